@@ -1,9 +1,11 @@
-// Video decoding into textures. A 1920x1080 H.264 clip (made with the ffmpeg
-// program) plays through the player layer as fast as it decodes, each new
-// frame uploaded through the texture uploader on this thread, beside
-// `ffmpeg -i clip -f null -` on the same file in the same run; then sixteen
-// 720p clips play at once in real time and each one's shown frame rate is
-// reported. Prints one line per measure.
+// Video decoding into textures. A 1920x1080 and a 3840x2160 H.264 clip and an
+// intra-only 1920x1080 ProRes clip (made with the ffmpeg program in a
+// temporary folder) are each decoded alone by the decoder, then played through
+// the player layer as fast as they decode, each new frame uploaded through the
+// texture uploader on this thread, beside `ffmpeg -i clip -f null -` on the
+// same file in the same run; then sixteen 720p clips play at once in real
+// time and each one's shown frame rate is reported. Prints one line per
+// measure.
 #include "src/core/coreresources.h"
 #include "src/core/textureuploader.h"
 #include "src/media/videoplayer.h"
@@ -34,14 +36,15 @@ double threadCpuMs()
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-QString makeClip(const QString& folder, const QString& name, const QString& size, int frames, int rate)
+QString makeClip(const QString& folder, const QString& name, const QString& size, int frames, int rate,
+                 const QStringList& codec = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"})
 {
     const QString path = folder + QLatin1Char('/') + name;
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "lavfi", "-i",
-             QStringLiteral("testsrc2=s=%1:r=%2").arg(size).arg(rate), "-frames:v", QString::number(frames), "-c:v",
-             "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", path});
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                  QStringLiteral("testsrc2=s=%1:r=%2").arg(size).arg(rate), "-frames:v",
+                                                  QString::number(frames)}
+                                          + codec + QStringList{path});
     p.waitForFinished(600000);
     return p.exitCode() == 0 ? path : QString();
 }
@@ -52,13 +55,16 @@ struct Upload
     int uploads = 0;
     double cpuMs = 0.0;
     PixelFormat format = PixelFormat::RGBA;
+    YuvColour colour;
 
     void frame(const DecodedFrame& f, QOpenGLFunctions_3_3_Core* gl)
     {
         const double before = threadCpuMs();
         FrameData d{f.width, f.height, f.format, f.pixels.data()};
-        if (uploads == 0 || f.format != format) {
+        d.colour = f.colour;
+        if (uploads == 0 || f.format != format || f.colour != colour) {
             format = f.format;
+            colour = f.colour;
             uploader->allocate(d, gl);
         } else {
             uploader->swapBuffers();
@@ -77,12 +83,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     initCoreResources();
     QTemporaryDir dir;
-    const int frames = 240;
-    const QString clip = makeClip(dir.path(), QStringLiteral("hd.mp4"), QStringLiteral("1920x1080"), frames, 25);
-    if (clip.isEmpty()) {
-        std::fprintf(stderr, "ffmpeg could not make the clip\n");
-        return 1;
-    }
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
@@ -96,52 +96,103 @@ int main(int argc, char** argv)
     auto* gl = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
     gl->initializeOpenGLFunctions();
 
-    // The reference: FFmpeg's own decoder with its default threads.
-    QElapsedTimer clock;
-    clock.start();
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-f", "null", "-"});
-    ffmpeg.waitForFinished(600000);
-    const double ffmpegFps = frames * 1000.0 / double(clock.elapsed());
-
-    // Ours: decoded on the player's worker, uploaded here; the clock runs
-    // far ahead so that decoding alone sets the pace.
-    double playerFps = 0.0;
-    Upload upload;
-    int shown = 0;
+    // As the video media play them: planar 4:2:0 pictures in their planes
+    // (BENCH_MEDIA_UYVY: everything else repacked to UYVY rather than RGBA).
+    const bool uyvy = std::getenv("BENCH_MEDIA_UYVY") != nullptr;
+    const struct
     {
-        FFmpegPlayer player;
-        // As the video media plays it (BENCH_MEDIA_UYVY: repacked to UYVY and
-        // converted on the GPU).
-        player.setPreferPackedYuv(std::getenv("BENCH_MEDIA_UYVY") != nullptr);
-        player.setMedia(clip, false);
-        while (!player.opened() && !player.failed())
-            QThread::msleep(1);
-        upload.uploader = std::make_unique<TextureUploader>(&context, &surface, false);
-        context.makeCurrent(&surface);
-        player.setPlaybackRate(1000.0);
-        // Wait for a first frame so that opening is not counted.
-        player.seek(0.0);
-        while (!player.update())
-            QThread::usleep(100);
-        clock.restart();
-        player.setState(PlayerState::Playing);
-        bool ended = false;
-        while (!ended) {
-            if (player.update()) {
-                ++shown;
-                upload.frame(player.frame(), gl);
-            }
-            ended = player.takeEnded();
+        const char* label;
+        const char* file;
+        const char* size;
+        int frames;
+        QStringList codec;
+    } clips[] = {
+        {"1080p H.264", "hd.mp4", "1920x1080", 240, {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"}},
+        {"4K H.264", "uhd.mp4", "3840x2160", 60, {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"}},
+        {"1080p ProRes", "hd.mov", "1920x1080", 120, {"-c:v", "prores_ks", "-profile:v", "2"}},
+    };
+    for (const auto& c : clips) {
+        const int frames = c.frames;
+        const QString clip = makeClip(dir.path(), QString::fromLatin1(c.file), QString::fromLatin1(c.size), frames, 25,
+                                      c.codec);
+        if (clip.isEmpty()) {
+            std::fprintf(stderr, "ffmpeg could not make the %s clip\n", c.label);
+            return 1;
         }
-        playerFps = (frames - 1) * 1000.0 / double(clock.elapsed());
-        context.makeCurrent(&surface);
-        upload.uploader.reset();
+
+        // The reference: FFmpeg's own decoder with its default threads.
+        QElapsedTimer clock;
+        clock.start();
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-f", "null", "-"});
+        ffmpeg.waitForFinished(600000);
+        const double ffmpegFps = frames * 1000.0 / double(clock.elapsed());
+
+        // The decoder alone, on this thread, into the frames the player hands
+        // out.
+        double decodeFps = 0.0;
+        QString layout;
+        {
+            VideoDecoder decoder;
+            decoder.setNativePlanes(true);
+            decoder.setPreferPackedYuv(uyvy);
+            QString error;
+            if (!decoder.open(clip, false, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            DecodedFrame f;
+            int decoded = 0;
+            clock.restart();
+            while (decoder.decodeNext(f) == VideoDecoder::Status::Frame)
+                ++decoded;
+            decodeFps = decoded * 1000.0 / double(clock.elapsed());
+            layout = isPlanarPixelFormat(f.format) ? QStringLiteral("planes")
+                     : f.format == PixelFormat::UYVY ? QStringLiteral("UYVY")
+                                                     : QStringLiteral("RGBA");
+        }
+
+        // Ours: decoded on the player's worker, uploaded here; the clock runs
+        // far ahead so that decoding alone sets the pace.
+        double playerFps = 0.0;
+        Upload upload;
+        int shown = 0;
+        {
+            FFmpegPlayer player;
+            player.setNativePlanes(true);
+            player.setPreferPackedYuv(uyvy);
+            player.setMedia(clip, false);
+            while (!player.opened() && !player.failed())
+                QThread::msleep(1);
+            upload.uploader = std::make_unique<TextureUploader>(&context, &surface, false);
+            context.makeCurrent(&surface);
+            player.setPlaybackRate(1000.0);
+            // Wait for a first frame so that opening is not counted.
+            player.seek(0.0);
+            while (!player.update())
+                QThread::usleep(100);
+            clock.restart();
+            player.setState(PlayerState::Playing);
+            bool ended = false;
+            while (!ended) {
+                if (player.update()) {
+                    ++shown;
+                    upload.frame(player.frame(), gl);
+                }
+                ended = player.takeEnded();
+            }
+            playerFps = (frames - 1) * 1000.0 / double(clock.elapsed());
+            context.makeCurrent(&surface);
+            upload.uploader.reset();
+        }
+        std::printf("%s decode alone (%s): %.1f fps\n", c.label, qPrintable(layout), decodeFps);
+        std::printf("%s decode into textures: %.1f fps (%d frames uploaded)\n", c.label, playerFps, shown);
+        std::printf("%s ffmpeg -i clip -f null -: %.1f fps\n", c.label, ffmpegFps);
+        std::printf("%s ratio of decode alone to ffmpeg: %.2f\n", c.label, decodeFps / ffmpegFps);
+        std::printf("%s ratio of decode with upload to ffmpeg: %.2f\n", c.label, playerFps / ffmpegFps);
+        std::printf("%s upload path CPU time: %.2f ms per frame\n", c.label,
+                    upload.uploads ? upload.cpuMs / upload.uploads : 0.0);
     }
-    std::printf("1080p H.264 decode into textures: %.1f fps (%d frames uploaded)\n", playerFps, shown);
-    std::printf("ffmpeg -i clip -f null -: %.1f fps\n", ffmpegFps);
-    std::printf("ratio: %.2f\n", playerFps / ffmpegFps);
-    std::printf("upload path CPU time: %.2f ms per frame\n", upload.uploads ? upload.cpuMs / upload.uploads : 0.0);
 
     // Sixteen 720p clips at 30 fps in real time.
     const QString small = makeClip(dir.path(), QStringLiteral("720.mp4"), QStringLiteral("1280x720"), 150, 30);
@@ -151,7 +202,8 @@ int main(int argc, char** argv)
     context.makeCurrent(&surface);
     for (int i = 0; i < Count; ++i) {
         players.push_back(std::make_unique<FFmpegPlayer>());
-        players.back()->setPreferPackedYuv(std::getenv("BENCH_MEDIA_UYVY") != nullptr);
+        players.back()->setNativePlanes(true);
+        players.back()->setPreferPackedYuv(uyvy);
         players.back()->setMedia(small, false);
         players.back()->setLoop(true);
         uploads[i].uploader = std::make_unique<TextureUploader>(&context, &surface, false);
@@ -175,7 +227,8 @@ int main(int argc, char** argv)
     for (auto& p : players)
         p->setState(PlayerState::Playing);
     std::vector<int> counts(Count, 0);
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     double uploadMs = 0.0;
     double uploadCpuMs = 0.0;
     int uploaded = 0;

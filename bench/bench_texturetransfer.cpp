@@ -1,7 +1,7 @@
 // Frames per second of 1920x1080 RGBA transfers: upload and download through
 // the double-buffered pixel-buffer path (one frame late; RGBA straight, or
 // turned over in the copy when flipped; BGRA reordered by the transfer; UYVY
-// converted by the layout shader) beside a plain glTexSubImage2D from memory
+// and NV12 planes converted by the layout shader) beside a plain glTexSubImage2D from memory
 // and a plain glReadPixels into memory of the same size, on the same context.
 // Each frame ends with glFinish, so the rate includes the GPU side; the
 // download also counts the frames it dropped because the previous read-back
@@ -87,7 +87,10 @@ void setRate(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Bytes));
 }
 
-// range(0): 0 RGBA, 1 RGBA flipped, 2 UYVY flipped (as videos come), 3 BGRA.
+const char* const kUploadKinds[] = {"RGBA", "RGBA flipped", "UYVY flipped", "BGRA", "NV12 flipped"};
+
+// range(0): 0 RGBA, 1 RGBA flipped, 2 UYVY flipped, 3 BGRA, 4 NV12 flipped
+// (as videos come).
 void BM_UploadThroughPixelBuffers(benchmark::State& state)
 {
     Bench& b = bench();
@@ -96,11 +99,11 @@ void BM_UploadThroughPixelBuffers(benchmark::State& state)
         return;
     }
     const int kind = static_cast<int>(state.range(0));
-    const OV2::PixelFormat format = kind == 2 ? OV2::PixelFormat::UYVY
-                                    : kind == 3 ? OV2::PixelFormat::BGRA
-                                                : OV2::PixelFormat::RGBA;
-    state.SetLabel(kind == 0 ? "RGBA" : kind == 1 ? "RGBA flipped" : kind == 2 ? "UYVY flipped" : "BGRA");
-    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, kind == 1 || kind == 2);
+    static const OV2::PixelFormat formats[] = {OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, OV2::PixelFormat::UYVY,
+                                               OV2::PixelFormat::BGRA, OV2::PixelFormat::NV12};
+    const OV2::PixelFormat format = formats[kind];
+    state.SetLabel(kUploadKinds[kind]);
+    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, kind == 1 || kind == 2 || kind == 4);
     uploader.swapBuffers();
     uploader.allocate({W, H, format, b.frameA.data()}, b.f);
     bool second = false;
@@ -188,7 +191,7 @@ void BM_DownloadPlainReadPixels(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_UploadThroughPixelBuffers)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadThroughPixelBuffers)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UploadPlainTexSubImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadThroughPixelBuffers)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -198,11 +201,10 @@ int main(int argc, char** argv)
     OV2::bench::MedianReporter reporter;
     const auto ratios = [&reporter] {
         const double plainUpload = reporter.median("BM_UploadPlainTexSubImage");
-        const char* const kinds[] = {"RGBA", "RGBA flipped", "UYVY flipped", "BGRA"};
-        for (int kind = 0; kind < 4; ++kind) {
+        for (int kind = 0; kind < 5; ++kind) {
             const double upload = reporter.median("BM_UploadThroughPixelBuffers/" + std::to_string(kind));
             if (upload > 0.0 && plainUpload > 0.0)
-                std::printf("upload through the pixel buffers (%s) to a plain glTexSubImage2D: %.2f\n", kinds[kind],
+                std::printf("upload through the pixel buffers (%s) to a plain glTexSubImage2D: %.2f\n", kUploadKinds[kind],
                             upload / plainUpload);
         }
         const double plainDownload = reporter.median("BM_DownloadPlainReadPixels");

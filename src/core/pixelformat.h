@@ -6,13 +6,14 @@
 
 #include "src/core/base/beats.h"
 
+#include <array>
 #include <cstdint>
 
 namespace OV2 {
 
 inline bool isValidPixelFormat(int format)
 {
-    return format >= static_cast<int>(PixelFormat::RGBA) && format <= static_cast<int>(PixelFormat::YUYV);
+    return format >= static_cast<int>(PixelFormat::RGBA) && format <= static_cast<int>(PixelFormat::YUV422P10);
 }
 
 inline bool isPackedPixelFormat(PixelFormat format)
@@ -34,16 +35,77 @@ inline int textureWidthFor(PixelFormat format, int width)
     return isPackedPixelFormat(format) ? width / 2 : width;
 }
 
+// The colour matrix and range a YUV frame was made with.
+enum class YuvMatrix : int { BT601 = 0, BT709 = 1 };
+
+struct YuvColour
+{
+    YuvMatrix matrix = YuvMatrix::BT601;
+    // Samples use every code (0..255 for 8 bits) rather than the video range
+    // (16..235 luma, 16..240 chroma).
+    bool fullRange = false;
+
+    bool operator==(const YuvColour& o) const { return matrix == o.matrix && fullRange == o.fullRange; }
+    bool operator!=(const YuvColour& o) const { return !(*this == o); }
+};
+
+// The affine map from the values a planar frame's textures return (each
+// sample's bytes read as 0..1) to RGB in 0..1, as three rows of four:
+// channel r is rows[4r] * Y + rows[4r + 1] * Cb + rows[4r + 2] * Cr + rows[4r + 3].
+// It folds together where the sample's bits lie, the range and the matrix,
+// so the shader and a reading on the CPU apply the same numbers.
+inline std::array<float, 12> yuvToRgbRows(PixelFormat format, YuvColour colour)
+{
+    const PlaneLayout* layout = planeLayout(format);
+    const int bits = layout ? layout->bits : 8;
+    const int sampleBits = layout ? layout->sampleBytes * 8 : 8;
+    // Codes of the sample's own depth that a texture value of 1 stands for.
+    double perUnit = double((1u << sampleBits) - 1);
+    if (layout && layout->highBits)
+        perUnit /= double(1u << (sampleBits - bits));
+    const double step = double(1u << (bits - 8));
+    const double maxCode = double((1u << bits) - 1);
+    double lumaScale, lumaOffset, chromaScale, chromaOffset;
+    if (colour.fullRange) {
+        lumaScale = perUnit / maxCode;
+        lumaOffset = 0.0;
+        chromaScale = perUnit / maxCode;
+        chromaOffset = -double(1u << (bits - 1)) / maxCode;
+    } else {
+        lumaScale = perUnit / (219.0 * step);
+        lumaOffset = -16.0 / 219.0;
+        chromaScale = perUnit / (224.0 * step);
+        chromaOffset = -128.0 / 224.0;
+    }
+    const double kr = colour.matrix == YuvMatrix::BT709 ? 0.2126 : 0.299;
+    const double kb = colour.matrix == YuvMatrix::BT709 ? 0.0722 : 0.114;
+    const double kg = 1.0 - kr - kb;
+    const double rv = 2.0 * (1.0 - kr);
+    const double gu = -2.0 * kb * (1.0 - kb) / kg;
+    const double gv = -2.0 * kr * (1.0 - kr) / kg;
+    const double bu = 2.0 * (1.0 - kb);
+    const double rows[12] = {lumaScale, 0.0, rv * chromaScale, lumaOffset + rv * chromaOffset,
+                             lumaScale, gu * chromaScale, gv * chromaScale, lumaOffset + (gu + gv) * chromaOffset,
+                             lumaScale, bu * chromaScale, 0.0, lumaOffset + bu * chromaOffset};
+    std::array<float, 12> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<float>(rows[i]);
+    return out;
+}
+
 struct ConversionFormat
 {
     PixelFormat source = PixelFormat::RGBA;
     PixelFormat destination = PixelFormat::RGBA;
     std::int32_t width = 0;  // pixels
     std::int32_t height = 0; // pixels
+    // How a planar source's YUV becomes RGB.
+    YuvColour colour;
 
     bool operator==(const ConversionFormat& o) const
     {
-        return source == o.source && destination == o.destination && width == o.width && height == o.height;
+        return source == o.source && destination == o.destination && width == o.width && height == o.height
+               && colour == o.colour;
     }
     bool operator!=(const ConversionFormat& o) const { return !(*this == o); }
 };
@@ -56,8 +118,10 @@ struct FrameData
     PixelFormat format = PixelFormat::RGBA;
     const void* pixels = nullptr;
     // Bytes from the start of one row to the next; 0 when rows are tightly
-    // packed.
+    // packed. Planar frames are one block of tightly packed planes (see
+    // planeOffset), whatever the stride says.
     int stride = 0;
+    YuvColour colour;
 };
 
 } // namespace OV2

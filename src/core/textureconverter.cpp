@@ -9,6 +9,8 @@
 #include "src/core/base/glutils.h"
 #include "src/core/base/ovcheck.h"
 
+#include <glm/mat4x4.hpp>
+
 #include <QDebug>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -115,7 +117,8 @@ void TextureConverter::setFormat(const ConversionFormat& format, QOpenGLFunction
         return;
     m_format = format;
     m_effectiveDestination = format.destination;
-    if (isPackedPixelFormat(m_effectiveDestination) || !isValidPixelFormat(static_cast<int>(m_effectiveDestination))) {
+    if (isPackedPixelFormat(m_effectiveDestination) || isPlanarPixelFormat(m_effectiveDestination)
+        || !isValidPixelFormat(static_cast<int>(m_effectiveDestination))) {
         qWarning() << "Unsupported destination format. Fallback to RGBA.";
         m_effectiveDestination = PixelFormat::RGBA;
     }
@@ -143,15 +146,31 @@ void TextureConverter::setFormat(const ConversionFormat& format, QOpenGLFunction
 
 void TextureConverter::convert(GLuint inputTexture, QOpenGLFunctions_3_3_Core* f)
 {
-    m_lastInput = inputTexture;
+    convert(Planes{inputTexture, 0, 0}, f);
+}
+
+void TextureConverter::convert(const Planes& planes, QOpenGLFunctions_3_3_Core* f)
+{
+    m_lastInput = planes[0];
     if (!isReady() || m_texture == 0 || m_framebuffer == 0)
         return;
     // The effect is shared: this converter's input and layouts are set for
     // each draw.
     auto& clients = m_effect->clients();
-    clients.setValue("processedImage", AnyValue(static_cast<unsigned>(inputTexture)));
+    clients.setValue("processedImage", AnyValue(static_cast<unsigned>(planes[0])));
+    clients.setValue("chromaImage", AnyValue(static_cast<unsigned>(planes[1])));
+    clients.setValue("crImage", AnyValue(static_cast<unsigned>(planes[2])));
     clients.setValue("srcFormat", AnyValue(static_cast<int>(m_format.source)));
     clients.setValue("dstFormat", AnyValue(static_cast<int>(m_effectiveDestination)));
+    if (isPlanarPixelFormat(m_format.source)) {
+        // Rows of the affine map into the columns of a 4x4 matrix.
+        const std::array<float, 12> rows = yuvToRgbRows(m_format.source, m_format.colour);
+        glm::mat4 m(1.f);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                m[c][r] = rows[static_cast<std::size_t>(r * 4 + c)];
+        clients.setValue("yuvMatrix", AnyValue(m));
+    }
 
     const int width = m_description.width;
     const int height = m_description.height;

@@ -3,7 +3,9 @@
 // One shader pass that reads a texture holding frames of a source pixel
 // layout and writes an RGBA8 texture in a destination layout. Packed 4:2:2
 // sources (two pixels per texel) are expanded to full width; packed
-// destinations are not produced (RGBA is written instead).
+// destinations are not produced (RGBA is written instead). Planar YUV sources
+// come as a texture per plane and are converted with the format's colour
+// matrix and range.
 //
 // Runs on the thread that owns the context. setFormat and convert expect the
 // caller to have made the context current; free makes it current itself.
@@ -17,6 +19,7 @@
 
 #include <qopengl.h>
 
+#include <array>
 #include <memory>
 
 class QOpenGLContext;
@@ -43,6 +46,10 @@ public:
     void setFormat(const ConversionFormat& format, QOpenGLFunctions_3_3_Core* f);
     // Draws the input texture into the output texture.
     void convert(GLuint inputTexture, QOpenGLFunctions_3_3_Core* f);
+    // The same for a frame held in planes (luma, then chroma: one
+    // interleaved plane or Cb and Cr), unused ones 0.
+    using Planes = std::array<GLuint, 3>;
+    void convert(const Planes& planes, QOpenGLFunctions_3_3_Core* f);
     // Releases the output texture, the framebuffer and the shader's GL state;
     // the next setFormat creates them again.
     void free();

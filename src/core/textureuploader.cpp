@@ -97,8 +97,50 @@ RowCopy rowCopyFor(PixelFormat layout, bool passThrough)
 
 bool frameUsable(const FrameData& frame)
 {
-    return frame.width > 0 && frame.height > 0 && isValidPixelFormat(static_cast<int>(frame.format))
-           && textureWidthFor(frame.format, frame.width) > 0 && (frame.stride == 0 || frame.stride >= frameRowBytes(frame));
+    if (frame.width <= 0 || frame.height <= 0 || !isValidPixelFormat(static_cast<int>(frame.format)))
+        return false;
+    if (isPlanarPixelFormat(frame.format))
+        return true;
+    return textureWidthFor(frame.format, frame.width) > 0 && (frame.stride == 0 || frame.stride >= frameRowBytes(frame));
+}
+
+// Bytes of a whole frame in one buffer.
+std::size_t bufferBytesFor(const FrameData& frame)
+{
+    if (isPlanarPixelFormat(frame.format))
+        return planarFrameBytes(frame.format, frame.width, frame.height);
+    return std::size_t(textureRowBytes(frame)) * std::size_t(frame.height);
+}
+
+// How one plane's samples go into its texture: one or two per texel, of one
+// byte or two (read back normalised, 0..1).
+struct PlaneTexture
+{
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+};
+PlaneTexture planeTextureOf(const PlaneLayout& layout, int plane)
+{
+    const bool pair = layout.planes[static_cast<std::size_t>(plane)].components == 2;
+    if (layout.sampleBytes == 2)
+        return {pair ? GLenum(GL_RG16) : GLenum(GL_R16), pair ? GLenum(GL_RG) : GLenum(GL_RED), GL_UNSIGNED_SHORT};
+    return {pair ? GLenum(GL_RG8) : GLenum(GL_R8), pair ? GLenum(GL_RG) : GLenum(GL_RED), GL_UNSIGNED_BYTE};
+}
+
+TextureDescription sourceDescription(int width, int height)
+{
+    TextureDescription d;
+    d.width = width;
+    d.height = height;
+    d.internalFormat = GL_RGBA8;
+    d.format = GL_RGBA;
+    d.type = GL_UNSIGNED_BYTE;
+    d.data = nullptr;
+    d.mipmaps = false;
+    d.multisample = false;
+    d.linear = true;
+    return d;
 }
 } // namespace
 
@@ -121,13 +163,10 @@ TextureUploader::~TextureUploader()
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUploaderUnit, kUploaderDestructorLine);
         if (QOpenGLFunctions_3_3_Core* f = guard.functions()) {
             deleteFences(f);
-            if (m_sourceTexture != 0)
-                f->glDeleteTextures(1, &m_sourceTexture);
-            if (m_spareTexture != 0)
-                f->glDeleteTextures(1, &m_spareTexture);
+            deleteTextures(m_source, f);
+            deleteTextures(m_spare, f);
             f->glDeleteBuffers(2, m_buffers);
         }
-        m_sourceTexture = m_spareTexture = 0;
         m_buffers[0] = m_buffers[1] = 0;
         m_converter->free();
     }
@@ -137,6 +176,38 @@ TextureUploader::~TextureUploader()
 void TextureUploader::swapBuffers()
 {
     std::swap(m_transferIndex, m_fillIndex);
+}
+
+void TextureUploader::deleteTextures(Planes& planes, QOpenGLFunctions_3_3_Core* f)
+{
+    for (GLuint& t : planes) {
+        if (t != 0)
+            f->glDeleteTextures(1, &t);
+        t = 0;
+    }
+}
+
+bool TextureUploader::createTextures(Planes& planes, const FrameData& frame, QOpenGLFunctions_3_3_Core* f)
+{
+    const PlaneLayout* layout = planeLayout(frame.format);
+    const int count = layout ? layout->count : 1;
+    for (int i = 0; i < count; ++i) {
+        TextureDescription d = sourceDescription(textureWidthFor(frame.format, frame.width), frame.height);
+        if (layout) {
+            const PlaneTexture t = planeTextureOf(*layout, i);
+            d.width = planeWidth(frame.format, frame.width, i);
+            d.height = planeHeight(frame.format, frame.height, i);
+            d.internalFormat = t.internalFormat;
+            d.format = t.format;
+            d.type = t.type;
+        }
+        const QSize created = GLRenderTexture::createTexture(planes[static_cast<std::size_t>(i)], d, f);
+        if (created != QSize(d.width, d.height)) {
+            deleteTextures(planes, f);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TextureUploader::deleteFences(QOpenGLFunctions_3_3_Core* f)
@@ -163,8 +234,9 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
         f->glDeleteSync(fence);
         fence = nullptr;
     }
-    const int rowBytes = textureRowBytes(frame);
-    const int stride = frame.stride > 0 ? frame.stride : frameRowBytes(frame);
+    const bool planar = isPlanarPixelFormat(frame.format);
+    const int rowBytes = planar ? 0 : textureRowBytes(frame);
+    const int stride = planar ? 0 : frame.stride > 0 ? frame.stride : frameRowBytes(frame);
     const bool flip = m_passThrough && m_verticalFlip;
     const RowCopy copy = rowCopyFor(frame.format, m_passThrough);
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
@@ -172,7 +244,7 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
         f->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes), access));
     const auto* in = static_cast<const std::uint8_t*>(frame.pixels);
     if (out) {
-        if (!flip && stride == rowBytes) {
+        if (planar || (!flip && stride == rowBytes)) {
             copy(out, in, m_bufferBytes);
         } else {
             for (int y = 0; y < frame.height; ++y) {
@@ -182,6 +254,8 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
             }
         }
         f->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+    } else if (planar) {
+        f->glBufferSubData(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes), in);
     } else {
         std::vector<std::uint8_t> reordered(static_cast<std::size_t>(rowBytes));
         for (int y = 0; y < frame.height; ++y) {
@@ -197,10 +271,23 @@ void TextureUploader::transfer(int index, QOpenGLFunctions_3_3_Core* f)
 {
     GLint unpackAlignment = 4;
     f->glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
-    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    f->glBindTexture(GL_TEXTURE_2D, m_sourceTexture);
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
-    f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_sourceWidth, m_sourceHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (const PlaneLayout* layout = planeLayout(m_allocated.format)) {
+        // Plane rows are tightly packed, of any width.
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int i = 0; i < layout->count; ++i) {
+            const PlaneTexture t = planeTextureOf(*layout, i);
+            const std::size_t offset = planeOffset(m_allocated.format, m_allocated.width, m_allocated.height, i);
+            f->glBindTexture(GL_TEXTURE_2D, m_source[static_cast<std::size_t>(i)]);
+            f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, planeWidth(m_allocated.format, m_allocated.width, i),
+                               planeHeight(m_allocated.format, m_allocated.height, i), t.format, t.type,
+                               reinterpret_cast<const void*>(offset));
+        }
+    } else {
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        f->glBindTexture(GL_TEXTURE_2D, m_source[0]);
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_sourceWidth, m_sourceHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
@@ -214,46 +301,37 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     const bool usable = frameUsable(frame) && frame.pixels;
     // A texture of the right size is kept: sources that show every exact
     // frame at once (export) would otherwise publish a new one each time.
-    const bool keep = usable && m_sourceTexture != 0 && m_sourceWidth == textureWidthFor(frame.format, frame.width)
-                      && m_sourceHeight == frame.height;
-    if (m_spareTexture != 0 && !keep) {
-        f->glDeleteTextures(1, &m_spareTexture);
-        m_spareTexture = 0;
-    }
-    if (m_sourceTexture != 0 && !keep) {
-        f->glDeleteTextures(1, &m_sourceTexture);
-        m_sourceTexture = 0;
+    // Planar frames keep textures made for their own layout; the 4-byte and
+    // packed layouts share RGBA8 ones.
+    const bool sameKind = isPlanarPixelFormat(frame.format) || isPlanarPixelFormat(m_sourceFormat)
+                              ? frame.format == m_sourceFormat
+                              : true;
+    const bool keep = usable && m_source[0] != 0 && sameKind
+                      && m_sourceWidth == textureWidthFor(frame.format, frame.width) && m_sourceHeight == frame.height;
+    if (!keep) {
+        deleteTextures(m_spare, f);
+        deleteTextures(m_source, f);
         m_sourceWidth = m_sourceHeight = 0;
     }
     m_allocated = FrameData();
     if (!ov_verify(usable, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("Unusable frame format"))))
         return;
 
-    m_passThrough = !isPackedPixelFormat(frame.format) && !m_externalOutput;
+    m_passThrough = !isPackedPixelFormat(frame.format) && !isPlanarPixelFormat(frame.format) && !m_externalOutput;
     if (!keep) {
-        TextureDescription d;
-        d.width = textureWidthFor(frame.format, frame.width);
-        d.height = frame.height;
-        d.internalFormat = GL_RGBA8;
-        d.format = GL_RGBA;
-        d.type = GL_UNSIGNED_BYTE;
-        d.data = nullptr;
-        d.mipmaps = false;
-        d.multisample = false;
-        d.linear = true;
-        const QSize created = GLRenderTexture::createTexture(m_sourceTexture, d, f);
-        if (!ov_verify(created == QSize(d.width, d.height),
+        if (!ov_verify(createTextures(m_source, frame, f),
                        OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("Frame too large for a texture"))))
             return;
-        m_sourceWidth = d.width;
-        m_sourceHeight = d.height;
+        m_sourceWidth = textureWidthFor(frame.format, frame.width);
+        m_sourceHeight = frame.height;
+        m_sourceFormat = frame.format;
     }
     m_allocated = frame;
 
     if (!m_passThrough)
-        m_converter->setFormat({frame.format, PixelFormat::RGBA, frame.width, frame.height}, f);
+        m_converter->setFormat({frame.format, PixelFormat::RGBA, frame.width, frame.height, frame.colour}, f);
 
-    const std::size_t bytes = std::size_t(textureRowBytes(frame)) * std::size_t(frame.height);
+    const std::size_t bytes = bufferBytesFor(frame);
     if (bytes != m_bufferBytes) {
         deleteFences(f);
         for (GLuint buffer : m_buffers) {
@@ -270,51 +348,41 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     fill(m_fillIndex, frame, f);
     transfer(m_fillIndex, f);
     if (!m_passThrough)
-        m_converter->convert(m_sourceTexture, f);
+        m_converter->convert(m_source, f);
 }
 
 void TextureUploader::upload(const FrameData& frame, QOpenGLFunctions_3_3_Core* f)
 {
     // A frame of another size or layout than the allocated one would read
     // past the buffers: the source must allocate again.
-    if (m_sourceTexture == 0 || frame.width != m_allocated.width || frame.height != m_allocated.height
-        || frame.format != m_allocated.format || !frame.pixels || !frameUsable(frame)) {
+    if (m_source[0] == 0 || frame.width != m_allocated.width || frame.height != m_allocated.height
+        || frame.format != m_allocated.format || frame.colour != m_allocated.colour || !frame.pixels
+        || !frameUsable(frame)) {
         ov_verify(false, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("Frame does not match the allocated texture")));
         return;
     }
     if (!m_passThrough) {
         // The conversion drawn last reads the source texture: writing the
         // other one lets the transfer go ahead without waiting for that draw.
-        if (m_spareTexture == 0) {
-            TextureDescription d;
-            d.width = m_sourceWidth;
-            d.height = m_sourceHeight;
-            d.internalFormat = GL_RGBA8;
-            d.format = GL_RGBA;
-            d.type = GL_UNSIGNED_BYTE;
-            d.data = nullptr;
-            d.mipmaps = false;
-            d.multisample = false;
-            d.linear = true;
-            GLRenderTexture::createTexture(m_spareTexture, d, f);
-        }
-        if (m_spareTexture != 0)
-            std::swap(m_sourceTexture, m_spareTexture);
+        if (m_spare[0] == 0)
+            createTextures(m_spare, m_allocated, f);
+        if (m_spare[0] != 0)
+            std::swap(m_source, m_spare);
     }
     transfer(m_transferIndex, f);
     if (!m_passThrough)
-        m_converter->convert(m_sourceTexture, f);
+        m_converter->convert(m_source, f);
     fill(m_fillIndex, frame, f);
 }
 
 GLuint TextureUploader::texture() const
 {
-    return m_passThrough ? m_sourceTexture : m_converter->texture();
+    return m_passThrough ? m_source[0] : m_converter->texture();
 }
 
 void TextureUploader::setTexture(GLuint texture)
 {
-    if (m_passThrough && texture == m_sourceTexture)
+    if (m_passThrough && texture == m_source[0])
         return;
     m_externalOutput = m_externalOutput || texture != 0;
     m_converter->setTexture(texture);

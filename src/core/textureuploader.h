@@ -12,8 +12,11 @@
 // the driver rather than a wait. Frames of a 4-byte layout need no shader:
 // their rows go straight into the RGBA texture that is drawn, put in RGBA
 // order (and reversed when flipped) by the copy into the buffer.
-// Packed 4:2:2 frames go through the converter, whose program all uploaders
-// of a context share.
+// Packed 4:2:2 frames and planar YUV frames go through the converter, whose
+// program all uploaders of a context share. A planar frame's planes are
+// uploaded as they come, each into a texture of its own (one or two samples
+// of 8 or 16 bits per texel), and turned into RGB by the converter's shader
+// with the frame's colour matrix and range.
 //
 // allocate and upload expect the caller to have made the context current;
 // construction and destruction make it current themselves.
@@ -22,6 +25,7 @@
 
 #include <qopengl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -58,7 +62,11 @@ public:
     GLuint framebuffer() const;
     void setFramebuffer(GLuint framebuffer);
 
-    GLuint sourceTexture() const { return m_sourceTexture; }
+    // The texture of the first plane (the only one but for planar frames),
+    // and of every plane.
+    GLuint sourceTexture() const { return m_source[0]; }
+    using Planes = std::array<GLuint, 3>;
+    const Planes& sourceTextures() const { return m_source; }
     int transferIndex() const { return m_transferIndex; }
     int fillIndex() const { return m_fillIndex; }
     GLuint buffer(int index) const { return m_buffers[index & 1]; }
@@ -76,6 +84,9 @@ private:
     // Buffer index into the source texture.
     void transfer(int index, QOpenGLFunctions_3_3_Core* f);
     void deleteFences(QOpenGLFunctions_3_3_Core* f);
+    // A texture per plane of the frame's layout; none when one cannot be made.
+    static bool createTextures(Planes& planes, const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
+    static void deleteTextures(Planes& planes, QOpenGLFunctions_3_3_Core* f);
 
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
@@ -87,9 +98,10 @@ private:
     int m_busyBuffers = 0;
     int m_transferIndex = 0;
     int m_fillIndex = 1;
-    GLuint m_sourceTexture = 0;
-    // Converted frames alternate between two source textures.
-    GLuint m_spareTexture = 0;
+    Planes m_source{};
+    // Converted frames alternate between two sets of source textures.
+    Planes m_spare{};
+    PixelFormat m_sourceFormat = PixelFormat::RGBA;
     // Size of the source texture in texels and the frame it was made for;
     // upload refuses a frame that does not fit it.
     int m_sourceWidth = 0;

@@ -337,6 +337,7 @@ void PlayerWrapper::upload(bool exact)
     data.height = frame.height;
     data.format = frame.format;
     data.pixels = frame.pixels.data();
+    data.colour = frame.colour;
     GLContextGuard guard(m_media.glContext(), m_media.glSurface(), GLContextGuard::OnFailure::Fatal,
                          "src/media/playerwrapper", __LINE__);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
@@ -345,11 +346,12 @@ void PlayerWrapper::upload(bool exact)
     // A new size or layout, the first frame and every exact (offline) frame
     // go straight to the output; other frames stream through the buffers.
     if (exact || m_uploads == 0 || frame.width != m_allocatedWidth || frame.height != m_allocatedHeight
-        || frame.format != m_allocatedFormat) {
+        || frame.format != m_allocatedFormat || frame.colour != m_allocatedColour) {
         m_uploader->allocate(data, f);
         m_allocatedWidth = frame.width;
         m_allocatedHeight = frame.height;
         m_allocatedFormat = frame.format;
+        m_allocatedColour = frame.colour;
     } else {
         m_uploader->swapBuffers();
         m_uploader->upload(data, f);

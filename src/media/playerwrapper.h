@@ -126,6 +126,7 @@ private:
     int m_allocatedWidth = 0;
     int m_allocatedHeight = 0;
     PixelFormat m_allocatedFormat = PixelFormat::RGBA;
+    YuvColour m_allocatedColour;
     bool m_playerOffline = false;
     bool m_offlineShown = false;
     double m_offlineMs = 0.0;

@@ -72,13 +72,104 @@ std::uint8_t clampByte(float v)
     return static_cast<std::uint8_t>(std::clamp(v, 0.f, 255.f) + 0.5f);
 }
 
+// The planar layout the GPU converter reads for a decoder's picture format,
+// and whether the format itself says full range (the JPEG forms).
+struct PlanarSource
+{
+    AVPixelFormat av;
+    PixelFormat format;
+    bool fullRange;
+};
+const PlanarSource kPlanarSources[] = {
+    {AV_PIX_FMT_NV12, PixelFormat::NV12, false},
+    {AV_PIX_FMT_YUV420P, PixelFormat::YUV420P, false},
+    {AV_PIX_FMT_YUVJ420P, PixelFormat::YUV420P, true},
+    {AV_PIX_FMT_P010, PixelFormat::P010, false},
+    {AV_PIX_FMT_YUV420P10, PixelFormat::YUV420P10, false},
+    {AV_PIX_FMT_YUV422P, PixelFormat::YUV422P, false},
+    {AV_PIX_FMT_YUVJ422P, PixelFormat::YUV422P, true},
+    {AV_PIX_FMT_YUV422P10, PixelFormat::YUV422P10, false},
+};
+
+const PlanarSource* planarSourceOf(int format)
+{
+    for (const PlanarSource& s : kPlanarSources)
+        if (s.av == format)
+            return &s;
+    return nullptr;
+}
+
+// The stream's matrix and range; a stream that names no matrix is taken as
+// BT.709 from 720 lines up (high definition) and BT.601 below, as players do.
+YuvColour colourOf(const AVFrame* frame, const PlanarSource& source)
+{
+    YuvColour colour;
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_SMPTE240M: colour.matrix = YuvMatrix::BT709; break;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_FCC: colour.matrix = YuvMatrix::BT601; break;
+    default: colour.matrix = frame->height >= 720 ? YuvMatrix::BT709 : YuvMatrix::BT601; break;
+    }
+    colour.fullRange = source.fullRange || frame->color_range == AVCOL_RANGE_JPEG;
+    return colour;
+}
+
+// One sample of a plane as the texture reads it, 0..1.
+float planeSample(const std::uint8_t* plane, int sampleBytes, std::size_t index)
+{
+    if (sampleBytes == 1)
+        return float(plane[index]) / 255.f;
+    const std::uint8_t* p = plane + index * 2;
+    return float(unsigned(p[0]) | (unsigned(p[1]) << 8)) / 65535.f;
+}
+
 } // namespace
+
+int DecodedFrame::rowBytes() const
+{
+    if (isPlanarPixelFormat(format))
+        return planeRowBytes(format, width, 0);
+    return format == PixelFormat::UYVY ? width * 2 : width * 4;
+}
+
+std::size_t DecodedFrame::byteSize() const
+{
+    if (isPlanarPixelFormat(format))
+        return planarFrameBytes(format, width, height);
+    return std::size_t(rowBytes()) * std::size_t(height);
+}
 
 std::array<std::uint8_t, 4> DecodedFrame::rgbaAt(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width || y >= height
-        || pixels.size() < std::size_t(rowBytes()) * std::size_t(height))
+    if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() < byteSize())
         return {0, 0, 0, 0};
+    if (const PlaneLayout* layout = planeLayout(format)) {
+        // The nearest chroma sample (the GPU interpolates between them).
+        const std::uint8_t* luma = pixels.data();
+        const std::uint8_t* chroma = pixels.data() + planeOffset(format, width, height, 1);
+        const int cw = planeWidth(format, width, 1);
+        const PlaneLayout::Plane& shape = layout->planes[1];
+        const std::size_t c = std::size_t(y >> shape.yShift) * std::size_t(cw) + std::size_t(x >> shape.xShift);
+        float s[3] = {planeSample(luma, layout->sampleBytes, std::size_t(y) * std::size_t(width) + std::size_t(x)), 0.f,
+                      0.f};
+        if (layout->count == 2) {
+            s[1] = planeSample(chroma, layout->sampleBytes, c * 2);
+            s[2] = planeSample(chroma, layout->sampleBytes, c * 2 + 1);
+        } else {
+            s[1] = planeSample(chroma, layout->sampleBytes, c);
+            s[2] = planeSample(pixels.data() + planeOffset(format, width, height, 2), layout->sampleBytes, c);
+        }
+        const std::array<float, 12> m = yuvToRgbRows(format, colour);
+        std::array<std::uint8_t, 4> out{0, 0, 0, 255};
+        for (int r = 0; r < 3; ++r) {
+            const float v = m[std::size_t(r) * 4] * s[0] + m[std::size_t(r) * 4 + 1] * s[1]
+                            + m[std::size_t(r) * 4 + 2] * s[2] + m[std::size_t(r) * 4 + 3];
+            out[std::size_t(r)] = clampByte(v * 255.f);
+        }
+        return out;
+    }
     if (format != PixelFormat::UYVY) {
         const std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(rowBytes()) + std::size_t(x) * 4;
         return {p[0], p[1], p[2], p[3]};
@@ -93,9 +184,9 @@ std::array<std::uint8_t, 4> DecodedFrame::rgbaAt(int x, int y) const
 
 QImage DecodedFrame::toImage() const
 {
-    if (width <= 0 || height <= 0 || pixels.size() < std::size_t(rowBytes()) * std::size_t(height))
+    if (width <= 0 || height <= 0 || pixels.size() < byteSize())
         return QImage();
-    if (format != PixelFormat::UYVY)
+    if (format != PixelFormat::UYVY && !isPlanarPixelFormat(format))
         return QImage(pixels.data(), width, height, rowBytes(), QImage::Format_RGBA8888).copy();
     QImage image(width, height, QImage::Format_RGBA8888);
     for (int y = 0; y < height; ++y) {
@@ -487,6 +578,21 @@ bool VideoDecoder::convert(DecodedFrame& out)
     const int w = source->width, h = source->height;
     if (w <= 0 || h <= 0)
         return false;
+    if (const PlanarSource* planar = m_nativePlanes ? planarSourceOf(source->format) : nullptr) {
+        // The planes as they come, each row packed tightly after the last.
+        out.width = w;
+        out.height = h;
+        out.format = planar->format;
+        out.colour = colourOf(source, *planar);
+        out.pixels.resize(out.byteSize());
+        const PlaneLayout* layout = planeLayout(planar->format);
+        for (int i = 0; i < layout->count; ++i) {
+            const int rowBytes = planeRowBytes(planar->format, w, i);
+            av_image_copy_plane(out.pixels.data() + planeOffset(planar->format, w, h, i), rowBytes, source->data[i],
+                                source->linesize[i], rowBytes, planeHeight(planar->format, h, i));
+        }
+        return true;
+    }
     const AVPixelFormat output = m_preferPackedYuv && packsToUyvy(source->format, w) ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_RGBA;
     if (!d->scaler || w != d->scalerWidth || h != d->scalerHeight || source->format != d->scalerFormat
         || output != d->scalerOutput) {
@@ -517,6 +623,7 @@ bool VideoDecoder::convert(DecodedFrame& out)
     out.width = w;
     out.height = h;
     out.format = output == AV_PIX_FMT_UYVY422 ? PixelFormat::UYVY : PixelFormat::RGBA;
+    out.colour = YuvColour();
     out.pixels.resize(std::size_t(out.rowBytes()) * std::size_t(h));
     // The frame writes straight into out.pixels: a buffer reference that
     // frees nothing keeps swscale from allocating its own.

@@ -3,11 +3,15 @@
 // One media file opened with FFmpeg, decoded frame by frame into packed RGBA,
 // or into packed 4:2:2 YUV (UYVY) when asked and the picture is YUV without
 // alpha: half the bytes to convert, copy and upload, and the colour
-// conversion left to the GPU.
+// conversion left to the GPU. When asked, pictures the decoder gives in a
+// planar layout the GPU converter reads (NV12, YUV420P, P010, YUV420P10,
+// YUV422P, YUV422P10) keep their planes, copied as they come, with the
+// stream's colour matrix and range.
 // Used from one thread at a time (the player's worker); only cancel() may be
 // called from elsewhere, and it makes every blocking read return at once.
 
 #include "src/core/base/beats.h"
+#include "src/core/pixelformat.h"
 
 #include <QImage>
 #include <QString>
@@ -24,19 +28,26 @@
 namespace OV2 {
 
 // A decoded picture: rows packed (width * 4 bytes for RGBA, width * 2 for
-// UYVY), top row first.
+// UYVY), top row first; a planar one holds its planes one after another
+// (see planeOffset).
 struct DecodedFrame
 {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::RGBA;
+    // How a planar picture's YUV becomes RGB.
+    YuvColour colour;
     double ptsMs = 0.0;
     double durationMs = 0.0;
     std::vector<std::uint8_t> pixels;
 
-    int rowBytes() const { return format == PixelFormat::UYVY ? width * 2 : width * 4; }
+    // Bytes of a row (of the first plane of a planar picture), and of the
+    // whole picture.
+    int rowBytes() const;
+    std::size_t byteSize() const;
     // The colour of one pixel as RGBA (UYVY read as BT.601 video range, as
-    // the GPU converter reads it); transparent outside the picture.
+    // the GPU converter reads it, planar pictures with their own colour);
+    // transparent outside the picture.
     std::array<std::uint8_t, 4> rgbaAt(int x, int y) const;
     // The picture as an RGBA image of its own size (a deep copy).
     QImage toImage() const;
@@ -110,6 +121,10 @@ public:
     // UYVY output for YUV pictures of an even width without alpha; RGBA for
     // the rest. Set before open.
     void setPreferPackedYuv(bool on) { m_preferPackedYuv = on; }
+    // Planar 4:2:0 and 4:2:2 pictures in their own planes rather than
+    // converted; before
+    // UYVY when both are asked. Set before open.
+    void setNativePlanes(bool on) { m_nativePlanes = on; }
 
     // Any thread: pending and later reads fail until the decoder is closed.
     void cancel() { m_cancelled = true; }
@@ -132,6 +147,7 @@ private:
     VideoInfo m_info;
     AudioOutput m_audioOutput;
     bool m_preferPackedYuv = false;
+    bool m_nativePlanes = false;
     bool m_counted = false;
     std::atomic<bool> m_cancelled{false};
 };

@@ -18,6 +18,19 @@ namespace OV2 {
 namespace {
 // Frame times come from rounded time bases: half a millisecond of slack.
 constexpr double kSlackMs = 0.5;
+
+// A frame copied into another that keeps its pixel storage when it is large
+// enough.
+void copyFrame(DecodedFrame& to, const DecodedFrame& from)
+{
+    to.width = from.width;
+    to.height = from.height;
+    to.format = from.format;
+    to.colour = from.colour;
+    to.ptsMs = from.ptsMs;
+    to.durationMs = from.durationMs;
+    to.pixels = from.pixels;
+}
 // Offline, a target this far past the shown frame is reached by seeking
 // rather than by decoding every frame in between.
 constexpr double kSeekInsteadMs = 3000.0;
@@ -129,6 +142,12 @@ void FFmpegPlayer::setPreferPackedYuv(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_preferPackedYuv = on;
+}
+
+void FFmpegPlayer::setNativePlanes(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nativePlanes = on;
 }
 
 bool FFmpegPlayer::opened() const
@@ -373,6 +392,7 @@ void FFmpegPlayer::run()
             const QString path = m_path;
             const bool hardware = m_hardware;
             m_decoder.setPreferPackedYuv(m_preferPackedYuv);
+            m_decoder.setNativePlanes(m_nativePlanes);
             lock.unlock();
             QString error;
             const bool ok = m_decoder.open(path, hardware, &error);
@@ -642,12 +662,7 @@ bool FFmpegPlayer::stepBackward(double target)
     if (!found)
         return false;
     if (!m_stepHasFrame || m_stepFrame.ptsMs != found->ptsMs) {
-        m_stepFrame.width = found->width;
-        m_stepFrame.format = found->format;
-        m_stepFrame.height = found->height;
-        m_stepFrame.ptsMs = found->ptsMs;
-        m_stepFrame.durationMs = found->durationMs;
-        m_stepFrame.pixels = found->pixels;
+        copyFrame(m_stepFrame, *found);
     }
     m_stepHasFrame = true;
     return true;
@@ -669,12 +684,7 @@ StepResult FFmpegPlayer::step(double ms, int timeoutMs)
         return StepResult::Failed;
     }
     if (m_stepResult == StepResult::NewFrame) {
-        m_current.width = m_stepFrame.width;
-        m_current.format = m_stepFrame.format;
-        m_current.height = m_stepFrame.height;
-        m_current.ptsMs = m_stepFrame.ptsMs;
-        m_current.durationMs = m_stepFrame.durationMs;
-        m_current.pixels = m_stepFrame.pixels;
+        copyFrame(m_current, m_stepFrame);
         m_hasCurrent = true;
         m_currentPts = m_current.ptsMs;
     }

@@ -124,6 +124,9 @@ public:
     // Frames of YUV files come as UYVY (see VideoDecoder); set before
     // setMedia.
     void setPreferPackedYuv(bool on);
+    // Frames of planar 4:2:0 and 4:2:2 files come in their own planes (see
+    // VideoDecoder); set before setMedia.
+    void setNativePlanes(bool on);
 
     std::size_t queuedFrames() const;
     int loopCount() const;
@@ -173,6 +176,7 @@ private:
     QString m_path;
     bool m_hardware = false;
     bool m_preferPackedYuv = false;
+    bool m_nativePlanes = false;
     bool m_openRequested = false;
     bool m_opened = false;
     bool m_failed = false;

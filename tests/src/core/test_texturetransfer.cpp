@@ -227,7 +227,7 @@ TEST(PixelFormat, SizesAndWidthFactors)
         // The frame's bytes fill its RGBA8 texture exactly.
         EXPECT_EQ(static_cast<std::uint32_t>(c.texels) * 1080u * 4u, c.bytes);
     }
-    EXPECT_FALSE(OV2::isValidPixelFormat(6));
+    EXPECT_FALSE(OV2::isValidPixelFormat(12));
     EXPECT_FALSE(OV2::isValidPixelFormat(-1));
 }
 

@@ -585,4 +585,31 @@ TEST_F(VideoPlayerTest, DecodingGivesWayToTheRenderThread)
 }
 #endif
 
+
+// Planar pictures keep the stream's colour whether played or stepped offline
+// (the offline step copies its frame twice on the way out).
+TEST_F(VideoPlayerTest, PlanarFramesKeepTheStreamsColourPlayedAndStepped)
+{
+    const QString clip = OV2::test::colourClip(s_dir->path(), 64, 48, 10, QStringLiteral("tagged.mp4"),
+                                               {"-colorspace", "bt709", "-color_range", "pc"});
+    ASSERT_FALSE(clip.isEmpty());
+    for (bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "stepped" : "played");
+        FFmpegPlayer player;
+        player.setNativePlanes(true);
+        player.setMedia(clip, false);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return player.opened() || player.failed(); }));
+        if (offline) {
+            player.setOffline(true);
+            ASSERT_EQ(player.step(0.0, 5000), StepResult::NewFrame);
+        } else {
+            player.seek(0.0);
+            ASSERT_TRUE(OV2::test::spinUntil([&] { return player.update(); }));
+        }
+        EXPECT_EQ(player.frame().format, PixelFormat::YUV420P);
+        EXPECT_EQ(player.frame().colour, (OV2::YuvColour{OV2::YuvMatrix::BT709, true}));
+        EXPECT_EQ(player.frame().pixels.size(), player.frame().byteSize());
+    }
+}
+
 } // namespace

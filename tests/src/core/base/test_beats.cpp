@@ -62,7 +62,8 @@ TEST(FrameByteSize, Formats)
     EXPECT_EQ(OV2::frameByteSize(PixelFormat::UYVY, 1920, 1080), 1920u * 1080u * 2u);
     EXPECT_EQ(OV2::frameByteSize(PixelFormat::YUYV, 4, 1), 8u);
     OV2::test::MessageCapture capture;
-    EXPECT_EQ(OV2::frameByteSize(static_cast<PixelFormat>(6), 10, 10), 0u);
+    EXPECT_EQ(OV2::frameByteSize(PixelFormat::NV12, 10, 10), 150u);
+    EXPECT_EQ(OV2::frameByteSize(static_cast<PixelFormat>(12), 10, 10), 0u);
     EXPECT_TRUE(capture.contains(QStringLiteral("Unhandled frame format")));
 }
 

@@ -1,0 +1,122 @@
+// The decoder's planar output: pictures keep the layout FFmpeg decodes them
+// in, with the colour matrix and range of their stream, and read back as
+// ffmpeg's own RGB conversion of the same file. (NV12 and P010 come from
+// hardware decoders only; the uploader's tests take them from ffmpeg.)
+
+#include "src/media/videodecoder.h"
+
+#include "tests/src/media/support_video.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using OV2::DecodedFrame;
+using OV2::PixelFormat;
+using OV2::VideoDecoder;
+using OV2::YuvColour;
+using OV2::YuvMatrix;
+
+std::vector<std::uint8_t> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    return std::vector<std::uint8_t>(all.begin(), all.end());
+}
+
+TEST(VideoDecoderPlanes, PicturesKeepTheirPlanesAndTheStreamsColour)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char* name;
+        const char* pixFmt;
+        const char* codec;
+        const char* matrix; // the scale filter's, empty for an untagged stream
+        const char* tag;
+        const char* range;
+        int width, height;
+        PixelFormat format;
+        YuvColour colour;
+    } cases[] = {
+        {"ffv1.mkv", "yuv420p", "ffv1", "bt709", "bt709", "tv", 70, 46, PixelFormat::YUV420P, {YuvMatrix::BT709, false}},
+        {"h264.mkv", "yuv420p", "libx264", "bt601", "smpte170m", "pc", 70, 46, PixelFormat::YUV420P,
+         {YuvMatrix::BT601, true}},
+        {"deep.mkv", "yuv420p10le", "ffv1", "bt709", "bt709", "tv", 70, 46, PixelFormat::YUV420P10,
+         {YuvMatrix::BT709, false}},
+        {"jpeg.avi", "yuvj420p", "mjpeg", "bt601", "bt470bg", "pc", 70, 46, PixelFormat::YUV420P,
+         {YuvMatrix::BT601, true}},
+        // No matrix named: BT.601 below 720 lines, BT.709 from there (ProRes
+        // streams made here name none).
+        {"prores.mov", "yuv422p10le", "prores_ks", "", "", "tv", 70, 46, PixelFormat::YUV422P10,
+         {YuvMatrix::BT601, false}},
+        {"small.mkv", "yuv420p", "libx264", "", "", "tv", 64, 48, PixelFormat::YUV420P, {YuvMatrix::BT601, false}},
+        {"hd.mkv", "yuv420p", "libx264", "", "", "tv", 1280, 720, PixelFormat::YUV420P, {YuvMatrix::BT709, false}},
+        // A layout the shader does not take is still converted to RGBA.
+        {"full.mkv", "yuv444p", "ffv1", "bt709", "bt709", "tv", 70, 46, PixelFormat::RGBA, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tagged = *c.matrix != '\0';
+        QStringList args = {"-f", "lavfi", "-i",
+                            QStringLiteral("testsrc=size=%1x%2:rate=1").arg(c.width).arg(c.height), "-frames:v", "1",
+                            "-vf",
+                            tagged ? QStringLiteral("scale=out_color_matrix=%1:out_range=%2,format=%3")
+                                         .arg(c.matrix, c.range, c.pixFmt)
+                                   : QStringLiteral("format=%1").arg(c.pixFmt),
+                            "-c:v", c.codec};
+        if (tagged)
+            args << "-colorspace" << c.tag << "-color_range" << c.range;
+        const QString clip = OV2::test::makeClip(dir.path(), c.name, args);
+        ASSERT_FALSE(clip.isEmpty());
+
+        VideoDecoder decoder;
+        decoder.setNativePlanes(true);
+        QString error;
+        ASSERT_TRUE(decoder.open(clip, false, &error)) << error.toStdString();
+        DecodedFrame frame;
+        ASSERT_EQ(decoder.decodeNext(frame), VideoDecoder::Status::Frame);
+        ASSERT_EQ(frame.format, c.format);
+        ASSERT_EQ(frame.width, c.width);
+        ASSERT_EQ(frame.pixels.size(), frame.byteSize());
+        if (c.format == PixelFormat::RGBA)
+            continue;
+        EXPECT_EQ(frame.colour, c.colour) << int(frame.colour.matrix) << " " << frame.colour.fullRange;
+
+        // ffmpeg reads a stream that names no matrix as BT.601 whatever its
+        // size.
+        if (!tagged && c.colour.matrix != YuvMatrix::BT601)
+            continue;
+        // Read on the CPU, every pixel is what ffmpeg makes of it with the
+        // chroma of its block.
+        const QString rgbPath = OV2::test::makeClip(
+            dir.path(), QStringLiteral("%1.rgb").arg(c.name),
+            {"-i", clip, "-sws_flags", "neighbor+accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "rgb24"});
+        const std::vector<std::uint8_t> rgb = readFile(rgbPath);
+        ASSERT_EQ(rgb.size(), std::size_t(c.width) * std::size_t(c.height) * 3);
+        double sum = 0.0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const auto p = frame.rgbaAt(x, y);
+                const std::size_t i = (std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 3;
+                for (std::size_t k = 0; k < 3; ++k)
+                    sum += std::abs(int(p[k]) - int(rgb[i + k]));
+            }
+        EXPECT_LE(sum / double(rgb.size()), 0.6);
+        EXPECT_EQ(frame.toImage().pixelColor(c.width / 2, c.height / 2),
+                  QColor(frame.rgbaAt(c.width / 2, c.height / 2)[0], frame.rgbaAt(c.width / 2, c.height / 2)[1],
+                         frame.rgbaAt(c.width / 2, c.height / 2)[2]));
+    }
+}
+
+} // namespace
