@@ -76,7 +76,7 @@ SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add 
 # The canvas's zoom field (a float spin box) in the zoom bar over the canvas.
 ZOOM_FIELD_AT = (900, 35)
 # The sources panel's add button, from the window's bottom-right corner.
-SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 290)
+SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 212)
 # The "Effects" button in the menu bar's right corner, from the window's
 # right edge, and the Special row's checkbox of the Group Effects panel it
 # shows, from the window's bottom-right corner.
