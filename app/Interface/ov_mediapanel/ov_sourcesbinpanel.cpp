@@ -60,7 +60,8 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
 }
 
 // The look of the panel and of its playlist pages: dark grey behind the
-// tiles, a light bold header, thin dark scroll bars.
+// tiles, a light bold header, thin dark scroll bars. The scroll bars go by
+// the panel's name: their own is given after the style first reached them.
 const char* const panelStyle =
     "#sourcesBinPanel { background-color: #343434; }"
     "QScrollArea#scrollArea, QScrollArea#scrollArea > QWidget, #sourcesGrid { background: transparent; }"
@@ -69,11 +70,12 @@ const char* const panelStyle =
     "QTimeEdit { background: transparent; border: none; font-weight: bold; }"
     "QTimeEdit#timer_totalDuration { color: #dddddd; }"
     "QTimeEdit#timer_playlist { color: #ffb11b; }"
-    "QScrollBar#sourcesScrollbar { border: none; width: 6px; background-color: transparent; }"
-    "QScrollBar#sourcesScrollbar::handle { background: #444444; border-radius: 3px; margin: 0px; }"
-    "QScrollBar#sourcesScrollbar::add-line, QScrollBar#sourcesScrollbar::sub-line"
+    "#sourcesBinPanel QScrollBar:vertical { border: none; width: 6px; background-color: transparent; }"
+    "#sourcesBinPanel QScrollBar::handle:vertical { background: #444444; border-radius: 3px; margin: 0px; }"
+    "#sourcesBinPanel QScrollBar::add-line:vertical, #sourcesBinPanel QScrollBar::sub-line:vertical"
     " { border: none; height: 0px; background: none; }"
-    "QScrollBar#sourcesScrollbar::add-page, QScrollBar#sourcesScrollbar::sub-page { background: none; }";
+    "#sourcesBinPanel QScrollBar::add-page:vertical, #sourcesBinPanel QScrollBar::sub-page:vertical"
+    " { background: none; }";
 
 QToolButton* makeAddButton(QWidget* parent, AddSourceMenu* menu)
 {
@@ -425,7 +427,6 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("sourcesBinPanel"));
     // A plain widget draws its style sheet's background only when asked.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QLatin1String(panelStyle));
     auto* layout = new QVBoxLayout(this);
     m_menu = new AddSourceMenu(this, true);
     disableUnavailableKinds(m_menu);
@@ -477,6 +478,9 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
             if (OV_Source* s = sourceOf(bin().selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
                 openPlaylist(s->mediaId());
     });
+    // Set once every child has its name, since a widget's rules are found
+    // when the style first reaches it.
+    setStyleSheet(QLatin1String(panelStyle));
 }
 
 OV_Source* OV_SourcesBinPanel::sourceOf(OV2::MediaID id) const

@@ -5,7 +5,8 @@
 // a bindable trigger: its key plays the member, a double click too, its OSC
 // binding hears (through oscdump) whether the member plays, and its command
 // follows the playlist's and the member's names. A playlist's own tile shows
-// its first members' pictures in a 3 x 2 mosaic.
+// its first members' pictures in a 3 x 2 mosaic. A burst of pictures within
+// a frame paints the grid once.
 
 #include "support_mediacontrollerfixture.h"
 
@@ -313,3 +314,36 @@ TEST_P(SourcePreviewTest, APlaylistTileShowsItsFirstMembersInAMosaic)
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcePreviewTest, ::testing::Values(false));
+
+namespace {
+// A grid that counts its paints.
+class CountingGrid : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+} // namespace
+
+TEST(SourcePreviewPaints, ABurstOfChangesWithinAFramePaintsTheGridOnce)
+{
+    CountingGrid grid;
+    grid.resize(200, 120);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(spinUntil([&] { return grid.paints > 0; }));
+    // Twenty tiles' pictures come one event after another; each one holds
+    // the grid's paints, the first hold lasting a frame.
+    const int before = grid.paints;
+    for (int i = 0; i < 20; ++i) {
+        OV_SourcePreview::holdPaintsOf(&grid);
+        grid.update();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(grid.paints, before) << "painted while held";
+    ASSERT_TRUE(spinUntil([&] { return grid.updatesEnabled() && grid.paints > before; }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(grid.paints, before + 2) << "the burst painted one by one";
+}
