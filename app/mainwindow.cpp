@@ -323,6 +323,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_effectsPanelWidget = new QWidget(central);
     m_effectsPanelWidget->setObjectName(QStringLiteral("widget_effectsPanel"));
     m_effectsPanelWidget->setMaximumWidth(278);
+    // Painted under its panels: a panel shown after another never lets the
+    // other's pixels through where it draws nothing.
+    m_effectsPanelWidget->setAutoFillBackground(true);
     m_effectsPanelLayout = new QVBoxLayout(m_effectsPanelWidget);
     m_effectsPanelLayout->setObjectName(QStringLiteral("effectsPanel"));
     m_effectsPanelLayout->setSpacing(0);

@@ -338,6 +338,15 @@ class Show:
         """A point of the canvas area, as fractions of the main window."""
         return self.where.at(fx, fy)
 
+    def show_panel(self, button, point, what):
+        """Clicks a button of the right dock and waits until its panel shows
+        at point: a click sent before would reach the canvas under it."""
+        probe = xdisplay.Geometry(point[0] - 8, point[1] - 8, 16, 16)
+        before = self.stable_grab(probe)
+        self.click(button)
+        wait_until(lambda: grab(self.display_name, probe) != before, 10, what, alive=self.app.alive)
+        self.settle()
+
     def from_top_right(self, offset):
         """A point (dx, dy), or a box (dx, dy, width, height), placed from
         the main window's top-right corner."""
@@ -505,16 +514,17 @@ class Show:
         fill on with its row's checkbox, takes it back with Ctrl+Z and closes
         the panel again (the sources panel's button moves while it shows)."""
         effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
-        self.click(effects)
-        self.click(self.from_top_right(SPECIAL_CHECKBOX_FROM_TOP_RIGHT))
+        special = self.from_top_right(SPECIAL_CHECKBOX_FROM_TOP_RIGHT)
+        self.show_panel(effects, special, "the Group Effects panel to show")
+        self.click(special)
         self.x.move(*self.shapes[0])
         self.key("ctrl+z")
         self.click(effects)
 
     def add_video(self):
         # The sources panel shows by its button in the right dock.
-        self.click(self.from_top_right(SOURCES_BUTTON_FROM_TOP_RIGHT))
         add = self.from_top_right(SOURCES_ADD_FROM_TOP_RIGHT)
+        self.show_panel(self.from_top_right(SOURCES_BUTTON_FROM_TOP_RIGHT), add, "the sources panel to show")
         # As a person does: the pointer rests on the button, once the window
         # has handled what came before (the closed dialog), then clicks.
         self.x.move(*add)
@@ -688,8 +698,9 @@ class Show:
         "+" opens the shader library dialog; Escape closes it without adding
         a shader, and the button hides the panel again."""
         button = self.from_top_right(MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT)
-        self.click(button)
-        self.click(self.from_top_right(MASTER_SHADERS_ADD_FROM_TOP_RIGHT))
+        add = self.from_top_right(MASTER_SHADERS_ADD_FROM_TOP_RIGHT)
+        self.show_panel(button, add, "the master shaders panel to show")
+        self.click(add)
         dialog = self.wait_window("Shaders", "the shader library dialog")
         save_screenshot(self.display_name, dialog[2], self.home.file("shader-library.png"))
         print("the master shaders panel's + opened the shader library", flush=True)
