@@ -315,8 +315,12 @@ class Show:
         return self.x.popups_of(self.app.pid, self.window)
 
     def wait_popups_change(self, before, what):
+        """The windows that opened since `before`, once one has. A menu that
+        the step closes can outlive, for a moment, the click that opened the
+        next one: it is never taken for the new one."""
         self.settle()
-        return wait_until(lambda: self.popups() != before and self.popups(), 10, what, alive=self.app.alive)
+        return wait_until(lambda: {w: g for w, g in self.popups().items() if w not in before}, 10, what,
+                          alive=self.app.alive)
 
     @staticmethod
     def only_popup(popups):
