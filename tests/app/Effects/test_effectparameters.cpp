@@ -332,6 +332,19 @@ TEST(EffectSets, BadValuesFromAFileOrAControllerAreRefusedOrClamped)
     Shapes folds(Effect::StructOrigami, 1);
     origami.setInstances(77.0f, folds.list);
     EXPECT_EQ(side->lastSent("instances")->asInt(), 50);
+
+    // Counts from a file go through the same bounds, reported.
+    QByteArray glowFile = writeSet(StructRadialGlowEffectParameters());
+    glowFile.replace("<strokes>1</strokes>", "<strokes>0</strokes>");
+    glowFile.replace("<waves>1</waves>", "<waves>80</waves>");
+    auto readGlow = readSet(16, glowFile);
+    EXPECT_EQ(static_cast<StructRadialGlowEffectParameters&>(*readGlow).strokes, 1u);
+    EXPECT_EQ(static_cast<StructRadialGlowEffectParameters&>(*readGlow).waves, 50u);
+    EXPECT_TRUE(log.contains(QStringLiteral("strokes 0 kept in 1..50")));
+    EXPECT_TRUE(log.contains(QStringLiteral("waves 80 kept in 1..50")));
+    QByteArray elasticFile = writeSet(StructElasticEffectParameters());
+    elasticFile.replace("<instances>1</instances>", "<instances>12</instances>");
+    EXPECT_EQ(static_cast<StructElasticEffectParameters&>(*readSet(21, elasticFile)).instances, 12u);
 }
 
 TEST(EffectSets, AnAudioBandWithoutAudioCaptureBindsNothing)
