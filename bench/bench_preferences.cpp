@@ -1,7 +1,8 @@
 // Building and showing the preferences dialog, which every start pays, beside
 // a plain QDialog holding as many stock widgets (labels, check boxes, push
-// buttons in rows) built and shown the same way, timed in the same run. The
-// ratio of the two is printed; the goal is within 1.5x.
+// buttons in rows) in a window of the same size, built and shown the same
+// way, timed in the same run. The ratio of the two is printed; the goal is
+// within 1.5x.
 
 #include "app/Help/ov_preferences.h"
 #include "bench/benchcontext.h"
@@ -37,8 +38,9 @@ void showAndSettle(QDialog& dialog)
 // others' being built when their tabs are first shown.
 int widgetCount(const QDialog& dialog) { return int(dialog.findChildren<QWidget*>().size()); }
 
-void buildPlain(QDialog& dialog, int widgets)
+void buildPlain(QDialog& dialog, int widgets, QSize size)
 {
+    dialog.resize(size);
     auto* layout = new QVBoxLayout(&dialog);
     int made = 0;
     while (made < widgets) {
@@ -54,11 +56,17 @@ void buildPlain(QDialog& dialog, int widgets)
 
 void BM_PreferencesBesideAPlainDialog(benchmark::State& state)
 {
-    const int widgets = [] {
+    struct Shown
+    {
+        int widgets;
+        QSize size;
+    };
+    const Shown shownDialog = [] {
         OV_Preferences dialog(nullptr);
         showAndSettle(dialog);
-        return widgetCount(dialog);
+        return Shown{widgetCount(dialog), dialog.size()};
     }();
+    const int widgets = shownDialog.widgets;
     double preferences = 0;
     double plain = 0;
     for (auto _ : state) {
@@ -80,7 +88,7 @@ void BM_PreferencesBesideAPlainDialog(benchmark::State& state)
         start = std::chrono::steady_clock::now();
         {
             QDialog dialog;
-            buildPlain(dialog, widgets);
+            buildPlain(dialog, widgets, shownDialog.size);
             showAndSettle(dialog);
         }
         plain += seconds(start);
@@ -89,8 +97,9 @@ void BM_PreferencesBesideAPlainDialog(benchmark::State& state)
     state.counters["preferences_ms"] = preferences / n * 1000;
     state.counters["plain_ms"] = plain / n * 1000;
     state.counters["ratio_to_plain"] = preferences / plain;
-    std::printf("preferences dialog: %.1f ms, plain dialog with %d widgets: %.1f ms (ratio %.2f, goal 1.5)\n",
-                preferences / n * 1000, widgets, plain / n * 1000, preferences / plain);
+    std::printf("preferences dialog: %.1f ms, plain %dx%d dialog with %d widgets: %.1f ms (ratio %.2f, goal 1.5)\n",
+                preferences / n * 1000, shownDialog.size.width(), shownDialog.size.height(), widgets, plain / n * 1000,
+                preferences / plain);
 }
 
 BENCHMARK(BM_PreferencesBesideAPlainDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
