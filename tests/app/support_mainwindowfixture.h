@@ -32,7 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QMenuBar>
+#include <QAbstractButton>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -147,17 +147,17 @@ protected:
         return created;
     }
 
-    // The Group Effects panel, shown by a click on the menu bar's "Effects"
+    // The Group Effects panel, shown by a click on the right dock's "Effects"
     // button; null when the button or the panel is missing.
     EffectsPanel* showEffectsPanel()
     {
-        auto* button = window->menuBar()->findChild<QPushButton*>(QStringLiteral("Effects"));
-        auto* dock = window->findChild<EffectsPanelDock*>();
-        if (!button || !dock)
+        auto* button = window->findChild<QAbstractButton*>(QStringLiteral("Effects"));
+        auto* area = window->findChild<EffectsPanelArea*>();
+        if (!button || !area)
             return nullptr;
         if (!button->isChecked())
             QTest::mouseClick(button, Qt::LeftButton);
-        EffectsPanel* panel = dock->panel();
+        EffectsPanel* panel = area->panel();
         if (!panel || !spinUntil([panel] { return panel->isVisible(); }))
             return nullptr;
         return panel;
