@@ -96,9 +96,11 @@ int main(int argc, char** argv)
     auto* gl = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
     gl->initializeOpenGLFunctions();
 
-    // As the video media play them: planar 4:2:0 pictures in their planes
+    // As the video media play them: planar pictures in their planes
     // (BENCH_MEDIA_UYVY: everything else repacked to UYVY rather than RGBA).
     const bool uyvy = std::getenv("BENCH_MEDIA_UYVY") != nullptr;
+    // BENCH_MEDIA_RGBA: every picture converted to RGBA on the CPU instead.
+    const bool planes = std::getenv("BENCH_MEDIA_RGBA") == nullptr;
     const struct
     {
         const char* label;
@@ -134,7 +136,7 @@ int main(int argc, char** argv)
         QString layout;
         {
             VideoDecoder decoder;
-            decoder.setNativePlanes(true);
+            decoder.setNativePlanes(planes);
             decoder.setPreferPackedYuv(uyvy);
             QString error;
             if (!decoder.open(clip, false, &error)) {
@@ -159,7 +161,7 @@ int main(int argc, char** argv)
         int shown = 0;
         {
             FFmpegPlayer player;
-            player.setNativePlanes(true);
+            player.setNativePlanes(planes);
             player.setPreferPackedYuv(uyvy);
             player.setMedia(clip, false);
             while (!player.opened() && !player.failed())
@@ -202,7 +204,7 @@ int main(int argc, char** argv)
     context.makeCurrent(&surface);
     for (int i = 0; i < Count; ++i) {
         players.push_back(std::make_unique<FFmpegPlayer>());
-        players.back()->setNativePlanes(true);
+        players.back()->setNativePlanes(planes);
         players.back()->setPreferPackedYuv(uyvy);
         players.back()->setMedia(small, false);
         players.back()->setLoop(true);

@@ -46,13 +46,13 @@ VideoMedia::VideoMedia()
 void VideoMedia::configurePlayer(FFmpegPlayer& p)
 {
     p.setAudioSink(makeAudioSink());
-    // Planar 4:2:0 and 4:2:2 pictures (most files) keep the decoder's planes: no
-    // conversion on the CPU, a quarter of RGBA's bytes to copy and upload, and
-    // the colour matrix applied by the converter's shader. Other layouts come
-    // as RGBA rather than packed YUV, whose extra shader pass costs more than
-    // it saves on a software renderer (sixteen 720p clips held about 28 fps as
-    // RGBA there against 4.5 as UYVY).
-    p.setNativePlanes(true);
+    // RGBA from the workers goes straight into the drawn texture. Planar
+    // pictures in their own planes (setNativePlanes) or packed YUV
+    // (setPreferPackedYuv) save the CPU conversion but add a shader pass per
+    // frame, which costs more than it saves on a software renderer: sixteen
+    // 720p clips hold about 30 fps there as RGBA against 5 to 13 in planes
+    // and 4.5 as UYVY (bench_media).
+    p.setNativePlanes(false);
     p.setPreferPackedYuv(false);
     p.setPlaybackRate(m_speed);
     p.setVolume(m_volume);
