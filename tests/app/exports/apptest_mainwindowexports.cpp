@@ -32,22 +32,13 @@ using namespace OV2::test;
 
 namespace {
 
-class ExportsInMainWindow : public MainWindowTest
+class ExportsInMainWindow : public StartedMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        store().setValue("askConfirmationBeforeQuitting", false);
-        installControllersFabric();
         QDir(exportFolderPath()).removeRecursively();
-    }
-    void TearDown() override
-    {
-        if (controllersFabricInstance)
-            controllersFabricInstance->destroyControllers();
-        controllersFabricInstance.reset();
-        MainWindowTest::TearDown();
+        StartedMainWindowTest::SetUp();
     }
     static QAction* action(MainWindow& window, const char* name)
     {
@@ -61,8 +52,6 @@ protected:
 
 TEST_F(ExportsInMainWindow, TheMenuEntriesExportTheTimelineAndTheEditedSequence)
 {
-    std::unique_ptr<MainWindow> window = makeWindow();
-    ASSERT_TRUE(showAndInitialize(*window));
     QAction* video = action(*window, "actionExportAsVideo");
     QAction* image = action(*window, "actionExportAsImage");
     ASSERT_NE(video, nullptr);
@@ -84,19 +73,15 @@ TEST_F(ExportsInMainWindow, TheMenuEntriesExportTheTimelineAndTheEditedSequence)
 
     // One cue of the edited sequence at 0 over a timeline of one second.
     ASSERT_TRUE(SequenceManager::exists());
-    SceneID edited;
-    // The new project's first sequence comes once its scene is made.
-    ASSERT_TRUE(spinUntil([&] {
-        SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& s) { edited = s.id(); });
-        return !edited.isNull();
-    }));
+    const SceneID sequence = edited().id();
+    ASSERT_FALSE(sequence.isNull());
     TimelineBackend* timeline = SequenceDisplayer::instance()->timelineBackend();
     ASSERT_NE(timeline, nullptr);
     TimelineBlueprint blueprint;
     blueprint.duration = 1000;
     TimelineCueBlueprint cue;
     cue.actionType = TimelineCue::PlaySequence;
-    cue.playedSequenceId = edited;
+    cue.playedSequenceId = sequence;
     blueprint.cues.push_back(cue);
     bool applied = false;
     timeline->applyBlueprint(blueprint);
@@ -130,8 +115,6 @@ TEST_F(ExportsInMainWindow, TheMenuEntriesExportTheTimelineAndTheEditedSequence)
     // At the canvas size, which the video has too.
     EXPECT_EQ(QImage(exportFolderPath() + pictures.front()).size(),
               QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt()));
-    window->close();
-    window.reset();
 }
 
 } // namespace

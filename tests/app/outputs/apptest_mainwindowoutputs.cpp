@@ -46,23 +46,8 @@ QAction* setupAction(const MainWindow& window)
     return window.mainMenu()->action(QStringLiteral("actionOutputSetup"));
 }
 
-class OutputsInMainWindow : public MainWindowTest
-{
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        store().setValue("askConfirmationBeforeQuitting", false);
-        installControllersFabric();
-    }
-    void TearDown() override
-    {
-        if (controllersFabricInstance)
-            controllersFabricInstance->destroyControllers();
-        controllersFabricInstance.reset();
-        MainWindowTest::TearDown();
-    }
-};
+class OutputsInMainWindow : public StartedMainWindowTest
+{};
 
 // Types a key as the operator does: to the window that has the X server's
 // keyboard focus.
@@ -96,8 +81,6 @@ bool isAbove(QWidget* upper, QWindow* lower) { return isStackedAbove(upper->winI
 
 TEST_F(OutputsInMainWindow, SetUpOpensItsDisplayOnTheScreen)
 {
-    std::unique_ptr<MainWindow> window = makeWindow();
-    ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
     OutputSetupBackend* setup = OutputSetupBackend::instance();
     ASSERT_NE(window->mainMenu(), nullptr);
@@ -139,14 +122,10 @@ TEST_F(OutputsInMainWindow, SetUpOpensItsDisplayOnTheScreen)
     EXPECT_EQ(display->destination(), Destination::noDisplay());
     EXPECT_TRUE(manager->hasProjection(ProjectionID(display->projectionID())));
     EXPECT_FALSE(manager->hasFullscreenProjectionOnScreen(setup->screenForUniqueName(key)));
-    window->close();
-    window.reset();
 }
 
 TEST_F(OutputsInMainWindow, AScreenOfTheFullscreenMenuShowsTheSingleOutputThereAndAgainClosesIt)
 {
-    std::unique_ptr<MainWindow> window = makeWindow();
-    ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
     OutputSetupBackend* setup = OutputSetupBackend::instance();
     ProjectionManager* manager = window->projectionManager();
@@ -169,8 +148,6 @@ TEST_F(OutputsInMainWindow, AScreenOfTheFullscreenMenuShowsTheSingleOutputThereA
     entry->trigger();
     EXPECT_TRUE(spinUntil([&] { return !manager->isSingleOutputFullscreenOnScreen(screen); }));
     EXPECT_FALSE(manager->hasFullscreenProjectionOnScreen(screen));
-    window->close();
-    window.reset();
 }
 
 // The single output full screen over the main window: it has the keyboard,
@@ -180,8 +157,6 @@ TEST_F(OutputsInMainWindow, AFullscreenOutputOverTheMainWindowAnswersItsKeysAndG
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs the X11 platform";
-    std::unique_ptr<MainWindow> window = makeWindow();
-    ASSERT_TRUE(showAndInitialize(*window));
     window->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow() && OutputSetupBackend::exists(); }));
     ProjectionManager* manager = window->projectionManager();
@@ -208,8 +183,6 @@ TEST_F(OutputsInMainWindow, AFullscreenOutputOverTheMainWindowAnswersItsKeysAndG
     EXPECT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection(); }));
     EXPECT_TRUE(spinUntil([&] { return !window->isMinimized() && window->isActiveWindow(); }))
         << "the main window is back with the keyboard";
-    window->close();
-    window.reset();
 }
 
 // With the set-up open, a display sent full screen to the main window's
@@ -219,8 +192,6 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs the X11 platform";
-    std::unique_ptr<MainWindow> window = makeWindow();
-    ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
     OutputSetupBackend* setup = OutputSetupBackend::instance();
     ProjectionManager* manager = window->projectionManager();
@@ -254,8 +225,6 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
     dialog->rejectDialog();
-    window->close();
-    window.reset();
 }
 
 int main(int argc, char** argv)
