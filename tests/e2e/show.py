@@ -70,6 +70,8 @@ MENU_FIRST_ENTRY_Y = 12
 MENU_ROW = 25
 TOOLS_PRESETS_Y = 191      # the "Presets" submenu of Tools, below the controllers' rows
 PRESETS_GROUP_EFFECTS = 2       # "Group Effects Presets..." opens a menu at the pointer
+PRESETS_RESET_Y = 8             # its "Reset values (Default OV)", from the menu's top
+PRESETS_RANDOMIZE_Y = 27        # its "Randomize values", past a separator
 OUTPUT_FULLSCREEN_Y = 37   # "Fullscreen", below the "Display" header
 FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
@@ -506,12 +508,16 @@ class Show:
                              "the Presets menu", alive=self.app.alive)[0]
         before = self.popups()
         self.click(self.entry(presets, PRESETS_GROUP_EFFECTS))
-        self.only_popup(self.wait_popups_change(before, "the group effects presets menu"))
-        # "Reset values (Default OV)" previews the defaults, "Randomize values"
-        # (past a separator) puts the group back, and Return randomizes it.
-        self.key("Down")
-        self.key("Down")
-        self.key("Return")
+        opened = self.wait_popups_change(before, "the group effects presets menu")
+        looks = self.only_popup(opened)
+        # On the way down "Reset values (Default OV)" previews the defaults;
+        # "Randomize values" (past a separator) puts the group back, and a
+        # click randomizes it.
+        self.x.move(looks.x + looks.width // 2, looks.y + PRESETS_RESET_Y)
+        self.settle()
+        self.click((looks.x + looks.width // 2, looks.y + PRESETS_RANDOMIZE_Y))
+        wait_until(lambda: not set(opened) & set(self.popups()), 10, "the group effects presets menu to close",
+                   alive=self.app.alive)
 
     def fill_and_undo(self):
         """Opens the Group Effects panel, switches the selected group's special
