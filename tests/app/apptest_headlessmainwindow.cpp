@@ -35,8 +35,12 @@ TEST_F(MainWindowTest, HeadlessHasNeitherLeftPanelNorBottomDock)
     EXPECT_EQ(window->bottomDock(), nullptr);
     EXPECT_EQ(window->findChild<QDockWidget*>(QStringLiteral("bottomDockWidget")), nullptr);
     ASSERT_TRUE(window->horizontalCentralLayout());
-    EXPECT_EQ(window->horizontalCentralLayout()->count(), 1);
+    // No left panel before the canvas; the right dock's panels follow it.
+    EXPECT_EQ(window->horizontalCentralLayout()->count(), 2);
     EXPECT_EQ(window->horizontalCentralLayout()->indexOf(window->canvas()), 0);
+    EXPECT_EQ(window->horizontalCentralLayout()->indexOf(
+                  window->findChild<QWidget*>(QStringLiteral("widget_effectsPanel"))),
+              1);
     // The dock's slots do nothing.
     window->setBottomDockWidgetVisible(true);
     EXPECT_EQ(window->findChild<QDockWidget*>(QStringLiteral("bottomDockWidget")), nullptr);

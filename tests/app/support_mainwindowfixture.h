@@ -172,22 +172,7 @@ protected:
     {
         if (!settle())
             return QImage();
-        GLManager* gl = window->glManager();
-        const SceneID id = edited().id();
-        QImage image;
-        gl->post(
-            [&] {
-                GLContextGuard guard(gl->context(), gl->surface());
-                Scene* scene = gl->sceneManager()->scene(id);
-                if (!scene)
-                    return;
-                gl->renderer()->renderScene(scene, {});
-                gl->context()->makeCurrent(gl->surface());
-                guard.functions()->glFinish();
-                image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
-            },
-            true);
-        return image;
+        return drawnSceneFrame(*window->glManager(), edited().id());
     }
     // Where a canvas position falls in such a frame.
     static QPoint framePixel(const QImage& frame, Coordinates canvas)

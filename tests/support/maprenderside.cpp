@@ -1,9 +1,13 @@
 #include "support/maprenderside.h"
 
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
 #include "src/core/renderpipeline.h"
+#include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 
@@ -106,6 +110,25 @@ bool settleRenderSide(GLManager& manager)
     bool delivered = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
     return spinUntil([&delivered] { return delivered; });
+}
+
+QImage drawnSceneFrame(GLManager& manager, SceneID id)
+{
+    QImage image;
+    GLManager* gl = &manager;
+    manager.post(
+        [&] {
+            GLContextGuard guard(gl->context(), gl->surface());
+            Scene* scene = gl->sceneManager()->scene(id);
+            if (!scene)
+                return;
+            gl->renderer()->renderScene(scene, {});
+            gl->context()->makeCurrent(gl->surface());
+            guard.functions()->glFinish();
+            image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
+        },
+        true);
+    return image;
 }
 
 } // namespace OV2::test

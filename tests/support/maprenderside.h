@@ -6,6 +6,9 @@
 // thread, registered as the maps' GL manager; or, for the tests that read
 // drawn frames, the installed render pipeline.
 
+#include "src/core/base/ids.h"
+
+#include <QImage>
 #include <QSize>
 
 #include <memory>
@@ -27,6 +30,9 @@ void stopMapRenderSide(std::unique_ptr<GLManager>& manager);
 // they queued to the GUI thread (handle reports included). False when that
 // timed out.
 bool settleRenderSide(GLManager& manager);
+// The scene drawn now on the render thread, read back top row first; null
+// when the manager has no such scene.
+QImage drawnSceneFrame(GLManager& manager, SceneID scene);
 
 } // namespace test
 } // namespace OV2

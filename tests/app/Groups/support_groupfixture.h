@@ -113,18 +113,7 @@ protected:
     QImage drawnFrame()
     {
         settle();
-        QImage image;
-        gl->post(
-            [&] {
-                GLContextGuard guard(gl->context(), gl->surface());
-                Scene* scene = gl->sceneManager()->scene(sceneId);
-                gl->renderer()->renderScene(scene, {});
-                gl->context()->makeCurrent(gl->surface());
-                guard.functions()->glFinish();
-                image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
-            },
-            true);
-        return image;
+        return drawnSceneFrame(*gl, sceneId);
     }
 
     // Every render task and the replies it queued here have run.
