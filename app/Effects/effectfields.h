@@ -51,33 +51,44 @@ using EffectFields = std::vector<EffectField<Set>>;
 
 namespace effectfields {
 
-template<class Set>
-void write(QXmlStreamWriter& xml, const Set& set, const EffectFields<Set>& fields)
+// For each row in order: byHand(row) when the set treats it by hand, else
+// value(row, the member) when it names one (a const member for a const set).
+template<class Set, class S, class ByHand, class Value>
+void forEachField(S& set, const EffectFields<Set>& fields, ByHand&& byHand, Value&& value)
 {
-    using namespace effectxml;
     for (const EffectField<Set>& f : fields) {
         if (f.byHand) {
-            set.writeFieldByHand(xml, f.element);
+            byHand(f);
             continue;
         }
         std::visit(
             [&](auto member) {
-                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
-                    using T = std::decay_t<decltype(set.*member)>;
-                    if constexpr (std::is_same_v<T, AnimableEffectParameter>)
-                        putParameter(xml, f.element, set.*member);
-                    else if constexpr (std::is_same_v<T, int>)
-                        putInt(xml, f.element, set.*member);
-                    else if constexpr (std::is_same_v<T, float>)
-                        putFloat(xml, f.element, set.*member);
-                    else if constexpr (std::is_same_v<T, quint32>)
-                        putInt(xml, f.element, int(set.*member));
-                    else
-                        putBool(xml, f.element, set.*member);
-                }
+                if constexpr (!std::is_same_v<decltype(member), std::monostate>)
+                    value(f, set.*member);
             },
             f.member);
     }
+}
+
+template<class Set>
+void write(QXmlStreamWriter& xml, const Set& set, const EffectFields<Set>& fields)
+{
+    using namespace effectxml;
+    forEachField(
+        set, fields, [&](const EffectField<Set>& f) { set.writeFieldByHand(xml, f.element); },
+        [&](const EffectField<Set>& f, const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                putParameter(xml, f.element, value);
+            else if constexpr (std::is_same_v<T, int>)
+                putInt(xml, f.element, value);
+            else if constexpr (std::is_same_v<T, float>)
+                putFloat(xml, f.element, value);
+            else if constexpr (std::is_same_v<T, quint32>)
+                putInt(xml, f.element, int(value));
+            else
+                putBool(xml, f.element, value);
+        });
 }
 
 template<class Set>
@@ -99,30 +110,21 @@ template<class Set>
 void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
 {
     using namespace effectxml;
-    for (const EffectField<Set>& f : fields) {
-        if (f.byHand) {
-            set.readFieldByHand(xml, f.element);
-            continue;
-        }
-        std::visit(
-            [&](auto member) {
-                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
-                    using T = std::decay_t<decltype(set.*member)>;
-                    if constexpr (std::is_same_v<T, AnimableEffectParameter>)
-                        getParameter(xml, f.element, set.*member);
-                    else if constexpr (std::is_same_v<T, int>)
-                        set.*member = getInt(xml, f.element);
-                    else if constexpr (std::is_same_v<T, float>)
-                        set.*member = getFloat(xml, f.element);
-                    else if constexpr (std::is_same_v<T, quint32>)
-                        set.*member = readCount(xml, f);
-                    else
-                        set.*member = f.optional ? getOptionalBool(xml, f.element, set.*member)
-                                                 : getBool(xml, f.element);
-                }
-            },
-            f.member);
-    }
+    forEachField(
+        set, fields, [&](const EffectField<Set>& f) { set.readFieldByHand(xml, f.element); },
+        [&](const EffectField<Set>& f, auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                getParameter(xml, f.element, value);
+            else if constexpr (std::is_same_v<T, int>)
+                value = getInt(xml, f.element);
+            else if constexpr (std::is_same_v<T, float>)
+                value = getFloat(xml, f.element);
+            else if constexpr (std::is_same_v<T, quint32>)
+                value = readCount(xml, f);
+            else
+                value = f.optional ? getOptionalBool(xml, f.element, value) : getBool(xml, f.element);
+        });
 }
 
 template<class Set>
