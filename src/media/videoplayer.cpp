@@ -19,18 +19,6 @@ namespace {
 // Frame times come from rounded time bases: half a millisecond of slack.
 constexpr double kSlackMs = 0.5;
 
-// A frame copied into another that keeps its pixel storage when it is large
-// enough.
-void copyFrame(DecodedFrame& to, const DecodedFrame& from)
-{
-    to.width = from.width;
-    to.height = from.height;
-    to.format = from.format;
-    to.colour = from.colour;
-    to.ptsMs = from.ptsMs;
-    to.durationMs = from.durationMs;
-    to.pixels = from.pixels;
-}
 // Offline, a target this far past the shown frame is reached by seeking
 // rather than by decoding every frame in between.
 constexpr double kSeekInsteadMs = 3000.0;
@@ -662,7 +650,8 @@ bool FFmpegPlayer::stepBackward(double target)
     if (!found)
         return false;
     if (!m_stepHasFrame || m_stepFrame.ptsMs != found->ptsMs) {
-        copyFrame(m_stepFrame, *found);
+        // The copy keeps the pixel storage it has when that is large enough.
+        m_stepFrame = *found;
     }
     m_stepHasFrame = true;
     return true;
@@ -684,7 +673,7 @@ StepResult FFmpegPlayer::step(double ms, int timeoutMs)
         return StepResult::Failed;
     }
     if (m_stepResult == StepResult::NewFrame) {
-        copyFrame(m_current, m_stepFrame);
+        m_current = m_stepFrame;
         m_hasCurrent = true;
         m_currentPts = m_current.ptsMs;
     }
