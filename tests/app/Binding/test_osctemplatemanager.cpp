@@ -115,9 +115,9 @@ protected:
                          [&] { return opacity.backend.value() == (half ? 50.0f : 25.0f); });
     }
     template<class Condition>
-    bool sendUntil(const QString& address, const QString& value, Condition condition)
+    bool sendUntil(const QString& address, const QString& value, Condition condition, int timeoutMs = 5000)
     {
-        return oscsendTo(port, address, value) == 0 && test::spinUntil(condition, 5000);
+        return oscsendTo(port, address, value) == 0 && test::spinUntil(condition, timeoutMs);
     }
 
     QStringList dumpLines(int count)
@@ -431,6 +431,17 @@ TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
     }
     // One waiting call per entry the flood reaches, at most.
     EXPECT_LE(most, 4);
+    // A slow reader lets the flood overflow the socket's buffer, which drops
+    // what arrives then; a marker that takes effect says the buffer has been
+    // read to its end, so the next messages cannot be dropped.
+    bool drained = false;
+    for (int attempt = 0; attempt < 40 && !drained; ++attempt) {
+        const float want = opacity.backend.value() == 50.0f ? 25.0f : 50.0f;
+        drained = sendUntil(QStringLiteral("/test/opacity/value"), QString::number(want / 100.0f), [&] {
+            return opacity.backend.value() == want;
+        }, 500);
+    }
+    ASSERT_TRUE(drained);
     // Everything sent before it has run once a later message has.
     ASSERT_TRUE(send(QStringLiteral("/tempo/tap"), QStringLiteral("0")));
     EXPECT_NE(displayer->bpm(), 120);
