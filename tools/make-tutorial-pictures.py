@@ -9,7 +9,7 @@ highlight's blue. Plain Python: run it again from anywhere after a change."""
 import math
 import os
 
-from pngfile import hex_rgb, inside_polygon, write_png
+from pngfile import hex_rgb, inside_polygon, write_png, write_qrc
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "app", "tutorial")
@@ -134,11 +134,7 @@ def main():
     files = [render("onboarding.png", 400, 232, onboarding)]
     for name, (w, h, shade) in ARROWS.items():
         files.append(render(name, w, h, shade))
-    with open(os.path.join(OUT, "tutorial.qrc"), "w") as qrc:
-        qrc.write("<RCC>\n    <qresource prefix=\"/\">\n")
-        for f in files:
-            qrc.write("        <file>%s</file>\n" % f)
-        qrc.write("    </qresource>\n</RCC>\n")
+    write_qrc(os.path.join(OUT, "tutorial.qrc"), files)
 
 
 if __name__ == "__main__":

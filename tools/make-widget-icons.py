@@ -8,70 +8,10 @@ them in as ":/icones/...". Plain Python: run it again after changing a shape."""
 import math
 import os
 
-from pngfile import write_png
+from pngfile import Canvas, png, write_qrc
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "app", "Interface", "ov_widgets")
-
-
-def png(path, width, height, pixels):
-    """pixels: rows of (r, g, b, a) tuples."""
-    write_png(path, width, height, bytes(channel for row in pixels for p in row for channel in p))
-
-
-class Canvas:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.alpha = [[0.0] * width for _ in range(height)]
-
-    def dot(self, x, y, a=1.0):
-        xi, yi = int(round(x)), int(round(y))
-        if 0 <= xi < self.w and 0 <= yi < self.h:
-            self.alpha[yi][xi] = max(self.alpha[yi][xi], a)
-
-    def line(self, x0, y0, x1, y1, width=1.5):
-        steps = int(max(abs(x1 - x0), abs(y1 - y0)) * 4) + 1
-        for i in range(steps + 1):
-            t = i / steps
-            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
-            r = width / 2
-            for dy in range(-2, 3):
-                for dx in range(-2, 3):
-                    d = math.hypot(dx, dy)
-                    if d <= r + 0.5:
-                        self.dot(x + dx, y + dy, 1.0 if d <= r else 0.5)
-
-    def polyline(self, points, width=1.5):
-        for (x0, y0), (x1, y1) in zip(points, points[1:]):
-            self.line(x0, y0, x1, y1, width)
-
-    def fill_rect(self, x0, y0, x1, y1):
-        for y in range(y0, y1):
-            for x in range(x0, x1):
-                self.dot(x, y)
-
-    def fill_polygon(self, points):
-        for y in range(self.h):
-            for x in range(self.w):
-                inside = False
-                j = len(points) - 1
-                for i in range(len(points)):
-                    xi, yi = points[i]
-                    xj, yj = points[j]
-                    if (yi > y + 0.5) != (yj > y + 0.5) and x + 0.5 < (xj - xi) * (y + 0.5 - yi) / (yj - yi) + xi:
-                        inside = not inside
-                    j = i
-                if inside:
-                    self.dot(x, y)
-
-    def circle(self, cx, cy, r, width=1.5):
-        for i in range(200):
-            a = 2 * math.pi * i / 200
-            self.line(cx + r * math.cos(a), cy + r * math.sin(a), cx + r * math.cos(a), cy + r * math.sin(a), width)
-
-    def save(self, path, color):
-        r, g, b = int(color[1:3], 16), int(color[3:5], 16), int(color[5:7], 16)
-        png(path, self.w, self.h, [[(r, g, b, int(a * 255)) for a in row] for row in self.alpha])
 
 
 def lfo_shape(name):
@@ -178,10 +118,32 @@ def cross():
     return c
 
 
-def checkerboard(path):
-    """The tile behind colour swatches: light and dark grey squares of 4 pixels."""
-    light, dark = (204, 204, 204, 255), (153, 153, 153, 255)
-    png(path, 8, 8, [[light if (x // 4 + y // 4) % 2 == 0 else dark for x in range(8)] for y in range(8)])
+def checkerboard(path, cell=4, light=(204, 204, 204, 255), dark=(153, 153, 153, 255)):
+    """A tile of two squares a side: behind colour swatches light and dark
+    grey squares of 4 pixels; behind a transparent player, white and light
+    grey of 8."""
+    size = 2 * cell
+    png(path, size, size, [[light if (x // cell + y // cell) % 2 == 0 else dark for x in range(size)]
+                           for y in range(size)])
+
+
+def move_arrow(forward):
+    """The context menu's move forward and backward: a chevron."""
+    c = Canvas(32, 32)
+    if forward:
+        c.polyline([(12, 8), (20, 16), (12, 24)], 3.0)
+    else:
+        c.polyline([(20, 8), (12, 16), (20, 24)], 3.0)
+    return c
+
+
+def display_mode(clipped):
+    """A player's display mode: the group's frame, with the face it is clipped to."""
+    c = Canvas(32, 32)
+    c.polyline([(5, 5), (27, 5), (27, 27), (5, 27), (5, 5)], 2.0)
+    if clipped:
+        c.fill_polygon([(16, 8), (23, 12), (23, 20), (16, 24), (9, 20), (9, 12)])
+    return c
 
 
 def shade(c, alpha):
@@ -351,6 +313,14 @@ def main():
     save(cross(), "icones/media/Croix_2x.png", "#cccccc")
     checkerboard(os.path.join(OUT, "icones/colorDisplayBG/colorDisplayBackground2.png"))
     files.append("icones/colorDisplayBG/colorDisplayBackground2.png")
+    checkerboard(os.path.join(OUT, "icones/misc/checkerboard.png"), 8, (255, 255, 255, 255), (204, 204, 204, 255))
+    files.append("icones/misc/checkerboard.png")
+    for forward, stem in ((True, "forward"), (False, "backward")):
+        for shade_name, color in (("gray", "#a2a2a2"), ("darkgray", "#232323")):
+            save(move_arrow(forward), "icones/arrows/arrow-%s-%s_32x32.png" % (shade_name, stem), color)
+        save(move_arrow(forward), "icones/arrows/arrow-gray-%s_disabled_32x32.png" % stem, "#505050")
+    save(display_mode(True), "icones/players_display_modes/display6-clippedbygroup-grey.png", "#a2a2a2")
+    save(display_mode(False), "icones/players_display_modes/display6-notclipped-grey.png", "#a2a2a2")
 
     for stem in EFFECT_STEMS:
         glyph = effect_glyph(stem)
@@ -360,11 +330,7 @@ def main():
     for level in range(1, 6):
         save(smiley(level), "icones/smileys/smiley%d_ffb11b_40x40_@2x.png" % level, "#ffb11b")
 
-    with open(os.path.join(OUT, "widgeticons.qrc"), "w") as qrc:
-        qrc.write("<RCC>\n    <qresource prefix=\"/\">\n")
-        for f in files:
-            qrc.write("        <file>%s</file>\n" % f)
-        qrc.write("    </qresource>\n</RCC>\n")
+    write_qrc(os.path.join(OUT, "widgeticons.qrc"), files)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "app/Canevas/ov_backgroundsettings.h"
 
+#include "app/Canevas/canvasicons.h"
 #include "app/Canevas/ov_drawbackgroundwidget.h"
 #include "app/Help/dialogframe.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
@@ -68,6 +69,7 @@ OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controll
     : QDialog(parent, Qt::FramelessWindowHint), m_controller(controller)
 {
     setObjectName(QStringLiteral("OV_BackgroundSettings"));
+    OV2::initCanvasIcons();
     resize(570, 253);
     setStyleSheet(QString::fromLatin1(kDialogStyle));
     setWindowTitle(tr("Dialog"));

@@ -2,6 +2,7 @@
 
 #include "app/graphicscheck.h"
 
+#include "app/Canevas/canvasicons.h"
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/canvassnapshot.h"
@@ -195,6 +196,7 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
       m_projectionOverlay(std::make_shared<OV2::CanvasProjectionOverlay>(m_store))
 {
     setObjectName(QStringLiteral("OV_CanvasDrawWidget"));
+    OV2::initCanvasIcons();
     // The output texture arrives from the render thread: only the name is
     // stored there, the repaint is queued to this thread.
     OV2::RessourceClientDescriptor descriptor;

@@ -1,5 +1,6 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 
+#include "app/Canevas/canvasicons.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 
 #include <QFrame>
@@ -51,6 +52,7 @@ QFrame* buttonFrame(QWidget* parent, const char* name, int width, const QString&
 OV_ShapesZoomWidget::OV_ShapesZoomWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OV_ShapesZoomWidget"));
+    OV2::initCanvasIcons();
     setWindowTitle(QStringLiteral("Form"));
     resize(312, 27);
     setMinimumSize(312, 27);
@@ -87,6 +89,8 @@ OV_ShapesZoomWidget::OV_ShapesZoomWidget(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(frame);
     row->setObjectName(QStringLiteral("horizontalLayout_2"));
     row->setSpacing(3);
+    // The style's default margins leave no room for 20-25 px rows in a 27 px bar.
+    row->setContentsMargins(6, 0, 6, 0);
 
     const QString shapesTip = QStringLiteral("Number of shapes in the active map.");
     const QString selectedTip = QStringLiteral("Number of shapes currently selected.");

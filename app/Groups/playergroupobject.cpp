@@ -2,6 +2,7 @@
 
 #include "app/Effects/effect.h"
 #include "app/Groups/playerbackend.h"
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
@@ -30,9 +31,10 @@ PlayerGroupObject::Sources& installedSources()
 
 QPixmap checkerboard()
 {
+    OV2::initWidgetIcons();
     QPixmap picture(QStringLiteral(":/icones/misc/checkerboard.png"));
     if (picture.isNull()) {
-        // The resource is compiled into the full program only.
+        // Drawn alike when the picture cannot be read.
         QImage image(16, 16, QImage::Format_ARGB32);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)

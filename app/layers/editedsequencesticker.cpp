@@ -1,4 +1,5 @@
 #include "app/layers/editedsequencesticker.h"
+#include "app/Canevas/canvasicons.h"
 
 #include "app/mainwindow.h"
 #include "app/sequences/sequencebackend.h"
@@ -46,6 +47,7 @@ EditedSequenceSticker::EditedSequenceSticker(QWidget* parent) : QWidget(parent)
     m_close->setFixedSize(16, 16);
     m_close->setFlat(true);
     m_close->setIconSize(QSize(16, 16));
+    OV2::initCanvasIcons();
     const QIcon cross(QStringLiteral(":/icones/cross/cross_x_bbbbbb_32x32.png"));
     if (cross.availableSizes().isEmpty())
         m_close->setText(QStringLiteral("\u00d7"));

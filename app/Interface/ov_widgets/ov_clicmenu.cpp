@@ -9,6 +9,7 @@
 #include "app/Interface/ov_widgets/movetogroupqwidgetaction.h"
 #include "app/Interface/ov_widgets/rotationmenu.h"
 #include "app/Interface/ov_widgets/symmetrymenu.h"
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -60,6 +61,7 @@ QIcon iconWithModes(const char* normal, const char* disabled, const char* active
 OV_ClicMenu::OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent)
     : QMenu(parent), m_canvas(qobject_cast<OV_CanvasDrawWidget*>(parent)), m_glEvent(glEvent)
 {
+    OV2::initWidgetIcons();
     const auto focus = Qt::WidgetShortcut;
     const auto children = Qt::WidgetWithChildrenShortcut;
     auto keys = [](QKeySequence::StandardKey key) { return QKeySequence::keyBindings(key); };

@@ -2,8 +2,9 @@
 
 // The editors' icons (":/icones/lfos/", ":/icones/time-tempo/",
 // ":/icones/arrows/", ":/icones/checkbox/", ":/icones/effects_type/",
-// ":/icones/smileys/") live in a resource of the library: each widget that
-// shows them registers it before its first use.
+// ":/icones/smileys/", ":/icones/players_display_modes/*-grey",
+// ":/icones/misc/checkerboard.png") live in a resource of the library: each
+// widget that shows them registers it before its first use.
 
 namespace OV2 {
 void initWidgetIcons();
