@@ -61,17 +61,16 @@ Rectangle {
             Column {
                 objectName: "groupSection"
                 visible: panel.showing(PropertiesPanel.Group) && panel.group !== null
+                width: sections.width - 2 * sections.padding
                 spacing: 4
-                CheckBox {
+                PanelCheckBox {
                     objectName: "effectsClipped"
-                    palette.windowText: "#cccccc"
                     text: "Clip the overflow of Group Effects"
                     checked: panel.group ? panel.group.effectsClipped : false
                     onToggled: if (panel.group) panel.group.effectsClipped = checked
                 }
-                CheckBox {
+                PanelCheckBox {
                     objectName: "shadersClipped"
-                    palette.windowText: "#cccccc"
                     text: "Clip the overflow of Group Shaders"
                     checked: panel.group ? panel.group.shadersClipped : false
                     onToggled: if (panel.group) panel.group.shadersClipped = checked
@@ -86,10 +85,10 @@ Rectangle {
             Column {
                 objectName: "playerSection"
                 visible: panel.showing(PropertiesPanel.Player) && panel.player !== null
+                width: sections.width - 2 * sections.padding
                 spacing: 4
-                CheckBox {
+                PanelCheckBox {
                     objectName: "playerClipped"
-                    palette.windowText: "#cccccc"
                     text: "Clipped by its group"
                     checked: panel.shape ? panel.shape.clipped : false
                     onToggled: if (panel.shape) panel.shape.clipped = checked
@@ -115,9 +114,8 @@ Rectangle {
                         onValueModified: if (panel.player) panel.player.warpingRowSubDiv = value
                     }
                 }
-                CheckBox {
+                PanelCheckBox {
                     objectName: "warpShown"
-                    palette.windowText: "#cccccc"
                     text: "Always show warping grid"
                     checked: panel.player ? panel.player.isWarpingShown : false
                     onToggled: if (panel.player) panel.player.isWarpingShown = checked
