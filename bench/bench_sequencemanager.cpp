@@ -5,12 +5,17 @@
 
 #include "app/Effects/effectsrenderside.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/groupcontentblueprint.h"
+#include "app/Groups/groupeffectsblueprint.h"
 #include "app/sequences/playbackengine.h"
+#include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/sequences/sequencesettingsblueprint.h"
 #include "app/sequences/timelinebackend.h"
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/core/renderpipeline.h"
+#include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmanager.h"
 
@@ -105,6 +110,40 @@ std::unique_ptr<SequenceManager> makeProject(RenderSide& side)
     return manager;
 }
 
+// Every record of the sequence copied: the sequence's, its settings' with
+// their transition and post shaders, and each group's with its properties,
+// effects (whose parameter sets are shared until changed) and objects.
+std::shared_ptr<SequenceBlueprint> copyRecords(const SequenceBlueprint& from)
+{
+    auto copy = std::make_shared<SequenceBlueprint>(from);
+    auto copyShaders = [](std::vector<std::shared_ptr<PostShaderBlueprint>>& shaders) {
+        for (std::shared_ptr<PostShaderBlueprint>& p : shaders)
+            if (p)
+                p = std::make_shared<PostShaderBlueprint>(*p);
+    };
+    if (copy->settings) {
+        copy->settings = std::make_shared<SequenceSettingsBlueprint>(*copy->settings);
+        if (copy->settings->transition)
+            copy->settings->transition = std::make_shared<SequenceTransitionBlueprint>(*copy->settings->transition);
+        copyShaders(copy->settings->postshaders);
+    }
+    for (std::shared_ptr<GroupContentBlueprint>& g : copy->groups) {
+        if (!g)
+            continue;
+        g = std::make_shared<GroupContentBlueprint>(*g);
+        if (g->properties) {
+            g->properties = std::make_shared<GroupPropertiesBlueprint>(*g->properties);
+            copyShaders(g->properties->postshaders);
+        }
+        if (g->groupEffects)
+            g->groupEffects = std::make_shared<GroupEffectsBlueprint>(*g->groupEffects);
+        for (std::shared_ptr<GroupObjectBlueprint>& o : g->groupObjects)
+            if (o)
+                o = o->clone();
+    }
+    return copy;
+}
+
 double nsPerItem(Clock::duration d, std::size_t items)
 {
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) / double(items);
@@ -175,9 +214,9 @@ static void BM_DuplicateSequence(benchmark::State& state)
             side.gl->waitForPendingTasks();
             spent += Clock::now() - t0;
             manager->eraseSequence(made);
-            // Baseline: the record alone, copied.
+            // Baseline: every record a duplicate copies, copied.
             const auto t1 = Clock::now();
-            auto plain = std::make_shared<SequenceBlueprint>(*copy);
+            std::shared_ptr<SequenceBlueprint> plain = copyRecords(*copy);
             benchmark::DoNotOptimize(plain);
             baselineSpent += Clock::now() - t1;
         }
@@ -185,7 +224,7 @@ static void BM_DuplicateSequence(benchmark::State& state)
     const double measured = nsPerItem(spent, n * state.iterations());
     const double baseline = nsPerItem(baselineSpent, n * state.iterations());
     state.counters["ratio_to_record_copy"] = measured / baseline;
-    std::printf("duplicate a sequence: %.0f ns, %.1fx copying its record\n", measured, measured / baseline);
+    std::printf("duplicate a sequence: %.0f ns, %.1fx copying its records\n", measured, measured / baseline);
 }
 BENCHMARK(BM_DuplicateSequence)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "app/layers/sceneviewcontroller.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "src/core/clippingdefaults.h"
 #include "src/core/glmanager.h"
 
 #include <QButtonGroup>
@@ -700,9 +701,12 @@ void OV_Preferences::buildDefaultsPage(QWidget* page)
         layout->addStretch(1);
         overflow->layout()->addWidget(row);
         const QString key = QString::fromLatin1(c.key);
-        // Every choice writes, the same item again included.
-        connect(combo, QOverload<int>::of(&QComboBox::activated), this,
-                [key](int index) { store().setValue(key, index != 0); });
+        // Every choice writes, the same item again included; scenes and
+        // groups made after it take the new default.
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [key](int index) {
+            store().setValue(key, index != 0);
+            OV2::reloadClippingDefaults();
+        });
     }
     loadClipSettings();
 }

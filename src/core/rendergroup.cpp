@@ -1,5 +1,6 @@
 #include "src/core/rendergroup.h"
 
+#include "src/core/clippingdefaults.h"
 #include "src/core/scenelook.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ovcheck.h"
@@ -10,25 +11,67 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
 
 namespace OV2 {
 
 namespace {
 
-// A stored bool, or the fallback key's value when the key is absent.
-bool groupClippingDefault(const QSettings& store, const char* key, const char* fallbackKey)
+// One bit per flag, and a bit saying the store was read: scenes are made on
+// the render thread, groups on it and in tests, the reload on the GUI thread.
+enum ClippingBit : unsigned { ClipSceneShaders = 1, ClipSceneTransition = 2, ClipGroupShaders = 4, ClipGroupEffects = 8, ClippingRead = 16 };
+std::atomic<unsigned> g_clippingBits {0};
+
+bool storedClipping(const QSettings& store, const char* key, const char* fallbackKey)
 {
     const bool fallback = store.value(QLatin1String(fallbackKey), false).toBool();
     return store.value(QLatin1String(key), fallback).toBool();
 }
 
+unsigned readClippingBits()
+{
+    const QSettings store;
+    unsigned bits = ClippingRead;
+    if (storedClipping(store, "defaultSequenceShadersClippping", "ClipOutputEnabled"))
+        bits |= ClipSceneShaders;
+    if (storedClipping(store, "defaultSequenceTransitionClippping", "ClipOutputEnabled"))
+        bits |= ClipSceneTransition;
+    if (storedClipping(store, "defaultGroupShadersClippping", "ClipGroupEnabled"))
+        bits |= ClipGroupShaders;
+    if (storedClipping(store, "defaultGroupEffectsClippping", "ClipGroupEnabled"))
+        bits |= ClipGroupEffects;
+    return bits;
+}
+
 } // namespace
+
+ClippingDefaults clippingDefaults()
+{
+    unsigned bits = g_clippingBits.load(std::memory_order_acquire);
+    if (!(bits & ClippingRead)) {
+        // Two first readers at once both read the store; they read the same.
+        bits = readClippingBits();
+        unsigned expected = 0;
+        g_clippingBits.compare_exchange_strong(expected, bits, std::memory_order_acq_rel);
+    }
+    ClippingDefaults d;
+    d.sceneShaders = bits & ClipSceneShaders;
+    d.sceneTransition = bits & ClipSceneTransition;
+    d.groupShaders = bits & ClipGroupShaders;
+    d.groupEffects = bits & ClipGroupEffects;
+    return d;
+}
+
+void reloadClippingDefaults()
+{
+    g_clippingBits.store(readClippingBits(), std::memory_order_release);
+}
 
 RenderGroup::RenderGroup() : m_effects(std::make_unique<ShaderEffectStack>())
 {
-    const QSettings store;
-    m_shadersClipped = groupClippingDefault(store, "defaultGroupShadersClippping", "ClipGroupEnabled");
-    m_effectsClipped = groupClippingDefault(store, "defaultGroupEffectsClippping", "ClipGroupEnabled");
+    const ClippingDefaults clipping = clippingDefaults();
+    m_shadersClipped = clipping.groupShaders;
+    m_effectsClipped = clipping.groupEffects;
     connect(m_effects.get(), &ShaderEffectStack::shaderEffectsListChanged, this,
             &RenderGroup::shaderEffectsListChanged);
     m_opacityClient = std::make_unique<RessourceClient>(

@@ -1,6 +1,7 @@
 #include "src/core/scene.h"
 #include "src/core/sceneindex.h"
 
+#include "src/core/clippingdefaults.h"
 #include "src/core/scenelook.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffectmanager.h"
@@ -9,20 +10,12 @@
 #include "src/core/sceneglobject.h"
 #include "src/core/shadereffectstack.h"
 
-#include <QSettings>
-
 #include <algorithm>
 #include <vector>
 
 namespace OV2 {
 
 namespace {
-
-bool clippingDefault(const QSettings& store, const char* key, const char* fallbackKey)
-{
-    const bool fallback = store.value(QLatin1String(fallbackKey), false).toBool();
-    return store.value(QLatin1String(key), fallback).toBool();
-}
 
 // The frame buffer tells its render textures' scenes of a new projection.
 void sceneProjectionChanged(Scene* scene, int, int, const glm::mat4&)
@@ -37,9 +30,9 @@ Scene::Scene(GLRenderTexture* mainRenderTexture, GLRenderTexture* secondRenderTe
       m_secondRenderTexture(secondRenderTexture),
       m_effects(std::make_unique<ShaderEffectStack>())
 {
-    const QSettings store;
-    m_shadersClipped = clippingDefault(store, "defaultSequenceShadersClippping", "ClipOutputEnabled");
-    m_transitionClipped = clippingDefault(store, "defaultSequenceTransitionClippping", "ClipOutputEnabled");
+    const ClippingDefaults clipping = clippingDefaults();
+    m_shadersClipped = clipping.sceneShaders;
+    m_transitionClipped = clipping.sceneTransition;
     connect(m_effects.get(), &ShaderEffectStack::shaderEffectsListChanged, this, &Scene::shaderEffectsListChanged);
     GLRenderTexture::setProjectionChangedHandler(&sceneProjectionChanged);
     if (m_mainRenderTexture)

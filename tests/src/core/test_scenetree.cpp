@@ -4,6 +4,7 @@
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/glappearancebackend.h"
 #include "src/core/base/anyvalue.h"
+#include "src/core/clippingdefaults.h"
 #include "src/core/gltransition.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
@@ -80,8 +81,16 @@ std::vector<quint32> idsOf(ShaderEffectStack& stack)
 class SettingsReset : public ::testing::Test
 {
 protected:
-    void SetUp() override { QSettings().clear(); }
-    void TearDown() override { QSettings().clear(); }
+    void SetUp() override
+    {
+        QSettings().clear();
+        reloadClippingDefaults();
+    }
+    void TearDown() override
+    {
+        QSettings().clear();
+        reloadClippingDefaults();
+    }
 };
 
 } // namespace
@@ -222,18 +231,21 @@ TEST_F(SettingsReset, GroupClippingDefaultsFromSettings)
         EXPECT_FLOAT_EQ(group.opacity(), 100.0f);
     }
     QSettings().setValue("ClipGroupEnabled", true);
+    reloadClippingDefaults();
     {
         RenderGroup group;
         EXPECT_TRUE(group.shadersClipped());
         EXPECT_TRUE(group.effectsClipped());
     }
     QSettings().setValue("defaultGroupShadersClippping", false);
+    reloadClippingDefaults();
     {
         RenderGroup group;
         EXPECT_FALSE(group.shadersClipped());
         EXPECT_TRUE(group.effectsClipped());
     }
     QSettings().setValue("ClipOutputEnabled", true);
+    reloadClippingDefaults();
     {
         Scene scene(nullptr, nullptr);
         EXPECT_TRUE(scene.shadersClipped());
@@ -241,16 +253,40 @@ TEST_F(SettingsReset, GroupClippingDefaultsFromSettings)
     }
     // A stored scene key overrides the output default for that flag alone.
     QSettings().setValue("defaultSequenceTransitionClippping", false);
+    reloadClippingDefaults();
     {
         Scene scene(nullptr, nullptr);
         EXPECT_TRUE(scene.shadersClipped());
         EXPECT_FALSE(scene.transitionClipped());
     }
     QSettings().setValue("ClipOutputEnabled", false);
+    reloadClippingDefaults();
     QSettings().setValue("defaultSequenceShadersClippping", true);
+    reloadClippingDefaults();
     Scene scene(nullptr, nullptr);
     EXPECT_TRUE(scene.shadersClipped());
     EXPECT_FALSE(scene.transitionClipped());
+}
+
+// Making a group or a scene does not read the store: a write counts once
+// the defaults are reloaded.
+TEST_F(SettingsReset, ClippingDefaultsKeptUntilReloaded)
+{
+    QSettings().setValue("ClipGroupEnabled", true);
+    QSettings().setValue("ClipOutputEnabled", true);
+    {
+        RenderGroup group;
+        EXPECT_FALSE(group.shadersClipped());
+        Scene scene(nullptr, nullptr);
+        EXPECT_FALSE(scene.transitionClipped());
+    }
+    reloadClippingDefaults();
+    RenderGroup group;
+    EXPECT_TRUE(group.shadersClipped());
+    EXPECT_TRUE(group.effectsClipped());
+    Scene scene(nullptr, nullptr);
+    EXPECT_TRUE(scene.shadersClipped());
+    EXPECT_TRUE(scene.transitionClipped());
 }
 
 TEST(RenderGroup, OpacityClientTakesFloatsOnly)
