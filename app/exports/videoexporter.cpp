@@ -30,6 +30,12 @@ const char* const kFFmpegProgramKey = "ffmpegProgram";
 // A read-back's fence tells nobody when it passes: while one is still under
 // way, the render thread looks again this often from its event loop.
 constexpr int kReadBackPollMs = 1;
+// Frames handed to ffmpeg and not yet read by it: rendering pauses above the
+// first count and goes on once ffmpeg is down to the second. ffmpeg still has
+// frames to encode while the next one is drawn after a pause, and the frames
+// held stay few (a 1080p frame is 8 MB).
+constexpr qint64 kMostFramesQueued = 4;
+constexpr qint64 kFramesQueuedOnResume = 2;
 
 } // namespace
 
@@ -334,12 +340,13 @@ void VideoExporter::onFrame()
         switchToItem(next);
         return;
     }
-    // ffmpeg lags: rendering waits until it has read what it was given.
+    // ffmpeg lags: rendering waits until it has read part of what it was
+    // given.
     const qint64 frameBytes = qint64(m_width) * m_height * 4;
-    if (m_encoder->pendingBytes() > 3 * frameBytes) {
+    if (m_encoder->pendingBytes() > kMostFramesQueued * frameBytes) {
         m_paused = true;
         m_gl->setRenderingEnabled(false);
-        m_encoder->notifyWhenDrained(frameBytes);
+        m_encoder->notifyWhenDrained(kFramesQueuedOnResume * frameBytes);
         return;
     }
     if (m_items[std::size_t(item)].scene.isNull())
