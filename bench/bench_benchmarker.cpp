@@ -1,12 +1,20 @@
 // Cost of one benchmark sample: the disabled path must be a single test, the
-// enabled one an append under the lock into room reserved up front.
+// enabled one an append under the lock into room reserved up front, printed
+// against the plain form of that append (the same sample into a reserved
+// vector under a std::mutex) measured in the same run.
 
 #include "app/benchmarker.h"
+
+#include "bench/benchcontext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QDir>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -38,6 +46,21 @@ void BM_AddTimestampEnabled(benchmark::State& state)
 }
 BENCHMARK(BM_AddTimestampEnabled)->Iterations(200000);
 
+void BM_PlainAppendUnderMutex(benchmark::State& state)
+{
+    std::mutex mutex;
+    OV2::Benchmarker::Records samples;
+    samples.reserve(216000);
+    const QVariantMap values{{"cpu_time_msec", 1.0}};
+    qint64 time = 0;
+    for (auto _ : state) {
+        std::lock_guard<std::mutex> lock(mutex);
+        samples.append({++time, values});
+    }
+    benchmark::DoNotOptimize(samples.data());
+}
+BENCHMARK(BM_PlainAppendUnderMutex)->Iterations(200000);
+
 void BM_ComputeRecordsStatistics(benchmark::State& state)
 {
     OV2::Benchmarker::Records samples;
@@ -50,4 +73,15 @@ BENCHMARK(BM_ComputeRecordsStatistics)->Arg(1000)->Arg(100000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    OV2::bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double sample = reporter.median("BM_AddTimestampEnabled");
+    const double plain = reporter.median("BM_PlainAppendUnderMutex");
+    if (sample > 0. && plain > 0.)
+        std::printf("one recorded sample / plain append under a mutex: %.2f\n", sample / plain);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,11 +3,18 @@
 // (exactly 64 x 64) and the finest 16 x 16 (61 x 61). Measured: one
 // control-point drag step (touches the four cells around the point only),
 // a corner drag step (moves the whole mesh), and a change of the column
-// count, resampled from the cached splines or rebuilt from scratch.
+// count, resampled from the cached splines or rebuilt from scratch. Printed
+// at the end, per grid: a control-point step against the corner step that
+// recomputes the whole mesh (the local edit must cost a fraction of it), and
+// the cached resampling against the rebuild.
 
 #include "src/geometry/bilinearpatch.h"
 
+#include "bench/benchcontext.h"
+
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -73,10 +80,12 @@ BENCHMARK(BM_ResolutionChangeCached);
 void BM_ResolutionChangeRebuilt(benchmark::State& state)
 {
     BilinearPatch patch = makePatch(5);
+    const Coordinates home = patch.handleCoordinates(HandleID(1));
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
-        patch.setHandleCoordinates(HandleID(1), patch.handleCoordinates(HandleID(1)));
+        // A real move each time: a handle set where it already is may keep the cache.
+        patch.setHandleCoordinates(HandleID(1), home + (wide ? Coordinates(0.01f, 0.0f) : Coordinates(0, 0)));
         patch.setWarpingResolutionAlongAxis(0, wide ? 9 : 5);
         benchmark::DoNotOptimize(patch.vertices().data());
     }
@@ -85,4 +94,21 @@ BENCHMARK(BM_ResolutionChangeRebuilt);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    OV2::bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* grid : {"5/64", "8/72", "16/64"}) {
+        const double point = reporter.median(std::string("BM_ControlPointMove/") + grid);
+        const double corner = reporter.median(std::string("BM_CornerMove/") + grid);
+        if (point > 0. && corner > 0.)
+            std::printf("grid %s: control-point step / whole-mesh corner step: %.2f\n", grid, point / corner);
+    }
+    const double cached = reporter.median("BM_ResolutionChangeCached");
+    const double rebuilt = reporter.median("BM_ResolutionChangeRebuilt");
+    if (cached > 0. && rebuilt > 0.)
+        std::printf("column change from cached splines / rebuilt: %.2f\n", cached / rebuilt);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,10 +10,13 @@
 #include "src/ressource/sampleclock.h"
 #include "src/ressource/sinelfo.h"
 
+#include "bench/benchcontext.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -116,4 +119,15 @@ BENCHMARK(BM_TenThousandPlainSin)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    OV2::bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double lfos = reporter.median("BM_TenThousandLFOsSampledAndPushed");
+    const double plain = reporter.median("BM_TenThousandPlainSin");
+    if (lfos > 0. && plain > 0.)
+        std::printf("10,000 LFOs sampled and pushed / 10,000 plain sin: %.2f\n", lfos / plain);
+    benchmark::Shutdown();
+    return 0;
+}
