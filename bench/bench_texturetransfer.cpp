@@ -1,13 +1,16 @@
-// Frames per second of 1920x1080 RGBA transfers: upload and download through
-// the double-buffered pixel-buffer path (one frame late; RGBA straight, or
-// turned over in the copy when flipped; BGRA reordered by the transfer; UYVY
-// and NV12 planes converted by the layout shader) beside a plain glTexSubImage2D from memory
+// Frames per second of 1920x1080 RGBA transfers: upload through each of the
+// uploader's paths, the double-buffered pixel buffers (one frame late) and
+// client memory (the software rasteriser's; straight from the frame), with
+// RGBA straight, or turned over in the copy when flipped, BGRA reordered by
+// the transfer, UYVY and NV12 planes converted by the layout shader; download
+// through the pixel buffers; beside a plain glTexSubImage2D from memory
 // and a plain glReadPixels into memory of the same size, on the same context.
 // Each frame ends with glFinish, so the rate includes the GPU side; the
 // download also counts the frames it dropped because the previous read-back
 // was still under way.
 #include "bench/benchcontext.h"
 #include "src/core/coreresources.h"
+#include "src/core/renderdevice.h"
 #include "src/core/texturecreation.h"
 #include "src/core/texturedownloader.h"
 #include "src/core/textureuploader.h"
@@ -89,9 +92,13 @@ void setRate(benchmark::State& state)
 
 const char* const kUploadKinds[] = {"RGBA", "RGBA flipped", "UYVY flipped", "BGRA", "NV12 flipped"};
 
+const char* const kPaths[] = {"through the pixel buffers", "from client memory"};
+const OV2::TextureUploader::Path kPathValues[] = {OV2::TextureUploader::Path::PixelBuffers,
+                                                  OV2::TextureUploader::Path::ClientMemory};
+
 // range(0): 0 RGBA, 1 RGBA flipped, 2 UYVY flipped, 3 BGRA, 4 NV12 flipped
-// (as videos come).
-void BM_UploadThroughPixelBuffers(benchmark::State& state)
+// (as videos come); range(1): the path, of kPaths.
+void BM_Upload(benchmark::State& state)
 {
     Bench& b = bench();
     if (!b.ok) {
@@ -102,8 +109,9 @@ void BM_UploadThroughPixelBuffers(benchmark::State& state)
     static const OV2::PixelFormat formats[] = {OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, OV2::PixelFormat::UYVY,
                                                OV2::PixelFormat::BGRA, OV2::PixelFormat::NV12};
     const OV2::PixelFormat format = formats[kind];
-    state.SetLabel(kUploadKinds[kind]);
-    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, kind == 1 || kind == 2 || kind == 4);
+    const int path = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(kUploadKinds[kind]) + ", " + kPaths[path]);
+    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, kind == 1 || kind == 2 || kind == 4, kPathValues[path]);
     uploader.swapBuffers();
     uploader.allocate({W, H, format, b.frameA.data()}, b.f);
     bool second = false;
@@ -191,7 +199,7 @@ void BM_DownloadPlainReadPixels(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_UploadThroughPixelBuffers)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Upload)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UploadPlainTexSubImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadThroughPixelBuffers)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -201,11 +209,19 @@ int main(int argc, char** argv)
     OV2::bench::MedianReporter reporter;
     const auto ratios = [&reporter] {
         const double plainUpload = reporter.median("BM_UploadPlainTexSubImage");
-        for (int kind = 0; kind < 5; ++kind) {
-            const double upload = reporter.median("BM_UploadThroughPixelBuffers/" + std::to_string(kind));
-            if (upload > 0.0 && plainUpload > 0.0)
-                std::printf("upload through the pixel buffers (%s) to a plain glTexSubImage2D: %.2f\n", kUploadKinds[kind],
-                            upload / plainUpload);
+        for (int path = 0; path < 2; ++path)
+            for (int kind = 0; kind < 5; ++kind) {
+                const double upload =
+                    reporter.median("BM_Upload/" + std::to_string(kind) + "/" + std::to_string(path));
+                if (upload > 0.0 && plainUpload > 0.0)
+                    std::printf("upload %s (%s) to a plain glTexSubImage2D: %.2f\n", kPaths[path], kUploadKinds[kind],
+                                upload / plainUpload);
+            }
+        if (g_bench && g_bench->ok) {
+            const QString renderer = OV2::currentRenderer();
+            std::printf("this renderer (%s) uploads %s\n", qPrintable(renderer),
+                        OV2::TextureUploader::pathFor(renderer) == OV2::TextureUploader::Path::ClientMemory ? kPaths[1]
+                                                                                                              : kPaths[0]);
         }
         const double plainDownload = reporter.median("BM_DownloadPlainReadPixels");
         const char* const takes[] = {"read in place", "copied out"};
