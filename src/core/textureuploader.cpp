@@ -248,7 +248,7 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
     const bool planar = isPlanarPixelFormat(frame.format);
     const int rowBytes = planar ? 0 : textureRowBytes(frame);
     const int stride = planar ? 0 : frame.stride > 0 ? frame.stride : frameRowBytes(frame);
-    const bool flip = m_passThrough && m_verticalFlip;
+    const bool flip = turnsRows(frame);
     const RowCopy copy = rowCopyFor(frame.format, m_passThrough);
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
     auto* out = static_cast<std::uint8_t*>(
@@ -270,12 +270,18 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
+bool TextureUploader::turnsRows(const FrameData& frame) const
+{
+    const bool bottomFirst = frame.bottomRowFirst && !isPackedPixelFormat(frame.format) && !isPlanarPixelFormat(frame.format);
+    return m_passThrough ? m_verticalFlip != bottomFirst : bottomFirst;
+}
+
 void TextureUploader::copyFrame(std::uint8_t* out, const FrameData& frame) const
 {
     const bool planar = isPlanarPixelFormat(frame.format);
     const int rowBytes = planar ? 0 : textureRowBytes(frame);
     const int stride = planar ? 0 : frame.stride > 0 ? frame.stride : frameRowBytes(frame);
-    const bool flip = m_passThrough && m_verticalFlip;
+    const bool flip = turnsRows(frame);
     const RowCopy copy = rowCopyFor(frame.format, m_passThrough);
     const auto* in = static_cast<const std::uint8_t*>(frame.pixels);
     if (planar || (!flip && stride == rowBytes)) {
@@ -330,7 +336,7 @@ void TextureUploader::put(const FrameData& frame, QOpenGLFunctions_3_3_Core* f)
     // turned over takes one copy into the staging block first.
     const int rowBytes = textureRowBytes(frame);
     const int stride = frame.stride > 0 ? frame.stride : frameRowBytes(frame);
-    const bool changed = m_passThrough && (m_verticalFlip || frame.format != PixelFormat::RGBA);
+    const bool changed = turnsRows(frame) || (m_passThrough && frame.format != PixelFormat::RGBA);
     if (!changed && stride % 4 == 0) {
         transferFrom(frame.pixels, stride == rowBytes ? 0 : stride / 4, f);
         return;

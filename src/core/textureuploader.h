@@ -102,6 +102,10 @@ public:
 private:
     // Copies the frame into buffer index, once its last transfer is done.
     void fill(int index, const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
+    // Whether the frame's rows are turned over on their way into the source
+    // texture: a drawn texture holds them bottom row first, the converter
+    // reads them top row first.
+    bool turnsRows(const FrameData& frame) const;
     // The frame's rows as the source texture takes them (reordered, turned
     // over), into out, which holds m_bufferBytes.
     void copyFrame(std::uint8_t* out, const FrameData& frame) const;

@@ -642,32 +642,38 @@ TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
     Bytes flipped;
     for (int y = h - 1; y >= 0; --y)
         flipped.insert(flipped.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
-    const struct { PixelFormat format; bool flip; int stride; } cases[] = {
-        {PixelFormat::RGBA, false, 0},           {PixelFormat::RGBA, true, 0},
-        {PixelFormat::RGBA, false, w * 4 + pad}, {PixelFormat::RGBA, true, w * 4 + pad},
-        {PixelFormat::BGRA, true, 0},            {PixelFormat::BGRA, false, w * 4 + pad},
-        {PixelFormat::ABGR, true, w * 4 + pad},
+    // bottom: the frame's rows come bottom row first, and show as the
+    // upright frame's would.
+    const struct { PixelFormat format; bool flip; int stride; bool bottom; } cases[] = {
+        {PixelFormat::RGBA, false, 0, false},           {PixelFormat::RGBA, true, 0, false},
+        {PixelFormat::RGBA, false, w * 4 + pad, false}, {PixelFormat::RGBA, true, w * 4 + pad, false},
+        {PixelFormat::BGRA, true, 0, false},            {PixelFormat::BGRA, false, w * 4 + pad, false},
+        {PixelFormat::ABGR, true, w * 4 + pad, false},  {PixelFormat::RGBA, true, 0, true},
+        {PixelFormat::RGBA, false, 0, true},            {PixelFormat::RGBA, true, w * 4 + pad, true},
+        {PixelFormat::BGRA, true, 0, true},
     };
     using Path = OV2::TextureUploader::Path;
     for (const Path path : {Path::PixelBuffers, Path::ClientMemory}) {
         SCOPED_TRACE(path == Path::PixelBuffers ? "through buffers" : "from memory");
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(formatName(c.format)) + (c.flip ? " flipped" : "") + " stride "
-                         + std::to_string(c.stride));
-            const Bytes packed = inLayout(rgba, c.format);
+                         + std::to_string(c.stride) + (c.bottom ? " bottom row first" : ""));
+            const Bytes packed = inLayout(c.bottom ? flipped : rgba, c.format);
             const int stride = c.stride > 0 ? c.stride : w * 4;
             Bytes padded(std::size_t(stride) * h, 0xEE);
             for (int y = 0; y < h; ++y)
                 std::memcpy(&padded[std::size_t(y) * stride], &packed[std::size_t(y) * w * 4], std::size_t(w) * 4);
             OV2::TextureUploader up(&context, &surface, c.flip, path);
             up.swapBuffers();
-            up.allocate({w, h, c.format, padded.data(), c.stride}, f);
+            OV2::FrameData frame{w, h, c.format, padded.data(), c.stride};
+            frame.bottomRowFirst = c.bottom;
+            up.allocate(frame, f);
             EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
             // A streamed frame of the same layout shows the same.
             up.swapBuffers();
-            up.upload({w, h, c.format, padded.data(), c.stride}, f);
+            up.upload(frame, f);
             up.swapBuffers();
-            up.upload({w, h, c.format, padded.data(), c.stride}, f);
+            up.upload(frame, f);
             EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
         }
         // Packed frames, which the converter draws, turn over the same way.
