@@ -327,6 +327,9 @@ void TextureUploader::transferFrom(const void* pixels, int rowTexels, QOpenGLFun
 
 void TextureUploader::put(const FrameData& frame, QOpenGLFunctions_3_3_Core* f)
 {
+    // The pointers below are client memory only while no unpack buffer is
+    // bound.
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     if (isPlanarPixelFormat(frame.format)) {
         transferFrom(frame.pixels, 0, f);
         return;
