@@ -163,16 +163,6 @@ QString probedRenderer()
     return lastProbedRenderer();
 }
 
-bool isSoftwareRenderer(const QString& renderer)
-{
-    static const char* const names[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader",
-                                        "microsoft basic render"};
-    for (const char* name : names)
-        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 int canvasSamplesFor(const QString& renderer)
 {
     return isSoftwareRenderer(renderer) ? 0 : 4;

@@ -3,6 +3,8 @@
 // The start-up graphics check: a throw-away OpenGL probe with the 3.3 core
 // fallback, the card classification and the performance-mode dialogs.
 
+#include "src/core/renderdevice.h"
+
 #include <QString>
 #include <QSurfaceFormat>
 
@@ -31,9 +33,6 @@ OpenGLProbeResult probeOpenGL(bool fallbackAttempt);
 // The renderer that the last probe of this run found (GL_RENDERER), empty
 // before any probe or when none could use a context.
 QString probedRenderer();
-// True for the drivers that rasterise on the CPU (Mesa's llvmpipe, softpipe
-// and swrast, SwiftShader, Microsoft's basic renderer).
-bool isSoftwareRenderer(const QString& renderer);
 // Samples per pixel of the canvas: 4, or none on a software renderer, where
 // resolving a multisampled full-window preview costs the interface thread
 // most of its time and it stops answering input promptly.

@@ -7,6 +7,7 @@
 // time and each one's shown frame rate is reported. Prints one line per
 // measure.
 #include "src/core/coreresources.h"
+#include "src/core/renderdevice.h"
 #include "src/core/textureuploader.h"
 #include "src/media/videoplayer.h"
 
@@ -96,11 +97,17 @@ int main(int argc, char** argv)
     auto* gl = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
     gl->initializeOpenGLFunctions();
 
-    // As the video media play them: planar pictures in their planes
-    // (BENCH_MEDIA_UYVY: everything else repacked to UYVY rather than RGBA).
+    // As the video media play them on this GL: planar pictures in their
+    // planes on hardware, RGBA on a software rasteriser (BENCH_MEDIA_PLANES
+    // or BENCH_MEDIA_RGBA choose either; BENCH_MEDIA_UYVY: everything not in
+    // planes repacked to UYVY rather than RGBA).
     const bool uyvy = std::getenv("BENCH_MEDIA_UYVY") != nullptr;
-    // BENCH_MEDIA_RGBA: every picture converted to RGBA on the CPU instead.
-    const bool planes = std::getenv("BENCH_MEDIA_RGBA") == nullptr;
+    const QString renderer = currentRenderer();
+    const bool planes = std::getenv("BENCH_MEDIA_PLANES") != nullptr
+                        || (std::getenv("BENCH_MEDIA_RGBA") == nullptr && decodesIntoPlanes(renderer));
+    std::printf("renderer: %s; frames %s, uploaded %s\n", qPrintable(renderer), planes ? "in planes" : "as RGBA",
+                TextureUploader::pathFor(renderer) == TextureUploader::Path::ClientMemory ? "from client memory"
+                                                                                           : "through pixel buffers");
     const struct
     {
         const char* label;

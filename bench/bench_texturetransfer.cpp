@@ -1,13 +1,16 @@
-// Frames per second of 1920x1080 RGBA transfers: upload and download through
-// the double-buffered pixel-buffer path (one frame late; RGBA straight, or
-// turned over in the copy when flipped; BGRA reordered by the transfer; UYVY
-// and NV12 planes converted by the layout shader) beside a plain glTexSubImage2D from memory
+// Frames per second of 1920x1080 RGBA transfers: upload through each of the
+// uploader's paths, the double-buffered pixel buffers (one frame late) and
+// client memory (the software rasteriser's; straight from the frame), with
+// RGBA straight, or turned over in the copy when flipped, BGRA reordered by
+// the transfer, UYVY and NV12 planes converted by the layout shader; download
+// through the pixel buffers; beside a plain glTexSubImage2D from memory
 // and a plain glReadPixels into memory of the same size, on the same context.
 // Each frame ends with glFinish, so the rate includes the GPU side; the
 // download also counts the frames it dropped because the previous read-back
 // was still under way.
 #include "bench/benchcontext.h"
 #include "src/core/coreresources.h"
+#include "src/core/renderdevice.h"
 #include "src/core/texturecreation.h"
 #include "src/core/texturedownloader.h"
 #include "src/core/textureuploader.h"
@@ -16,7 +19,10 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <cstring>
@@ -73,6 +79,15 @@ struct Bench
 };
 
 std::unique_ptr<Bench> g_bench;
+// Per upload benchmark ("kind/path"), each repetition's ratio of its upload
+// to the plain call paired with it.
+std::map<std::string, std::vector<double>> g_pairedRatios;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
 
 Bench& bench()
 {
@@ -87,11 +102,18 @@ void setRate(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Bytes));
 }
 
-const char* const kUploadKinds[] = {"RGBA", "RGBA flipped", "UYVY flipped", "BGRA", "NV12 flipped"};
+const char* const kUploadKinds[] = {"RGBA",         "RGBA flipped", "UYVY flipped",
+                                    "BGRA",         "NV12 flipped", "RGBA flipped, bottom row first"};
+constexpr int kUploadKindCount = 6;
 
-// range(0): 0 RGBA, 1 RGBA flipped, 2 UYVY flipped, 3 BGRA, 4 NV12 flipped
-// (as videos come).
-void BM_UploadThroughPixelBuffers(benchmark::State& state)
+const char* const kPaths[] = {"through the pixel buffers", "from client memory"};
+const OV2::TextureUploader::Path kPathValues[] = {OV2::TextureUploader::Path::PixelBuffers,
+                                                  OV2::TextureUploader::Path::ClientMemory};
+
+// range(0): 0 RGBA, 1 RGBA flipped, 2 UYVY flipped, 3 BGRA, 4 NV12 flipped,
+// 5 RGBA flipped from frames that come bottom row first (as the decoder
+// hands videos' RGBA pictures out); range(1): the path, of kPaths.
+void BM_Upload(benchmark::State& state)
 {
     Bench& b = bench();
     if (!b.ok) {
@@ -100,19 +122,41 @@ void BM_UploadThroughPixelBuffers(benchmark::State& state)
     }
     const int kind = static_cast<int>(state.range(0));
     static const OV2::PixelFormat formats[] = {OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, OV2::PixelFormat::UYVY,
-                                               OV2::PixelFormat::BGRA, OV2::PixelFormat::NV12};
+                                               OV2::PixelFormat::BGRA, OV2::PixelFormat::NV12, OV2::PixelFormat::RGBA};
     const OV2::PixelFormat format = formats[kind];
-    state.SetLabel(kUploadKinds[kind]);
-    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, kind == 1 || kind == 2 || kind == 4);
+    const int path = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(kUploadKinds[kind]) + ", " + kPaths[path]);
+    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, kind == 1 || kind == 2 || kind >= 4, kPathValues[path]);
     uploader.swapBuffers();
-    uploader.allocate({W, H, format, b.frameA.data()}, b.f);
+    OV2::FrameData frame{W, H, format, b.frameA.data()};
+    frame.bottomRowFirst = kind == 5;
+    uploader.allocate(frame, b.f);
+    // Each upload is paired with a plain glTexSubImage2D of the same frame,
+    // timed apart outside the benchmark's clock: on a shared machine the
+    // two then meet the same load, which the plain benchmark run before or
+    // after does not.
     bool second = false;
+    std::chrono::steady_clock::duration ours{}, plain{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         uploader.swapBuffers();
-        uploader.upload({W, H, format, second ? b.frameB.data() : b.frameA.data()}, b.f);
-        second = !second;
+        frame.pixels = second ? b.frameB.data() : b.frameA.data();
+        uploader.upload(frame, b.f);
         b.f->glFinish();
+        const auto uploaded = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        b.f->glBindTexture(GL_TEXTURE_2D, b.texture);
+        b.f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels);
+        b.f->glBindTexture(GL_TEXTURE_2D, 0);
+        b.f->glFinish();
+        plain += std::chrono::steady_clock::now() - uploaded;
+        ours += uploaded - start;
+        state.ResumeTiming();
+        second = !second;
     }
+    if (plain.count() > 0)
+        g_pairedRatios[std::to_string(kind) + "/" + std::to_string(path)].push_back(
+            std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(plain).count());
     setRate(state);
 }
 
@@ -191,7 +235,7 @@ void BM_DownloadPlainReadPixels(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_UploadThroughPixelBuffers)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Upload)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UploadPlainTexSubImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadThroughPixelBuffers)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -201,11 +245,20 @@ int main(int argc, char** argv)
     OV2::bench::MedianReporter reporter;
     const auto ratios = [&reporter] {
         const double plainUpload = reporter.median("BM_UploadPlainTexSubImage");
-        for (int kind = 0; kind < 5; ++kind) {
-            const double upload = reporter.median("BM_UploadThroughPixelBuffers/" + std::to_string(kind));
-            if (upload > 0.0 && plainUpload > 0.0)
-                std::printf("upload through the pixel buffers (%s) to a plain glTexSubImage2D: %.2f\n", kUploadKinds[kind],
-                            upload / plainUpload);
+        for (int path = 0; path < 2; ++path)
+            for (int kind = 0; kind < kUploadKindCount; ++kind) {
+                const double upload =
+                    reporter.median("BM_Upload/" + std::to_string(kind) + "/" + std::to_string(path));
+                const double paired = median(g_pairedRatios[std::to_string(kind) + "/" + std::to_string(path)]);
+                if (upload > 0.0 && plainUpload > 0.0)
+                    std::printf("upload %s (%s) to a plain glTexSubImage2D: %.2f (%.2f to the call paired with each)\n",
+                                kPaths[path], kUploadKinds[kind], upload / plainUpload, paired);
+            }
+        if (g_bench && g_bench->ok) {
+            const QString renderer = OV2::currentRenderer();
+            std::printf("this renderer (%s) uploads %s\n", qPrintable(renderer),
+                        OV2::TextureUploader::pathFor(renderer) == OV2::TextureUploader::Path::ClientMemory ? kPaths[1]
+                                                                                                              : kPaths[0]);
         }
         const double plainDownload = reporter.median("BM_DownloadPlainReadPixels");
         const char* const takes[] = {"read in place", "copied out"};

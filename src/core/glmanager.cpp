@@ -6,6 +6,7 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/scenemanager.h"
+#include "src/core/renderdevice.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/heartbeattimer.h"
@@ -318,6 +319,7 @@ bool GLManager::initializeGL(std::function<void()> completion)
         std::lock_guard<RankedMutex> guard(m_stateMutex);
         m_device = device;
     }
+    setRenderDevice(device);
     qInfo().noquote() << "GLManager Device : " + device;
     int maxSize = 0;
     if (gl)

@@ -122,6 +122,9 @@ struct FrameData
     // planeOffset), whatever the stride says.
     int stride = 0;
     YuvColour colour;
+    // A 4-byte frame whose rows run from the picture's bottom up (as GL
+    // textures hold them); other layouts always come top row first.
+    bool bottomRowFirst = false;
 };
 
 } // namespace OV2

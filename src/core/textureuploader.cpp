@@ -3,11 +3,13 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/renderdevice.h"
 #include "src/core/textureconverter.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -144,16 +146,24 @@ TextureDescription sourceDescription(int width, int height)
 }
 } // namespace
 
-TextureUploader::TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip)
+TextureUploader::Path TextureUploader::pathFor(const QString& renderer)
+{
+    return isSoftwareRenderer(renderer) ? Path::ClientMemory : Path::PixelBuffers;
+}
+
+TextureUploader::TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip, Path path)
     : m_context(context),
       m_surface(surface),
       m_verticalFlip(verticalFlip),
+      m_path(path == Path::Automatic ? Path::PixelBuffers : path),
       m_converter(std::make_unique<TextureConverter>(context, surface, verticalFlip))
 {
     if (!ov_verify(context && surface, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("No context to upload with"))))
         return;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUploaderUnit, kConstructorLine);
-    if (QOpenGLFunctions_3_3_Core* f = guard.functions())
+    if (path == Path::Automatic)
+        m_path = pathFor(currentRenderer());
+    if (QOpenGLFunctions_3_3_Core* f = guard.functions(); f && m_path == Path::PixelBuffers)
         f->glGenBuffers(2, m_buffers);
 }
 
@@ -165,7 +175,8 @@ TextureUploader::~TextureUploader()
             deleteFences(f);
             deleteTextures(m_source, f);
             deleteTextures(m_spare, f);
-            f->glDeleteBuffers(2, m_buffers);
+            if (m_buffers[0] != 0)
+                f->glDeleteBuffers(2, m_buffers);
         }
         m_buffers[0] = m_buffers[1] = 0;
         m_converter->free();
@@ -237,22 +248,14 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
     const bool planar = isPlanarPixelFormat(frame.format);
     const int rowBytes = planar ? 0 : textureRowBytes(frame);
     const int stride = planar ? 0 : frame.stride > 0 ? frame.stride : frameRowBytes(frame);
-    const bool flip = m_passThrough && m_verticalFlip;
+    const bool flip = turnsRows(frame);
     const RowCopy copy = rowCopyFor(frame.format, m_passThrough);
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
     auto* out = static_cast<std::uint8_t*>(
         f->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes), access));
     const auto* in = static_cast<const std::uint8_t*>(frame.pixels);
     if (out) {
-        if (planar || (!flip && stride == rowBytes)) {
-            copy(out, in, m_bufferBytes);
-        } else {
-            for (int y = 0; y < frame.height; ++y) {
-                const int row = flip ? frame.height - 1 - y : y;
-                copy(out + std::size_t(row) * std::size_t(rowBytes), in + std::size_t(y) * std::size_t(stride),
-                     std::size_t(rowBytes));
-            }
-        }
+        copyFrame(out, frame);
         f->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
     } else if (planar) {
         f->glBufferSubData(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes), in);
@@ -267,30 +270,91 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
-void TextureUploader::transfer(int index, QOpenGLFunctions_3_3_Core* f)
+bool TextureUploader::turnsRows(const FrameData& frame) const
+{
+    const bool bottomFirst = frame.bottomRowFirst && !isPackedPixelFormat(frame.format) && !isPlanarPixelFormat(frame.format);
+    return m_passThrough ? m_verticalFlip != bottomFirst : bottomFirst;
+}
+
+void TextureUploader::copyFrame(std::uint8_t* out, const FrameData& frame) const
+{
+    const bool planar = isPlanarPixelFormat(frame.format);
+    const int rowBytes = planar ? 0 : textureRowBytes(frame);
+    const int stride = planar ? 0 : frame.stride > 0 ? frame.stride : frameRowBytes(frame);
+    const bool flip = turnsRows(frame);
+    const RowCopy copy = rowCopyFor(frame.format, m_passThrough);
+    const auto* in = static_cast<const std::uint8_t*>(frame.pixels);
+    if (planar || (!flip && stride == rowBytes)) {
+        copy(out, in, m_bufferBytes);
+        return;
+    }
+    for (int y = 0; y < frame.height; ++y) {
+        const int row = flip ? frame.height - 1 - y : y;
+        copy(out + std::size_t(row) * std::size_t(rowBytes), in + std::size_t(y) * std::size_t(stride),
+             std::size_t(rowBytes));
+    }
+}
+
+void TextureUploader::transferFrom(const void* pixels, int rowTexels, QOpenGLFunctions_3_3_Core* f)
 {
     GLint unpackAlignment = 4;
+    GLint unpackRowLength = 0;
     f->glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
-    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
+    f->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &unpackRowLength);
+    const auto base = reinterpret_cast<std::uintptr_t>(pixels);
     if (const PlaneLayout* layout = planeLayout(m_allocated.format)) {
         // Plane rows are tightly packed, of any width.
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         for (int i = 0; i < layout->count; ++i) {
             const PlaneTexture t = planeTextureOf(*layout, i);
             const std::size_t offset = planeOffset(m_allocated.format, m_allocated.width, m_allocated.height, i);
             f->glBindTexture(GL_TEXTURE_2D, m_source[static_cast<std::size_t>(i)]);
             f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, planeWidth(m_allocated.format, m_allocated.width, i),
                                planeHeight(m_allocated.format, m_allocated.height, i), t.format, t.type,
-                               reinterpret_cast<const void*>(offset));
+                               reinterpret_cast<const void*>(base + offset));
         }
     } else {
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        f->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowTexels);
         f->glBindTexture(GL_TEXTURE_2D, m_source[0]);
-        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_sourceWidth, m_sourceHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_sourceWidth, m_sourceHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
-    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    f->glPixelStorei(GL_UNPACK_ROW_LENGTH, unpackRowLength);
+}
+
+void TextureUploader::put(const FrameData& frame, QOpenGLFunctions_3_3_Core* f)
+{
+    // The pointers below are client memory only while no unpack buffer is
+    // bound.
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (isPlanarPixelFormat(frame.format)) {
+        transferFrom(frame.pixels, 0, f);
+        return;
+    }
+    // RGBA rows (and the converter's packed texels) go as they are, at their
+    // stride when it is a whole number of texels; anything reordered or
+    // turned over takes one copy into the staging block first.
+    const int rowBytes = textureRowBytes(frame);
+    const int stride = frame.stride > 0 ? frame.stride : frameRowBytes(frame);
+    const bool changed = turnsRows(frame) || (m_passThrough && frame.format != PixelFormat::RGBA);
+    if (!changed && stride % 4 == 0) {
+        transferFrom(frame.pixels, stride == rowBytes ? 0 : stride / 4, f);
+        return;
+    }
+    if (m_staging.size() != m_bufferBytes)
+        m_staging.resize(m_bufferBytes);
+    copyFrame(m_staging.data(), frame);
+    transferFrom(m_staging.data(), 0, f);
+}
+
+void TextureUploader::transfer(int index, QOpenGLFunctions_3_3_Core* f)
+{
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
+    transferFrom(nullptr, 0, f);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     if (m_fences[index])
         f->glDeleteSync(m_fences[index]);
     m_fences[index] = f->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -332,6 +396,18 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
         m_converter->setFormat({frame.format, PixelFormat::RGBA, frame.width, frame.height, frame.colour}, f);
 
     const std::size_t bytes = bufferBytesFor(frame);
+    if (m_path == Path::ClientMemory) {
+        if (bytes != m_bufferBytes) {
+            m_staging.clear();
+            m_staging.shrink_to_fit();
+            m_bufferBytes = bytes;
+            ++m_bufferAllocations;
+        }
+        put(frame, f);
+        if (!m_passThrough)
+            m_converter->convert(m_source, f);
+        return;
+    }
     if (bytes != m_bufferBytes) {
         deleteFences(f);
         for (GLuint buffer : m_buffers) {
@@ -368,6 +444,12 @@ void TextureUploader::upload(const FrameData& frame, QOpenGLFunctions_3_3_Core* 
             createTextures(m_spare, m_allocated, f);
         if (m_spare[0] != 0)
             std::swap(m_source, m_spare);
+    }
+    if (m_path == Path::ClientMemory) {
+        put(frame, f);
+        if (!m_passThrough)
+            m_converter->convert(m_source, f);
+        return;
     }
     transfer(m_transferIndex, f);
     if (!m_passThrough)

@@ -18,6 +18,14 @@
 // of 8 or 16 bits per texel), and turned into RGB by the converter's shader
 // with the frame's colour matrix and range.
 //
+// On a software rasteriser (see renderdevice.h) the frames take the other
+// path, ClientMemory: there the buffers are one more copy in the same memory
+// and overlap nothing, so each frame goes from the caller's memory straight
+// into its texture with glTexSubImage2D, and shows at once; only a 4-byte
+// frame that must be reordered or turned over is first copied into one
+// staging block. The path is chosen from the context's GL_RENDERER unless
+// the caller names one.
+//
 // allocate and upload expect the caller to have made the context current;
 // construction and destruction make it current themselves.
 
@@ -28,9 +36,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
+class QString;
 class QSurface;
 
 namespace OV2 {
@@ -40,7 +50,16 @@ class TextureConverter;
 class TextureUploader
 {
 public:
-    TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip);
+    enum class Path
+    {
+        Automatic,    // ClientMemory on a software rasteriser, else PixelBuffers
+        PixelBuffers, // two pixel-unpack buffers, each frame shown one call late
+        ClientMemory, // glTexSubImage2D from the frame's memory, shown at once
+    };
+    // The path a context of this GL_RENDERER takes.
+    static Path pathFor(const QString& renderer);
+
+    TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip, Path path = Path::Automatic);
     ~TextureUploader();
 
     TextureUploader(const TextureUploader&) = delete;
@@ -64,6 +83,7 @@ public:
 
     // The texture of the first plane (the only one but for planar frames),
     // and of every plane.
+    Path path() const { return m_path; }
     GLuint sourceTexture() const { return m_source[0]; }
     using Planes = std::array<GLuint, 3>;
     const Planes& sourceTextures() const { return m_source; }
@@ -73,7 +93,8 @@ public:
     const TextureConverter* converter() const { return m_converter.get(); }
     // Whether the frames skip the converter pass.
     bool passesThrough() const { return m_passThrough; }
-    // How often the buffers' storage was made (once per frame size).
+    // How often the buffers' (or the staging block's) storage was made
+    // (once per frame size).
     int bufferAllocations() const { return m_bufferAllocations; }
     // How often a buffer was still being read when the next frame came.
     int busyBuffers() const { return m_busyBuffers; }
@@ -81,8 +102,21 @@ public:
 private:
     // Copies the frame into buffer index, once its last transfer is done.
     void fill(int index, const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
+    // Whether the frame's rows are turned over on their way into the source
+    // texture: a drawn texture holds them bottom row first, the converter
+    // reads them top row first.
+    bool turnsRows(const FrameData& frame) const;
+    // The frame's rows as the source texture takes them (reordered, turned
+    // over), into out, which holds m_bufferBytes.
+    void copyFrame(std::uint8_t* out, const FrameData& frame) const;
     // Buffer index into the source texture.
     void transfer(int index, QOpenGLFunctions_3_3_Core* f);
+    // The frame into the source texture from the caller's memory, through
+    // the staging block when its rows must change on the way.
+    void put(const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
+    // Texture rows from pixels (a buffer offset when a pixel-unpack buffer
+    // is bound), rowTexels apart (0: tightly packed).
+    void transferFrom(const void* pixels, int rowTexels, QOpenGLFunctions_3_3_Core* f);
     void deleteFences(QOpenGLFunctions_3_3_Core* f);
     // A texture per plane of the frame's layout; none when one cannot be made.
     static bool createTextures(Planes& planes, const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
@@ -91,6 +125,8 @@ private:
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     bool m_verticalFlip = false;
+    Path m_path = Path::PixelBuffers;
+    std::vector<std::uint8_t> m_staging;
     GLuint m_buffers[2] = {0, 0};
     GLsync m_fences[2] = {nullptr, nullptr};
     std::size_t m_bufferBytes = 0;

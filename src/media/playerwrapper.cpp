@@ -39,6 +39,9 @@ PlayerWrapper::PlayerWrapper(Media& media, const QString& kind, bool reportsEnd)
       m_reportsEnd(reportsEnd),
       m_player(std::make_unique<FFmpegPlayer>())
 {
+    // The uploader turns decoded pictures over (initDisplay); RGBA ones
+    // come already turned, which saves it a copy of every frame.
+    m_player->setBottomRowFirst(true);
 }
 
 PlayerWrapper::~PlayerWrapper()
@@ -73,6 +76,7 @@ void PlayerWrapper::reopen(bool hardware, const std::function<void(FFmpegPlayer&
     const bool backward = m_player->backward();
     const PlayerState state = m_player->state();
     auto next = std::make_unique<FFmpegPlayer>();
+    next->setBottomRowFirst(true);
     if (configure)
         configure(*next);
     next->setBackward(backward);
@@ -338,6 +342,7 @@ void PlayerWrapper::upload(bool exact)
     data.format = frame.format;
     data.pixels = frame.pixels.data();
     data.colour = frame.colour;
+    data.bottomRowFirst = frame.bottomRowFirst;
     GLContextGuard guard(m_media.glContext(), m_media.glSurface(), GLContextGuard::OnFailure::Fatal,
                          "src/media/playerwrapper", __LINE__);
     QOpenGLFunctions_3_3_Core* f = guard.functions();

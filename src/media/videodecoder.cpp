@@ -171,7 +171,8 @@ std::array<std::uint8_t, 4> DecodedFrame::rgbaAt(int x, int y) const
         return out;
     }
     if (format != PixelFormat::UYVY) {
-        const std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(rowBytes()) + std::size_t(x) * 4;
+        const int row = bottomRowFirst ? height - 1 - y : y;
+        const std::uint8_t* p = pixels.data() + std::size_t(row) * std::size_t(rowBytes()) + std::size_t(x) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
     const std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(rowBytes()) + std::size_t(x / 2) * 4;
@@ -186,8 +187,10 @@ QImage DecodedFrame::toImage() const
 {
     if (width <= 0 || height <= 0 || pixels.size() < byteSize())
         return QImage();
-    if (format != PixelFormat::UYVY && !isPlanarPixelFormat(format))
-        return QImage(pixels.data(), width, height, rowBytes(), QImage::Format_RGBA8888).copy();
+    if (format != PixelFormat::UYVY && !isPlanarPixelFormat(format)) {
+        const QImage image = QImage(pixels.data(), width, height, rowBytes(), QImage::Format_RGBA8888).copy();
+        return bottomRowFirst ? image.mirrored(false, true) : image;
+    }
     QImage image(width, height, QImage::Format_RGBA8888);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* line = image.scanLine(y);
@@ -584,6 +587,7 @@ bool VideoDecoder::convert(DecodedFrame& out)
         out.height = h;
         out.format = planar->format;
         out.colour = colourOf(source, *planar);
+        out.bottomRowFirst = false;
         out.pixels.resize(out.byteSize());
         const PlaneLayout* layout = planeLayout(planar->format);
         for (int i = 0; i < layout->count; ++i) {
@@ -624,6 +628,7 @@ bool VideoDecoder::convert(DecodedFrame& out)
     out.height = h;
     out.format = output == AV_PIX_FMT_UYVY422 ? PixelFormat::UYVY : PixelFormat::RGBA;
     out.colour = YuvColour();
+    out.bottomRowFirst = m_bottomRowFirst && out.format == PixelFormat::RGBA;
     out.pixels.resize(std::size_t(out.rowBytes()) * std::size_t(h));
     // The frame writes straight into out.pixels: a buffer reference that
     // frees nothing keeps swscale from allocating its own.
@@ -632,8 +637,10 @@ bool VideoDecoder::convert(DecodedFrame& out)
     dst->format = output;
     dst->width = w;
     dst->height = h;
-    dst->data[0] = out.pixels.data();
-    dst->linesize[0] = out.rowBytes();
+    // Bottom row first: the first row goes last and each next one above it.
+    dst->data[0] = out.bottomRowFirst ? out.pixels.data() + std::size_t(h - 1) * std::size_t(out.rowBytes())
+                                      : out.pixels.data();
+    dst->linesize[0] = out.bottomRowFirst ? -out.rowBytes() : out.rowBytes();
     dst->buf[0] = av_buffer_create(out.pixels.data(), int(out.pixels.size()), &noFree, nullptr, 0);
     const int rc = sws_scale_frame(d->scaler, dst, source);
     av_frame_unref(dst);

@@ -40,6 +40,9 @@ struct DecodedFrame
     double ptsMs = 0.0;
     double durationMs = 0.0;
     std::vector<std::uint8_t> pixels;
+    // RGBA rows stored from the picture's bottom up, as GL textures hold
+    // them (setBottomRowFirst); rgbaAt and toImage still read it upright.
+    bool bottomRowFirst = false;
 
     // Bytes of a row (of the first plane of a planar picture), and of the
     // whole picture.
@@ -125,6 +128,11 @@ public:
     // converted; before
     // UYVY when both are asked. Set before open.
     void setNativePlanes(bool on) { m_nativePlanes = on; }
+    // RGBA pictures written bottom row first (DecodedFrame::bottomRowFirst):
+    // the conversion turns them over as it writes, for nothing, where the
+    // upload into a texture would otherwise copy them once more to do it.
+    // Planes and packed YUV stay top row first. Set before open.
+    void setBottomRowFirst(bool on) { m_bottomRowFirst = on; }
 
     // Any thread: pending and later reads fail until the decoder is closed.
     void cancel() { m_cancelled = true; }
@@ -148,6 +156,7 @@ private:
     AudioOutput m_audioOutput;
     bool m_preferPackedYuv = false;
     bool m_nativePlanes = false;
+    bool m_bottomRowFirst = false;
     bool m_counted = false;
     std::atomic<bool> m_cancelled{false};
 };

@@ -1,6 +1,7 @@
 #include "src/media/videomedia.h"
 
 #include "src/core/base/ovcheck.h"
+#include "src/core/renderdevice.h"
 #include "src/media/mediablueprint.h"
 
 #include <QDateTime>
@@ -46,13 +47,12 @@ VideoMedia::VideoMedia()
 void VideoMedia::configurePlayer(FFmpegPlayer& p)
 {
     p.setAudioSink(makeAudioSink());
-    // RGBA from the workers goes straight into the drawn texture. Planar
-    // pictures in their own planes (setNativePlanes) or packed YUV
-    // (setPreferPackedYuv) save the CPU conversion but add a shader pass per
-    // frame, which costs more than it saves on a software renderer: sixteen
-    // 720p clips hold about 30 fps there as RGBA against 5 to 13 in planes
-    // and 4.5 as UYVY (bench_media).
-    p.setNativePlanes(false);
+    // Planar pictures stay in their own planes for the render side's shader
+    // where the GL is hardware; a software rasteriser gets RGBA from the
+    // workers, straight into the drawn texture (decodesIntoPlanes). Packed
+    // YUV adds the same shader pass without the planes' saving: 4.5 fps for
+    // sixteen 720p clips on llvmpipe against about 30 as RGBA (bench_media).
+    p.setNativePlanes(decodesIntoPlanes(renderDevice()));
     p.setPreferPackedYuv(false);
     p.setPlaybackRate(m_speed);
     p.setVolume(m_volume);

@@ -138,6 +138,12 @@ void FFmpegPlayer::setNativePlanes(bool on)
     m_nativePlanes = on;
 }
 
+void FFmpegPlayer::setBottomRowFirst(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bottomRowFirst = on;
+}
+
 bool FFmpegPlayer::opened() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -381,6 +387,7 @@ void FFmpegPlayer::run()
             const bool hardware = m_hardware;
             m_decoder.setPreferPackedYuv(m_preferPackedYuv);
             m_decoder.setNativePlanes(m_nativePlanes);
+            m_decoder.setBottomRowFirst(m_bottomRowFirst);
             lock.unlock();
             QString error;
             const bool ok = m_decoder.open(path, hardware, &error);

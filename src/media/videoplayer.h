@@ -127,6 +127,8 @@ public:
     // Frames of planar 4:2:0 and 4:2:2 files come in their own planes (see
     // VideoDecoder); set before setMedia.
     void setNativePlanes(bool on);
+    // VideoDecoder::setBottomRowFirst; before setMedia.
+    void setBottomRowFirst(bool on);
 
     std::size_t queuedFrames() const;
     int loopCount() const;
@@ -177,6 +179,7 @@ private:
     bool m_hardware = false;
     bool m_preferPackedYuv = false;
     bool m_nativePlanes = false;
+    bool m_bottomRowFirst = false;
     bool m_openRequested = false;
     bool m_opened = false;
     bool m_failed = false;

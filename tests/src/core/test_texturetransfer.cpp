@@ -531,67 +531,73 @@ TEST_F(TextureTransfer, PackedFrameTravelsAtHalfWidth)
     EXPECT_EQ(textureSize(up.texture()), QSize(1920, 2));
 }
 
-// The frame given to allocate shows at once; a frame given to upload shows
-// at the next call, the buffers alternating, whether the frame passes
-// straight through (the 4-byte layouts, reordered by the transfer) or
-// through the converter (packed 4:2:2).
-TEST_F(TextureTransfer, UploadShowsEachFrameOneCallLate)
+// The frame given to allocate shows at once; through the pixel buffers a
+// frame given to upload shows at the next call, the buffers alternating, and
+// from client memory at once, whether the frame passes straight through (the
+// 4-byte layouts, reordered by the transfer) or through the converter
+// (packed 4:2:2).
+TEST_F(TextureTransfer, UploadShowsEachFrameOneCallLateThroughBuffersAndAtOnceFromMemory)
 {
+    using Path = OV2::TextureUploader::Path;
     const int w = 4, h = 2;
     const Rgba colours[] = {{200, 10, 10, 255}, {10, 200, 10, 255}, {10, 10, 200, 255}, {90, 90, 90, 255}};
-    for (PixelFormat format : {PixelFormat::RGBA, PixelFormat::BGRA, PixelFormat::ARGB, PixelFormat::UYVY}) {
-        SCOPED_TRACE(formatName(format));
-        const bool packed = OV2::isPackedPixelFormat(format);
-        // Frame k of a size, and whether the uploader's output shows it.
-        struct Frame
-        {
-            Bytes bytes;
-            PackedFrame yuv;
-            Bytes rgba;
-        };
-        auto frame = [&](int k, int width) {
-            Frame out;
-            if (packed) {
-                out.yuv = packedPattern(width, h, format, 40 * k);
-                out.bytes = out.yuv.bytes;
-            } else {
-                out.rgba = solid(width, h, colours[k]);
-                out.bytes = inLayout(out.rgba, format);
-            }
-            return out;
-        };
-        auto shows = [&](const OV2::TextureUploader& up, const Frame& expected) {
-            const Bytes shown = readTexture(up.texture());
-            return packed ? worstDifference(shown, expected.yuv) <= 1.5f : shown == expected.rgba;
-        };
-        const Frame fa = frame(0, w), fb = frame(1, w), fc = frame(2, w), fd = frame(3, w);
-        OV2::TextureUploader up(&context, &surface, false);
-        EXPECT_EQ(up.texture(), 0u);
-        up.swapBuffers();
-        up.allocate({w, h, format, fa.bytes.data()}, f);
-        EXPECT_EQ(up.passesThrough(), !packed);
-        EXPECT_TRUE(shows(up, fa));
-        const int firstFill = up.fillIndex();
+    for (const Path path : {Path::PixelBuffers, Path::ClientMemory}) {
+        for (PixelFormat format : {PixelFormat::RGBA, PixelFormat::BGRA, PixelFormat::ARGB, PixelFormat::UYVY}) {
+            const bool late = path == Path::PixelBuffers;
+            SCOPED_TRACE(std::string(formatName(format)) + (late ? " through buffers" : " from memory"));
+            const bool packed = OV2::isPackedPixelFormat(format);
+            // Frame k of a size, and whether the uploader's output shows it.
+            struct Frame
+            {
+                Bytes bytes;
+                PackedFrame yuv;
+                Bytes rgba;
+            };
+            auto frame = [&](int k, int width) {
+                Frame out;
+                if (packed) {
+                    out.yuv = packedPattern(width, h, format, 40 * k);
+                    out.bytes = out.yuv.bytes;
+                } else {
+                    out.rgba = solid(width, h, colours[k]);
+                    out.bytes = inLayout(out.rgba, format);
+                }
+                return out;
+            };
+            auto shows = [&](const OV2::TextureUploader& up, const Frame& expected) {
+                const Bytes shown = readTexture(up.texture());
+                return packed ? worstDifference(shown, expected.yuv) <= 1.5f : shown == expected.rgba;
+            };
+            const Frame fa = frame(0, w), fb = frame(1, w), fc = frame(2, w), fd = frame(3, w);
+            OV2::TextureUploader up(&context, &surface, false, path);
+            EXPECT_EQ(up.path(), path);
+            EXPECT_EQ(up.texture(), 0u);
+            up.swapBuffers();
+            up.allocate({w, h, format, fa.bytes.data()}, f);
+            EXPECT_EQ(up.passesThrough(), !packed);
+            EXPECT_TRUE(shows(up, fa));
+            const int firstFill = up.fillIndex();
 
-        up.swapBuffers();
-        up.upload({w, h, format, fb.bytes.data()}, f);
-        EXPECT_TRUE(shows(up, fa));
-        EXPECT_NE(up.fillIndex(), firstFill);
-        up.swapBuffers();
-        up.upload({w, h, format, fc.bytes.data()}, f);
-        EXPECT_TRUE(shows(up, fb));
-        up.swapBuffers();
-        up.upload({w, h, format, fd.bytes.data()}, f);
-        EXPECT_TRUE(shows(up, fc));
+            up.swapBuffers();
+            up.upload({w, h, format, fb.bytes.data()}, f);
+            EXPECT_TRUE(shows(up, late ? fa : fb));
+            EXPECT_NE(up.fillIndex(), firstFill);
+            up.swapBuffers();
+            up.upload({w, h, format, fc.bytes.data()}, f);
+            EXPECT_TRUE(shows(up, late ? fb : fc));
+            up.swapBuffers();
+            up.upload({w, h, format, fd.bytes.data()}, f);
+            EXPECT_TRUE(shows(up, late ? fc : fd));
 
-        // A frame of another size is refused until allocated again.
-        const Frame big = frame(0, 8);
-        up.swapBuffers();
-        up.upload({8, 2, format, big.bytes.data()}, f);
-        EXPECT_EQ(textureSize(up.texture()), QSize(w, h));
-        up.swapBuffers();
-        up.allocate({8, 2, format, big.bytes.data()}, f);
-        EXPECT_TRUE(shows(up, big));
+            // A frame of another size is refused until allocated again.
+            const Frame big = frame(0, 8);
+            up.swapBuffers();
+            up.upload({8, 2, format, big.bytes.data()}, f);
+            EXPECT_EQ(textureSize(up.texture()), QSize(w, h));
+            up.swapBuffers();
+            up.allocate({8, 2, format, big.bytes.data()}, f);
+            EXPECT_TRUE(shows(up, big));
+        }
     }
 }
 
@@ -602,7 +608,7 @@ TEST_F(TextureTransfer, UploadKeepsItsBuffersAndTexture)
 {
     const int w = 16, h = 8;
     const Bytes frame = rgbaPattern(w, h);
-    OV2::TextureUploader up(&context, &surface, false);
+    OV2::TextureUploader up(&context, &surface, false, OV2::TextureUploader::Path::PixelBuffers);
     up.swapBuffers();
     up.allocate({w, h, PixelFormat::RGBA, frame.data()}, f);
     const GLuint shown = up.texture();
@@ -628,7 +634,7 @@ TEST_F(TextureTransfer, UploadKeepsItsBuffersAndTexture)
 
 // Rows that carry padding are read at their stride, and a flipped uploader
 // turns the picture over the same way whether the frame is converted or
-// passes straight through.
+// passes straight through, through the pixel buffers or from memory.
 TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
 {
     const int w = 5, h = 3, pad = 12;
@@ -636,46 +642,56 @@ TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
     Bytes flipped;
     for (int y = h - 1; y >= 0; --y)
         flipped.insert(flipped.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
-    const struct { PixelFormat format; bool flip; int stride; } cases[] = {
-        {PixelFormat::RGBA, false, 0},           {PixelFormat::RGBA, true, 0},
-        {PixelFormat::RGBA, false, w * 4 + pad}, {PixelFormat::RGBA, true, w * 4 + pad},
-        {PixelFormat::BGRA, true, 0},            {PixelFormat::BGRA, false, w * 4 + pad},
-        {PixelFormat::ABGR, true, w * 4 + pad},
+    // bottom: the frame's rows come bottom row first, and show as the
+    // upright frame's would.
+    const struct { PixelFormat format; bool flip; int stride; bool bottom; } cases[] = {
+        {PixelFormat::RGBA, false, 0, false},           {PixelFormat::RGBA, true, 0, false},
+        {PixelFormat::RGBA, false, w * 4 + pad, false}, {PixelFormat::RGBA, true, w * 4 + pad, false},
+        {PixelFormat::BGRA, true, 0, false},            {PixelFormat::BGRA, false, w * 4 + pad, false},
+        {PixelFormat::ABGR, true, w * 4 + pad, false},  {PixelFormat::RGBA, true, 0, true},
+        {PixelFormat::RGBA, false, 0, true},            {PixelFormat::RGBA, true, w * 4 + pad, true},
+        {PixelFormat::BGRA, true, 0, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(formatName(c.format)) + (c.flip ? " flipped" : "") + " stride "
-                     + std::to_string(c.stride));
-        const Bytes packed = inLayout(rgba, c.format);
-        const int stride = c.stride > 0 ? c.stride : w * 4;
-        Bytes padded(std::size_t(stride) * h, 0xEE);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&padded[std::size_t(y) * stride], &packed[std::size_t(y) * w * 4], std::size_t(w) * 4);
-        OV2::TextureUploader up(&context, &surface, c.flip);
-        up.swapBuffers();
-        up.allocate({w, h, c.format, padded.data(), c.stride}, f);
-        EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
-        // A streamed frame of the same layout shows the same.
-        up.swapBuffers();
-        up.upload({w, h, c.format, padded.data(), c.stride}, f);
-        up.swapBuffers();
-        up.upload({w, h, c.format, padded.data(), c.stride}, f);
-        EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
+    using Path = OV2::TextureUploader::Path;
+    for (const Path path : {Path::PixelBuffers, Path::ClientMemory}) {
+        SCOPED_TRACE(path == Path::PixelBuffers ? "through buffers" : "from memory");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(formatName(c.format)) + (c.flip ? " flipped" : "") + " stride "
+                         + std::to_string(c.stride) + (c.bottom ? " bottom row first" : ""));
+            const Bytes packed = inLayout(c.bottom ? flipped : rgba, c.format);
+            const int stride = c.stride > 0 ? c.stride : w * 4;
+            Bytes padded(std::size_t(stride) * h, 0xEE);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&padded[std::size_t(y) * stride], &packed[std::size_t(y) * w * 4], std::size_t(w) * 4);
+            OV2::TextureUploader up(&context, &surface, c.flip, path);
+            up.swapBuffers();
+            OV2::FrameData frame{w, h, c.format, padded.data(), c.stride};
+            frame.bottomRowFirst = c.bottom;
+            up.allocate(frame, f);
+            EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
+            // A streamed frame of the same layout shows the same.
+            up.swapBuffers();
+            up.upload(frame, f);
+            up.swapBuffers();
+            up.upload(frame, f);
+            EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
+        }
+        // Packed frames, which the converter draws, turn over the same way.
+        const PackedFrame yuv = packedPattern(4, h, PixelFormat::UYVY);
+        OV2::TextureUploader straight(&context, &surface, false, path);
+        OV2::TextureUploader turned(&context, &surface, true, path);
+        for (OV2::TextureUploader* up : {&straight, &turned}) {
+            up->swapBuffers();
+            up->allocate({4, h, PixelFormat::UYVY, yuv.bytes.data()}, f);
+        }
+        EXPECT_FALSE(turned.passesThrough());
+        const Bytes upright = readTexture(straight.texture());
+        EXPECT_LE(worstDifference(upright, yuv), 1.5f);
+        Bytes reversed;
+        for (int y = h - 1; y >= 0; --y)
+            reversed.insert(reversed.end(), upright.begin() + y * 16, upright.begin() + (y + 1) * 16);
+        EXPECT_EQ(readTexture(turned.texture()), reversed);
     }
-    // Packed frames, which the converter draws, turn over the same way.
-    const PackedFrame yuv = packedPattern(4, h, PixelFormat::UYVY);
-    OV2::TextureUploader straight(&context, &surface, false);
-    OV2::TextureUploader turned(&context, &surface, true);
-    for (OV2::TextureUploader* up : {&straight, &turned}) {
-        up->swapBuffers();
-        up->allocate({4, h, PixelFormat::UYVY, yuv.bytes.data()}, f);
-    }
-    EXPECT_FALSE(turned.passesThrough());
-    const Bytes upright = readTexture(straight.texture());
-    EXPECT_LE(worstDifference(upright, yuv), 1.5f);
-    Bytes reversed;
-    for (int y = h - 1; y >= 0; --y)
-        reversed.insert(reversed.end(), upright.begin() + y * 16, upright.begin() + (y + 1) * 16);
-    EXPECT_EQ(readTexture(turned.texture()), reversed);
 
     // A stride shorter than a row would read past the frame: refused.
     OV2::test::MessageCapture log;
@@ -684,6 +700,32 @@ TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
     up.allocate({w, h, PixelFormat::RGBA, rgba.data(), w * 4 - 1}, f);
     EXPECT_EQ(up.texture(), 0u);
     EXPECT_TRUE(log.contains(QStringLiteral("Unusable frame format")));
+}
+
+// A software rasteriser's context uploads from client memory, any other
+// through the pixel buffers; an uploader left to choose takes its own
+// context's path.
+TEST_F(TextureTransfer, TheUploadPathFollowsTheRenderer)
+{
+    using Path = OV2::TextureUploader::Path;
+    const struct
+    {
+        const char* renderer;
+        Path path;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", Path::ClientMemory},
+        {"softpipe", Path::ClientMemory},
+        {"SwiftShader Device (Subzero)", Path::ClientMemory},
+        {"NVIDIA GeForce RTX 3070/PCIe/SSE2", Path::PixelBuffers},
+        {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6)", Path::PixelBuffers},
+        {"Mesa Intel(R) UHD Graphics 630 (CFL GT2)", Path::PixelBuffers},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OV2::TextureUploader::pathFor(QString::fromLatin1(c.renderer)), c.path) << c.renderer;
+    const QString here = QString::fromLatin1(reinterpret_cast<const char*>(f->glGetString(GL_RENDERER)));
+    OV2::TextureUploader up(&context, &surface, false);
+    EXPECT_EQ(up.path(), OV2::TextureUploader::pathFor(here)) << here.toStdString();
+    EXPECT_EQ(up.buffer(0) != 0, up.path() == Path::PixelBuffers);
 }
 
 // Uploaders on one context draw with one compiled converter; the one left

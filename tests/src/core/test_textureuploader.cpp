@@ -217,39 +217,46 @@ TEST_F(TextureUploaderPlanes, EveryLayoutMatrixAndRangeConvertsAsFfmpegDoes)
         }
 }
 
-// Streamed frames of a planar layout show one call late, each its own
-// picture, while the planes alternate between two sets of textures.
+// Streamed frames of a planar layout show one call late through the pixel
+// buffers and at once from client memory, each its own picture, while the
+// planes alternate between two sets of textures.
 TEST_F(TextureUploaderPlanes, StreamedFramesShowInOrder)
 {
+    using Path = OV2::TextureUploader::Path;
     const int w = 64, h = 36;
     const YuvColour colour{YuvMatrix::BT709, false};
     for (const PlaneCase& c : {kPlaneCases[1], kPlaneCases[2]}) {
-        SCOPED_TRACE(c.avFormat);
         std::vector<Made> pictures;
         for (int k = 0; k < 3; ++k) {
             pictures.push_back(make(QStringLiteral("stream_%1_%2").arg(c.avFormat).arg(k), w, h, c.avFormat,
                                     c.sourceFormat, colour, 120 * k));
             ASSERT_EQ(pictures.back().planes.size(), OV2::planarFrameBytes(c.format, w, h));
         }
-        OV2::TextureUploader up(&context, &surface, false);
-        auto frameOf = [&](int k) {
-            return planarFrame(w, h, c.format, pictures[std::size_t(k)].planes, colour);
-        };
-        up.swapBuffers();
-        up.allocate(frameOf(0), f);
-        EXPECT_LE(distance(readTexture(up.texture(), w, h), pictures[0].rgb).mean, 0.5);
-        up.swapBuffers();
-        up.upload(frameOf(1), f); // shows frame 0 again, frame 1 waits in its buffer
-        const OV2::TextureUploader::Planes first = up.sourceTextures();
-        up.swapBuffers();
-        up.upload(frameOf(2), f);
-        EXPECT_LE(distance(readTexture(up.texture(), w, h), pictures[1].rgb).mean, 0.5);
-        EXPECT_GT(distance(readTexture(up.texture(), w, h), pictures[0].rgb).mean, 5.0);
-        EXPECT_NE(up.sourceTextures(), first);
-        up.swapBuffers();
-        up.upload(frameOf(2), f);
-        EXPECT_LE(distance(readTexture(up.texture(), w, h), pictures[2].rgb).mean, 0.5);
-        EXPECT_EQ(up.bufferAllocations(), 1);
+        for (const Path path : {Path::PixelBuffers, Path::ClientMemory}) {
+            const bool late = path == Path::PixelBuffers;
+            SCOPED_TRACE(std::string(c.avFormat) + (late ? " through buffers" : " from memory"));
+            OV2::TextureUploader up(&context, &surface, false, path);
+            auto frameOf = [&](int k) {
+                return planarFrame(w, h, c.format, pictures[std::size_t(k)].planes, colour);
+            };
+            auto shownMean = [&](int k) { return distance(readTexture(up.texture(), w, h), pictures[std::size_t(k)].rgb).mean; };
+            up.swapBuffers();
+            up.allocate(frameOf(0), f);
+            EXPECT_LE(shownMean(0), 0.5);
+            up.swapBuffers();
+            up.upload(frameOf(1), f); // through buffers, frame 1 waits in its buffer
+            EXPECT_LE(shownMean(late ? 0 : 1), 0.5);
+            const OV2::TextureUploader::Planes first = up.sourceTextures();
+            up.swapBuffers();
+            up.upload(frameOf(2), f);
+            EXPECT_LE(shownMean(late ? 1 : 2), 0.5);
+            EXPECT_GT(shownMean(0), 5.0);
+            EXPECT_NE(up.sourceTextures(), first);
+            up.swapBuffers();
+            up.upload(frameOf(2), f);
+            EXPECT_LE(shownMean(2), 0.5);
+            EXPECT_EQ(up.bufferAllocations(), 1);
+        }
     }
 }
 

@@ -120,3 +120,45 @@ TEST(VideoDecoderPlanes, PicturesKeepTheirPlanesAndTheStreamsColour)
 }
 
 } // namespace
+
+// An RGBA picture written bottom row first holds the upright picture's rows
+// in reverse order and reads back the same, pixel for pixel and as an image;
+// planes keep their top row first whatever is asked.
+TEST(VideoDecoderRows, BottomRowFirstTurnsRgbaOverAndLeavesPlanes)
+{
+    QTemporaryDir dir;
+    const QString clip = OV2::test::makeClip(
+        dir.path(), QStringLiteral("rows.mkv"),
+        {"-f", "lavfi", "-i", "testsrc=size=64x36:rate=1", "-frames:v", "1", "-vf", "format=yuv420p", "-c:v", "libx264",
+         "-qp", "0"});
+    ASSERT_FALSE(clip.isEmpty());
+    auto decode = [&](bool bottomFirst, bool planes) {
+        VideoDecoder decoder;
+        decoder.setBottomRowFirst(bottomFirst);
+        decoder.setNativePlanes(planes);
+        QString error;
+        DecodedFrame frame;
+        EXPECT_TRUE(decoder.open(clip, false, &error)) << error.toStdString();
+        EXPECT_EQ(decoder.decodeNext(frame), VideoDecoder::Status::Frame);
+        return frame;
+    };
+    const DecodedFrame upright = decode(false, false);
+    const DecodedFrame turned = decode(true, false);
+    ASSERT_EQ(upright.format, PixelFormat::RGBA);
+    ASSERT_EQ(turned.pixels.size(), upright.pixels.size());
+    EXPECT_FALSE(upright.bottomRowFirst);
+    EXPECT_TRUE(turned.bottomRowFirst);
+    const std::size_t row = std::size_t(upright.rowBytes());
+    for (int y = 0; y < upright.height; ++y)
+        ASSERT_TRUE(std::equal(upright.pixels.begin() + std::ptrdiff_t(y * row),
+                               upright.pixels.begin() + std::ptrdiff_t((y + 1) * row),
+                               turned.pixels.begin() + std::ptrdiff_t((upright.height - 1 - y) * row)))
+            << "row " << y;
+    EXPECT_EQ(turned.rgbaAt(5, 3), upright.rgbaAt(5, 3));
+    EXPECT_NE(turned.rgbaAt(5, 3), turned.rgbaAt(5, upright.height - 4)) << "the test picture must differ top to bottom";
+    EXPECT_EQ(turned.toImage(), upright.toImage());
+
+    const DecodedFrame planes = decode(true, true);
+    EXPECT_EQ(planes.format, PixelFormat::YUV420P);
+    EXPECT_FALSE(planes.bottomRowFirst);
+}

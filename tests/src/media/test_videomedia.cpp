@@ -7,6 +7,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glworker.h"
+#include "src/core/renderdevice.h"
 #include "src/core/scenemanager.h"
 #include "src/core/scene.h"
 #include "src/core/rendergroup.h"
@@ -128,6 +129,51 @@ TEST_F(VideoMediaTest, FramesAreUploadedTheRightWayUpAsImagesAre)
     EXPECT_LT(top.blue(), 60) << top.name().toStdString();
     EXPECT_GT(bottom.blue(), 200) << bottom.name().toStdString();
     EXPECT_LT(bottom.red(), 60) << bottom.name().toStdString();
+}
+
+// Where the render side's GL is hardware, a 4:2:0 video is decoded into its
+// planes and its shader makes the RGB; on a software rasteriser, and before
+// any renderer is known, it comes as RGBA. Either way the texture shows the
+// decoded frame's colours.
+TEST_F(VideoMediaTest, PlanesOnHardwareGLAndRgbaOnASoftwareRasteriser)
+{
+    struct Restore
+    {
+        QString device = renderDevice();
+        ~Restore() { setRenderDevice(device); }
+    } restore;
+    const struct
+    {
+        const char* renderer;
+        bool planes;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6, DRM 3.49, 6.1.0)", true},
+        {"Mesa Intel(R) UHD Graphics 630 (CFL GT2)", true},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        setRenderDevice(QString::fromLatin1(c.renderer));
+        const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+        PlayerMedia* video = load(id);
+        ASSERT_NE(video, nullptr);
+        bin->startMediaDisplay(id);
+        ASSERT_TRUE(OV2::test::spinUntil([&] {
+            bin->updateFrame();
+            return video->uploadCount() > 0 && video->textureId() != 0;
+        }));
+        EXPECT_EQ(isPlanarPixelFormat(video->player().frame().format), c.planes);
+        // A colour of the clip's lattice (red and blue 16 + 32k, green 128),
+        // of a frame decoded by now.
+        const QColor shown = readTexture(video->textureId()).pixelColor(32, 24);
+        const auto offLattice = [](int v) { return std::abs((v - 16) - 32 * int(std::lround((v - 16) / 32.0))); };
+        EXPECT_NEAR(shown.green(), 128, 6) << shown.name().toStdString();
+        EXPECT_LE(offLattice(shown.red()), 6) << shown.name().toStdString();
+        EXPECT_LE(offLattice(shown.blue()), 6) << shown.name().toStdString();
+        EXPECT_LE(frameIndexOf(shown), frameIndexOf(video->player().frame()));
+        bin->removeMedia(id);
+    }
 }
 
 class ExportSpeeds : public VideoMediaTest, public ::testing::WithParamInterface<double>
