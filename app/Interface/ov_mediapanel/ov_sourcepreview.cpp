@@ -29,7 +29,7 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     setObjectName(QStringLiteral("sourcePreview"));
     // A plain widget draws its style sheet's background only when asked.
     setAttribute(Qt::WA_StyledBackground);
-    setFixedSize(72, 86);
+    setFixedSize(tileSize);
     for (const char* look : {"selected", "hovered", "playing", "attached"})
         setProperty(look, false);
     // Later rules win: selection over hover, playing over attached.

@@ -16,6 +16,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QSize>
 
 class OV_Source;
 class QLabel;
@@ -25,6 +26,8 @@ class OV_SourcePreview : public OV2::LearnableQWidget
 {
     Q_OBJECT
 public:
+    static constexpr QSize tileSize{72, 86};
+
     // dragEnabled: the tile of a playlist page, which drags to reorder.
     OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false);
 

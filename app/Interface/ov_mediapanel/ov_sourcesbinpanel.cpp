@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -433,6 +434,20 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_expandButton = new QPushButton(header);
+    m_expandButton->setObjectName(QStringLiteral("pb_expand"));
+    m_expandButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_expandButton->setMinimumSize(10, 28);
+    m_expandButton->setMaximumSize(10, 39);
+    m_expandButton->setFocusPolicy(Qt::NoFocus);
+    m_expandButton->setCheckable(true);
+    QIcon fold;
+    fold.addFile(QStringLiteral(":/icones/arrows/deplier.png"), QSize(), QIcon::Normal, QIcon::Off);
+    fold.addFile(QStringLiteral(":/icones/arrows/replier.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_expandButton->setIcon(fold);
+    m_expandButton->setIconSize(QSize(6, 6));
+    connect(m_expandButton, &QPushButton::toggled, this, &OV_SourcesBinPanel::on_pb_expand_toggled);
+    headerLayout->addWidget(m_expandButton);
     auto* title = new QLabel(QStringLiteral("Sources"), header);
     title->setObjectName(QStringLiteral("label_sourcesPanel"));
     headerLayout->addWidget(title);
@@ -481,6 +496,39 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     // Set once every child has its name, since a widget's rules are found
     // when the style first reaches it.
     setStyleSheet(QLatin1String(panelStyle));
+}
+
+bool OV_SourcesBinPanel::isExpanded() const
+{
+    return m_expandButton->isChecked();
+}
+
+int OV_SourcesBinPanel::widthFor(bool expanded) const
+{
+    return expanded ? std::max(expandedWidth, widthForColumns(8)) : std::max(m_foldedWidth, widthForColumns(4));
+}
+
+int OV_SourcesBinPanel::widthForColumns(unsigned columns) const
+{
+    const QGridLayout* grid = bin().gridLayout();
+    const QMargins inGrid = grid->contentsMargins();
+    const QMargins inPanel = layout()->contentsMargins();
+    const int bar = static_cast<QScrollArea*>(m_grid)->verticalScrollBar()->sizeHint().width();
+    const int n = int(columns);
+    return inPanel.left() + inPanel.right() + bar + inGrid.left() + inGrid.right()
+           + n * OV_SourcePreview::tileSize.width() + (n - 1) * std::max(0, grid->horizontalSpacing());
+}
+
+void OV_SourcesBinPanel::on_pb_expand_toggled(bool checked)
+{
+    bin().setExpanded(checked);
+    setFixedWidth(widthFor(checked));
+    bin().refreshPreviews();
+    for (const auto& [id, page] : m_playlistBins) {
+        page->bin().setExpanded(checked);
+        page->bin().refreshPreviews();
+    }
+    emit expandChanged(checked);
 }
 
 OV_Source* OV_SourcesBinPanel::sourceOf(OV2::MediaID id) const
@@ -651,6 +699,7 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
 OV_PlaylistBin* OV_SourcesBinPanel::createPlaylistBin(OV_SourcePlaylist* playlist)
 {
     auto* page = new OV_PlaylistBin(playlist, m_pages);
+    page->bin().setExpanded(isExpanded());
     m_pages->addWidget(page);
     m_playlistBins[playlist->mediaId()] = page;
     return page;
