@@ -58,9 +58,6 @@ public:
     void activate();
     // The trigger's command; empty for a tile that has none.
     static QString triggerCommand(const OV_Source& source);
-    // Paints of the widget (a bin's grid) wait a frame (16 ms), then come
-    // as one; what changes meanwhile joins them.
-    static void holdPaintsOf(QWidget* widget);
 
 signals:
     void askOpenSettings(bool show, OV_SourcePreview* preview);

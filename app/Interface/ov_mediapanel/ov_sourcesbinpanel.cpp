@@ -48,6 +48,11 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
     scroll->setWidgetResizable(true);
     auto* grid = new QWidget(scroll);
     grid->setObjectName(QStringLiteral("sourcesGrid"));
+    // Tiles are added at the end: as the grid grows, only the new part
+    // paints. Painting again what the window just showed makes it wait on
+    // the display server (a shared-memory picture is not redrawn before the
+    // server has read it), which the grid would do for every tile.
+    grid->setAttribute(Qt::WA_StaticContents);
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
@@ -693,7 +698,6 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     if (!page)
         connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
     bin.addPreview(tile);
-    OV_SourcePreview::holdPaintsOf(tile->parentWidget());
 }
 
 OV_PlaylistBin* OV_SourcesBinPanel::createPlaylistBin(OV_SourcePlaylist* playlist)
