@@ -137,6 +137,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QQuickItem>
@@ -758,34 +759,42 @@ void MainWindow::createRightDock()
     buttons->setObjectName(QStringLiteral("EffectButtonsContainer"));
     buttons->setSpacing(5);
     buttons->setContentsMargins(1, buttons->contentsMargins().top(), 1, buttons->contentsMargins().bottom());
-    // The three panels' buttons, a gap between each; the texts stand where
-    // the form's pictures would.
-    const auto button = [tab, buttons](const char* name, const char* text, const char* toolTip) {
+    // The three panels' buttons, a gap between each: a picture, its checked
+    // form while the panel shows; the short name is what screen readers say,
+    // and the tool tip of a button that has no longer one.
+    const auto button = [tab, buttons](const char* name, const char* accessibleName, const char* toolTip,
+                                       const char* icon, const char* checkedIcon) {
         auto* b = new OV_CustomButton(tab);
         b->setObjectName(QLatin1String(name));
-        b->setText(QCoreApplication::translate("MainWindow", text));
-        if (toolTip)
-            b->setToolTip(QCoreApplication::translate("MainWindow", toolTip));
+        b->setAccessibleName(QCoreApplication::translate("MainWindow", accessibleName));
+        b->setToolTip(QCoreApplication::translate("MainWindow", toolTip ? toolTip : accessibleName));
+        QIcon picture;
+        picture.addFile(QLatin1String(icon), QSize(), QIcon::Normal, QIcon::Off);
+        picture.addFile(QLatin1String(checkedIcon), QSize(), QIcon::Normal, QIcon::On);
+        b->setIcon(picture);
+        b->setIconSize(QSize(39, 34));
         b->setCheckable(true);
         b->setChecked(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(39, 34);
-        QFont font = b->font();
-        font.setPixelSize(9);
-        b->setFont(font);
         buttons->addWidget(b);
         return b;
     };
     m_effectsButton = button("Effects", QT_TRANSLATE_NOOP("MainWindow", "Effects"),
                              QT_TRANSLATE_NOOP("MainWindow", "<strong>Group Effects</strong><br>Effects that are "
-                                                             "applied on all faces of a group."));
+                                                             "applied on all faces of a group."),
+                             ":/icones/effects/groupeffects_78x68.png", ":/icones/effects/groupeffects_78x68_on.png");
     m_effectsButton->setToolTipDuration(10000);
     buttons->addSpacerItem(new QSpacerItem(20, 60, QSizePolicy::Minimum, QSizePolicy::Fixed));
     m_sourcesBinButton = button("SourcesBin", QT_TRANSLATE_NOOP("MainWindow", "Sources"),
                                 QT_TRANSLATE_NOOP("MainWindow", "<strong>Multimedia Sources</strong><br>Store playlists "
-                                                                "and medias in this bin and play them in Player shapes."));
+                                                                "and medias in this bin and play them in Player shapes."),
+                                ":/icones/effects_categories/sources_78x68_v4.png",
+                                ":/icones/effects_categories/sources_on_78x68_v4.png");
     buttons->addSpacerItem(new QSpacerItem(20, 60, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    m_masterShadersButton = button("pb_masterShadersPanel", QT_TRANSLATE_NOOP("MainWindow", "Master"), nullptr);
+    m_masterShadersButton = button("pb_masterShadersPanel", QT_TRANSLATE_NOOP("MainWindow", "Master"), nullptr,
+                                   ":/icones/effects_categories/masterShaders_78x68.png",
+                                   ":/icones/effects_categories/masterShaders_on_78x68.png");
     buttons->addSpacerItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_rightDock->setWidget(contents);
     addDockWidget(Qt::RightDockWidgetArea, m_rightDock);
@@ -810,6 +819,12 @@ void MainWindow::openSourcesBinPanel()
     // Toggled also when already checked: the panel shows in either case.
     emit m_sourcesBinButton->toggled(true);
     m_sourcesBinButton->setChecked(true);
+}
+
+void MainWindow::expandSourcesBinPanel(bool)
+{
+    if (m_effectsPanelWidget && m_sourcesPanel)
+        m_effectsPanelWidget->setMaximumWidth(m_sourcesPanel->maximumWidth());
 }
 
 void MainWindow::onLayersPanelReduced(bool reduced)
@@ -841,6 +856,11 @@ void MainWindow::createEffectsPanels()
     // The master shaders' document lays its header out for its own width.
     if (m_masterShadersPanel && m_masterShadersPanel->rootObject())
         width = std::max(width, int(m_masterShadersPanel->rootObject()->width()));
+    // The sources bin narrowed is as wide as the others, widened wider.
+    if (m_sourcesPanel) {
+        width = std::max(width, m_sourcesPanel->widthFor(false));
+        m_sourcesPanel->setFoldedWidth(width);
+    }
     for (QWidget* panel : panels)
         if (panel)
             panel->setMinimumWidth(width);
@@ -864,6 +884,7 @@ void MainWindow::createSources()
 {
     m_sourcesPanel = new OV_SourcesBinPanel(m_effectsPanelWidget);
     m_sourcesPanel->hide();
+    connect(m_sourcesPanel, &OV_SourcesBinPanel::expandChanged, this, &MainWindow::expandSourcesBinPanel);
     connect(m_sourcesBinButton, &QAbstractButton::toggled, m_sourcesPanel, &QWidget::setVisible);
 
     OV2::MediaController::Services services;

@@ -191,6 +191,8 @@ public slots:
     void hideAllEffectsPanels();
     // The sources bin alone on the right side, its button checked.
     void openSourcesBinPanel();
+    // The panels' place takes the sources bin's width, widened or narrowed.
+    void expandSourcesBinPanel(bool expand);
 
 private slots:
     void onMidiMessageTimeout();

@@ -266,6 +266,50 @@ def smiley(level):
     return c
 
 
+def dock_icon(name):
+    """The right dock's panel buttons, 78 x 68 (shown at half size)."""
+    c = Canvas(78, 68)
+    if name == "groupeffects":
+        # A group of faces and a spark over it.
+        c.polyline([(14, 28), (40, 28), (40, 54), (14, 54), (14, 28)], 3.5)
+        c.polyline([(26, 18), (50, 18), (50, 28)], 3.5)
+        c.fill_polygon([(58, 12), (61, 22), (71, 25), (61, 28), (58, 38), (55, 28), (45, 25), (55, 22)])
+    elif name == "sources":
+        # A strip of film with its perforations.
+        c.polyline([(12, 14), (66, 14), (66, 54), (12, 54), (12, 14)], 3.5)
+        for x in range(18, 64, 10):
+            c.fill_rect(x, 18, x + 5, 23)
+            c.fill_rect(x, 45, x + 5, 50)
+        c.fill_polygon([(33, 27), (47, 34), (33, 41)])
+    elif name == "masterShaders":
+        # Three lights mixing over the whole output.
+        for cx, cy in ((31, 27), (47, 27), (39, 41)):
+            c.circle(cx, cy, 12, 3.0)
+    else:
+        raise ValueError(name)
+    return c
+
+
+# Each button's picture: the file name's stem before and after the state.
+DOCK_ICONS = (
+    ("groupeffects", "icones/effects/groupeffects_78x68.png", "icones/effects/groupeffects_78x68_on.png"),
+    ("sources", "icones/effects_categories/sources_78x68_v4.png", "icones/effects_categories/sources_on_78x68_v4.png"),
+    ("masterShaders", "icones/effects_categories/masterShaders_78x68.png",
+     "icones/effects_categories/masterShaders_on_78x68.png"),
+)
+
+
+def fold_arrow(unfold):
+    """The sources panel's widen and narrow button, 12 x 12: the panel opens
+    to the left."""
+    c = Canvas(12, 12)
+    if unfold:
+        c.fill_polygon([(9, 1), (2, 6), (9, 11)])
+    else:
+        c.fill_polygon([(3, 1), (10, 6), (3, 11)])
+    return c
+
+
 EFFECT_STEMS = (
     "filling_color_plain", "filling_color_gradientLinear", "filling_color_gradientRadial",
     "filling_color_gradientAngular", "filling_color_gradientDiamond", "filling_color_random",
@@ -311,6 +355,12 @@ def main():
     save(plus(), "icones/cross/cross_ffb11b_32x32.png", "#ffb11b")
     save(plus(), "icones/cross/cross_yellow_disabled_32x32.png", "#6b5a35")
     save(cross(), "icones/media/Croix_2x.png", "#cccccc")
+    save(fold_arrow(True), "icones/arrows/deplier.png", "#cccccc")
+    save(fold_arrow(False), "icones/arrows/replier.png", "#cccccc")
+    for name, off, on in DOCK_ICONS:
+        icon = dock_icon(name)
+        save(icon, off, "#b0b0b0")
+        save(icon, on, "#ffb11b")
     checkerboard(os.path.join(OUT, "icones/colorDisplayBG/colorDisplayBackground2.png"))
     files.append("icones/colorDisplayBG/colorDisplayBackground2.png")
     checkerboard(os.path.join(OUT, "icones/misc/checkerboard.png"), 8, (255, 255, 255, 255), (204, 204, 204, 255))

@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace OV2 {
 
 namespace {
@@ -111,6 +113,17 @@ EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects) : QWidget(
         columns->addWidget(column);
     }
     layout->addWidget(container);
+    // The rows stand two side by side; each row keeps its whole name, so
+    // the panel is as wide as two of its widest row, when that is wider
+    // than the panel's own width.
+    int row = 0;
+    for (EffectToggleWidget* toggle : m_toggles)
+        row = std::max({row, toggle->minimumWidth(), toggle->minimumSizeHint().width()});
+    const QMargins around = columns->contentsMargins();
+    const int width = std::max(278, around.left() + around.right() + 2 * row + columns->spacing());
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+    resize(width, height());
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));

@@ -37,6 +37,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QIcon>
+#include <QImage>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -152,6 +154,7 @@ TEST_F(MainWindowTest, TheRightDocksButtonsShowOnePanelAtATime)
     QWidget* const panels[] = {window->effectsPanelArea(), static_cast<QWidget*>(window->sourcesPanel()),
                                window->findChild<QWidget*>(QStringLiteral("masterShadersPanel"))};
     const char* const names[] = {"Effects", "SourcesBin", "pb_masterShadersPanel"};
+    const char* const spoken[] = {"Effects", "Sources", "Master"};
     std::vector<QAbstractButton*> buttons;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(names[i]);
@@ -161,6 +164,16 @@ TEST_F(MainWindowTest, TheRightDocksButtonsShowOnePanelAtATime)
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isCheckable());
         EXPECT_FALSE(button->isChecked());
+        // A picture in place of a text, another one while checked; the
+        // short name stays for screen readers and the tool tip.
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_EQ(button->accessibleName(), QLatin1String(spoken[i]));
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        const QImage off = button->icon().pixmap(button->iconSize(), QIcon::Normal, QIcon::Off).toImage();
+        const QImage on = button->icon().pixmap(button->iconSize(), QIcon::Normal, QIcon::On).toImage();
+        ASSERT_FALSE(off.isNull());
+        ASSERT_FALSE(on.isNull());
+        EXPECT_NE(off, on);
         buttons.push_back(button);
     }
     ASSERT_NE(window->panelButtonGroup(), nullptr);
@@ -197,6 +210,31 @@ TEST_F(MainWindowTest, TheRightDocksButtonsShowOnePanelAtATime)
     window->hideAllEffectsPanels();
     EXPECT_EQ(shown(), std::vector<bool>({false, false, false}));
     EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isChecked(); }), 0);
+    window->setForceClose(true);
+}
+
+// The sources bin widened takes the panels' place wider with it; narrowed,
+// the place is back to the width every right-side panel shares.
+TEST_F(MainWindowTest, TheSourcesBinWidenedWidensThePanelsPlace)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    auto* place = window->findChild<QWidget*>(QStringLiteral("widget_effectsPanel"));
+    ASSERT_NE(place, nullptr);
+    OV_SourcesBinPanel* panel = window->sourcesPanel();
+    ASSERT_NE(panel, nullptr);
+    const int shared = place->maximumWidth();
+    EXPECT_GE(shared, window->effectsPanelArea()->minimumWidth());
+    window->openSourcesBinPanel();
+    auto* expand = panel->findChild<QPushButton*>(QStringLiteral("pb_expand"));
+    ASSERT_NE(expand, nullptr);
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_GT(place->maximumWidth(), shared);
+    EXPECT_EQ(place->maximumWidth(), panel->maximumWidth());
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return panel->width() == place->maximumWidth(); }));
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_EQ(place->maximumWidth(), shared);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return panel->width() == shared; }));
     window->setForceClose(true);
 }
 

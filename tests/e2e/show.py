@@ -85,19 +85,19 @@ SOURCES_BUTTON_FROM_TOP_RIGHT = (21, 188)
 MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT = (21, 287)
 # The sources panel's add button and the master shaders panel's "+", each
 # from the window's top-right corner, their panel shown.
-SOURCES_ADD_FROM_TOP_RIGHT = (70, 86)
-MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (117, 90)
+SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
+MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (151, 90)
 # In the Group Effects panel, from the window's top-right corner; the panel
 # takes the whole height beside the dock, so that its pages fit unscrolled.
-EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT = (254, 142)    # over the category rows
-SPECIAL_CHECKBOX_FROM_TOP_RIGHT = (190, 142)       # the Special row's checkbox
-BORDER_MODES_FROM_TOP_RIGHT = (318, 291, 212, 32)  # the border's mode buttons
-BORDER_HALF_FROM_TOP_RIGHT = (185, 307)
-ROTATION_ROW_FROM_TOP_RIGHT = (190, 174)           # the Rotation category's checkbox
-ROTATION_NAME_FROM_TOP_RIGHT = (128, 174)          # its name, which gives the category the focus
-ROTATION_PATH_FROM_TOP_RIGHT = (303, 244)          # the title of the Rotation tab's Path section
-ROTATION_AXIS_Y_FROM_TOP_RIGHT = (155, 275)        # the Y axis toggle, the Path section unfolded
-ROTATION_AXES_FROM_TOP_RIGHT = (248, 263, 170, 25)  # the row of the three axis toggles
+EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT = (288, 142)    # over the category rows
+SPECIAL_CHECKBOX_FROM_TOP_RIGHT = (210, 142)       # the Special row's checkbox
+BORDER_MODES_FROM_TOP_RIGHT = (352, 291, 212, 32)  # the border's mode buttons
+BORDER_HALF_FROM_TOP_RIGHT = (219, 307)
+ROTATION_ROW_FROM_TOP_RIGHT = (210, 174)           # the Rotation category's checkbox
+ROTATION_NAME_FROM_TOP_RIGHT = (149, 174)          # its name, which gives the category the focus
+ROTATION_PATH_FROM_TOP_RIGHT = (337, 244)          # the title of the Rotation tab's Path section
+ROTATION_AXIS_Y_FROM_TOP_RIGHT = (189, 275)        # the Y axis toggle, the Path section unfolded
+ROTATION_AXES_FROM_TOP_RIGHT = (282, 263, 170, 25)  # the row of the three axis toggles
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top

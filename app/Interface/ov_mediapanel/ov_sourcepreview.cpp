@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QStyle>
-#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -29,7 +28,7 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     setObjectName(QStringLiteral("sourcePreview"));
     // A plain widget draws its style sheet's background only when asked.
     setAttribute(Qt::WA_StyledBackground);
-    setFixedSize(72, 86);
+    setFixedSize(tileSize);
     for (const char* look : {"selected", "hovered", "playing", "attached"})
         setProperty(look, false);
     // Later rules win: selection over hover, playing over attached.
@@ -274,27 +273,10 @@ void OV_SourcePreview::refreshPlaylistThumbnails()
     }
 }
 
-void OV_SourcePreview::holdPaintsOf(QWidget* widget)
-{
-    // Tiles and pictures come in bursts while a bin fills: painting after
-    // each one makes the window wait on the display server every time.
-    // Held for a frame, the grid paints once for all that came meanwhile.
-    if (!widget || !widget->updatesEnabled() || widget->property("paintsHeld").toBool())
-        return;
-    widget->setProperty("paintsHeld", true);
-    widget->setUpdatesEnabled(false);
-    QPointer<QWidget> held(widget);
-    QTimer::singleShot(16, widget, [held] {
-        if (!held)
-            return;
-        held->setProperty("paintsHeld", false);
-        held->setUpdatesEnabled(true);
-    });
-}
-
 void OV_SourcePreview::showPicture(const QPixmap& pixmap)
 {
-    holdPaintsOf(parentWidget());
+    // The picture's label alone repaints: the rest of the grid stays as the
+    // display server has it.
     m_pixmap = pixmap;
     m_picture->setPixmap(pixmap.isNull() ? QPixmap()
                                          : pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -16,6 +16,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QSize>
 
 class OV_Source;
 class QLabel;
@@ -25,6 +26,8 @@ class OV_SourcePreview : public OV2::LearnableQWidget
 {
     Q_OBJECT
 public:
+    static constexpr QSize tileSize{72, 86};
+
     // dragEnabled: the tile of a playlist page, which drags to reorder.
     OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false);
 
@@ -55,9 +58,6 @@ public:
     void activate();
     // The trigger's command; empty for a tile that has none.
     static QString triggerCommand(const OV_Source& source);
-    // Paints of the widget (a bin's grid) wait a frame (16 ms), then come
-    // as one; what changes meanwhile joins them.
-    static void holdPaintsOf(QWidget* widget);
 
 signals:
     void askOpenSettings(bool show, OV_SourcePreview* preview);

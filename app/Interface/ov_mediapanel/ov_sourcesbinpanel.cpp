@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -47,6 +48,11 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
     scroll->setWidgetResizable(true);
     auto* grid = new QWidget(scroll);
     grid->setObjectName(QStringLiteral("sourcesGrid"));
+    // Tiles are added at the end: as the grid grows, only the new part
+    // paints. Painting again what the window just showed makes it wait on
+    // the display server (a shared-memory picture is not redrawn before the
+    // server has read it), which the grid would do for every tile.
+    grid->setAttribute(Qt::WA_StaticContents);
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
@@ -433,6 +439,20 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_expandButton = new QPushButton(header);
+    m_expandButton->setObjectName(QStringLiteral("pb_expand"));
+    m_expandButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_expandButton->setMinimumSize(10, 28);
+    m_expandButton->setMaximumSize(10, 39);
+    m_expandButton->setFocusPolicy(Qt::NoFocus);
+    m_expandButton->setCheckable(true);
+    QIcon fold;
+    fold.addFile(QStringLiteral(":/icones/arrows/deplier.png"), QSize(), QIcon::Normal, QIcon::Off);
+    fold.addFile(QStringLiteral(":/icones/arrows/replier.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_expandButton->setIcon(fold);
+    m_expandButton->setIconSize(QSize(6, 6));
+    connect(m_expandButton, &QPushButton::toggled, this, &OV_SourcesBinPanel::on_pb_expand_toggled);
+    headerLayout->addWidget(m_expandButton);
     auto* title = new QLabel(QStringLiteral("Sources"), header);
     title->setObjectName(QStringLiteral("label_sourcesPanel"));
     headerLayout->addWidget(title);
@@ -481,6 +501,39 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     // Set once every child has its name, since a widget's rules are found
     // when the style first reaches it.
     setStyleSheet(QLatin1String(panelStyle));
+}
+
+bool OV_SourcesBinPanel::isExpanded() const
+{
+    return m_expandButton->isChecked();
+}
+
+int OV_SourcesBinPanel::widthFor(bool expanded) const
+{
+    return expanded ? std::max(expandedWidth, widthForColumns(8)) : std::max(m_foldedWidth, widthForColumns(4));
+}
+
+int OV_SourcesBinPanel::widthForColumns(unsigned columns) const
+{
+    const QGridLayout* grid = bin().gridLayout();
+    const QMargins inGrid = grid->contentsMargins();
+    const QMargins inPanel = layout()->contentsMargins();
+    const int bar = static_cast<QScrollArea*>(m_grid)->verticalScrollBar()->sizeHint().width();
+    const int n = int(columns);
+    return inPanel.left() + inPanel.right() + bar + inGrid.left() + inGrid.right()
+           + n * OV_SourcePreview::tileSize.width() + (n - 1) * std::max(0, grid->horizontalSpacing());
+}
+
+void OV_SourcesBinPanel::on_pb_expand_toggled(bool checked)
+{
+    bin().setExpanded(checked);
+    setFixedWidth(widthFor(checked));
+    bin().refreshPreviews();
+    for (const auto& [id, page] : m_playlistBins) {
+        page->bin().setExpanded(checked);
+        page->bin().refreshPreviews();
+    }
+    emit expandChanged(checked);
 }
 
 OV_Source* OV_SourcesBinPanel::sourceOf(OV2::MediaID id) const
@@ -645,12 +698,12 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     if (!page)
         connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
     bin.addPreview(tile);
-    OV_SourcePreview::holdPaintsOf(tile->parentWidget());
 }
 
 OV_PlaylistBin* OV_SourcesBinPanel::createPlaylistBin(OV_SourcePlaylist* playlist)
 {
     auto* page = new OV_PlaylistBin(playlist, m_pages);
+    page->bin().setExpanded(isExpanded());
     m_pages->addWidget(page);
     m_playlistBins[playlist->mediaId()] = page;
     return page;

@@ -138,6 +138,18 @@ public:
     // The file dialog of the "Video, GIF, Image" and "Shader" entries.
     static QStringList askMediaFiles(QWidget* parent, bool shaders);
 
+    // The header's pb_expand widens the panel to 8 tile columns and narrows
+    // it back to 4: its width is then fixed, at least 530 and 278 pixels
+    // and as wide as the columns need. The window that hosts the panel
+    // beside others of one width gives that width as the narrow one.
+    static constexpr int foldedWidth = 278;
+    static constexpr int expandedWidth = 530;
+    bool isExpanded() const;
+    void setFoldedWidth(int width) { m_foldedWidth = width; }
+    int widthFor(bool expanded) const;
+    // The width a grid of that many columns takes.
+    int widthForColumns(unsigned columns) const;
+
     // How "Attach source to selected player(s)" reaches the players: the
     // window shows the source on the players selected on the canvas, then
     // runs done.
@@ -154,6 +166,9 @@ public:
     void deleteSelectedSources();
 
 signals:
+    // The panel widened (true) or narrowed; the grid and every playlist
+    // page have their new column count by then.
+    void expandChanged(bool expand);
     void addFileBasedSourcesRequested(QStringList paths);
     void addCameraRequested();
     void addDeckLinkRequested();
@@ -171,11 +186,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
+private slots:
+    void on_pb_expand_toggled(bool checked);
+
 private:
     OV_Source* sourceOf(OV2::MediaID id) const;
     void connectTile(OV_SourcePreview* tile);
 
     QWidget* m_grid = nullptr;
+    QPushButton* m_expandButton = nullptr;
+    int m_foldedWidth = foldedWidth;
     AttachHandler m_attach;
     QMenu* m_contextMenu = nullptr;
     QAction* m_deleteAction = nullptr;

@@ -69,6 +69,21 @@ TEST_F(EffectsPanelTest, BorderHasTheFocusAtStartAndTheFocusMovesWithTheRows)
     EXPECT_EQ(panel->focusedEffectType(), EffectType::Special);
 }
 
+// Two rows side by side still show each category's whole name, in the
+// font the rows draw it with: the panel widens past its usual width when
+// the names need it.
+TEST_F(EffectsPanelTest, EveryCategoryNameShowsWhole)
+{
+    EXPECT_GE(panel->width(), 278);
+    for (int t = 0; t < 7; ++t) {
+        QPushButton* name = panel->toggle(EffectType(t))->nameButton();
+        SCOPED_TRACE(name->text().toStdString());
+        ASSERT_FALSE(name->text().isEmpty());
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+        EXPECT_LE(name->mapTo(panel.get(), QPoint(name->width(), 0)).x(), panel->width());
+    }
+}
+
 TEST_F(EffectsPanelTest, SwitchingRotationIsOneUndoStepThatMovesTheCheckbox)
 {
     ASSERT_FALSE(active(group, Effect::Rotation));

@@ -5,8 +5,8 @@
 // a bindable trigger: its key plays the member, a double click too, its OSC
 // binding hears (through oscdump) whether the member plays, and its command
 // follows the playlist's and the member's names. A playlist's own tile shows
-// its first members' pictures in a 3 x 2 mosaic. A burst of pictures within
-// a frame paints the grid once.
+// its first members' pictures in a 3 x 2 mosaic. A picture or a new tile
+// paints no other tile.
 
 #include "support_mediacontrollerfixture.h"
 
@@ -32,6 +32,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -316,34 +319,60 @@ TEST_P(SourcePreviewTest, APlaylistTileShowsItsFirstMembersInAMosaic)
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcePreviewTest, ::testing::Values(false));
 
 namespace {
-// A grid that counts its paints.
-class CountingGrid : public QWidget
+// Counts the paint events of each watched widget.
+class PaintCounter : public QObject
 {
 public:
-    int paints = 0;
+    std::map<QObject*, int> paints;
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
 };
 } // namespace
 
-TEST(SourcePreviewPaints, ABurstOfChangesWithinAFramePaintsTheGridOnce)
+// A picture that comes repaints its own tile, and a tile added on a new row
+// paints itself: the tiles already shown are not painted again (each paint
+// of what the window just showed waits on the display server).
+TEST_P(SourcePreviewTest, APictureOrANewTilePaintsNoOtherTile)
 {
-    CountingGrid grid;
-    grid.resize(200, 120);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    ASSERT_TRUE(spinUntil([&] { return grid.paints > 0; }));
-    // Twenty tiles' pictures come one event after another; each one holds
-    // the grid's paints, the first hold lasting a frame.
-    const int before = grid.paints;
-    for (int i = 0; i < 20; ++i) {
-        OV_SourcePreview::holdPaintsOf(&grid);
-        grid.update();
-        QCoreApplication::processEvents();
+    std::vector<OV_Source*> texts;
+    for (int i = 0; i < 8; ++i) {
+        texts.push_back(addText());
+        ASSERT_TRUE(texts.back());
     }
-    EXPECT_EQ(grid.paints, before) << "painted while held";
-    ASSERT_TRUE(spinUntil([&] { return grid.updatesEnabled() && grid.paints > before; }));
+    panel->resize(420, 500);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    std::vector<OV_SourcePreview*> tiles;
+    for (OV_Source* t : texts)
+        tiles.push_back(panel->bin().preview(t->mediaId()));
+    // Every first picture in and painted.
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(tiles.begin(), tiles.end(), [](OV_SourcePreview* t) { return !t->picture().isNull(); });
+    }));
+    manager->waitForPendingTasks();
     QCoreApplication::processEvents();
-    EXPECT_LE(grid.paints, before + 2) << "the burst painted one by one";
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+
+    tiles[5]->refresh();
+    ASSERT_TRUE(spinUntil([&] { return counter.paints[tiles[5]] > 0; }));
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (i != 5)
+            EXPECT_EQ(counter.paints[tiles[i]], 0) << "tile " << i;
+
+    counter.paints.clear();
+    OV_Source* ninth = addText();
+    ASSERT_TRUE(ninth);
+    OV_SourcePreview* added = panel->bin().preview(ninth->mediaId());
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(spinUntil([&] { return counter.paints[added] > 0; }));
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_EQ(counter.paints[tiles[i]], 0) << "tile " << i;
+    qApp->removeEventFilter(&counter);
 }

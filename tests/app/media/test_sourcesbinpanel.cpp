@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDragEnterEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -172,6 +173,70 @@ TEST_P(SourcesBinPanelTest, BothPanelsAnswerAsTheirBinBase)
     }
     EXPECT_EQ(panel->qt_metacast("MediaDisplay"), static_cast<void*>(&panel->bin()));
     EXPECT_EQ(page->qt_metacast("MediaDisplay"), static_cast<void*>(&page->bin()));
+}
+
+// The header's expand button lays five tiles in one row of eight columns,
+// on the panel and on a playlist's page, the panel fixed wider; pressed
+// again, back to four columns and the narrow width.
+TEST_P(SourcesBinPanelTest, ExpandLaysEightColumnsAndWidensThePanel)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(addText(list->mediaId()));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(addText());
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    auto* expand = panel->findChild<QPushButton*>(QStringLiteral("pb_expand"));
+    ASSERT_TRUE(expand);
+    EXPECT_TRUE(expand->isCheckable());
+    EXPECT_FALSE(expand->icon().isNull());
+    QSignalSpy changed(panel.get(), &OV_SourcesBinPanel::expandChanged);
+    // Each tile's row and column, in the grid's order.
+    const auto cells = [](const MediaDisplay& bin) {
+        std::vector<std::pair<int, int>> out;
+        QGridLayout* grid = bin.gridLayout();
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            out.emplace_back(row, column);
+        }
+        return out;
+    };
+    const std::vector<std::pair<int, int>> oneRow = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}};
+    const std::vector<std::pair<int, int>> twoRows = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}};
+    EXPECT_EQ(cells(panel->bin()), twoRows);
+    EXPECT_EQ(cells(page->bin()), twoRows);
+
+    expand->click();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed.takeFirst().at(0).toBool());
+    EXPECT_TRUE(panel->isExpanded());
+    EXPECT_EQ(cells(panel->bin()), oneRow);
+    EXPECT_EQ(cells(page->bin()), oneRow);
+    const int wide = panel->maximumWidth();
+    EXPECT_EQ(panel->minimumWidth(), wide);
+    EXPECT_GE(wide, OV_SourcesBinPanel::expandedWidth);
+    EXPECT_GE(wide, panel->widthForColumns(8));
+
+    expand->click();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.takeFirst().at(0).toBool());
+    EXPECT_EQ(cells(panel->bin()), twoRows);
+    EXPECT_EQ(cells(page->bin()), twoRows);
+    EXPECT_EQ(panel->minimumWidth(), panel->maximumWidth());
+    EXPECT_GE(panel->maximumWidth(), OV_SourcesBinPanel::foldedWidth);
+    EXPECT_LT(panel->maximumWidth(), wide);
+
+    // A page made while the panel is wide lays its tiles out wide too.
+    expand->click();
+    OV_SourcePlaylist* later = addPlaylist();
+    ASSERT_TRUE(later);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(addText(later->mediaId()));
+    ASSERT_TRUE(panel->playlistBin(later->mediaId()));
+    EXPECT_EQ(cells(panel->playlistBin(later->mediaId())->bin()), oneRow);
 }
 
 TEST(PlaylistDrag, DraggedTilesLandOneAfterAnother)
