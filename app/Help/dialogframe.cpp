@@ -127,6 +127,8 @@ void makeTranslucentRasterWindow(QDialog* dialog)
 
 } // namespace
 
+void setFramelessFromTheStart(QDialog* dialog) { dialog->setWindowFlag(Qt::FramelessWindowHint, true); }
+
 void makeFramelessDialog(QDialog* dialog, bool translucent)
 {
     loadDialogImages();

@@ -269,9 +269,7 @@ QString preferencesStyle()
 OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDialog(parent), m_glManager(glManager)
 {
     qRegisterMetaType<OV2::AutoPlayMode>("OV2::AutoPlayMode");
-    // Frameless before the style sheet and the children: a change of a
-    // window's flags re-parents it, which styles every child again.
-    setWindowFlag(Qt::FramelessWindowHint, true);
+    OV2::setFramelessFromTheStart(this);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("OV_Preferences"));
     resize(700, 525);
