@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QWindow>
 
 #include <mutex>
 #include <utility>
@@ -106,7 +107,27 @@ private:
     QPointer<QWidget> m_panel;
 };
 
+// A translucent window needs a visual with alpha. A widget's window is
+// made able to hold GL children by default, and then its visual is found
+// among the display's GL frame buffer configurations, which are walked one
+// by one at each window's creation (a few milliseconds for each dialog
+// opened). These dialogs hold no GL child: their windows are plain raster
+// surfaces, whose visual with alpha is a lookup in the screen's list. The
+// window object is made here, before its native window exists, so that the
+// surface type is the one the window is created with.
+void makeTranslucentRasterWindow(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    if (dialog->testAttribute(Qt::WA_WState_Created))
+        return;
+    dialog->setAttribute(Qt::WA_NativeWindow);
+    if (QWindow* window = dialog->windowHandle())
+        window->setSurfaceType(QSurface::RasterSurface);
+}
+
 } // namespace
+
+void setFramelessFromTheStart(QDialog* dialog) { dialog->setWindowFlag(Qt::FramelessWindowHint, true); }
 
 void makeFramelessDialog(QDialog* dialog, bool translucent)
 {
@@ -114,14 +135,14 @@ void makeFramelessDialog(QDialog* dialog, bool translucent)
     dialog->setWindowFlag(Qt::FramelessWindowHint, true);
     dialog->setGraphicsEffect(makeShadowEffect(dialog));
     if (translucent)
-        dialog->setAttribute(Qt::WA_TranslucentBackground);
+        makeTranslucentRasterWindow(dialog);
 }
 
 void makeFramelessDialogWithPanelShadow(QDialog* dialog, QWidget* panel)
 {
     loadDialogImages();
     dialog->setWindowFlag(Qt::FramelessWindowHint, true);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    makeTranslucentRasterWindow(dialog);
     new PanelShadow(dialog, panel);
 }
 

@@ -17,6 +17,12 @@ namespace OV2 {
 // its resources load only when asked for. Any thread, any number of times.
 void loadDialogImages();
 
+// The frameless flag, set first in a frameless dialog's constructor, before
+// its style sheet and children: setting a window's flags later re-parents
+// it, which styles every child again (the frame functions below then find
+// the flag already set).
+void setFramelessFromTheStart(QDialog* dialog);
+
 // Frameless flag and the drop shadow (blur 20, black at alpha 220); with
 // translucent set, only the content panel and its shadow are painted.
 void makeFramelessDialog(QDialog* dialog, bool translucent);

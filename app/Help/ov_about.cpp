@@ -39,6 +39,8 @@ QString linkTemplate(const char* text)
 
 OV_About::OV_About(QWidget* parent) : QDialog(parent)
 {
+    OV2::setFramelessFromTheStart(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setObjectName(QStringLiteral("OV_About"));
     setWindowTitle(tr("Dialog"));
     setFixedSize(490, 400);
@@ -135,7 +137,6 @@ OV_About::OV_About(QWidget* parent) : QDialog(parent)
 
     OV2::makeFramelessDialog(this, true);
     OV2::keepKeyboardWhileShown(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     OV2::setUpDialogTitleBar(this, m_titleBar, QStringLiteral("About ") + OV2::productName());
     m_version->setText(QStringLiteral("Version ") + OV2::versionString());
 

@@ -12,6 +12,7 @@
 
 OV_Exit::OV_Exit(QWidget* parent) : QDialog(parent)
 {
+    OV2::setFramelessFromTheStart(this);
     setObjectName(QStringLiteral("OV_Exit"));
     setWindowTitle(tr("Exit"));
     setWindowModality(Qt::WindowModal);

@@ -129,6 +129,7 @@ QString homePageStyle()
 
 OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectManager* projects) : QDialog(parent), m_projects(projects)
 {
+    OV2::setFramelessFromTheStart(this);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("OV_HomePage"));
     resize(778, 480);

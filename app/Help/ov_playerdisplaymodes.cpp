@@ -92,6 +92,7 @@ QFrame* makePanel(QWidget* parent, const ModePanel& p)
 
 OV_PlayerDisplayModes::OV_PlayerDisplayModes(QWidget* parent) : QDialog(parent)
 {
+    OV2::setFramelessFromTheStart(this);
     setObjectName(QStringLiteral("OV_PlayerDisplayModes"));
     setWindowTitle(tr("Dialog"));
     resize(610, 461);

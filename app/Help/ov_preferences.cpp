@@ -270,6 +270,7 @@ QString preferencesStyle()
 OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDialog(parent), m_glManager(glManager)
 {
     qRegisterMetaType<OV2::AutoPlayMode>("OV2::AutoPlayMode");
+    OV2::setFramelessFromTheStart(this);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("OV_Preferences"));
     resize(700, 525);

@@ -174,6 +174,7 @@ QTableWidget* makeTable(QWidget* parent, const char* name, const QString& title,
 
 OV_ShortcutsWindow::OV_ShortcutsWindow(QWidget* parent) : QDialog(parent)
 {
+    OV2::setFramelessFromTheStart(this);
     setObjectName(QStringLiteral("OV_ShortcutsWindow"));
     setWindowTitle(tr("Dialog"));
     resize(630, 550);

@@ -14,6 +14,7 @@
 
 OV_TextEditDialog::OV_TextEditDialog(QWidget* parent) : QDialog(parent)
 {
+    OV2::setFramelessFromTheStart(this);
     setObjectName(QStringLiteral("OV_TextEditDialog"));
     setWindowTitle(tr("Dialog"));
     resize(395, 318);
