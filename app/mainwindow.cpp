@@ -827,27 +827,9 @@ void MainWindow::createEffectsPanels()
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
     if (m_masterShadersPanel)
         m_effectsPanelLayout->addWidget(m_masterShadersPanel);
-    fitEffectsPanelsWidth();
-    // The Group Effects panel is the largest tree of the window: it is built
-    // once the window is up, at the first turn of the event loop after the
-    // initialisation, or earlier when something needs it (its button, a
-    // request to show a category). Its width then joins the rule.
-    connect(m_effectsPanelArea, &OV2::EffectsPanelArea::panelBuilt, this, &MainWindow::fitEffectsPanelsWidth);
-    QPointer<OV2::EffectsPanelArea> area(m_effectsPanelArea);
-    runWhenInitialized([this, area] {
-        QTimer::singleShot(0, this, [this, area] {
-            if (area && !m_closing)
-                area->buildPanel();
-        });
-    });
-    m_panelButtonGroup = std::make_unique<OV_customButtonGroup>();
-    for (OV_CustomButton* button : {m_effectsButton, m_sourcesBinButton, m_masterShadersButton})
-        m_panelButtonGroup->addButton(button);
-    m_panelButtonGroup->connectButtons();
-}
-
-void MainWindow::fitEffectsPanelsWidth()
-{
+    // Built now, hidden until its button shows it: built at the first
+    // press, it would hold the running window for seconds.
+    m_effectsPanelArea->buildPanel();
     // Each panel as wide as the widest of the three needs, so that the
     // canvas keeps its width from one panel to the next; with none shown the
     // place folds away.
@@ -863,6 +845,10 @@ void MainWindow::fitEffectsPanelsWidth()
         if (panel)
             panel->setMinimumWidth(width);
     m_effectsPanelWidget->setMaximumWidth(width);
+    m_panelButtonGroup = std::make_unique<OV_customButtonGroup>();
+    for (OV_CustomButton* button : {m_effectsButton, m_sourcesBinButton, m_masterShadersButton})
+        m_panelButtonGroup->addButton(button);
+    m_panelButtonGroup->connectButtons();
 }
 
 void MainWindow::createMasterShadersPanel()

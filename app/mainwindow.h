@@ -241,12 +241,9 @@ private:
     // The right dock's column of buttons and the panels' place beside it.
     void createRightDock();
     void createMasterShadersPanel();
-    // The Group Effects panel's area, then the exclusive group of the
-    // right dock's three buttons.
+    // The Group Effects panel, then the exclusive group of the right
+    // dock's three buttons.
     void createEffectsPanels();
-    // The right-side panels' common width, again once the Group Effects
-    // panel is built.
-    void fitEffectsPanelsWidth();
     void createIndicators(QToolBar* tools);
     void createBottomDock();
     void createSequencerView();

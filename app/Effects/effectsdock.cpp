@@ -26,7 +26,6 @@ EffectsPanel* EffectsPanelArea::buildPanel()
     m_panel = new EffectsPanel(viewport(), m_projects);
     setWidget(m_panel);
     setMinimumWidth(m_panel->minimumWidth() + 8);
-    emit panelBuilt();
     return m_panel;
 }
 

@@ -29,10 +29,6 @@ public:
     // The panel if it was built, else null.
     EffectsPanel* panel() const { return m_panel.data(); }
 
-signals:
-    // The panel was just built and placed in the area, not shown yet.
-    void panelBuilt();
-
 private:
     ProjectManager* m_projects = nullptr;
     QPointer<EffectsPanel> m_panel;
