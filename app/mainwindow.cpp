@@ -842,8 +842,9 @@ void MainWindow::createEffectsPanels()
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
     if (m_masterShadersPanel)
         m_effectsPanelLayout->addWidget(m_masterShadersPanel);
-    // Built now, hidden until its button shows it: built at the first
-    // press, it would hold the running window for seconds.
+    // Built now, before the window is initialised, hidden until its button
+    // shows it: built at the first press, it would hold the running window
+    // for seconds.
     m_effectsPanelArea->buildPanel();
     // Each panel as wide as the widest of the three needs, so that the
     // canvas keeps its width from one panel to the next; with none shown the
@@ -1180,6 +1181,13 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     m_firstShowDone = true;
     startRendering();
+    // The right side's panels are built while the render thread makes its
+    // context and shaders, which the first sequence waits for: the window is
+    // then initialised when the later of the two ends, not after both.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closing)
+            createEffectsPanels();
+    });
     if (m_stats)
         m_stats->values().graphicsCard = OV2::probedRenderer();
     if (m_projectManager)
