@@ -28,13 +28,15 @@ struct EffectField
 {
     // No member (std::monostate): a row the set treats by hand alone.
     using Member = std::variant<AnimableEffectParameter Set::*, int Set::*, float Set::*, bool Set::*,
-                                quint32 Set::*, std::monostate>;
+                                quint32 Set::*, glm::vec4 Set::*, std::monostate>;
 
     const char* element;
     Member member;
     // The uniform a plain value is sent under; null: not sent by the table.
     const char* uniform = nullptr;
-    // A flag whose element may be absent: the member keeps its default.
+    // A flag or number whose element may be absent (older files): the
+    // member keeps its default, which is also what an unreadable number
+    // falls back to.
     bool optional = false;
     // A flag sent as a number: (when off, when on).
     std::pair<float, float> flagAsNumber{0.0f, 0.0f};
@@ -86,6 +88,8 @@ void write(QXmlStreamWriter& xml, const Set& set, const EffectFields<Set>& field
                 putFloat(xml, f.element, value);
             else if constexpr (std::is_same_v<T, quint32>)
                 putInt(xml, f.element, int(value));
+            else if constexpr (std::is_same_v<T, glm::vec4>)
+                putColor(xml, f.element, value);
             else
                 putBool(xml, f.element, value);
         });
@@ -117,11 +121,13 @@ void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
             if constexpr (std::is_same_v<T, AnimableEffectParameter>)
                 getParameter(xml, f.element, value);
             else if constexpr (std::is_same_v<T, int>)
-                value = getInt(xml, f.element);
+                value = f.optional ? getOptionalInt(xml, f.element, value) : getInt(xml, f.element);
             else if constexpr (std::is_same_v<T, float>)
-                value = getFloat(xml, f.element);
+                value = f.optional ? getOptionalFloat(xml, f.element, value) : getFloat(xml, f.element);
             else if constexpr (std::is_same_v<T, quint32>)
                 value = readCount(xml, f);
+            else if constexpr (std::is_same_v<T, glm::vec4>)
+                value = getColor(xml, f.element);
             else
                 value = f.optional ? getOptionalBool(xml, f.element, value) : getBool(xml, f.element);
         });
@@ -197,6 +203,13 @@ protected:
     void setPlain(T Set::*member, T value, const GroupObjectList& objects)
     {
         self().*member = value;
+        sendPlain(effectfields::find(Set::fields(), member), objects);
+    }
+    // Sends one plain value under its uniform, where the set's own order of
+    // sends asks for it.
+    template<class T>
+    void sendPlain(T Set::*member, const GroupObjectList& objects) const
+    {
         sendPlain(effectfields::find(Set::fields(), member), objects);
     }
     void sendPlain(const EffectField<Set>& f, const GroupObjectList& objects) const
