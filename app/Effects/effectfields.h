@@ -23,6 +23,40 @@
 
 namespace OV2 {
 
+// How an animable value starts: the uniform it is sent under, its fixed
+// value, the range of its animation, its absolute range and whether a fixed
+// value is spread over the group's shapes.
+struct AnimableStart
+{
+    const char* uniform = nullptr;
+    AnyValue value;
+    AnyValue minimum;
+    AnyValue maximum;
+    AnyValue absoluteMinimum;
+    AnyValue absoluteMaximum;
+    bool spreads = true;
+};
+
+// The starts several families share.
+namespace animablestarts {
+// White, animated towards white made transparent.
+inline AnimableStart colour(const char* uniform)
+{
+    return {uniform, effectcolours::White, effectcolours::Transparent, effectcolours::White, glm::vec4(0.0f),
+            effectcolours::White, true};
+}
+// A share of the shape (0..1), spread over the shapes.
+inline AnimableStart share(const char* uniform, float value, float minimum, float maximum)
+{
+    return {uniform, value, minimum, maximum, 0.0f, 1.0f, true};
+}
+// A frequency in 0..2 Hz, the same on every shape.
+inline AnimableStart frequency(const char* uniform)
+{
+    return {uniform, 0.5f, 0.4f, 1.6f, 0.0f, 2.0f, false};
+}
+} // namespace animablestarts
+
 template<class Set>
 struct EffectField
 {
@@ -46,6 +80,11 @@ struct EffectField
     // The bounds a count read from a file is kept in (a count out of them
     // is reported and clamped).
     std::pair<quint32, quint32> countRange{0u, 0xffffffffu};
+    // An animable value: how the set starts it.
+    AnimableStart start{};
+    // The word a learn name gives the control of this value, after the
+    // name of its page ("Thickness" in "... / Border / Basic / Thickness").
+    const char* learn = nullptr;
 };
 
 template<class Set>
@@ -133,6 +172,25 @@ void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
         });
 }
 
+// The row of an animable value, with how it starts and its learn word.
+template<class Set>
+EffectField<Set> animable(const char* element, AnimableEffectParameter Set::*member, AnimableStart start,
+                          const char* learn = nullptr)
+{
+    EffectField<Set> row{element, member};
+    row.start = std::move(start);
+    row.learn = learn;
+    return row;
+}
+
+// A row given its learn word.
+template<class Set>
+EffectField<Set> learned(EffectField<Set> row, const char* learn)
+{
+    row.learn = learn;
+    return row;
+}
+
 template<class Set>
 const EffectField<Set>& find(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
 {
@@ -141,6 +199,17 @@ const EffectField<Set>& find(const EffectFields<Set>& fields, const typename Eff
             return f;
     // Every setter names a member of its own table.
     std::abort();
+}
+
+// The learn word of a member's control, after " / ".
+template<class Set>
+QString learnName(const typename EffectField<Set>::Member& member)
+{
+    const char* word = find(Set::fields(), member).learn;
+    // Every control named this way has its word in the table.
+    if (!word)
+        std::abort();
+    return QStringLiteral(" / ") + QLatin1String(word);
 }
 
 // The plain value as its uniform takes it.
@@ -198,6 +267,16 @@ public:
     void readFieldByHand(QXmlGet&, const char*) {}
 
 protected:
+    // An animable value as its row starts it.
+    AnimableEffectParameter startAnimable(AnimableEffectParameter Set::*member) const
+    {
+        const AnimableStart& s = effectfields::find(Set::fields(), member).start;
+        // Every animable value started this way has its start in the table.
+        if (!s.uniform)
+            std::abort();
+        return AnimableEffectParameter(s.uniform, this->effect, s.value, s.minimum, s.maximum, s.absoluteMinimum,
+                                       s.absoluteMaximum, s.spreads);
+    }
     // Stores a plain value and sends it under its uniform.
     template<class T>
     void setPlain(T Set::*member, T value, const GroupObjectList& objects)

@@ -22,15 +22,16 @@ const glm::vec4 BlueTransparent(0.0f, 0.6f, 1.0f, 0.0f);
 
 PlainColorNormalEffectParameters::PlainColorNormalEffectParameters()
     : FieldTableSet(Effect::PlainColorNormal)
-    , color("plainColor", Effect::PlainColorNormal, Blue, BlueTransparent, Blue, glm::vec4(0.0f), glm::vec4(1.0f),
-            true)
+    , color(startAnimable(&PlainColorNormalEffectParameters::color))
 {
 }
 
 const EffectFields<PlainColorNormalEffectParameters>& PlainColorNormalEffectParameters::fields()
 {
     static const EffectFields<PlainColorNormalEffectParameters> table{
-        {"color", &PlainColorNormalEffectParameters::color},
+        effectfields::animable<PlainColorNormalEffectParameters>(
+            "color", &PlainColorNormalEffectParameters::color,
+            {"plainColor", Blue, BlueTransparent, Blue, glm::vec4(0.0f), glm::vec4(1.0f), true}),
     };
     return table;
 }
@@ -51,7 +52,7 @@ void PlainColorNormalEffectParameters::apply(const GroupObjectList& objects, qui
 
 PlainColorGradientEffectParameters::PlainColorGradientEffectParameters()
     : FieldTableSet(Effect::PlainColorGradient)
-    , angle("gradientAngle", Effect::PlainColorGradient, 0.0f, 0.0f, 0.25f, 0.0f, 1.0f, true)
+    , angle(startAnimable(&PlainColorGradientEffectParameters::angle))
 {
     angle.setTimeMode(SpeedMode);
 }
@@ -68,7 +69,13 @@ const EffectFields<PlainColorGradientEffectParameters>& PlainColorGradientEffect
         {"blendMode", &G::blendMode, "blendMode", true},
         {"gradientAnimationMinAngle", &G::minAngle, nullptr, true},
         {"gradientAnimationMaxAngle", &G::maxAngle, nullptr, true},
-        {"animableAngle", &G::angle, nullptr, false, {}, false, true},
+        [] {
+            EffectField<G> row =
+                effectfields::animable<G>("animableAngle", &G::angle, animablestarts::share("gradientAngle", 0.0f, 0.0f, 0.25f));
+            // Older files hold a plain "angle": read by hand.
+            row.byHand = true;
+            return row;
+        }(),
         {"rotateDirection", &G::rotateDirection, nullptr, true},
     };
     return table;

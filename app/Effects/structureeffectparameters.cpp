@@ -119,7 +119,7 @@ EffectFields<Set> withCommon(std::initializer_list<EffectField<Set>> rest)
 {
     EffectFields<Set> table{{"color", &Set::color}, {"thickness", &Set::thickness}};
     if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
-        table.push_back({"depth", &Set::depth});
+        table.push_back(effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f)));
     table.push_back({"speed", &Set::speed});
     table.insert(table.end(), rest.begin(), rest.end());
     return table;
@@ -211,7 +211,7 @@ void StructWireFrameEffectParameters::apply(const GroupObjectList& objects, quin
 
 StructRoundTripEffectParameters::StructRoundTripEffectParameters()
     : FieldTableSet(Effect::StructRoundTrip, "speed")
-    , depth("depth", Effect::StructRoundTrip, 1.0f, 0.2f, 0.8f, 0.0f, 1.0f, true)
+    , depth(startAnimable(&StructRoundTripEffectParameters::depth))
 {
 }
 
