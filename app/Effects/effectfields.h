@@ -183,6 +183,18 @@ EffectField<Set> animable(const char* element, AnimableEffectParameter Set::*mem
     return row;
 }
 
+// An animable value of the effect as the start gives it, under the start's
+// uniform or the one given.
+inline AnimableEffectParameter started(const AnimableStart& start, Effect effect, const char* uniform = nullptr)
+{
+    const char* name = uniform ? uniform : start.uniform;
+    // Every animable value started this way has its start in the table.
+    if (!name)
+        std::abort();
+    return AnimableEffectParameter(name, effect, start.value, start.minimum, start.maximum, start.absoluteMinimum,
+                                   start.absoluteMaximum, start.spreads);
+}
+
 // A row given its learn word.
 template<class Set>
 EffectField<Set> learned(EffectField<Set> row, const char* learn)
@@ -267,15 +279,11 @@ public:
     void readFieldByHand(QXmlGet&, const char*) {}
 
 protected:
-    // An animable value as its row starts it.
-    AnimableEffectParameter startAnimable(AnimableEffectParameter Set::*member) const
+    // An animable value as its row starts it; a set class serving two
+    // effects may send it under another uniform.
+    AnimableEffectParameter startAnimable(AnimableEffectParameter Set::*member, const char* uniform = nullptr) const
     {
-        const AnimableStart& s = effectfields::find(Set::fields(), member).start;
-        // Every animable value started this way has its start in the table.
-        if (!s.uniform)
-            std::abort();
-        return AnimableEffectParameter(s.uniform, this->effect, s.value, s.minimum, s.maximum, s.absoluteMinimum,
-                                       s.absoluteMaximum, s.spreads);
+        return effectfields::started(effectfields::find(Set::fields(), member).start, this->effect, uniform);
     }
     // Stores a plain value and sends it under its uniform.
     template<class T>
