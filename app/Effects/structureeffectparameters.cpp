@@ -9,7 +9,6 @@
 
 namespace OV2 {
 
-
 quint32 StructEffectParameters::clampCount(float count)
 {
     if (!std::isfinite(count))
