@@ -93,11 +93,6 @@ private:
 namespace effectcolours {
 inline const glm::vec4 White(1.0f);
 inline const glm::vec4 Transparent(1.0f, 1.0f, 1.0f, 0.0f);
-
-inline AnimableEffectParameter colourParameter(const char* uniform, Effect effect)
-{
-    return AnimableEffectParameter(uniform, effect, White, Transparent, White, glm::vec4(0.0f), White, true);
-}
 } // namespace effectcolours
 
 } // namespace OV2

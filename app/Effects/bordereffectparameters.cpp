@@ -7,33 +7,39 @@
 
 namespace OV2 {
 
-using effectcolours::Transparent;
-using effectcolours::White;
-
 BorderEffectParameters::BorderEffectParameters()
     : FieldTableSet(Effect::Border)
-    , color("borderColor", Effect::Border, White, Transparent, White, glm::vec4(0.0f), White, true)
-    , thickness("borderThickness", Effect::Border, 0.005f, 0.025f, 0.125f, 0.0f, 0.5f, true)
-    , speed("borderSwitchFrequency", Effect::Border, 0.5f, 0.2f, 8.8f, 0.0f, 10.0f, false)
-    , depth("repeatDepth", Effect::Border, 1.0f, 0.2f, 0.8f, 0.0f, 1.0f, true)
+    , color(startAnimable(&BorderEffectParameters::color))
+    , thickness(startAnimable(&BorderEffectParameters::thickness))
+    , speed(startAnimable(&BorderEffectParameters::speed))
+    , depth(startAnimable(&BorderEffectParameters::depth))
 {
 }
 
 const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
 {
     using B = BorderEffectParameters;
+    using namespace effectfields;
+    using namespace animablestarts;
     static const EffectFields<B> table{
-        {"color", &B::color},
-        {"thickness", &B::thickness},
+        animable<B>("color", &B::color, colour("borderColor"), "Color"),
+        animable<B>("thickness", &B::thickness, {"borderThickness", 0.005f, 0.025f, 0.125f, 0.0f, 0.5f, true},
+                    "Thickness"),
         {"mode", &B::mode, "borderMode"},
         {"speedOrTempo", &B::speedOrTempo},
-        {"phaseOffset", &B::phaseOffset},
+        learned<B>({"phaseOffset", &B::phaseOffset}, "Speed / PhaseOffset"),
         {"tempoMultiplier", &B::tempoMultiplier},
-        {"speed", &B::speed, nullptr, false, {}, false, true},
-        {"depth", &B::depth},
-        {"innerOffset", &B::innerOffset, "innerOffset"},
-        {"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true},
-        {"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"},
+        // Written and read by hand: the file keeps the user's speed.
+        [] {
+            EffectField<B> row = animable<B>("speed", &B::speed,
+                                             {"borderSwitchFrequency", 0.5f, 0.2f, 8.8f, 0.0f, 10.0f, false}, "Speed");
+            row.byHand = true;
+            return row;
+        }(),
+        animable<B>("depth", &B::depth, share("repeatDepth", 1.0f, 0.2f, 0.8f), "Depth"),
+        learned<B>({"innerOffset", &B::innerOffset, "innerOffset"}, "Duplication / InnerOffset"),
+        learned<B>({"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, "Perspective"),
+        learned<B>({"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"}, "Duplication"),
         {"usesCustomCenter", &B::usesCustomCenter, "usesCustomCenter", true},
     };
     return table;

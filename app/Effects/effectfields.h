@@ -23,18 +23,54 @@
 
 namespace OV2 {
 
+// How an animable value starts: the uniform it is sent under, its fixed
+// value, the range of its animation, its absolute range and whether a fixed
+// value is spread over the group's shapes.
+struct AnimableStart
+{
+    const char* uniform = nullptr;
+    AnyValue value;
+    AnyValue minimum;
+    AnyValue maximum;
+    AnyValue absoluteMinimum;
+    AnyValue absoluteMaximum;
+    bool spreads = true;
+};
+
+// The starts several families share.
+namespace animablestarts {
+// White, animated towards white made transparent.
+inline AnimableStart colour(const char* uniform)
+{
+    return {uniform, effectcolours::White, effectcolours::Transparent, effectcolours::White, glm::vec4(0.0f),
+            effectcolours::White, true};
+}
+// A share of the shape (0..1), spread over the shapes.
+inline AnimableStart share(const char* uniform, float value, float minimum, float maximum)
+{
+    return {uniform, value, minimum, maximum, 0.0f, 1.0f, true};
+}
+// A frequency in 0..2 Hz, the same on every shape.
+inline AnimableStart frequency(const char* uniform)
+{
+    return {uniform, 0.5f, 0.4f, 1.6f, 0.0f, 2.0f, false};
+}
+} // namespace animablestarts
+
 template<class Set>
 struct EffectField
 {
     // No member (std::monostate): a row the set treats by hand alone.
     using Member = std::variant<AnimableEffectParameter Set::*, int Set::*, float Set::*, bool Set::*,
-                                quint32 Set::*, std::monostate>;
+                                quint32 Set::*, glm::vec4 Set::*, std::monostate>;
 
     const char* element;
     Member member;
     // The uniform a plain value is sent under; null: not sent by the table.
     const char* uniform = nullptr;
-    // A flag whose element may be absent: the member keeps its default.
+    // A flag or number whose element may be absent (older files): the
+    // member keeps its default, which is also what an unreadable number
+    // falls back to.
     bool optional = false;
     // A flag sent as a number: (when off, when on).
     std::pair<float, float> flagAsNumber{0.0f, 0.0f};
@@ -44,6 +80,11 @@ struct EffectField
     // The bounds a count read from a file is kept in (a count out of them
     // is reported and clamped).
     std::pair<quint32, quint32> countRange{0u, 0xffffffffu};
+    // An animable value: how the set starts it.
+    AnimableStart start{};
+    // The word a learn name gives the control of this value, after the
+    // name of its page ("Thickness" in "... / Border / Basic / Thickness").
+    const char* learn = nullptr;
 };
 
 template<class Set>
@@ -86,6 +127,8 @@ void write(QXmlStreamWriter& xml, const Set& set, const EffectFields<Set>& field
                 putFloat(xml, f.element, value);
             else if constexpr (std::is_same_v<T, quint32>)
                 putInt(xml, f.element, int(value));
+            else if constexpr (std::is_same_v<T, glm::vec4>)
+                putColor(xml, f.element, value);
             else
                 putBool(xml, f.element, value);
         });
@@ -117,14 +160,47 @@ void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
             if constexpr (std::is_same_v<T, AnimableEffectParameter>)
                 getParameter(xml, f.element, value);
             else if constexpr (std::is_same_v<T, int>)
-                value = getInt(xml, f.element);
+                value = f.optional ? getOptionalInt(xml, f.element, value) : getInt(xml, f.element);
             else if constexpr (std::is_same_v<T, float>)
-                value = getFloat(xml, f.element);
+                value = f.optional ? getOptionalFloat(xml, f.element, value) : getFloat(xml, f.element);
             else if constexpr (std::is_same_v<T, quint32>)
                 value = readCount(xml, f);
+            else if constexpr (std::is_same_v<T, glm::vec4>)
+                value = getColor(xml, f.element);
             else
                 value = f.optional ? getOptionalBool(xml, f.element, value) : getBool(xml, f.element);
         });
+}
+
+// The row of an animable value, with how it starts and its learn word.
+template<class Set>
+EffectField<Set> animable(const char* element, AnimableEffectParameter Set::*member, AnimableStart start,
+                          const char* learn = nullptr)
+{
+    EffectField<Set> row{element, member};
+    row.start = std::move(start);
+    row.learn = learn;
+    return row;
+}
+
+// An animable value of the effect as the start gives it, under the start's
+// uniform or the one given.
+inline AnimableEffectParameter started(const AnimableStart& start, Effect effect, const char* uniform = nullptr)
+{
+    const char* name = uniform ? uniform : start.uniform;
+    // Every animable value started this way has its start in the table.
+    if (!name)
+        std::abort();
+    return AnimableEffectParameter(name, effect, start.value, start.minimum, start.maximum, start.absoluteMinimum,
+                                   start.absoluteMaximum, start.spreads);
+}
+
+// A row given its learn word.
+template<class Set>
+EffectField<Set> learned(EffectField<Set> row, const char* learn)
+{
+    row.learn = learn;
+    return row;
 }
 
 template<class Set>
@@ -135,6 +211,17 @@ const EffectField<Set>& find(const EffectFields<Set>& fields, const typename Eff
             return f;
     // Every setter names a member of its own table.
     std::abort();
+}
+
+// The learn word of a member's control, after " / ".
+template<class Set>
+QString learnName(const typename EffectField<Set>::Member& member)
+{
+    const char* word = find(Set::fields(), member).learn;
+    // Every control named this way has its word in the table.
+    if (!word)
+        std::abort();
+    return QStringLiteral(" / ") + QLatin1String(word);
 }
 
 // The plain value as its uniform takes it.
@@ -192,11 +279,24 @@ public:
     void readFieldByHand(QXmlGet&, const char*) {}
 
 protected:
+    // An animable value as its row starts it; a set class serving two
+    // effects may send it under another uniform.
+    AnimableEffectParameter startAnimable(AnimableEffectParameter Set::*member, const char* uniform = nullptr) const
+    {
+        return effectfields::started(effectfields::find(Set::fields(), member).start, this->effect, uniform);
+    }
     // Stores a plain value and sends it under its uniform.
     template<class T>
     void setPlain(T Set::*member, T value, const GroupObjectList& objects)
     {
         self().*member = value;
+        sendPlain(effectfields::find(Set::fields(), member), objects);
+    }
+    // Sends one plain value under its uniform, where the set's own order of
+    // sends asks for it.
+    template<class T>
+    void sendPlain(T Set::*member, const GroupObjectList& objects) const
+    {
         sendPlain(effectfields::find(Set::fields(), member), objects);
     }
     void sendPlain(const EffectField<Set>& f, const GroupObjectList& objects) const

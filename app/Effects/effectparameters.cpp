@@ -241,6 +241,20 @@ bool getOptionalBool(QXmlGet& xml, const char* tag, bool fallback)
     return xml.getBool(false, 7);
 }
 
+int getOptionalInt(QXmlGet& xml, const char* tag, int fallback)
+{
+    if (!xml.findNext(QString::fromLatin1(tag)))
+        return fallback;
+    return xml.getInt(fallback);
+}
+
+float getOptionalFloat(QXmlGet& xml, const char* tag, float fallback)
+{
+    if (!xml.findNext(QString::fromLatin1(tag)))
+        return fallback;
+    return float(xml.getDouble(double(fallback)));
+}
+
 } // namespace effectxml
 
 } // namespace OV2

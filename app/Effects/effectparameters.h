@@ -90,6 +90,10 @@ glm::vec4 getColor(QXmlGet& xml, const char* tag);
 void getParameter(QXmlGet& xml, const char* tag, AnimableEffectParameter& parameter);
 // An optional flag: the fallback stays when the element is absent.
 bool getOptionalBool(QXmlGet& xml, const char* tag, bool fallback);
+// An optional number: the fallback stays when the element is absent or its
+// text is no number.
+int getOptionalInt(QXmlGet& xml, const char* tag, int fallback);
+float getOptionalFloat(QXmlGet& xml, const char* tag, float fallback);
 } // namespace effectxml
 
 } // namespace OV2

@@ -6,40 +6,42 @@
 
 namespace OV2 {
 
-using effectcolours::Transparent;
-using effectcolours::White;
-using effectcolours::colourParameter;
+using animablestarts::colour;
+using animablestarts::share;
+using effectfields::animable;
 
 namespace {
-AnimableEffectParameter unitParameter(const char* uniform, Effect effect)
+// What the fills' fill percentage and fade start from.
+AnimableStart unitStart(const char* uniform)
 {
-    return AnimableEffectParameter(uniform, effect, 0.5f, 0.2f, 0.8f, 0.0f, 1.0f, true);
+    return share(uniform, 0.5f, 0.2f, 0.8f);
 }
 } // namespace
 
 // ---- Inside and outside
 
 FillInsideEffectParameters::FillInsideEffectParameters()
-    : FillInsideEffectParameters(Effect::FillInside, "insideColor", "insideSmooth")
+    : FillInsideEffectParameters(Effect::FillInside, nullptr, nullptr)
 {
 }
 
 FillInsideEffectParameters::FillInsideEffectParameters(Effect effect, const char* colorUniform,
                                                        const char* fadeUniform)
     : FieldTableSet(effect)
-    , color(colourParameter(colorUniform, effect))
-    , fillPercentage(unitParameter("fillPercentage", effect))
-    , fade(unitParameter(fadeUniform, effect))
+    , color(startAnimable(&FillInsideEffectParameters::color, colorUniform))
+    , fillPercentage(startAnimable(&FillInsideEffectParameters::fillPercentage))
+    , fade(startAnimable(&FillInsideEffectParameters::fade, fadeUniform))
 {
 }
 
 const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fields()
 {
     using F = FillInsideEffectParameters;
+    // The outside fill sends its colour and fade under uniforms of its own.
     static const EffectFields<F> table{
-        {"color", &F::color},
-        {"fillPercentage", &F::fillPercentage},
-        {"fade", &F::fade},
+        animable<F>("color", &F::color, colour("insideColor")),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
+        animable<F>("fade", &F::fade, unitStart("insideSmooth")),
         {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
     };
     return table;
@@ -77,9 +79,9 @@ std::unique_ptr<FillOutsideEffectParameters> FillOutsideEffectParameters::fromXm
 
 FillCornerEffectParameters::FillCornerEffectParameters()
     : FieldTableSet(Effect::FillCorner)
-    , color(colourParameter("cornersColor", Effect::FillCorner))
-    , fillPercentage(unitParameter("fillPercentage", Effect::FillCorner))
-    , fade(unitParameter("cornersSmooth", Effect::FillCorner))
+    , color(startAnimable(&FillCornerEffectParameters::color))
+    , fillPercentage(startAnimable(&FillCornerEffectParameters::fillPercentage))
+    , fade(startAnimable(&FillCornerEffectParameters::fade))
 {
 }
 
@@ -87,9 +89,9 @@ const EffectFields<FillCornerEffectParameters>& FillCornerEffectParameters::fiel
 {
     using F = FillCornerEffectParameters;
     static const EffectFields<F> table{
-        {"color", &F::color},
-        {"fillPercentage", &F::fillPercentage},
-        {"fade", &F::fade},
+        animable<F>("color", &F::color, colour("cornersColor")),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
+        animable<F>("fade", &F::fade, unitStart("cornersSmooth")),
     };
     return table;
 }
@@ -108,9 +110,9 @@ FillSwipeSoloEffectParameters::FillSwipeSoloEffectParameters() : FillSwipeSoloEf
 
 FillSwipeSoloEffectParameters::FillSwipeSoloEffectParameters(Effect effect)
     : FieldTableSet(effect)
-    , color(colourParameter("swipeColor", effect))
-    , fade(unitParameter("swipeSmooth", effect))
-    , fillPercentage(unitParameter("fillPercentage", effect))
+    , color(startAnimable(&FillSwipeSoloEffectParameters::color))
+    , fade(startAnimable(&FillSwipeSoloEffectParameters::fade))
+    , fillPercentage(startAnimable(&FillSwipeSoloEffectParameters::fillPercentage))
 {
 }
 
@@ -118,10 +120,10 @@ const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters
 {
     using F = FillSwipeSoloEffectParameters;
     static const EffectFields<F> table{
-        {"color", &F::color},
+        animable<F>("color", &F::color, colour("swipeColor")),
         {"angle", &F::angle, "swipeAngle"},
-        {"fillPercentage", &F::fillPercentage},
-        {"fade", &F::fade},
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
+        animable<F>("fade", &F::fade, unitStart("swipeSmooth")),
     };
     return table;
 }
@@ -177,9 +179,9 @@ void FillSwipeGlobalEffectParameters::apply(const GroupObjectList& objects, quin
 
 FillStairsEffectParameters::FillStairsEffectParameters()
     : FieldTableSet(Effect::FillStairs)
-    , color(colourParameter("stairsColor", Effect::FillStairs))
-    , fade(unitParameter("stairsSmooth", Effect::FillStairs))
-    , fillPercentage(unitParameter("fillPercentage", Effect::FillStairs))
+    , color(startAnimable(&FillStairsEffectParameters::color))
+    , fade(startAnimable(&FillStairsEffectParameters::fade))
+    , fillPercentage(startAnimable(&FillStairsEffectParameters::fillPercentage))
 {
 }
 
@@ -187,11 +189,11 @@ const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fiel
 {
     using F = FillStairsEffectParameters;
     static const EffectFields<F> table{
-        {"color", &F::color},
+        animable<F>("color", &F::color, colour("stairsColor")),
         {"angle", &F::angle, "stairsAngle"},
-        {"fade", &F::fade},
+        animable<F>("fade", &F::fade, unitStart("stairsSmooth")),
         {"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true},
-        {"fillPercentage", &F::fillPercentage},
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
     };
     return table;
 }

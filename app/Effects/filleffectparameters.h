@@ -25,7 +25,8 @@ public:
     bool usesCustomCenter = true;
 
 protected:
-    // The outside set: the same members under its own uniforms.
+    // The outside set: the same members under its own uniforms (null: the
+    // table's, the inside set's).
     FillInsideEffectParameters(Effect effect, const char* colorUniform, const char* fadeUniform);
 };
 

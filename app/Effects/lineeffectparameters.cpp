@@ -7,37 +7,37 @@
 
 namespace OV2 {
 
-using effectcolours::Transparent;
-using effectcolours::White;
-
 LineEffectParameters::LineEffectParameters()
     : FieldTableSet(Effect::Line)
-    , color("linesColor", Effect::Line, White, Transparent, White, glm::vec4(0.0f), White, true)
-    , thickness("linesThickness", Effect::Line, 0.01f, 0.025f, 0.125f, 0.0f, 0.5f, true)
-    , fade("linesFade", Effect::Line, 0.5f, 0.2f, 0.8f, 0.0f, 1.0f, true)
-    , speed("linesRevolutionFrequency", Effect::Line, 0.5f, 0.4f, 1.6f, 0.0f, 2.0f, false)
-    , length("linesLength", Effect::Line, 0.5f, 0.2f, 0.8f, 0.0f, 1.0f, true)
-    , depth("repeatDepth", Effect::Line, 1.0f, 0.2f, 0.8f, 0.0f, 1.0f, true)
+    , color(startAnimable(&LineEffectParameters::color))
+    , thickness(startAnimable(&LineEffectParameters::thickness))
+    , fade(startAnimable(&LineEffectParameters::fade))
+    , speed(startAnimable(&LineEffectParameters::speed))
+    , length(startAnimable(&LineEffectParameters::length))
+    , depth(startAnimable(&LineEffectParameters::depth))
 {
 }
 
 const EffectFields<LineEffectParameters>& LineEffectParameters::fields()
 {
     using L = LineEffectParameters;
+    using namespace effectfields;
+    using namespace animablestarts;
     static const EffectFields<L> table{
-        {"color", &L::color},
-        {"thickness", &L::thickness},
-        {"fade", &L::fade},
-        {"speed", &L::speed},
+        animable<L>("color", &L::color, colour("linesColor"), "Color"),
+        animable<L>("thickness", &L::thickness, {"linesThickness", 0.01f, 0.025f, 0.125f, 0.0f, 0.5f, true},
+                    "Thickness"),
+        animable<L>("fade", &L::fade, share("linesFade", 0.5f, 0.2f, 0.8f), "Fade"),
+        animable<L>("speed", &L::speed, frequency("linesRevolutionFrequency"), "Speed"),
         {"rotationDirection", &L::direction, nullptr, false, {}, false, true},
-        {"linesNumber", &L::linesNumber, "linesDashesNumber"},
-        {"phaseOffset", &L::phaseOffset},
-        {"length", &L::length},
+        learned<L>({"linesNumber", &L::linesNumber, "linesDashesNumber"}, "Dash"),
+        learned<L>({"phaseOffset", &L::phaseOffset}, "Speed / PhaseOffset"),
+        animable<L>("length", &L::length, share("linesLength", 0.5f, 0.2f, 0.8f), "Length"),
         {"mode", &L::mode, "linesMode"},
-        {"depth", &L::depth},
-        {"innerOffset", &L::innerOffset, "linesRepeatDephase"},
-        {"scaleMode", &L::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true},
-        {"nbRepeats", &L::nbRepeats, "repeatInstancesNumber"},
+        animable<L>("depth", &L::depth, share("repeatDepth", 1.0f, 0.2f, 0.8f), "Depth"),
+        learned<L>({"innerOffset", &L::innerOffset, "linesRepeatDephase"}, "Duplication / InnerOffset"),
+        learned<L>({"scaleMode", &L::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, "Perspective"),
+        learned<L>({"nbRepeats", &L::nbRepeats, "repeatInstancesNumber"}, "Duplication"),
         {"usesCustomCenter", &L::usesCustomCenter, "usesCustomCenter", true},
     };
     return table;

@@ -712,6 +712,11 @@ void OV_EffectGroup_Outline::setupControlsGroups()
 
 void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
 {
+    using OV2::BorderEffectParameters;
+    using OV2::LineEffectParameters;
+    using OV2::effectfields::learnName;
+    using B = BorderEffectParameters;
+    using L = LineEffectParameters;
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
     const QString borderBase = base + QStringLiteral("Border / ");
     const QString lineBase = base + QStringLiteral("Line / ");
@@ -720,22 +725,22 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
     for (int mode = Normal; mode <= Yoyo; ++mode) {
         const LinePage& p = m_line[std::size_t(mode)];
         const QString m = lineBase + QString::fromLatin1(kLineModes[std::size_t(mode)].name);
-        p.color->setTempoMultiplierLearnableName(m + QStringLiteral(" / Color"), true);
-        p.thickness->setLearnableNames(m + QStringLiteral(" / Thickness"), true);
-        p.fade->setLearnableNames(m + QStringLiteral(" / Fade"), true);
+        p.color->setTempoMultiplierLearnableName(m + learnName<L>(&L::color), true);
+        p.thickness->setLearnableNames(m + learnName<L>(&L::thickness), true);
+        p.fade->setLearnableNames(m + learnName<L>(&L::fade), true);
         if (p.dashes)
-            p.dashes->setLearnableNames(m + QStringLiteral(" / Dash"), true);
-        p.speed->setLearnableNames(m + QStringLiteral(" / Speed"), true);
+            p.dashes->setLearnableNames(m + learnName<L>(&L::linesNumber), true);
+        p.speed->setLearnableNames(m + learnName<L>(&L::speed), true);
         // Normal names its Length after the speed, Boomerang after the phase.
         if (mode == Normal)
-            p.length->setLearnableNames(m + QStringLiteral(" / Length"), true);
-        p.duplication->setLearnableNames(m + QStringLiteral(" / Duplication"), true);
-        p.innerOffset->setLearnableNames(m + QStringLiteral(" / Duplication / InnerOffset"), true);
-        p.phase->setLearnableNames(m + QStringLiteral(" / Speed / PhaseOffset"), true);
+            p.length->setLearnableNames(m + learnName<L>(&L::length), true);
+        p.duplication->setLearnableNames(m + learnName<L>(&L::nbRepeats), true);
+        p.innerOffset->setLearnableNames(m + learnName<L>(&L::innerOffset), true);
+        p.phase->setLearnableNames(m + learnName<L>(&L::phaseOffset), true);
         if (mode == Boomerang)
-            p.length->setLearnableNames(m + QStringLiteral(" / Length"), true);
-        p.depth->setLearnableNames(m + QStringLiteral(" / Depth"), true);
-        p.perspective->setLearnableNames(m + QStringLiteral(" / Perspective"), scale, none, true);
+            p.length->setLearnableNames(m + learnName<L>(&L::length), true);
+        p.depth->setLearnableNames(m + learnName<L>(&L::depth), true);
+        p.perspective->setLearnableNames(m + learnName<L>(&L::scaleMode), scale, none, true);
         p.direction->setLearnableNames(m, true);
         p.center->setLearnableNames(m, true);
     }
@@ -746,17 +751,17 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
         const QString word = QString::fromLatin1(kBorderModes[std::size_t(mode)].name);
         const QString b = borderBase + word;
         const QString l = lineBase + word;
-        p.color->setTempoMultiplierLearnableName(b + QStringLiteral(" / Color"), true);
-        p.thickness->setLearnableNames(b + QStringLiteral(" / Thickness"), true);
-        p.duplication->setLearnableNames(l + QStringLiteral(" / Duplication"), true);
+        p.color->setTempoMultiplierLearnableName(b + learnName<B>(&B::color), true);
+        p.thickness->setLearnableNames(b + learnName<B>(&B::thickness), true);
+        p.duplication->setLearnableNames(l + learnName<B>(&B::nbRepeats), true);
         if (p.innerOffset)
-            p.innerOffset->setLearnableNames(l + QStringLiteral(" / Duplication / InnerOffset"), true);
+            p.innerOffset->setLearnableNames(l + learnName<B>(&B::innerOffset), true);
         if (p.phase)
-            p.phase->setLearnableNames(l + QStringLiteral(" / Speed / PhaseOffset"), true);
+            p.phase->setLearnableNames(l + learnName<B>(&B::phaseOffset), true);
         if (p.speed)
-            p.speed->setLearnableNames(b + QStringLiteral(" / Speed"), true);
-        p.depth->setLearnableNames(b + QStringLiteral(" / Depth"), true);
-        p.perspective->setLearnableNames(b + QStringLiteral(" / Perspective"), scale, none, true);
+            p.speed->setLearnableNames(b + learnName<B>(&B::speed), true);
+        p.depth->setLearnableNames(b + learnName<B>(&B::depth), true);
+        p.perspective->setLearnableNames(b + learnName<B>(&B::scaleMode), scale, none, true);
         p.center->setLearnableNames(b, true);
     }
 }

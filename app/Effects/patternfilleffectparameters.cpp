@@ -6,28 +6,16 @@
 
 namespace OV2 {
 
-using effectcolours::Transparent;
-using effectcolours::White;
-using effectcolours::colourParameter;
-
-namespace {
-AnimableEffectParameter speedParameter(const char* uniform, Effect effect)
-{
-    return AnimableEffectParameter(uniform, effect, 0.5f, 0.4f, 1.6f, 0.0f, 2.0f, false);
-}
-
-AnimableEffectParameter sizeParameter(const char* uniform, Effect effect, float value, float low, float high)
-{
-    return AnimableEffectParameter(uniform, effect, value, low, high, 0.0f, 1.0f, true);
-}
-} // namespace
+using animablestarts::colour;
+using animablestarts::share;
+using effectfields::animable;
 
 // ---- Hypno
 
 FillHypnoEffectParameters::FillHypnoEffectParameters()
     : FieldTableSet(Effect::FillHypno)
-    , color(colourParameter("color", Effect::FillHypno))
-    , frequency(speedParameter("frequency", Effect::FillHypno))
+    , color(startAnimable(&FillHypnoEffectParameters::color))
+    , frequency(startAnimable(&FillHypnoEffectParameters::frequency))
 {
 }
 
@@ -38,8 +26,8 @@ const EffectFields<FillHypnoEffectParameters>& FillHypnoEffectParameters::fields
         {"bandsNb", &F::bandsNb, "bandsNb"},
         {"phaseOffset", &F::phaseOffset},
         {"curve", &F::curve, "curve"},
-        {"color", &F::color},
-        {"frequency", &F::frequency},
+        animable<F>("color", &F::color, colour("color")),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency")),
         {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
     };
     return table;
@@ -75,10 +63,10 @@ void FillHypnoEffectParameters::apply(const GroupObjectList& objects, quint32 ph
 
 FillStripesEffectParameters::FillStripesEffectParameters()
     : FieldTableSet(Effect::FillStripes)
-    , width(sizeParameter("width", Effect::FillStripes, 0.1f, 0.05f, 0.25f))
-    , spacing(sizeParameter("spacing", Effect::FillStripes, 0.1f, 0.05f, 0.25f))
-    , color(colourParameter("inColor", Effect::FillStripes))
-    , speed(speedParameter("speed", Effect::FillStripes))
+    , width(startAnimable(&FillStripesEffectParameters::width))
+    , spacing(startAnimable(&FillStripesEffectParameters::spacing))
+    , color(startAnimable(&FillStripesEffectParameters::color))
+    , speed(startAnimable(&FillStripesEffectParameters::speed))
 {
 }
 
@@ -86,11 +74,11 @@ const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fi
 {
     using F = FillStripesEffectParameters;
     static const EffectFields<F> table{
-        {"width", &F::width},
-        {"spacing", &F::spacing},
-        {"color", &F::color},
+        animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f)),
+        animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f)),
+        animable<F>("color", &F::color, colour("inColor")),
         {"angle", &F::angle, "angle"},
-        {"speed", &F::speed},
+        animable<F>("speed", &F::speed, animablestarts::frequency("speed")),
         {"phaseOffset", &F::phaseOffset},
     };
     return table;
@@ -118,13 +106,13 @@ void FillStripesEffectParameters::apply(const GroupObjectList& objects, quint32 
 
 FillDoubleStripesEffectParameters::FillDoubleStripesEffectParameters()
     : FieldTableSet(Effect::FillDoubleStripes)
-    , width1(sizeParameter("width1", Effect::FillDoubleStripes, 0.1f, 0.05f, 0.25f))
-    , width2(sizeParameter("width2", Effect::FillDoubleStripes, 0.2f, 0.1f, 0.3f))
-    , spacing1(sizeParameter("spacing1", Effect::FillDoubleStripes, 0.1f, 0.05f, 0.25f))
-    , spacing2(sizeParameter("spacing2", Effect::FillDoubleStripes, 0.2f, 0.1f, 0.3f))
-    , color(colourParameter("inColor", Effect::FillDoubleStripes))
-    , speed1(speedParameter("speed1", Effect::FillDoubleStripes))
-    , speed2(speedParameter("speed2", Effect::FillDoubleStripes))
+    , width1(startAnimable(&FillDoubleStripesEffectParameters::width1))
+    , width2(startAnimable(&FillDoubleStripesEffectParameters::width2))
+    , spacing1(startAnimable(&FillDoubleStripesEffectParameters::spacing1))
+    , spacing2(startAnimable(&FillDoubleStripesEffectParameters::spacing2))
+    , color(startAnimable(&FillDoubleStripesEffectParameters::color))
+    , speed1(startAnimable(&FillDoubleStripesEffectParameters::speed1))
+    , speed2(startAnimable(&FillDoubleStripesEffectParameters::speed2))
 {
 }
 
@@ -132,16 +120,16 @@ const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectPa
 {
     using F = FillDoubleStripesEffectParameters;
     static const EffectFields<F> table{
-        {"width1", &F::width1},
-        {"width2", &F::width2},
-        {"spacing1", &F::spacing1},
-        {"spacing2", &F::spacing2},
-        {"color", &F::color},
+        animable<F>("width1", &F::width1, share("width1", 0.1f, 0.05f, 0.25f)),
+        animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f)),
+        animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f)),
+        animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f)),
+        animable<F>("color", &F::color, colour("inColor")),
         {"angle1", &F::angle1, "angle1"},
         {"angle2", &F::angle2, "angle2"},
         {"phaseOffset", &F::phaseOffset},
-        {"speed1", &F::speed1},
-        {"speed2", &F::speed2},
+        animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1")),
+        animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2")),
     };
     return table;
 }
@@ -174,8 +162,8 @@ void FillDoubleStripesEffectParameters::apply(const GroupObjectList& objects, qu
 
 FillMosaicEffectParameters::FillMosaicEffectParameters()
     : FieldTableSet(Effect::FillMosaic)
-    , color(colourParameter("mosaicColor", Effect::FillMosaic))
-    , frequency(speedParameter("mosaicSparkleFrequency", Effect::FillMosaic))
+    , color(startAnimable(&FillMosaicEffectParameters::color))
+    , frequency(startAnimable(&FillMosaicEffectParameters::frequency))
 {
 }
 
@@ -183,8 +171,8 @@ const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fiel
 {
     using F = FillMosaicEffectParameters;
     static const EffectFields<F> table{
-        {"color", &F::color},
-        {"frequency", &F::frequency},
+        animable<F>("color", &F::color, colour("mosaicColor")),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency")),
         {"phaseOffset", &F::phaseOffset},
         {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
     };

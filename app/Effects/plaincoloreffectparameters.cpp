@@ -22,15 +22,16 @@ const glm::vec4 BlueTransparent(0.0f, 0.6f, 1.0f, 0.0f);
 
 PlainColorNormalEffectParameters::PlainColorNormalEffectParameters()
     : FieldTableSet(Effect::PlainColorNormal)
-    , color("plainColor", Effect::PlainColorNormal, Blue, BlueTransparent, Blue, glm::vec4(0.0f), glm::vec4(1.0f),
-            true)
+    , color(startAnimable(&PlainColorNormalEffectParameters::color))
 {
 }
 
 const EffectFields<PlainColorNormalEffectParameters>& PlainColorNormalEffectParameters::fields()
 {
     static const EffectFields<PlainColorNormalEffectParameters> table{
-        {"color", &PlainColorNormalEffectParameters::color},
+        effectfields::animable<PlainColorNormalEffectParameters>(
+            "color", &PlainColorNormalEffectParameters::color,
+            {"plainColor", Blue, BlueTransparent, Blue, glm::vec4(0.0f), glm::vec4(1.0f), true}),
     };
     return table;
 }
@@ -50,42 +51,44 @@ void PlainColorNormalEffectParameters::apply(const GroupObjectList& objects, qui
 // ---- Gradient
 
 PlainColorGradientEffectParameters::PlainColorGradientEffectParameters()
-    : EffectParameters(Effect::PlainColorGradient)
-    , angle("gradientAngle", Effect::PlainColorGradient, 0.0f, 0.0f, 0.25f, 0.0f, 1.0f, true)
+    : FieldTableSet(Effect::PlainColorGradient)
+    , angle(startAnimable(&PlainColorGradientEffectParameters::angle))
 {
     angle.setTimeMode(SpeedMode);
 }
 
-PlainColorGradientEffectParameters::PlainColorGradientEffectParameters(const PlainColorGradientEffectParameters& o)
-    : EffectParameters(o)
-    , color1(o.color1)
-    , color2(o.color2)
-    , angle(o.angle)
-    , minAngle(o.minAngle)
-    , maxAngle(o.maxAngle)
-    , motionMode(o.motionMode)
-    , rotateDirection(o.rotateDirection)
-    , gradientMode(o.gradientMode)
-    , colorsProportion(o.colorsProportion)
-    , blendMode(o.blendMode)
+const EffectFields<PlainColorGradientEffectParameters>& PlainColorGradientEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> PlainColorGradientEffectParameters::clone() const
-{
-    return std::make_unique<PlainColorGradientEffectParameters>(*this);
+    using G = PlainColorGradientEffectParameters;
+    static const EffectFields<G> table{
+        {"gradientMode", &G::gradientMode, "gradientMode", true},
+        {"motionMode", &G::motionMode, nullptr, true},
+        {"color1", &G::color1, "gradientColor1"},
+        {"color2", &G::color2, "gradientColor2"},
+        {"colorsProportion", &G::colorsProportion, "colorsProportion", true},
+        {"blendMode", &G::blendMode, "blendMode", true},
+        {"gradientAnimationMinAngle", &G::minAngle, nullptr, true},
+        {"gradientAnimationMaxAngle", &G::maxAngle, nullptr, true},
+        [] {
+            EffectField<G> row =
+                effectfields::animable<G>("animableAngle", &G::angle, animablestarts::share("gradientAngle", 0.0f, 0.0f, 0.25f));
+            // Older files hold a plain "angle": read by hand.
+            row.byHand = true;
+            return row;
+        }(),
+        {"rotateDirection", &G::rotateDirection, nullptr, true},
+    };
+    return table;
 }
 
 void PlainColorGradientEffectParameters::setColor1(const glm::vec4& c, const GroupObjectList& objects)
 {
-    color1 = c;
-    send(objects, "gradientColor1", c);
+    setPlain(&PlainColorGradientEffectParameters::color1, c, objects);
 }
 
 void PlainColorGradientEffectParameters::setColor2(const glm::vec4& c, const GroupObjectList& objects)
 {
-    color2 = c;
-    send(objects, "gradientColor2", c);
+    setPlain(&PlainColorGradientEffectParameters::color2, c, objects);
 }
 
 void PlainColorGradientEffectParameters::setAngle(float a, const GroupObjectList& objects, quint32 phaseIndex)
@@ -137,8 +140,7 @@ void PlainColorGradientEffectParameters::setRotateDirection(int d, const GroupOb
 
 void PlainColorGradientEffectParameters::setGradientMode(int mode, const GroupObjectList& objects, quint32 phaseIndex)
 {
-    gradientMode = mode;
-    send(objects, "gradientMode", mode);
+    setPlain(&PlainColorGradientEffectParameters::gradientMode, mode, objects);
     if (mode == 1)
         angle.setAnimationMode(0, objects, phaseIndex);
     else
@@ -147,78 +149,50 @@ void PlainColorGradientEffectParameters::setGradientMode(int mode, const GroupOb
 
 void PlainColorGradientEffectParameters::setColorsProportion(float p, const GroupObjectList& objects)
 {
-    colorsProportion = p;
-    send(objects, "colorsProportion", p);
+    setPlain(&PlainColorGradientEffectParameters::colorsProportion, p, objects);
 }
 
 void PlainColorGradientEffectParameters::setBlendMode(int mode, const GroupObjectList& objects)
 {
-    blendMode = mode;
-    send(objects, "blendMode", mode);
+    setPlain(&PlainColorGradientEffectParameters::blendMode, mode, objects);
 }
 
 void PlainColorGradientEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    send(objects, "gradientColor1", color1);
-    send(objects, "gradientColor2", color2);
-    send(objects, "blendMode", blendMode);
+    using G = PlainColorGradientEffectParameters;
+    // The colours and blend before the motion, the gradient mode after it:
+    // the mode decides whether the motion's animation stays.
+    sendPlain(&G::color1, objects);
+    sendPlain(&G::color2, objects);
+    sendPlain(&G::blendMode, objects);
     setMotionMode(motionMode, objects, phaseIndex);
-    send(objects, "gradientMode", gradientMode);
+    sendPlain(&G::gradientMode, objects);
     if (gradientMode == 1)
         angle.setAnimationMode(0, objects, phaseIndex);
     else
         setMotionMode(motionMode, objects, phaseIndex);
-    send(objects, "colorsProportion", colorsProportion);
+    sendPlain(&G::colorsProportion, objects);
     angle.applyValue(angle.value(), objects, phaseIndex);
     angle.reapplyAnimation(objects, phaseIndex);
 }
 
-QXmlStreamWriter& PlainColorGradientEffectParameters::writeXml(QXmlStreamWriter& xml) const
+void PlainColorGradientEffectParameters::writeFieldByHand(QXmlStreamWriter& xml, const char* element) const
 {
-    using namespace effectxml;
-    putInt(xml, "gradientMode", gradientMode);
-    putInt(xml, "motionMode", motionMode);
-    putColor(xml, "color1", color1);
-    putColor(xml, "color2", color2);
-    putFloat(xml, "colorsProportion", colorsProportion);
-    putInt(xml, "blendMode", blendMode);
-    putFloat(xml, "gradientAnimationMinAngle", minAngle);
-    putFloat(xml, "gradientAnimationMaxAngle", maxAngle);
-    putParameter(xml, "animableAngle", angle);
-    putInt(xml, "rotateDirection", rotateDirection);
-    return xml;
+    effectxml::putParameter(xml, element, angle);
 }
 
-std::unique_ptr<PlainColorGradientEffectParameters> PlainColorGradientEffectParameters::fromXml(QXmlGet& xml)
+void PlainColorGradientEffectParameters::readFieldByHand(QXmlGet& xml, const char* element)
 {
-    using namespace effectxml;
-    auto set = std::make_unique<PlainColorGradientEffectParameters>();
-    if (xml.findNext(QStringLiteral("gradientMode")))
-        set->gradientMode = xml.getInt(0);
-    if (xml.findNext(QStringLiteral("motionMode")))
-        set->motionMode = xml.getInt(0);
-    set->color1 = getColor(xml, "color1");
-    set->color2 = getColor(xml, "color2");
-    if (xml.findNext(QStringLiteral("colorsProportion")))
-        set->colorsProportion = float(xml.getDouble(0.0));
-    if (xml.findNext(QStringLiteral("blendMode")))
-        set->blendMode = xml.getInt(0);
-    if (xml.findNext(QStringLiteral("gradientAnimationMinAngle")))
-        set->minAngle = float(xml.getDouble(0.0));
-    if (xml.findNext(QStringLiteral("gradientAnimationMaxAngle")))
-        set->maxAngle = float(xml.getDouble(0.0));
     // Searched among all children; older files hold a plain "angle".
-    if (xml.find(QStringLiteral("animableAngle"))) {
-        xml.findAndDescend(QStringLiteral("animableAngle"));
-        set->angle.readXml(xml);
+    const QString tag = QLatin1String(element);
+    if (xml.find(tag)) {
+        xml.findAndDescend(tag);
+        angle.readXml(xml);
         xml.rise();
     } else {
         xml.findOrThrow(QStringLiteral("angle"));
-        set->angle.applyValue(float(xml.getDouble(0.0)), {}, 0);
+        angle.applyValue(float(xml.getDouble(0.0)), {}, 0);
     }
-    if (xml.findNext(QStringLiteral("rotateDirection")))
-        set->rotateDirection = xml.getInt(LEFT);
-    return set;
 }
 
 // ---- Random colour

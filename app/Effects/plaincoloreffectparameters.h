@@ -26,16 +26,17 @@ public:
     AnimableEffectParameter color;
 };
 
-class PlainColorGradientEffectParameters : public EffectParameters
+class PlainColorGradientEffectParameters : public FieldTableSet<PlainColorGradientEffectParameters>
 {
 public:
     PlainColorGradientEffectParameters();
-    PlainColorGradientEffectParameters(const PlainColorGradientEffectParameters& other);
+    PlainColorGradientEffectParameters(const PlainColorGradientEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<PlainColorGradientEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<PlainColorGradientEffectParameters> fromXml(QXmlGet& xml);
+    // The animable angle: older files hold a plain "angle" instead.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
 
     void setColor1(const glm::vec4& color, const GroupObjectList& objects);
     void setColor2(const glm::vec4& color, const GroupObjectList& objects);

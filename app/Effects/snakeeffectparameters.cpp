@@ -10,6 +10,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <string_view>
 
 namespace OV2 {
 
@@ -49,13 +50,13 @@ GLAppearanceID specialAppearanceOf(const AbstractGroupObject& object)
     return e < 0 ? GLAppearanceID() : object.getAppearanceID(e);
 }
 
-SnakeEffectParameters::SnakeEffectParameters() : EffectParameters(Effect::Snake)
+SnakeEffectParameters::SnakeEffectParameters() : FieldTableSet(Effect::Snake)
 {
     connectTempo();
 }
 
 SnakeEffectParameters::SnakeEffectParameters(const SnakeEffectParameters& o)
-    : EffectParameters(o)
+    : FieldTableSet(o)
     , sustain(o.sustain)
     , releaseMs(o.releaseMs)
     , tempoMode(o.tempoMode)
@@ -90,9 +91,21 @@ void SnakeEffectParameters::connectTempo()
     });
 }
 
-std::unique_ptr<EffectParameters> SnakeEffectParameters::clone() const
+const EffectFields<SnakeEffectParameters>& SnakeEffectParameters::fields()
 {
-    return std::make_unique<SnakeEffectParameters>(*this);
+    using S = SnakeEffectParameters;
+    static const EffectFields<S> table{
+        {"sustain", &S::sustain, nullptr, false, {}, false, true},
+        {"release", &S::releaseMs, nullptr, false, {}, false, true},
+        {"tempoMode", &S::tempoMode, nullptr, true},
+        {"frequency", &S::frequency},
+        {"tempoMultiplier", &S::tempoMultiplier},
+        {"snakeObjects", std::monostate(), nullptr, false, {}, false, true},
+        {"applyOnColor", &S::applyOnColor},
+        {"applyOnSpecial", &S::applyOnSpecial},
+        {"direction", &S::direction},
+    };
+    return table;
 }
 
 float SnakeEffectParameters::effectiveFrequency() const
@@ -322,56 +335,45 @@ void SnakeEffectParameters::setPathObjects(const GroupObjectList& objects)
     });
 }
 
-QXmlStreamWriter& SnakeEffectParameters::writeXml(QXmlStreamWriter& xml) const
+void SnakeEffectParameters::writeFieldByHand(QXmlStreamWriter& xml, const char* element) const
 {
     using namespace effectxml;
-    putFloat(xml, "sustain", float(sustain));
-    putFloat(xml, "release", float(releaseMs));
-    putBool(xml, "tempoMode", tempoMode);
-    putFloat(xml, "frequency", frequency);
-    putFloat(xml, "tempoMultiplier", tempoMultiplier);
+    const std::string_view tag(element);
+    if (tag == "sustain" || tag == "release") {
+        putFloat(xml, element, float(tag == "sustain" ? sustain : releaseMs));
+        return;
+    }
     QStringList ids;
     for (quint32 id : snakeObjects)
         ids << QString::number(id);
-    QXmlPut::putString(xml, QStringLiteral("snakeObjects"), ids.join(QLatin1Char(';')));
-    putBool(xml, "applyOnColor", applyOnColor);
-    putBool(xml, "applyOnSpecial", applyOnSpecial);
-    putInt(xml, "direction", direction);
-    return xml;
+    QXmlPut::putString(xml, QLatin1String(element), ids.join(QLatin1Char(';')));
 }
 
-std::unique_ptr<SnakeEffectParameters> SnakeEffectParameters::fromXml(QXmlGet& xml)
+void SnakeEffectParameters::readFieldByHand(QXmlGet& xml, const char* element)
 {
     using namespace effectxml;
-    auto set = std::make_unique<SnakeEffectParameters>();
-    set->sustain = int(getFloat(xml, "sustain"));
-    set->releaseMs = int(getFloat(xml, "release"));
-    // Older files have none: tempo then.
-    if (xml.findNext(QStringLiteral("tempoMode")))
-        set->tempoMode = xml.getBool(false, 7);
-    set->frequency = getFloat(xml, "frequency");
-    set->tempoMultiplier = getFloat(xml, "tempoMultiplier");
-    if (xml.findNext(QStringLiteral("snakeObjects"))) {
+    const std::string_view tag(element);
+    if (tag == "sustain" || tag == "release") {
+        (tag == "sustain" ? sustain : releaseMs) = int(getFloat(xml, element));
+        return;
+    }
+    if (xml.findNext(QLatin1String(element))) {
         for (const QString& part : xml.getString().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             bool ok = false;
             const uint id = part.toUInt(&ok);
             if (ok)
-                set->snakeObjects.push_back(id);
+                snakeObjects.push_back(id);
         }
-    } else {
-        xml.findNextOrThrow(QStringLiteral("pathPoints"));
-        const QVector<double> numbers = xml.getDoubleVector();
-        // Points come in pairs; a lone last number is dropped.
-        ov_verify(numbers.size() % 2 == 0,
-                  OV_CHECK_MSG("app/Effects/snakeeffectparameters",
-                               QStringLiteral("Snake pathPoints hold an odd count of numbers")));
-        for (int i = 0; i + 1 < numbers.size(); i += 2)
-            set->pathPoints.emplace_back(numbers[i], numbers[i + 1]);
+        return;
     }
-    set->applyOnColor = getBool(xml, "applyOnColor");
-    set->applyOnSpecial = getBool(xml, "applyOnSpecial");
-    set->direction = getInt(xml, "direction");
-    return set;
+    xml.findNextOrThrow(QStringLiteral("pathPoints"));
+    const QVector<double> numbers = xml.getDoubleVector();
+    // Points come in pairs; a lone last number is dropped.
+    ov_verify(numbers.size() % 2 == 0,
+              OV_CHECK_MSG("app/Effects/snakeeffectparameters",
+                           QStringLiteral("Snake pathPoints hold an odd count of numbers")));
+    for (int i = 0; i + 1 < numbers.size(); i += 2)
+        pathPoints.emplace_back(numbers[i], numbers[i + 1]);
 }
 
 } // namespace OV2

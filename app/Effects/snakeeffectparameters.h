@@ -4,7 +4,7 @@
 // shapes and drives the opacity of their colour and special looks, each
 // shape a fixed part of the cycle after the one before it.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 #include <QMetaObject>
 #include <QPointF>
@@ -15,7 +15,7 @@
 
 namespace OV2 {
 
-class SnakeEffectParameters : public EffectParameters
+class SnakeEffectParameters : public FieldTableSet<SnakeEffectParameters>
 {
 public:
     SnakeEffectParameters();
@@ -23,13 +23,16 @@ public:
     // Removes its envelope, so none is left ticking.
     ~SnakeEffectParameters() override;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<SnakeEffectParameters>& fields();
+    // The envelope's times, kept in whole milliseconds and written as
+    // numbers with a fraction; the path, as shape ids or, in older files,
+    // as points.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
     // The list and index are not used: the snake works on its path.
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     void release(const GroupObjectList& objects) override;
-    std::unique_ptr<EffectParameters> clone() const override;
     int ownedSourceCount() const override { return m_envelope.isNull() ? 0 : 1; }
-    static std::unique_ptr<SnakeEffectParameters> fromXml(QXmlGet& xml);
 
     void setSustain(int ms);
     void setRelease(int ms);

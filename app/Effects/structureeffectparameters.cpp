@@ -9,9 +9,6 @@
 
 namespace OV2 {
 
-using effectcolours::Transparent;
-using effectcolours::White;
-
 quint32 StructEffectParameters::clampCount(float count)
 {
     if (!std::isfinite(count))
@@ -24,11 +21,11 @@ quint32 StructEffectParameters::clampCount(float count)
     return quint32(whole);
 }
 
-StructEffectParameters::StructEffectParameters(Effect effect, const char* speedUniform)
+StructEffectParameters::StructEffectParameters(Effect effect, const CommonStarts& starts)
     : EffectParameters(effect)
-    , color("color", effect, White, Transparent, White, glm::vec4(0.0f), White, true)
-    , thickness("thickness", effect, 0.01f, 0.02f, 0.08f, 0.0f, 0.1f, true)
-    , speed(speedUniform, effect, 0.5f, 0.4f, 1.6f, 0.0f, 2.0f, false)
+    , color(effectfields::started(starts.color, effect))
+    , thickness(effectfields::started(starts.thickness, effect))
+    , speed(effectfields::started(starts.speed, effect))
 {
 }
 
@@ -112,17 +109,44 @@ void StructEffectParameters::reapplyCommon(const GroupObjectList& objects, quint
 
 namespace {
 
-// The rows every structure set writes first: colour, thickness, (the round
-// trip's depth,) speed; then the set's own.
+// The rows of the colour, thickness and speed, the speed sent under the
+// set's uniform.
 template<class Set>
-EffectFields<Set> withCommon(std::initializer_list<EffectField<Set>> rest)
+EffectField<Set> colourRow()
 {
-    EffectFields<Set> table{{"color", &Set::color}, {"thickness", &Set::thickness}};
+    return effectfields::animable<Set>("color", &Set::color, animablestarts::colour("color"));
+}
+template<class Set>
+EffectField<Set> thicknessRow()
+{
+    return effectfields::animable<Set>("thickness", &Set::thickness, {"thickness", 0.01f, 0.02f, 0.08f, 0.0f, 0.1f, true});
+}
+template<class Set>
+EffectField<Set> speedRow(const char* uniform)
+{
+    return effectfields::animable<Set>("speed", &Set::speed, animablestarts::frequency(uniform));
+}
+
+// The rows every structure set but the elastic writes first: colour,
+// thickness, (the round trip's depth,) speed; then the set's own.
+template<class Set>
+EffectFields<Set> withCommon(const char* speedUniform, std::initializer_list<EffectField<Set>> rest)
+{
+    EffectFields<Set> table{colourRow<Set>(), thicknessRow<Set>()};
     if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
-        table.push_back({"depth", &Set::depth});
-    table.push_back({"speed", &Set::speed});
+        table.push_back(effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f)));
+    table.push_back(speedRow<Set>(speedUniform));
     table.insert(table.end(), rest.begin(), rest.end());
     return table;
+}
+
+// The starts of a set's colour, thickness and speed, from its table.
+template<class Set>
+StructEffectParameters::CommonStarts commonStarts()
+{
+    const EffectFields<Set>& rows = Set::fields();
+    return {effectfields::find(rows, &Set::color).start, effectfields::find(rows, &Set::thickness).start,
+            effectfields::find(rows, &Set::speed).start};
 }
 
 // A count read from a file goes through the same bounds as a controller's.
@@ -146,14 +170,14 @@ EffectField<Set> customCenter()
 // ---- Radial glow
 
 StructRadialGlowEffectParameters::StructRadialGlowEffectParameters()
-    : FieldTableSet(Effect::StructRadialGlow, "speed")
+    : FieldTableSet(Effect::StructRadialGlow, commonStarts<StructRadialGlowEffectParameters>())
 {
 }
 
 const EffectFields<StructRadialGlowEffectParameters>& StructRadialGlowEffectParameters::fields()
 {
     using T = StructRadialGlowEffectParameters;
-    static const EffectFields<T> table = withCommon<T>({
+    static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
         {"innerPhase", &T::innerPhase},
@@ -177,14 +201,14 @@ void StructRadialGlowEffectParameters::apply(const GroupObjectList& objects, qui
 // ---- Wire frame
 
 StructWireFrameEffectParameters::StructWireFrameEffectParameters()
-    : FieldTableSet(Effect::StructWireFrame, "speed")
+    : FieldTableSet(Effect::StructWireFrame, commonStarts<StructWireFrameEffectParameters>())
 {
 }
 
 const EffectFields<StructWireFrameEffectParameters>& StructWireFrameEffectParameters::fields()
 {
     using T = StructWireFrameEffectParameters;
-    static const EffectFields<T> table = withCommon<T>({
+    static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
         {"innerPhase", &T::innerPhase},
@@ -210,8 +234,8 @@ void StructWireFrameEffectParameters::apply(const GroupObjectList& objects, quin
 // ---- Round trip
 
 StructRoundTripEffectParameters::StructRoundTripEffectParameters()
-    : FieldTableSet(Effect::StructRoundTrip, "speed")
-    , depth("depth", Effect::StructRoundTrip, 1.0f, 0.2f, 0.8f, 0.0f, 1.0f, true)
+    : FieldTableSet(Effect::StructRoundTrip, commonStarts<StructRoundTripEffectParameters>())
+    , depth(startAnimable(&StructRoundTripEffectParameters::depth))
 {
 }
 
@@ -223,7 +247,7 @@ StructRoundTripEffectParameters::StructRoundTripEffectParameters(const StructRou
 const EffectFields<StructRoundTripEffectParameters>& StructRoundTripEffectParameters::fields()
 {
     using T = StructRoundTripEffectParameters;
-    static const EffectFields<T> table = withCommon<T>({
+    static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
         {"innerPhase", &T::innerPhase},
@@ -252,14 +276,14 @@ void StructRoundTripEffectParameters::apply(const GroupObjectList& objects, quin
 // ---- Strokes
 
 StructStrokesEffectParameters::StructStrokesEffectParameters()
-    : FieldTableSet(Effect::StructStrokes, "speed")
+    : FieldTableSet(Effect::StructStrokes, commonStarts<StructStrokesEffectParameters>())
 {
 }
 
 const EffectFields<StructStrokesEffectParameters>& StructStrokesEffectParameters::fields()
 {
     using T = StructStrokesEffectParameters;
-    static const EffectFields<T> table = withCommon<T>({
+    static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         {"innerPhase", &T::innerPhase},
         {"direction", &T::direction},
@@ -283,14 +307,14 @@ void StructStrokesEffectParameters::apply(const GroupObjectList& objects, quint3
 // ---- Origami
 
 StructOrigamiEffectParameters::StructOrigamiEffectParameters()
-    : FieldTableSet(Effect::StructOrigami, "frequency")
+    : FieldTableSet(Effect::StructOrigami, commonStarts<StructOrigamiEffectParameters>())
 {
 }
 
 const EffectFields<StructOrigamiEffectParameters>& StructOrigamiEffectParameters::fields()
 {
     using T = StructOrigamiEffectParameters;
-    static const EffectFields<T> table = withCommon<T>({
+    static const EffectFields<T> table = withCommon<T>("frequency", {
         count<T>("instances", &T::instances),
         {"innerPhase", &T::innerPhase},
         {"phaseOffset", &T::phaseOffset},
@@ -312,7 +336,7 @@ void StructOrigamiEffectParameters::apply(const GroupObjectList& objects, quint3
 // ---- Elastic
 
 StructElasticEffectParameters::StructElasticEffectParameters()
-    : FieldTableSet(Effect::StructElastic, "speed")
+    : FieldTableSet(Effect::StructElastic, commonStarts<StructElasticEffectParameters>())
 {
 }
 
@@ -332,11 +356,11 @@ const EffectFields<StructElasticEffectParameters>& StructElasticEffectParameters
 {
     using T = StructElasticEffectParameters;
     static const EffectFields<T> table{
-        {"color", &T::color},
+        colourRow<T>(),
         {"type", &T::type},
         {"phaseOffset", &T::phaseOffset},
-        {"thickness", &T::thickness},
-        {"speed", &T::speed},
+        thicknessRow<T>(),
+        speedRow<T>("speed"),
         count<T>("instances", &T::instances),
         {"innerPhase", &T::innerPhase},
         customCenter<T>(),

@@ -18,6 +18,14 @@ public:
     static constexpr quint32 MaxCount = 50;
     static quint32 clampCount(float count);
 
+    // How a set's colour, thickness and speed start: from its table's rows.
+    struct CommonStarts
+    {
+        const AnimableStart& color;
+        const AnimableStart& thickness;
+        const AnimableStart& speed;
+    };
+
     void setInnerPhase(float phase, const GroupObjectList& objects);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
     void setUsesCustomCenter(bool on, const GroupObjectList& objects);
@@ -37,7 +45,7 @@ public:
     bool stringToggled = false;
 
 protected:
-    StructEffectParameters(Effect effect, const char* speedUniform);
+    StructEffectParameters(Effect effect, const CommonStarts& starts);
     StructEffectParameters(const StructEffectParameters& other);
 
     void setStrokesCount(float count, const GroupObjectList& objects);

@@ -32,12 +32,24 @@ QString Preset::name() const
     return file.exists() ? file.fileName() : QString();
 }
 
-QString Preset::nameWithSubdirs() const
+namespace {
+QString joinedName(const QStringList& subdirs, const QString& name)
 {
     QString text;
-    for (const QString& folder : m_subdirs)
+    for (const QString& folder : subdirs)
         text += folder + QStringLiteral(" / ");
-    return text + name();
+    return text + name;
+}
+} // namespace
+
+QString Preset::nameWithSubdirs() const
+{
+    return joinedName(m_subdirs, name());
+}
+
+QString Preset::listedNameWithSubdirs() const
+{
+    return joinedName(m_subdirs, QFileInfo(m_filePath).fileName());
 }
 
 QString Preset::folderPath(const QString& baseDir, const QStringList& subdirs)
@@ -82,13 +94,15 @@ bool Preset::initFromFile(const QString& baseDir, const QStringList& subdirs, co
     const QString path = folderPath(baseDir, subdirs) + fileName;
     const bool loaded = [&] {
         clearBody();
-        if (!QFileInfo::exists(path)) {
-            qWarning().noquote() << QStringLiteral("Preset::initFromFile failed : no such file %1").arg(path);
-            return false;
-        }
         QByteArray document;
         QString error;
+        // Asked only when the file cannot be read: a scan reads files it has
+        // just listed, and one look at the disk less per file counts there.
         if (!XmlLimits::readFile(path, document, &error)) {
+            if (!QFileInfo::exists(path)) {
+                qWarning().noquote() << QStringLiteral("Preset::initFromFile failed : no such file %1").arg(path);
+                return false;
+            }
             qWarning().noquote()
                 << QStringLiteral("Preset::initFromFile failed : could not load xml file from path %1 (%2)")
                        .arg(path, error);

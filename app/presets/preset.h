@@ -86,6 +86,9 @@ public:
     // The file name; empty when no file exists at the path.
     QString name() const;
     QString nameWithSubdirs() const;
+    // The same from the path alone, without asking whether the file is
+    // there: the order of a listing just read.
+    QString listedNameWithSubdirs() const;
     const QString& baseDir() const { return m_baseDir; }
     const QStringList& subdirs() const { return m_subdirs; }
     bool isBuiltInPreset() const { return m_builtIn; }

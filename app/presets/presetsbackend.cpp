@@ -213,11 +213,12 @@ int PresetsBackend::userPresetCount() const
 
 void PresetsBackend::sortPresets()
 {
-    // The keys are computed once: nameWithSubdirs asks the file system.
+    // The keys are computed once, from the paths: the entries were just
+    // listed or written.
     std::vector<std::pair<QString, Entry>> keyed;
     keyed.reserve(m_entries.size());
     for (Entry& entry : m_entries)
-        keyed.emplace_back(entry.preset->nameWithSubdirs(), std::move(entry));
+        keyed.emplace_back(entry.preset->listedNameWithSubdirs(), std::move(entry));
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
     m_entries.clear();

@@ -277,6 +277,44 @@ TEST(EffectSets, OptionalElementsKeepTheirDefaultsAndRequiredOnesFailTheRead)
     elastic.replace("<stringToggled>no</stringToggled>", "");
     EXPECT_TRUE(static_cast<StructElasticEffectParameters&>(*readSet(21, elastic)).stringToggled);
 
+    // An older gradient: a plain "angle", none of the optional numbers, a
+    // direction that is no number.
+    const QByteArray gradient = "<set><gradientMode>1</gradientMode><color1>0.1;0.2;0.3;1</color1>"
+                                "<color2>1;0;0;1</color2><angle>0.125</angle>"
+                                "<rotateDirection>x</rotateDirection></set>";
+    const std::unique_ptr<EffectParameters> gradientSet = readSet(4, gradient);
+    ASSERT_TRUE(gradientSet);
+    const auto& g = static_cast<PlainColorGradientEffectParameters&>(*gradientSet);
+    EXPECT_EQ(g.gradientMode, 1);
+    EXPECT_EQ(g.motionMode, 0);
+    EXPECT_EQ(g.color1, glm::vec4(0.1f, 0.2f, 0.3f, 1.0f));
+    EXPECT_FLOAT_EQ(g.colorsProportion, 0.5f);
+    EXPECT_FLOAT_EQ(g.maxAngle, 0.25f);
+    EXPECT_FLOAT_EQ(g.angle.floatValue(), 0.125f);
+    EXPECT_EQ(g.rotateDirection, int(LEFT));
+    EXPECT_THROW(readSet(4, "<set><color1>0;0;0;1</color1><color2>1;1;1;1</color2></set>"), std::runtime_error);
+
+    // An older snake: no tempo flag (tempo then), its path as points, times
+    // with a fraction kept in whole milliseconds.
+    const QByteArray snake = "<set><sustain>120.7</sustain><release>80</release><frequency>2</frequency>"
+                             "<tempoMultiplier>1</tempoMultiplier><pathPoints>0.1;0.2;0.3;0.4</pathPoints>"
+                             "<applyOnColor>no</applyOnColor><applyOnSpecial>yes</applyOnSpecial>"
+                             "<direction>1</direction></set>";
+    const std::unique_ptr<EffectParameters> snakeSet = readSet(22, snake);
+    ASSERT_TRUE(snakeSet);
+    const auto& s = static_cast<SnakeEffectParameters&>(*snakeSet);
+    EXPECT_EQ(s.sustain, 120);
+    EXPECT_EQ(s.releaseMs, 80);
+    EXPECT_TRUE(s.tempoMode);
+    EXPECT_FLOAT_EQ(s.frequency, 2.0f);
+    ASSERT_EQ(s.pathPoints.size(), 2u);
+    EXPECT_EQ(s.pathPoints[1], QPointF(0.3, 0.4));
+    EXPECT_TRUE(s.snakeObjects.empty());
+    EXPECT_FALSE(s.applyOnColor);
+    EXPECT_EQ(s.direction, 1);
+    EXPECT_THROW(readSet(22, QByteArray(snake).replace("<pathPoints>0.1;0.2;0.3;0.4</pathPoints>", "")),
+                 std::runtime_error);
+
     QByteArray stripes = writeSet(FillStripesEffectParameters());
     const int at = stripes.indexOf("<phaseOffset>");
     stripes.remove(at, stripes.indexOf("</phaseOffset>") + 14 - at);

@@ -47,6 +47,13 @@ TEST_F(PresetFileTest, ABuiltInFileLoadsAsItsOwnKindOnly)
     EXPECT_TRUE(log.contains(QStringLiteral("Preset::initFromFile failed : expected a preset file")));
     // The location is kept even after a failed load.
     EXPECT_EQ(colour.filePath(), base() + QStringLiteral("Factory"));
+    // A file that is gone says so, a folder in its place says it cannot load.
+    EXPECT_FALSE(border.initFromFile(base(), {}, QStringLiteral("Gone")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Preset::initFromFile failed : no such file ") + base() +
+                             QStringLiteral("Gone")));
+    ASSERT_TRUE(QDir().mkpath(base() + QStringLiteral("Folder")));
+    EXPECT_FALSE(border.initFromFile(base(), {}, QStringLiteral("Folder")));
+    EXPECT_TRUE(log.contains(QStringLiteral("could not load xml file from path ") + base() + QStringLiteral("Folder")));
 
     writeAll(base() + QStringLiteral("Old"), propertiesBuiltIn);
     GroupPropertiesPreset properties;
