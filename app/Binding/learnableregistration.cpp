@@ -21,10 +21,12 @@
 #include "src/ressource/ressourceclient.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QDebug>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace OV2 {
 
@@ -346,6 +348,65 @@ void registerLearnableButton(LearnablePushButton* button, const QString& name, b
     if (withOsc)
         registerLearnableOscCommand({button, destroyed}, name);
     registerLearnableCommand(button, {button, destroyed}, 8, name);
+}
+
+namespace {
+
+struct DeferredMaker
+{
+    const QObject* owner = nullptr;
+    std::function<void()> make;
+};
+
+QHash<QString, std::shared_ptr<DeferredMaker>>& deferredCommands()
+{
+    static QHash<QString, std::shared_ptr<DeferredMaker>> commands;
+    return commands;
+}
+
+} // namespace
+
+void deferLearnableCommands(const QStringList& names, QObject* owner, std::function<void()> make)
+{
+    forgetDeferredLearnables(owner);
+    for (const QString& name : names)
+        if (projectLoadingRegistry().pendingBindingFor(name)) {
+            make();
+            return;
+        }
+    auto maker = std::make_shared<DeferredMaker>();
+    maker->owner = owner;
+    maker->make = std::move(make);
+    for (const QString& name : names)
+        deferredCommands().insert(name, maker);
+    // Watched once per owner: a second deferral only replaces the names.
+    static QSet<const QObject*> watched;
+    if (!watched.contains(owner)) {
+        watched.insert(owner);
+        QObject::connect(owner, &QObject::destroyed, [owner] {
+            watched.remove(owner);
+            forgetDeferredLearnables(owner);
+        });
+    }
+}
+
+bool makeDeferredLearnable(const QString& name)
+{
+    const auto found = deferredCommands().constFind(name);
+    if (found == deferredCommands().constEnd())
+        return false;
+    // The maker registers the names, which drops them: keep it alive.
+    const std::shared_ptr<DeferredMaker> maker = found.value();
+    forgetDeferredLearnables(maker->owner);
+    maker->make();
+    return true;
+}
+
+void forgetDeferredLearnables(const QObject* owner)
+{
+    QHash<QString, std::shared_ptr<DeferredMaker>>& commands = deferredCommands();
+    for (auto it = commands.begin(); it != commands.end();)
+        it = it.value()->owner == owner ? commands.erase(it) : std::next(it);
 }
 
 void applyLearnableBinding(const Binding& binding, std::function<void()> done)

@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Interface/ov_widgets/animationmodecontrols.h"
+#include "app/Binding/commandpath.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
@@ -40,6 +41,15 @@ const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[OV2::kAnima
 };
 
 namespace {
+
+// The words of the rows' learnable controls: minimum, maximum, phase,
+// tempo, speed.
+const char* const kRowWords[] = {"LFO Min", "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed"};
+
+QString commandBase(const QString& prefix)
+{
+    return prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+}
 
 // The audio bands' invert box, on its row.
 const char* kInvertStyle =
@@ -210,8 +220,16 @@ void OV_Widget_SlidersMode::connectControls()
 
 void OV_Widget_SlidersMode::ensureAnimationRows() const
 {
-    if (!m_content)
-        const_cast<OV_Widget_SlidersMode*>(this)->buildAnimationRows();
+    if (m_content)
+        return;
+    auto* self = const_cast<OV_Widget_SlidersMode*>(this);
+    self->buildAnimationRows();
+    if (self->m_rowNamesPending) {
+        self->m_rowNamesPending = false;
+        OV2::forgetDeferredLearnables(self);
+        // Their addresses, if any, were added with the names.
+        self->registerRowNames(false);
+    }
 }
 
 void OV_Widget_SlidersMode::buildAnimationRows()
@@ -625,33 +643,79 @@ bool OV_Widget_SlidersMode::eventFilter(QObject* watched, QEvent* event)
 void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
     // Every control answers its controller and is listed for binding,
-    // whatever the mode shown.
-    ensureAnimationRows();
+    // whatever the mode shown; the rows' ones once the rows are made.
     m_commandPrefix = prefix;
-    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    const QString base = commandBase(prefix);
     m_number->setLearnableName(base + QStringLiteral("Value"), withOscAddress);
-    m_left->setLearnableName(base + QStringLiteral("LFO Min"), withOscAddress);
-    m_right->setLearnableName(base + QStringLiteral("LFO Max"), withOscAddress);
-    phaseBox()->setLearnableName(base + QStringLiteral("LFO Phase"), withOscAddress);
-    OV2::registerLearnableTempoSpinbox(tempoBox(), base + QStringLiteral("LFO Tempo"), withOscAddress);
-    speedBox()->setLearnableName(base + QStringLiteral("LFO Speed"), withOscAddress);
     OV2::registerLearnableComboBox(m_mode, base + QStringLiteral("LFO Mode"), withOscAddress);
+    if (m_content)
+        registerRowNames(withOscAddress);
+    else
+        deferRowNames(withOscAddress);
+}
+
+QStringList OV_Widget_SlidersMode::rowCommandNames() const
+{
+    const QString base = commandBase(m_commandPrefix);
+    QStringList names;
+    for (const char* word : kRowWords)
+        names << base + QLatin1String(word);
+    return names;
+}
+
+void OV_Widget_SlidersMode::registerRowNames(bool withOscAddress)
+{
+    const QStringList names = rowCommandNames();
+    m_rowDelivery[0] = m_left->setLearnableName(names[0], withOscAddress);
+    m_rowDelivery[1] = m_right->setLearnableName(names[1], withOscAddress);
+    m_rowDelivery[2] = m_lfo->phaseBox()->setLearnableName(names[2], withOscAddress);
+    m_rowDelivery[3] = OV2::registerLearnableTempoSpinbox(m_lfo->tempoBox(), names[3], withOscAddress);
+    m_rowDelivery[4] = m_lfo->speedBox()->setLearnableName(names[4], withOscAddress);
+}
+
+void OV_Widget_SlidersMode::deferRowNames(bool withOscAddress)
+{
+    m_rowNamesPending = true;
+    const QStringList names = rowCommandNames();
+    if (withOscAddress) {
+        const QPointer<OV_Widget_SlidersMode> self(this);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = OV2::commandPathFromDisplayName(names[i]);
+            OV2::addLearnableOscCommand(
+                path, names[i],
+                [self, i](const QStringList&, float value) {
+                    if (!self)
+                        return;
+                    self->ensureAnimationRows();
+                    if (self->m_rowDelivery[i])
+                        self->m_rowDelivery[i](value);
+                },
+                [path](float value) { return std::vector<OV2::OSCCatalogue::FeedbackArgs>{{path, value}}; }, this);
+        }
+    }
+    OV2::deferLearnableCommands(names, this, [this] { ensureAnimationRows(); });
 }
 
 void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
 {
-    ensureAnimationRows();
     m_commandPrefix = prefix;
-    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    const QString base = commandBase(prefix);
     m_number->updateCommand(base + QStringLiteral("Value"));
-    m_left->updateCommand(base + QStringLiteral("LFO Min"));
-    m_right->updateCommand(base + QStringLiteral("LFO Max"));
-    phaseBox()->updateCommand(base + QStringLiteral("LFO Phase"));
-    tempoBox()->updateCommand(base + QStringLiteral("LFO Tempo"));
+    m_mode->updateCommand(base + QStringLiteral("LFO Mode"));
+    if (!m_content) {
+        // Kept under the new names until the rows are made.
+        if (m_rowNamesPending)
+            OV2::deferLearnableCommands(rowCommandNames(), this, [this] { ensureAnimationRows(); });
+        return;
+    }
+    const QStringList names = rowCommandNames();
+    m_left->updateCommand(names[0]);
+    m_right->updateCommand(names[1]);
+    m_lfo->phaseBox()->updateCommand(names[2]);
+    m_lfo->tempoBox()->updateCommand(names[3]);
     // One name for the speed box whether registered or renamed: bindings are
     // matched by name.
-    speedBox()->updateCommand(base + QStringLiteral("LFO Speed"));
-    m_mode->updateCommand(base + QStringLiteral("LFO Mode"));
+    m_lfo->speedBox()->updateCommand(names[4]);
 }
 
 namespace OV2 {

@@ -13,8 +13,10 @@
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -76,7 +78,9 @@ public:
 
     // Registers every control under "<prefix> / <word>" ("Value", "LFO Min",
     // "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed", "LFO Mode"); the bare
-    // words for an empty prefix.
+    // words for an empty prefix. The controls of rows not made yet are
+    // registered when the rows are made: until then their OSC addresses and
+    // a binding a project brings for their names make the rows first.
     void setLearnableNames(const QString& prefix, bool withOscAddress);
     // Renames the registered controls (the speed box keeps "LFO Speed").
     void setCommandNames(const QString& prefix);
@@ -141,6 +145,13 @@ private:
     void ensureAnimationRows() const;
     void buildAnimationRows();
     void connectAnimationRows();
+    // The names of the rows' controls under the prefix, in the order of
+    // m_rowDelivery.
+    QStringList rowCommandNames() const;
+    void registerRowNames(bool withOscAddress);
+    // Names given before the rows exist: their addresses, and the names
+    // kept for the registry of controls made late.
+    void deferRowNames(bool withOscAddress);
     void showRowsOf(int mode);
     void selectModeByCode(int mode);
     void onAnimationModeActivated(int index);
@@ -182,6 +193,11 @@ private:
     float m_shownLeft = 0.0f;
     float m_shownRight = 0.0f;
     QString m_commandPrefix;
+    // The rows' controls wait for their registration until they are made.
+    bool m_rowNamesPending = false;
+    // What a controller value for each row control runs once registered:
+    // the addresses added before the rows feed it.
+    std::function<void(float)> m_rowDelivery[5];
     std::unique_ptr<OV2::RessourceClient> m_client;
 };
 

@@ -1,14 +1,18 @@
 // The animable value editor in a shown window, driven by mouse and keys:
 // Changed for every change, one Edited per gesture and none from setters;
 // its modes, speed and tempo, phase; the wheel over its controls; its
-// learnable names; and grouped editors kept in step.
+// learnable names, those of its late rows registered with them; and grouped
+// editors kept in step.
 
+#include "app/Binding/commandpath.h"
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_doubleslider.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "src/interface/learnablecontrols.h"
 
 #include "app/Interface/ov_widgets/support_scrollpanel.h"
@@ -20,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -374,6 +379,93 @@ TEST(OV_Widget_SlidersMode, LearnableNamesFollowThePrefix)
     bare.editor->setLearnableNames(QString(), false);
     EXPECT_EQ(bare.editor->numberBox()->command(), QStringLiteral("Value"));
     EXPECT_EQ(bare.editor->modeBox()->command(), QStringLiteral("LFO Mode"));
+}
+
+TEST(OV_Widget_SlidersMode, TheRowsControlsAreRegisteredWhenTheRowsAreMadeOrAControllerNamesThem)
+{
+    struct Command
+    {
+        QString address;
+        OV2::LearnableOscHandler handler;
+    };
+    std::vector<Command> commands;
+    OV2::setLearnableOscCommandAdder(
+        [&commands](QString a, QString, OV2::LearnableOscHandler h, OV2::LearnableOscFeedback, const void*) {
+            commands.push_back({a, std::move(h)});
+        });
+    QStringList restored;
+    OV2::LearnableBase::Hooks hooks;
+    hooks.restorePendingBinding = [&restored](const QString& command) { restored << command; };
+    OV2::LearnableBase::setHooks(hooks);
+    const auto registered = [](const QString& name) { return OV2::LearnableBase::learnCommands().contains(name); };
+    const auto handlerAt = [&commands](const QString& name) -> OV2::LearnableOscHandler {
+        const QString address = QRegularExpression::escape(OV2::commandPathFromDisplayName(name));
+        for (const Command& c : commands)
+            if (c.address == address)
+                return c.handler;
+        return {};
+    };
+
+    {
+        // Named at a fixed value, the editor keeps its rows unmade, yet
+        // every address is there at once; a message to a row's address makes
+        // the rows, registers their controls and reaches its control.
+        Editor e;
+        e.editor->setLearnableNames(QStringLiteral("Lazy"), true);
+        EXPECT_FALSE(e.editor->hasAnimationRows());
+        EXPECT_EQ(commands.size(), 7u);
+        EXPECT_TRUE(registered(QStringLiteral("Lazy / Value")));
+        EXPECT_TRUE(registered(QStringLiteral("Lazy / LFO Mode")));
+        EXPECT_FALSE(registered(QStringLiteral("Lazy / LFO Max")));
+        const OV2::LearnableOscHandler toMax = handlerAt(QStringLiteral("Lazy / LFO Max"));
+        ASSERT_TRUE(toMax);
+        toMax({}, 0.9f);
+        EXPECT_TRUE(e.editor->hasAnimationRows());
+        EXPECT_TRUE(spinUntil([&] { return e.editor->rightValue() == 90.f; }));
+        for (const char* word : {"LFO Min", "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed"})
+            EXPECT_TRUE(registered(QStringLiteral("Lazy / ") + QLatin1String(word))) << word;
+        EXPECT_EQ(commands.size(), 7u) << "no second address for a row's control";
+        EXPECT_TRUE(restored.contains(QStringLiteral("Lazy / LFO Speed")));
+        EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("Lazy / LFO Min"))) << "made already";
+
+        // Renamed before its rows are made, an editor is found by the new
+        // names only: a binding for one of them has the rows made.
+        Editor renamed;
+        renamed.editor->setLearnableNames(QStringLiteral("Old"), false);
+        renamed.editor->setCommandNames(QStringLiteral("New"));
+        EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("Old / LFO Phase")));
+        EXPECT_FALSE(renamed.editor->hasAnimationRows());
+        EXPECT_TRUE(OV2::makeDeferredLearnable(QStringLiteral("New / LFO Phase")));
+        EXPECT_TRUE(renamed.editor->hasAnimationRows());
+        EXPECT_EQ(renamed.editor->phaseBox()->command(), QStringLiteral("New / LFO Phase"));
+        EXPECT_TRUE(registered(QStringLiteral("New / LFO Phase")));
+
+        // A project loaded before the editor holds a binding for a row's
+        // control: the rows are made with the names, and the binding taken.
+        OV2::Binding pending;
+        pending.command = QStringLiteral("Loaded / LFO Tempo");
+        pending.osc = OV2::binding::OSC(QStringLiteral("/tempo"));
+        OV2::projectLoadingRegistry().putPendingBinding(pending);
+        Editor loaded;
+        loaded.editor->setLearnableNames(QStringLiteral("Loaded"), false);
+        OV2::projectLoadingRegistry().erasePendingBinding(pending.command);
+        EXPECT_TRUE(loaded.editor->hasAnimationRows());
+        EXPECT_TRUE(restored.contains(pending.command));
+    }
+    // The editors went: their names wait for nothing, and their addresses
+    // reach nothing.
+    EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("New / LFO Min")));
+    {
+        Editor gone;
+        gone.editor->setLearnableNames(QStringLiteral("Gone"), true);
+    }
+    EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("Gone / LFO Min")));
+    const OV2::LearnableOscHandler toGone = handlerAt(QStringLiteral("Gone / LFO Min"));
+    ASSERT_TRUE(toGone);
+    toGone({}, 1.f);
+    QCoreApplication::processEvents();
+    OV2::LearnableBase::setHooks({});
+    OV2::setLearnableOscCommandAdder({});
 }
 
 TEST(OV_Widget_SlidersMode, GroupedEditorsStayInStep)
