@@ -51,6 +51,10 @@ QString commandBase(const QString& prefix)
     return prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
 }
 
+// The line beside the mode list, shown once the value is animated.
+const char* kOwnStyle = "QWidget#widget_line { background-color: transparent; }\n"
+                        "QWidget#widget_line[animated=\"true\"] { background-color: #606060; }\n";
+
 // The audio bands' invert box, on its row.
 const char* kInvertStyle =
     "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
@@ -81,7 +85,6 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
     build();
     m_number->setValue(0.0f);
     m_number->setDecimals(2);
-    m_effectName->hide();
 
     for (QWidget* watched : std::initializer_list<QWidget*> {m_slider, m_number, m_mode}) {
         watched->installEventFilter(this);
@@ -100,7 +103,7 @@ OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 bool OV_Widget_SlidersMode::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, "", false);
+    OV2::styleAnimableEditorOnPolish(this, event, kOwnStyle, false);
     return QWidget::event(event);
 }
 
@@ -135,14 +138,11 @@ void OV_Widget_SlidersMode::build()
     info->setObjectName(QStringLiteral("horizontalLayout_8"));
     info->setSpacing(2);
     info->setContentsMargins(0, 0, 0, 0);
-    m_effectName = new QLabel(QStringLiteral("Name"), m_lfoInfo);
-    m_effectName->setObjectName(QStringLiteral("label_effect_name"));
-    m_effectName->setMinimumWidth(15);
+    // The name label is made by setEffectName: most editors have none.
     m_line = new QWidget(m_lfoInfo);
     m_line->setObjectName(QStringLiteral("widget_line"));
     m_line->setFixedWidth(3);
     m_mode = new OV2::AnimationModeBox(m_lfoInfo, kModes, "OV_Widget_SlidersMode");
-    info->addWidget(m_effectName);
     info->addWidget(m_line);
     info->addWidget(m_mode);
 
@@ -406,9 +406,14 @@ void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
 
 void OV_Widget_SlidersMode::setEffectName(const QString& name)
 {
-    if (!name.isEmpty())
-        m_effectName->show();
-    m_effectName->setText(name);
+    if (!m_effectName && !name.isEmpty()) {
+        m_effectName = new QLabel(m_lfoInfo);
+        m_effectName->setObjectName(QStringLiteral("label_effect_name"));
+        m_effectName->setMinimumWidth(15);
+        static_cast<QHBoxLayout*>(m_lfoInfo->layout())->insertWidget(0, m_effectName);
+    }
+    if (m_effectName)
+        m_effectName->setText(name);
     if (m_content) {
         m_doubleSliderRow->hide();
         m_content->hide();
@@ -512,8 +517,15 @@ void OV_Widget_SlidersMode::displayMode(int mode)
     if (mode != 0)
         ensureAnimationRows();
     showRowsOf(mode);
-    m_line->setStyleSheet(mode == 0 ? QStringLiteral("background-color: transparent;")
-                                    : QStringLiteral("background-color: #606060;"));
+    // The line beside the mode list shows once the value is animated; its
+    // two looks are rules of the editor's sheet.
+    const bool animated = mode != 0;
+    if (m_line->property("animated").toBool() != animated) {
+        m_line->setProperty("animated", animated);
+        m_line->style()->unpolish(m_line);
+        m_line->style()->polish(m_line);
+        m_line->update();
+    }
     emit parameterAnimationModeChanged(mode);
 }
 
