@@ -23,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -202,6 +203,29 @@ TEST(OV_Widget_SlidersMode, ItsStyleReachesItsControlsOnceShownInAPanel)
     EXPECT_EQ(e.editor->modeBox()->iconSize(), QSize(19, 9));
     EXPECT_GE(e.editor->modeBox()->view()->minimumWidth(), 110);
     e.editor->modeBox()->hidePopup();
+}
+
+TEST(OV_Widget_SlidersMode, TheLineBesideTheModeListShowsAnAnimatedValueAndANameHidesTheAnimation)
+{
+    Editor e;
+    auto* line = e.editor->findChild<QWidget*>(QStringLiteral("widget_line"));
+    ASSERT_NE(line, nullptr);
+    const auto lineColour = [line] { return line->grab().toImage().pixelColor(1, line->height() / 2); };
+    const QColor grey(0x60, 0x60, 0x60);
+    EXPECT_NE(lineColour(), grey) << "at a fixed value";
+    e.editor->setParameterAnimationMode(1);
+    EXPECT_EQ(lineColour(), grey);
+    e.editor->setParameterAnimationMode(0);
+    EXPECT_NE(lineColour(), grey);
+
+    EXPECT_EQ(e.editor->findChild<QLabel*>(QStringLiteral("label_effect_name")), nullptr) << "no name, no label";
+    e.editor->setEffectName(QStringLiteral("Speed"));
+    auto* name = e.editor->findChild<QLabel*>(QStringLiteral("label_effect_name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return name->isVisible(); }));
+    EXPECT_EQ(name->text(), QStringLiteral("Speed"));
+    EXPECT_LT(name->geometry().right(), line->geometry().left()) << "left of the line";
+    EXPECT_FALSE(e.editor->modeBox()->isVisible());
 }
 
 TEST(OV_Widget_SlidersMode, ModeRowsShownLateShowWhatWasSetBefore)
