@@ -365,23 +365,19 @@ void OV_Widget_SlidersMode::setValue(float x)
     }
     emit valueChanged();
     emit valuesChanged();
-    // Unmade, the range ends are still the first ones, in order.
-    if (!m_doubleSlider)
-        return;
     const float left = leftValue();
     const float right = rightValue();
     if (left > right) {
-        m_doubleSlider->setLeftValue(right);
-        m_doubleSlider->setRightValue(left);
+        setLeftValue(right);
+        setRightValue(left);
     }
 }
 
 void OV_Widget_SlidersMode::setValues(float value, float left, float right)
 {
     setValue(value);
-    ensureAnimationRows();
-    m_doubleSlider->setLeftValue(left);
-    m_doubleSlider->setRightValue(right);
+    setLeftValue(left);
+    setRightValue(right);
 }
 
 void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
@@ -435,26 +431,40 @@ void OV_Widget_SlidersMode::setInvertAudioInterpolator(bool invert)
 
 float OV_Widget_SlidersMode::leftValue() const
 {
-    ensureAnimationRows();
-    return m_doubleSlider->getLeftValue();
+    return m_doubleSlider ? m_doubleSlider->getLeftValue() : m_unmadeLeft;
 }
 
 float OV_Widget_SlidersMode::rightValue() const
 {
-    ensureAnimationRows();
-    return m_doubleSlider->getRightValue();
+    return m_doubleSlider ? m_doubleSlider->getRightValue() : m_unmadeRight;
 }
 
 void OV_Widget_SlidersMode::setLeftValue(float v)
 {
-    ensureAnimationRows();
-    m_doubleSlider->setLeftValue(v);
+    if (m_doubleSlider)
+        m_doubleSlider->setLeftValue(v);
+    else
+        setUnmadeEnd(m_unmadeLeft, v, &OV_Widget_SlidersMode::lfoMinChanged);
 }
 
 void OV_Widget_SlidersMode::setRightValue(float v)
 {
-    ensureAnimationRows();
-    m_doubleSlider->setRightValue(v);
+    if (m_doubleSlider)
+        m_doubleSlider->setRightValue(v);
+    else
+        setUnmadeEnd(m_unmadeRight, v, &OV_Widget_SlidersMode::lfoMaxChanged);
+}
+
+void OV_Widget_SlidersMode::setUnmadeEnd(float& end, float v, void (OV_Widget_SlidersMode::*changed)())
+{
+    // The signals the made rows give: the end's change, and the value's
+    // when its box would take it (within the range).
+    if (v == end)
+        return;
+    end = v;
+    emit(this->*changed)();
+    if (v >= m_minimum && v <= m_maximum)
+        emitSignalValuesChanged();
 }
 
 void OV_Widget_SlidersMode::onLeftShown(float v)

@@ -88,8 +88,9 @@ public:
 
     // The controls, for the owners' tests and layouts. The rows of the LFO
     // and the audio bands are made when first needed (a mode that shows
-    // them, a value or name of theirs, one of these accessors): a panel
-    // holds dozens of editors that mostly stay at a fixed value.
+    // them, a speed, phase or invert setting, one of these accessors; the
+    // range ends are kept until then): a panel holds dozens of editors that
+    // mostly stay at a fixed value.
     OV2::LearnableComboBox* modeBox() const { return m_mode; }
     QSlider* slider() const { return m_slider; }
     OV2::LearnableDoubleSpinBox* numberBox() const { return m_number; }
@@ -155,6 +156,8 @@ private:
     void showRowsOf(int mode);
     void selectModeByCode(int mode);
     void onAnimationModeActivated(int index);
+    // An end of the LFO range set while the rows are unmade.
+    void setUnmadeEnd(float& end, float v, void (OV_Widget_SlidersMode::*changed)());
     void onLeftShown(float v);
     void onRightShown(float v);
     void onSpinBoxValueChanged(float value);
@@ -180,8 +183,8 @@ private:
     // The range of the value and of the LFO's ends.
     float m_minimum = 0.0f;
     float m_maximum = 100.0f;
-    // The range ends until the rows are made: the first ones, clamped into
-    // each range set since.
+    // The range ends until the rows are made: the first ones or the last
+    // set, clamped into each range set since.
     float m_unmadeLeft = 20.0f;
     float m_unmadeRight = 80.0f;
     int m_currentMode = -1;

@@ -306,6 +306,51 @@ TEST(OV_Widget_SlidersMode, TheAnimationRowsAreMadeOnFirstNeedWithTheRangeSetBef
     }
 }
 
+TEST(OV_Widget_SlidersMode, TheRangeEndsSetBeforeTheRowsKeepThemUnmadeWithTheSignalsOfMadeRows)
+{
+    // The same calls on an editor whose rows are made and on one whose rows
+    // are not: the same values and signals, and the second's rows, once
+    // made, show the ends.
+    struct Counts
+    {
+        int minChanged = 0;
+        int maxChanged = 0;
+        int valueChanged = 0;
+    };
+    const auto drive = [](OV_Widget_SlidersMode& w, Counts& c) {
+        QObject::connect(&w, &OV_Widget_SlidersMode::lfoMinChanged, [&c] { ++c.minChanged; });
+        QObject::connect(&w, &OV_Widget_SlidersMode::lfoMaxChanged, [&c] { ++c.maxChanged; });
+        QObject::connect(&w, &OV_Widget_SlidersMode::valueChanged, [&c] { ++c.valueChanged; });
+        w.setValues(40.f, 30.f, 70.f);
+        w.setLeftValue(30.f);
+        w.setRightValue(150.f);
+        w.setRightValue(60.f);
+        // Ends out of order are put back in order by the next value.
+        w.setLeftValue(65.f);
+        w.setValue(10.f);
+    };
+    Editor made;
+    made.editor->leftBox();
+    ASSERT_TRUE(made.editor->hasAnimationRows());
+    Editor unmade;
+    Counts madeCounts;
+    Counts unmadeCounts;
+    drive(*made.editor, madeCounts);
+    drive(*unmade.editor, unmadeCounts);
+    EXPECT_FALSE(unmade.editor->hasAnimationRows());
+    EXPECT_FLOAT_EQ(unmade.editor->leftValue(), made.editor->leftValue());
+    EXPECT_FLOAT_EQ(unmade.editor->rightValue(), made.editor->rightValue());
+    EXPECT_FLOAT_EQ(unmade.editor->leftValue(), 60.f);
+    EXPECT_FLOAT_EQ(unmade.editor->rightValue(), 65.f);
+    EXPECT_EQ(unmadeCounts.minChanged, madeCounts.minChanged);
+    EXPECT_EQ(unmadeCounts.maxChanged, madeCounts.maxChanged);
+    EXPECT_EQ(unmadeCounts.valueChanged, madeCounts.valueChanged);
+    unmade.editor->setParameterAnimationMode(2);
+    EXPECT_TRUE(unmade.editor->hasAnimationRows());
+    EXPECT_EQ(unmade.editor->leftBox()->text(), QStringLiteral("60"));
+    EXPECT_EQ(unmade.editor->rightBox()->text(), QStringLiteral("65"));
+}
+
 TEST(OV_Widget_SlidersMode, PhaseInCycles)
 {
     Editor e;
