@@ -355,12 +355,21 @@ namespace {
 struct DeferredMaker
 {
     const QObject* owner = nullptr;
+    QStringList names;
     std::function<void()> make;
 };
 
-QHash<QString, std::shared_ptr<DeferredMaker>>& deferredCommands()
+// The makers by name and by owner: a panel holds hundreds of names, and
+// each owner's go at once.
+struct DeferredCommands
 {
-    static QHash<QString, std::shared_ptr<DeferredMaker>> commands;
+    QHash<QString, std::shared_ptr<DeferredMaker>> byName;
+    QHash<const QObject*, std::shared_ptr<DeferredMaker>> byOwner;
+};
+
+DeferredCommands& deferredCommands()
+{
+    static DeferredCommands commands;
     return commands;
 }
 
@@ -376,9 +385,11 @@ void deferLearnableCommands(const QStringList& names, QObject* owner, std::funct
         }
     auto maker = std::make_shared<DeferredMaker>();
     maker->owner = owner;
+    maker->names = names;
     maker->make = std::move(make);
+    DeferredCommands& commands = deferredCommands();
     for (const QString& name : names)
-        deferredCommands().insert(name, maker);
+        commands.byName.insert(name, maker);
     // Watched once per owner: a second deferral only replaces the names.
     static QSet<const QObject*> watched;
     if (!watched.contains(owner)) {
@@ -388,12 +399,13 @@ void deferLearnableCommands(const QStringList& names, QObject* owner, std::funct
             forgetDeferredLearnables(owner);
         });
     }
+    commands.byOwner.insert(owner, std::move(maker));
 }
 
 bool makeDeferredLearnable(const QString& name)
 {
-    const auto found = deferredCommands().constFind(name);
-    if (found == deferredCommands().constEnd())
+    const auto found = deferredCommands().byName.constFind(name);
+    if (found == deferredCommands().byName.constEnd())
         return false;
     // The maker registers the names, which drops them: keep it alive.
     const std::shared_ptr<DeferredMaker> maker = found.value();
@@ -404,9 +416,15 @@ bool makeDeferredLearnable(const QString& name)
 
 void forgetDeferredLearnables(const QObject* owner)
 {
-    QHash<QString, std::shared_ptr<DeferredMaker>>& commands = deferredCommands();
-    for (auto it = commands.begin(); it != commands.end();)
-        it = it.value()->owner == owner ? commands.erase(it) : std::next(it);
+    DeferredCommands& commands = deferredCommands();
+    const std::shared_ptr<DeferredMaker> maker = commands.byOwner.take(owner);
+    if (!maker)
+        return;
+    for (const QString& name : maker->names) {
+        const auto it = commands.byName.find(name);
+        if (it != commands.byName.end() && it.value() == maker)
+            commands.byName.erase(it);
+    }
 }
 
 void applyLearnableBinding(const Binding& binding, std::function<void()> done)
