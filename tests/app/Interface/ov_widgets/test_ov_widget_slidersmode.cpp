@@ -228,6 +228,23 @@ TEST(OV_Widget_SlidersMode, TheLineBesideTheModeListShowsAnAnimatedValueAndAName
     EXPECT_FALSE(e.editor->modeBox()->isVisible());
 }
 
+TEST(OV_Widget_SlidersMode, EditorsShareTheirModeListsItemsButEachKeepsItsOwnMode)
+{
+    Editor a;
+    Editor b;
+    a.editor->setParameterAnimationMode(3);
+    EXPECT_EQ(b.editor->parameterAnimationMode(), 0);
+    EXPECT_EQ(b.editor->modeBox()->currentText(), QStringLiteral("Fixed Value"));
+    EXPECT_EQ(a.editor->modeBox()->currentText(), QStringLiteral("Trapezoid"));
+    ASSERT_EQ(b.editor->modeBox()->count(), 11);
+    EXPECT_EQ(b.editor->modeBox()->itemText(10), QStringLiteral("High"));
+    EXPECT_EQ(b.editor->modeBox()->itemData(1, Qt::SizeHintRole).toSize(), QSize(34, 20));
+    b.pickMode(8);
+    EXPECT_EQ(b.editor->parameterAnimationMode(), 8);
+    EXPECT_EQ(a.editor->parameterAnimationMode(), 3);
+    EXPECT_EQ(a.editor->modeBox()->currentText(), QStringLiteral("Trapezoid"));
+}
+
 TEST(OV_Widget_SlidersMode, ModeRowsShownLateShowWhatWasSetBefore)
 {
     // The LFO rows of an editor at a fixed value are set (by a file, a
