@@ -511,6 +511,9 @@ void BindingsDialog::restoreLoadedBindings(std::vector<Binding> bindings,
             done(*unplaced);
     };
     for (const Binding& binding : bindings) {
+        // A control its owner makes late is made now, so that the binding
+        // reaches it.
+        makeDeferredLearnable(binding.command);
         if (hasLearnableCommand(binding.command))
             applyLearnableBinding(binding, countOne);
         else {

@@ -21,10 +21,12 @@
 #include "src/ressource/ressourceclient.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QDebug>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace OV2 {
 
@@ -346,6 +348,83 @@ void registerLearnableButton(LearnablePushButton* button, const QString& name, b
     if (withOsc)
         registerLearnableOscCommand({button, destroyed}, name);
     registerLearnableCommand(button, {button, destroyed}, 8, name);
+}
+
+namespace {
+
+struct DeferredMaker
+{
+    const QObject* owner = nullptr;
+    QStringList names;
+    std::function<void()> make;
+};
+
+// The makers by name and by owner: a panel holds hundreds of names, and
+// each owner's go at once.
+struct DeferredCommands
+{
+    QHash<QString, std::shared_ptr<DeferredMaker>> byName;
+    QHash<const QObject*, std::shared_ptr<DeferredMaker>> byOwner;
+};
+
+DeferredCommands& deferredCommands()
+{
+    static DeferredCommands commands;
+    return commands;
+}
+
+} // namespace
+
+void deferLearnableCommands(const QStringList& names, QObject* owner, std::function<void()> make)
+{
+    forgetDeferredLearnables(owner);
+    for (const QString& name : names)
+        if (projectLoadingRegistry().pendingBindingFor(name)) {
+            make();
+            return;
+        }
+    auto maker = std::make_shared<DeferredMaker>();
+    maker->owner = owner;
+    maker->names = names;
+    maker->make = std::move(make);
+    DeferredCommands& commands = deferredCommands();
+    for (const QString& name : names)
+        commands.byName.insert(name, maker);
+    // Watched once per owner: a second deferral only replaces the names.
+    static QSet<const QObject*> watched;
+    if (!watched.contains(owner)) {
+        watched.insert(owner);
+        QObject::connect(owner, &QObject::destroyed, [owner] {
+            watched.remove(owner);
+            forgetDeferredLearnables(owner);
+        });
+    }
+    commands.byOwner.insert(owner, std::move(maker));
+}
+
+bool makeDeferredLearnable(const QString& name)
+{
+    const auto found = deferredCommands().byName.constFind(name);
+    if (found == deferredCommands().byName.constEnd())
+        return false;
+    // The maker registers the names, which drops them: keep it alive.
+    const std::shared_ptr<DeferredMaker> maker = found.value();
+    forgetDeferredLearnables(maker->owner);
+    maker->make();
+    return true;
+}
+
+void forgetDeferredLearnables(const QObject* owner)
+{
+    DeferredCommands& commands = deferredCommands();
+    const std::shared_ptr<DeferredMaker> maker = commands.byOwner.take(owner);
+    if (!maker)
+        return;
+    for (const QString& name : maker->names) {
+        const auto it = commands.byName.find(name);
+        if (it != commands.byName.end() && it.value() == maker)
+            commands.byName.erase(it);
+    }
 }
 
 void applyLearnableBinding(const Binding& binding, std::function<void()> done)

@@ -109,6 +109,17 @@ void registerLearnableToggle(LearnableControl* control, QAbstractButton* button,
 // A checkable button registers as a toggle, another one as a trigger.
 void registerLearnableButton(LearnablePushButton* button, const QString& name, bool withOsc);
 
+// ---- Controls made when first needed. An owner that makes some of its
+// controls late names them here before they exist; the names are
+// registered when the owner makes the controls. A binding a project brings
+// for one of the names has the owner make them first, at once when the
+// project is loaded already. The names go once made or with the owner.
+void deferLearnableCommands(const QStringList& names, QObject* owner, std::function<void()> make);
+// Runs the maker that waits on the name; false when none does.
+bool makeDeferredLearnable(const QString& name);
+// The owner made its controls or renames them: its names are dropped.
+void forgetDeferredLearnables(const QObject* owner);
+
 // A saved binding applied to the inputs of its learnable command, every
 // part on its page (the command's rows made anew); done runs once, when
 // all parts are in place or could not be.

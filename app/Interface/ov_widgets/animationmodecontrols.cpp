@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -118,6 +119,23 @@ QObject* popupOnFirstOpen()
         filter = new PopupOnFirstOpen(QCoreApplication::instance());
     return filter;
 }
+
+// The mode lists of one table share one list of items: a panel holds dozens
+// of them, and a list's own choice is its current index.
+QStandardItemModel* sharedModeModel(const AnimationModeEntry (&modes)[kAnimationModeCount], const char* context)
+{
+    static QHash<const void*, QPointer<QStandardItemModel>> models;
+    QPointer<QStandardItemModel>& model = models[&modes];
+    if (!model) {
+        model = new QStandardItemModel(QCoreApplication::instance());
+        for (const AnimationModeEntry& entry : modes) {
+            auto* item = new QStandardItem(animationModeIcon(entry.icon), QCoreApplication::translate(context, entry.text));
+            item->setSizeHint(QSize(34, 20));
+            model->appendRow(item);
+        }
+    }
+    return model;
+}
 } // namespace
 
 AnimationModeBox::AnimationModeBox(QWidget* parent, const AnimationModeEntry (&modes)[kAnimationModeCount],
@@ -130,10 +148,7 @@ AnimationModeBox::AnimationModeBox(QWidget* parent, const AnimationModeEntry (&m
     installEventFilter(popupOnFirstOpen());
     if (QStyle* style = editorComboStyle())
         setStyle(style);
-    for (const AnimationModeEntry& entry : modes) {
-        addItem(animationModeIcon(entry.icon), QCoreApplication::translate(context, entry.text));
-        setItemData(count() - 1, QSize(34, 20), Qt::SizeHintRole);
-    }
+    setModel(sharedModeModel(modes, context));
 }
 
 void AnimationModeBox::showPopup()

@@ -18,9 +18,9 @@ std::unique_ptr<RangedSettings> LearnableDoubleSpinBox::rangedSettings() const
     return std::make_unique<RangedSettings>(minimum(), maximum(), decimals());
 }
 
-void LearnableDoubleSpinBox::setLearnableName(const QString& command, bool withOscAddress)
+std::function<void(float)> LearnableDoubleSpinBox::setLearnableName(const QString& command, bool withOscAddress)
 {
-    registerLearnableFloatControl(this, this, command, withOscAddress, [this](float v) { setValue(v); });
+    return registerLearnableFloatControl(this, this, command, withOscAddress, [this](float v) { setValue(v); });
 }
 
 } // namespace OV2

@@ -7,6 +7,8 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "src/interface/learnablecontrols.h"
 
+#include <functional>
+
 namespace OV2 {
 
 class LearnableDoubleSpinBox : public OV_CustomSpinBox, public LearnableControl
@@ -17,7 +19,8 @@ public:
     // The box's minimum to maximum with its decimals.
     std::unique_ptr<RangedSettings> rangedSettings() const override;
     // Answers controllers under the command (as LearnableSpinBox does).
-    void setLearnableName(const QString& command, bool withOscAddress);
+    // Returns what a controller value (0..1) for the box runs.
+    std::function<void(float)> setLearnableName(const QString& command, bool withOscAddress);
 };
 
 } // namespace OV2

@@ -82,8 +82,9 @@ RessourceClient* makeLearnableFloatClient(LearnableControl* control, QWidget* wi
     return floatClient(makeTarget(control, widget, std::move(apply)), command);
 }
 
-void registerLearnableFloatControl(LearnableControl* control, QWidget* widget, const QString& command,
-                                   bool withOscAddress, std::function<void(float)> apply)
+std::function<void(float)> registerLearnableFloatControl(LearnableControl* control, QWidget* widget,
+                                                         const QString& command, bool withOscAddress,
+                                                         std::function<void(float)> apply)
 {
     const std::shared_ptr<const Target> shared = makeTarget(control, widget, std::move(apply));
 
@@ -101,11 +102,13 @@ void registerLearnableFloatControl(LearnableControl* control, QWidget* widget, c
     control->setArtnetCallback(
         registerArtnetLearnable(new ArtnetFloatResource, floatClient(shared, command), command, control));
     LearnableBase::restorePendingBinding(command);
+    return [shared](float value) { step(shared, value); };
 }
 
-void registerLearnableComboBox(LearnableComboBox* comboBox, const QString& command, bool withOscAddress)
+std::function<void(float)> registerLearnableComboBox(LearnableComboBox* comboBox, const QString& command,
+                                                     bool withOscAddress)
 {
-    registerLearnableFloatControl(comboBox, comboBox, command, withOscAddress,
+    return registerLearnableFloatControl(comboBox, comboBox, command, withOscAddress,
                                   [comboBox](float index) { comboBox->setCurrentIndex(int(index)); });
 }
 

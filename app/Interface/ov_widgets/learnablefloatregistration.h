@@ -31,12 +31,16 @@ class LearnableImpl;
 using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
 
 // apply gets the value placed on the control's range (its rangedSettings).
-void registerLearnableFloatControl(LearnableControl* control, QWidget* widget, const QString& command,
-                                   bool withOscAddress, std::function<void(float)> apply);
+// Returns what the OSC command runs: a controller value (0..1) for the
+// control, taken on the GUI thread, so that another address can feed it.
+std::function<void(float)> registerLearnableFloatControl(LearnableControl* control, QWidget* widget,
+                                                         const QString& command, bool withOscAddress,
+                                                         std::function<void(float)> apply);
 
 // A controller's 0..1 selects an item (0 the first, 1 the last); the box's
 // currentIndexChanged follows, never an edit of its owner.
-void registerLearnableComboBox(LearnableComboBox* comboBox, const QString& command, bool withOscAddress);
+std::function<void(float)> registerLearnableComboBox(LearnableComboBox* comboBox, const QString& command,
+                                                     bool withOscAddress);
 
 // The first GUI-thread step of a controller value x for the control, as
 // the OSC command runs it.

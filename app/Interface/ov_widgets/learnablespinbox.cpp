@@ -19,9 +19,9 @@ std::unique_ptr<RangedSettings> LearnableSpinBox::rangedSettings() const
     return std::make_unique<RangedSettings>(minimum(), maximum(), 0);
 }
 
-void LearnableSpinBox::setLearnableName(const QString& command, bool withOscAddress)
+std::function<void(float)> LearnableSpinBox::setLearnableName(const QString& command, bool withOscAddress)
 {
-    registerLearnableFloatControl(this, this, command, withOscAddress, [this](float v) { setValue(v); });
+    return registerLearnableFloatControl(this, this, command, withOscAddress, [this](float v) { setValue(v); });
 }
 
 } // namespace OV2

@@ -6,6 +6,8 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "src/interface/learnablecontrols.h"
 
+#include <functional>
+
 namespace OV2 {
 
 class LearnableSpinBox : public OV_CustomSpinBox, public LearnableControl
@@ -17,7 +19,8 @@ public:
     std::unique_ptr<RangedSettings> rangedSettings() const override;
     // Answers controllers under the command: a controller's 0..1 sets the
     // value on the box's range, as setValue does (not an edit).
-    void setLearnableName(const QString& command, bool withOscAddress);
+    // Returns what a controller value (0..1) for the box runs.
+    std::function<void(float)> setLearnableName(const QString& command, bool withOscAddress);
 };
 
 } // namespace OV2

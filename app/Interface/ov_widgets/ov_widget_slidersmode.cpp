@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Interface/ov_widgets/animationmodecontrols.h"
+#include "app/Binding/commandpath.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
@@ -41,6 +42,19 @@ const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[OV2::kAnima
 
 namespace {
 
+// The words of the rows' learnable controls: minimum, maximum, phase,
+// tempo, speed.
+const char* const kRowWords[] = {"LFO Min", "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed"};
+
+QString commandBase(const QString& prefix)
+{
+    return prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+}
+
+// The line beside the mode list, shown once the value is animated.
+const char* kOwnStyle = "QWidget#widget_line { background-color: transparent; }\n"
+                        "QWidget#widget_line[animated=\"true\"] { background-color: #606060; }\n";
+
 // The audio bands' invert box, on its row.
 const char* kInvertStyle =
     "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
@@ -71,7 +85,6 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
     build();
     m_number->setValue(0.0f);
     m_number->setDecimals(2);
-    m_effectName->hide();
 
     for (QWidget* watched : std::initializer_list<QWidget*> {m_slider, m_number, m_mode}) {
         watched->installEventFilter(this);
@@ -90,7 +103,7 @@ OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 bool OV_Widget_SlidersMode::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, "", false);
+    OV2::styleAnimableEditorOnPolish(this, event, kOwnStyle, false);
     return QWidget::event(event);
 }
 
@@ -125,14 +138,11 @@ void OV_Widget_SlidersMode::build()
     info->setObjectName(QStringLiteral("horizontalLayout_8"));
     info->setSpacing(2);
     info->setContentsMargins(0, 0, 0, 0);
-    m_effectName = new QLabel(QStringLiteral("Name"), m_lfoInfo);
-    m_effectName->setObjectName(QStringLiteral("label_effect_name"));
-    m_effectName->setMinimumWidth(15);
+    // The name label is made by setEffectName: most editors have none.
     m_line = new QWidget(m_lfoInfo);
     m_line->setObjectName(QStringLiteral("widget_line"));
     m_line->setFixedWidth(3);
     m_mode = new OV2::AnimationModeBox(m_lfoInfo, kModes, "OV_Widget_SlidersMode");
-    info->addWidget(m_effectName);
     info->addWidget(m_line);
     info->addWidget(m_mode);
 
@@ -210,8 +220,16 @@ void OV_Widget_SlidersMode::connectControls()
 
 void OV_Widget_SlidersMode::ensureAnimationRows() const
 {
-    if (!m_content)
-        const_cast<OV_Widget_SlidersMode*>(this)->buildAnimationRows();
+    if (m_content)
+        return;
+    auto* self = const_cast<OV_Widget_SlidersMode*>(this);
+    self->buildAnimationRows();
+    if (self->m_rowNamesPending) {
+        self->m_rowNamesPending = false;
+        OV2::forgetDeferredLearnables(self);
+        // Their addresses, if any, were added with the names.
+        self->registerRowNames(false);
+    }
 }
 
 void OV_Widget_SlidersMode::buildAnimationRows()
@@ -347,23 +365,19 @@ void OV_Widget_SlidersMode::setValue(float x)
     }
     emit valueChanged();
     emit valuesChanged();
-    // Unmade, the range ends are still the first ones, in order.
-    if (!m_doubleSlider)
-        return;
     const float left = leftValue();
     const float right = rightValue();
     if (left > right) {
-        m_doubleSlider->setLeftValue(right);
-        m_doubleSlider->setRightValue(left);
+        setLeftValue(right);
+        setRightValue(left);
     }
 }
 
 void OV_Widget_SlidersMode::setValues(float value, float left, float right)
 {
     setValue(value);
-    ensureAnimationRows();
-    m_doubleSlider->setLeftValue(left);
-    m_doubleSlider->setRightValue(right);
+    setLeftValue(left);
+    setRightValue(right);
 }
 
 void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
@@ -388,9 +402,14 @@ void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
 
 void OV_Widget_SlidersMode::setEffectName(const QString& name)
 {
-    if (!name.isEmpty())
-        m_effectName->show();
-    m_effectName->setText(name);
+    if (!m_effectName && !name.isEmpty()) {
+        m_effectName = new QLabel(m_lfoInfo);
+        m_effectName->setObjectName(QStringLiteral("label_effect_name"));
+        m_effectName->setMinimumWidth(15);
+        static_cast<QHBoxLayout*>(m_lfoInfo->layout())->insertWidget(0, m_effectName);
+    }
+    if (m_effectName)
+        m_effectName->setText(name);
     if (m_content) {
         m_doubleSliderRow->hide();
         m_content->hide();
@@ -412,26 +431,40 @@ void OV_Widget_SlidersMode::setInvertAudioInterpolator(bool invert)
 
 float OV_Widget_SlidersMode::leftValue() const
 {
-    ensureAnimationRows();
-    return m_doubleSlider->getLeftValue();
+    return m_doubleSlider ? m_doubleSlider->getLeftValue() : m_unmadeLeft;
 }
 
 float OV_Widget_SlidersMode::rightValue() const
 {
-    ensureAnimationRows();
-    return m_doubleSlider->getRightValue();
+    return m_doubleSlider ? m_doubleSlider->getRightValue() : m_unmadeRight;
 }
 
 void OV_Widget_SlidersMode::setLeftValue(float v)
 {
-    ensureAnimationRows();
-    m_doubleSlider->setLeftValue(v);
+    if (m_doubleSlider)
+        m_doubleSlider->setLeftValue(v);
+    else
+        setUnmadeEnd(m_unmadeLeft, v, &OV_Widget_SlidersMode::lfoMinChanged);
 }
 
 void OV_Widget_SlidersMode::setRightValue(float v)
 {
-    ensureAnimationRows();
-    m_doubleSlider->setRightValue(v);
+    if (m_doubleSlider)
+        m_doubleSlider->setRightValue(v);
+    else
+        setUnmadeEnd(m_unmadeRight, v, &OV_Widget_SlidersMode::lfoMaxChanged);
+}
+
+void OV_Widget_SlidersMode::setUnmadeEnd(float& end, float v, void (OV_Widget_SlidersMode::*changed)())
+{
+    // The signals the made rows give: the end's change, and the value's
+    // when its box would take it (within the range).
+    if (v == end)
+        return;
+    end = v;
+    emit(this->*changed)();
+    if (v >= m_minimum && v <= m_maximum)
+        emitSignalValuesChanged();
 }
 
 void OV_Widget_SlidersMode::onLeftShown(float v)
@@ -494,8 +527,15 @@ void OV_Widget_SlidersMode::displayMode(int mode)
     if (mode != 0)
         ensureAnimationRows();
     showRowsOf(mode);
-    m_line->setStyleSheet(mode == 0 ? QStringLiteral("background-color: transparent;")
-                                    : QStringLiteral("background-color: #606060;"));
+    // The line beside the mode list shows once the value is animated; its
+    // two looks are rules of the editor's sheet.
+    const bool animated = mode != 0;
+    if (m_line->property("animated").toBool() != animated) {
+        m_line->setProperty("animated", animated);
+        m_line->style()->unpolish(m_line);
+        m_line->style()->polish(m_line);
+        m_line->update();
+    }
     emit parameterAnimationModeChanged(mode);
 }
 
@@ -625,33 +665,79 @@ bool OV_Widget_SlidersMode::eventFilter(QObject* watched, QEvent* event)
 void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
     // Every control answers its controller and is listed for binding,
-    // whatever the mode shown.
-    ensureAnimationRows();
+    // whatever the mode shown; the rows' ones once the rows are made.
     m_commandPrefix = prefix;
-    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    const QString base = commandBase(prefix);
     m_number->setLearnableName(base + QStringLiteral("Value"), withOscAddress);
-    m_left->setLearnableName(base + QStringLiteral("LFO Min"), withOscAddress);
-    m_right->setLearnableName(base + QStringLiteral("LFO Max"), withOscAddress);
-    phaseBox()->setLearnableName(base + QStringLiteral("LFO Phase"), withOscAddress);
-    OV2::registerLearnableTempoSpinbox(tempoBox(), base + QStringLiteral("LFO Tempo"), withOscAddress);
-    speedBox()->setLearnableName(base + QStringLiteral("LFO Speed"), withOscAddress);
     OV2::registerLearnableComboBox(m_mode, base + QStringLiteral("LFO Mode"), withOscAddress);
+    if (m_content)
+        registerRowNames(withOscAddress);
+    else
+        deferRowNames(withOscAddress);
+}
+
+QStringList OV_Widget_SlidersMode::rowCommandNames() const
+{
+    const QString base = commandBase(m_commandPrefix);
+    QStringList names;
+    for (const char* word : kRowWords)
+        names << base + QLatin1String(word);
+    return names;
+}
+
+void OV_Widget_SlidersMode::registerRowNames(bool withOscAddress)
+{
+    const QStringList names = rowCommandNames();
+    m_rowDelivery[0] = m_left->setLearnableName(names[0], withOscAddress);
+    m_rowDelivery[1] = m_right->setLearnableName(names[1], withOscAddress);
+    m_rowDelivery[2] = m_lfo->phaseBox()->setLearnableName(names[2], withOscAddress);
+    m_rowDelivery[3] = OV2::registerLearnableTempoSpinbox(m_lfo->tempoBox(), names[3], withOscAddress);
+    m_rowDelivery[4] = m_lfo->speedBox()->setLearnableName(names[4], withOscAddress);
+}
+
+void OV_Widget_SlidersMode::deferRowNames(bool withOscAddress)
+{
+    m_rowNamesPending = true;
+    const QStringList names = rowCommandNames();
+    if (withOscAddress) {
+        const QPointer<OV_Widget_SlidersMode> self(this);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = OV2::commandPathFromDisplayName(names[i]);
+            OV2::addLearnableOscCommand(
+                path, names[i],
+                [self, i](const QStringList&, float value) {
+                    if (!self)
+                        return;
+                    self->ensureAnimationRows();
+                    if (self->m_rowDelivery[i])
+                        self->m_rowDelivery[i](value);
+                },
+                [path](float value) { return std::vector<OV2::OSCCatalogue::FeedbackArgs>{{path, value}}; }, this);
+        }
+    }
+    OV2::deferLearnableCommands(names, this, [this] { ensureAnimationRows(); });
 }
 
 void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
 {
-    ensureAnimationRows();
     m_commandPrefix = prefix;
-    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    const QString base = commandBase(prefix);
     m_number->updateCommand(base + QStringLiteral("Value"));
-    m_left->updateCommand(base + QStringLiteral("LFO Min"));
-    m_right->updateCommand(base + QStringLiteral("LFO Max"));
-    phaseBox()->updateCommand(base + QStringLiteral("LFO Phase"));
-    tempoBox()->updateCommand(base + QStringLiteral("LFO Tempo"));
+    m_mode->updateCommand(base + QStringLiteral("LFO Mode"));
+    if (!m_content) {
+        // Kept under the new names until the rows are made.
+        if (m_rowNamesPending)
+            OV2::deferLearnableCommands(rowCommandNames(), this, [this] { ensureAnimationRows(); });
+        return;
+    }
+    const QStringList names = rowCommandNames();
+    m_left->updateCommand(names[0]);
+    m_right->updateCommand(names[1]);
+    m_lfo->phaseBox()->updateCommand(names[2]);
+    m_lfo->tempoBox()->updateCommand(names[3]);
     // One name for the speed box whether registered or renamed: bindings are
     // matched by name.
-    speedBox()->updateCommand(base + QStringLiteral("LFO Speed"));
-    m_mode->updateCommand(base + QStringLiteral("LFO Mode"));
+    m_lfo->speedBox()->updateCommand(names[4]);
 }
 
 namespace OV2 {

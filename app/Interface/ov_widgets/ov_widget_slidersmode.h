@@ -13,8 +13,10 @@
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -76,7 +78,9 @@ public:
 
     // Registers every control under "<prefix> / <word>" ("Value", "LFO Min",
     // "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed", "LFO Mode"); the bare
-    // words for an empty prefix.
+    // words for an empty prefix. The controls of rows not made yet are
+    // registered when the rows are made: until then their OSC addresses and
+    // a binding a project brings for their names make the rows first.
     void setLearnableNames(const QString& prefix, bool withOscAddress);
     // Renames the registered controls (the speed box keeps "LFO Speed").
     void setCommandNames(const QString& prefix);
@@ -84,8 +88,9 @@ public:
 
     // The controls, for the owners' tests and layouts. The rows of the LFO
     // and the audio bands are made when first needed (a mode that shows
-    // them, a value or name of theirs, one of these accessors): a panel
-    // holds dozens of editors that mostly stay at a fixed value.
+    // them, a speed, phase or invert setting, one of these accessors; the
+    // range ends are kept until then): a panel holds dozens of editors that
+    // mostly stay at a fixed value.
     OV2::LearnableComboBox* modeBox() const { return m_mode; }
     QSlider* slider() const { return m_slider; }
     OV2::LearnableDoubleSpinBox* numberBox() const { return m_number; }
@@ -141,9 +146,18 @@ private:
     void ensureAnimationRows() const;
     void buildAnimationRows();
     void connectAnimationRows();
+    // The names of the rows' controls under the prefix, in the order of
+    // m_rowDelivery.
+    QStringList rowCommandNames() const;
+    void registerRowNames(bool withOscAddress);
+    // Names given before the rows exist: their addresses, and the names
+    // kept for the registry of controls made late.
+    void deferRowNames(bool withOscAddress);
     void showRowsOf(int mode);
     void selectModeByCode(int mode);
     void onAnimationModeActivated(int index);
+    // An end of the LFO range set while the rows are unmade.
+    void setUnmadeEnd(float& end, float v, void (OV_Widget_SlidersMode::*changed)());
     void onLeftShown(float v);
     void onRightShown(float v);
     void onSpinBoxValueChanged(float value);
@@ -169,8 +183,8 @@ private:
     // The range of the value and of the LFO's ends.
     float m_minimum = 0.0f;
     float m_maximum = 100.0f;
-    // The range ends until the rows are made: the first ones, clamped into
-    // each range set since.
+    // The range ends until the rows are made: the first ones or the last
+    // set, clamped into each range set since.
     float m_unmadeLeft = 20.0f;
     float m_unmadeRight = 80.0f;
     int m_currentMode = -1;
@@ -182,6 +196,11 @@ private:
     float m_shownLeft = 0.0f;
     float m_shownRight = 0.0f;
     QString m_commandPrefix;
+    // The rows' controls wait for their registration until they are made.
+    bool m_rowNamesPending = false;
+    // What a controller value for each row control runs once registered:
+    // the addresses added before the rows feed it.
+    std::function<void(float)> m_rowDelivery[5];
     std::unique_ptr<OV2::RessourceClient> m_client;
 };
 

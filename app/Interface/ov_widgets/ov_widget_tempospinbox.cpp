@@ -114,9 +114,10 @@ std::unique_ptr<OV2::RangedSettings> OV_Widget_TempoSpinbox::rangedSettings() co
 
 namespace OV2 {
 
-void registerLearnableTempoSpinbox(OV_Widget_TempoSpinbox* spinBox, const QString& command, bool withOscAddress)
+std::function<void(float)> registerLearnableTempoSpinbox(OV_Widget_TempoSpinbox* spinBox, const QString& command,
+                                                         bool withOscAddress)
 {
-    registerLearnableFloatControl(spinBox, spinBox, command, withOscAddress,
+    return registerLearnableFloatControl(spinBox, spinBox, command, withOscAddress,
                                   [spinBox](float position) { spinBox->moveIndex(int(position) - spinBox->index()); });
 }
 

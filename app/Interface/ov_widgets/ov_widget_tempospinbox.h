@@ -10,6 +10,8 @@
 
 #include <QAbstractSpinBox>
 
+#include <functional>
+
 class OV_Widget_TempoSpinbox : public QAbstractSpinBox, public OV2::LearnableControl
 {
     Q_OBJECT
@@ -45,5 +47,7 @@ private:
 namespace OV2 {
 // Makes the box answer controllers under the command: a controller's 0..1
 // chooses a position (0 "x0", 1 "x4"), which is not an edit.
-void registerLearnableTempoSpinbox(OV_Widget_TempoSpinbox* spinBox, const QString& command, bool withOscAddress);
+// Returns what a controller value (0..1) for the box runs.
+std::function<void(float)> registerLearnableTempoSpinbox(OV_Widget_TempoSpinbox* spinBox, const QString& command,
+                                                         bool withOscAddress);
 } // namespace OV2

@@ -4,7 +4,8 @@
 // shows the learn colour and the selection border, the next MIDI message
 // binds to it and from then on moves it, and its own moves go back to the
 // controller's LED. Registered buttons answer keys and their OSC command,
-// as triggers or toggles, and once deleted answer nothing.
+// as triggers or toggles, and once deleted answer nothing. A control its
+// owner makes late is made when a loaded binding names it.
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
@@ -446,6 +447,53 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     dialog->restoreLoadedBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
+}
+
+TEST_P(LearnableWidgets, ASavedBindingOfAControlMadeLateHasItMadeAndPlacedOnIt)
+{
+    // An owner names a control it has not made: the loaded binding for the
+    // name has it made (and registered) first, then placed; the binding of
+    // a gone owner's name waits as any unknown command's.
+    LearnableSlider* late = nullptr;
+    int made = 0;
+    auto owner = std::make_unique<QObject>();
+    deferLearnableCommands({QStringLiteral("Late / Value"), QStringLiteral("Late / Other")}, owner.get(), [&] {
+        ++made;
+        late = new LearnableSlider(Qt::Horizontal);
+        late->setRange(0, 127);
+        window->layout()->addWidget(late);
+        registerSlider(late, QStringLiteral("Late / Value"));
+    });
+    auto gone = std::make_unique<QObject>();
+    deferLearnableCommands({QStringLiteral("Gone / Value")}, gone.get(), [] { ADD_FAILURE() << "its owner went"; });
+    gone.reset();
+    EXPECT_EQ(made, 0) << "nothing is made before it is needed";
+
+    std::vector<Binding> saved(2);
+    saved[0].command = QStringLiteral("Late / Value");
+    saved[0].osc = binding::OSC(QStringLiteral("/late"));
+    saved[1].command = QStringLiteral("Gone / Value");
+    saved[1].osc = binding::OSC(QStringLiteral("/gone"));
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->restoreLoadedBindings(saved, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
+    ASSERT_EQ(unplaced->size(), 1u);
+    EXPECT_EQ(unplaced->front().command, QStringLiteral("Gone / Value"));
+    ASSERT_EQ(made, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return late->oscLearnable().bindingText() == QLatin1String("/late"); }));
+    EXPECT_FALSE(makeDeferredLearnable(QStringLiteral("Late / Other"))) << "made once for all its names";
+
+    // A project already loaded keeps a binding for the name: deferring it
+    // makes the control at once.
+    Binding pending;
+    pending.command = QStringLiteral("Waiting / Value");
+    pending.osc = binding::OSC(QStringLiteral("/waiting"));
+    projectLoadingRegistry().putPendingBinding(pending);
+    bool madeAtOnce = false;
+    deferLearnableCommands({pending.command}, owner.get(), [&] { madeAtOnce = true; });
+    EXPECT_TRUE(madeAtOnce);
+    EXPECT_FALSE(makeDeferredLearnable(pending.command));
+    projectLoadingRegistry().erasePendingBinding(pending.command);
 }
 
 TEST_P(LearnableWidgets, DeletingAllOfOnePageCompletesOnceItsInputsAreBackAndKeepsTheCommand)

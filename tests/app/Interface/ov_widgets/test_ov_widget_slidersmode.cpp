@@ -1,14 +1,18 @@
 // The animable value editor in a shown window, driven by mouse and keys:
 // Changed for every change, one Edited per gesture and none from setters;
 // its modes, speed and tempo, phase; the wheel over its controls; its
-// learnable names; and grouped editors kept in step.
+// learnable names, those of its late rows registered with them; and grouped
+// editors kept in step.
 
+#include "app/Binding/commandpath.h"
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_doubleslider.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "src/interface/learnablecontrols.h"
 
 #include "app/Interface/ov_widgets/support_scrollpanel.h"
@@ -19,7 +23,9 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -199,6 +205,46 @@ TEST(OV_Widget_SlidersMode, ItsStyleReachesItsControlsOnceShownInAPanel)
     e.editor->modeBox()->hidePopup();
 }
 
+TEST(OV_Widget_SlidersMode, TheLineBesideTheModeListShowsAnAnimatedValueAndANameHidesTheAnimation)
+{
+    Editor e;
+    auto* line = e.editor->findChild<QWidget*>(QStringLiteral("widget_line"));
+    ASSERT_NE(line, nullptr);
+    const auto lineColour = [line] { return line->grab().toImage().pixelColor(1, line->height() / 2); };
+    const QColor grey(0x60, 0x60, 0x60);
+    EXPECT_NE(lineColour(), grey) << "at a fixed value";
+    e.editor->setParameterAnimationMode(1);
+    EXPECT_EQ(lineColour(), grey);
+    e.editor->setParameterAnimationMode(0);
+    EXPECT_NE(lineColour(), grey);
+
+    EXPECT_EQ(e.editor->findChild<QLabel*>(QStringLiteral("label_effect_name")), nullptr) << "no name, no label";
+    e.editor->setEffectName(QStringLiteral("Speed"));
+    auto* name = e.editor->findChild<QLabel*>(QStringLiteral("label_effect_name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return name->isVisible(); }));
+    EXPECT_EQ(name->text(), QStringLiteral("Speed"));
+    EXPECT_LT(name->geometry().right(), line->geometry().left()) << "left of the line";
+    EXPECT_FALSE(e.editor->modeBox()->isVisible());
+}
+
+TEST(OV_Widget_SlidersMode, EditorsShareTheirModeListsItemsButEachKeepsItsOwnMode)
+{
+    Editor a;
+    Editor b;
+    a.editor->setParameterAnimationMode(3);
+    EXPECT_EQ(b.editor->parameterAnimationMode(), 0);
+    EXPECT_EQ(b.editor->modeBox()->currentText(), QStringLiteral("Fixed Value"));
+    EXPECT_EQ(a.editor->modeBox()->currentText(), QStringLiteral("Trapezoid"));
+    ASSERT_EQ(b.editor->modeBox()->count(), 11);
+    EXPECT_EQ(b.editor->modeBox()->itemText(10), QStringLiteral("High"));
+    EXPECT_EQ(b.editor->modeBox()->itemData(1, Qt::SizeHintRole).toSize(), QSize(34, 20));
+    b.pickMode(8);
+    EXPECT_EQ(b.editor->parameterAnimationMode(), 8);
+    EXPECT_EQ(a.editor->parameterAnimationMode(), 3);
+    EXPECT_EQ(a.editor->modeBox()->currentText(), QStringLiteral("Trapezoid"));
+}
+
 TEST(OV_Widget_SlidersMode, ModeRowsShownLateShowWhatWasSetBefore)
 {
     // The LFO rows of an editor at a fixed value are set (by a file, a
@@ -275,6 +321,51 @@ TEST(OV_Widget_SlidersMode, TheAnimationRowsAreMadeOnFirstNeedWithTheRangeSetBef
         EXPECT_TRUE(spinUntil([&] { return e.editor->doubleSlider()->isVisible() && e.editor->tempoBox()->isVisible(); }));
         EXPECT_FALSE(e.editor->invertBox()->isVisible());
     }
+}
+
+TEST(OV_Widget_SlidersMode, TheRangeEndsSetBeforeTheRowsKeepThemUnmadeWithTheSignalsOfMadeRows)
+{
+    // The same calls on an editor whose rows are made and on one whose rows
+    // are not: the same values and signals, and the second's rows, once
+    // made, show the ends.
+    struct Counts
+    {
+        int minChanged = 0;
+        int maxChanged = 0;
+        int valueChanged = 0;
+    };
+    const auto drive = [](OV_Widget_SlidersMode& w, Counts& c) {
+        QObject::connect(&w, &OV_Widget_SlidersMode::lfoMinChanged, [&c] { ++c.minChanged; });
+        QObject::connect(&w, &OV_Widget_SlidersMode::lfoMaxChanged, [&c] { ++c.maxChanged; });
+        QObject::connect(&w, &OV_Widget_SlidersMode::valueChanged, [&c] { ++c.valueChanged; });
+        w.setValues(40.f, 30.f, 70.f);
+        w.setLeftValue(30.f);
+        w.setRightValue(150.f);
+        w.setRightValue(60.f);
+        // Ends out of order are put back in order by the next value.
+        w.setLeftValue(65.f);
+        w.setValue(10.f);
+    };
+    Editor made;
+    made.editor->leftBox();
+    ASSERT_TRUE(made.editor->hasAnimationRows());
+    Editor unmade;
+    Counts madeCounts;
+    Counts unmadeCounts;
+    drive(*made.editor, madeCounts);
+    drive(*unmade.editor, unmadeCounts);
+    EXPECT_FALSE(unmade.editor->hasAnimationRows());
+    EXPECT_FLOAT_EQ(unmade.editor->leftValue(), made.editor->leftValue());
+    EXPECT_FLOAT_EQ(unmade.editor->rightValue(), made.editor->rightValue());
+    EXPECT_FLOAT_EQ(unmade.editor->leftValue(), 60.f);
+    EXPECT_FLOAT_EQ(unmade.editor->rightValue(), 65.f);
+    EXPECT_EQ(unmadeCounts.minChanged, madeCounts.minChanged);
+    EXPECT_EQ(unmadeCounts.maxChanged, madeCounts.maxChanged);
+    EXPECT_EQ(unmadeCounts.valueChanged, madeCounts.valueChanged);
+    unmade.editor->setParameterAnimationMode(2);
+    EXPECT_TRUE(unmade.editor->hasAnimationRows());
+    EXPECT_EQ(unmade.editor->leftBox()->text(), QStringLiteral("60"));
+    EXPECT_EQ(unmade.editor->rightBox()->text(), QStringLiteral("65"));
 }
 
 TEST(OV_Widget_SlidersMode, PhaseInCycles)
@@ -374,6 +465,93 @@ TEST(OV_Widget_SlidersMode, LearnableNamesFollowThePrefix)
     bare.editor->setLearnableNames(QString(), false);
     EXPECT_EQ(bare.editor->numberBox()->command(), QStringLiteral("Value"));
     EXPECT_EQ(bare.editor->modeBox()->command(), QStringLiteral("LFO Mode"));
+}
+
+TEST(OV_Widget_SlidersMode, TheRowsControlsAreRegisteredWhenTheRowsAreMadeOrAControllerNamesThem)
+{
+    struct Command
+    {
+        QString address;
+        OV2::LearnableOscHandler handler;
+    };
+    std::vector<Command> commands;
+    OV2::setLearnableOscCommandAdder(
+        [&commands](QString a, QString, OV2::LearnableOscHandler h, OV2::LearnableOscFeedback, const void*) {
+            commands.push_back({a, std::move(h)});
+        });
+    QStringList restored;
+    OV2::LearnableBase::Hooks hooks;
+    hooks.restorePendingBinding = [&restored](const QString& command) { restored << command; };
+    OV2::LearnableBase::setHooks(hooks);
+    const auto registered = [](const QString& name) { return OV2::LearnableBase::learnCommands().contains(name); };
+    const auto handlerAt = [&commands](const QString& name) -> OV2::LearnableOscHandler {
+        const QString address = QRegularExpression::escape(OV2::commandPathFromDisplayName(name));
+        for (const Command& c : commands)
+            if (c.address == address)
+                return c.handler;
+        return {};
+    };
+
+    {
+        // Named at a fixed value, the editor keeps its rows unmade, yet
+        // every address is there at once; a message to a row's address makes
+        // the rows, registers their controls and reaches its control.
+        Editor e;
+        e.editor->setLearnableNames(QStringLiteral("Lazy"), true);
+        EXPECT_FALSE(e.editor->hasAnimationRows());
+        EXPECT_EQ(commands.size(), 7u);
+        EXPECT_TRUE(registered(QStringLiteral("Lazy / Value")));
+        EXPECT_TRUE(registered(QStringLiteral("Lazy / LFO Mode")));
+        EXPECT_FALSE(registered(QStringLiteral("Lazy / LFO Max")));
+        const OV2::LearnableOscHandler toMax = handlerAt(QStringLiteral("Lazy / LFO Max"));
+        ASSERT_TRUE(toMax);
+        toMax({}, 0.9f);
+        EXPECT_TRUE(e.editor->hasAnimationRows());
+        EXPECT_TRUE(spinUntil([&] { return e.editor->rightValue() == 90.f; }));
+        for (const char* word : {"LFO Min", "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed"})
+            EXPECT_TRUE(registered(QStringLiteral("Lazy / ") + QLatin1String(word))) << word;
+        EXPECT_EQ(commands.size(), 7u) << "no second address for a row's control";
+        EXPECT_TRUE(restored.contains(QStringLiteral("Lazy / LFO Speed")));
+        EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("Lazy / LFO Min"))) << "made already";
+
+        // Renamed before its rows are made, an editor is found by the new
+        // names only: a binding for one of them has the rows made.
+        Editor renamed;
+        renamed.editor->setLearnableNames(QStringLiteral("Old"), false);
+        renamed.editor->setCommandNames(QStringLiteral("New"));
+        EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("Old / LFO Phase")));
+        EXPECT_FALSE(renamed.editor->hasAnimationRows());
+        EXPECT_TRUE(OV2::makeDeferredLearnable(QStringLiteral("New / LFO Phase")));
+        EXPECT_TRUE(renamed.editor->hasAnimationRows());
+        EXPECT_EQ(renamed.editor->phaseBox()->command(), QStringLiteral("New / LFO Phase"));
+        EXPECT_TRUE(registered(QStringLiteral("New / LFO Phase")));
+
+        // A project loaded before the editor holds a binding for a row's
+        // control: the rows are made with the names, and the binding taken.
+        OV2::Binding pending;
+        pending.command = QStringLiteral("Loaded / LFO Tempo");
+        pending.osc = OV2::binding::OSC(QStringLiteral("/tempo"));
+        OV2::projectLoadingRegistry().putPendingBinding(pending);
+        Editor loaded;
+        loaded.editor->setLearnableNames(QStringLiteral("Loaded"), false);
+        OV2::projectLoadingRegistry().erasePendingBinding(pending.command);
+        EXPECT_TRUE(loaded.editor->hasAnimationRows());
+        EXPECT_TRUE(restored.contains(pending.command));
+    }
+    // The editors went: their names wait for nothing, and their addresses
+    // reach nothing.
+    EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("New / LFO Min")));
+    {
+        Editor gone;
+        gone.editor->setLearnableNames(QStringLiteral("Gone"), true);
+    }
+    EXPECT_FALSE(OV2::makeDeferredLearnable(QStringLiteral("Gone / LFO Min")));
+    const OV2::LearnableOscHandler toGone = handlerAt(QStringLiteral("Gone / LFO Min"));
+    ASSERT_TRUE(toGone);
+    toGone({}, 1.f);
+    QCoreApplication::processEvents();
+    OV2::LearnableBase::setHooks({});
+    OV2::setLearnableOscCommandAdder({});
 }
 
 TEST(OV_Widget_SlidersMode, GroupedEditorsStayInStep)
