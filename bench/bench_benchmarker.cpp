@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QDir>
 
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -78,10 +77,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     OV2::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sample = reporter.median("BM_AddTimestampEnabled");
-    const double plain = reporter.median("BM_PlainAppendUnderMutex");
-    if (sample > 0. && plain > 0.)
-        std::printf("one recorded sample / plain append under a mutex: %.2f\n", sample / plain);
+    reporter.printRatio("one recorded sample / plain append under a mutex", "BM_AddTimestampEnabled",
+                        "BM_PlainAppendUnderMutex");
     benchmark::Shutdown();
     return 0;
 }

@@ -14,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 namespace {
 
 using OV2::BilinearPatch;
@@ -99,16 +97,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     OV2::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* grid : {"5/64", "8/72", "16/64"}) {
-        const double point = reporter.median(std::string("BM_ControlPointMove/") + grid);
-        const double corner = reporter.median(std::string("BM_CornerMove/") + grid);
-        if (point > 0. && corner > 0.)
-            std::printf("grid %s: control-point step / whole-mesh corner step: %.2f\n", grid, point / corner);
-    }
-    const double cached = reporter.median("BM_ResolutionChangeCached");
-    const double rebuilt = reporter.median("BM_ResolutionChangeRebuilt");
-    if (cached > 0. && rebuilt > 0.)
-        std::printf("column change from cached splines / rebuilt: %.2f\n", cached / rebuilt);
+    for (const std::string grid : {"5/64", "8/72", "16/64"})
+        reporter.printRatio("grid " + grid + ": control-point step / whole-mesh corner step",
+                            "BM_ControlPointMove/" + grid, "BM_CornerMove/" + grid);
+    reporter.printRatio("column change from cached splines / rebuilt", "BM_ResolutionChangeCached",
+                        "BM_ResolutionChangeRebuilt");
     benchmark::Shutdown();
     return 0;
 }

@@ -126,16 +126,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     OV2::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* count : {"500", "2000"}) {
-        const double rows = reporter.median(std::string("BM_RestoreBindings/") + count);
-        const double plain = reporter.median(std::string("BM_PlainRows/") + count);
-        if (rows > 0. && plain > 0.)
-            std::printf("%s bindings restored / plain rows: %.2f (goal: 3.00 or less)\n", count, rows / plain);
-    }
-    const double small = reporter.median("BM_RestoreBindings/500");
-    const double large = reporter.median("BM_RestoreBindings/2000");
-    if (small > 0. && large > 0.)
-        std::printf("2000 / 500 bindings restored: %.2f (linear: 4.00)\n", large / small);
+    for (const std::string count : {"500", "2000"})
+        reporter.printRatio(count + " bindings restored / plain rows", "BM_RestoreBindings/" + count,
+                            "BM_PlainRows/" + count, " (goal: 3.00 or less)");
+    reporter.printRatio("2000 / 500 bindings restored", "BM_RestoreBindings/2000", "BM_RestoreBindings/500",
+                        " (linear: 4.00)");
     benchmark::Shutdown();
     return 0;
 }

@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -124,10 +123,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     OV2::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double lfos = reporter.median("BM_TenThousandLFOsSampledAndPushed");
-    const double plain = reporter.median("BM_TenThousandPlainSin");
-    if (lfos > 0. && plain > 0.)
-        std::printf("10,000 LFOs sampled and pushed / 10,000 plain sin: %.2f\n", lfos / plain);
+    reporter.printRatio("10,000 LFOs sampled and pushed / 10,000 plain sin", "BM_TenThousandLFOsSampledAndPushed",
+                        "BM_TenThousandPlainSin");
     benchmark::Shutdown();
     return 0;
 }

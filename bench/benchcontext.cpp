@@ -10,6 +10,7 @@
 #include <QSurfaceFormat>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace OV2::bench {
 
@@ -64,6 +65,15 @@ double MedianReporter::median(const std::string& key)
     std::vector<double>& v = t->second;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+void MedianReporter::printRatio(const std::string& label, const std::string& numerator,
+                                const std::string& denominator, const char* note)
+{
+    const double a = median(numerator);
+    const double b = median(denominator);
+    if (a > 0. && b > 0.)
+        std::printf("%s: %.2f%s\n", label.c_str(), a / b, note);
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs)

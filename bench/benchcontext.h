@@ -49,6 +49,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     // 0 when the benchmark did not run.
     double median(const std::string& key);
+    // Prints "label: ratio" and the note of the two medians' ratio, when
+    // both ran (the two must use the same time unit).
+    void printRatio(const std::string& label, const std::string& numerator, const std::string& denominator,
+                    const char* note = "");
 
 private:
     std::map<std::string, double> m_medians;

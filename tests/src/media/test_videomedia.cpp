@@ -72,6 +72,22 @@ protected:
         }
         return media;
     }
+    // The file added, loaded and shown until its first frame is in its
+    // texture; null (with a failure) when it never gets there.
+    PlayerMedia* showUploaded(const QString& file)
+    {
+        const MediaID id = bin->addVideoMedia(file.toStdString(), nullptr);
+        PlayerMedia* video = load(id);
+        if (!video)
+            return nullptr;
+        bin->startMediaDisplay(id);
+        const bool uploaded = OV2::test::spinUntil([&] {
+            bin->updateFrame();
+            return video->uploadCount() > 0 && video->textureId() != 0;
+        });
+        EXPECT_TRUE(uploaded);
+        return uploaded ? video : nullptr;
+    }
     int shownIndex(Media* media) { return frameIndexOf(readTexture(media->textureId()).pixelColor(32, 24)); }
 
     QString clip;
@@ -113,14 +129,8 @@ TEST_F(VideoMediaTest, FramesAreUploadedTheRightWayUpAsImagesAre)
         {"-f", "lavfi", "-i", "color=c=red:s=64x24:r=25:d=0.4", "-f", "lavfi", "-i", "color=c=blue:s=64x24:r=25:d=0.4",
          "-filter_complex", "[0][1]vstack", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv444p"});
     ASSERT_FALSE(halves.isEmpty());
-    const MediaID id = bin->addVideoMedia(halves.toStdString(), nullptr);
-    PlayerMedia* video = load(id);
+    PlayerMedia* video = showUploaded(halves);
     ASSERT_NE(video, nullptr);
-    bin->startMediaDisplay(id);
-    ASSERT_TRUE(OV2::test::spinUntil([&] {
-        bin->updateFrame();
-        return video->uploadCount() > 0 && video->textureId() != 0;
-    }));
     const QImage shown = readTexture(video->textureId());
     ASSERT_EQ(shown.size(), QSize(64, 48));
     const QColor top = shown.pixelColor(32, 4);
@@ -155,14 +165,8 @@ TEST_F(VideoMediaTest, PlanesOnHardwareGLAndRgbaOnASoftwareRasteriser)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.renderer);
         setRenderDevice(QString::fromLatin1(c.renderer));
-        const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
-        PlayerMedia* video = load(id);
+        PlayerMedia* video = showUploaded(clip);
         ASSERT_NE(video, nullptr);
-        bin->startMediaDisplay(id);
-        ASSERT_TRUE(OV2::test::spinUntil([&] {
-            bin->updateFrame();
-            return video->uploadCount() > 0 && video->textureId() != 0;
-        }));
         EXPECT_EQ(isPlanarPixelFormat(video->player().frame().format), c.planes);
         // A colour of the clip's lattice (red and blue 16 + 32k, green 128),
         // of a frame decoded by now.
@@ -172,7 +176,7 @@ TEST_F(VideoMediaTest, PlanesOnHardwareGLAndRgbaOnASoftwareRasteriser)
         EXPECT_LE(offLattice(shown.red()), 6) << shown.name().toStdString();
         EXPECT_LE(offLattice(shown.blue()), 6) << shown.name().toStdString();
         EXPECT_LE(frameIndexOf(shown), frameIndexOf(video->player().frame()));
-        bin->removeMedia(id);
+        bin->removeMedia(video->mediaId());
     }
 }
 
