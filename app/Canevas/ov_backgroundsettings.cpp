@@ -69,6 +69,7 @@ OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controll
     : QDialog(parent, Qt::FramelessWindowHint), m_controller(controller)
 {
     setObjectName(QStringLiteral("OV_BackgroundSettings"));
+    OV2::setFramelessFromTheStart(this);
     OV2::initCanvasIcons();
     resize(570, 253);
     setStyleSheet(QString::fromLatin1(kDialogStyle));

@@ -15,7 +15,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QWindow>
 
 #include <mutex>
@@ -44,67 +45,106 @@ QGraphicsDropShadowEffect* makeShadowEffect(QObject* parent)
     return shadow;
 }
 
-// Beyond the panel, the blur reaches this far.
-constexpr int shadowReach = 20;
-
-// The panel's shape (rounded as the content panel's style) with its shadow
-// around it, made by the dialogs' own effect over that shape; the image's
-// origin is (-shadowReach, -shadowReach) of the panel's.
-QImage blurredPanel(QSize size)
+// The shadow alone, as the effect draws it under a source that shows
+// `shown` (the dialog's painted parts over transparency, dialog-sized),
+// clipped to the dialog. The effect draws the shadow at its offset, then the
+// source over it: with an offset past the source's width the shadow lies
+// where the source is not, and that part is the effect's own shadow, pixel
+// for pixel. The offset is even: the blur halves the image first, pairing
+// pixels from its origin, and an odd shift would pair them otherwise.
+QImage shadowAlone(const QImage& shown)
 {
-    QPixmap shape(size);
-    shape.fill(Qt::transparent);
-    {
-        QPainter p(&shape);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
-    }
+    const int away = shown.width() + (shown.width() & 1);
     QGraphicsScene scene;
-    QGraphicsPixmapItem* item = scene.addPixmap(shape);
-    item->setGraphicsEffect(makeShadowEffect(nullptr));
-    const QSize full = size + QSize(2 * shadowReach, 2 * shadowReach);
-    QImage image(full, QImage::Format_ARGB32_Premultiplied);
+    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(shown));
+    QGraphicsDropShadowEffect* effect = makeShadowEffect(nullptr);
+    effect->setOffset(away, 0);
+    item->setGraphicsEffect(effect);
+    // The scene draws the item only where its own rectangle is asked for:
+    // the render takes both, the source and its shadow beside it.
+    QImage both(away + shown.width(), shown.height(), QImage::Format_ARGB32_Premultiplied);
+    both.fill(Qt::transparent);
+    {
+        QPainter p(&both);
+        scene.render(&p, QRectF(both.rect()), QRectF(both.rect()));
+    }
+    return both.copy(QRect(QPoint(away, 0), shown.size()));
+}
+
+// What the shadow depends on: the dialog's size and where its children lie
+// (their alpha makes it; their colours and states do not).
+struct ShadowShape
+{
+    QString dialogClass;
+    QSize size;
+    std::vector<QRect> children;
+    bool operator==(const ShadowShape& o) const
+    {
+        return size == o.size && children == o.children && dialogClass == o.dialogClass;
+    }
+};
+
+ShadowShape shapeOf(const QWidget* dialog)
+{
+    ShadowShape shape{QString::fromLatin1(dialog->metaObject()->className()), dialog->size(), {}};
+    for (const QObject* o : dialog->children())
+        if (o->isWidgetType()) {
+            const auto* child = static_cast<const QWidget*>(o);
+            if (child->isVisible() && !child->isWindow())
+                shape.children.push_back(child->geometry());
+        }
+    return shape;
+}
+
+// The dialog's children painted over transparency, as the effect takes its
+// source (the translucent dialog itself paints nothing).
+QImage shownParts(QWidget* dialog)
+{
+    QImage image(dialog->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    scene.render(&p, QRectF(QPointF(0, 0), QSizeF(full)),
-                 QRectF(QPointF(-shadowReach, -shadowReach), QSizeF(full)));
+    for (QObject* o : dialog->children())
+        if (o->isWidgetType()) {
+            auto* child = static_cast<QWidget*>(o);
+            if (child->isVisible() && !child->isWindow())
+                child->render(&image, child->pos(), QRegion(), QWidget::DrawChildren);
+        }
     return image;
 }
 
-// The last few sizes' images, GUI thread: a dialog opened again, or
-// another of the same size, reuses its shadow.
-const QImage& panelShadow(QSize size)
+// The last few shapes' shadows, GUI thread: a dialog opened again, or
+// another of the same class and layout, reuses its shadow.
+const QImage& cachedShadow(QWidget* dialog)
 {
-    static std::vector<std::pair<QSize, QImage>> made;
+    static std::vector<std::pair<ShadowShape, QImage>> made;
+    ShadowShape shape = shapeOf(dialog);
     for (const auto& m : made)
-        if (m.first == size)
+        if (m.first == shape)
             return m.second;
-    if (made.size() >= 4)
+    if (made.size() >= 8)
         made.erase(made.begin());
-    made.emplace_back(size, blurredPanel(size));
+    made.emplace_back(std::move(shape), shadowAlone(shownParts(dialog)));
     return made.back().second;
 }
 
-class PanelShadow : public QObject
+// Draws the shadow under the children from an image made once per shape,
+// where the effect renders and blurs the whole dialog again at every change
+// of any of its widgets.
+class DrawnShadow : public QObject
 {
 public:
-    PanelShadow(QDialog* dialog, QWidget* panel) : QObject(dialog), m_panel(panel) { dialog->installEventFilter(this); }
+    explicit DrawnShadow(QDialog* dialog) : QObject(dialog) { dialog->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Before the dialog's children paint over it.
-        if (event->type() == QEvent::Paint && m_panel && m_panel->isVisible()) {
-            QPainter p(static_cast<QWidget*>(watched));
-            const QRect panel = m_panel->geometry();
+        if (event->type() == QEvent::Paint) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            const QImage& shadow = cachedShadow(dialog);
+            QPainter p(dialog);
             p.setClipRegion(static_cast<QPaintEvent*>(event)->region());
-            p.drawImage(panel.topLeft() - QPoint(shadowReach, shadowReach), panelShadow(panel.size()));
+            p.drawImage(0, 0, shadow);
         }
         return false;
     }
-
-private:
-    QPointer<QWidget> m_panel;
 };
 
 // A translucent window needs a visual with alpha. A widget's window is
@@ -133,17 +173,12 @@ void makeFramelessDialog(QDialog* dialog, bool translucent)
 {
     loadDialogImages();
     dialog->setWindowFlag(Qt::FramelessWindowHint, true);
-    dialog->setGraphicsEffect(makeShadowEffect(dialog));
-    if (translucent)
+    if (translucent) {
         makeTranslucentRasterWindow(dialog);
-}
-
-void makeFramelessDialogWithPanelShadow(QDialog* dialog, QWidget* panel)
-{
-    loadDialogImages();
-    dialog->setWindowFlag(Qt::FramelessWindowHint, true);
-    makeTranslucentRasterWindow(dialog);
-    new PanelShadow(dialog, panel);
+        new DrawnShadow(dialog);
+    } else {
+        dialog->setGraphicsEffect(makeShadowEffect(dialog));
+    }
 }
 
 namespace {

@@ -23,15 +23,13 @@ void loadDialogImages();
 // the flag already set).
 void setFramelessFromTheStart(QDialog* dialog);
 
-// Frameless flag and the drop shadow (blur 20, black at alpha 220); with
-// translucent set, only the content panel and its shadow are painted.
+// Frameless flag and the drop shadow (blur 20, black at alpha 220). With
+// translucent set, only the dialog's children and their shadow are painted,
+// and the shadow is drawn under them from an image made once per size and
+// layout, the same pixels the effect makes (which renders and blurs the
+// whole dialog again at every change of any of its widgets); an opaque
+// dialog keeps the effect.
 void makeFramelessDialog(QDialog* dialog, bool translucent);
-
-// The same frame for a translucent dialog whose only painted part is the
-// rounded content panel (a direct child): the shadow is drawn under the
-// panel from an image blurred once per panel size, where the effect renders
-// and blurs the whole dialog again at every change of any of its widgets.
-void makeFramelessDialogWithPanelShadow(QDialog* dialog, QWidget* panel);
 
 // The dialog takes the keyboard each time it is shown and gives it back to
 // its parent's window when it hides: without a window manager the keys of

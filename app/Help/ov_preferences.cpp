@@ -337,7 +337,7 @@ OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDi
     }
     tabsLayout->addStretch(1);
 
-    OV2::makeFramelessDialogWithPanelShadow(this, content);
+    OV2::makeFramelessDialog(this, true);
     OV2::keepKeyboardWhileShown(this);
     setModal(true);
     OV2::setUpDialogTitleBar(this, m_titleBar, QStringLiteral("Preferences"));

@@ -1,18 +1,26 @@
 // The frameless dialogs' frame: a translucent dialog's window is a raster
 // surface created with a visual with alpha (its creation then skips the walk
 // over the GL frame buffer configurations); an opaque one keeps the default
-// surface, able to hold GL children.
+// surface, able to hold GL children. A translucent dialog's drawn shadow is
+// the drop shadow effect's, within rounding.
 #include "app/Help/dialogframe.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -27,7 +35,6 @@ struct FrameCase
 TEST(DialogFrame, TranslucentDialogsAreRasterWindowsWithAlpha)
 {
     const FrameCase cases[] = {
-        {"panel shadow", [](QDialog* d, QWidget* panel) { OV2::makeFramelessDialogWithPanelShadow(d, panel); }, true},
         {"effect, translucent", [](QDialog* d, QWidget*) { OV2::makeFramelessDialog(d, true); }, true},
         {"effect, opaque", [](QDialog* d, QWidget*) { OV2::makeFramelessDialog(d, false); }, false},
     };
@@ -52,6 +59,87 @@ TEST(DialogFrame, TranslucentDialogsAreRasterWindowsWithAlpha)
         } else {
             EXPECT_NE(window->surfaceType(), QSurface::RasterSurface);
         }
+    }
+}
+
+// A rounded panel in the dialog's margins, a square strip over its top
+// corners (as the title bars are) and a line of text: the shadow comes from
+// the alpha of all of them.
+void buildPanel(QDialog* dialog, QSize size, int margin)
+{
+    dialog->resize(size);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    auto* panel = new QWidget(dialog);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(OV2::contentPanelStyle(QStringLiteral("QWidget#panel")));
+    outer->addWidget(panel);
+    auto* inner = new QVBoxLayout(panel);
+    inner->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QWidget(panel);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, QColor(0x34, 0x34, 0x34));
+    strip->setPalette(palette);
+    strip->setFixedHeight(24);
+    inner->addWidget(strip);
+    inner->addWidget(new QLabel(QStringLiteral("A question?"), panel));
+}
+
+QImage shownImage(QDialog* dialog)
+{
+    dialog->show();
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); }));
+    return dialog->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(DialogFrame, DrawnShadowIsTheEffectsShadow)
+{
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        int margin;
+    };
+    // Odd and even sizes: the blur pairs pixels from the image's origin.
+    const Case cases[] = {{"choice box", {322, 178}, 11}, {"odd size", {301, 157}, 9}, {"no margin", {240, 160}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog reference;
+        buildPanel(&reference, c.size, c.margin);
+        reference.setWindowFlag(Qt::FramelessWindowHint, true);
+        reference.setAttribute(Qt::WA_TranslucentBackground);
+        auto* effect = new QGraphicsDropShadowEffect(&reference);
+        effect->setBlurRadius(20);
+        effect->setOffset(0, 0);
+        effect->setColor(QColor(0, 0, 0, 220));
+        reference.setGraphicsEffect(effect);
+        QDialog drawn;
+        buildPanel(&drawn, c.size, c.margin);
+        OV2::makeFramelessDialog(&drawn, true);
+        const QImage expected = shownImage(&reference);
+        const QImage actual = shownImage(&drawn);
+        ASSERT_EQ(actual.size(), expected.size());
+        // Drawn in two steps where the effect composes once: an edge pixel
+        // of the panel over the shadow may round the other way, never more.
+        int worst = 0;
+        QPoint where(-1, -1);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = actual.pixel(x, y);
+                const QRgb e = expected.pixel(x, y);
+                const int d = std::max({std::abs(qAlpha(a) - qAlpha(e)), std::abs(qRed(a) - qRed(e)),
+                                        std::abs(qGreen(a) - qGreen(e)), std::abs(qBlue(a) - qBlue(e))});
+                if (d > worst) {
+                    worst = d;
+                    where = QPoint(x, y);
+                }
+            }
+        EXPECT_LE(worst, 1) << "at " << where.x() << "," << where.y();
+        // The shadow is there: darker than nothing just outside the panel.
+        if (c.margin > 2)
+            EXPECT_GT(qAlpha(actual.pixel(c.margin - 2, c.size.height() / 2)), 0);
     }
 }
 
