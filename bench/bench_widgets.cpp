@@ -3,9 +3,11 @@
 // the event loop, as a drag does), beside 50 rows of a plain QSlider,
 // QDoubleSpinBox and QComboBox wired alike (slider to box queued, box to
 // slider back), measured in the same run. Goal: within 2x of the plain rows.
+// The editors' panels carry the editors' rules, as the effect panels do.
 // The colour editors at the same scale: 50 of them, 1,000 colour changes
 // (each repaints a swatch and its gradient), beside the same plain rows.
 
+#include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "bench/benchcontext.h"
@@ -31,6 +33,7 @@ void BM_AnimableEditors(benchmark::State& state)
 {
     for (auto _ : state) {
         auto panel = std::make_unique<QWidget>();
+        OV2::hostAnimableEditors(panel.get());
         auto* layout = new QVBoxLayout(panel.get());
         std::vector<OV_Widget_SlidersMode*> editors;
         int changes = 0;
@@ -53,6 +56,7 @@ void BM_ColorEditors(benchmark::State& state)
 {
     for (auto _ : state) {
         auto panel = std::make_unique<QWidget>();
+        OV2::hostAnimableEditors(panel.get());
         auto* layout = new QVBoxLayout(panel.get());
         std::vector<OV_Widget_Color*> editors;
         int changes = 0;

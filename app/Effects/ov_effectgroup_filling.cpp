@@ -11,6 +11,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Interface/ov_widgets/ov_widget_applyon.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
@@ -415,6 +416,8 @@ QScrollArea* makeScrollArea(QWidget* tab, const char* area, const char* contents
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QFrame, QWidget { border: none; background: #343434; }"));
+    // The page's dozens of value and colour editors are styled by this sheet.
+    OV2::hostAnimableEditors(scroll);
     auto* inner = new QWidget(scroll);
     inner->setObjectName(QLatin1String(contents));
     inner->setFixedWidth(264);

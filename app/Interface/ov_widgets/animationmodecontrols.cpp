@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -172,12 +173,102 @@ void AnimationModeBox::paintEvent(QPaintEvent*)
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules, bool withSpeedOrTempo)
+namespace {
+
+// The animable editor classes and the rules of each beside the shared ones,
+// one rule a line.
+struct AnimableEditorRules
 {
-    if (event->type() != QEvent::Polish || !editor->styleSheet().isEmpty())
+    const char* className;
+    const char* ownRules;
+    // Whether the editor's sheet holds the speed or tempo buttons' rules
+    // (an editor that makes them on a late row gives that row their sheet).
+    bool withSpeedOrTempo;
+};
+
+const AnimableEditorRules kAnimableEditors[] = {
+    // The line beside the mode list, shown once the value is animated.
+    {"OV_Widget_SlidersMode",
+     "QWidget#widget_line { background-color: transparent; }\n"
+     "QWidget#widget_line[animated=\"true\"] { background-color: #606060; }\n",
+     false},
+    {"OV_Widget_Color",
+     "QPushButton { border-radius: 2px; color: #808080; }\n"
+     "QPushButton:checked { color: #ffb11b; }\n"
+     "OV_Widget_ColorDisplay#color_simple, OV_Widget_ColorDisplay#color_left, OV_Widget_ColorDisplay#color_right, "
+     "QFrame#gradientFrame { border: none; }\n",
+     true},
+};
+
+const char* const kEditorHostProperty = "ov_animableEditorHost";
+
+QString editorSheet(const AnimableEditorRules& editor)
+{
+    return QLatin1String(kAnimableEditorStyle) +
+           QLatin1String(editor.withSpeedOrTempo ? kSpeedOrTempoButtonsStyle : "") + QLatin1String(editor.ownRules);
+}
+
+// The rules of `sheet`, one a line, with each selector narrowed to the
+// descendants of `scope`: every selector gains the same type, so the rules
+// keep their order of weight among themselves.
+QString scopedRules(const char* scope, const QString& sheet)
+{
+    QString scoped;
+    for (const QString& rule : sheet.split(QLatin1Char('\n'), QString::SkipEmptyParts)) {
+        const int brace = rule.indexOf(QLatin1Char('{'));
+        QStringList selectors;
+        for (const QString& selector : rule.left(brace).split(QLatin1Char(',')))
+            selectors << QLatin1String(scope) + QLatin1Char(' ') + selector.trimmed();
+        scoped += selectors.join(QStringLiteral(", ")) + QLatin1Char(' ') + rule.mid(brace) + QLatin1Char('\n');
+    }
+    return scoped;
+}
+
+const AnimableEditorRules* rulesOf(const QWidget* editor)
+{
+    for (const AnimableEditorRules& rules : kAnimableEditors)
+        if (editor->inherits(rules.className))
+            return &rules;
+    return nullptr;
+}
+
+bool styledByHost(const QWidget* editor)
+{
+    for (const QWidget* above = editor->parentWidget(); above; above = above->parentWidget())
+        if (!above->styleSheet().isEmpty())
+            return above->property(kEditorHostProperty).toBool();
+    return false;
+}
+
+} // namespace
+
+void hostAnimableEditors(QWidget* host)
+{
+    static const QString rules = [] {
+        QString all;
+        for (const AnimableEditorRules& editor : kAnimableEditors)
+            all += scopedRules(editor.className, editorSheet(editor));
+        return all;
+    }();
+    // A sheet of bare declarations applies to the host and all below it, as
+    // Qt reads it: it becomes a rule of its own before the editors'.
+    QString sheet = host->styleSheet();
+    if (!sheet.isEmpty() && !sheet.contains(QLatin1Char('{')))
+        sheet = QStringLiteral("* { ") + sheet + QStringLiteral(" }");
+    if (!sheet.isEmpty())
+        sheet += QLatin1Char('\n');
+    host->setProperty(kEditorHostProperty, true);
+    host->setStyleSheet(sheet + rules);
+}
+
+void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event)
+{
+    const bool placed = event->type() == QEvent::Polish ||
+                        (event->type() == QEvent::ParentChange && editor->testAttribute(Qt::WA_WState_Polished));
+    if (!placed || !editor->styleSheet().isEmpty() || styledByHost(editor))
         return;
-    editor->setStyleSheet(QLatin1String(kAnimableEditorStyle) +
-                          QLatin1String(withSpeedOrTempo ? kSpeedOrTempoButtonsStyle : "") + QLatin1String(ownRules));
+    if (const AnimableEditorRules* rules = rulesOf(editor))
+        editor->setStyleSheet(editorSheet(*rules));
 }
 
 namespace {

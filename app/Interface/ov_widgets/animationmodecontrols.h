@@ -66,13 +66,24 @@ extern const char* const kSpeedOrTempoButtonsStyle;
 // "Roboto Light" labels, the small transparent mode list and its popup.
 extern const char* const kAnimableEditorStyle;
 
-// Gives an animable editor its style sheet (the shared rules, the speed or
-// tempo buttons' unless the editor puts them on a row it makes late, and its
-// own) on its first Polish event, which comes before
-// its children's: a sheet set while it is built makes Qt restyle every child
-// again once the editor is placed in its panel. The editor calls it from
-// event() and polishes itself before its size hints are read.
-void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules, bool withSpeedOrTempo);
+// Makes `host` carry the rules of every animable editor class, each scoped by
+// its class name, after the host's own rules: the editors it holds then set
+// no sheet of their own. A panel of dozens of editors parses the rules once
+// and Qt styles its editors through one sheet. Call it once the host's own
+// sheet is set and before its editors are shown; a later setStyleSheet on
+// the host drops the rules.
+void hostAnimableEditors(QWidget* host);
+
+// Styles an animable editor on its first Polish event, which comes before
+// its children's (a sheet set while it is built makes Qt restyle every child
+// again once the editor is placed in its panel). The nearest ancestor with a
+// style sheet decides: a host of the editors' rules styles it; any other
+// gives the editor its own sheet (the shared rules, the speed or tempo
+// buttons' unless the editor puts them on a row it makes late, and its
+// class's), whose rules then outweigh the ancestors' as the host's do. A
+// parent change re-checks. The editor calls it from event() and polishes
+// itself before its size hints are read.
+void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event);
 
 // The LFO's speed settings of an animable editor, built into a row of it:
 // "widget_speed" (the switch "pb_modeTempo" / "pb_modeTime" in

@@ -25,12 +25,6 @@ const OV_Widget_Color::ModeEntry OV_Widget_Color::kModes[OV2::kAnimationModeCoun
 
 namespace {
 
-const char* kStyle =
-    "QPushButton { border-radius: 2px; color: #808080; }\n"
-    "QPushButton:checked { color: #ffb11b; }\n"
-    "OV_Widget_ColorDisplay#color_simple, OV_Widget_ColorDisplay#color_left, OV_Widget_ColorDisplay#color_right, "
-    "QFrame#gradientFrame { border: none; }\n";
-
 const char* kSwatchStyle = "background: url(:/icones/colorDisplayBG/colorDisplayBackground2.png);";
 
 QHBoxLayout* row(QWidget* owner, const char* name, int spacing)
@@ -115,7 +109,7 @@ OV_Widget_Color::~OV_Widget_Color() = default;
 
 bool OV_Widget_Color::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, kStyle, true);
+    OV2::styleAnimableEditorOnPolish(this, event);
     return OV_EffectSubGroupProperties::event(event);
 }
 

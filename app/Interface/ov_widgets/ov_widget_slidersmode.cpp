@@ -51,10 +51,6 @@ QString commandBase(const QString& prefix)
     return prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
 }
 
-// The line beside the mode list, shown once the value is animated.
-const char* kOwnStyle = "QWidget#widget_line { background-color: transparent; }\n"
-                        "QWidget#widget_line[animated=\"true\"] { background-color: #606060; }\n";
-
 // The audio bands' invert box, on its row.
 const char* kInvertStyle =
     "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
@@ -103,7 +99,7 @@ OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 bool OV_Widget_SlidersMode::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, kOwnStyle, false);
+    OV2::styleAnimableEditorOnPolish(this, event);
     return QWidget::event(event);
 }
 
