@@ -197,9 +197,15 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glDisable(GL_BLEND);
     runEffectChain(f, masterEffects, fb, input, spare, w, h, m_masterShadersClipped ? &kMasterClip : nullptr, true);
     setStencilTest(f, false);
-    applyFinalPass(f, fb, input, spare, w, h);
+    // Outside an export the final pass always draws the image into the
+    // spare, which the outputs and previews then read.
+    if (m_videoExportMode && !finalPassNeeded()) {
+        target->setMainTexture(input);
+    } else {
+        applyFinalPass(f, fb, input, spare, w, h);
+        target->setMainTexture(spare);
+    }
     f->glEnable(GL_BLEND);
-    target->setMainTexture(spare);
 
     f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -210,7 +216,7 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glActiveTexture(GL_TEXTURE0);
     f->glFlush();
     if (toOutputs)
-        sendToOutputs(spare);
+        sendToOutputs(target->mainTexture());
     target->markWritten(f);
     scene->unlockRenderTexture(f, false);
 }

@@ -2,6 +2,7 @@
 
 #include "src/core/glmanagerarea.h"
 #include "src/core/glmanagercommand.h"
+#include "src/core/glrenderer.h"
 #include "src/media/media.h"
 #include "src/media/mediabin.h"
 #include "src/media/playlistmedia.h"
@@ -500,6 +501,8 @@ void GLManager::setVideoExportMode(bool enabled)
 {
     post([this, enabled] {
         m_videoExportMode = enabled;
+        if (GLRenderer* r = renderer())
+            r->setVideoExportMode(enabled);
         mediaBinOf(*this);
         // From this thread these run at once: the fixed steps, every area's
         // export mode (the media restart), then the clock.

@@ -282,6 +282,31 @@ TEST_F(VideoExportTest, AFrameWhoseReadBackIsUnderWayWaitsInItsTextureAndNoneIsL
         EXPECT_TRUE(near(decodedFrame(path, f.frame), 320, 160, 90, f.colour)) << "frame " << f.frame;
 }
 
+// The last pass of a frame is left out of an export only when it would not
+// change the image: a master opacity below full still dims every frame.
+TEST_F(VideoExportTest, AMasterOpacityBelowFullDimsTheExportedFrames)
+{
+    start(QSize(320, 180));
+    timeline.audioFilePath.clear();
+    gl->setMasterOpacity(0.4f);
+    gl->waitForPendingTasks();
+    controller->openVideoExportDialog();
+    click("startRenderingButton");
+    const bool finished = waitForStatus(SharedConstants::Finished);
+    gl->setMasterOpacity(1.0f);
+    ASSERT_TRUE(finished) << label().toStdString();
+    const QStringList made = movies();
+    ASSERT_EQ(made.size(), 1);
+    const QString path = exportFolderPath() + made.front();
+    const auto dimmed = [](QColor c) { return QColor(int(c.red() * 0.4), int(c.green() * 0.4), int(c.blue() * 0.4)); };
+    const struct {
+        int frame;
+        QColor colour;
+    } frames[] = {{30, dimmed(kRed)}, {60, dimmed(kGreen)}, {119, dimmed(kBlue)}};
+    for (const auto& f : frames)
+        EXPECT_TRUE(near(decodedFrame(path, f.frame), 320, 160, 90, f.colour, 25)) << "frame " << f.frame;
+}
+
 TEST_F(VideoExportTest, CancellingDeletesThePartialFileAndClosesTheDialog)
 {
     start(QSize(320, 180));
