@@ -83,7 +83,8 @@ struct EffectField
     // An animable value: how the set starts it.
     AnimableStart start{};
     // The word a learn name gives the control of this value, after the
-    // name of its page ("Thickness" in "... / Border / Basic / Thickness").
+    // name of its page ("Thickness" in "... / Border / Basic / Thickness");
+    // empty: the control goes by the page's name alone.
     const char* learn = nullptr;
 };
 
@@ -203,17 +204,27 @@ EffectField<Set> learned(EffectField<Set> row, const char* learn)
     return row;
 }
 
+// The member's row, or null when the table has none.
 template<class Set>
-const EffectField<Set>& find(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
+const EffectField<Set>* findIf(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
 {
     for (const EffectField<Set>& f : fields)
         if (f.member == member)
-            return f;
+            return &f;
+    return nullptr;
+}
+
+template<class Set>
+const EffectField<Set>& find(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
+{
     // Every setter names a member of its own table.
+    if (const EffectField<Set>* f = findIf(fields, member))
+        return *f;
     std::abort();
 }
 
-// The learn word of a member's control, after " / ".
+// The learn word of a member's control, after " / "; nothing for a control
+// going by its page's name.
 template<class Set>
 QString learnName(const typename EffectField<Set>::Member& member)
 {
@@ -221,6 +232,8 @@ QString learnName(const typename EffectField<Set>::Member& member)
     // Every control named this way has its word in the table.
     if (!word)
         std::abort();
+    if (!*word)
+        return QString();
     return QStringLiteral(" / ") + QLatin1String(word);
 }
 

@@ -15,14 +15,17 @@ RotationEffectParameters::RotationEffectParameters() : FieldTableSet(Effect::Rot
 const EffectFields<RotationEffectParameters>& RotationEffectParameters::fields()
 {
     using R = RotationEffectParameters;
+    using effectfields::learned;
+    // The three axes share one control; the direction and the centre go by
+    // the page's name.
     static const EffectFields<R> table{
-        {"applyOnX", &R::applyOnX},
-        {"applyOnY", &R::applyOnY},
-        {"applyOnZ", &R::applyOnZ},
-        {"direction", &R::direction},
-        {"frequency", &R::frequency},
-        {"phaseOffset", &R::phaseOffset},
-        {"usesCustomCenter", &R::usesCustomCenter, nullptr, true},
+        learned<R>({"applyOnX", &R::applyOnX}, "Path"),
+        learned<R>({"applyOnY", &R::applyOnY}, "Path"),
+        learned<R>({"applyOnZ", &R::applyOnZ}, "Path"),
+        learned<R>({"direction", &R::direction}, ""),
+        learned<R>({"frequency", &R::frequency}, "Speed"),
+        learned<R>({"phaseOffset", &R::phaseOffset}, "PhaseOffset"),
+        learned<R>({"usesCustomCenter", &R::usesCustomCenter, nullptr, true}, ""),
     };
     return table;
 }

@@ -114,17 +114,18 @@ namespace {
 template<class Set>
 EffectField<Set> colourRow()
 {
-    return effectfields::animable<Set>("color", &Set::color, animablestarts::colour("color"));
+    return effectfields::animable<Set>("color", &Set::color, animablestarts::colour("color"), "Color");
 }
 template<class Set>
 EffectField<Set> thicknessRow()
 {
-    return effectfields::animable<Set>("thickness", &Set::thickness, {"thickness", 0.01f, 0.02f, 0.08f, 0.0f, 0.1f, true});
+    return effectfields::animable<Set>("thickness", &Set::thickness, {"thickness", 0.01f, 0.02f, 0.08f, 0.0f, 0.1f, true},
+                                       "Thickness");
 }
 template<class Set>
 EffectField<Set> speedRow(const char* uniform)
 {
-    return effectfields::animable<Set>("speed", &Set::speed, animablestarts::frequency(uniform));
+    return effectfields::animable<Set>("speed", &Set::speed, animablestarts::frequency(uniform), "Speed");
 }
 
 // The rows every structure set but the elastic writes first: colour,
@@ -134,7 +135,8 @@ EffectFields<Set> withCommon(const char* speedUniform, std::initializer_list<Eff
 {
     EffectFields<Set> table{colourRow<Set>(), thicknessRow<Set>()};
     if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
-        table.push_back(effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f)));
+        table.push_back(
+            effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f), "Depth"));
     table.push_back(speedRow<Set>(speedUniform));
     table.insert(table.end(), rest.begin(), rest.end());
     return table;
@@ -149,20 +151,38 @@ StructEffectParameters::CommonStarts commonStarts()
             effectfields::find(rows, &Set::speed).start};
 }
 
-// A count read from a file goes through the same bounds as a controller's.
+// A count read from a file goes through the same bounds as a controller's;
+// the set's counts share the Instances control.
 template<class Set>
 EffectField<Set> count(const char* element, quint32 StructEffectParameters::*member)
 {
     EffectField<Set> row{element, typename EffectField<Set>::Member(static_cast<quint32 Set::*>(member))};
     row.countRange = {StructEffectParameters::MinCount, StructEffectParameters::MaxCount};
+    row.learn = "Instances";
     return row;
 }
 
 // The flag is optional in files: older ones have none and keep the centre.
+// Its control goes by the effect's name, as the direction's does.
 template<class Set>
 EffectField<Set> customCenter()
 {
-    return {"usesCustomCenter", &Set::usesCustomCenter, nullptr, true};
+    return effectfields::learned<Set>({"usesCustomCenter", &Set::usesCustomCenter, nullptr, true}, "");
+}
+template<class Set>
+EffectField<Set> directionRow()
+{
+    return effectfields::learned<Set>({"direction", &Set::direction}, "");
+}
+template<class Set>
+EffectField<Set> innerPhaseRow()
+{
+    return effectfields::learned<Set>({"innerPhase", &Set::innerPhase}, "InnerOffset");
+}
+template<class Set>
+EffectField<Set> phaseOffsetRow()
+{
+    return effectfields::learned<Set>({"phaseOffset", &Set::phaseOffset}, "PhaseOffset");
 }
 
 } // namespace
@@ -180,8 +200,8 @@ const EffectFields<StructRadialGlowEffectParameters>& StructRadialGlowEffectPara
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
-        {"innerPhase", &T::innerPhase},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -211,9 +231,9 @@ const EffectFields<StructWireFrameEffectParameters>& StructWireFrameEffectParame
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
-        {"innerPhase", &T::innerPhase},
-        {"direction", &T::direction},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        directionRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -250,9 +270,9 @@ const EffectFields<StructRoundTripEffectParameters>& StructRoundTripEffectParame
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
-        {"innerPhase", &T::innerPhase},
-        {"phaseOffset", &T::phaseOffset},
-        {"direction", &T::direction},
+        innerPhaseRow<T>(),
+        phaseOffsetRow<T>(),
+        directionRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -285,9 +305,9 @@ const EffectFields<StructStrokesEffectParameters>& StructStrokesEffectParameters
     using T = StructStrokesEffectParameters;
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
-        {"innerPhase", &T::innerPhase},
-        {"direction", &T::direction},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        directionRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -316,8 +336,8 @@ const EffectFields<StructOrigamiEffectParameters>& StructOrigamiEffectParameters
     using T = StructOrigamiEffectParameters;
     static const EffectFields<T> table = withCommon<T>("frequency", {
         count<T>("instances", &T::instances),
-        {"innerPhase", &T::innerPhase},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -357,14 +377,14 @@ const EffectFields<StructElasticEffectParameters>& StructElasticEffectParameters
     using T = StructElasticEffectParameters;
     static const EffectFields<T> table{
         colourRow<T>(),
-        {"type", &T::type},
-        {"phaseOffset", &T::phaseOffset},
+        effectfields::learned<T>({"type", &T::type}, "Motion"),
+        phaseOffsetRow<T>(),
         thicknessRow<T>(),
         speedRow<T>("speed"),
         count<T>("instances", &T::instances),
-        {"innerPhase", &T::innerPhase},
+        innerPhaseRow<T>(),
         customCenter<T>(),
-        {"stringToggled", &T::stringToggled, nullptr, false, {}, false, true},
+        effectfields::learned<T>({"stringToggled", &T::stringToggled, nullptr, false, {}, false, true}, "Link"),
     };
     return table;
 }
