@@ -9,6 +9,7 @@ namespace OV2 {
 using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
+using effectfields::learned;
 
 namespace {
 // What the fills' fill percentage and fade start from.
@@ -39,10 +40,10 @@ const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fiel
     using F = FillInsideEffectParameters;
     // The outside fill sends its colour and fade under uniforms of its own.
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("insideColor")),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
-        animable<F>("fade", &F::fade, unitStart("insideSmooth")),
-        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+        animable<F>("color", &F::color, colour("insideColor"), "Color"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
+        animable<F>("fade", &F::fade, unitStart("insideSmooth"), "Fade"),
+        learned<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, ""),
     };
     return table;
 }
@@ -89,8 +90,9 @@ const EffectFields<FillCornerEffectParameters>& FillCornerEffectParameters::fiel
 {
     using F = FillCornerEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("cornersColor")),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
+        // The colour's control goes by the effect's name.
+        animable<F>("color", &F::color, colour("cornersColor"), ""),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
         animable<F>("fade", &F::fade, unitStart("cornersSmooth")),
     };
     return table;
@@ -120,10 +122,10 @@ const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters
 {
     using F = FillSwipeSoloEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("swipeColor")),
-        {"angle", &F::angle, "swipeAngle"},
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
-        animable<F>("fade", &F::fade, unitStart("swipeSmooth")),
+        animable<F>("color", &F::color, colour("swipeColor"), "Color"),
+        learned<F>({"angle", &F::angle, "swipeAngle"}, "Direction"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
+        animable<F>("fade", &F::fade, unitStart("swipeSmooth"), "Fade"),
     };
     return table;
 }
@@ -189,11 +191,11 @@ const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fiel
 {
     using F = FillStairsEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("stairsColor")),
-        {"angle", &F::angle, "stairsAngle"},
-        animable<F>("fade", &F::fade, unitStart("stairsSmooth")),
+        animable<F>("color", &F::color, colour("stairsColor"), "Color"),
+        learned<F>({"angle", &F::angle, "stairsAngle"}, "Direction"),
+        animable<F>("fade", &F::fade, unitStart("stairsSmooth"), "Fade"),
         {"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true},
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
     };
     return table;
 }

@@ -9,6 +9,7 @@ namespace OV2 {
 using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
+using effectfields::learned;
 
 // ---- Hypno
 
@@ -24,11 +25,11 @@ const EffectFields<FillHypnoEffectParameters>& FillHypnoEffectParameters::fields
     using F = FillHypnoEffectParameters;
     static const EffectFields<F> table{
         {"bandsNb", &F::bandsNb, "bandsNb"},
-        {"phaseOffset", &F::phaseOffset},
+        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
         {"curve", &F::curve, "curve"},
-        animable<F>("color", &F::color, colour("color")),
-        animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency")),
-        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+        animable<F>("color", &F::color, colour("color"), "Color"),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency"), "Speed"),
+        learned<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, ""),
     };
     return table;
 }
@@ -74,12 +75,12 @@ const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fi
 {
     using F = FillStripesEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f)),
-        animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f)),
-        animable<F>("color", &F::color, colour("inColor")),
-        {"angle", &F::angle, "angle"},
-        animable<F>("speed", &F::speed, animablestarts::frequency("speed")),
-        {"phaseOffset", &F::phaseOffset},
+        animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f), "Width"),
+        animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f), "Spacing"),
+        animable<F>("color", &F::color, colour("inColor"), "Color"),
+        learned<F>({"angle", &F::angle, "angle"}, "Direction"),
+        animable<F>("speed", &F::speed, animablestarts::frequency("speed"), "Speed"),
+        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
     };
     return table;
 }
@@ -120,16 +121,16 @@ const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectPa
 {
     using F = FillDoubleStripesEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("width1", &F::width1, share("width1", 0.1f, 0.05f, 0.25f)),
-        animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f)),
-        animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f)),
-        animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f)),
-        animable<F>("color", &F::color, colour("inColor")),
-        {"angle1", &F::angle1, "angle1"},
-        {"angle2", &F::angle2, "angle2"},
-        {"phaseOffset", &F::phaseOffset},
-        animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1")),
-        animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2")),
+        animable<F>("width1", &F::width1, share("width1", 0.1f, 0.05f, 0.25f), "Width 1"),
+        animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f), "Width 2"),
+        animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f), "Spacing 1"),
+        animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f), "Spacing 2"),
+        animable<F>("color", &F::color, colour("inColor"), "Color"),
+        learned<F>({"angle1", &F::angle1, "angle1"}, "Direction 1"),
+        learned<F>({"angle2", &F::angle2, "angle2"}, "Direction 2"),
+        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
+        animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1"), "Speed 1"),
+        animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2"), "Speed 2"),
     };
     return table;
 }
@@ -171,10 +172,10 @@ const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fiel
 {
     using F = FillMosaicEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("mosaicColor")),
-        animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency")),
-        {"phaseOffset", &F::phaseOffset},
-        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+        animable<F>("color", &F::color, colour("mosaicColor"), "Color"),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency"), "Speed"),
+        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
+        learned<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, ""),
     };
     return table;
 }
