@@ -14,6 +14,7 @@
 #include "src/core/base/ovcheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
@@ -77,8 +78,8 @@ struct EffectField
     bool sendsFlagAsNumber = false;
     // The set writes, reads, sends and applies this member itself.
     bool byHand = false;
-    // The bounds a count read from a file is kept in (a count out of them
-    // is reported and clamped).
+    // The bounds a count is kept in: one read from a file out of them is
+    // reported and clamped, one given to a setter is clamped.
     std::pair<quint32, quint32> countRange{0u, 0xffffffffu};
     // An animable value: how the set starts it.
     AnimableStart start{};
@@ -147,6 +148,17 @@ quint32 readCount(QXmlGet& xml, const EffectField<Set>& f)
                                 .arg(low)
                                 .arg(high));
     return quint32(clamped);
+}
+
+// A count given to a setter, whole and in the row's bounds; not a number
+// gives the low bound.
+template<class Set>
+quint32 clampedCount(const EffectField<Set>& f, float count)
+{
+    const auto [low, high] = f.countRange;
+    if (!std::isfinite(count))
+        return low;
+    return quint32(std::clamp(std::trunc(double(count)), double(low), double(high)));
 }
 
 // Throws the reader's std::runtime_error on a missing required element.
@@ -304,6 +316,11 @@ protected:
     {
         self().*member = value;
         sendPlain(effectfields::find(Set::fields(), member), objects);
+    }
+    // A count for a member, clamped to its row's bounds.
+    static quint32 clampedCount(quint32 Set::*member, float count)
+    {
+        return effectfields::clampedCount(effectfields::find(Set::fields(), member), count);
     }
     // Sends one plain value under its uniform, where the set's own order of
     // sends asks for it.

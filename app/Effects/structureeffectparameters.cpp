@@ -5,21 +5,8 @@
 
 #include <QXmlStreamWriter>
 
-#include <cmath>
 
 namespace OV2 {
-
-quint32 StructEffectParameters::clampCount(float count)
-{
-    if (!std::isfinite(count))
-        return MinCount;
-    const float whole = std::trunc(count);
-    if (whole < float(MinCount))
-        return MinCount;
-    if (whole > float(MaxCount))
-        return MaxCount;
-    return quint32(whole);
-}
 
 StructEffectParameters::StructEffectParameters(Effect effect, const CommonStarts& starts)
     : EffectParameters(effect)
@@ -64,21 +51,21 @@ void StructEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList&
     send(objects, "usesCustomCenter", on);
 }
 
-void StructEffectParameters::setStrokesCount(float count, const GroupObjectList& objects)
+void StructEffectParameters::setStrokesCount(quint32 count, const GroupObjectList& objects)
 {
-    strokes = clampCount(count);
+    strokes = count;
     send(objects, "strokes", int(strokes));
 }
 
-void StructEffectParameters::setWavesCount(float count, const GroupObjectList& objects)
+void StructEffectParameters::setWavesCount(quint32 count, const GroupObjectList& objects)
 {
-    waves = clampCount(count);
+    waves = count;
     send(objects, "waves", int(waves));
 }
 
-void StructEffectParameters::setInstancesCount(float count, const GroupObjectList& objects)
+void StructEffectParameters::setInstancesCount(quint32 count, const GroupObjectList& objects)
 {
-    instances = clampCount(count);
+    instances = count;
     send(objects, "instances", int(instances));
 }
 
