@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -83,6 +84,9 @@ struct EffectField
     std::pair<quint32, quint32> countRange{0u, 0xffffffffu};
     // An animable value: how the set starts it.
     AnimableStart start{};
+    // A plain number or flag: the value a new set starts with (a flag
+    // starts on when non-zero).
+    std::optional<double> initial;
     // The word a learn name gives the control of this value, after the
     // name of its page ("Thickness" in "... / Border / Basic / Thickness");
     // empty: the control goes by the page's name alone.
@@ -208,6 +212,14 @@ inline AnimableEffectParameter started(const AnimableStart& start, Effect effect
                                    start.absoluteMaximum, start.spreads);
 }
 
+// A plain value's row given the value a new set starts with.
+template<class Set>
+EffectField<Set> starting(EffectField<Set> row, double initial)
+{
+    row.initial = initial;
+    return row;
+}
+
 // A row given its learn word.
 template<class Set>
 EffectField<Set> learned(EffectField<Set> row, const char* learn)
@@ -316,6 +328,26 @@ protected:
     {
         self().*member = value;
         sendPlain(effectfields::find(Set::fields(), member), objects);
+    }
+    // Gives every plain value whose row has a start that start; the set's
+    // constructor calls it before anything reads them.
+    void startPlains()
+    {
+        for (const EffectField<Set>& f : Set::fields()) {
+            if (!f.initial)
+                continue;
+            std::visit(
+                [&](auto member) {
+                    if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                        using T = std::decay_t<decltype(self().*member)>;
+                        if constexpr (std::is_same_v<T, bool>)
+                            self().*member = *f.initial != 0.0;
+                        else if constexpr (std::is_arithmetic_v<T>)
+                            self().*member = T(*f.initial);
+                    }
+                },
+                f.member);
+        }
     }
     // A count for a member, clamped to its row's bounds.
     static quint32 clampedCount(quint32 Set::*member, float count)

@@ -10,6 +10,7 @@ using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
 using effectfields::learned;
+using effectfields::starting;
 
 namespace {
 // What the fills' fill percentage and fade start from.
@@ -33,6 +34,7 @@ FillInsideEffectParameters::FillInsideEffectParameters(Effect effect, const char
     , fillPercentage(startAnimable(&FillInsideEffectParameters::fillPercentage))
     , fade(startAnimable(&FillInsideEffectParameters::fade, fadeUniform))
 {
+    startPlains();
 }
 
 const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fields()
@@ -43,7 +45,7 @@ const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fiel
         animable<F>("color", &F::color, colour("insideColor"), "Color"),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
         animable<F>("fade", &F::fade, unitStart("insideSmooth"), "Fade"),
-        learned<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, ""),
+        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
 }
@@ -116,6 +118,7 @@ FillSwipeSoloEffectParameters::FillSwipeSoloEffectParameters(Effect effect)
     , fade(startAnimable(&FillSwipeSoloEffectParameters::fade))
     , fillPercentage(startAnimable(&FillSwipeSoloEffectParameters::fillPercentage))
 {
+    startPlains();
 }
 
 const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters::fields()
@@ -123,7 +126,7 @@ const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters
     using F = FillSwipeSoloEffectParameters;
     static const EffectFields<F> table{
         animable<F>("color", &F::color, colour("swipeColor"), "Color"),
-        learned<F>({"angle", &F::angle, "swipeAngle"}, "Direction"),
+        learned<F>(starting<F>({"angle", &F::angle, "swipeAngle"}, 0), "Direction"),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
         animable<F>("fade", &F::fade, unitStart("swipeSmooth"), "Fade"),
     };
@@ -185,6 +188,7 @@ FillStairsEffectParameters::FillStairsEffectParameters()
     , fade(startAnimable(&FillStairsEffectParameters::fade))
     , fillPercentage(startAnimable(&FillStairsEffectParameters::fillPercentage))
 {
+    startPlains();
 }
 
 const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fields()
@@ -192,9 +196,9 @@ const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fiel
     using F = FillStairsEffectParameters;
     static const EffectFields<F> table{
         animable<F>("color", &F::color, colour("stairsColor"), "Color"),
-        learned<F>({"angle", &F::angle, "stairsAngle"}, "Direction"),
+        learned<F>(starting<F>({"angle", &F::angle, "stairsAngle"}, 0), "Direction"),
         animable<F>("fade", &F::fade, unitStart("stairsSmooth"), "Fade"),
-        {"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true},
+        starting<F>({"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true}, 10),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
     };
     return table;

@@ -10,6 +10,7 @@ using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
 using effectfields::learned;
+using effectfields::starting;
 
 // ---- Hypno
 
@@ -18,18 +19,19 @@ FillHypnoEffectParameters::FillHypnoEffectParameters()
     , color(startAnimable(&FillHypnoEffectParameters::color))
     , frequency(startAnimable(&FillHypnoEffectParameters::frequency))
 {
+    startPlains();
 }
 
 const EffectFields<FillHypnoEffectParameters>& FillHypnoEffectParameters::fields()
 {
     using F = FillHypnoEffectParameters;
     static const EffectFields<F> table{
-        {"bandsNb", &F::bandsNb, "bandsNb"},
-        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
-        {"curve", &F::curve, "curve"},
+        starting<F>({"bandsNb", &F::bandsNb, "bandsNb"}, 6),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
+        starting<F>({"curve", &F::curve, "curve"}, 0),
         animable<F>("color", &F::color, colour("color"), "Color"),
         animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency"), "Speed"),
-        learned<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, ""),
+        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
 }
@@ -69,6 +71,7 @@ FillStripesEffectParameters::FillStripesEffectParameters()
     , color(startAnimable(&FillStripesEffectParameters::color))
     , speed(startAnimable(&FillStripesEffectParameters::speed))
 {
+    startPlains();
 }
 
 const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fields()
@@ -78,9 +81,9 @@ const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fi
         animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f), "Width"),
         animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f), "Spacing"),
         animable<F>("color", &F::color, colour("inColor"), "Color"),
-        learned<F>({"angle", &F::angle, "angle"}, "Direction"),
+        learned<F>(starting<F>({"angle", &F::angle, "angle"}, 0), "Direction"),
         animable<F>("speed", &F::speed, animablestarts::frequency("speed"), "Speed"),
-        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
     };
     return table;
 }
@@ -115,6 +118,7 @@ FillDoubleStripesEffectParameters::FillDoubleStripesEffectParameters()
     , speed1(startAnimable(&FillDoubleStripesEffectParameters::speed1))
     , speed2(startAnimable(&FillDoubleStripesEffectParameters::speed2))
 {
+    startPlains();
 }
 
 const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectParameters::fields()
@@ -126,9 +130,9 @@ const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectPa
         animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f), "Spacing 1"),
         animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f), "Spacing 2"),
         animable<F>("color", &F::color, colour("inColor"), "Color"),
-        learned<F>({"angle1", &F::angle1, "angle1"}, "Direction 1"),
-        learned<F>({"angle2", &F::angle2, "angle2"}, "Direction 2"),
-        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
+        learned<F>(starting<F>({"angle1", &F::angle1, "angle1"}, 0), "Direction 1"),
+        learned<F>(starting<F>({"angle2", &F::angle2, "angle2"}, 0), "Direction 2"),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
         animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1"), "Speed 1"),
         animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2"), "Speed 2"),
     };
@@ -166,6 +170,7 @@ FillMosaicEffectParameters::FillMosaicEffectParameters()
     , color(startAnimable(&FillMosaicEffectParameters::color))
     , frequency(startAnimable(&FillMosaicEffectParameters::frequency))
 {
+    startPlains();
 }
 
 const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fields()
@@ -174,8 +179,8 @@ const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fiel
     static const EffectFields<F> table{
         animable<F>("color", &F::color, colour("mosaicColor"), "Color"),
         animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency"), "Speed"),
-        learned<F>({"phaseOffset", &F::phaseOffset}, "Speed / PhaseOffset"),
-        learned<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, ""),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
+        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
 }
