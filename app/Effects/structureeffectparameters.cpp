@@ -146,6 +146,7 @@ EffectField<Set> count(const char* element, quint32 StructEffectParameters::*mem
     EffectField<Set> row{element, typename EffectField<Set>::Member(static_cast<quint32 Set::*>(member))};
     row.countRange = {StructEffectParameters::MinCount, StructEffectParameters::MaxCount};
     row.learn = "Instances";
+    row.initial = 1;
     return row;
 }
 
@@ -154,22 +155,23 @@ EffectField<Set> count(const char* element, quint32 StructEffectParameters::*mem
 template<class Set>
 EffectField<Set> customCenter()
 {
-    return effectfields::learned<Set>({"usesCustomCenter", &Set::usesCustomCenter, nullptr, true}, "");
+    EffectField<Set> row{"usesCustomCenter", &Set::usesCustomCenter, nullptr, true};
+    return effectfields::learned<Set>(effectfields::starting<Set>(row, 1), "");
 }
 template<class Set>
 EffectField<Set> directionRow()
 {
-    return effectfields::learned<Set>({"direction", &Set::direction}, "");
+    return effectfields::learned<Set>(effectfields::starting<Set>({"direction", &Set::direction}, 0), "");
 }
 template<class Set>
 EffectField<Set> innerPhaseRow()
 {
-    return effectfields::learned<Set>({"innerPhase", &Set::innerPhase}, "InnerOffset");
+    return effectfields::learned<Set>(effectfields::starting<Set>({"innerPhase", &Set::innerPhase}, 0.5), "InnerOffset");
 }
 template<class Set>
 EffectField<Set> phaseOffsetRow()
 {
-    return effectfields::learned<Set>({"phaseOffset", &Set::phaseOffset}, "PhaseOffset");
+    return effectfields::learned<Set>(effectfields::starting<Set>({"phaseOffset", &Set::phaseOffset}, 0), "PhaseOffset");
 }
 
 } // namespace
@@ -179,6 +181,7 @@ EffectField<Set> phaseOffsetRow()
 StructRadialGlowEffectParameters::StructRadialGlowEffectParameters()
     : FieldTableSet(Effect::StructRadialGlow, commonStarts<StructRadialGlowEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructRadialGlowEffectParameters>& StructRadialGlowEffectParameters::fields()
@@ -210,6 +213,7 @@ void StructRadialGlowEffectParameters::apply(const GroupObjectList& objects, qui
 StructWireFrameEffectParameters::StructWireFrameEffectParameters()
     : FieldTableSet(Effect::StructWireFrame, commonStarts<StructWireFrameEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructWireFrameEffectParameters>& StructWireFrameEffectParameters::fields()
@@ -244,6 +248,7 @@ StructRoundTripEffectParameters::StructRoundTripEffectParameters()
     : FieldTableSet(Effect::StructRoundTrip, commonStarts<StructRoundTripEffectParameters>())
     , depth(startAnimable(&StructRoundTripEffectParameters::depth))
 {
+    startPlains();
 }
 
 StructRoundTripEffectParameters::StructRoundTripEffectParameters(const StructRoundTripEffectParameters& o)
@@ -285,6 +290,7 @@ void StructRoundTripEffectParameters::apply(const GroupObjectList& objects, quin
 StructStrokesEffectParameters::StructStrokesEffectParameters()
     : FieldTableSet(Effect::StructStrokes, commonStarts<StructStrokesEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructStrokesEffectParameters>& StructStrokesEffectParameters::fields()
@@ -316,6 +322,7 @@ void StructStrokesEffectParameters::apply(const GroupObjectList& objects, quint3
 StructOrigamiEffectParameters::StructOrigamiEffectParameters()
     : FieldTableSet(Effect::StructOrigami, commonStarts<StructOrigamiEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructOrigamiEffectParameters>& StructOrigamiEffectParameters::fields()
@@ -345,6 +352,7 @@ void StructOrigamiEffectParameters::apply(const GroupObjectList& objects, quint3
 StructElasticEffectParameters::StructElasticEffectParameters()
     : FieldTableSet(Effect::StructElastic, commonStarts<StructElasticEffectParameters>())
 {
+    startPlains();
 }
 
 void StructElasticEffectParameters::setType(int t, const GroupObjectList& objects)
@@ -364,14 +372,15 @@ const EffectFields<StructElasticEffectParameters>& StructElasticEffectParameters
     using T = StructElasticEffectParameters;
     static const EffectFields<T> table{
         colourRow<T>(),
-        effectfields::learned<T>({"type", &T::type}, "Motion"),
+        effectfields::learned<T>(effectfields::starting<T>({"type", &T::type}, 0), "Motion"),
         phaseOffsetRow<T>(),
         thicknessRow<T>(),
         speedRow<T>("speed"),
         count<T>("instances", &T::instances),
         innerPhaseRow<T>(),
         customCenter<T>(),
-        effectfields::learned<T>({"stringToggled", &T::stringToggled, nullptr, false, {}, false, true}, "Link"),
+        effectfields::learned<T>(
+            effectfields::starting<T>({"stringToggled", &T::stringToggled, nullptr, false, {}, false, true}, 0), "Link"),
     };
     return table;
 }

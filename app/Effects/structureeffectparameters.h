@@ -34,15 +34,16 @@ public:
     AnimableEffectParameter thickness;
     // Sent as "frequency" by the origami set.
     AnimableEffectParameter speed;
-    quint32 strokes = 1;
-    quint32 waves = 1;
-    quint32 instances = 1;
-    float innerPhase = 0.5f;
-    float phaseOffset = 0.0f;
-    qint32 direction = 0;
-    qint32 type = 0;
-    bool usesCustomCenter = true;
-    bool stringToggled = false;
+    // Zero until a set starts those its table has rows for.
+    quint32 strokes{};
+    quint32 waves{};
+    quint32 instances{};
+    float innerPhase{};
+    float phaseOffset{};
+    qint32 direction{};
+    qint32 type{};
+    bool usesCustomCenter{};
+    bool stringToggled{};
 
 protected:
     StructEffectParameters(Effect effect, const CommonStarts& starts);
