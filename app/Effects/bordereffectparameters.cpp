@@ -14,6 +14,7 @@ BorderEffectParameters::BorderEffectParameters()
     , speed(startAnimable(&BorderEffectParameters::speed))
     , depth(startAnimable(&BorderEffectParameters::depth))
 {
+    startPlains();
 }
 
 const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
@@ -25,10 +26,10 @@ const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
         animable<B>("color", &B::color, colour("borderColor"), "Color"),
         animable<B>("thickness", &B::thickness, {"borderThickness", 0.005f, 0.025f, 0.125f, 0.0f, 0.5f, true},
                     "Thickness"),
-        {"mode", &B::mode, "borderMode"},
-        {"speedOrTempo", &B::speedOrTempo},
-        learned<B>({"phaseOffset", &B::phaseOffset}, "Speed / PhaseOffset"),
-        {"tempoMultiplier", &B::tempoMultiplier},
+        starting<B>({"mode", &B::mode, "borderMode"}, 0),
+        starting<B>({"speedOrTempo", &B::speedOrTempo}, TempoMode),
+        learned<B>(starting<B>({"phaseOffset", &B::phaseOffset}, 0), "Speed / PhaseOffset"),
+        starting<B>({"tempoMultiplier", &B::tempoMultiplier}, 1),
         // Written and read by hand: the file keeps the user's speed.
         [] {
             EffectField<B> row = animable<B>("speed", &B::speed,
@@ -37,10 +38,10 @@ const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
             return row;
         }(),
         animable<B>("depth", &B::depth, share("repeatDepth", 1.0f, 0.2f, 0.8f), "Depth"),
-        learned<B>({"innerOffset", &B::innerOffset, "innerOffset"}, "Duplication / InnerOffset"),
-        learned<B>({"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, "Perspective"),
-        learned<B>({"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"}, "Duplication"),
-        {"usesCustomCenter", &B::usesCustomCenter, "usesCustomCenter", true},
+        learned<B>(starting<B>({"innerOffset", &B::innerOffset, "innerOffset"}, 0.5), "Duplication / InnerOffset"),
+        learned<B>(starting<B>({"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, 1), "Perspective"),
+        learned<B>(starting<B>({"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"}, 1), "Duplication"),
+        starting<B>({"usesCustomCenter", &B::usesCustomCenter, "usesCustomCenter", true}, 1),
     };
     return table;
 }

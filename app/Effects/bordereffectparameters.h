@@ -37,16 +37,16 @@ public:
     // The switch frequency; in tempo mode it holds the tempo's frequency.
     AnimableEffectParameter speed;
     AnimableEffectParameter depth;
-    int mode = 0;
-    SpeedOrTempoMode speedOrTempo = TempoMode;
-    float phaseOffset = 0.0f;
-    float tempoMultiplier = 1.0f;
+    int mode;
+    SpeedOrTempoMode speedOrTempo;
+    float phaseOffset;
+    float tempoMultiplier;
     // The user's speed, kept apart from the switch frequency.
     float storedSpeed = 0.5f;
-    float innerOffset = 0.5f;
-    bool scaleMode = true;
-    int nbRepeats = 1;
-    bool usesCustomCenter = true;
+    float innerOffset;
+    bool scaleMode;
+    int nbRepeats;
+    bool usesCustomCenter;
 };
 
 } // namespace OV2

@@ -14,8 +14,10 @@
 #include "src/core/base/ovcheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -77,13 +79,17 @@ struct EffectField
     bool sendsFlagAsNumber = false;
     // The set writes, reads, sends and applies this member itself.
     bool byHand = false;
-    // The bounds a count read from a file is kept in (a count out of them
-    // is reported and clamped).
+    // The bounds a count is kept in: one read from a file out of them is
+    // reported and clamped, one given to a setter is clamped.
     std::pair<quint32, quint32> countRange{0u, 0xffffffffu};
     // An animable value: how the set starts it.
     AnimableStart start{};
+    // A plain number or flag: the value a new set starts with (a flag
+    // starts on when non-zero).
+    std::optional<double> initial;
     // The word a learn name gives the control of this value, after the
-    // name of its page ("Thickness" in "... / Border / Basic / Thickness").
+    // name of its page ("Thickness" in "... / Border / Basic / Thickness");
+    // empty: the control goes by the page's name alone.
     const char* learn = nullptr;
 };
 
@@ -148,6 +154,17 @@ quint32 readCount(QXmlGet& xml, const EffectField<Set>& f)
     return quint32(clamped);
 }
 
+// A count given to a setter, whole and in the row's bounds; not a number
+// gives the low bound.
+template<class Set>
+quint32 clampedCount(const EffectField<Set>& f, float count)
+{
+    const auto [low, high] = f.countRange;
+    if (!std::isfinite(count))
+        return low;
+    return quint32(std::clamp(std::trunc(double(count)), double(low), double(high)));
+}
+
 // Throws the reader's std::runtime_error on a missing required element.
 template<class Set>
 void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
@@ -195,6 +212,14 @@ inline AnimableEffectParameter started(const AnimableStart& start, Effect effect
                                    start.absoluteMaximum, start.spreads);
 }
 
+// A plain value's row given the value a new set starts with.
+template<class Set>
+EffectField<Set> starting(EffectField<Set> row, double initial)
+{
+    row.initial = initial;
+    return row;
+}
+
 // A row given its learn word.
 template<class Set>
 EffectField<Set> learned(EffectField<Set> row, const char* learn)
@@ -203,17 +228,27 @@ EffectField<Set> learned(EffectField<Set> row, const char* learn)
     return row;
 }
 
+// The member's row, or null when the table has none.
 template<class Set>
-const EffectField<Set>& find(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
+const EffectField<Set>* findIf(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
 {
     for (const EffectField<Set>& f : fields)
         if (f.member == member)
-            return f;
+            return &f;
+    return nullptr;
+}
+
+template<class Set>
+const EffectField<Set>& find(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
+{
     // Every setter names a member of its own table.
+    if (const EffectField<Set>* f = findIf(fields, member))
+        return *f;
     std::abort();
 }
 
-// The learn word of a member's control, after " / ".
+// The learn word of a member's control, after " / "; nothing for a control
+// going by its page's name.
 template<class Set>
 QString learnName(const typename EffectField<Set>::Member& member)
 {
@@ -221,6 +256,8 @@ QString learnName(const typename EffectField<Set>::Member& member)
     // Every control named this way has its word in the table.
     if (!word)
         std::abort();
+    if (!*word)
+        return QString();
     return QStringLiteral(" / ") + QLatin1String(word);
 }
 
@@ -291,6 +328,31 @@ protected:
     {
         self().*member = value;
         sendPlain(effectfields::find(Set::fields(), member), objects);
+    }
+    // Gives every plain value whose row has a start that start; the set's
+    // constructor calls it before anything reads them.
+    void startPlains()
+    {
+        for (const EffectField<Set>& f : Set::fields()) {
+            if (!f.initial)
+                continue;
+            std::visit(
+                [&](auto member) {
+                    if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                        using T = std::decay_t<decltype(self().*member)>;
+                        if constexpr (std::is_same_v<T, bool>)
+                            self().*member = *f.initial != 0.0;
+                        else if constexpr (std::is_arithmetic_v<T>)
+                            self().*member = T(*f.initial);
+                    }
+                },
+                f.member);
+        }
+    }
+    // A count for a member, clamped to its row's bounds.
+    static quint32 clampedCount(quint32 Set::*member, float count)
+    {
+        return effectfields::clampedCount(effectfields::find(Set::fields(), member), count);
     }
     // Sends one plain value under its uniform, where the set's own order of
     // sends asks for it.

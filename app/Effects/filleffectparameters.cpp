@@ -9,6 +9,8 @@ namespace OV2 {
 using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
+using effectfields::learned;
+using effectfields::starting;
 
 namespace {
 // What the fills' fill percentage and fade start from.
@@ -32,6 +34,7 @@ FillInsideEffectParameters::FillInsideEffectParameters(Effect effect, const char
     , fillPercentage(startAnimable(&FillInsideEffectParameters::fillPercentage))
     , fade(startAnimable(&FillInsideEffectParameters::fade, fadeUniform))
 {
+    startPlains();
 }
 
 const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fields()
@@ -39,10 +42,10 @@ const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fiel
     using F = FillInsideEffectParameters;
     // The outside fill sends its colour and fade under uniforms of its own.
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("insideColor")),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
-        animable<F>("fade", &F::fade, unitStart("insideSmooth")),
-        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+        animable<F>("color", &F::color, colour("insideColor"), "Color"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
+        animable<F>("fade", &F::fade, unitStart("insideSmooth"), "Fade"),
+        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
 }
@@ -89,8 +92,9 @@ const EffectFields<FillCornerEffectParameters>& FillCornerEffectParameters::fiel
 {
     using F = FillCornerEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("cornersColor")),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
+        // The colour's control goes by the effect's name.
+        animable<F>("color", &F::color, colour("cornersColor"), ""),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
         animable<F>("fade", &F::fade, unitStart("cornersSmooth")),
     };
     return table;
@@ -114,16 +118,17 @@ FillSwipeSoloEffectParameters::FillSwipeSoloEffectParameters(Effect effect)
     , fade(startAnimable(&FillSwipeSoloEffectParameters::fade))
     , fillPercentage(startAnimable(&FillSwipeSoloEffectParameters::fillPercentage))
 {
+    startPlains();
 }
 
 const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters::fields()
 {
     using F = FillSwipeSoloEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("swipeColor")),
-        {"angle", &F::angle, "swipeAngle"},
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
-        animable<F>("fade", &F::fade, unitStart("swipeSmooth")),
+        animable<F>("color", &F::color, colour("swipeColor"), "Color"),
+        learned<F>(starting<F>({"angle", &F::angle, "swipeAngle"}, 0), "Direction"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
+        animable<F>("fade", &F::fade, unitStart("swipeSmooth"), "Fade"),
     };
     return table;
 }
@@ -183,17 +188,18 @@ FillStairsEffectParameters::FillStairsEffectParameters()
     , fade(startAnimable(&FillStairsEffectParameters::fade))
     , fillPercentage(startAnimable(&FillStairsEffectParameters::fillPercentage))
 {
+    startPlains();
 }
 
 const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fields()
 {
     using F = FillStairsEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("stairsColor")),
-        {"angle", &F::angle, "stairsAngle"},
-        animable<F>("fade", &F::fade, unitStart("stairsSmooth")),
-        {"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true},
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage")),
+        animable<F>("color", &F::color, colour("stairsColor"), "Color"),
+        learned<F>(starting<F>({"angle", &F::angle, "stairsAngle"}, 0), "Direction"),
+        animable<F>("fade", &F::fade, unitStart("stairsSmooth"), "Fade"),
+        starting<F>({"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true}, 10),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
     };
     return table;
 }

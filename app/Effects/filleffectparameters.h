@@ -22,7 +22,7 @@ public:
     AnimableEffectParameter color;
     AnimableEffectParameter fillPercentage;
     AnimableEffectParameter fade;
-    bool usesCustomCenter = true;
+    bool usesCustomCenter;
 
 protected:
     // The outside set: the same members under its own uniforms (null: the
@@ -65,7 +65,7 @@ public:
     void setAngle(float angle, const GroupObjectList& objects);
 
     AnimableEffectParameter color;
-    float angle = 0.0f;
+    float angle;
     AnimableEffectParameter fade;
     AnimableEffectParameter fillPercentage;
 
@@ -103,9 +103,9 @@ public:
     void setStepsNumber(float steps, const GroupObjectList& objects);
 
     AnimableEffectParameter color;
-    float angle = 0.0f;
+    float angle;
     AnimableEffectParameter fade;
-    float stepsNumber = 10.0f;
+    float stepsNumber;
     AnimableEffectParameter fillPercentage;
 };
 

@@ -16,6 +16,7 @@ LineEffectParameters::LineEffectParameters()
     , length(startAnimable(&LineEffectParameters::length))
     , depth(startAnimable(&LineEffectParameters::depth))
 {
+    startPlains();
 }
 
 const EffectFields<LineEffectParameters>& LineEffectParameters::fields()
@@ -29,16 +30,16 @@ const EffectFields<LineEffectParameters>& LineEffectParameters::fields()
                     "Thickness"),
         animable<L>("fade", &L::fade, share("linesFade", 0.5f, 0.2f, 0.8f), "Fade"),
         animable<L>("speed", &L::speed, frequency("linesRevolutionFrequency"), "Speed"),
-        {"rotationDirection", &L::direction, nullptr, false, {}, false, true},
-        learned<L>({"linesNumber", &L::linesNumber, "linesDashesNumber"}, "Dash"),
-        learned<L>({"phaseOffset", &L::phaseOffset}, "Speed / PhaseOffset"),
+        starting<L>({"rotationDirection", &L::direction, nullptr, false, {}, false, true}, RIGHT),
+        learned<L>(starting<L>({"linesNumber", &L::linesNumber, "linesDashesNumber"}, 1), "Dash"),
+        learned<L>(starting<L>({"phaseOffset", &L::phaseOffset}, 0), "Speed / PhaseOffset"),
         animable<L>("length", &L::length, share("linesLength", 0.5f, 0.2f, 0.8f), "Length"),
-        {"mode", &L::mode, "linesMode"},
+        starting<L>({"mode", &L::mode, "linesMode"}, 0),
         animable<L>("depth", &L::depth, share("repeatDepth", 1.0f, 0.2f, 0.8f), "Depth"),
-        learned<L>({"innerOffset", &L::innerOffset, "linesRepeatDephase"}, "Duplication / InnerOffset"),
-        learned<L>({"scaleMode", &L::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, "Perspective"),
-        learned<L>({"nbRepeats", &L::nbRepeats, "repeatInstancesNumber"}, "Duplication"),
-        {"usesCustomCenter", &L::usesCustomCenter, "usesCustomCenter", true},
+        learned<L>(starting<L>({"innerOffset", &L::innerOffset, "linesRepeatDephase"}, 0.5), "Duplication / InnerOffset"),
+        learned<L>(starting<L>({"scaleMode", &L::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, 0), "Perspective"),
+        learned<L>(starting<L>({"nbRepeats", &L::nbRepeats, "repeatInstancesNumber"}, 1), "Duplication"),
+        starting<L>({"usesCustomCenter", &L::usesCustomCenter, "usesCustomCenter", true}, 1),
     };
     return table;
 }

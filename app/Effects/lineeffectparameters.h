@@ -41,14 +41,14 @@ public:
     AnimableEffectParameter speed;
     AnimableEffectParameter length;
     AnimableEffectParameter depth;
-    int direction = RIGHT;
-    int linesNumber = 1;
-    float phaseOffset = 0.0f;
-    int mode = 0;
-    float innerOffset = 0.5f;
-    bool scaleMode = false;
-    int nbRepeats = 1;
-    bool usesCustomCenter = true;
+    int direction;
+    int linesNumber;
+    float phaseOffset;
+    int mode;
+    float innerOffset;
+    bool scaleMode;
+    int nbRepeats;
+    bool usesCustomCenter;
 };
 
 } // namespace OV2

@@ -98,14 +98,39 @@ using Parameter = AnimableEffectParameter& (*)(B&);
 using EditorMember = std::variant<OV_Widget_Color* Self::*, OV_Widget_SlidersMode* Self::*, OV_Widget_Phase* Self::*,
                                   OV_Widget_Center* Self::*, OV_Widget_FillDirection* Self::*>;
 
-// One editor of a special page: the box it sits in, its learn name, its
+// What an editor's learn name adds to its page's: the learn word of the
+// row it edits, from the set's table.
+using LearnWord = QString (*)();
+
+template<class Set, auto member>
+QString word()
+{
+    return OV2::effectfields::learnName<Set>(member);
+}
+// The phase editor of an animable value, named under the value's control.
+template<class Set, auto member>
+QString phaseWord()
+{
+    return word<Set, member>() + QStringLiteral(" / PhaseOffset");
+}
+
+using FI = OV2::FillInsideEffectParameters;
+using FC = OV2::FillCornerEffectParameters;
+using FS = OV2::FillSwipeSoloEffectParameters;
+using FT = OV2::FillStairsEffectParameters;
+using FH = OV2::FillHypnoEffectParameters;
+using FP = OV2::FillStripesEffectParameters;
+using FD = OV2::FillDoubleStripesEffectParameters;
+using FM = OV2::FillMosaicEffectParameters;
+
+// One editor of a special page: the box it sits in, its learn word, its
 // controls group and what it reads and writes.
 struct SpecialEditor
 {
     EditorMember member;
     int box;
     Prefix prefix;
-    const char* learn;
+    LearnWord learn;
     Group group;
     Parameter parameter = nullptr;                   // colour, sliders
     void (B::*setColor)(const glm::vec4&) = nullptr; // colour
@@ -119,7 +144,7 @@ struct SpecialEditor
     const char* label = "";                          // direction
 };
 
-SpecialEditor colour(OV_Widget_Color* Self::*m, Prefix prefix, const char* learn, Parameter p,
+SpecialEditor colour(OV_Widget_Color* Self::*m, Prefix prefix, LearnWord learn, Parameter p,
                      void (B::*set)(const glm::vec4&))
 {
     SpecialEditor e{m, ColorBoxes, prefix, learn, Colors};
@@ -127,7 +152,7 @@ SpecialEditor colour(OV_Widget_Color* Self::*m, Prefix prefix, const char* learn
     e.setColor = set;
     return e;
 }
-SpecialEditor sliders(OV_Widget_SlidersMode* Self::*m, int box, Prefix prefix, const char* learn, Group group,
+SpecialEditor sliders(OV_Widget_SlidersMode* Self::*m, int box, Prefix prefix, LearnWord learn, Group group,
                       Parameter p, void (B::*set)(float), float scale, float value, float lfoMin, float lfoMax)
 {
     SpecialEditor e{m, box, prefix, learn, group};
@@ -139,7 +164,7 @@ SpecialEditor sliders(OV_Widget_SlidersMode* Self::*m, int box, Prefix prefix, c
     e.lfoMax = lfoMax;
     return e;
 }
-SpecialEditor phase(OV_Widget_Phase* Self::*m, int box, Prefix prefix, const char* learn, void (B::*set)(float),
+SpecialEditor phase(OV_Widget_Phase* Self::*m, int box, Prefix prefix, LearnWord learn, void (B::*set)(float),
                     float (*read)(B&))
 {
     SpecialEditor e{m, box, prefix, learn, Phases};
@@ -147,14 +172,14 @@ SpecialEditor phase(OV_Widget_Phase* Self::*m, int box, Prefix prefix, const cha
     e.readFloat = read;
     return e;
 }
-SpecialEditor centre(OV_Widget_Center* Self::*m, const char* learn, void (B::*set)(bool), bool (*read)(B&))
+SpecialEditor centre(OV_Widget_Center* Self::*m, LearnWord learn, void (B::*set)(bool), bool (*read)(B&))
 {
     SpecialEditor e{m, PathBoxes, UnderSpecial, learn, Centers};
     e.setBool = set;
     e.readBool = read;
     return e;
 }
-SpecialEditor direction(OV_Widget_FillDirection* Self::*m, Prefix prefix, const char* learn, Group group,
+SpecialEditor direction(OV_Widget_FillDirection* Self::*m, Prefix prefix, LearnWord learn, Group group,
                         const char* label, float angle, void (B::*set)(float), float (*read)(B&))
 {
     SpecialEditor e{m, PathBoxes, prefix, learn, group};
@@ -168,9 +193,11 @@ SpecialEditor direction(OV_Widget_FillDirection* Self::*m, Prefix prefix, const 
 struct SpecialPage
 {
     int effect;
-    // The stack page's object name, and the word of its boxes' names.
+    // The stack page's object name, the word of its boxes' names and the
+    // name its editors' learn names start with.
     const char* page;
     const char* boxWord;
+    const char* learnName;
     std::vector<SpecialEditor> editors;
 };
 
@@ -179,77 +206,77 @@ struct SpecialPage
 const std::vector<SpecialPage>& specialPages()
 {
     static const std::vector<SpecialPage> pages = {
-        {6, "inside", "Inside", {
-            colour(&Self::insideColor, UnderSpecial, "Inside / Color", [](B& b) -> auto& { return b.fillInside().color; }, &B::setFillInsideColor),
-            sliders(&Self::insideFill, FillBoxes, UnderSpecial, "Inside / Fill", Fills, [](B& b) -> auto& { return b.fillInside().fillPercentage; }, &B::setFillInsidePercentage, 0.01f, 50, 20, 80),
-            phase(&Self::insidePhase, FillBoxes, UnderSpecial, "Inside / Fill / PhaseOffset", &B::setFillInsidePhaseFactor, [](B& b) { return b.fillInside().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::insideFade, FadeBoxes, UnderSpecial, "Inside / Fade", Fades, [](B& b) -> auto& { return b.fillInside().fade; }, &B::setFillInsideFade, 0.01f, 50, 20, 80),
-            centre(&Self::insideCenter, "Inside", &B::setFillInsideUsesCustomCenter, [](B& b) { return b.fillInside().usesCustomCenter; }),
+        {6, "inside", "Inside", "Inside", {
+            colour(&Self::insideColor, UnderSpecial, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillInside().color; }, &B::setFillInsideColor),
+            sliders(&Self::insideFill, FillBoxes, UnderSpecial, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillInside().fillPercentage; }, &B::setFillInsidePercentage, 0.01f, 50, 20, 80),
+            phase(&Self::insidePhase, FillBoxes, UnderSpecial, &phaseWord<FI, &FI::fillPercentage>, &B::setFillInsidePhaseFactor, [](B& b) { return b.fillInside().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::insideFade, FadeBoxes, UnderSpecial, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillInside().fade; }, &B::setFillInsideFade, 0.01f, 50, 20, 80),
+            centre(&Self::insideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillInsideUsesCustomCenter, [](B& b) { return b.fillInside().usesCustomCenter; }),
         }},
-        {7, "outside", "Outside", {
-            colour(&Self::outsideColor, OnBase, "Outside / Color", [](B& b) -> auto& { return b.fillOutside().color; }, &B::setFillOutsideColor),
-            sliders(&Self::outsideFill, FillBoxes, OnBase, "Outside / Fill", Fills, [](B& b) -> auto& { return b.fillOutside().fillPercentage; }, &B::setFillOutsidePercentage, 0.01f, 50, 20, 80),
-            phase(&Self::outsidePhase, FillBoxes, OnBase, "Outside / Fill / PhaseOffset", &B::setFillOutsidePhaseFactor, [](B& b) { return b.fillOutside().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::outsideFade, FadeBoxes, OnBase, "Outside / Fade", Fades, [](B& b) -> auto& { return b.fillOutside().fade; }, &B::setFillOutsideFade, 0.01f, 0, 20, 80),
-            centre(&Self::outsideCenter, "Outside", &B::setFillOutsideUsesCustomCenter, [](B& b) { return b.fillOutside().usesCustomCenter; }),
+        {7, "outside", "Outside", "Outside", {
+            colour(&Self::outsideColor, OnBase, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillOutside().color; }, &B::setFillOutsideColor),
+            sliders(&Self::outsideFill, FillBoxes, OnBase, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillOutside().fillPercentage; }, &B::setFillOutsidePercentage, 0.01f, 50, 20, 80),
+            phase(&Self::outsidePhase, FillBoxes, OnBase, &phaseWord<FI, &FI::fillPercentage>, &B::setFillOutsidePhaseFactor, [](B& b) { return b.fillOutside().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::outsideFade, FadeBoxes, OnBase, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillOutside().fade; }, &B::setFillOutsideFade, 0.01f, 0, 20, 80),
+            centre(&Self::outsideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillOutsideUsesCustomCenter, [](B& b) { return b.fillOutside().usesCustomCenter; }),
         }},
-        {8, "corner", "Corner", {
-            colour(&Self::cornerColor, UnderSpecial, "Corner", [](B& b) -> auto& { return b.fillCorner().color; }, &B::setFillCornerColor),
-            sliders(&Self::cornerFill, FillBoxes, UnderSpecial, "Corner / Fill", Fills, [](B& b) -> auto& { return b.fillCorner().fillPercentage; }, &B::setFillCornerPercentage, 0.01f, 50, 20, 80),
-            phase(&Self::cornerPhase, FillBoxes, UnderSpecial, "Corner / Fill / PhaseOffset", &B::setFillCornerPhaseFactor, [](B& b) { return b.fillCorner().fillPercentage.interSetPhaseFactor(); }),
+        {8, "corner", "Corner", "Corner", {
+            colour(&Self::cornerColor, UnderSpecial, &word<FC, &FC::color>, [](B& b) -> auto& { return b.fillCorner().color; }, &B::setFillCornerColor),
+            sliders(&Self::cornerFill, FillBoxes, UnderSpecial, &word<FC, &FC::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillCorner().fillPercentage; }, &B::setFillCornerPercentage, 0.01f, 50, 20, 80),
+            phase(&Self::cornerPhase, FillBoxes, UnderSpecial, &phaseWord<FC, &FC::fillPercentage>, &B::setFillCornerPhaseFactor, [](B& b) { return b.fillCorner().fillPercentage.interSetPhaseFactor(); }),
         }},
-        {9, "swipeSolo", "SwipeSolo", {
-            colour(&Self::swipeSoloColor, UnderSpecial, "Swipe Solo / Color", [](B& b) -> auto& { return b.fillSwipeSolo().color; }, &B::setFillSwipeSoloColor),
-            sliders(&Self::swipeSoloFill, FillBoxes, UnderSpecial, "Swipe Solo / Fill", Fills, [](B& b) -> auto& { return b.fillSwipeSolo().fillPercentage; }, &B::setFillSwipeSoloPercentage, 0.01f, 50, 20, 80),
-            phase(&Self::swipeSoloPhase, FillBoxes, UnderSpecial, "Swipe Solo / Fill / PhaseOffset", &B::setFillSwipeSoloPhaseFactor, [](B& b) { return b.fillSwipeSolo().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::swipeSoloFade, FadeBoxes, UnderSpecial, "Swipe Solo / Fade", Fades, [](B& b) -> auto& { return b.fillSwipeSolo().fade; }, &B::setFillSwipeSoloFade, 0.01f, 0, 20, 80),
-            direction(&Self::swipeSoloDirection, UnderSpecial, "Swipe Solo / Direction", Directions, "Direction", 0, &B::setFillSwipeSoloAngle, [](B& b) { return b.fillSwipeSolo().angle; }),
+        {9, "swipeSolo", "SwipeSolo", "Swipe Solo", {
+            colour(&Self::swipeSoloColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeSolo().color; }, &B::setFillSwipeSoloColor),
+            sliders(&Self::swipeSoloFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeSolo().fillPercentage; }, &B::setFillSwipeSoloPercentage, 0.01f, 50, 20, 80),
+            phase(&Self::swipeSoloPhase, FillBoxes, UnderSpecial, &phaseWord<FS, &FS::fillPercentage>, &B::setFillSwipeSoloPhaseFactor, [](B& b) { return b.fillSwipeSolo().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::swipeSoloFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeSolo().fade; }, &B::setFillSwipeSoloFade, 0.01f, 0, 20, 80),
+            direction(&Self::swipeSoloDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, "Direction", 0, &B::setFillSwipeSoloAngle, [](B& b) { return b.fillSwipeSolo().angle; }),
         }},
-        {10, "swipeGlobal", "SwipeGlobal", {
-            colour(&Self::swipeGlobalColor, UnderSpecial, "Swipe Global / Color", [](B& b) -> auto& { return b.fillSwipeGlobal().color; }, &B::setFillSwipeGlobalColor),
-            sliders(&Self::swipeGlobalFill, FillBoxes, UnderSpecial, "Swipe Global / Fill", Fills, [](B& b) -> auto& { return b.fillSwipeGlobal().fillPercentage; }, &B::setFillSwipeGlobalPercentage, 0.01f, 50, 20, 80),
-            sliders(&Self::swipeGlobalFade, FadeBoxes, UnderSpecial, "Swipe Global / Fade", Fades, [](B& b) -> auto& { return b.fillSwipeGlobal().fade; }, &B::setFillSwipeGlobalFade, 0.01f, 0, 20, 80),
-            direction(&Self::swipeGlobalDirection, UnderSpecial, "Swipe Global / Direction", Directions, "Direction", 0, &B::setFillSwipeGlobalAngle, [](B& b) { return b.fillSwipeGlobal().angle; }),
+        {10, "swipeGlobal", "SwipeGlobal", "Swipe Global", {
+            colour(&Self::swipeGlobalColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeGlobal().color; }, &B::setFillSwipeGlobalColor),
+            sliders(&Self::swipeGlobalFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeGlobal().fillPercentage; }, &B::setFillSwipeGlobalPercentage, 0.01f, 50, 20, 80),
+            sliders(&Self::swipeGlobalFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeGlobal().fade; }, &B::setFillSwipeGlobalFade, 0.01f, 0, 20, 80),
+            direction(&Self::swipeGlobalDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, "Direction", 0, &B::setFillSwipeGlobalAngle, [](B& b) { return b.fillSwipeGlobal().angle; }),
         }},
-        {11, "stairs", "Stairs", {
-            colour(&Self::stairsColor, UnderSpecial, "Stairs / Color", [](B& b) -> auto& { return b.fillStairs().color; }, &B::setFillStairsColor),
-            sliders(&Self::stairsFill, FillBoxes, UnderSpecial, "Stairs / Fill", Fills, [](B& b) -> auto& { return b.fillStairs().fillPercentage; }, &B::setFillStairsPercentage, 0.01f, 50, 20, 80),
-            phase(&Self::stairsPhase, FillBoxes, UnderSpecial, "Stairs / Fill / PhaseOffset", &B::setFillStairsPhaseFactor, [](B& b) { return b.fillStairs().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::stairsFade, FadeBoxes, UnderSpecial, "Stairs / Fade", Fades, [](B& b) -> auto& { return b.fillStairs().fade; }, &B::setFillStairsFade, 0.01f, 0, 20, 80),
-            direction(&Self::stairsDirection, UnderSpecial, "Stairs / Direction", Directions, "Direction", 0, &B::setFillStairsAngle, [](B& b) { return b.fillStairs().angle; }),
+        {11, "stairs", "Stairs", "Stairs", {
+            colour(&Self::stairsColor, UnderSpecial, &word<FT, &FT::color>, [](B& b) -> auto& { return b.fillStairs().color; }, &B::setFillStairsColor),
+            sliders(&Self::stairsFill, FillBoxes, UnderSpecial, &word<FT, &FT::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillStairs().fillPercentage; }, &B::setFillStairsPercentage, 0.01f, 50, 20, 80),
+            phase(&Self::stairsPhase, FillBoxes, UnderSpecial, &phaseWord<FT, &FT::fillPercentage>, &B::setFillStairsPhaseFactor, [](B& b) { return b.fillStairs().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::stairsFade, FadeBoxes, UnderSpecial, &word<FT, &FT::fade>, Fades, [](B& b) -> auto& { return b.fillStairs().fade; }, &B::setFillStairsFade, 0.01f, 0, 20, 80),
+            direction(&Self::stairsDirection, UnderSpecial, &word<FT, &FT::angle>, Directions, "Direction", 0, &B::setFillStairsAngle, [](B& b) { return b.fillStairs().angle; }),
         }},
-        {12, "hypnotic", "Hypnotic", {
-            colour(&Self::hypnoticColor, OnBase, "Hypnotic / Color", [](B& b) -> auto& { return b.fillHypno().color; }, &B::setFillHypnoColor),
-            sliders(&Self::hypnoticSpeed, SpeedBoxes, OnBase, "Hypnotic / Speed", Speeds, [](B& b) -> auto& { return b.fillHypno().frequency; }, &B::setFillHypnoFrequency, 0.02f, 50, 20, 80),
-            phase(&Self::hypnoticPhase, SpeedBoxes, UnderSpecial, "Hypnotic / Speed / PhaseOffset", &B::setFillHypnoPhaseOffset, [](B& b) { return b.fillHypno().frequency.interSetPhaseFactor(); }),
-            centre(&Self::hypnoticCenter, "Hypnotic", &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }),
+        {12, "hypnotic", "Hypnotic", "Hypnotic", {
+            colour(&Self::hypnoticColor, OnBase, &word<FH, &FH::color>, [](B& b) -> auto& { return b.fillHypno().color; }, &B::setFillHypnoColor),
+            sliders(&Self::hypnoticSpeed, SpeedBoxes, OnBase, &word<FH, &FH::frequency>, Speeds, [](B& b) -> auto& { return b.fillHypno().frequency; }, &B::setFillHypnoFrequency, 0.02f, 50, 20, 80),
+            phase(&Self::hypnoticPhase, SpeedBoxes, UnderSpecial, &word<FH, &FH::phaseOffset>, &B::setFillHypnoPhaseOffset, [](B& b) { return b.fillHypno().frequency.interSetPhaseFactor(); }),
+            centre(&Self::hypnoticCenter, &word<FH, &FH::usesCustomCenter>, &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }),
         }},
-        {13, "stripes", "Stripes", {
-            colour(&Self::stripesColor, OnBase, "Stripes / Color", [](B& b) -> auto& { return b.fillStripes().color; }, &B::setFillStripesColor),
-            sliders(&Self::stripesSpeed, SpeedBoxes, OnBase, "Stripes / Speed", Speeds, [](B& b) -> auto& { return b.fillStripes().speed; }, &B::setFillStripesSpeed, 0.02f, 50, 20, 80),
-            phase(&Self::stripesPhase, SpeedBoxes, UnderSpecial, "Stripes / Speed / PhaseOffset", &B::setFillStripesPhaseOffset, [](B& b) { return b.fillStripes().speed.interSetPhaseFactor(); }),
-            sliders(&Self::stripesWidth, WidthBoxes, OnBase, "Stripes / Width", Widths, [](B& b) -> auto& { return b.fillStripes().width; }, &B::setFillStripesWidth, 0.01f, 10, 5, 25),
-            sliders(&Self::stripesSpacing, SpacingBoxes, OnBase, "Stripes / Spacing", Spacings, [](B& b) -> auto& { return b.fillStripes().spacing; }, &B::setFillStripesSpacing, 0.01f, 10, 5, 25),
-            direction(&Self::stripesDirection, UnderSpecial, "Stripes / Direction", Directions, "Direction", 0, &B::setFillStripesAngle, [](B& b) { return b.fillStripes().angle; }),
+        {13, "stripes", "Stripes", "Stripes", {
+            colour(&Self::stripesColor, OnBase, &word<FP, &FP::color>, [](B& b) -> auto& { return b.fillStripes().color; }, &B::setFillStripesColor),
+            sliders(&Self::stripesSpeed, SpeedBoxes, OnBase, &word<FP, &FP::speed>, Speeds, [](B& b) -> auto& { return b.fillStripes().speed; }, &B::setFillStripesSpeed, 0.02f, 50, 20, 80),
+            phase(&Self::stripesPhase, SpeedBoxes, UnderSpecial, &word<FP, &FP::phaseOffset>, &B::setFillStripesPhaseOffset, [](B& b) { return b.fillStripes().speed.interSetPhaseFactor(); }),
+            sliders(&Self::stripesWidth, WidthBoxes, OnBase, &word<FP, &FP::width>, Widths, [](B& b) -> auto& { return b.fillStripes().width; }, &B::setFillStripesWidth, 0.01f, 10, 5, 25),
+            sliders(&Self::stripesSpacing, SpacingBoxes, OnBase, &word<FP, &FP::spacing>, Spacings, [](B& b) -> auto& { return b.fillStripes().spacing; }, &B::setFillStripesSpacing, 0.01f, 10, 5, 25),
+            direction(&Self::stripesDirection, UnderSpecial, &word<FP, &FP::angle>, Directions, "Direction", 0, &B::setFillStripesAngle, [](B& b) { return b.fillStripes().angle; }),
         }},
-        {14, "doubleStripes", "DoubleStripes", {
-            colour(&Self::doubleStripesColor, UnderSpecial, "Double Stripes / Color", [](B& b) -> auto& { return b.fillDoubleStripes().color; }, &B::setFillDoubleStripesColor),
-            sliders(&Self::doubleStripesSpeed1, SpeedBoxes, UnderSpecial, "Double Stripes / Speed 1", Speeds, [](B& b) -> auto& { return b.fillDoubleStripes().speed1; }, &B::setFillDoubleStripesSpeed1, 0.02f, 50, 20, 80),
-            sliders(&Self::doubleStripesSpeed2, SpeedBoxes, UnderSpecial, "Double Stripes / Speed 2", NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().speed2; }, &B::setFillDoubleStripesSpeed2, 0.02f, 50, 20, 80),
-            phase(&Self::doubleStripesPhase, SpeedBoxes, UnderSpecial, "Double Stripes / Speed / PhaseOffset", &B::setFillDoubleStripesPhaseOffset, [](B& b) { return b.fillDoubleStripes().speed1.interSetPhaseFactor(); }),
-            sliders(&Self::doubleStripesWidth1, WidthBoxes, UnderSpecial, "Double Stripes / Width 1", Widths, [](B& b) -> auto& { return b.fillDoubleStripes().width1; }, &B::setFillDoubleStripesWidth1, 0.01f, 10, 5, 25),
-            sliders(&Self::doubleStripesWidth2, WidthBoxes, UnderSpecial, "Double Stripes / Width 2", NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().width2; }, &B::setFillDoubleStripesWidth2, 0.01f, 20, 10, 30),
-            sliders(&Self::doubleStripesSpacing1, SpacingBoxes, UnderSpecial, "Double Stripes / Spacing 1", Spacings, [](B& b) -> auto& { return b.fillDoubleStripes().spacing1; }, &B::setFillDoubleStripesSpacing1, 0.01f, 10, 5, 25),
-            sliders(&Self::doubleStripesSpacing2, SpacingBoxes, UnderSpecial, "Double Stripes / Spacing 2", NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().spacing2; }, &B::setFillDoubleStripesSpacing2, 0.01f, 20, 10, 30),
+        {14, "doubleStripes", "DoubleStripes", "Double Stripes", {
+            colour(&Self::doubleStripesColor, UnderSpecial, &word<FD, &FD::color>, [](B& b) -> auto& { return b.fillDoubleStripes().color; }, &B::setFillDoubleStripesColor),
+            sliders(&Self::doubleStripesSpeed1, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed1>, Speeds, [](B& b) -> auto& { return b.fillDoubleStripes().speed1; }, &B::setFillDoubleStripesSpeed1, 0.02f, 50, 20, 80),
+            sliders(&Self::doubleStripesSpeed2, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().speed2; }, &B::setFillDoubleStripesSpeed2, 0.02f, 50, 20, 80),
+            phase(&Self::doubleStripesPhase, SpeedBoxes, UnderSpecial, &word<FD, &FD::phaseOffset>, &B::setFillDoubleStripesPhaseOffset, [](B& b) { return b.fillDoubleStripes().speed1.interSetPhaseFactor(); }),
+            sliders(&Self::doubleStripesWidth1, WidthBoxes, UnderSpecial, &word<FD, &FD::width1>, Widths, [](B& b) -> auto& { return b.fillDoubleStripes().width1; }, &B::setFillDoubleStripesWidth1, 0.01f, 10, 5, 25),
+            sliders(&Self::doubleStripesWidth2, WidthBoxes, UnderSpecial, &word<FD, &FD::width2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().width2; }, &B::setFillDoubleStripesWidth2, 0.01f, 20, 10, 30),
+            sliders(&Self::doubleStripesSpacing1, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing1>, Spacings, [](B& b) -> auto& { return b.fillDoubleStripes().spacing1; }, &B::setFillDoubleStripesSpacing1, 0.01f, 10, 5, 25),
+            sliders(&Self::doubleStripesSpacing2, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().spacing2; }, &B::setFillDoubleStripesSpacing2, 0.01f, 20, 10, 30),
             // Stored bindings name the two directions under "Snake / ".
-            direction(&Self::doubleStripesDirection1, UnderSnake, "Double Stripes / Direction 1", Directions, "Direction 1", 0, &B::setFillDoubleStripesAngle1, [](B& b) { return b.fillDoubleStripes().angle1; }),
-            direction(&Self::doubleStripesDirection2, UnderSnake, "Double Stripes / Direction 2", NoGroup, "Direction 2", 45, &B::setFillDoubleStripesAngle2, [](B& b) { return b.fillDoubleStripes().angle2; }),
+            direction(&Self::doubleStripesDirection1, UnderSnake, &word<FD, &FD::angle1>, Directions, "Direction 1", 0, &B::setFillDoubleStripesAngle1, [](B& b) { return b.fillDoubleStripes().angle1; }),
+            direction(&Self::doubleStripesDirection2, UnderSnake, &word<FD, &FD::angle2>, NoGroup, "Direction 2", 45, &B::setFillDoubleStripesAngle2, [](B& b) { return b.fillDoubleStripes().angle2; }),
         }},
-        {15, "mosaic", "Mosaic", {
-            colour(&Self::mosaicColor, UnderSpecial, "Mosaic / Color", [](B& b) -> auto& { return b.fillMosaic().color; }, &B::setFillMosaicColor),
-            sliders(&Self::mosaicSpeed, SpeedBoxes, UnderSpecial, "Mosaic / Speed", Speeds, [](B& b) -> auto& { return b.fillMosaic().frequency; }, &B::setFillMosaicFrequency, 0.02f, 50, 20, 80),
-            phase(&Self::mosaicPhase, SpeedBoxes, UnderSpecial, "Mosaic / Speed / PhaseOffset", &B::setFillMosaicPhaseOffset, [](B& b) { return b.fillMosaic().phaseOffset; }),
-            centre(&Self::mosaicCenter, "Mosaic", &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }),
+        {15, "mosaic", "Mosaic", "Mosaic", {
+            colour(&Self::mosaicColor, UnderSpecial, &word<FM, &FM::color>, [](B& b) -> auto& { return b.fillMosaic().color; }, &B::setFillMosaicColor),
+            sliders(&Self::mosaicSpeed, SpeedBoxes, UnderSpecial, &word<FM, &FM::frequency>, Speeds, [](B& b) -> auto& { return b.fillMosaic().frequency; }, &B::setFillMosaicFrequency, 0.02f, 50, 20, 80),
+            phase(&Self::mosaicPhase, SpeedBoxes, UnderSpecial, &word<FM, &FM::phaseOffset>, &B::setFillMosaicPhaseOffset, [](B& b) { return b.fillMosaic().phaseOffset; }),
+            centre(&Self::mosaicCenter, &word<FM, &FM::usesCustomCenter>, &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }),
         }},
     };
     return pages;
@@ -774,7 +801,7 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
                                         tr("None"), true);
     for (const SpecialPage& page : specialPages())
         for (const SpecialEditor& e : page.editors) {
-            const QString full = name(prefixes[e.prefix] + QLatin1String(e.learn));
+            const QString full = name(prefixes[e.prefix] + QLatin1String(page.learnName) + e.learn());
             std::visit(
                 [&](auto member) {
                     auto* editor = this->*member;

@@ -22,8 +22,10 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 using namespace OV2;
 
@@ -99,17 +101,51 @@ struct StructureKind
     // C colour, T thickness, D depth, S speed, P phase offset, I instances,
     // N inner offset, d direction, c centre, M motion, L link.
     const char* learnOrder;
+    // What the learn name of an editor adds to the effect's, by its letter.
+    QString (*editorWord)(char editor);
     std::array<Section, SectionKinds> sections;
 };
 
 using B = GroupEffectsBackend;
+
+// The learn word of an editor from the set's table.
+template<class Set>
+QString structureLearnWord(char editor)
+{
+    using effectfields::learnName;
+    using Count = quint32 StructEffectParameters::*;
+    switch (editor) {
+    case 'C': return learnName<Set>(&Set::color);
+    case 'T': return learnName<Set>(&Set::thickness);
+    case 'S': return learnName<Set>(&Set::speed);
+    case 'D':
+        if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
+            return learnName<Set>(&Set::depth);
+        break;
+    case 'P': return learnName<Set>(&Set::phaseOffset);
+    case 'N': return learnName<Set>(&Set::innerPhase);
+    case 'd': return learnName<Set>(&Set::direction);
+    case 'c': return learnName<Set>(&Set::usesCustomCenter);
+    case 'M': return learnName<Set>(&Set::type);
+    case 'L': return learnName<Set>(&Set::stringToggled);
+    case 'I':
+        // The Instances editor drives the set's first count.
+        for (Count count : {&Set::waves, &Set::strokes, &Set::instances})
+            if (effectfields::findIf(Set::fields(), static_cast<quint32 Set::*>(count)))
+                return learnName<Set>(static_cast<quint32 Set::*>(count));
+        break;
+    default: break;
+    }
+    // Every letter of a learn order names a row of the set's table.
+    std::abort();
+}
 
 const StructureKind kinds[6] = {
     {Effect::StructRadialGlow, "RadialGlow", "Radial Glow",
      [](B& e) -> StructEffectParameters& { return e.structRadialGlow(); }, &B::setRadialGlowColor,
      &B::setRadialGlowThickness, &B::setRadialGlowSpeed, nullptr, &B::setRadialGlowInnerPhase,
      &B::setRadialGlowPhaseOffset, &B::setRadialGlowStrokes, &B::setRadialGlowWaves, nullptr, nullptr,
-     &B::setRadialGlowUsesCustomCenter, "CTINSPc",
+     &B::setRadialGlowUsesCustomCenter, "CTINSPc", &structureLearnWord<StructRadialGlowEffectParameters>,
      {&Form::widget_structureRadialGlowColorCategory, &Form::widget_structureRadialGlowThicknessCategory,
       &Form::widget_structureRadialGlowSpeedCategory, &Form::widget_structureRadialGlowInstancesCategory,
       &Form::widget_structureRadialGlowPathCategory}},
@@ -117,7 +153,7 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structWireFrame(); }, &B::setWireFrameColor,
      &B::setWireFrameThickness, &B::setWireFrameSpeed, nullptr, &B::setWireFrameInnerPhase,
      &B::setWireFramePhaseOffset, &B::setWireFrameStrokes, &B::setWireFrameWaves, nullptr, &B::setWireFrameDirection,
-     nullptr, "CTINSPd",
+     nullptr, "CTINSPd", &structureLearnWord<StructWireFrameEffectParameters>,
      {&Form::widget_structureWireFrameColorCategory, &Form::widget_structureWireFrameThicknessCategory,
       &Form::widget_structureWireFrameSpeedCategory, &Form::widget_structureWireFrameInstancesCategory,
       &Form::widget_structureWireFramePathCategory}},
@@ -125,27 +161,27 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structRoundTrip(); }, &B::setRoundTripColor,
      &B::setRoundTripThickness, &B::setRoundTripSpeed, &B::setRoundTripDepth, &B::setRoundTripInnerPhase,
      &B::setRoundTripPhaseOffset, &B::setRoundTripStrokes, &B::setRoundTripWaves, nullptr, &B::setRoundTripDirection,
-     &B::setRoundTripUsesCustomCenter, "CDINSPTdc",
+     &B::setRoundTripUsesCustomCenter, "CDINSPTdc", &structureLearnWord<StructRoundTripEffectParameters>,
      {&Form::widget_structureRoundTripColorCategory, &Form::widget_structureRoundTripThicknessCategory,
       &Form::widget_structureRoundTripSpeedCategory, &Form::widget_structureRoundTripInstancesCategory,
       &Form::widget_structureRoundTripPathCategory}},
     {Effect::StructStrokes, "Strokes", "Strokes",
      [](B& e) -> StructEffectParameters& { return e.structStrokes(); }, &B::setStrokesColor, &B::setStrokesThickness,
      &B::setStrokesSpeed, nullptr, &B::setStrokesInnerPhase, &B::setStrokesPhaseOffset, &B::setStrokesStrokes,
-     nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd",
+     nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd", &structureLearnWord<StructStrokesEffectParameters>,
      {&Form::widget_structureStrokesColorCategory, &Form::widget_structureStrokesThicknessCategory,
       &Form::widget_structureStrokesSpeedCategory, &Form::widget_structureStrokesInstancesCategory,
       &Form::widget_structureStrokesPathCategory}},
     {Effect::StructOrigami, "Origami", "Origami",
      [](B& e) -> StructEffectParameters& { return e.structOrigami(); }, &B::setOrigamiColor, &B::setOrigamiThickness,
      &B::setOrigamiSpeed, nullptr, &B::setOrigamiInnerPhase, &B::setOrigamiPhaseOffset, nullptr, nullptr,
-     &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN",
+     &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN", &structureLearnWord<StructOrigamiEffectParameters>,
      {&Form::widget_structureOrigamiColorCategory, &Form::widget_structureOrigamiThicknessCategory,
       &Form::widget_structureOrigamiSpeedCategory, &Form::widget_structureOrigamiInstancesCategory, nullptr}},
     {Effect::StructElastic, "Elastic", "Elastic",
      [](B& e) -> StructEffectParameters& { return e.structElastic(); }, &B::setElasticColor, &B::setElasticThickness,
      &B::setElasticSpeed, nullptr, &B::setElasticInnerPhase, &B::setElasticPhaseOffset, nullptr, nullptr,
-     &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML",
+     &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML", &structureLearnWord<StructElasticEffectParameters>,
      {&Form::widget_structureElasticColorCategory, &Form::widget_structureElasticThicknessCategory,
       &Form::widget_structureElasticSpeedCategory, &Form::widget_structureElasticInstancesCategory,
       &Form::widget_structureElasticPathCategory}},
@@ -561,39 +597,38 @@ void OV_EffectGroup_Transformation::setLearnableNames(const QString& base)
 {
     m_editorNames.clear();
     const QString head = base.isEmpty() ? QString() : base + QStringLiteral(" / ");
-    const QString rotationPrefix = head + QStringLiteral("Rotation / ");
+    const QString rotationName = head + QStringLiteral("Rotation");
     const QString structurePrefix = head + QStringLiteral("Structure / ");
     auto name = [this](const QString& n) {
         m_editorNames.push_back(n);
         return n;
     };
-    rotation.axes->setLearnableNames(name(rotationPrefix + QStringLiteral("Path")), true);
-    rotation.speed->setLearnableNames(name(rotationPrefix + QStringLiteral("Speed")), true);
-    rotation.phaseOffset->setLearnableNames(name(rotationPrefix + QStringLiteral("PhaseOffset")), true);
-    rotation.direction->setLearnableNames(name(head + QStringLiteral("Rotation")), true);
-    rotation.center->setLearnableNames(name(head + QStringLiteral("Rotation")), true);
+    using R = RotationEffectParameters;
+    using effectfields::learnName;
+    rotation.axes->setLearnableNames(name(rotationName + learnName<R>(&R::applyOnX)), true);
+    rotation.speed->setLearnableNames(name(rotationName + learnName<R>(&R::frequency)), true);
+    rotation.phaseOffset->setLearnableNames(name(rotationName + learnName<R>(&R::phaseOffset)), true);
+    rotation.direction->setLearnableNames(name(rotationName + learnName<R>(&R::direction)), true);
+    rotation.center->setLearnableNames(name(rotationName + learnName<R>(&R::usesCustomCenter)), true);
 
     for (int i = 0; i < 6; ++i) {
         const StructureEditors& editors = structure[std::size_t(i)];
-        const QString effect = structurePrefix + QLatin1String(kinds[i].learnWord);
-        const QString prefix = effect + QStringLiteral(" / ");
-        for (const char* c = kinds[i].learnOrder; *c; ++c) {
+        const StructureKind& kind = kinds[i];
+        const QString effect = structurePrefix + QLatin1String(kind.learnWord);
+        for (const char* c = kind.learnOrder; *c; ++c) {
+            const QString n = name(effect + kind.editorWord(*c));
             switch (*c) {
-            case 'C': {
-                const QString n = name(prefix + QStringLiteral("Color"));
-                editors.color->setTempoMultiplierLearnableName(n, true);
-                break;
-            }
-            case 'T': editors.thickness->setLearnableNames(name(prefix + QStringLiteral("Thickness")), true); break;
-            case 'D': editors.depth->setLearnableNames(name(prefix + QStringLiteral("Depth")), true); break;
-            case 'S': editors.speed->setLearnableNames(name(prefix + QStringLiteral("Speed")), true); break;
-            case 'P': editors.phaseOffset->setLearnableNames(name(prefix + QStringLiteral("PhaseOffset")), true); break;
-            case 'I': editors.instances->setLearnableNames(name(prefix + QStringLiteral("Instances")), true); break;
-            case 'N': editors.innerOffset->setLearnableNames(name(prefix + QStringLiteral("InnerOffset")), true); break;
-            case 'd': editors.direction->setLearnableNames(name(effect), true); break;
-            case 'c': editors.center->setLearnableNames(name(effect), true); break;
-            case 'M': editors.motion->setLearnableNames(name(prefix + QStringLiteral("Motion")), true); break;
-            case 'L': editors.link->setLearnableNames(name(prefix + QStringLiteral("Link")), true); break;
+            case 'C': editors.color->setTempoMultiplierLearnableName(n, true); break;
+            case 'T': editors.thickness->setLearnableNames(n, true); break;
+            case 'D': editors.depth->setLearnableNames(n, true); break;
+            case 'S': editors.speed->setLearnableNames(n, true); break;
+            case 'P': editors.phaseOffset->setLearnableNames(n, true); break;
+            case 'I': editors.instances->setLearnableNames(n, true); break;
+            case 'N': editors.innerOffset->setLearnableNames(n, true); break;
+            case 'd': editors.direction->setLearnableNames(n, true); break;
+            case 'c': editors.center->setLearnableNames(n, true); break;
+            case 'M': editors.motion->setLearnableNames(n, true); break;
+            case 'L': editors.link->setLearnableNames(n, true); break;
             default: break;
             }
         }

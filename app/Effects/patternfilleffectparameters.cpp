@@ -9,6 +9,8 @@ namespace OV2 {
 using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
+using effectfields::learned;
+using effectfields::starting;
 
 // ---- Hypno
 
@@ -17,18 +19,19 @@ FillHypnoEffectParameters::FillHypnoEffectParameters()
     , color(startAnimable(&FillHypnoEffectParameters::color))
     , frequency(startAnimable(&FillHypnoEffectParameters::frequency))
 {
+    startPlains();
 }
 
 const EffectFields<FillHypnoEffectParameters>& FillHypnoEffectParameters::fields()
 {
     using F = FillHypnoEffectParameters;
     static const EffectFields<F> table{
-        {"bandsNb", &F::bandsNb, "bandsNb"},
-        {"phaseOffset", &F::phaseOffset},
-        {"curve", &F::curve, "curve"},
-        animable<F>("color", &F::color, colour("color")),
-        animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency")),
-        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+        starting<F>({"bandsNb", &F::bandsNb, "bandsNb"}, 6),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
+        starting<F>({"curve", &F::curve, "curve"}, 0),
+        animable<F>("color", &F::color, colour("color"), "Color"),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency"), "Speed"),
+        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
 }
@@ -68,18 +71,19 @@ FillStripesEffectParameters::FillStripesEffectParameters()
     , color(startAnimable(&FillStripesEffectParameters::color))
     , speed(startAnimable(&FillStripesEffectParameters::speed))
 {
+    startPlains();
 }
 
 const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fields()
 {
     using F = FillStripesEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f)),
-        animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f)),
-        animable<F>("color", &F::color, colour("inColor")),
-        {"angle", &F::angle, "angle"},
-        animable<F>("speed", &F::speed, animablestarts::frequency("speed")),
-        {"phaseOffset", &F::phaseOffset},
+        animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f), "Width"),
+        animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f), "Spacing"),
+        animable<F>("color", &F::color, colour("inColor"), "Color"),
+        learned<F>(starting<F>({"angle", &F::angle, "angle"}, 0), "Direction"),
+        animable<F>("speed", &F::speed, animablestarts::frequency("speed"), "Speed"),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
     };
     return table;
 }
@@ -114,22 +118,23 @@ FillDoubleStripesEffectParameters::FillDoubleStripesEffectParameters()
     , speed1(startAnimable(&FillDoubleStripesEffectParameters::speed1))
     , speed2(startAnimable(&FillDoubleStripesEffectParameters::speed2))
 {
+    startPlains();
 }
 
 const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectParameters::fields()
 {
     using F = FillDoubleStripesEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("width1", &F::width1, share("width1", 0.1f, 0.05f, 0.25f)),
-        animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f)),
-        animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f)),
-        animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f)),
-        animable<F>("color", &F::color, colour("inColor")),
-        {"angle1", &F::angle1, "angle1"},
-        {"angle2", &F::angle2, "angle2"},
-        {"phaseOffset", &F::phaseOffset},
-        animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1")),
-        animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2")),
+        animable<F>("width1", &F::width1, share("width1", 0.1f, 0.05f, 0.25f), "Width 1"),
+        animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f), "Width 2"),
+        animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f), "Spacing 1"),
+        animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f), "Spacing 2"),
+        animable<F>("color", &F::color, colour("inColor"), "Color"),
+        learned<F>(starting<F>({"angle1", &F::angle1, "angle1"}, 0), "Direction 1"),
+        learned<F>(starting<F>({"angle2", &F::angle2, "angle2"}, 0), "Direction 2"),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
+        animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1"), "Speed 1"),
+        animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2"), "Speed 2"),
     };
     return table;
 }
@@ -165,16 +170,17 @@ FillMosaicEffectParameters::FillMosaicEffectParameters()
     , color(startAnimable(&FillMosaicEffectParameters::color))
     , frequency(startAnimable(&FillMosaicEffectParameters::frequency))
 {
+    startPlains();
 }
 
 const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fields()
 {
     using F = FillMosaicEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("mosaicColor")),
-        animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency")),
-        {"phaseOffset", &F::phaseOffset},
-        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+        animable<F>("color", &F::color, colour("mosaicColor"), "Color"),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency"), "Speed"),
+        learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
+        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
 }

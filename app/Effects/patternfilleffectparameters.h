@@ -21,12 +21,12 @@ public:
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
     void setUsesCustomCenter(bool on, const GroupObjectList& objects);
 
-    float bandsNb = 6.0f;
-    float phaseOffset = 0.0f;
-    float curve = 0.0f;
+    float bandsNb;
+    float phaseOffset;
+    float curve;
     AnimableEffectParameter color;
     AnimableEffectParameter frequency;
-    bool usesCustomCenter = true;
+    bool usesCustomCenter;
 };
 
 class FillStripesEffectParameters : public FieldTableSet<FillStripesEffectParameters>
@@ -44,9 +44,9 @@ public:
     AnimableEffectParameter width;
     AnimableEffectParameter spacing;
     AnimableEffectParameter color;
-    float angle = 0.0f;
+    float angle;
     AnimableEffectParameter speed;
-    float phaseOffset = 0.0f;
+    float phaseOffset;
 };
 
 class FillDoubleStripesEffectParameters : public FieldTableSet<FillDoubleStripesEffectParameters>
@@ -67,9 +67,9 @@ public:
     AnimableEffectParameter spacing1;
     AnimableEffectParameter spacing2;
     AnimableEffectParameter color;
-    float angle1 = 0.0f;
-    float angle2 = 0.0f;
-    float phaseOffset = 0.0f;
+    float angle1;
+    float angle2;
+    float phaseOffset;
     AnimableEffectParameter speed1;
     AnimableEffectParameter speed2;
 };
@@ -88,8 +88,8 @@ public:
 
     AnimableEffectParameter color;
     AnimableEffectParameter frequency;
-    float phaseOffset = 0.0f;
-    bool usesCustomCenter = true;
+    float phaseOffset;
+    bool usesCustomCenter;
 };
 
 } // namespace OV2

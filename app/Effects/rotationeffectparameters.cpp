@@ -10,19 +10,26 @@
 
 namespace OV2 {
 
-RotationEffectParameters::RotationEffectParameters() : FieldTableSet(Effect::Rotation) {}
+RotationEffectParameters::RotationEffectParameters() : FieldTableSet(Effect::Rotation)
+{
+    startPlains();
+}
 
 const EffectFields<RotationEffectParameters>& RotationEffectParameters::fields()
 {
     using R = RotationEffectParameters;
+    using effectfields::learned;
+    using effectfields::starting;
+    // The three axes share one control; the direction and the centre go by
+    // the page's name.
     static const EffectFields<R> table{
-        {"applyOnX", &R::applyOnX},
-        {"applyOnY", &R::applyOnY},
-        {"applyOnZ", &R::applyOnZ},
-        {"direction", &R::direction},
-        {"frequency", &R::frequency},
-        {"phaseOffset", &R::phaseOffset},
-        {"usesCustomCenter", &R::usesCustomCenter, nullptr, true},
+        learned<R>(starting<R>({"applyOnX", &R::applyOnX}, 1), "Path"),
+        learned<R>(starting<R>({"applyOnY", &R::applyOnY}, 0), "Path"),
+        learned<R>(starting<R>({"applyOnZ", &R::applyOnZ}, 0), "Path"),
+        learned<R>(starting<R>({"direction", &R::direction}, LEFT), ""),
+        learned<R>(starting<R>({"frequency", &R::frequency}, 0.5), "Speed"),
+        learned<R>(starting<R>({"phaseOffset", &R::phaseOffset}, 0), "PhaseOffset"),
+        learned<R>(starting<R>({"usesCustomCenter", &R::usesCustomCenter, nullptr, true}, 1), ""),
     };
     return table;
 }

@@ -28,13 +28,13 @@ public:
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
     void setUsesCustomCenter(bool on, const GroupObjectList& objects);
 
-    bool applyOnX = true;
-    bool applyOnY = false;
-    bool applyOnZ = false;
-    int direction = LEFT;
-    float frequency = 0.5f;
-    float phaseOffset = 0.0f;
-    bool usesCustomCenter = true;
+    bool applyOnX;
+    bool applyOnY;
+    bool applyOnZ;
+    int direction;
+    float frequency;
+    float phaseOffset;
+    bool usesCustomCenter;
 
 private:
     // To every rotatable look each object carries.

@@ -5,21 +5,8 @@
 
 #include <QXmlStreamWriter>
 
-#include <cmath>
 
 namespace OV2 {
-
-quint32 StructEffectParameters::clampCount(float count)
-{
-    if (!std::isfinite(count))
-        return MinCount;
-    const float whole = std::trunc(count);
-    if (whole < float(MinCount))
-        return MinCount;
-    if (whole > float(MaxCount))
-        return MaxCount;
-    return quint32(whole);
-}
 
 StructEffectParameters::StructEffectParameters(Effect effect, const CommonStarts& starts)
     : EffectParameters(effect)
@@ -64,21 +51,21 @@ void StructEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList&
     send(objects, "usesCustomCenter", on);
 }
 
-void StructEffectParameters::setStrokesCount(float count, const GroupObjectList& objects)
+void StructEffectParameters::setStrokesCount(quint32 count, const GroupObjectList& objects)
 {
-    strokes = clampCount(count);
+    strokes = count;
     send(objects, "strokes", int(strokes));
 }
 
-void StructEffectParameters::setWavesCount(float count, const GroupObjectList& objects)
+void StructEffectParameters::setWavesCount(quint32 count, const GroupObjectList& objects)
 {
-    waves = clampCount(count);
+    waves = count;
     send(objects, "waves", int(waves));
 }
 
-void StructEffectParameters::setInstancesCount(float count, const GroupObjectList& objects)
+void StructEffectParameters::setInstancesCount(quint32 count, const GroupObjectList& objects)
 {
-    instances = clampCount(count);
+    instances = count;
     send(objects, "instances", int(instances));
 }
 
@@ -114,17 +101,18 @@ namespace {
 template<class Set>
 EffectField<Set> colourRow()
 {
-    return effectfields::animable<Set>("color", &Set::color, animablestarts::colour("color"));
+    return effectfields::animable<Set>("color", &Set::color, animablestarts::colour("color"), "Color");
 }
 template<class Set>
 EffectField<Set> thicknessRow()
 {
-    return effectfields::animable<Set>("thickness", &Set::thickness, {"thickness", 0.01f, 0.02f, 0.08f, 0.0f, 0.1f, true});
+    return effectfields::animable<Set>("thickness", &Set::thickness, {"thickness", 0.01f, 0.02f, 0.08f, 0.0f, 0.1f, true},
+                                       "Thickness");
 }
 template<class Set>
 EffectField<Set> speedRow(const char* uniform)
 {
-    return effectfields::animable<Set>("speed", &Set::speed, animablestarts::frequency(uniform));
+    return effectfields::animable<Set>("speed", &Set::speed, animablestarts::frequency(uniform), "Speed");
 }
 
 // The rows every structure set but the elastic writes first: colour,
@@ -134,7 +122,8 @@ EffectFields<Set> withCommon(const char* speedUniform, std::initializer_list<Eff
 {
     EffectFields<Set> table{colourRow<Set>(), thicknessRow<Set>()};
     if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
-        table.push_back(effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f)));
+        table.push_back(
+            effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f), "Depth"));
     table.push_back(speedRow<Set>(speedUniform));
     table.insert(table.end(), rest.begin(), rest.end());
     return table;
@@ -149,20 +138,40 @@ StructEffectParameters::CommonStarts commonStarts()
             effectfields::find(rows, &Set::speed).start};
 }
 
-// A count read from a file goes through the same bounds as a controller's.
+// A count read from a file goes through the same bounds as a controller's;
+// the set's counts share the Instances control.
 template<class Set>
 EffectField<Set> count(const char* element, quint32 StructEffectParameters::*member)
 {
     EffectField<Set> row{element, typename EffectField<Set>::Member(static_cast<quint32 Set::*>(member))};
     row.countRange = {StructEffectParameters::MinCount, StructEffectParameters::MaxCount};
+    row.learn = "Instances";
+    row.initial = 1;
     return row;
 }
 
 // The flag is optional in files: older ones have none and keep the centre.
+// Its control goes by the effect's name, as the direction's does.
 template<class Set>
 EffectField<Set> customCenter()
 {
-    return {"usesCustomCenter", &Set::usesCustomCenter, nullptr, true};
+    EffectField<Set> row{"usesCustomCenter", &Set::usesCustomCenter, nullptr, true};
+    return effectfields::learned<Set>(effectfields::starting<Set>(row, 1), "");
+}
+template<class Set>
+EffectField<Set> directionRow()
+{
+    return effectfields::learned<Set>(effectfields::starting<Set>({"direction", &Set::direction}, 0), "");
+}
+template<class Set>
+EffectField<Set> innerPhaseRow()
+{
+    return effectfields::learned<Set>(effectfields::starting<Set>({"innerPhase", &Set::innerPhase}, 0.5), "InnerOffset");
+}
+template<class Set>
+EffectField<Set> phaseOffsetRow()
+{
+    return effectfields::learned<Set>(effectfields::starting<Set>({"phaseOffset", &Set::phaseOffset}, 0), "PhaseOffset");
 }
 
 } // namespace
@@ -172,6 +181,7 @@ EffectField<Set> customCenter()
 StructRadialGlowEffectParameters::StructRadialGlowEffectParameters()
     : FieldTableSet(Effect::StructRadialGlow, commonStarts<StructRadialGlowEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructRadialGlowEffectParameters>& StructRadialGlowEffectParameters::fields()
@@ -180,8 +190,8 @@ const EffectFields<StructRadialGlowEffectParameters>& StructRadialGlowEffectPara
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
-        {"innerPhase", &T::innerPhase},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -203,6 +213,7 @@ void StructRadialGlowEffectParameters::apply(const GroupObjectList& objects, qui
 StructWireFrameEffectParameters::StructWireFrameEffectParameters()
     : FieldTableSet(Effect::StructWireFrame, commonStarts<StructWireFrameEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructWireFrameEffectParameters>& StructWireFrameEffectParameters::fields()
@@ -211,9 +222,9 @@ const EffectFields<StructWireFrameEffectParameters>& StructWireFrameEffectParame
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
-        {"innerPhase", &T::innerPhase},
-        {"direction", &T::direction},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        directionRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -237,6 +248,7 @@ StructRoundTripEffectParameters::StructRoundTripEffectParameters()
     : FieldTableSet(Effect::StructRoundTrip, commonStarts<StructRoundTripEffectParameters>())
     , depth(startAnimable(&StructRoundTripEffectParameters::depth))
 {
+    startPlains();
 }
 
 StructRoundTripEffectParameters::StructRoundTripEffectParameters(const StructRoundTripEffectParameters& o)
@@ -250,9 +262,9 @@ const EffectFields<StructRoundTripEffectParameters>& StructRoundTripEffectParame
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
         count<T>("waves", &T::waves),
-        {"innerPhase", &T::innerPhase},
-        {"phaseOffset", &T::phaseOffset},
-        {"direction", &T::direction},
+        innerPhaseRow<T>(),
+        phaseOffsetRow<T>(),
+        directionRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -278,6 +290,7 @@ void StructRoundTripEffectParameters::apply(const GroupObjectList& objects, quin
 StructStrokesEffectParameters::StructStrokesEffectParameters()
     : FieldTableSet(Effect::StructStrokes, commonStarts<StructStrokesEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructStrokesEffectParameters>& StructStrokesEffectParameters::fields()
@@ -285,9 +298,9 @@ const EffectFields<StructStrokesEffectParameters>& StructStrokesEffectParameters
     using T = StructStrokesEffectParameters;
     static const EffectFields<T> table = withCommon<T>("speed", {
         count<T>("strokes", &T::strokes),
-        {"innerPhase", &T::innerPhase},
-        {"direction", &T::direction},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        directionRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -309,6 +322,7 @@ void StructStrokesEffectParameters::apply(const GroupObjectList& objects, quint3
 StructOrigamiEffectParameters::StructOrigamiEffectParameters()
     : FieldTableSet(Effect::StructOrigami, commonStarts<StructOrigamiEffectParameters>())
 {
+    startPlains();
 }
 
 const EffectFields<StructOrigamiEffectParameters>& StructOrigamiEffectParameters::fields()
@@ -316,8 +330,8 @@ const EffectFields<StructOrigamiEffectParameters>& StructOrigamiEffectParameters
     using T = StructOrigamiEffectParameters;
     static const EffectFields<T> table = withCommon<T>("frequency", {
         count<T>("instances", &T::instances),
-        {"innerPhase", &T::innerPhase},
-        {"phaseOffset", &T::phaseOffset},
+        innerPhaseRow<T>(),
+        phaseOffsetRow<T>(),
         customCenter<T>(),
     });
     return table;
@@ -338,6 +352,7 @@ void StructOrigamiEffectParameters::apply(const GroupObjectList& objects, quint3
 StructElasticEffectParameters::StructElasticEffectParameters()
     : FieldTableSet(Effect::StructElastic, commonStarts<StructElasticEffectParameters>())
 {
+    startPlains();
 }
 
 void StructElasticEffectParameters::setType(int t, const GroupObjectList& objects)
@@ -357,14 +372,15 @@ const EffectFields<StructElasticEffectParameters>& StructElasticEffectParameters
     using T = StructElasticEffectParameters;
     static const EffectFields<T> table{
         colourRow<T>(),
-        {"type", &T::type},
-        {"phaseOffset", &T::phaseOffset},
+        effectfields::learned<T>(effectfields::starting<T>({"type", &T::type}, 0), "Motion"),
+        phaseOffsetRow<T>(),
         thicknessRow<T>(),
         speedRow<T>("speed"),
         count<T>("instances", &T::instances),
-        {"innerPhase", &T::innerPhase},
+        innerPhaseRow<T>(),
         customCenter<T>(),
-        {"stringToggled", &T::stringToggled, nullptr, false, {}, false, true},
+        effectfields::learned<T>(
+            effectfields::starting<T>({"stringToggled", &T::stringToggled, nullptr, false, {}, false, true}, 0), "Link"),
     };
     return table;
 }

@@ -12,11 +12,11 @@ namespace OV2 {
 class StructEffectParameters : public EffectParameters
 {
 public:
-    // Counts from a panel or a controller are kept in 1..50: more would
-    // cost a draw per unit and shape every frame.
+    // The bounds of the counts' rows: counts from a file, a panel or a
+    // controller are kept in 1..50, as more would cost a draw per unit and
+    // shape every frame.
     static constexpr quint32 MinCount = 1;
     static constexpr quint32 MaxCount = 50;
-    static quint32 clampCount(float count);
 
     // How a set's colour, thickness and speed start: from its table's rows.
     struct CommonStarts
@@ -34,23 +34,24 @@ public:
     AnimableEffectParameter thickness;
     // Sent as "frequency" by the origami set.
     AnimableEffectParameter speed;
-    quint32 strokes = 1;
-    quint32 waves = 1;
-    quint32 instances = 1;
-    float innerPhase = 0.5f;
-    float phaseOffset = 0.0f;
-    qint32 direction = 0;
-    qint32 type = 0;
-    bool usesCustomCenter = true;
-    bool stringToggled = false;
+    // Zero until a set starts those its table has rows for.
+    quint32 strokes{};
+    quint32 waves{};
+    quint32 instances{};
+    float innerPhase{};
+    float phaseOffset{};
+    qint32 direction{};
+    qint32 type{};
+    bool usesCustomCenter{};
+    bool stringToggled{};
 
 protected:
     StructEffectParameters(Effect effect, const CommonStarts& starts);
     StructEffectParameters(const StructEffectParameters& other);
 
-    void setStrokesCount(float count, const GroupObjectList& objects);
-    void setWavesCount(float count, const GroupObjectList& objects);
-    void setInstancesCount(float count, const GroupObjectList& objects);
+    void setStrokesCount(quint32 count, const GroupObjectList& objects);
+    void setWavesCount(quint32 count, const GroupObjectList& objects);
+    void setInstancesCount(quint32 count, const GroupObjectList& objects);
     void setPathDirection(int direction, const GroupObjectList& objects);
     // The phase-offset steps of apply: factor to the speed, spread uniform.
     void phaseOffsetSteps(const GroupObjectList& objects, quint32 phaseIndex);
@@ -67,8 +68,14 @@ public:
     StructRadialGlowEffectParameters(const StructRadialGlowEffectParameters& other) = default;
     static const EffectFields<StructRadialGlowEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
-    void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
+    void setStrokes(float count, const GroupObjectList& objects)
+    {
+        setStrokesCount(clampedCount(&StructEffectParameters::strokes, count), objects);
+    }
+    void setWaves(float count, const GroupObjectList& objects)
+    {
+        setWavesCount(clampedCount(&StructEffectParameters::waves, count), objects);
+    }
 };
 
 class StructWireFrameEffectParameters : public FieldTableSet<StructWireFrameEffectParameters, StructEffectParameters>
@@ -78,8 +85,14 @@ public:
     StructWireFrameEffectParameters(const StructWireFrameEffectParameters& other) = default;
     static const EffectFields<StructWireFrameEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
-    void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
+    void setStrokes(float count, const GroupObjectList& objects)
+    {
+        setStrokesCount(clampedCount(&StructEffectParameters::strokes, count), objects);
+    }
+    void setWaves(float count, const GroupObjectList& objects)
+    {
+        setWavesCount(clampedCount(&StructEffectParameters::waves, count), objects);
+    }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
 };
 
@@ -90,8 +103,14 @@ public:
     StructRoundTripEffectParameters(const StructRoundTripEffectParameters& other);
     static const EffectFields<StructRoundTripEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
-    void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
+    void setStrokes(float count, const GroupObjectList& objects)
+    {
+        setStrokesCount(clampedCount(&StructEffectParameters::strokes, count), objects);
+    }
+    void setWaves(float count, const GroupObjectList& objects)
+    {
+        setWavesCount(clampedCount(&StructEffectParameters::waves, count), objects);
+    }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
 
     AnimableEffectParameter depth;
@@ -104,7 +123,10 @@ public:
     StructStrokesEffectParameters(const StructStrokesEffectParameters& other) = default;
     static const EffectFields<StructStrokesEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
+    void setStrokes(float count, const GroupObjectList& objects)
+    {
+        setStrokesCount(clampedCount(&StructEffectParameters::strokes, count), objects);
+    }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
 };
 
@@ -115,7 +137,10 @@ public:
     StructOrigamiEffectParameters(const StructOrigamiEffectParameters& other) = default;
     static const EffectFields<StructOrigamiEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
+    void setInstances(float count, const GroupObjectList& objects)
+    {
+        setInstancesCount(clampedCount(&StructEffectParameters::instances, count), objects);
+    }
 
 protected:
     const char* innerPhaseUniform() const override { return "innerOffset"; }
@@ -128,7 +153,10 @@ public:
     StructElasticEffectParameters(const StructElasticEffectParameters& other) = default;
     static const EffectFields<StructElasticEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
+    void setInstances(float count, const GroupObjectList& objects)
+    {
+        setInstancesCount(clampedCount(&StructEffectParameters::instances, count), objects);
+    }
     void setType(int type, const GroupObjectList& objects);
     void setStringToggled(bool on, const GroupObjectList& objects);
     // The string flag: older files have none and show the string.
