@@ -1,8 +1,10 @@
 #include "app/Help/dialogframe.h"
 
+#include "app/Help/windowcompositing.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QColor>
 #include <QDialog>
 #include <QCoreApplication>
@@ -14,8 +16,11 @@
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QWindow>
 
@@ -155,15 +160,82 @@ public:
 // surfaces, whose visual with alpha is a lookup in the screen's list. The
 // window object is made here, before its native window exists, so that the
 // surface type is the one the window is created with.
-void makeTranslucentRasterWindow(QDialog* dialog)
+void makeRasterWindow(QDialog* dialog, bool translucent)
 {
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    if (translucent)
+        dialog->setAttribute(Qt::WA_TranslucentBackground);
     if (dialog->testAttribute(Qt::WA_WState_Created))
         return;
     dialog->setAttribute(Qt::WA_NativeWindow);
     if (QWindow* window = dialog->windowHandle())
         window->setSurfaceType(QSurface::RasterSurface);
 }
+
+// Where nothing composes windows, the X server shows a translucent window's
+// transparent pixels as black: the shadow's margin would be a black box
+// round the panel. The window is then opaque and cut to its panels'
+// rounded outlines, so that what lies under the margin shows through, as it
+// does round a composed window's shadow. The outline follows the panels as
+// the layout moves them.
+class PanelMask : public QObject
+{
+public:
+    explicit PanelMask(QDialog* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        for (QObject* o : dialog->children())
+            watch(o);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == m_dialog)
+                watch(static_cast<QChildEvent*>(event)->child());
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched != m_dialog || event->type() == QEvent::Show)
+                update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watch(QObject* o)
+    {
+        if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow())
+            o->installEventFilter(this);
+    }
+
+    void update()
+    {
+        QRegion shape;
+        for (const QObject* o : m_dialog->children())
+            if (o->isWidgetType()) {
+                const auto* child = static_cast<const QWidget*>(o);
+                if (!child->isVisibleTo(m_dialog) || child->isWindow())
+                    continue;
+                QPainterPath outline;
+                outline.addRoundedRect(QRectF(child->geometry()), PanelRadius, PanelRadius);
+                shape += QRegion(outline.toFillPolygon().toPolygon());
+            }
+        // No panel yet: the whole window, never an empty mask (which Qt
+        // takes as none).
+        if (shape.isEmpty())
+            shape = QRegion(m_dialog->rect());
+        if (shape != m_dialog->mask())
+            m_dialog->setMask(shape);
+    }
+
+    QDialog* m_dialog;
+};
 
 } // namespace
 
@@ -173,9 +245,12 @@ void makeFramelessDialog(QDialog* dialog, bool translucent)
 {
     loadDialogImages();
     dialog->setWindowFlag(Qt::FramelessWindowHint, true);
-    if (translucent) {
-        makeTranslucentRasterWindow(dialog);
+    if (translucent && windowsCompose()) {
+        makeRasterWindow(dialog, true);
         new DrawnShadow(dialog);
+    } else if (translucent) {
+        makeRasterWindow(dialog, false);
+        new PanelMask(dialog);
     } else {
         dialog->setGraphicsEffect(makeShadowEffect(dialog));
     }
@@ -253,7 +328,9 @@ QString dialogButtonStyle(const QString& selector, const QString& extra)
 
 QString contentPanelStyle(const QString& selector)
 {
-    return selector + QStringLiteral(" { border: 1px solid #111111; border-radius: 6px; background-color: #2c2c2c; } ");
+    return selector
+           + QStringLiteral(" { border: 1px solid #111111; border-radius: %1px; background-color: #2c2c2c; } ")
+                 .arg(PanelRadius);
 }
 
 } // namespace OV2

@@ -23,12 +23,18 @@ void loadDialogImages();
 // the flag already set).
 void setFramelessFromTheStart(QDialog* dialog);
 
+// The corners' radius of the dialogs' content panels.
+constexpr int PanelRadius = 6;
+
 // Frameless flag and the drop shadow (blur 20, black at alpha 220). With
 // translucent set, only the dialog's children and their shadow are painted,
 // and the shadow is drawn under them from an image made once per size and
 // layout, the same pixels the effect makes (which renders and blurs the
 // whole dialog again at every change of any of its widgets); an opaque
-// dialog keeps the effect.
+// dialog keeps the effect. A translucent dialog made while no compositing
+// manager runs (windowsCompose() false) is an opaque window cut to its
+// panels' outlines, without shadow: the X server would show the shadow's
+// transparent margin black.
 void makeFramelessDialog(QDialog* dialog, bool translucent);
 
 // The dialog takes the keyboard each time it is shown and gives it back to

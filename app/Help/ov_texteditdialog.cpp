@@ -91,11 +91,10 @@ OV_TextEditDialog::OV_TextEditDialog(QWidget* parent) : QDialog(parent)
     }
     contentLayout->addLayout(buttons);
 
-    OV2::makeFramelessDialog(this, false);
+    OV2::makeFramelessDialog(this, true);
     OV2::keepKeyboardWhileShown(this);
     setModal(true);
     setFixedSize(size());
-    setAttribute(Qt::WA_TranslucentBackground);
     connect(m_ok, &QPushButton::released, this, &OV_TextEditDialog::okPressed);
     connect(m_apply, &QPushButton::released, this, &OV_TextEditDialog::applyPressed);
     connect(m_cancel, &QPushButton::released, this, &OV_TextEditDialog::cancelPressed);

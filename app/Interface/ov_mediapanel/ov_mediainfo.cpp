@@ -1,5 +1,6 @@
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 
+#include "app/Help/dialogframe.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "src/media/gifmedia.h"
 #include "src/media/imagemedia.h"
@@ -8,7 +9,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,16 +87,10 @@ OV_MediaInfo::OV_MediaInfo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("OV_MediaInfo"));
     setWindowTitle(QStringLiteral("Form"));
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    OV2::makeFramelessDialog(this, true);
     resize(295, 175);
     setMinimumWidth(284);
     setMaximumWidth(295);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 220));
-    setGraphicsEffect(shadow);
     setStyleSheet(QStringLiteral(
         "QFrame#frame_content { border: 1px solid #232323; border-radius: 3px; background-color: #343434; }"
         "QPushButton { background-color: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 rgba(30, 30, 30, 1),"

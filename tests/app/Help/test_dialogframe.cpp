@@ -2,8 +2,10 @@
 // surface created with a visual with alpha (its creation then skips the walk
 // over the GL frame buffer configurations); an opaque one keeps the default
 // surface, able to hold GL children. A translucent dialog's drawn shadow is
-// the drop shadow effect's, within rounding.
+// the drop shadow effect's, within rounding. Where nothing composes windows
+// a translucent dialog is an opaque raster window cut to its panel.
 #include "app/Help/dialogframe.h"
+#include "app/Help/windowcompositing.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QWidget>
@@ -22,43 +25,72 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace {
 
-struct FrameCase
+// The answer a test gave to windowsCompose(), asked of the server again
+// after it.
+struct ComposeAnswer
 {
-    const char* name;
-    std::function<void(QDialog*, QWidget* panel)> frame;
-    bool translucent;
+    explicit ComposeAnswer(bool composes) { OV2::overrideWindowsCompose(composes); }
+    ~ComposeAnswer() { OV2::overrideWindowsCompose(std::nullopt); }
+    ComposeAnswer(const ComposeAnswer&) = delete;
+    ComposeAnswer& operator=(const ComposeAnswer&) = delete;
 };
 
-TEST(DialogFrame, TranslucentDialogsAreRasterWindowsWithAlpha)
+TEST(DialogFrame, TranslucentDialogsAreRasterWindowsWithAlphaWhereWindowsCompose)
 {
-    const FrameCase cases[] = {
-        {"effect, translucent", [](QDialog* d, QWidget*) { OV2::makeFramelessDialog(d, true); }, true},
-        {"effect, opaque", [](QDialog* d, QWidget*) { OV2::makeFramelessDialog(d, false); }, false},
+    enum class Window { Alpha, Cut, Opaque };
+    const struct
+    {
+        const char* name;
+        bool translucent;
+        bool composes;
+        Window window;
+    } cases[] = {
+        {"translucent, composed", true, true, Window::Alpha},
+        {"translucent, nothing composes", true, false, Window::Cut},
+        {"opaque", false, true, Window::Opaque},
     };
-    for (const FrameCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ComposeAnswer answer(c.composes);
         QDialog dialog;
         dialog.resize(240, 160);
         auto* layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(11, 11, 11, 11);
         auto* panel = new QLabel(QStringLiteral("panel"), &dialog);
         layout->addWidget(panel);
-        c.frame(&dialog, panel);
+        OV2::makeFramelessDialog(&dialog, c.translucent);
         dialog.show();
         ASSERT_TRUE(OV2::test::spinUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
         EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), c.translucent);
+        EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), c.window == Window::Alpha);
         QWindow* window = dialog.windowHandle();
-        if (c.translucent) {
-            EXPECT_EQ(window->surfaceType(), QSurface::RasterSurface);
-            // The format of the window as created: on X its visual has alpha.
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                EXPECT_EQ(window->format().alphaBufferSize(), 8);
-        } else {
-            EXPECT_NE(window->surfaceType(), QSurface::RasterSurface);
+        EXPECT_EQ(window->surfaceType() == QSurface::RasterSurface, c.window != Window::Opaque);
+        // The format of the window as created: on X its visual has alpha.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            EXPECT_EQ(window->format().alphaBufferSize() == 8, c.window == Window::Alpha);
+        const QRegion mask = dialog.mask();
+        if (c.window != Window::Cut) {
+            EXPECT_TRUE(mask.isEmpty());
+            continue;
         }
+        // Cut to the panel's rounded outline: the margin and the corners'
+        // outside are out, the panel's edges in.
+        const QRect p = panel->geometry();
+        EXPECT_FALSE(mask.contains(QPoint(p.left() - 1, p.center().y())));
+        EXPECT_FALSE(mask.contains(p.topLeft()));
+        EXPECT_TRUE(mask.contains(QPoint(p.left(), p.center().y())));
+        EXPECT_TRUE(mask.contains(QPoint(p.right(), p.center().y())));
+        EXPECT_TRUE(mask.contains(QPoint(p.center().x(), p.bottom())));
+        EXPECT_TRUE(mask.contains(p.topLeft() + QPoint(OV2::PanelRadius, OV2::PanelRadius)));
+        // The outline follows the panel as the layout moves it.
+        dialog.resize(300, 200);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return panel->width() == 300 - 22; }));
+        EXPECT_TRUE(dialog.mask().contains(QPoint(panel->geometry().right(), panel->geometry().center().y())));
+        EXPECT_FALSE(dialog.mask().contains(QPoint(panel->geometry().right() + 1, panel->geometry().center().y())));
     }
 }
 
@@ -104,6 +136,9 @@ TEST(DialogFrame, DrawnShadowIsTheEffectsShadow)
     };
     // Odd and even sizes: the blur pairs pixels from the image's origin.
     const Case cases[] = {{"choice box", {322, 178}, 11}, {"odd size", {301, 157}, 9}, {"no margin", {240, 160}, 0}};
+    // The dialog's own pixels, grabbed: the same whether or not the screen
+    // composes them.
+    ComposeAnswer answer(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDialog reference;

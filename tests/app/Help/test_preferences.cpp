@@ -5,6 +5,7 @@
 // entry as it is, the reload schedule mirrored both ways with the
 // auto-reloader; its look on screen (QScreen::grabWindow).
 #include "app/Help/ov_preferences.h"
+#include "app/Help/windowcompositing.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <optional>
 
 namespace {
 
@@ -61,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        OV2::overrideWindowsCompose(std::nullopt);
         for (const char* key : keys)
             store().remove(key);
         AutoReloader::instance()->setAutoReloadToggled(false);
@@ -388,6 +392,9 @@ TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
 
 TEST_F(PreferencesTest, TabsSectionsAndLook)
 {
+    // The shadow is checked in the dialog's own pixels, as a screen that
+    // composes windows shows it.
+    OV2::overrideWindowsCompose(true);
     OV_Preferences dialog(nullptr);
     dialog.move(100, 80);
     dialog.show();
