@@ -241,16 +241,25 @@ private:
 
 void setFramelessFromTheStart(QDialog* dialog) { dialog->setWindowFlag(Qt::FramelessWindowHint, true); }
 
+bool makeSeeThroughWindow(QDialog* dialog, bool holdsGL)
+{
+    const bool composes = windowsCompose();
+    if (holdsGL)
+        dialog->setAttribute(Qt::WA_TranslucentBackground, composes);
+    else
+        makeRasterWindow(dialog, composes);
+    if (!composes)
+        new PanelMask(dialog);
+    return composes;
+}
+
 void makeFramelessDialog(QDialog* dialog, bool translucent)
 {
     loadDialogImages();
     dialog->setWindowFlag(Qt::FramelessWindowHint, true);
-    if (translucent && windowsCompose()) {
-        makeRasterWindow(dialog, true);
-        new DrawnShadow(dialog);
-    } else if (translucent) {
-        makeRasterWindow(dialog, false);
-        new PanelMask(dialog);
+    if (translucent) {
+        if (makeSeeThroughWindow(dialog))
+            new DrawnShadow(dialog);
     } else {
         dialog->setGraphicsEffect(makeShadowEffect(dialog));
     }

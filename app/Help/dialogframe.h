@@ -37,6 +37,13 @@ constexpr int PanelRadius = 6;
 // transparent margin black.
 void makeFramelessDialog(QDialog* dialog, bool translucent);
 
+// A window whose parts outside its panels (its direct child widgets, with
+// rounded corners) show what lies under it: translucent where windows
+// compose, else opaque and cut to the panels' outlines. Returns whether it
+// is translucent. Called before the native window exists; a window without
+// GL children (holdsGL false) is made a raster surface.
+bool makeSeeThroughWindow(QDialog* dialog, bool holdsGL = false);
+
 // The dialog takes the keyboard each time it is shown and gives it back to
 // its parent's window when it hides: without a window manager the keys of
 // a new window would otherwise stay with the window under it.

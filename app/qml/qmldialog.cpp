@@ -1,5 +1,7 @@
 #include "app/qml/qmldialog.h"
 
+#include "app/Help/dialogframe.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QKeyEvent>
@@ -46,7 +48,8 @@ void detail::setBackendProperty(QmlWidget& widget, const QString& name, const QV
 QmlDialog::QmlDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The view's root draws the whole window, rounded corners included.
+    OV2::makeSeeThroughWindow(this, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,5 +1,6 @@
 #include "app/tutorial/tutorialdialog.h"
 
+#include "app/Help/dialogframe.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/mainwindow.h"
 
@@ -34,7 +35,7 @@ Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(Mai
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    OV2::makeSeeThroughWindow(this);
     setMinimumWidth(fixedWidth);
     setMaximumWidth(fixedWidth);
     resize(fixedWidth, 160);
