@@ -63,11 +63,28 @@ struct BoolSetting
     void (*push)(OV2::GLManager* gl, bool on);
 };
 
+// Writes the value unless the store already holds it. Any write, even of
+// the value already there, marks the store for saving, and the save rewrites
+// the whole file under a lock file: the dialog's building, which writes back
+// what it reads at every start, would else pay that each time. A value read
+// back from the file comes as text (booleans and numbers) or as its own type
+// (colours); a colour is the same only as the same colour.
+void writeIfChanged(QSettings& s, const QString& key, const QVariant& value)
+{
+    const QVariant stored = s.value(key);
+    const bool same = stored.userType() == value.userType()
+                          ? stored == value
+                          : stored.userType() == QMetaType::QString && value.userType() != QMetaType::QColor
+                                && stored.toString() == value.toString();
+    if (!same)
+        s.setValue(key, value);
+}
+
 void writeBoolSetting(const BoolSetting& b, OV2::GLManager* gl, bool on)
 {
     if (b.push)
         b.push(gl, on);
-    OV2::currentSettings().store().setValue(QString::fromLatin1(b.key), on);
+    writeIfChanged(OV2::currentSettings().store(), QString::fromLatin1(b.key), on);
 }
 
 bool storedBoolSetting(const BoolSetting& b)
@@ -789,9 +806,9 @@ void OV_Preferences::writeBackLoadedSettings()
             writeBoolSetting(b, glManager(), storedBoolSetting(b));
     // Every value other than timeline playback is autopilot, stored as 1.
     const int autoPlay = s.value(QStringLiteral("autoPlayMode"), 0).toInt();
-    s.setValue(QStringLiteral("autoPlayMode"), autoPlay != OV2::TimelinePlayback ? 1 : 0);
-    s.setValue(QStringLiteral("cursorColor"),
-               s.value(QStringLiteral("cursorColor"), QColor(255, 255, 255, 255)).value<QColor>());
+    writeIfChanged(s, QStringLiteral("autoPlayMode"), autoPlay != OV2::TimelinePlayback ? 1 : 0);
+    writeIfChanged(s, QStringLiteral("cursorColor"),
+                   s.value(QStringLiteral("cursorColor"), QColor(255, 255, 255, 255)).value<QColor>());
 }
 
 void OV_Preferences::loadCheckBoxes(Page which)

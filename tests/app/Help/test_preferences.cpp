@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -192,6 +194,46 @@ TEST_F(PreferencesTest, AutoPlayModeFiveShowsAutopilotAndIsRewrittenOne)
     }
     OV_Preferences next(nullptr);
     EXPECT_EQ(next.autoPlayModeChoices()->checkedId(), 2);
+}
+
+// The settings file's identity: a save writes a new file and renames it over
+// the old one.
+ino_t settingsFileId()
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(store().fileName()).constData(), &st), 0);
+    return st.st_ino;
+}
+
+TEST_F(PreferencesTest, BuildingAgainWithNothingToNormaliseSavesNothing)
+{
+    { OV_Preferences first(nullptr); }
+    // Saved and read back: the values come back from the file as text.
+    store().sync();
+    const struct { const char* stored; const char* key; QVariant value; bool saved; } cases[] = {
+        {"as written", nullptr, {}, false},
+        {"autopilot stored as 5", "autoPlayMode", 5, true},
+        {"a layers flag stored as text", "SubgroupsShown", QStringLiteral("yes"), true},
+        {"a colour as text", "cursorColor", QStringLiteral("#ff6600"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (c.key)
+            store().setValue(c.key, c.value);
+        store().sync();
+        const ino_t before = settingsFileId();
+        { OV_Preferences again(nullptr); }
+        store().sync();
+        EXPECT_EQ(settingsFileId() != before, c.saved);
+        // Saved once normalised: the next building saves nothing.
+        const ino_t after = settingsFileId();
+        { OV_Preferences third(nullptr); }
+        store().sync();
+        EXPECT_EQ(settingsFileId(), after);
+    }
+    EXPECT_EQ(store().value("autoPlayMode").toString(), "1");
+    EXPECT_EQ(store().value("SubgroupsShown").toString(), "true");
+    EXPECT_EQ(store().value("cursorColor").value<QColor>(), QColor(255, 102, 0));
 }
 
 TEST_F(PreferencesTest, CursorColourMatchesASwatchWithinASumOfFour)
