@@ -116,24 +116,61 @@ QImage shownParts(QWidget* dialog)
     return image;
 }
 
+// Where the children cover the dialog with opaque pixels: each child's
+// rectangle inset past its rounded corners, when every pixel in it is
+// opaque. The shadow under those parts never shows.
+QRegion opaqueParts(const QWidget* dialog, const QImage& shown)
+{
+    constexpr int corner = 8;
+    QRegion opaque;
+    for (const QObject* o : dialog->children())
+        if (o->isWidgetType()) {
+            const auto* child = static_cast<const QWidget*>(o);
+            if (!child->isVisible() || child->isWindow())
+                continue;
+            const QRect inner = child->geometry().adjusted(corner, corner, -corner, -corner) & shown.rect();
+            bool covered = !inner.isEmpty();
+            for (int y = inner.top(); covered && y <= inner.bottom(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+                for (int x = inner.left(); x <= inner.right(); ++x)
+                    if (qAlpha(line[x]) != 255) {
+                        covered = false;
+                        break;
+                    }
+            }
+            if (covered)
+                opaque += inner;
+        }
+    return opaque;
+}
+
+struct Shadow
+{
+    QImage image;
+    // Painted over by the children at every paint.
+    QRegion hidden;
+};
+
 // The last few shapes' shadows, GUI thread: a dialog opened again, or
 // another of the same class and layout, reuses its shadow.
-const QImage& cachedShadow(QWidget* dialog)
+const Shadow& cachedShadow(QWidget* dialog)
 {
-    static std::vector<std::pair<ShadowShape, QImage>> made;
+    static std::vector<std::pair<ShadowShape, Shadow>> made;
     ShadowShape shape = shapeOf(dialog);
     for (const auto& m : made)
         if (m.first == shape)
             return m.second;
     if (made.size() >= 8)
         made.erase(made.begin());
-    made.emplace_back(std::move(shape), shadowAlone(shownParts(dialog)));
+    const QImage shown = shownParts(dialog);
+    made.emplace_back(std::move(shape), Shadow{shadowAlone(shown), opaqueParts(dialog, shown)});
     return made.back().second;
 }
 
 // Draws the shadow under the children from an image made once per shape,
 // where the effect renders and blurs the whole dialog again at every change
-// of any of its widgets.
+// of any of its widgets. Only where the children let it show: the window's
+// first paint would else blend the whole dialog's size once more.
 class DrawnShadow : public QObject
 {
 public:
@@ -143,10 +180,13 @@ public:
         // Before the dialog's children paint over it.
         if (event->type() == QEvent::Paint) {
             auto* dialog = static_cast<QWidget*>(watched);
-            const QImage& shadow = cachedShadow(dialog);
-            QPainter p(dialog);
-            p.setClipRegion(static_cast<QPaintEvent*>(event)->region());
-            p.drawImage(0, 0, shadow);
+            const Shadow& shadow = cachedShadow(dialog);
+            const QRegion shows = static_cast<QPaintEvent*>(event)->region() - shadow.hidden;
+            if (!shows.isEmpty()) {
+                QPainter p(dialog);
+                p.setClipRegion(shows);
+                p.drawImage(0, 0, shadow.image);
+            }
         }
         return false;
     }

@@ -96,8 +96,9 @@ TEST(DialogFrame, TranslucentDialogsAreRasterWindowsWithAlphaWhereWindowsCompose
 
 // A rounded panel in the dialog's margins, a square strip over its top
 // corners (as the title bars are) and a line of text: the shadow comes from
-// the alpha of all of them.
-void buildPanel(QDialog* dialog, QSize size, int margin)
+// the alpha of all of them. A panel style of its own replaces the content
+// panel's.
+void buildPanel(QDialog* dialog, QSize size, int margin, const char* panelStyle = nullptr)
 {
     dialog->resize(size);
     auto* outer = new QVBoxLayout(dialog);
@@ -105,7 +106,8 @@ void buildPanel(QDialog* dialog, QSize size, int margin)
     auto* panel = new QWidget(dialog);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(OV2::contentPanelStyle(QStringLiteral("QWidget#panel")));
+    panel->setStyleSheet(panelStyle ? QString::fromLatin1(panelStyle)
+                                    : OV2::contentPanelStyle(QStringLiteral("QWidget#panel")));
     outer->addWidget(panel);
     auto* inner = new QVBoxLayout(panel);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -176,6 +178,22 @@ TEST(DialogFrame, DrawnShadowIsTheEffectsShadow)
         if (c.margin > 2)
             EXPECT_GT(qAlpha(actual.pixel(c.margin - 2, c.size.height() / 2)), 0);
     }
+}
+
+// The shadow is left out only under what the children cover opaquely: under
+// a half-transparent panel it still darkens the panel. (A size of its own:
+// shadows are kept by size and layout, and a dialog class keeps its look.)
+TEST(DialogFrame, TheShadowShowsUnderAHalfTransparentPanel)
+{
+    const QSize size(326, 182);
+    const int margin = 11;
+    QDialog drawn;
+    buildPanel(&drawn, size, margin, "QWidget#panel { background-color: rgba(44, 44, 44, 128); }");
+    OV2::makeFramelessDialog(&drawn, true);
+    const QImage shown = shownImage(&drawn);
+    // Inside the panel, clear of its strip and text.
+    const QPoint inside(size.width() - margin - 20, size.height() - margin - 10);
+    EXPECT_GT(qAlpha(shown.pixel(inside)), 128 + 20);
 }
 
 } // namespace
