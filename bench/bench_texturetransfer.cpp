@@ -4,7 +4,9 @@
 // RGBA straight, or turned over in the copy when flipped, BGRA reordered by
 // the transfer, UYVY and NV12 planes converted by the layout shader; download
 // through the pixel buffers; beside a plain glTexSubImage2D from memory
-// and a plain glReadPixels into memory of the same size, on the same context.
+// and a plain glReadPixels into memory of the same size, on the same context
+// (BGRA frames also beside a plain glTexSubImage2D that takes them as
+// GL_BGRA, the driver reordering them).
 // Each frame ends with glFinish, so the rate includes the GPU side; the
 // download also counts the frames it dropped because the previous read-back
 // was still under way.
@@ -82,6 +84,9 @@ std::unique_ptr<Bench> g_bench;
 // Per upload benchmark ("kind/path"), each repetition's ratio of its upload
 // to the plain call paired with it.
 std::map<std::string, std::vector<double>> g_pairedRatios;
+// The same for BGRA frames, to a plain glTexSubImage2D that takes them as
+// they are (GL_BGRA: the driver reorders them).
+std::map<std::string, std::vector<double>> g_ownLayoutRatios;
 
 double median(std::vector<double> v)
 {
@@ -136,7 +141,7 @@ void BM_Upload(benchmark::State& state)
     // two then meet the same load, which the plain benchmark run before or
     // after does not.
     bool second = false;
-    std::chrono::steady_clock::duration ours{}, plain{};
+    std::chrono::steady_clock::duration ours{}, plain{}, ownLayout{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         uploader.swapBuffers();
@@ -150,6 +155,14 @@ void BM_Upload(benchmark::State& state)
         b.f->glBindTexture(GL_TEXTURE_2D, 0);
         b.f->glFinish();
         plain += std::chrono::steady_clock::now() - uploaded;
+        if (format == OV2::PixelFormat::BGRA) {
+            const auto before = std::chrono::steady_clock::now();
+            b.f->glBindTexture(GL_TEXTURE_2D, b.texture);
+            b.f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, frame.pixels);
+            b.f->glBindTexture(GL_TEXTURE_2D, 0);
+            b.f->glFinish();
+            ownLayout += std::chrono::steady_clock::now() - before;
+        }
         ours += uploaded - start;
         state.ResumeTiming();
         second = !second;
@@ -157,6 +170,9 @@ void BM_Upload(benchmark::State& state)
     if (plain.count() > 0)
         g_pairedRatios[std::to_string(kind) + "/" + std::to_string(path)].push_back(
             std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(plain).count());
+    if (ownLayout.count() > 0)
+        g_ownLayoutRatios[std::to_string(kind) + "/" + std::to_string(path)].push_back(
+            std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(ownLayout).count());
     setRate(state);
 }
 
@@ -253,6 +269,10 @@ int main(int argc, char** argv)
                 if (upload > 0.0 && plainUpload > 0.0)
                     std::printf("upload %s (%s) to a plain glTexSubImage2D: %.2f (%.2f to the call paired with each)\n",
                                 kPaths[path], kUploadKinds[kind], upload / plainUpload, paired);
+                const auto own = g_ownLayoutRatios.find(std::to_string(kind) + "/" + std::to_string(path));
+                if (own != g_ownLayoutRatios.end())
+                    std::printf("upload %s (%s) to a plain glTexSubImage2D of the frame as GL_BGRA: %.2f\n",
+                                kPaths[path], kUploadKinds[kind], median(own->second));
             }
         if (g_bench && g_bench->ok) {
             const QString renderer = OV2::currentRenderer();
