@@ -69,7 +69,7 @@ SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
     , m_id(id)
     , m_color(SharedConstants::sequenceColorList.last())
     , m_actionServices(SequenceActions::defaultServices())
-    , m_settings(std::make_unique<SequenceSettings>(id, this))
+    , m_settings(std::make_unique<SequenceSettings>(id, this, false))
 {
     resetColourPool();
     // The displayed and edited states are the displayer's and the
@@ -292,6 +292,8 @@ std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
 void SequenceBackend::initializeNew(MappingID mapping, const std::function<void()>& completion)
 {
     m_initialized = false;
+    // A record's transition, when it named one, stays.
+    m_settings->askDefaultTransition();
     // Groups rebuilt from a record keep their objects.
     if (mapping != m_mappingId)
         setMappingId(mapping);
