@@ -178,16 +178,23 @@ RenderGroup* OV_GroupContent::renderGroup(ThreadAwareLocker& guard) const
 
 void OV_GroupContent::setOrder(int o, bool notify)
 {
-    if (o == order)
+    if (!takeOrder(o, notify))
         return;
     if (GLManager* manager = mappingGLManager())
         manager->setRenderGroupOrder(m_scene, m_renderGroup, o);
+}
+
+bool OV_GroupContent::takeOrder(int o, bool notify)
+{
+    if (o == order)
+        return false;
     order = o;
     if (notify) {
         if (SceneViewController* c = sceneViewControllerOrNull())
             emit c->groupOrderChanged(m_scene.value(), groupId, uint(o));
         emit m_backend->orderChanged(o);
     }
+    return true;
 }
 
 void OV_GroupContent::setName(const QString& n)

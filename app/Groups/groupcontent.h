@@ -84,6 +84,9 @@ public:
 
     // AbstractGroup.
     void setOrder(int order, bool notify) override;
+    // setOrder without the render-side command, for a caller that sends the
+    // orders of several groups at once; true when the order changed.
+    bool takeOrder(int order, bool notify);
     void setName(const QString& name) override;
     void setColor(const QColor& color) override;
     void setFolded(bool folded) override;

@@ -415,6 +415,13 @@ void GroupEffectsBackend::replaceSet(Effect effect, std::shared_ptr<EffectParame
 
 void GroupEffectsBackend::restoreSnakeOrder()
 {
+    // A snake that is off, never made and names no path has no order to
+    // restore: its set stays a shared record until it is used.
+    if (!hasEffect(Effect::Snake) && !hasMadeParameters(Effect::Snake)) {
+        const auto record = std::static_pointer_cast<const SnakeEffectParameters>(parametersRecord(Effect::Snake));
+        if (!record || (record->snakeObjects.empty() && record->pathPoints.empty()))
+            return;
+    }
     std::vector<MappingGeoObjectID> ids;
     for (quint32 id : snake().snakeObjects)
         ids.emplace_back(id);
@@ -473,6 +480,17 @@ void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBluep
         }
         finish(done, *state && ok);
     };
+    // Without objects no effect has a look to switch: the record's sets and
+    // effects are taken as they are. The snake starts and stops its own
+    // cycle, so a record or a group with it goes the long way.
+    const bool snakeAsked = std::find(activated.begin(), activated.end(), Effect::Snake) != activated.end();
+    if (m_groupObjects.empty() && !snakeAsked && !hasEffect(Effect::Snake)) {
+        for (int id : SwitchOffOrder)
+            replaceSet(toEffect(id), blueprint->sharedParameters(toEffect(id)));
+        m_activeEffectSet = std::set<Effect>(activated.begin(), activated.end());
+        last(true);
+        return;
+    }
     // Looks of effects that stay on are kept when that draws the same as
     // making them again: their sets are swapped in place and their phases
     // restart. Making a look builds its shader program, by far the largest
@@ -560,6 +578,10 @@ void GroupEffectsBackend::releaseKeptEffect(Effect effect)
         snake().release({});
         return;
     }
+    // Without objects there is nothing to let go, and the set is not made
+    // for it.
+    if (m_groupObjects.empty())
+        return;
     EffectParameters* set = effectParameters(effect);
     if (!set)
         return;
@@ -575,6 +597,8 @@ void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
         snake().apply({}, 0);
         return;
     }
+    if (m_groupObjects.empty())
+        return;
     EffectParameters* set = effectParameters(effect);
     if (!set)
         return;
@@ -656,11 +680,14 @@ bool GroupEffectsBackend::shadersClipped() const
 void GroupEffectsBackend::setBlendMode(int mode, std::function<void()> done)
 {
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    if (!side) {
+    // Until a mode is sent, the render group's own is the final one: a group
+    // built from a record with the mode it has needs no round trip.
+    if (!side || (!m_blendModeSent && blendMode() == mode)) {
         if (done)
             done();
         return;
     }
+    m_blendModeSent = true;
     std::shared_ptr<bool> alive = m_alive;
     side->setRenderGroupBlendMode(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), mode,
                                   [this, alive, mode, done] {

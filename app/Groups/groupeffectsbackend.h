@@ -118,7 +118,8 @@ public:
     bool msaaCorrection() const;
     bool effectsClipped() const;
     bool shadersClipped() const;
-    // done (may be empty) runs once the group shows the mode.
+    // done (may be empty) runs once the group shows the mode: at once when
+    // no mode was ever sent and the render group shows it already.
     void setBlendMode(int mode, std::function<void()> done = {});
     void setMsaaCorrection(bool on);
     void setEffectsClipped(bool on);
@@ -342,6 +343,8 @@ private:
     mutable std::vector<std::unique_ptr<EffectPresetTarget>> m_presetTargets;
     std::list<AbstractGroupObject*>& m_groupObjects;
     std::set<Effect> m_activeEffectSet;
+    // A blend mode was sent to the render group (its answer may be pending).
+    bool m_blendModeSent = false;
     // A group mostly carries a few of its 23 effects: a duplicated or loaded
     // group keeps the records it was given and makes the sets of the others
     // only when one is edited, shown or captured as a copy.

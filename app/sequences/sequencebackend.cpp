@@ -69,7 +69,7 @@ SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
     , m_id(id)
     , m_color(SharedConstants::sequenceColorList.last())
     , m_actionServices(SequenceActions::defaultServices())
-    , m_settings(std::make_unique<SequenceSettings>(id, this))
+    , m_settings(std::make_unique<SequenceSettings>(id, this, false))
 {
     resetColourPool();
     // The displayed and edited states are the displayer's and the
@@ -117,14 +117,8 @@ QString SequenceBackend::uniqueName(const QString& requested, const QStringList&
 
 void SequenceBackend::setName(const QString& requested)
 {
-    QStringList taken;
-    if (SequenceManager::exists()) {
-        const SequenceManager* manager = SequenceManager::instance();
-        for (SceneID id : manager->sequenceIds())
-            if (id != m_id)
-                if (const SequenceBackend* other = manager->sequence(id))
-                    taken << other->name();
-    }
+    const QStringList taken = SequenceManager::exists() ? SequenceManager::instance()->sequenceNames(m_id)
+                                                        : QStringList();
     const QString name = uniqueName(requested, taken);
     if (name == m_name)
         return;
@@ -298,6 +292,8 @@ std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
 void SequenceBackend::initializeNew(MappingID mapping, const std::function<void()>& completion)
 {
     m_initialized = false;
+    // A record's transition, when it named one, stays.
+    m_settings->askDefaultTransition();
     // Groups rebuilt from a record keep their objects.
     if (mapping != m_mappingId)
         setMappingId(mapping);
@@ -394,17 +390,17 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
     // Each new group goes in front: the last record first.
     auto left = std::make_shared<std::size_t>(groups.size());
     ++m_bulkRestores;
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-        addGroupFromBlueprint(*it, [self, left, finish](OV_GroupContent*) {
-            if (--*left != 0)
-                return;
-            if (self) {
-                --self->m_bulkRestores;
-                const ThreadAwareLocker guard(self->m_mutex);
-                self->renumberGroups(false);
-            }
-            finish();
-        });
+    std::reverse(groups.begin(), groups.end());
+    addGroupsFromBlueprints(std::move(groups), [self, left, finish](OV_GroupContent*) {
+        if (--*left != 0)
+            return;
+        if (self) {
+            --self->m_bulkRestores;
+            const ThreadAwareLocker guard(self->m_mutex);
+            self->renumberGroups(false);
+        }
+        finish();
+    });
 }
 
 std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
@@ -815,11 +811,7 @@ void SequenceBackend::addGroup(GroupCallback completion, int requestedGroupId, R
         done(nullptr);
         return;
     }
-    if (requestedGroupId != -1
-        && !ov_verify(requestedGroupId > 0 && !hasGroupContent(GroupID(requestedGroupId)),
-                      OV_CHECK_MSG("app/sequences/sequencebackend",
-                                   QStringLiteral("Trying to add a group with already-existing groupID %1")
-                                       .arg(requestedGroupId)))) {
+    if (!groupIdFree(requestedGroupId)) {
         done(nullptr);
         return;
     }
@@ -833,48 +825,59 @@ void SequenceBackend::addGroup(GroupCallback completion, int requestedGroupId, R
                     return;
                 }
                 --self->m_pendingGroupAdds;
-                if (created.value() == 0) {
-                    done(nullptr);
-                    return;
-                }
-                // The id may have been taken while the render group was made.
-                if (requestedGroupId != -1 && self->hasGroupContent(GroupID(requestedGroupId))) {
-                    ov_verify(false, OV_CHECK_MSG("app/sequences/sequencebackend",
-                                                  QStringLiteral("Trying to add a group with already-existing groupID %1")
-                                                      .arg(requestedGroupId)));
-                    if (GLManager* m = mappingGLManager())
-                        m->removeRenderGroup(self->m_id, created);
-                    done(nullptr);
-                    return;
-                }
-                OV_GroupContent* group = nullptr;
-                {
-                    const ThreadAwareLocker guard(self->m_mutex);
-                    GroupID id = 1;
-                    while (self->hasGroupContent(id))
-                        ++id;
-                    if (requestedGroupId != -1)
-                        id = GroupID(requestedGroupId);
-                    const QStringList& palette = SharedConstants::groupColorList;
-                    int colour = 0;
-                    if (!self->m_colourPool.empty()) {
-                        colour = self->m_colourPool.back() % int(palette.size());
-                        self->m_colourPool.pop_back();
-                    }
-                    auto made = std::make_unique<OV_GroupContent>(id, QColor(palette.at(colour)), self->m_id, created,
-                                                                  self->m_mappingId);
-                    group = made.get();
-                    self->m_groups.insert(self->m_groups.begin(), std::move(made));
-                    if (self->m_bulkRestores == 0)
-                        self->renumberGroups(false);
-                }
-                if (SceneViewController* layers = layersController())
-                    emit layers->groupAdded(self->m_id.value(), group->groupBackend());
-                self->setCurrentGroupContent(group, group->renderGroupID());
-                done(group);
+                done(self->placeGroup(requestedGroupId, created));
             });
         },
         m_id, renderGroup);
+}
+
+bool SequenceBackend::groupIdFree(int requestedGroupId) const
+{
+    return requestedGroupId == -1
+        || ov_verify(requestedGroupId > 0 && !hasGroupContent(GroupID(requestedGroupId)),
+                     OV_CHECK_MSG("app/sequences/sequencebackend",
+                                  QStringLiteral("Trying to add a group with already-existing groupID %1")
+                                      .arg(requestedGroupId)));
+}
+
+OV_GroupContent* SequenceBackend::placeGroup(int requestedGroupId, RenderGroupID created)
+{
+    if (created.value() == 0)
+        return nullptr;
+    // The id may have been taken while the render group was made.
+    if (requestedGroupId != -1 && hasGroupContent(GroupID(requestedGroupId))) {
+        ov_verify(false, OV_CHECK_MSG("app/sequences/sequencebackend",
+                                      QStringLiteral("Trying to add a group with already-existing groupID %1")
+                                          .arg(requestedGroupId)));
+        if (GLManager* m = mappingGLManager())
+            m->removeRenderGroup(m_id, created);
+        return nullptr;
+    }
+    OV_GroupContent* group = nullptr;
+    {
+        const ThreadAwareLocker guard(m_mutex);
+        GroupID id = 1;
+        if (requestedGroupId != -1)
+            id = GroupID(requestedGroupId);
+        else
+            while (hasGroupContent(id))
+                ++id;
+        const QStringList& palette = SharedConstants::groupColorList;
+        int colour = 0;
+        if (!m_colourPool.empty()) {
+            colour = m_colourPool.back() % int(palette.size());
+            m_colourPool.pop_back();
+        }
+        auto made = std::make_unique<OV_GroupContent>(id, QColor(palette.at(colour)), m_id, created, m_mappingId);
+        group = made.get();
+        m_groups.insert(m_groups.begin(), std::move(made));
+        if (m_bulkRestores == 0)
+            renumberGroups(false);
+    }
+    if (SceneViewController* layers = layersController())
+        emit layers->groupAdded(m_id.value(), group->groupBackend());
+    setCurrentGroupContent(group, group->renderGroupID());
+    return group;
 }
 
 void SequenceBackend::addGroupFromBlueprint(std::shared_ptr<GroupContentBlueprint> blueprint, GroupCallback completion)
@@ -885,19 +888,71 @@ void SequenceBackend::addGroupFromBlueprint(std::shared_ptr<GroupContentBlueprin
         return;
     }
     addGroup(
-        [blueprint, completion](OV_GroupContent* group) {
-            if (!group) {
-                if (completion)
-                    completion(nullptr);
-                return;
-            }
-            const ObjectGuard<OV_GroupContent> guard = group->guard();
-            group->restoreFromBlueprint(blueprint, [guard, completion] {
-                if (completion)
-                    completion(guard.get());
+        [blueprint, completion](OV_GroupContent* group) { restoreGroup(group, blueprint, completion); },
+        blueprint->groupId, blueprint->renderGroupID);
+}
+
+void SequenceBackend::restoreGroup(OV_GroupContent* group, const std::shared_ptr<GroupContentBlueprint>& blueprint,
+                                   const GroupCallback& completion)
+{
+    if (!group) {
+        if (completion)
+            completion(nullptr);
+        return;
+    }
+    const ObjectGuard<OV_GroupContent> guard = group->guard();
+    group->restoreFromBlueprint(blueprint, [guard, completion] {
+        if (completion)
+            completion(guard.get());
+    });
+}
+
+void SequenceBackend::addGroupsFromBlueprints(std::vector<std::shared_ptr<GroupContentBlueprint>> blueprints,
+                                              const GroupCallback& completion)
+{
+    auto refuse = [&completion](std::size_t count) {
+        for (std::size_t i = 0; i < count && completion; ++i)
+            completion(nullptr);
+    };
+    GLManager* manager = mappingGLManager();
+    if (!manager) {
+        refuse(blueprints.size());
+        return;
+    }
+    // The records that fit, each checked as addGroup checks it; the others
+    // are answered at once.
+    std::vector<std::shared_ptr<GroupContentBlueprint>> accepted;
+    std::vector<RenderGroupID> renderGroups;
+    for (std::shared_ptr<GroupContentBlueprint>& b : blueprints) {
+        if (!b || int(m_groups.size()) + m_pendingGroupAdds + int(accepted.size()) >= SequenceBlueprint::maxGroups
+            || !groupIdFree(b->groupId)) {
+            refuse(1);
+            continue;
+        }
+        renderGroups.push_back(b->renderGroupID);
+        accepted.push_back(std::move(b));
+    }
+    if (accepted.empty())
+        return;
+    // One render-side task makes every render group, and one answer builds
+    // the groups here, in the order addGroup would.
+    m_pendingGroupAdds += int(accepted.size());
+    const QPointer<SequenceBackend> self(this);
+    auto records = std::make_shared<std::vector<std::shared_ptr<GroupContentBlueprint>>>(std::move(accepted));
+    manager->addRenderGroups(
+        [self, records, completion](std::vector<RenderGroupID> created) {
+            backOnGuiThread([self, records, completion, created] {
+                if (self)
+                    self->m_pendingGroupAdds -= int(records->size());
+                for (std::size_t i = 0; i < records->size(); ++i) {
+                    const std::shared_ptr<GroupContentBlueprint>& record = (*records)[i];
+                    OV_GroupContent* group = self && i < created.size() ? self->placeGroup(record->groupId, created[i])
+                                                                         : nullptr;
+                    restoreGroup(group, record, completion);
+                }
             });
         },
-        blueprint->groupId, blueprint->renderGroupID);
+        m_id, std::move(renderGroups));
 }
 
 void SequenceBackend::removeGroup(GroupID id, bool removeShapes)
@@ -954,8 +1009,16 @@ void SequenceBackend::moveGroup(GroupID id, int position)
 
 void SequenceBackend::renumberGroups(bool notify)
 {
-    for (std::size_t i = 0; i < m_groups.size(); ++i)
-        m_groups[i]->setOrder(int(i), notify);
+    // One render-side task for every order that changed.
+    std::vector<std::pair<RenderGroupID, int>> changed;
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        OV_GroupContent* group = contentOf(m_groups[i]);
+        if (group->takeOrder(int(i), notify))
+            changed.emplace_back(group->renderGroupID(), int(i));
+    }
+    if (!changed.empty())
+        if (GLManager* manager = mappingGLManager())
+            manager->setRenderGroupOrders(m_id, std::move(changed));
 }
 
 void SequenceBackend::setCurrentGroup(GroupID id)

@@ -172,6 +172,11 @@ public:
     void addGroup(GroupCallback completion, int requestedGroupId = -1, RenderGroupID renderGroup = {});
     // addGroup under the record's identifiers, then the record applied.
     void addGroupFromBlueprint(std::shared_ptr<GroupContentBlueprint> blueprint, GroupCallback completion);
+    // addGroupFromBlueprint for each record in turn (the last one ends in
+    // front), with one render-side task for all their render groups. The
+    // completion runs once per record.
+    void addGroupsFromBlueprints(std::vector<std::shared_ptr<GroupContentBlueprint>> blueprints,
+                                 const GroupCallback& completion);
     // Removes the group with its render group, the map's shapes it shows
     // with removeShapes; its colour is the next one handed out. The front
     // group (the second when the front one goes) takes over as current.
@@ -305,6 +310,13 @@ private:
     void markModified() const;
     void renumberGroups(bool notify);
     void resetColourPool();
+    // -1 (any) or a positive id no group has; reported otherwise.
+    bool groupIdFree(int requestedGroupId) const;
+    // The group made in front under its new render group (0: refused), made
+    // current; null (the render group removed) when the id was taken since.
+    OV_GroupContent* placeGroup(int requestedGroupId, RenderGroupID created);
+    static void restoreGroup(OV_GroupContent* group, const std::shared_ptr<GroupContentBlueprint>& blueprint,
+                             const GroupCallback& completion);
 
     // Palette indices free for new groups; the back is handed out next.
     std::deque<int> m_colourPool;

@@ -865,6 +865,17 @@ std::vector<SceneID> SequenceManager::sequenceIds() const
     return ids;
 }
 
+QStringList SequenceManager::sequenceNames(SceneID except) const
+{
+    ThreadAwareLocker guard = lock();
+    QStringList names;
+    names.reserve(int(m_sequences.size()));
+    for (const auto& s : m_sequences)
+        if (s->id() != except)
+            names.push_back(s->name());
+    return names;
+}
+
 SequenceBackend* SequenceManager::findSequence(SceneID id) const
 {
     if (id.isNull())

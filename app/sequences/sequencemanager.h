@@ -160,6 +160,8 @@ public:
     // Null when absent.
     SequenceBackend* sequence(SceneID id) const;
     std::vector<SceneID> sequenceIds() const;
+    // The names of every sequence but the one of that scene, in list order.
+    QStringList sequenceNames(SceneID except) const;
     // Forwarded to the sequence; for an unknown one a debug line is logged
     // and the completion runs. A rebuild from a record replaces the groups
     // the sequence has.

@@ -134,13 +134,20 @@ std::vector<std::shared_ptr<PostShaderBlueprint>> copiesOf(const std::vector<std
 
 } // namespace
 
-SequenceSettings::SequenceSettings(SceneID scene, SequenceBackend* sequence)
+SequenceSettings::SequenceSettings(SceneID scene, SequenceBackend* sequence, bool defaultTransition)
     : m_scene(scene)
     , m_sequence(sequence)
     , m_audioPlayer(AudioHelper::createAudioPlayer())
 {
-    setTransition(defaultTransitionPath(), GLShaderEffectId(), [] {});
+    if (defaultTransition)
+        askDefaultTransition();
     m_postshaders.reset(makePostshaderList(this, scene, sequence));
+}
+
+void SequenceSettings::askDefaultTransition()
+{
+    if (!m_transitionChosen)
+        setTransition(defaultTransitionPath(), GLShaderEffectId(), [] {});
 }
 
 SequenceSettings::~SequenceSettings() = default;
@@ -175,6 +182,7 @@ std::vector<BindingDescription> SequenceSettings::collectBindings() const
 void SequenceSettings::setTransition(const QString& path, GLShaderEffectId requested,
                                      std::function<void()> completion)
 {
+    m_transitionChosen = true;
     auto finish = [&completion] {
         if (completion)
             completion();
@@ -277,6 +285,7 @@ void SequenceSettings::adoptTransition()
 
 void SequenceSettings::clearTransition()
 {
+    m_transitionChosen = true;
     ++m_transitionGeneration;
     m_transitionShader.reset();
     if (GLManager* manager = mappingGLManager())

@@ -52,8 +52,9 @@ public:
     // The sequence names the commands of the post-shaders and of the
     // transition (without one they are named after no grid and no name).
     // The default transition is asked for at once (defaultTransitionPath;
-    // a missing file is logged and leaves the sequence without one).
-    explicit SequenceSettings(SceneID scene, SequenceBackend* sequence = nullptr);
+    // a missing file is logged and leaves the sequence without one), or,
+    // without defaultTransition, by askDefaultTransition.
+    explicit SequenceSettings(SceneID scene, SequenceBackend* sequence = nullptr, bool defaultTransition = true);
     ~SequenceSettings() override;
 
     // The application's folder, "/data", "/Shaders/Transitions/Fade.fs".
@@ -75,6 +76,10 @@ public:
     // installed by the main window, empty by default.
     static void setTransitionChooser(std::function<QString()> chooser);
     void clearTransition();
+    // The default transition, unless a transition was set or cleared: a
+    // sequence built from a record asks for it only when the record names
+    // none, instead of making it and replacing it.
+    void askDefaultTransition();
     // The record's values go to the transition's inputs; a backend still to
     // come takes them when it arrives.
     void applyTransitionUniforms(std::shared_ptr<ShaderBlueprint> shader, std::function<void()> completion);
@@ -138,6 +143,8 @@ private:
     SequenceBackend* m_sequence = nullptr;
     uint m_transitionDuration = defaultTransitionDurationMs;
     bool m_transitionClipped = false;
+    // A transition was set or cleared.
+    bool m_transitionChosen = false;
     bool m_postshadersClipped = false;
     QString m_audioFilePath;
     // The transition asked for: its file, identifier and values, kept until

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::function<void()>)
@@ -283,9 +284,15 @@ public:
 
     void addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene,
                         RenderGroupID requested = RenderGroupID());
+    // The same for several groups in one task, made in the order asked; the
+    // callback gets one identifier per request (0 for a refused one).
+    void addRenderGroups(std::function<void(std::vector<RenderGroupID>)> callback, SceneID scene,
+                         std::vector<RenderGroupID> requested);
     void removeRenderGroup(SceneID scene, RenderGroupID group);
     // Groups are drawn by ascending order; equal orders keep their places.
     void setRenderGroupOrder(SceneID scene, RenderGroupID group, int order);
+    // The same for several groups of the scene in one task, in that order.
+    void setRenderGroupOrders(SceneID scene, std::vector<std::pair<RenderGroupID, int>> orders);
     void setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode, std::function<void()>&& done);
     // In percent.
     void setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent, std::function<void()>&& done);

@@ -13,6 +13,22 @@ namespace OV2 {
 
 using namespace glcommand;
 
+namespace {
+
+// A requested identifier in use (a stale undo step, a damaged project) must
+// not replace the group stored under it: the group gets a new one.
+RenderGroupID addRenderGroupTo(Scene& s, RenderGroupID requested)
+{
+    if (!requested.isNull()
+        && !ov_verify(!s.renderGroups().contains(requested),
+                      checkMessage("GLManager::addRenderGroup", QStringLiteral("Requested render group id already in use : ")
+                                                                 + QString::number(requested.value()))))
+        requested = RenderGroupID();
+    return s.addRenderGroup(requested);
+}
+
+} // namespace
+
 void GLManager::addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene, RenderGroupID requested)
 {
     if (!idsValid("GLManager::addRenderGroup", {!scene.isNull()})) {
@@ -23,16 +39,30 @@ void GLManager::addRenderGroup(std::function<void(RenderGroupID)> callback, Scen
         Reply<RenderGroupID> reply(callback);
         ThreadAwareLocker effects = m_shaderEffectManager->lock();
         ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroup", [&](Scene& s) {
-            // A requested identifier in use (a stale undo step, a damaged
-            // project) must not replace the group stored under it.
-            RenderGroupID wanted = requested;
-            if (!wanted.isNull()
-                && !ov_verify(!s.renderGroups().contains(wanted),
-                              checkMessage("GLManager::addRenderGroup", QStringLiteral("Requested render group id already in use : ")
-                                                         + QString::number(wanted.value()))))
-                wanted = RenderGroupID();
-            reply.set(s.addRenderGroup(wanted));
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroup",
+                       [&](Scene& s) { reply.set(addRenderGroupTo(s, requested)); });
+    }, false);
+    markModified();
+}
+
+void GLManager::addRenderGroups(std::function<void(std::vector<RenderGroupID>)> callback, SceneID scene,
+                                std::vector<RenderGroupID> requested)
+{
+    if (!idsValid("GLManager::addRenderGroups", {!scene.isNull()})) {
+        callBack(callback, std::vector<RenderGroupID>(requested.size()));
+        return;
+    }
+    post([this, callback = std::move(callback), scene, requested = std::move(requested)] {
+        Reply<std::vector<RenderGroupID>> reply(callback);
+        reply.set(std::vector<RenderGroupID>(requested.size()));
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroups", [&](Scene& s) {
+            std::vector<RenderGroupID> made;
+            made.reserve(requested.size());
+            for (RenderGroupID wanted : requested)
+                made.push_back(addRenderGroupTo(s, wanted));
+            reply.set(std::move(made));
         });
     }, false);
     markModified();
@@ -57,6 +87,17 @@ void GLManager::setRenderGroupOrder(SceneID scene, RenderGroupID group, int orde
         ThreadAwareLocker guard(m_lock);
         applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOrder",
                        [&](Scene& s) { s.setRenderGroupOrder(group, order); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupOrders(SceneID scene, std::vector<std::pair<RenderGroupID, int>> orders)
+{
+    post([this, scene, orders = std::move(orders)] {
+        ThreadAwareLocker guard(m_lock);
+        for (const std::pair<RenderGroupID, int>& o : orders)
+            applyToPresent(m_sceneManager.get(), Target::Group, scene, o.first, {}, "GLManager::setRenderGroupOrders",
+                           [&](Scene& s) { s.setRenderGroupOrder(o.first, o.second); });
     }, false);
     markModified();
 }

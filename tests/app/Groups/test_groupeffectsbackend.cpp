@@ -5,6 +5,7 @@
 
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/filleffectparameters.h"
+#include "app/Effects/lineeffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupeffectsblueprint.h"
@@ -208,6 +209,30 @@ TEST(GroupEffectsBackend, ASnapshotReplacesTheSetsAndSwitchesItsEffectsOnOnce)
     EXPECT_EQ(f.side->lookCount, 0);
 }
 
+TEST(GroupEffectsBackend, ASnapshotOnAGroupWithoutShapesTakesItsSetsWithoutMakingThem)
+{
+    EffectsGroupFixture f(0);
+    f.toggle(Effect::Border, true);
+    auto blueprint = GroupEffectsBlueprint::makeDefault({Effect::Line, Effect::FillInside});
+    blueprint->parametersAs<LineEffectParameters>(Effect::Line)->setLinesNumber(7, {});
+    QSignalSpy applied(&GroupEffectsNotifier::instance(), &GroupEffectsNotifier::groupEffectsApplied);
+    int calls = 0;
+    f.backend->applyBlueprint(blueprint, [&](bool ok) {
+        ++calls;
+        EXPECT_TRUE(ok);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(f.backend->activeEffects(), (std::vector<Effect>{Effect::Line, Effect::FillInside}));
+    for (int id = 0; id <= 23; ++id)
+        EXPECT_FALSE(f.backend->hasMadeParameters(toEffect(id))) << id;
+    EXPECT_EQ(f.side->lookCount, 0);
+    // The record is what a capture gives back, and a shape that joins
+    // later draws with it.
+    EXPECT_EQ(std::static_pointer_cast<LineEffectParameters>(f.backend->parametersRecord(Effect::Line))->linesNumber, 7);
+    EXPECT_EQ(f.backend->line().linesNumber, 7);
+}
+
 TEST(GroupEffectsBackend, ASnapshotKeepsTheLooksOfEffectsThatStayOnWhenTheyDrawTheSame)
 {
     struct Case
@@ -352,9 +377,20 @@ TEST(GroupEffectsBackend, RenderGroupPropertiesCompareBeforeTheyChange)
     f.backend->setEffectsClipped(true);
     EXPECT_EQ(f.side->propertyCalls, 1);
     EXPECT_TRUE(f.backend->effectsClipped());
-    f.backend->setBlendMode(0);
-    f.backend->setBlendMode(0);
-    EXPECT_EQ(f.side->propertyCalls, 3);
+    // The blend mode the render group shows is final only until a mode is
+    // sent: from then on each one is sent, as an earlier one may be on its way.
+    int shown = 0;
+    f.backend->setBlendMode(0, [&shown] { ++shown; });
+    EXPECT_EQ(f.side->propertyCalls, 1);
+    f.side->deferred = true;
+    f.backend->setBlendMode(2, [&shown] { ++shown; });
+    f.backend->setBlendMode(2, [&shown] { ++shown; });
+    f.backend->setBlendMode(0, [&shown] { ++shown; });
+    EXPECT_EQ(f.side->propertyCalls, 4);
+    EXPECT_EQ(shown, 1);
+    f.side->flush(true);
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(f.side->renderGroupProperty(SceneID(), RenderGroupID(), 0, -1), 0);
 
     StandaloneEffectsGroup nowhere{SceneID(), RenderGroupID()};
     std::list<AbstractGroupObject*> none;

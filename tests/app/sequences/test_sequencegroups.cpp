@@ -266,6 +266,58 @@ TEST_F(SequenceGroups, ARecordRebuildsItsGroupsInItsOrderOnBothSides)
     EXPECT_EQ(positions, (std::vector<unsigned> {0, 1, 2}));
 }
 
+TEST_F(SequenceGroups, RecordsAddedTogetherAnswerEachAndRefuseWhatAddGroupRefuses)
+{
+    ASSERT_NE(addGroup(), nullptr);
+    auto record = [](int id) {
+        auto g = std::make_shared<GroupContentBlueprint>();
+        g->groupId = id;
+        g->name = QStringLiteral("G%1").arg(id);
+        return g;
+    };
+    struct Case
+    {
+        std::vector<int> ids; // 0: no record
+        int groupsBefore;
+        std::vector<GroupID> made;
+    };
+    // Group 1 exists; the last record that fits ends in front.
+    const std::vector<Case> cases = {
+        {{5, 0, 1, 6}, 1, {5, 6}},
+        {{40, 41, 42}, SequenceBlueprint::maxGroups - 1, {40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groupsBefore);
+        while (sequence->groupCount() < c.groupsBefore)
+            ASSERT_NE(addGroup(), nullptr);
+        std::vector<std::shared_ptr<GroupContentBlueprint>> records;
+        for (int id : c.ids)
+            records.push_back(id ? record(id) : nullptr);
+        std::vector<GroupID> answered;
+        int refused = 0;
+        MessageCapture capture;
+        sequence->addGroupsFromBlueprints(records, [&](OV_GroupContent* g) {
+            if (g)
+                answered.push_back(g->groupId);
+            else
+                ++refused;
+        });
+        // Refusals are answered before the render side is asked.
+        EXPECT_EQ(refused, int(c.ids.size() - c.made.size()));
+        ASSERT_TRUE(spinUntil([&] { return answered.size() + std::size_t(refused) == c.ids.size(); }));
+        settle();
+        EXPECT_EQ(answered, c.made);
+        EXPECT_EQ(sequence->groupCount(), c.groupsBefore + int(c.made.size()));
+        const std::vector<GroupID> all = ids();
+        const std::vector<GroupID> front(all.begin(), all.begin() + std::ptrdiff_t(c.made.size()));
+        EXPECT_EQ(front, std::vector<GroupID>(c.made.rbegin(), c.made.rend()));
+        EXPECT_EQ(sequence->currentGroupContent()->groupId, c.made.back());
+        EXPECT_EQ(sequence->getGroupContent(c.made.back())->name, QStringLiteral("G%1").arg(c.made.back()));
+        for (OV_GroupContent* g : sequence->groupContents())
+            EXPECT_TRUE(renderGroupExists(g->renderGroupID()));
+    }
+}
+
 TEST_F(SequenceGroups, AddingWithTheSelectionCarriesItAndUndoCarriesItBack)
 {
     OV_GroupContent* g1 = addGroup();

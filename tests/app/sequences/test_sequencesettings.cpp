@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QXmlStreamWriter>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 using namespace OV2;
 
@@ -112,6 +116,39 @@ TEST(SequenceSettingsRecord, MissingElementsRefuseTheRecord)
     EXPECT_THROW(readSettings("<sequenceSettings><transitionDuration>1</transitionDuration></sequenceSettings>"),
                  std::runtime_error);
     EXPECT_THROW(readSettings(""), std::runtime_error);
+}
+
+TEST(SequenceSettingsObject, TheDefaultTransitionIsAskedForUntilATransitionIsChosen)
+{
+    auto shader = [](const SequenceSettings& s) {
+        const std::shared_ptr<SequenceSettingsBlueprint> b = s.blueprint();
+        return b->transition && b->transition->shader ? QFileInfo(b->transition->shader->path).fileName() : QString();
+    };
+    const QString fade = QFileInfo(SequenceSettings::defaultTransitionPath()).fileName();
+    ASSERT_TRUE(QFileInfo::exists(SequenceSettings::defaultTransitionPath()));
+    SequenceSettings atOnce(SceneID(3));
+    EXPECT_EQ(shader(atOnce), fade);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(SequenceSettings&)> before;
+        QString expected;
+    };
+    const QString wipe = QFileInfo(SequenceSettings::defaultTransitionPath()).dir().filePath(QStringLiteral("Wipe.fs"));
+    const std::vector<Case> cases = {
+        {"nothing chosen", [](SequenceSettings&) {}, fade},
+        {"one set", [&](SequenceSettings& s) { s.setTransition(wipe, GLShaderEffectId(), {}); }, QStringLiteral("Wipe.fs")},
+        {"cleared", [](SequenceSettings& s) { s.clearTransition(); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceSettings later(SceneID(4), nullptr, false);
+        EXPECT_EQ(shader(later), QString());
+        c.before(later);
+        later.askDefaultTransition();
+        EXPECT_EQ(shader(later), c.expected);
+    }
 }
 
 TEST(SequenceSettingsObject, EqualWritesSendNothingAndAnEmptyAudioPathKeepsTheFile)

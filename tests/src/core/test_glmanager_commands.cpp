@@ -152,6 +152,48 @@ TEST_P(GLManagerCommands, GroupOrderSortsStablyByAscendingOrder)
     EXPECT_EQ(groupOrder(scene), (std::vector<RenderGroupID>{b, c, a}));
 }
 
+TEST_P(GLManagerCommands, BatchedGroupsAndOrdersDoWhatTheSingleCommandsDo)
+{
+    const SceneID scene = makeScene();
+    EXPECT_EQ(addGroup(scene, RenderGroupID(30)), RenderGroupID(30));
+    using Ids = std::vector<RenderGroupID>;
+    auto batch = [&](SceneID target, Ids requested) {
+        test::Reply<Ids> reply;
+        manager->addRenderGroups(reply.fn(), target, std::move(requested));
+        EXPECT_TRUE(reply.wait());
+        manager->waitForPendingTasks();
+        EXPECT_EQ(reply.calls.load(), 1);
+        return reply.value;
+    };
+    test::MessageCapture capture;
+    const int modifiedBefore = modified.load();
+    const Ids made = batch(scene, {RenderGroupID(40), RenderGroupID(), RenderGroupID(30), RenderGroupID(41)});
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0], RenderGroupID(40));
+    EXPECT_EQ(made[3], RenderGroupID(41));
+    // A new identifier for the empty request and for the one in use.
+    for (RenderGroupID id : {made[1], made[2]}) {
+        EXPECT_FALSE(id.isNull());
+        EXPECT_NE(id, RenderGroupID(30));
+    }
+    EXPECT_NE(made[1], made[2]);
+    EXPECT_EQ(capture.count(QStringLiteral("Requested render group id already in use : 30")), 1);
+    EXPECT_EQ(modified.load(), modifiedBefore + 1);
+    EXPECT_EQ(groupOrder(scene).size(), 5u);
+    // Nothing made: one empty identifier per request, also for a scene gone.
+    EXPECT_EQ(batch(SceneID(), Ids(2)), Ids(2));
+    EXPECT_EQ(batch(SceneID(77), {RenderGroupID(5)}), Ids(1));
+    EXPECT_EQ(capture.count(QStringLiteral("No scene with given id : 77")), 1);
+
+    // Orders in one task land as the same orders sent one by one; a group
+    // that is gone is skipped with its message.
+    const SceneID other = makeScene();
+    const RenderGroupID a = addGroup(other), b = addGroup(other), c = addGroup(other);
+    manager->setRenderGroupOrders(other, {{a, 2}, {RenderGroupID(99), 0}, {b, 1}});
+    EXPECT_EQ(groupOrder(other), (std::vector<RenderGroupID>{c, b, a}));
+    EXPECT_EQ(capture.count(QStringLiteral("No render group 99 in scene %1").arg(other.value())), 1);
+}
+
 TEST_P(GLManagerCommands, CommandsForObjectsThatAreGoneSkipWithOneMessageAndStillComplete)
 {
     const SceneID scene = makeScene();
