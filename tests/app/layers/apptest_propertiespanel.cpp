@@ -239,8 +239,12 @@ TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
     ASSERT_TRUE(spinUntil([&] { return onScreen(reset, *view); }));
     click(*view, *reset);
     EXPECT_TRUE(spinUntil([&] { return idle() && qAbs(centreX.value() - placed) < 0.5f; })) << centreX.value();
-    EXPECT_EQ(undo().doneCount(), before + 2);
     EXPECT_TRUE(spinUntil([&] { return x->property("value").toInt() == qRound(placed); }));
+    // The reset is one step of the history: one undo puts the moved centre back.
+    undo().undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return idle() && qAbs(centreX.value() - (placed + 50.0f)) < 0.5f; }))
+        << centreX.value();
+    EXPECT_EQ(undo().doneCount(), before + 1);
 }
 
 } // namespace
