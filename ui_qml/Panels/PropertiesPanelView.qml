@@ -148,15 +148,17 @@ Rectangle {
                 Text { text: "Handles"; color: "#cccccc" }
                 // One button per handle mode, in the backend's order; the
                 // mode shown is the one checked.
-                Row {
+                Grid {
+                    id: handleModes
+                    width: parent.width
+                    columns: 2
                     spacing: 4
                     Repeater {
                         model: ["Straight", "Mirrored", "Colinear", "Disconnected"]
                         Button {
                             objectName: "handleMode" + index
-                            width: 56
+                            width: (handleModes.width - handleModes.spacing) / 2
                             text: modelData
-                            font.pixelSize: 10
                             checkable: true
                             checked: panel.point ? panel.point.tangentMode === index : false
                             onClicked: {
