@@ -35,9 +35,11 @@ Column {
         value: editor.parameter ? Math.round(editor.parameter.value) : 0
         onValueModified: if (editor.parameter) editor.parameter.value = value
     }
-    Row {
+    // The two ends one above the other: side by side they overflow the
+    // narrow panel.
+    Column {
         visible: !editor.fixed
-        spacing: 4
+        spacing: 2
         SpinBox {
             objectName: "leftValue"
             editable: true

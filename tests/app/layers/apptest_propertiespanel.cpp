@@ -230,21 +230,35 @@ TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
     AnimableParameterBackend& centreX = *centre->centerXPosParamBackend();
     const float placed = centreX.value();
     const std::size_t before = undo().doneCount();
-    centreX.setValue(placed + 50.0f);
-    ASSERT_TRUE(spinUntil([&] { return idle() && qAbs(centreX.value() - (placed + 50.0f)) < 0.5f; }));
-    EXPECT_TRUE(spinUntil([&] { return x->property("value").toInt() == qRound(placed + 50.0f); }));
+
+    // A click on the X editor's up arrow moves the centre one pixel right,
+    // one step of the history.
+    ASSERT_TRUE(spinUntil([&] { return onScreen(x, *view); }));
+    const QPointF up = x->mapToScene(QPointF(x->width() - 8, x->height() / 2));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, up.toPoint());
+    ASSERT_TRUE(spinUntil([&] { return idle() && qAbs(centreX.value() - (placed + 1.0f)) < 0.01f; })) << centreX.value();
     EXPECT_EQ(undo().doneCount(), before + 1);
 
+    // Animated, the editor shows the two ends instead of the value.
+    centreX.setAnimationMode(1);
+    QQuickItem* left = findItem(findItem(root, QStringLiteral("centerX")), QStringLiteral("leftValue"));
+    QQuickItem* right = findItem(findItem(root, QStringLiteral("centerX")), QStringLiteral("rightValue"));
+    EXPECT_TRUE(spinUntil([&] { return idle() && onScreen(left, *view) && onScreen(right, *view) && !x->isVisible(); }));
+    EXPECT_EQ(left->property("value").toInt(), qRound(centreX.leftValue()));
+    EXPECT_EQ(undo().doneCount(), before + 2);
+
+    // "Reset position": fixed again at the computed place, in one step that
+    // one undo takes back.
     QQuickItem* reset = findItem(root, QStringLiteral("resetPosition"));
     ASSERT_TRUE(spinUntil([&] { return onScreen(reset, *view); }));
     click(*view, *reset);
-    EXPECT_TRUE(spinUntil([&] { return idle() && qAbs(centreX.value() - placed) < 0.5f; })) << centreX.value();
+    EXPECT_TRUE(spinUntil([&] {
+        return idle() && centreX.animationMode() == 0 && qAbs(centreX.value() - placed) < 0.5f && x->isVisible();
+    })) << centreX.value();
     EXPECT_TRUE(spinUntil([&] { return x->property("value").toInt() == qRound(placed); }));
-    // The reset is one step of the history: one undo puts the moved centre back.
     undo().undoLastDoneAction();
-    EXPECT_TRUE(spinUntil([&] { return idle() && qAbs(centreX.value() - (placed + 50.0f)) < 0.5f; }))
-        << centreX.value();
-    EXPECT_EQ(undo().doneCount(), before + 1);
+    EXPECT_TRUE(spinUntil([&] { return idle() && centreX.animationMode() == 1; }));
+    EXPECT_EQ(undo().doneCount(), before + 2);
 }
 
 } // namespace
