@@ -49,6 +49,14 @@ void PropertiesPanel::connectInputs()
         });
         connect(layers, &SceneViewController::activeSceneChanged, this, [this] { showCurrentGroup(); });
         connect(layers, &SceneViewController::groupSelected, this, [this](GroupBackend* group) { showGroup(group); });
+        // A new shape is selected on the map before its group holds it (a
+        // face dropped on the canvas): refresh once a selected one joins a
+        // group, so that the rules that ask for the current group see it.
+        connect(layers, &SceneViewController::groupObjectAdded, this,
+                [this](uint, uint, uint, const QString&, uint, uint, const QString&, bool, bool, bool, bool selected) {
+                    if (selected)
+                        updateViewedObjects();
+                });
     }
     if (MappingManager::exists())
         connect(MappingManager::instance(), &MappingManager::selectionChanged, this,

@@ -129,6 +129,9 @@ Rectangle {
             Column {
                 objectName: "shapeSection"
                 visible: panel.showing(PropertiesPanel.Shape) && panel.shape !== null
+                width: sections.width - 2 * sections.padding
+                spacing: 4
+                Text { text: "Rendering"; color: "#cccccc" }
                 ComboBox {
                     objectName: "rendering"
                     enabled: panel.shape ? panel.shape.isPolygon : false
@@ -140,17 +143,55 @@ Rectangle {
             Column {
                 objectName: "vertexSection"
                 visible: panel.showing(PropertiesPanel.Vertex) && panel.point !== null
-                ComboBox {
-                    objectName: "handleMode"
-                    model: ["Straight", "Mirrored", "Colinear", "Disconnected"]
-                    currentIndex: panel.point ? panel.point.tangentMode : 0
-                    onActivated: if (panel.point) panel.point.tangentMode = index
+                width: sections.width - 2 * sections.padding
+                spacing: 4
+                Text { text: "Handles"; color: "#cccccc" }
+                // One button per handle mode, in the backend's order; the
+                // mode shown is the one checked.
+                Grid {
+                    id: handleModes
+                    width: parent.width
+                    columns: 2
+                    spacing: 4
+                    Repeater {
+                        model: ["Straight", "Mirrored", "Colinear", "Disconnected"]
+                        Button {
+                            objectName: "handleMode" + index
+                            width: (handleModes.width - handleModes.spacing) / 2
+                            text: modelData
+                            checkable: true
+                            checked: panel.point ? panel.point.tangentMode === index : false
+                            onClicked: {
+                                if (panel.point)
+                                    panel.point.tangentMode = index
+                                checked = Qt.binding(function() {
+                                    return panel.point ? panel.point.tangentMode === index : false })
+                            }
+                        }
+                    }
                 }
             }
             Column {
                 objectName: "centerSection"
                 visible: panel.showing(PropertiesPanel.Center) && panel.point !== null
+                width: sections.width - 2 * sections.padding
+                spacing: 4
                 Text { text: "Center"; color: "#cccccc" }
+                AnimableParameterEditor {
+                    objectName: "centerX"
+                    label: "X"
+                    parameter: panel.point ? panel.point.centerXPosParamBackend : null
+                }
+                AnimableParameterEditor {
+                    objectName: "centerY"
+                    label: "Y"
+                    parameter: panel.point ? panel.point.centerYPosParamBackend : null
+                }
+                Button {
+                    objectName: "resetPosition"
+                    text: "Reset position"
+                    onClicked: if (panel.point) panel.point.resetCenter()
+                }
             }
         }
     }

@@ -1,10 +1,16 @@
-// The properties panel's controller on a real main window: the sections and
-// the header's name follow the edited map's selection, and the viewed
-// backends never outlive their objects.
+// The properties panel's controller and its view on a real main window: the
+// sections and the header's name follow the edited map's selection, the
+// viewed backends never outlive their objects, and the view's vertex and
+// centre sections edit the point through the undo stack.
 
 #include "app/layers/propertiespanel.h"
 #include "app/layers/support_layersfixture.h"
+#include "app/qml/leftpanel.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/mappingpointqmlbackend.h"
+
+#include <QQuickItem>
+#include <QTest>
 
 namespace OV2::test {
 namespace {
@@ -12,6 +18,31 @@ namespace {
 using PropertiesPanelTest = LayersTest;
 
 PropertiesPanel& panel() { return *PropertiesPanel::instance(); }
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Shown on screen: visible, with a size, its centre inside the view.
+bool onScreen(const QQuickItem* item, const QWidget& view)
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return view.rect().contains(centre.toPoint());
+}
+
+void click(QWidget& view, const QQuickItem& item)
+{
+    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
 
 QList<int> sections(std::initializer_list<PropertiesPanel::PropertiesType> types)
 {
@@ -93,6 +124,141 @@ TEST_F(PropertiesPanelTest, ViewedGroupIsDroppedWithItsGroup)
     // The panel never reads the deleted backend: it shows the group left.
     ASSERT_TRUE(spinUntil([] { return panel().viewedGroup() != nullptr; }));
     EXPECT_EQ(panel().viewedGroup(), groups().front()->groupBackend());
+}
+
+TEST_F(PropertiesPanelTest, AShapeSelectedBeforeItJoinsTheCurrentGroupIsShown)
+{
+    // A face dropped on the canvas is selected on the map first and joins
+    // its group afterwards.
+    MappingGeoObjectBlueprint blueprint;
+    blueprint.type = MappingGeoObjectBlueprint::CurveFromVertices;
+    blueprint.pointsCoordinates = {{0.2f, 0.2f}, {0.4f, 0.2f}, {0.2f, 0.4f}};
+    MappingGeoObjectID face;
+    MappingManager::instance()->addObjectFromBlueprint([&face](MappingGeoObjectID id) { face = id; }, mapId(),
+                                                       blueprint);
+    ASSERT_TRUE(spinUntil([&] { return !face.isNull(); }));
+    select({face});
+    ASSERT_TRUE(spinUntil([] { return map().selectedMappingGeoObjects().size() == 1; }));
+    EXPECT_TRUE(panel().visibleProperties().isEmpty()) << "in no group yet";
+
+    SequenceManager::instance()->addMappingGeoObjectToSequences(mapId(), face, {{edited().id(), groupIdAt(0)}}, [] {});
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Shape, PropertiesPanel::Center}); }));
+    EXPECT_EQ(panel().viewedShape(), map().mappingGeoObject(face)->qmlBackend());
+}
+
+// The view itself: which sections a selection shows on screen.
+TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
+{
+    window->resize(1400, 1000);
+    LeftPanel* view = window->leftPanel();
+    ASSERT_TRUE(view && view->rootObject());
+    QQuickItem* root = view->rootObject();
+    const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
+    MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
+    ASSERT_EQ(vertex->kind(), MappingPointKind::Vertex);
+
+    struct Case
+    {
+        const char* selection;
+        std::function<void()> select;
+        std::vector<const char*> shown;
+    };
+    const std::vector<Case> cases{
+        {"a face", [&] { select({face}); }, {"shapeSection", "rendering", "centerSection", "centerX", "centerY", "resetPosition"}},
+        {"a vertex",
+         [&] {
+             select({});
+             MappingManager::instance()->setMappingPointSelected(mapId(), vertex->handleId, true, nullptr, false);
+         },
+         {"vertexSection", "handleMode0", "handleMode1", "handleMode2", "handleMode3"}},
+        {"nothing", [&] { select({}); }, {"groupSection", "effectsClipped"}},
+    };
+    const QStringList all{"groupSection", "playerSection", "shapeSection", "vertexSection", "centerSection"};
+    for (const Case& c : cases) {
+        c.select();
+        for (const char* name : c.shown)
+            EXPECT_TRUE(spinUntil([&] { return onScreen(findItem(root, QString::fromLatin1(name)), *view); }))
+                << c.selection << ": " << name;
+        for (const QString& section : all)
+            if (std::find_if(c.shown.begin(), c.shown.end(), [&](const char* n) { return section == QLatin1String(n); })
+                == c.shown.end())
+                EXPECT_FALSE(findItem(root, section)->isVisible()) << c.selection << ": " << section.toStdString();
+    }
+}
+
+TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
+{
+    window->resize(1400, 1000);
+    LeftPanel* view = window->leftPanel();
+    ASSERT_TRUE(view && view->rootObject());
+    QQuickItem* root = view->rootObject();
+    const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
+    MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
+    select({});
+    MappingManager::instance()->setMappingPointSelected(mapId(), vertex->handleId, true, nullptr, false);
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Vertex}); }));
+    MappingPointQmlBackend* point = panel().viewedPoint();
+    ASSERT_EQ(point, vertex->qmlBackend());
+    ASSERT_EQ(point->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
+
+    // A click on "Colinear" pulls the tangents out; its undo puts them back.
+    QQuickItem* colinear = findItem(root, QStringLiteral("handleMode2"));
+    ASSERT_TRUE(spinUntil([&] { return onScreen(colinear, *view); }));
+    const std::size_t done = undo().doneCount();
+    click(*view, *colinear);
+    ASSERT_TRUE(spinUntil([&] { return idle() && point->tangentMode() == MappingPointQmlBackend::COLINEAR; }));
+    EXPECT_EQ(undo().doneCount(), done + 1);
+    EXPECT_TRUE(spinUntil([&] { return colinear->property("checked").toBool(); }));
+    EXPECT_FALSE(findItem(root, QStringLiteral("handleMode0"))->property("checked").toBool());
+    undo().undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return idle() && point->tangentMode() == MappingPointQmlBackend::NO_TANGENT; }));
+    EXPECT_TRUE(spinUntil([&] { return findItem(root, QStringLiteral("handleMode0"))->property("checked").toBool(); }));
+
+    // The centre: its editors read the centre's X and Y; a click on
+    // "Reset position" is one undoable edit.
+    select({face});
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Shape, PropertiesPanel::Center}); }));
+    MappingPointQmlBackend* centre = panel().viewedPoint();
+    ASSERT_TRUE(centre && centre->centerXPosParamBackend() && centre->centerYPosParamBackend());
+    QQuickItem* x = findItem(findItem(root, QStringLiteral("centerX")), QStringLiteral("value"));
+    QQuickItem* y = findItem(findItem(root, QStringLiteral("centerY")), QStringLiteral("value"));
+    ASSERT_TRUE(x && y);
+    EXPECT_TRUE(spinUntil([&] {
+        return x->property("value").toInt() == qRound(centre->centerXPosParamBackend()->value())
+               && y->property("value").toInt() == qRound(centre->centerYPosParamBackend()->value());
+    }));
+    AnimableParameterBackend& centreX = *centre->centerXPosParamBackend();
+    const float placed = centreX.value();
+    const std::size_t before = undo().doneCount();
+
+    // A click on the X editor's up arrow moves the centre one pixel right,
+    // one step of the history.
+    ASSERT_TRUE(spinUntil([&] { return onScreen(x, *view); }));
+    const QPointF up = x->mapToScene(QPointF(x->width() - 8, x->height() / 2));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, up.toPoint());
+    ASSERT_TRUE(spinUntil([&] { return idle() && qAbs(centreX.value() - (placed + 1.0f)) < 0.01f; })) << centreX.value();
+    EXPECT_EQ(undo().doneCount(), before + 1);
+
+    // Animated, the editor shows the two ends instead of the value.
+    centreX.setAnimationMode(1);
+    QQuickItem* left = findItem(findItem(root, QStringLiteral("centerX")), QStringLiteral("leftValue"));
+    QQuickItem* right = findItem(findItem(root, QStringLiteral("centerX")), QStringLiteral("rightValue"));
+    EXPECT_TRUE(spinUntil([&] { return idle() && onScreen(left, *view) && onScreen(right, *view) && !x->isVisible(); }));
+    EXPECT_EQ(left->property("value").toInt(), qRound(centreX.leftValue()));
+    EXPECT_EQ(undo().doneCount(), before + 2);
+
+    // "Reset position": fixed again at the computed place, in one step that
+    // one undo takes back.
+    QQuickItem* reset = findItem(root, QStringLiteral("resetPosition"));
+    ASSERT_TRUE(spinUntil([&] { return onScreen(reset, *view); }));
+    click(*view, *reset);
+    EXPECT_TRUE(spinUntil([&] {
+        return idle() && centreX.animationMode() == 0 && qAbs(centreX.value() - placed) < 0.5f && x->isVisible();
+    })) << centreX.value();
+    EXPECT_TRUE(spinUntil([&] { return x->property("value").toInt() == qRound(placed); }));
+    undo().undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return idle() && centreX.animationMode() == 1; }));
+    EXPECT_EQ(undo().doneCount(), before + 2);
 }
 
 } // namespace
