@@ -8,6 +8,7 @@
 #include "app/qml/leftpanel.h"
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "support/quickitems.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -18,16 +19,6 @@ namespace {
 using PropertiesPanelTest = LayersTest;
 
 PropertiesPanel& panel() { return *PropertiesPanel::instance(); }
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // Shown on screen: visible, with a size, its centre inside the view.
 bool onScreen(const QQuickItem* item, const QWidget& view)

@@ -6,6 +6,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/qml/leftpanel.h"
 #include "app/support_mainwindowfixture.h"
+#include "support/quickitems.h"
 
 #include <QHBoxLayout>
 #include <QQmlComponent>
@@ -17,16 +18,6 @@
 
 namespace OV2::test {
 namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // Counts the keys the canvas receives.
 class KeyCounter : public QObject

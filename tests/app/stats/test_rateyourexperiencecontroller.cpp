@@ -11,6 +11,7 @@
 #include "app/stats/ov_stats.h"
 #include "app/stats/rateyourexperiencebackend.h"
 #include "support/testsupport.h"
+#include "support/quickitems.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,8 @@
 namespace test_rateyourexperiencecontroller {
 
 using Backend = OV2::RateYourExperienceBackend;
+using OV2::test::findItem;
 using OV2::test::spinUntil;
-
-// Searches the visual tree: a Repeater's items are not its QObject children.
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 QQuickItem* item(OV2::RateYourExperienceController& controller, const char* name)
 {
