@@ -717,7 +717,9 @@ TEST_F(MainWindowTest, MidiMessagesKeepTheInputIndicatorLitUntil300msAfterTheLas
             ++offsDuringBurst;
     });
     // Five messages 100 ms apart from a driver's thread, as a controller's
-    // fader sends them.
+    // fader sends them. The last one's time is taken just before it is
+    // recorded: the light's 300 ms can only start after it, however late a
+    // loaded machine runs the thread on.
     OV2::ControllerMonitor& monitor = OV2::ControllerMonitor::instance();
     clock.start();
     std::thread driver([&] {
@@ -728,9 +730,10 @@ TEST_F(MainWindowTest, MidiMessagesKeepTheInputIndicatorLitUntil300msAfterTheLas
             message.channel = 1;
             message.control = 7;
             message.value = float(20 * sent);
+            if (sent == 4)
+                lastSent = clock.elapsed();
             monitor.record(OV2::ControllerMonitor::Protocol::Midi, message);
         }
-        lastSent = clock.elapsed();
     });
     const bool wentDark = OV2::test::spinUntil([&] { return lastSent > 0 && wentOff >= lastSent; }, 5000);
     driver.join();
