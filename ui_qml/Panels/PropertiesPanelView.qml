@@ -142,6 +142,13 @@ Rectangle {
                     text: "Crop..."
                     onClicked: if (panel.player) panel.player.openSliceSelector()
                 }
+                // The canvas warps this player's shape while checked.
+                PanelCheckBox {
+                    objectName: "warpingMode"
+                    text: "Warping mode"
+                    checked: panel.player ? panel.player.isBeingWarped : false
+                    onToggled: if (panel.player) panel.player.isBeingWarped = checked
+                }
                 Row {
                     spacing: 6
                     Text { text: "Subdivisions"; color: "#cccccc"; anchors.verticalCenter: parent.verticalCenter }

@@ -1,9 +1,11 @@
 // The properties panel's controller and its view on a real main window: the
 // sections and the header's name follow the edited map's selection, the
 // viewed backends never outlive their objects, the view's vertex and centre
-// sections edit the point through the undo stack, and the Group section and
-// its header button reach the viewed group.
+// sections edit the point through the undo stack, the Group section and its
+// header button reach the viewed group, and the Player section warps the
+// viewed player.
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Groups/groupbackend.h"
 #include "app/layers/propertiespanel.h"
 #include "app/presets/presetsmenu.h"
@@ -228,6 +230,42 @@ TEST_F(PropertiesPanelTest, TheGroupSectionAndItsPresetsButtonReachTheGroup)
     EXPECT_TRUE(spinUntil([&] {
         return findItem(root, QStringLiteral("blendMode"))->property("currentIndex").toInt() == int(SCREEN);
     }));
+}
+
+// A selected player: the Player section's warping mode puts the canvas in
+// warping mode for its shape and takes it out again.
+TEST_F(PropertiesPanelTest, ThePlayerSectionsWarpingModeWarpsThePlayer)
+{
+    window->resize(1400, 1000);
+    LeftPanel* view = window->leftPanel();
+    ASSERT_TRUE(view && view->rootObject());
+    QQuickItem* root = view->rootObject();
+    PlayerBackend* player = addPlayer(0.1f);
+    ASSERT_NE(player, nullptr);
+    MappingGeoObjectID shape;
+    for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
+        if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == player)
+            shape = o->shapeID();
+    ASSERT_FALSE(shape.isNull());
+    select({shape});
+    ASSERT_TRUE(spinUntil([&] { return panel().viewedPlayer() == player; }));
+    OV_CanvasDrawWidget& canvas = *window->canvas();
+    ASSERT_FALSE(canvas.isWarpingMode());
+
+    QQuickItem* warping = findItem(root, QStringLiteral("warpingMode"));
+    for (bool warped : {true, false}) {
+        ASSERT_TRUE(spinUntil([&] { return onScreen(warping, *view); })) << warped;
+        click(*view, *warping);
+        EXPECT_TRUE(spinUntil([&] {
+            return player->isBeingWarped() == warped && canvas.isWarpedShape(shape) == warped
+                   && warping->property("checked").toBool() == warped;
+        })) << warped;
+    }
+    // Warped from elsewhere: the box follows.
+    player->setIsBeingWarped(true);
+    EXPECT_TRUE(spinUntil([&] { return warping->property("checked").toBool(); }));
+    player->setIsBeingWarped(false);
+    EXPECT_TRUE(spinUntil([&] { return !canvas.isWarpingMode() && !warping->property("checked").toBool(); }));
 }
 
 // The view itself: which sections a selection shows on screen.
