@@ -193,8 +193,10 @@ TEST_F(PropertiesPanelTest, TheGroupSectionAndItsPresetsButtonReachTheGroup)
              }));
              click(*view, *entry);
          },
-         [&] { return group->blendMode() == int(MULTIPLY) && findItem(root, QStringLiteral("blendMode"))
-                                                                       ->property("currentIndex").toInt() == int(MULTIPLY); }},
+         [&] {
+             return group->blendMode() == int(MULTIPLY)
+                    && findItem(root, QStringLiteral("blendMode"))->property("currentIndex").toInt() == int(MULTIPLY);
+         }},
         // The value's down arrow: one less, in the render group too.
         {"opacity",
          [&](QQuickItem& editor) {
