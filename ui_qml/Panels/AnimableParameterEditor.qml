@@ -17,7 +17,10 @@ Column {
 
     Row {
         spacing: 6
-        Text { text: editor.label; color: "#cccccc"; width: 16; anchors.verticalCenter: parent.verticalCenter }
+        // Without a label (a heading above names the parameter) the
+        // animation choice starts at the left edge.
+        Text { text: editor.label; visible: editor.label !== ""; color: "#cccccc"; width: 16
+               anchors.verticalCenter: parent.verticalCenter }
         ComboBox {
             objectName: "animation"
             width: 150

@@ -2,9 +2,10 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 
-// The properties of what is selected: a header with the item's name, then
-// the sections the controller lists, in the fixed order Group, Player,
-// Shape, Vertex, Center. Each binds only to the controller's viewed backend.
+// The properties of what is selected: a header with the item's name (and,
+// for a group, its properties presets button), then the sections the
+// controller lists, in the fixed order Group, Player, Shape, Vertex,
+// Center. Each binds only to the controller's viewed backend.
 Rectangle {
     id: panel
     objectName: "propertiesPanel"
@@ -23,28 +24,54 @@ Rectangle {
         function onSelectedObjectsNameChanged(name) { panel.shownName = name }
     }
 
+    readonly property bool groupShown: showing(PropertiesPanel.Group) && group !== null
+
+    // The title row, and below it while the Group section shows the button
+    // of the group's properties presets: the narrow panel has no room for
+    // it beside the name.
     Rectangle {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 30
+        height: panel.groupShown ? titleRow.height + presets.height + 6 : titleRow.height
         color: "#232323"
-        Text { anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
-               text: "Properties"; color: "#e6e6e6"; font.pixelSize: 12 }
-        Rectangle {
-            objectName: "groupColor"
-            visible: panel.showing(PropertiesPanel.Group) && panel.group !== null
-            anchors { right: nameLabel.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
-            width: 10; height: 10
-            color: panel.group ? panel.group.color : "transparent"
+        Item {
+            id: titleRow
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 30
+            Text { anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                   text: "Properties"; color: "#e6e6e6"; font.pixelSize: 12 }
+            Rectangle {
+                objectName: "groupColor"
+                visible: panel.groupShown
+                anchors { right: nameLabel.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                width: 10; height: 10
+                color: panel.group ? panel.group.color : "transparent"
+            }
+            Text {
+                id: nameLabel
+                objectName: "selectedName"
+                anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                text: panel.shownName
+                color: "#ffb11b"; font.pixelSize: 11
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, 140)
+            }
         }
-        Text {
-            id: nameLabel
-            objectName: "selectedName"
-            anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
-            text: panel.shownName
-            color: "#ffb11b"; font.pixelSize: 11
-            elide: Text.ElideRight
-            width: Math.min(implicitWidth, 140)
+        Button {
+            id: presets
+            objectName: "groupPresets"
+            visible: panel.groupShown
+            anchors { left: parent.left; leftMargin: 8; top: titleRow.bottom }
+            height: 26
+            text: "Group Properties presets"
+            font.pixelSize: 11
+            // The menu opens under the button, in screen coordinates.
+            onClicked: {
+                if (!panel.group)
+                    return
+                var at = mapToGlobal(0, height)
+                panel.group.openPropertiesPresetsMenuAt(Qt.point(Math.round(at.x), Math.round(at.y)))
+            }
         }
     }
 
@@ -60,9 +87,26 @@ Rectangle {
 
             Column {
                 objectName: "groupSection"
-                visible: panel.showing(PropertiesPanel.Group) && panel.group !== null
+                visible: panel.groupShown
                 width: sections.width - 2 * sections.padding
                 spacing: 4
+                Text { text: "Blend mode"; color: "#cccccc" }
+                // The compose pass's modes, in the order of their values.
+                ComboBox {
+                    objectName: "blendMode"
+                    width: 180
+                    model: ["Normal", "Darker", "Multiply", "Color Burn", "Linear Burn", "Lighten", "Screen",
+                            "Color Dodge", "Linear Dodge", "Overlay", "Soft Light", "Hard Light", "Vivid Light",
+                            "Linear Light", "Pin Light", "Hard Mix", "Difference", "Exclusion", "Subtract",
+                            "Divide", "Invert", "Invert RGB", "Hue", "Saturation", "Color", "Luminosity"]
+                    currentIndex: panel.group ? panel.group.blendMode : 0
+                    onActivated: if (panel.group) panel.group.blendMode = index
+                }
+                Text { text: "Opacity"; color: "#cccccc" }
+                AnimableParameterEditor {
+                    objectName: "opacity"
+                    parameter: panel.group ? panel.group.opacity : null
+                }
                 PanelCheckBox {
                     objectName: "effectsClipped"
                     text: "Clip the overflow of Group Effects"
@@ -97,6 +141,13 @@ Rectangle {
                     objectName: "openSliceSelector"
                     text: "Crop..."
                     onClicked: if (panel.player) panel.player.openSliceSelector()
+                }
+                // The canvas warps this player's shape while checked.
+                PanelCheckBox {
+                    objectName: "warpingMode"
+                    text: "Warping mode"
+                    checked: panel.player ? panel.player.isBeingWarped : false
+                    onToggled: if (panel.player) panel.player.isBeingWarped = checked
                 }
                 Row {
                     spacing: 6

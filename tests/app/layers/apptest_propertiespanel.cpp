@@ -1,16 +1,24 @@
 // The properties panel's controller and its view on a real main window: the
 // sections and the header's name follow the edited map's selection, the
-// viewed backends never outlive their objects, and the view's vertex and
-// centre sections edit the point through the undo stack.
+// viewed backends never outlive their objects, the view's vertex and centre
+// sections edit the point through the undo stack, the Group section and its
+// header button reach the viewed group, and the Player section warps the
+// viewed player.
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Groups/groupbackend.h"
 #include "app/layers/propertiespanel.h"
+#include "app/presets/presetsmenu.h"
 #include "app/layers/support_layersfixture.h"
 #include "app/qml/leftpanel.h"
+#include "src/core/rendergroup.h"
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/ressource/animableparameterbackend.h"
 #include "support/quickitems.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 namespace OV2::test {
@@ -135,6 +143,131 @@ TEST_F(PropertiesPanelTest, AShapeSelectedBeforeItJoinsTheCurrentGroupIsShown)
     SequenceManager::instance()->addMappingGeoObjectToSequences(mapId(), face, {{edited().id(), groupIdAt(0)}}, [] {});
     ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Shape, PropertiesPanel::Center}); }));
     EXPECT_EQ(panel().viewedShape(), map().mappingGeoObject(face)->qmlBackend());
+}
+
+// The item below `item` whose text is `text` and that shows: a popup's
+// delegates have no object names of their own.
+QQuickItem* findText(QQuickItem* item, const QString& text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->property("text").toString() == text)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findText(child, text))
+            return found;
+    return nullptr;
+}
+
+// Nothing selected: the Group section edits the current group. Each control
+// is driven by real clicks and its change must reach the group.
+TEST_F(PropertiesPanelTest, TheGroupSectionAndItsPresetsButtonReachTheGroup)
+{
+    window->resize(1400, 1000);
+    LeftPanel* view = window->leftPanel();
+    ASSERT_TRUE(view && view->rootObject());
+    QQuickItem* root = view->rootObject();
+    select({});
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Group}); }));
+    GroupBackend* group = edited().currentGroupContent()->groupBackend();
+    ASSERT_EQ(panel().viewedGroup(), group);
+    ASSERT_EQ(group->blendMode(), int(NORMAL));
+    const float opaque = group->opacity()->value();
+    ASSERT_GT(opaque, 0.0f);
+
+    struct Case
+    {
+        const char* control;
+        std::function<void(QQuickItem&)> drive;
+        std::function<bool()> reached;
+    };
+    const std::vector<Case> cases{
+        // Open the list, pick "Multiply": the render group composes with it.
+        {"blendMode",
+         [&](QQuickItem& combo) {
+             click(*view, combo);
+             QQuickItem* entry = nullptr;
+             ASSERT_TRUE(spinUntil([&] {
+                 entry = findText(view->quickWindow()->contentItem(), QStringLiteral("Multiply"));
+                 return onScreen(entry, *view);
+             }));
+             click(*view, *entry);
+         },
+         [&] {
+             return group->blendMode() == int(MULTIPLY)
+                    && findItem(root, QStringLiteral("blendMode"))->property("currentIndex").toInt() == int(MULTIPLY);
+         }},
+        // The value's down arrow: one less, in the render group too.
+        {"opacity",
+         [&](QQuickItem& editor) {
+             QQuickItem* value = findItem(&editor, QStringLiteral("value"));
+             ASSERT_TRUE(spinUntil([&] { return onScreen(value, *view); }));
+             const QPointF down = value->mapToScene(QPointF(8, value->height() / 2));
+             QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, down.toPoint());
+         },
+         [&] {
+             return qAbs(group->opacity()->value() - (opaque - 1.0f)) < 0.01f
+                    && qAbs(group->currentOpacity() - (opaque - 1.0f)) < 0.01f;
+         }},
+        // The header's button: the group's properties presets menu, under it.
+        {"groupPresets", [&](QQuickItem& button) { click(*view, button); },
+         [&] {
+             PresetsMenu* menu = PresetsMenu::current();
+             QQuickItem* button = findItem(root, QStringLiteral("groupPresets"));
+             const QPoint below = view->mapToGlobal(button->mapToScene(QPointF(0, button->height())).toPoint());
+             return menu && menu->isVisible() && menu->presetType() == PresetType::GroupPropertiesPreset
+                    && (menu->pos() - below).manhattanLength() <= 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        QQuickItem* control = findItem(root, QString::fromLatin1(c.control));
+        ASSERT_TRUE(spinUntil([&] { return onScreen(control, *view); })) << c.control;
+        c.drive(*control);
+        EXPECT_TRUE(spinUntil([&] { return idle() && c.reached(); })) << c.control;
+    }
+    delete PresetsMenu::current();
+
+    // A mode set elsewhere shows in the list.
+    group->setBlendMode(int(SCREEN));
+    EXPECT_TRUE(spinUntil([&] {
+        return findItem(root, QStringLiteral("blendMode"))->property("currentIndex").toInt() == int(SCREEN);
+    }));
+}
+
+// A selected player: the Player section's warping mode puts the canvas in
+// warping mode for its shape and takes it out again.
+TEST_F(PropertiesPanelTest, ThePlayerSectionsWarpingModeWarpsThePlayer)
+{
+    window->resize(1400, 1000);
+    LeftPanel* view = window->leftPanel();
+    ASSERT_TRUE(view && view->rootObject());
+    QQuickItem* root = view->rootObject();
+    PlayerBackend* player = addPlayer(0.1f);
+    ASSERT_NE(player, nullptr);
+    MappingGeoObjectID shape;
+    for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
+        if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == player)
+            shape = o->shapeID();
+    ASSERT_FALSE(shape.isNull());
+    select({shape});
+    ASSERT_TRUE(spinUntil([&] { return panel().viewedPlayer() == player; }));
+    OV_CanvasDrawWidget& canvas = *window->canvas();
+    ASSERT_FALSE(canvas.isWarpingMode());
+
+    QQuickItem* warping = findItem(root, QStringLiteral("warpingMode"));
+    for (bool warped : {true, false}) {
+        ASSERT_TRUE(spinUntil([&] { return onScreen(warping, *view); })) << warped;
+        click(*view, *warping);
+        EXPECT_TRUE(spinUntil([&] {
+            return player->isBeingWarped() == warped && canvas.isWarpedShape(shape) == warped
+                   && warping->property("checked").toBool() == warped;
+        })) << warped;
+    }
+    // Warped from elsewhere: the box follows.
+    player->setIsBeingWarped(true);
+    EXPECT_TRUE(spinUntil([&] { return warping->property("checked").toBool(); }));
+    player->setIsBeingWarped(false);
+    EXPECT_TRUE(spinUntil([&] { return !canvas.isWarpingMode() && !warping->property("checked").toBool(); }));
 }
 
 // The view itself: which sections a selection shows on screen.

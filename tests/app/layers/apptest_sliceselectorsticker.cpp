@@ -21,25 +21,6 @@ namespace {
 class SliceSelectorTest : public LayersTest
 {
 protected:
-    // A player in the current group; its backend.
-    PlayerBackend* addPlayer(float x)
-    {
-        MappingGeoObjectID created;
-        const quint32 group = edited().currentGroupContent()->groupId;
-        undo().pushAction(std::make_unique<CreateFaceAction>(
-            mapId(), qint32(MappingGeoObjectBlueprint::PlayerFromCorners),
-            std::vector<Coordinates>{{x, 0.0f}, {x + 0.3f, 0.0f}, {x + 0.3f, 0.2f}, {x, 0.2f}},
-            CreateFaceAction::GroupAssignment{{edited().id(), group}}, MappingGeoObjectID(),
-            [&created](MappingGeoObjectID id) { created = id; }, nullptr));
-        PlayerBackend* player = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            OV_GroupContent* g = edited().getGroupContent(group);
-            auto* object = g && !created.isNull() ? dynamic_cast<PlayerGroupObject*>(g->findGroupObject(created)) : nullptr;
-            player = object ? object->backend() : nullptr;
-            return player != nullptr;
-        }));
-        return player;
-    }
     static SliceSelector& slices() { return *SliceSelector::instance(); }
     static void collect(QQuickItem* from, std::vector<QQuickItem*>& out)
     {

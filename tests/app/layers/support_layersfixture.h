@@ -8,6 +8,8 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/playerbackend.h"
+#include "app/Groups/playergroupobject.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/controllersfabric.h"
@@ -50,6 +52,25 @@ protected:
         MappingManager::instance()->setAllSelected(mapId(), false, true);
         for (MappingGeoObjectID id : shapes)
             MappingManager::instance()->setMappingGeoObjectSelected(mapId(), id, true);
+    }
+    // A player in the current group; its backend.
+    PlayerBackend* addPlayer(float x)
+    {
+        MappingGeoObjectID created;
+        const quint32 group = edited().currentGroupContent()->groupId;
+        undo().pushAction(std::make_unique<CreateFaceAction>(
+            mapId(), qint32(MappingGeoObjectBlueprint::PlayerFromCorners),
+            std::vector<Coordinates>{{x, 0.0f}, {x + 0.3f, 0.0f}, {x + 0.3f, 0.2f}, {x, 0.2f}},
+            CreateFaceAction::GroupAssignment{{edited().id(), group}}, MappingGeoObjectID(),
+            [&created](MappingGeoObjectID id) { created = id; }, nullptr));
+        PlayerBackend* player = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            OV_GroupContent* g = edited().getGroupContent(group);
+            auto* object = g && !created.isNull() ? dynamic_cast<PlayerGroupObject*>(g->findGroupObject(created)) : nullptr;
+            player = object ? object->backend() : nullptr;
+            return player != nullptr;
+        }));
+        return player;
     }
     static bool idle() { return !layers().isActionPending() && !undo().isWaiting(); }
 
