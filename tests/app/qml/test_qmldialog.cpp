@@ -5,6 +5,7 @@
 
 #include "app/qml/qmldialog.h"
 
+#include "support/quickitems.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -53,19 +54,9 @@ protected:
         return dialog;
     }
 
-    static QQuickItem* find(QQuickItem* item, const QString& name)
-    {
-        if (!item || item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = find(child, name))
-                return found;
-        return nullptr;
-    }
-
     static QPoint globalCentre(HostedDialog& dialog, const char* name)
     {
-        QQuickItem* target = find(dialog.view()->rootObject(), QString::fromLatin1(name));
+        QQuickItem* target = OV2::test::findItem(dialog.view()->rootObject(), QString::fromLatin1(name));
         EXPECT_TRUE(target) << name;
         if (!target)
             return {};
