@@ -569,8 +569,12 @@ class Show:
         in, and the project folder with its file appears."""
         menu = self.open_menu("File")
         self.click(self.entry(menu, y=MENU_FIRST_ENTRY_Y + 3 * MENU_ROW + 2))  # "Save", below a separator
-        self.wait_window("Save Project As...", "the Save Project As dialog")
+        dialog = self.wait_window("Save Project As...", "the Save Project As dialog")
         folder = self.home.file("Show")
+        # With no window manager the keys go to the window under the pointer
+        # whenever the dialog's own focus request reached the server before
+        # its window was mapped.
+        self.x.move(*dialog[2].at(0.5, 0.5))
         self.settle()
         self.key("ctrl+a")
         self.x.type_text(folder)
