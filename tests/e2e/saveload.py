@@ -101,6 +101,13 @@ class Run:
             return next((w for w in self.x.windows_of(self.app.pid) if w[1] == title), None)
         return wait_until(found, 20, what, alive=self.app.alive)
 
+    def point_at(self, window):
+        """Rests the pointer on a window: with no window manager its keys go
+        to the window under the pointer whenever its own focus request
+        reached the server before it was mapped."""
+        self.x.move(*window[2].at(0.5, 0.5))
+        self.settle()
+
     def quit(self):
         self.settler.close()
         code = self.app.terminate(QUIT_TIMEOUT)
@@ -136,8 +143,7 @@ def main():
         # closes it unchanged.
         menu = run.open_menu(OUTPUT_TITLE_X, "the Output menu")
         run.click(*Run.entry(menu, OUTPUT_SETUP))
-        run.wait_window("Output Setup", "the Output Setup dialog")
-        run.settle()
+        run.point_at(run.wait_window("Output Setup", "the Output Setup dialog"))
         run.x.key("Escape")
         wait_until(lambda: not any(w[1] == "Output Setup" for w in run.x.windows_of(run.app.pid) if w[3] == 0), 10,
                    "the Output Setup dialog to close", alive=run.app.alive)
@@ -148,7 +154,7 @@ def main():
         target = home.file("Shows/Gala")
         os.makedirs(os.path.dirname(target))
         # The name field has the focus; its proposal goes.
-        run.settle()
+        run.point_at(dialog)
         run.x.key("ctrl+a")
         run.x.type_text(target)
         run.x.key("Return")
