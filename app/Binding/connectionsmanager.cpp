@@ -121,7 +121,8 @@ ConnectionsManager::ConnectionRequest ConnectionsManager::registerCommand(Ressou
     };
 }
 
-void ConnectionsManager::handOver(Ressource* ressource, std::function<void(RessourceID)> connected)
+void ConnectionsManager::handOver(Ressource* ressource, std::function<void(RessourceID)> connected,
+                                  std::function<void(Ressource*)> arrived)
 {
     // Asked again while on its way (a press and its release, a restore):
     // the ressource goes once, and every caller hears when it is there.
@@ -138,9 +139,14 @@ void ConnectionsManager::handOver(Ressource* ressource, std::function<void(Resso
         return;
     }
     m_connecting[ressource].push_back(std::move(connected));
+    // Still on this side, without a client: nothing pushes to it yet.
+    ressource->holdValuesUntilClient();
     std::weak_ptr<ConnectionsManager*> self = m_self;
     manager->addRessource(
-        [self, ressource](RessourceID id) {
+        [self, ressource, arrived = std::move(arrived)](RessourceID id) {
+            // Refused, it is gone already.
+            if (!id.isNull() && arrived)
+                arrived(ressource);
             GLManager::postToGui([self, ressource, id] {
                 const auto alive = self.lock();
                 if (alive && *alive)
@@ -202,7 +208,7 @@ bool ConnectionsManager::updateCommand(const QString& oldName, const QString& ne
 }
 
 void ConnectionsManager::restoreConnection(const QString& command, std::function<void(RessourceID)> apply,
-                                           std::function<void()> done)
+                                           std::function<void()> done, std::function<void(Ressource*)> arrived)
 {
     const auto it = m_commands.constFind(command);
     GLManager* manager = gl();
@@ -221,13 +227,16 @@ void ConnectionsManager::restoreConnection(const QString& command, std::function
         done();
         return;
     }
-    handOver(ressource, [apply, done, command](RessourceID id) {
-        if (id.isNull())
-            qWarning().noquote() << "Could not find the notYetConnectedRessource : commandName " << command;
-        else if (apply)
-            apply(id);
-        done();
-    });
+    handOver(
+        ressource,
+        [apply, done, command](RessourceID id) {
+            if (id.isNull())
+                qWarning().noquote() << "Could not find the notYetConnectedRessource : commandName " << command;
+            else if (apply)
+                apply(id);
+            done();
+        },
+        std::move(arrived));
 }
 
 void ConnectionsManager::connectRessource(Ressource* ressource, RessourceClient* client, RessourceID id)

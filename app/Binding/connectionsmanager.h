@@ -84,9 +84,12 @@ public:
     bool updateCommand(const QString& oldName, const QString& newName);
     // Connects the command's ressource so that a binding read from a project
     // is applied to it (apply gets the new ressource id); done runs last, in
-    // every case.
+    // every case. arrived runs on the render thread as soon as the ressource
+    // is there, before its client is (when this restore sends it there): a
+    // binding placed then takes messages at once, which the ressource holds
+    // for its client.
     void restoreConnection(const QString& command, std::function<void(RessourceID)> apply,
-                           std::function<void()> done);
+                           std::function<void()> done, std::function<void(Ressource*)> arrived = {});
     void connectRessource(Ressource* ressource, RessourceClient* client, RessourceID id);
     void deleteResource(Ressource* ressource, std::function<void(const QString&)> onRemoved);
     void disconnectAll(std::function<void(RessourceID)> perConnection, std::function<void()> done);
@@ -115,8 +118,11 @@ public:
 private:
     GLManager* gl() const;
     // The command's ressource goes to the render side once; every caller
-    // gets its id there (null when it could not go).
-    void handOver(Ressource* ressource, std::function<void(RessourceID)> connected);
+    // gets its id there (null when it could not go). What it receives on the
+    // way waits for its client; arrived runs there first (render thread),
+    // only for the caller that sends it.
+    void handOver(Ressource* ressource, std::function<void(RessourceID)> connected,
+                  std::function<void(Ressource*)> arrived = {});
     void finishHandOver(Ressource* ressource, RessourceID id);
     void forgetCommandOf(Ressource* ressource, const std::function<void(const QString&)>& onRemoved);
 

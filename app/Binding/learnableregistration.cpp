@@ -157,7 +157,13 @@ void restorePart(BindingsDialog& dialog, const QString& command, const std::opti
             if (GLManager* gl = windowGl())
                 BindingProtocol<T>::setRecord(*gl, id, record);
         },
-        done);
+        done,
+        // Placed as soon as the input is on the render side: a message for
+        // it from then on waits for its client instead of finding no input.
+        [record](Ressource* ressource) {
+            if (auto* input = dynamic_cast<Input<T>*>(ressource))
+                input->setBinding(record, [] {});
+        });
 }
 
 void restoreLearnableBinding(const QString& command)

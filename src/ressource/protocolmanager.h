@@ -12,6 +12,7 @@
 #include "src/core/base/threadawaremutex.h"
 #include "src/ressource/input.h"
 #include "src/ressource/rangedsettings.h"
+#include "src/ressource/ressource.h"
 
 #include <QDebug>
 #include <QHash>
@@ -305,6 +306,9 @@ private:
             return nullptr;
         }
         input->setActionRange(actionRange);
+        // Its messages count from now on, while its client is still on the
+        // way: they wait for it rather than going nowhere.
+        input->asRessource()->holdValuesUntilClient();
         input->setBinding(record, [] {});
         m_actionInputs[actionId] = input;
         return input;

@@ -4,6 +4,8 @@
 #include "src/core/base/threadawarelocker.h"
 #include "src/ressource/ressourceclient.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <deque>
 #include <any>
@@ -88,6 +90,76 @@ void Ressource::waitForOtherDeliveries(ThreadAwareLocker& guard)
 
 void Ressource::pushValue(const AnyValue& value)
 {
+    if (m_mayHold.load(std::memory_order_acquire) && holdPushed(value))
+        return;
+    pushNow(value);
+}
+
+bool Ressource::holdPushed(const AnyValue& value)
+{
+    bool overflowed = false;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        if (!m_held || (!m_held->replaying && !m_clients.empty()))
+            return false;
+        if (m_held->values.size() >= heldLimit) {
+            m_held->values.pop_front();
+            overflowed = !m_held->warned;
+            m_held->warned = true;
+        }
+        m_held->values.push_back(value);
+    }
+    // Logged outside the lock: the message handler takes its own.
+    if (overflowed)
+        qWarning().noquote()
+            << QStringLiteral("Ressource %1 received more values than it keeps for its coming client: the oldest are dropped")
+                   .arg(m_id.value());
+    return true;
+}
+
+void Ressource::holdValuesUntilClient()
+{
+    ThreadAwareLocker guard(m_mutex);
+    if (!m_clients.empty() || m_held)
+        return;
+    m_held = std::make_unique<Held>();
+    m_mayHold.store(true, std::memory_order_release);
+}
+
+bool Ressource::holdsValues() const
+{
+    ThreadAwareLocker guard(m_mutex);
+    return m_held != nullptr;
+}
+
+std::size_t Ressource::heldCount() const
+{
+    ThreadAwareLocker guard(m_mutex);
+    return m_held ? m_held->values.size() : 0;
+}
+
+void Ressource::replayHeld()
+{
+    for (;;) {
+        AnyValue next;
+        {
+            ThreadAwareLocker guard(m_mutex);
+            if (!m_held)
+                return;
+            if (m_held->values.empty()) {
+                m_held.reset();
+                m_mayHold.store(false, std::memory_order_release);
+                return;
+            }
+            next = std::move(m_held->values.front());
+            m_held->values.pop_front();
+        }
+        pushNow(next);
+    }
+}
+
+void Ressource::pushNow(const AnyValue& value)
+{
     AnyValue current = value;
     if (m_beforePush)
         m_beforePush();
@@ -118,14 +190,33 @@ void Ressource::addClient(RessourceClient* client)
 {
     if (!client)
         return;
+    bool replay = false;
     {
         ThreadAwareLocker guard(m_mutex);
         if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
             return;
         m_clients.push_back(client);
         client->attachRessource(this);
-        if (!m_pushOnConnect)
+        if (m_held) {
+            // The first client takes what was held for it, and nothing is
+            // held any more once that is handed out; a client that comes
+            // meanwhile gets the rest from the same hand-out.
+            if (m_held->replaying)
+                return;
+            if (m_held->values.empty()) {
+                m_held.reset();
+                m_mayHold.store(false, std::memory_order_release);
+            } else {
+                m_held->replaying = true;
+                replay = true;
+            }
+        }
+        if (!replay && !m_pushOnConnect)
             return;
+    }
+    if (replay) {
+        replayHeld();
+        return;
     }
     deliver(client, [this](RessourceClient* connected) { connected->setValue(value()); });
 }

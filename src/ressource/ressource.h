@@ -11,8 +11,11 @@
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawaremutex.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace OV2 {
@@ -47,8 +50,17 @@ public:
     // Runs every client's change callback (a texture was replaced).
     void notifyClients();
 
-    // Adds a client once; with push-on-connect it gets the current value.
+    // Adds a client once; with push-on-connect it gets the current value,
+    // or, when values were held for it, every held value in order.
     void addClient(RessourceClient* client);
+    // From now until a client connects, pushed values are kept instead of
+    // lost, in order, and the first client gets them as they were pushed
+    // (a controller input whose binding is in place before its client is).
+    // At most heldLimit are kept: past it the oldest goes.
+    void holdValuesUntilClient();
+    bool holdsValues() const;
+    std::size_t heldCount() const;
+    static constexpr std::size_t heldLimit = 1024;
     // Returns whether the client was connected. Unless silent, the client
     // forgets this ressource too. Waits for the deliveries in progress on
     // other threads to end, so the caller holds no lock a client takes;
@@ -82,6 +94,21 @@ private:
     void deliver(RessourceClient* only, Deliver&& deliverTo);
     // With the lock held by guard: waits until no other thread delivers.
     void waitForOtherDeliveries(ThreadAwareLocker& guard);
+    // The hooks and every client, for one value.
+    void pushNow(const AnyValue& value);
+    // Keeps the value when values are held and no client may take it yet
+    // (none connected, or the held ones still being handed out).
+    bool holdPushed(const AnyValue& value);
+    // Hands the held values out, those pushed meanwhile too, then ends
+    // holding.
+    void replayHeld();
+
+    struct Held
+    {
+        std::deque<AnyValue> values;
+        bool replaying = false;
+        bool warned = false;
+    };
 
     RessourceID m_id;
     // Off in this base so that texture sources that publish their first
@@ -94,6 +121,9 @@ private:
     // knows the ressources it is delivering (ressource.cpp).
     int m_deliveries = 0;
     std::condition_variable_any m_deliveryEnded;
+    // Set while values are held: a push reads it before taking the lock.
+    std::atomic<bool> m_mayHold{false};
+    std::unique_ptr<Held> m_held;
     PerClientHook m_perClient;
     Hook m_beforePush;
     Hook m_afterPush;

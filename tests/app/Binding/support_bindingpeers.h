@@ -7,15 +7,19 @@
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/legacyanimableparameterbackendimpl.h"
+#include "src/ressource/oscmanager.h"
 
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QUdpSocket>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace OV2::test {
 
@@ -34,11 +38,12 @@ inline bool udpPortTaken(quint16 port)
     return !probe.bind(QHostAddress(QHostAddress::LocalHost), port, QAbstractSocket::DontShareAddress);
 }
 
-// A group's opacity, 0 to 100: its value as the parameter takes it.
+// A group's opacity, 0 to 100: its value as the parameter takes it; push
+// gets every value set, on the thread that sets it.
 struct Opacity
 {
-    Opacity()
-        : parameter("Opacity", 0, [](const AnyValue&) {}, [](RessourceID) {}, AnyValue(100.0f), AnyValue(0.0f),
+    explicit Opacity(AnimableParameterClientWrapper::ValuePush push = [](const AnyValue&) {})
+        : parameter("Opacity", 0, std::move(push), [](RessourceID) {}, AnyValue(100.0f), AnyValue(0.0f),
                     AnyValue(100.0f)),
           backend(std::make_unique<LegacyAnimableParameterBackendImpl>(&parameter), &parameter,
                   [] { return QStringLiteral("Main / Group"); }, [](AssignableAction*) {}, 0.0f, 100.0f)
@@ -75,5 +80,39 @@ inline quint16 startOscDump(QProcess& dump, GLManager& manager)
     manager.setOSCEnabled(true);
     return dumpPort;
 }
+
+// Counts the OSC messages the manager takes, where it takes them.
+class OscArrivals
+{
+public:
+    explicit OscArrivals(GLManager& manager) : m_manager(manager)
+    {
+        m_manager.post([this] { OSCManager::instance().setMessageObserver([this](const QString&, float) { ++m_count; }); },
+                       true);
+    }
+    ~OscArrivals()
+    {
+        m_manager.post([] { OSCManager::instance().setMessageObserver({}); }, true);
+    }
+    OscArrivals(const OscArrivals&) = delete;
+    OscArrivals& operator=(const OscArrivals&) = delete;
+
+    // Until count messages arrived. With a render thread the GUI thread runs
+    // none of its tasks meanwhile (a binding's client still on its way is
+    // one); single-threaded the messages are read by running them.
+    bool waitFor(int count, bool singleThreaded)
+    {
+        if (singleThreaded)
+            return spinUntil([&] { return m_count.load() >= count; });
+        QDeadlineTimer deadline(30000);
+        while (m_count.load() < count && !deadline.hasExpired())
+            std::this_thread::yield();
+        return m_count.load() >= count;
+    }
+
+private:
+    GLManager& m_manager;
+    std::atomic<int> m_count{0};
+};
 
 } // namespace OV2::test

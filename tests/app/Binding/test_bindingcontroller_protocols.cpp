@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -272,6 +273,96 @@ TEST_P(ControllerProtocols, ASequenceEditedAndPlayedLightsItsPadsAndTellsItsOscA
     sequences.reset();
     dump.kill();
     dump.waitForFinished();
+}
+
+TEST_P(ControllerProtocols, MessagesForABindingOnItsWayReachItOnceItIsThereInOrderAndOnce)
+{
+    // A binding restored for an action: its input takes the OSC address on
+    // the render side at once, while its client still comes from a GUI
+    // task. Messages sent in between reach the action when the client is
+    // there; those for an action that went meanwhile reach nothing.
+    const quint16 in = test::freeUdpPort();
+    manager->setOSCInputPort(in);
+    manager->setOSCEnabled(true);
+    test::OscArrivals arrivals(*manager);
+    struct Pushed
+    {
+        std::mutex lock;
+        std::vector<float> values;
+        AnimableParameterClientWrapper::ValuePush push()
+        {
+            return [this](const AnyValue& v) {
+                std::lock_guard<std::mutex> guard(lock);
+                values.push_back(anyCast<float>(v));
+            };
+        }
+        std::vector<float> taken()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            return values;
+        }
+    };
+    // Restored, with messages sent before the GUI thread runs anything.
+    const auto restoreDuring = [&](test::Opacity& target, const char* address, const std::vector<const char*>& sent,
+                                   int arrivedBefore, std::optional<bool>& bound) {
+        const int id = target.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue);
+        Binding saved;
+        saved.command = target.backend.assignableInterface()->actionByGlobalId(id)->commandName();
+        saved.osc = binding::OSC(QString::fromLatin1(address));
+        BindingController::instance().applyBinding(saved, id, [&bound](bool ok) { bound = ok; });
+        // The input is made, then handed to the render side.
+        onRender([] {});
+        onRender([] {});
+        for (const char* value : sent)
+            EXPECT_EQ(oscsendTo(in, {address, "f", value}), 0);
+        EXPECT_TRUE(arrivals.waitFor(arrivedBefore + int(sent.size()), singleThreaded()));
+        return id;
+    };
+
+    Pushed kept;
+    test::Opacity opacity(kept.push());
+    kept.values.clear();
+    std::optional<bool> bound;
+    restoreDuring(opacity, "/restored", {"0.25", "0.5", "0.75"}, 0, bound);
+    if (!singleThreaded())
+        EXPECT_TRUE(kept.taken().empty()) << "no client yet: nothing reaches the action";
+    ASSERT_TRUE(test::spinUntil([&] { return bound.has_value() && kept.taken().size() >= 3; }));
+    EXPECT_TRUE(*bound);
+    manager->waitForPendingTasks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kept.taken(), (std::vector<float>{25.0f, 50.0f, 75.0f}));
+    // From then on straight through.
+    ASSERT_EQ(oscsendTo(in, {"/restored", "f", "1"}), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return kept.taken().size() == 4; }));
+    EXPECT_FLOAT_EQ(kept.taken().back(), 100.0f);
+
+    // The action goes while its input waits for its client: the input goes
+    // with what it held, and later messages find nothing.
+    Pushed dropped;
+    auto goes = std::make_unique<test::Opacity>(dropped.push());
+    dropped.values.clear();
+    std::optional<bool> goneBound;
+    const int goneId = restoreDuring(*goes, "/gone", {"0.5"}, 4, goneBound);
+    // Single-threaded the client may have come before the message.
+    const std::vector<float> beforeGoing = dropped.taken();
+    if (!singleThreaded())
+        EXPECT_TRUE(beforeGoing.empty());
+    goes.reset();
+    ASSERT_TRUE(test::spinUntil([&] {
+        bool filed = true;
+        onRender([&] { filed = OSCManager::instance().hasActionInput(goneId); });
+        return goneBound.has_value() && !filed;
+    }));
+    ASSERT_EQ(oscsendTo(in, {"/gone", "f", "1"}), 0);
+    ASSERT_TRUE(arrivals.waitFor(6, true));
+    manager->waitForPendingTasks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped.taken(), beforeGoing) << "nothing reaches an action that went";
+    EXPECT_EQ(kept.taken().size(), 4u);
+
+    BindingController::instance().removeOscBinding(
+        opacity.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue));
+    manager->waitForPendingTasks();
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ControllerProtocols, ::testing::Values(false, true),

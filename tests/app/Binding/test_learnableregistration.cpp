@@ -31,6 +31,7 @@
 #include "support/glmanagerfixture.h"
 #include "support/jackcontroller.h"
 #include "support/jackserver.h"
+#include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,43 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     dialog->restoreLoadedBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
+}
+
+TEST_P(LearnableWidgets, AMessageSentWhileAControlsBindingIsRestoredMovesItOnceConnected)
+{
+    // The restore hands the slider's OSC input to the render side, where it
+    // takes its address at once; its client is registered from a GUI task
+    // that has not run when oscsend's messages come in.
+    const quint16 in = test::freeUdpPort();
+    manager->setOSCInputPort(in);
+    manager->setOSCEnabled(true);
+    test::OscArrivals arrivals(*manager);
+    registerSlider(slider, QStringLiteral("Restored / Value"));
+    slider->setValue(0);
+    Binding saved;
+    saved.command = QStringLiteral("Restored / Value");
+    saved.osc = binding::OSC(QStringLiteral("/restored"));
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->restoreLoadedBindings({saved}, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    onRender([] {});
+    for (const char* value : {"0.25", "1"})
+        ASSERT_EQ(QProcess::execute(QStringLiteral("oscsend"),
+                                    {QStringLiteral("localhost"), QString::number(in), "/restored", "f", value}),
+                  0);
+    ASSERT_TRUE(arrivals.waitFor(2, singleThreaded()));
+    if (!singleThreaded())
+        EXPECT_FALSE(unplaced.has_value()) << "the restore is still on its way";
+    // In the order sent: the last one wins.
+    std::vector<int> seen;
+    QObject::connect(slider, &QSlider::valueChanged, slider, [&seen](int v) { seen.push_back(v); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value() && slider->value() == 127; })) << slider->value();
+    EXPECT_TRUE(unplaced->empty());
+    manager->waitForPendingTasks();
+    QCoreApplication::processEvents();
+    if (!singleThreaded())
+        EXPECT_EQ(seen, (std::vector<int>{32, 127}));
+    EXPECT_EQ(slider->value(), 127);
+    manager->setOSCEnabled(false);
 }
 
 TEST_P(LearnableWidgets, ASavedBindingOfAControlMadeLateHasItMadeAndPlacedOnIt)

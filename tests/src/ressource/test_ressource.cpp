@@ -4,6 +4,8 @@
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/typedressource.h"
 
+#include "support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -233,6 +235,84 @@ TEST(Ressource, RemovalOnAnotherThreadWaitsForTheDeliveryInProgress)
     EXPECT_FALSE(returnedDuringCall);
     source.pushValue(AnyValue(2.0f));
     EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(Ressource, ValuesHeldUntilAClientGoToTheFirstOneInOrderOnce)
+{
+    // (push on connect, values pushed before the client) -> what the first
+    // client gets; a ressource that holds nothing gets its current value on
+    // connect as before.
+    struct Case
+    {
+        bool pushOnConnect;
+        std::vector<float> before;
+        std::vector<float> received;
+    };
+    const Case cases[] = {
+        {false, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}},
+        {true, {1.0f, 2.0f}, {1.0f, 2.0f}},
+        {true, {}, {0.5f}},
+        {false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FloatRessource source;
+        source.setPushOnConnect(c.pushOnConnect);
+        source.holdValuesUntilClient();
+        for (float v : c.before)
+            source.pushValue(AnyValue(v));
+        EXPECT_EQ(source.heldCount(), c.before.size());
+        Recorder first, second;
+        source.addClient(&first.client);
+        EXPECT_EQ(first.values, c.received) << c.before.size() << " held";
+        EXPECT_FALSE(source.holdsValues()) << "held only until the first client";
+        // From then on pushes go straight to every client, held ones never again.
+        source.addClient(&second.client);
+        source.pushValue(AnyValue(9.0f));
+        EXPECT_EQ(first.values.size(), c.received.size() + 1);
+        EXPECT_FLOAT_EQ(first.values.back(), 9.0f);
+        EXPECT_EQ(second.values.size(), c.pushOnConnect ? 2u : 1u) << "the second client gets no held value";
+        source.removeClient(&first.client);
+        source.removeClient(&second.client);
+    }
+}
+
+TEST(Ressource, AValuePushedWhileHeldOnesAreHandedOutComesAfterThem)
+{
+    // The client's first value makes the ressource push again (as a message
+    // arriving during the hand-out would): it comes after the held ones.
+    FloatRessource source;
+    source.setPushOnConnect(false);
+    source.holdValuesUntilClient();
+    source.pushValue(AnyValue(1.0f));
+    source.pushValue(AnyValue(2.0f));
+    std::vector<float> got;
+    RessourceClient client(RessourceClient::Float, [&](const AnyValue& v) {
+        got.push_back(anyCast<float>(v));
+        if (got.size() == 1)
+            source.pushValue(AnyValue(10.0f));
+    });
+    source.addClient(&client);
+    EXPECT_EQ(got, (std::vector<float>{1.0f, 2.0f, 10.0f}));
+    source.removeClient(&client);
+}
+
+TEST(Ressource, HeldValuesPastTheLimitDropTheOldestWithOneWarning)
+{
+    test::MessageCapture log;
+    FloatRessource source;
+    source.setPushOnConnect(false);
+    source.holdValuesUntilClient();
+    const std::size_t extra = 5;
+    for (std::size_t i = 0; i < Ressource::heldLimit + extra; ++i)
+        source.pushValue(AnyValue(float(i)));
+    EXPECT_EQ(source.heldCount(), Ressource::heldLimit);
+    EXPECT_EQ(log.count(QStringLiteral("the oldest are dropped")), 1);
+    Recorder recorder;
+    source.addClient(&recorder.client);
+    ASSERT_EQ(recorder.values.size(), Ressource::heldLimit);
+    EXPECT_FLOAT_EQ(recorder.values.front(), float(extra));
+    EXPECT_FLOAT_EQ(recorder.values.back(), float(Ressource::heldLimit + extra - 1));
+    source.removeClient(&recorder.client);
 }
 
 TEST(RessourceClient, DefaultsByType)
