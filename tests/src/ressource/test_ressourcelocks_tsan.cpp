@@ -4,13 +4,15 @@
 // taken inside the LFO's. A client that listens to both and is destroyed on
 // the GUI thread must take their locks one at a time; holding both, in its
 // order of attachment (interpolator first), would invert that order and
-// deadlock the two threads.
+// deadlock the two threads. Values held for a coming client reach it in
+// order while another thread pushes.
 
 #include "src/ressource/interpolator.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 #include "src/ressource/sampleclock.h"
 #include "src/ressource/sinelfo.h"
+#include "src/ressource/typedressource.h"
 
 #include "support/testsupport.h"
 
@@ -25,10 +27,18 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace OV2;
 
 namespace {
+
+// A controller input's value: the last one pushed does not matter here.
+class FloatInput : public TypedRessource<0>
+{
+public:
+    AnyValue value() const override { return AnyValue(0.0f); }
+};
 
 // The render side: ticks the manager once per frame and runs the GUI's
 // posted edits between frames, as the GL manager's worker does.
@@ -146,4 +156,36 @@ TEST(RessourceLocks, ClientsLeaveTheirRessourcesWhileTheRenderThreadPushes)
     EXPECT_EQ(render.outOfRange.load(), 0);
     EXPECT_EQ(render.manager.clientCount(render.lfo), 1u) << "only the interpolator's input is left";
     EXPECT_EQ(render.manager.clientCount(render.interpolator), 1u);
+}
+
+TEST(RessourceLocks, ValuesHeldForAClientThatConnectsWhileAnotherThreadPushes)
+{
+    // A controller input's network thread pushes while the render thread
+    // registers its first client: every value reaches the client once, in
+    // the order pushed, whether it was held, handed out, or went straight.
+    constexpr int rounds = 50;
+    constexpr int values = 200;
+    for (int round = 0; round < rounds; ++round) {
+        FloatInput input;
+        input.setPushOnConnect(false);
+        input.holdValuesUntilClient();
+        std::vector<float> got;
+        RessourceClient client(RessourceClient::Float, [&got](const AnyValue& v) { got.push_back(anyCast<float>(v)); });
+        std::atomic<int> pushed{0};
+        std::thread network([&] {
+            for (int i = 0; i < values; ++i) {
+                input.pushValue(AnyValue(float(i)));
+                ++pushed;
+            }
+        });
+        // Connects after a share of the values that varies by round.
+        const int after = (round * 7) % values;
+        ASSERT_TRUE(test::spinUntil([&] { return pushed.load() >= after; }));
+        input.addClient(&client);
+        network.join();
+        ASSERT_EQ(got.size(), std::size_t(values)) << "round " << round;
+        for (int i = 0; i < values; ++i)
+            ASSERT_FLOAT_EQ(got[std::size_t(i)], float(i)) << "round " << round;
+        input.removeClient(&client);
+    }
 }
