@@ -383,8 +383,10 @@ void OV_MainMenu::setupMenus()
     for (const auto& [which, title] : tops) {
         QMenu* menu = bar->addMenu(tr(title));
         // The dark look of the canvas's menus: the section headers are
-        // half-white and read only on it; submenus inherit it.
-        menu->setStyleSheet(OV2::SelectionMenu::styleSheetText);
+        // half-white and read only on it; submenus inherit it. Rows keep
+        // the height of the platform's menus, easy to hit during a show.
+        menu->setStyleSheet(OV2::SelectionMenu::styleSheetText
+                            + QStringLiteral("QMenu::item { padding-top: 4px; padding-bottom: 4px; }"));
         m_menus[which] = menu;
         connect(menu, &QMenu::aboutToShow, this, &OV_MainMenu::resetOpenGLKeyPressed);
     }
