@@ -8,6 +8,7 @@
 #include "app/Help/mainwindowdialogs.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/selectionmenu.h"
 #include "app/presets/grouppresetactions.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/ov_groupcolorchoice.h"
@@ -381,6 +382,11 @@ void OV_MainMenu::setupMenus()
                                                  {Tools, "Tools"}};
     for (const auto& [which, title] : tops) {
         QMenu* menu = bar->addMenu(tr(title));
+        // The dark look of the canvas's menus: the section headers are
+        // half-white and read only on it; submenus inherit it. Rows keep
+        // the height of the platform's menus, easy to hit during a show.
+        menu->setStyleSheet(OV2::SelectionMenu::styleSheetText
+                            + QStringLiteral("QMenu::item { padding-top: 4px; padding-bottom: 4px; }"));
         m_menus[which] = menu;
         connect(menu, &QMenu::aboutToShow, this, &OV_MainMenu::resetOpenGLKeyPressed);
     }

@@ -20,6 +20,7 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/settings.h"
+#include "app/textinputwitness.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
@@ -1631,6 +1632,13 @@ void OV_CanvasDrawWidget::keyReleaseEvent(QKeyEvent* event)
 
 void OV_CanvasDrawWidget::enterEvent(QEvent* event)
 {
+    // The canvas's keys (new shapes, edit mode, nudges) act while it holds
+    // the keyboard: the pointer coming over it gives it the keyboard, as a
+    // click on a panel or a button beside it took it away; never while a
+    // text field holds it, so that typing is not taken for a command.
+    if (!hasFocus() && focusPolicy() != Qt::NoFocus
+        && !OV2::TextInputWitness::takesText(QGuiApplication::focusObject()))
+        setFocus(Qt::MouseFocusReason);
     m_glEvent->enterEvent();
     QOpenGLWidget::enterEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "app/presets/presetsmenu.h"
 
+#include "app/Canevas/selectionmenu.h"
 #include "app/presets/managepresetsdialog.h"
 #include "app/presets/presetsmanager.h"
 #include "app/presets/presettarget.h"
@@ -13,13 +14,6 @@ namespace OV2 {
 namespace {
 
 const QString rootKey = QStringLiteral("_____root_____");
-
-const char* const menuStyle = "QMenu { background-color: #434343; opacity:0.8; color: #eeeeee; border-radius: 0; }"
-                              "QMenu::item { padding-right: 20px; padding-left: 26px; }"
-                              "QMenu::icon { border: none; top: 1px; right: 20px; bottom: 1px; left: 6px; }"
-                              "QMenu::item:selected { background-color: #ffb11b; color: #4a4a4a; }"
-                              "QMenu::item:disabled { color: grey; }"
-                              "QMenu::item:disabled:selected { background-color: lightgray; }";
 
 QPointer<PresetsMenu>& currentMenu()
 {
@@ -49,7 +43,7 @@ struct PresetsMenu::State
 PresetsMenu::PresetsMenu(QWidget* parent) : QMenu(parent), m_state(std::make_shared<State>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(QString::fromLatin1(menuStyle));
+    setStyleSheet(SelectionMenu::styleSheetText);
     m_reset = new QAction(tr("Reset values (Default OV)"), this);
     m_randomize = new QAction(tr("Randomize values"), this);
     m_manage = new QAction(tr("Manage presets..."), this);
@@ -238,7 +232,7 @@ void PresetsMenu::addPresetEntries(bool builtIn)
             QMenu* sub = m_submenus.value(key);
             if (!sub) {
                 sub = new QMenu(folder, mainWindow());
-                sub->setStyleSheet(QString::fromLatin1(menuStyle));
+                sub->setStyleSheet(SelectionMenu::styleSheetText);
                 m_submenus.insert(key, sub);
                 parent->addMenu(sub);
             }

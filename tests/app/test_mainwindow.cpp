@@ -12,6 +12,9 @@
 #include "app/controllermonitor.h"
 #include "app/Groups/groupcontent.h"
 #include "app/outputs/outputsetupbackend.h"
+#include "app/media/mediacontroller.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/controllersfabric.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
@@ -215,6 +218,22 @@ TEST_F(MainWindowTest, TheRightDocksButtonsShowOnePanelAtATime)
 
 // The sources bin widened takes the panels' place wider with it; narrowed,
 // the place is back to the width every right-side panel shares.
+// The first sequence is shown before the media controller follows the
+// engine: the controller must know it, or what is given to its players
+// never shows.
+TEST_F(MainWindowTest, TheMediaControllerKnowsTheSequenceShownAtStart)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV2::SequenceDisplayerPrivate* engine = window->playbackEngine();
+    OV2::MediaController* media = window->mediaController();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(media, nullptr);
+    ASSERT_TRUE(OV2::test::spinUntil([engine] { return engine->displayedSequence() != nullptr; }, 10000));
+    EXPECT_TRUE(OV2::test::spinUntil(
+        [engine, media] { return media->displayedSequence() == engine->displayedSequence()->id(); }, 5000));
+}
+
 TEST_F(MainWindowTest, TheSourcesBinWidenedWidensThePanelsPlace)
 {
     auto window = makeWindow();

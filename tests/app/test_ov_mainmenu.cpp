@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -203,6 +206,43 @@ TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
         QAction* a = action(name);
         EXPECT_TRUE(spinUntil([a] { return a->isEnabled(); }, 10000)) << name;
     }
+}
+
+// The section headers are half-white text: each must stand out from the
+// menu it is shown on, in every menu that holds one.
+TEST_F(MainMenuTest, SectionHeadersReadOnTheirMenus)
+{
+    const auto luminance = [](QRgb p) { return 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p); };
+    int headers = 0;
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>()) {
+        QList<QLabel*> labels;
+        for (QAction* a : menu->actions())
+            if (auto* header = qobject_cast<QWidgetAction*>(a))
+                if (auto* label = qobject_cast<QLabel*>(header->defaultWidget()); label && a->isVisible())
+                    labels << label;
+        if (labels.isEmpty())
+            continue;
+        menu->popup(window->mapToGlobal(QPoint(40, 40)));
+        ASSERT_TRUE(spinUntil([menu, &labels] { return menu->isVisible() && labels.front()->isVisible(); }, 5000))
+            << menu->objectName().toStdString();
+        const QImage shot = menu->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        for (QLabel* label : labels) {
+            // The label spans the menu's width: its frame lines stay out.
+            const QRect area = QRect(QPointF(label->mapTo(menu, QPoint(0, 0))).toPoint() * ratio, label->size() * ratio)
+                                   .adjusted(4, 0, -4, 0)
+                                   .intersected(shot.rect().adjusted(4, 4, -4, -4));
+            const double background = luminance(shot.pixel(area.topLeft()));
+            double contrast = 0.0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    contrast = std::max(contrast, std::abs(luminance(shot.pixel(x, y)) - background));
+            EXPECT_GT(contrast, 60.0) << menu->title().toStdString() << " / " << label->text().toStdString();
+            ++headers;
+        }
+        menu->hide();
+    }
+    EXPECT_GE(headers, 5);
 }
 
 TEST_F(MainMenuTest, ViewAndOutputEntriesReachTheCanvasAndTheOutputs)

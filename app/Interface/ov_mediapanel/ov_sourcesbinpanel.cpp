@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -666,9 +667,14 @@ QStringList OV_SourcesBinPanel::askMediaFiles(QWidget* parent, bool shaders)
     // Generative shaders come from the shader library.
     if (shaders)
         return OV2::ShadersLibraryDialog::selectGenerative();
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Add media"),
-                                         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
-                                         OV2::mediaFileDialogFilter());
+    // The user's documents for the whole run, "/" where there are none: a
+    // folder that does not exist would open its parent with the missing
+    // folder's name typed in as the file to open.
+    static const QString start = [] {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QStringLiteral("/");
+    }();
+    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Add media"), start, OV2::mediaFileDialogFilter());
 }
 
 OV_PlaylistBin* OV_SourcesBinPanel::playlistBin(OV2::MediaID playlist) const

@@ -5,10 +5,15 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 
+#include "support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -224,4 +229,40 @@ TEST_F(CanvasFixture, ResolutionLabelAndSizeSignal)
     canvas.setRenderingResolution(0, 1080);
     EXPECT_EQ(canvas.renderingWidth(), 3840);
     canvas.setRenderingResolution(1920, 1080);
+}
+
+// The pointer coming over the canvas gives it the keyboard from a button or
+// a panel beside it, never from a field that takes text.
+TEST(CanvasKeyboard, PointerOverTheCanvasTakesTheKeyboardUnlessAFieldTakesText)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* button = new QPushButton(QStringLiteral("Effects"), &host);
+    auto* field = new QLineEdit(&host);
+    auto* canvas = new OV_CanvasDrawWidget(&host);
+    canvas->setMinimumSize(400, 300);
+    layout->addWidget(button);
+    layout->addWidget(field);
+    layout->addWidget(canvas);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    host.activateWindow();
+    struct Case
+    {
+        const char* name;
+        QWidget* holder;
+        bool canvasTakes;
+    };
+    const Case cases[] = {{"a button", button, true}, {"a text field", field, false}};
+    for (const Case& c : cases) {
+        QTest::mouseMove(button);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return button->underMouse() && !canvas->underMouse(); }, 5000))
+            << c.name;
+        c.holder->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return c.holder->hasFocus(); }, 5000)) << c.name;
+        QTest::mouseMove(canvas, canvas->rect().center());
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return canvas->underMouse(); }, 5000)) << c.name;
+        EXPECT_EQ(canvas->hasFocus(), c.canvasTakes) << c.name;
+        EXPECT_EQ(c.holder->hasFocus(), !c.canvasTakes) << c.name;
+    }
 }

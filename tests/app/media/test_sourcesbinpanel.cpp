@@ -13,15 +13,22 @@
 #include "src/media/playlistmedia.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +244,30 @@ TEST_P(SourcesBinPanelTest, ExpandLaysEightColumnsAndWidensThePanel)
         ASSERT_TRUE(addText(later->mediaId()));
     ASSERT_TRUE(panel->playlistBin(later->mediaId()));
     EXPECT_EQ(cells(panel->playlistBin(later->mediaId())->bin()), oneRow);
+}
+
+// "Add media" opens on a folder that exists with no file name typed in,
+// also where the account has no videos folder (a fresh test home has none).
+TEST(AddMediaDialog, OpensOnTheDocumentsWithNoNameTypedIn)
+{
+    QString folder;
+    QString typed = QStringLiteral("(not seen)");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        folder = dialog->directory().absolutePath();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        typed = name ? name->text() : QStringLiteral("(no name field)");
+        dialog->reject();
+    });
+    poll.start(20);
+    EXPECT_TRUE(OV_SourcesBinPanel::askMediaFiles(nullptr, false).isEmpty());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(folder.toStdString(),
+              (QFileInfo(documents).isDir() ? QDir(documents).absolutePath() : QStringLiteral("/")).toStdString());
+    EXPECT_EQ(typed.toStdString(), "");
 }
 
 TEST(PlaylistDrag, DraggedTilesLandOneAfterAnother)
