@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
+import "../Shaders"
 
 // The properties of what is selected: a header with the item's name (and,
 // for a group, its properties presets button), then the sections the
@@ -107,6 +108,12 @@ Rectangle {
                     objectName: "opacity"
                     parameter: panel.group ? panel.group.opacity : null
                 }
+                ShadersList {
+                    objectName: "groupShaders"
+                    width: parent.width
+                    namePrefix: "group"
+                    list: panel.group ? panel.group.postshadersListBackend : null
+                }
                 PanelCheckBox {
                     objectName: "effectsClipped"
                     text: "Clip the overflow of Group Effects"
@@ -141,6 +148,12 @@ Rectangle {
                     objectName: "openSliceSelector"
                     text: "Crop..."
                     onClicked: if (panel.player) panel.player.openSliceSelector()
+                }
+                ShadersList {
+                    objectName: "playerShaders"
+                    width: parent.width
+                    namePrefix: "player"
+                    list: panel.player ? panel.player.postshaderListBackend : null
                 }
                 // The canvas warps this player's shape while checked.
                 PanelCheckBox {

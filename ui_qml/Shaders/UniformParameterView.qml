@@ -10,7 +10,8 @@ RowLayout {
     spacing: 20
 
     Label {
-        Layout.preferredWidth: 100
+        // A narrow pop-up (the side panels') leaves the editor the rest.
+        Layout.preferredWidth: Math.min(100, view.width / 3)
         elide: Text.ElideRight
         color: "#cccccc"
         text: view.uniform ? view.uniform.name : ""
@@ -19,7 +20,11 @@ RowLayout {
         MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true }
     }
     Loader {
+        id: editorLoader
         Layout.fillWidth: true
+        // A layout sizes the loader but not what it loaded: the editor
+        // follows the loader's width, never wider than the pop-up.
+        onLoaded: item.width = Qt.binding(function() { return editorLoader.width })
         sourceComponent: {
             if (!view.uniform) return null
             switch (view.uniform.type) {
