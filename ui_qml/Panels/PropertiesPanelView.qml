@@ -162,15 +162,21 @@ Rectangle {
                     checked: panel.player ? panel.player.isBeingWarped : false
                     onToggled: if (panel.player) panel.player.isBeingWarped = checked
                 }
-                Row {
+                Text { text: "Subdivisions"; color: "#cccccc" }
+                // One above the other: side by side they overflow the narrow
+                // panel.
+                Grid {
+                    columns: 2
                     spacing: 6
-                    Text { text: "Subdivisions"; color: "#cccccc"; anchors.verticalCenter: parent.verticalCenter }
+                    verticalItemAlignment: Grid.AlignVCenter
+                    Text { text: "Columns"; color: "#cccccc" }
                     SpinBox {
                         objectName: "warpColumns"
                         from: 3; to: 15
                         value: panel.player ? panel.player.warpingColumnSubDiv : 3
                         onValueModified: if (panel.player) panel.player.warpingColumnSubDiv = value
                     }
+                    Text { text: "Rows"; color: "#cccccc" }
                     SpinBox {
                         objectName: "warpRows"
                         from: 3; to: 15

@@ -62,8 +62,11 @@ Item {
                                 preventStealing: true
                                 onReleased: { row.Drag.drop(); row.x = 0; row.y = row.rowIndex * row.height } }
                 }
+                // The controls keep to the row's height: taller, they would
+                // reach into the next row.
                 Switch {
                     objectName: root.namePrefix + "ShaderSwitch"
+                    Layout.maximumHeight: row.height
                     checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
                     onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.activationToggled(); rowOverlay.feedback(checked) }
                     BindingOverlay {
@@ -75,6 +78,7 @@ Item {
                 }
                 ToolButton {
                     objectName: root.namePrefix + "ShaderSettings"
+                    Layout.maximumHeight: row.height
                     text: "\u2699"
                     onClicked: {
                         shaderSettings.shader = root.list.shaderSettings(row.rowIndex)
@@ -85,6 +89,7 @@ Item {
                 }
                 ToolButton {
                     objectName: root.namePrefix + "ShaderRemove"
+                    Layout.maximumHeight: row.height
                     text: "\u2715"
                     onClicked: root.list.requestRemoval(row.rowIndex)
                 }

@@ -10,8 +10,9 @@ RowLayout {
     spacing: 20
 
     Label {
-        // A narrow pop-up (the side panels') leaves the editor the rest.
-        Layout.preferredWidth: Math.min(100, view.width / 3)
+        // A narrow pop-up (the side panels') shrinks it with the editor.
+        Layout.preferredWidth: 100
+        Layout.minimumWidth: 40
         elide: Text.ElideRight
         color: "#cccccc"
         text: view.uniform ? view.uniform.name : ""

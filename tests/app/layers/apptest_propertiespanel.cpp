@@ -289,6 +289,12 @@ TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
     const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
     MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
     ASSERT_EQ(vertex->kind(), MappingPointKind::Vertex);
+    PlayerBackend* added = addPlayer(-0.5f);
+    MappingGeoObjectID player;
+    for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
+        if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == added)
+            player = o->shapeID();
+    ASSERT_FALSE(player.isNull());
 
     struct Case
     {
@@ -304,14 +310,19 @@ TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
              MappingManager::instance()->setMappingPointSelected(mapId(), vertex->handleId, true, nullptr, false);
          },
          {"vertexSection", "handleMode0", "handleMode1", "handleMode2", "handleMode3"}},
-        {"nothing", [&] { select({}); }, {"groupSection", "effectsClipped"}},
+        {"nothing", [&] { select({}); }, {"groupSection", "effectsClipped", "groupShaders"}},
+        {"a player", [&] { select({player}); },
+         {"playerSection", "playerShaders", "warpingMode", "warpColumns", "warpRows", "resetWarping"}},
     };
     const QStringList all{"groupSection", "playerSection", "shapeSection", "vertexSection", "centerSection"};
     for (const Case& c : cases) {
         c.select();
+        // Shown whole across the narrow panel.
         for (const char* name : c.shown)
-            EXPECT_TRUE(spinUntil([&] { return onScreen(findItem(root, QString::fromLatin1(name)), *view); }))
-                << c.selection << ": " << name;
+            EXPECT_TRUE(spinUntil([&] {
+                QQuickItem* item = findItem(root, QString::fromLatin1(name));
+                return onScreen(item, *view) && item->mapToScene(QPointF(item->width(), 0)).x() <= view->width();
+            })) << c.selection << ": " << name;
         for (const QString& section : all)
             if (std::find_if(c.shown.begin(), c.shown.end(), [&](const char* n) { return section == QLatin1String(n); })
                 == c.shown.end())
@@ -552,13 +563,13 @@ TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
                             && frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()))
                                    .contains(slider->mapRectToScene(QRectF(0, 0, slider->width(), slider->height())));
                  }));
-                 const QPointF at = slider->mapToScene(QPointF(slider->width() * 0.9, slider->height() / 2));
+                 const QPointF at = slider->mapToScene(QPointF(slider->width() * 0.75, slider->height() / 2));
                  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
                  // A press outside closes the pop-up.
                  click(*view, *findItem(root, QStringLiteral("selectedName")));
              },
              [&] {
-                 return amount->value() > 80.0f && list->shaderBackend(1)->uniformByName("Amount") == amount
+                 return amount->value() > 60.0f && list->shaderBackend(1)->uniformByName("Amount") == amount
                         && !findOfType(view->quickWindow()->contentItem(), "QQuickSlider");
              },
              -1},
