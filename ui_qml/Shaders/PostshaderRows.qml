@@ -50,12 +50,14 @@ Item {
                 anchors.fill: parent
                 Label {
                     objectName: root.namePrefix + "ShaderName"
+                    // The shader's own name: the action names all begin
+                    // with the owner's, which the narrow panels cut off.
+                    readonly property var shader: root.list && root.revision >= 0 ? root.list.shaderSettings(row.rowIndex) : null
                     Layout.fillWidth: true
                     Layout.preferredWidth: 40
-                    color: root.list && root.revision >= 0 && root.list.shaderSettings(row.rowIndex)
-                           && !root.list.shaderSettings(row.rowIndex).successfullyCompiled ? "#FF323C" : "#e6e6e6"
+                    color: shader && !shader.successfullyCompiled ? "#FF323C" : "#e6e6e6"
                     elide: Text.ElideRight
-                    text: root.list && root.revision >= 0 ? root.list.shaderName(row.rowIndex) : ""
+                    text: shader ? shader.name : ""
                     // An enclosing view would take the drag over once it
                     // moves vertically.
                     MouseArea { id: dragArea; anchors.fill: parent; drag.target: row; drag.axis: Drag.YAxis

@@ -529,7 +529,7 @@ TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
              [&] {
                  return paths() == QStringList{"First.fs", "Second.fs"} && drawnInOrder()
                         && onScreen(control(1, "ShaderName"), *view)
-                        && control(1, "ShaderName")->property("text").toString() == list->shaderName(1);
+                        && control(1, "ShaderName")->property("text").toString() == QLatin1String("Second");
              },
              1},
             {"a row's switch turns its shader off",
