@@ -6,7 +6,7 @@ import "../Binding"
 // The rows of one post-shader list, in list order: each shader's name (red
 // when it did not compile; the row is dragged by it), its switch with the
 // learn overlay of its toggle, its settings and its cross. A row dropped
-// below the last one goes to the bottom. The panels that show several lists
+// on another goes before or after it, below the last one to the bottom. The panels that show several lists
 // tell their rows apart by namePrefix, which begins every object name here.
 Item {
     id: root
@@ -24,6 +24,14 @@ Item {
     signal activationToggled()
 
     function dropOnBottom(index) { if (list) list.moveShaderOnBottom(index) }
+    // A row dropped on another's upper half goes before it, on its lower
+    // half after it: one undoable move.
+    function dropOnRow(from, onto, after) {
+        if (!list || from === onto)
+            return
+        var to = after ? (from < onto ? onto : onto + 1) : (from < onto ? onto - 1 : onto)
+        list.moveShaderUndoably(from, to)
+    }
 
     Connections {
         target: root.list
@@ -46,6 +54,26 @@ Item {
             Drag.active: dragArea.drag.active
             Drag.source: row
             Drag.hotSpot.y: height / 2
+            // Where another row would land: a line on the half it hovers.
+            Repeater {
+                model: 2
+                DropArea {
+                    objectName: root.namePrefix + (index === 0 ? "ShaderDropBefore" : "ShaderDropAfter")
+                    // The dragged row is no place to drop itself.
+                    enabled: !dragArea.drag.active
+                    x: 0; y: index * row.height / 2
+                    width: row.width; height: row.height / 2
+                    z: 1
+                    onDropped: if (drop.source && drop.source.rowIndex !== undefined)
+                                   root.dropOnRow(drop.source.rowIndex, row.rowIndex, index === 1)
+                    Rectangle {
+                        visible: parent.containsDrag
+                        width: parent.width; height: 2
+                        y: index === 0 ? 0 : parent.height - height
+                        color: "#ffb11b"
+                    }
+                }
+            }
             RowLayout {
                 anchors.fill: parent
                 Label {

@@ -582,13 +582,22 @@ TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
              },
              [&] { return paths() == QStringList{"Second.fs", "First.fs"} && drawnInOrder(); },
              1},
+            {"a row dropped on the upper half of the first goes first",
+             [&] {
+                 QQuickItem* name = control(1, "ShaderName");
+                 QQuickItem* before = control(0, "ShaderDropBefore");
+                 ASSERT_TRUE(spinUntil([&] { return onScreen(name, *view) && onScreen(before, *view); }));
+                 drag(*view, *name, *before);
+             },
+             [&] { return paths() == QStringList{"First.fs", "Second.fs"} && drawnInOrder(); },
+             1},
             {"a row's cross removes its shader",
              [&] {
                  QQuickItem* cross = control(0, "ShaderRemove");
                  ASSERT_TRUE(spinUntil([&] { return onScreen(cross, *view); }));
                  click(*view, *cross);
              },
-             [&] { return paths() == QStringList{"First.fs"} && drawnInOrder() && !control(1, "ShaderName"); },
+             [&] { return paths() == QStringList{"Second.fs"} && drawnInOrder() && !control(1, "ShaderName"); },
              1},
         };
         for (const Step& step : steps) {
@@ -598,11 +607,12 @@ TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
             if (step.undoable >= 0)
                 EXPECT_EQ(undo().doneCount(), done + std::size_t(step.undoable)) << owner.name << ": " << step.what;
         }
-        // The removal and the move undone: both shaders in their first order.
+        // The removal and the last move undone: both shaders in the order
+        // of the move to the bottom.
         undo().undoLastDoneAction();
         ASSERT_TRUE(spinUntil([&] { return idle() && list->count() == 2; })) << owner.name;
         undo().undoLastDoneAction();
-        EXPECT_TRUE(spinUntil([&] { return idle() && paths() == QStringList{"First.fs", "Second.fs"} && drawnInOrder(); }))
+        EXPECT_TRUE(spinUntil([&] { return idle() && paths() == QStringList{"Second.fs", "First.fs"} && drawnInOrder(); }))
             << owner.name;
     }
     PostshaderListBackend::setPrompts(saved);
