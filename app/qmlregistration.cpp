@@ -14,6 +14,7 @@
 #include "app/outputs/screenresolution.h"
 #include "app/Effects/effect.h"
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 
@@ -146,6 +147,7 @@ void registerQmlTypes()
     registerUncreatable<UniformBackend>("UniformBackend");
     registerUncreatable<ShaderBackend>("ShaderBackend");
     registerUncreatable<PostshaderBackend>("PostshaderBackend");
+    registerUncreatable<PostshaderListBackend>("PostshaderListBackend");
     registerCreatable<ShaderDialogBackend>("ShaderDialogBackend");
     registerUncreatable<MappingGeoObjectQMLBackend>("MappingGeoObjectQMLBackend");
     registerUncreatable<MappingPointQmlBackend>("MappingPointQmlBackend");

@@ -14,6 +14,7 @@
 #include "app/Groups/groupobject.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/mainwindow.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -28,10 +29,12 @@
 #include <algorithm>
 #include <memory>
 
-// The layers, properties and slice selector documents.
+// The layers, properties and slice selector documents, and the shader
+// documents the properties sections use.
 static void initLayersResources()
 {
     Q_INIT_RESOURCE(layers);
+    OV2::initShaderQmlResources();
 }
 
 namespace OV2 {

@@ -19,22 +19,20 @@ Rectangle {
     property var sequences: null
     property int count: list ? list.count : 0
     property bool oneActivated: false
-    // Bumped by every change of the list: names follow places.
-    property int revision: 0
     // The pop-up's items live outside this item's tree.
     property alias clipBox: clipBox
 
     function refresh() { oneActivated = list ? list.hasOneShaderActivated() : false }
     // A shader dragged below the last one goes to the bottom.
-    function dropOnBottom(index) { if (list) list.moveShaderOnBottom(index) }
+    function dropOnBottom(index) { shaders.dropOnBottom(index) }
 
     Connections {
         target: root.list
-        function onListChanged() { root.revision++; root.refresh() }
+        function onListChanged() { root.refresh() }
         function onShaderActivatedChanged() { root.refresh() }
     }
     Component.onCompleted: refresh()
-    onListChanged: { revision++; refresh() }
+    onListChanged: refresh()
 
     ColumnLayout {
         anchors.fill: parent
@@ -87,68 +85,14 @@ Rectangle {
             }
         }
 
-        ListView {
+        PostshaderRows {
             id: shaders
-            objectName: "masterShadersRows"
+            namePrefix: "master"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            model: root.count
-            delegate: Rectangle {
-                id: row
-                property int rowIndex: index
-                width: shaders.width
-                height: 28
-                color: dragArea.drag.active ? "#2a303a" : "transparent"
-                Drag.active: dragArea.drag.active
-                Drag.source: row
-                Drag.hotSpot.y: height / 2
-                RowLayout {
-                    anchors.fill: parent
-                    Label {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 40
-                        color: root.list && root.revision >= 0 && root.list.shaderSettings(row.rowIndex)
-                               && !root.list.shaderSettings(row.rowIndex).successfullyCompiled ? "#FF323C" : "#e6e6e6"
-                        elide: Text.ElideRight
-                        text: root.list && root.revision >= 0 ? root.list.shaderName(row.rowIndex) : ""
-                        MouseArea { id: dragArea; anchors.fill: parent; drag.target: row; drag.axis: Drag.YAxis
-                                    onReleased: { row.Drag.drop(); row.x = 0; row.y = row.rowIndex * row.height } }
-                    }
-                    Switch {
-                        checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
-                        onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.refresh(); rowOverlay.feedback(checked) }
-                        BindingOverlay {
-                            id: rowOverlay
-                            assignableInterface: root.list && root.revision >= 0 && root.list.shaderAssignableInterface
-                                                 ? root.list.shaderAssignableInterface(row.rowIndex) : null
-                            actionId: 1
-                        }
-                    }
-                    ToolButton {
-                        objectName: "masterShaderSettings"
-                        text: "\u2699"
-                        onClicked: {
-                            shaderSettings.shader = root.list.shaderSettings(row.rowIndex)
-                            shaderSettings.open()
-                        }
-                    }
-                    ToolButton { text: "\u2715"; onClicked: root.list.requestRemoval(row.rowIndex) }
-                }
-            }
-            footer: DropArea {
-                objectName: "masterShadersBottomDrop"
-                width: shaders.width
-                height: 28
-                onDropped: if (drop.source && drop.source.rowIndex !== undefined) root.dropOnBottom(drop.source.rowIndex)
-            }
+            list: root.list
+            onActivationToggled: root.refresh()
         }
-    }
-
-    ShaderSettingsPopup {
-        id: shaderSettings
-        x: 6
-        y: 40
     }
 
     Popup {

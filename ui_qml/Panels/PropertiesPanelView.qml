@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
+import "../Shaders"
 
 // The properties of what is selected: a header with the item's name (and,
 // for a group, its properties presets button), then the sections the
@@ -107,6 +108,12 @@ Rectangle {
                     objectName: "opacity"
                     parameter: panel.group ? panel.group.opacity : null
                 }
+                ShadersList {
+                    objectName: "groupShaders"
+                    width: parent.width
+                    namePrefix: "group"
+                    list: panel.group ? panel.group.postshadersListBackend : null
+                }
                 PanelCheckBox {
                     objectName: "effectsClipped"
                     text: "Clip the overflow of Group Effects"
@@ -142,6 +149,12 @@ Rectangle {
                     text: "Crop..."
                     onClicked: if (panel.player) panel.player.openSliceSelector()
                 }
+                ShadersList {
+                    objectName: "playerShaders"
+                    width: parent.width
+                    namePrefix: "player"
+                    list: panel.player ? panel.player.postshaderListBackend : null
+                }
                 // The canvas warps this player's shape while checked.
                 PanelCheckBox {
                     objectName: "warpingMode"
@@ -149,15 +162,21 @@ Rectangle {
                     checked: panel.player ? panel.player.isBeingWarped : false
                     onToggled: if (panel.player) panel.player.isBeingWarped = checked
                 }
-                Row {
+                Text { text: "Subdivisions"; color: "#cccccc" }
+                // One above the other: side by side they overflow the narrow
+                // panel.
+                Grid {
+                    columns: 2
                     spacing: 6
-                    Text { text: "Subdivisions"; color: "#cccccc"; anchors.verticalCenter: parent.verticalCenter }
+                    verticalItemAlignment: Grid.AlignVCenter
+                    Text { text: "Columns"; color: "#cccccc" }
                     SpinBox {
                         objectName: "warpColumns"
                         from: 3; to: 15
                         value: panel.player ? panel.player.warpingColumnSubDiv : 3
                         onValueModified: if (panel.player) panel.player.warpingColumnSubDiv = value
                     }
+                    Text { text: "Rows"; color: "#cccccc" }
                     SpinBox {
                         objectName: "warpRows"
                         from: 3; to: 15

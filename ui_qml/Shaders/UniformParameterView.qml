@@ -10,7 +10,9 @@ RowLayout {
     spacing: 20
 
     Label {
+        // A narrow pop-up (the side panels') shrinks it with the editor.
         Layout.preferredWidth: 100
+        Layout.minimumWidth: 40
         elide: Text.ElideRight
         color: "#cccccc"
         text: view.uniform ? view.uniform.name : ""
@@ -19,7 +21,11 @@ RowLayout {
         MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true }
     }
     Loader {
+        id: editorLoader
         Layout.fillWidth: true
+        // A layout sizes the loader but not what it loaded: the editor
+        // follows the loader's width, never wider than the pop-up.
+        onLoaded: item.width = Qt.binding(function() { return editorLoader.width })
         sourceComponent: {
             if (!view.uniform) return null
             switch (view.uniform.type) {

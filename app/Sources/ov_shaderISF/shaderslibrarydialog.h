@@ -13,7 +13,8 @@ class QQuickWidget;
 
 namespace OV2 {
 
-// The shader views' QML files (the library dialog, the shader settings).
+// The shader views' QML files (the library dialog, the shader settings,
+// the rows of a post-shader list).
 void initShaderQmlResources();
 
 class ShadersLibraryDialog : public QDialog

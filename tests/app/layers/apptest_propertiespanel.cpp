@@ -2,11 +2,14 @@
 // sections and the header's name follow the edited map's selection, the
 // viewed backends never outlive their objects, the view's vertex and centre
 // sections edit the point through the undo stack, the Group section and its
-// header button reach the viewed group, and the Player section warps the
-// viewed player.
+// header button reach the viewed group, the Player section warps the
+// viewed player, and the group's and the player's post-shader rows reach
+// their lists.
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Groups/groupbackend.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/layers/propertiespanel.h"
 #include "app/presets/presetsmenu.h"
 #include "app/layers/support_layersfixture.h"
@@ -17,9 +20,15 @@
 #include "src/ressource/animableparameterbackend.h"
 #include "support/quickitems.h"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QStyleHints>
 #include <QTest>
+
+#include <cmath>
 
 namespace OV2::test {
 namespace {
@@ -280,6 +289,12 @@ TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
     const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
     MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
     ASSERT_EQ(vertex->kind(), MappingPointKind::Vertex);
+    PlayerBackend* added = addPlayer(-0.5f);
+    MappingGeoObjectID player;
+    for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
+        if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == added)
+            player = o->shapeID();
+    ASSERT_FALSE(player.isNull());
 
     struct Case
     {
@@ -295,14 +310,19 @@ TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
              MappingManager::instance()->setMappingPointSelected(mapId(), vertex->handleId, true, nullptr, false);
          },
          {"vertexSection", "handleMode0", "handleMode1", "handleMode2", "handleMode3"}},
-        {"nothing", [&] { select({}); }, {"groupSection", "effectsClipped"}},
+        {"nothing", [&] { select({}); }, {"groupSection", "effectsClipped", "groupShaders"}},
+        {"a player", [&] { select({player}); },
+         {"playerSection", "playerShaders", "warpingMode", "warpColumns", "warpRows", "resetWarping"}},
     };
     const QStringList all{"groupSection", "playerSection", "shapeSection", "vertexSection", "centerSection"};
     for (const Case& c : cases) {
         c.select();
+        // Shown whole across the narrow panel.
         for (const char* name : c.shown)
-            EXPECT_TRUE(spinUntil([&] { return onScreen(findItem(root, QString::fromLatin1(name)), *view); }))
-                << c.selection << ": " << name;
+            EXPECT_TRUE(spinUntil([&] {
+                QQuickItem* item = findItem(root, QString::fromLatin1(name));
+                return onScreen(item, *view) && item->mapToScene(QPointF(item->width(), 0)).x() <= view->width();
+            })) << c.selection << ": " << name;
         for (const QString& section : all)
             if (std::find_if(c.shown.begin(), c.shown.end(), [&](const char* n) { return section == QLatin1String(n); })
                 == c.shown.end())
@@ -383,6 +403,219 @@ TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
     undo().undoLastDoneAction();
     EXPECT_TRUE(spinUntil([&] { return idle() && centreX.animationMode() == 1; }));
     EXPECT_EQ(undo().doneCount(), before + 2);
+}
+
+// A shader with one input, "amount", for the settings pop-up's editor.
+const char* const kAmount = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
+{"NAME":"amount","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1}]}*/
+void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * amount; })";
+
+// The first item below `item` that is of the C++ class `type` and shows.
+QQuickItem* findOfType(QQuickItem* item, const char* type)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->inherits(type))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findOfType(child, type))
+            return found;
+    return nullptr;
+}
+
+// A drag with the left button from one item's centre to another's, in
+// moves of a pressed mouse two pixels apart. The dragged item starts to
+// follow only past the drag distance, so the mouse goes that much further.
+void drag(QWidget& view, const QQuickItem& from, const QQuickItem& to)
+{
+    const QPointF start = from.mapToScene(QPointF(from.width() / 2, from.height() / 2));
+    const QPointF target = to.mapToScene(QPointF(to.width() / 2, to.height() / 2));
+    const QPointF way = target - start;
+    const qreal length = std::hypot(way.x(), way.y());
+    const QPointF end = target + way / length * (QGuiApplication::styleHints()->startDragDistance() + 2);
+    const int steps = int(std::ceil(std::hypot((end - start).x(), (end - start).y()) / 2));
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = (start + (end - start) * step / steps).toPoint();
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &move);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, end.toPoint());
+}
+
+// The Group section's post-shaders (nothing selected) and the Player
+// section's (a player selected), each driven by real clicks and drags on
+// its rows: what the rows do must reach that list and its render side.
+TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
+{
+    window->resize(1400, 1000);
+    LeftPanel* view = window->leftPanel();
+    ASSERT_TRUE(view && view->rootObject());
+    QQuickItem* root = view->rootObject();
+    QTemporaryDir dir;
+    const QStringList files{dir.filePath(QStringLiteral("First.fs")), dir.filePath(QStringLiteral("Second.fs"))};
+    for (const QString& file : files)
+        writeAll(file, kAmount);
+    const PostshaderListBackend::Prompts saved = PostshaderListBackend::prompts();
+    PostshaderListBackend::Prompts prompts;
+    prompts.chooseShaderFiles = [&files] { return files; };
+    prompts.confirm = [](const QString&) { return true; };
+    PostshaderListBackend::setPrompts(prompts);
+
+    struct Owner
+    {
+        const char* name;
+        // Shows the owner's section; its list.
+        std::function<PostshaderListBackend*()> show;
+    };
+    const std::vector<Owner> owners{
+        {"group",
+         [&]() -> PostshaderListBackend* {
+             select({});
+             EXPECT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Group}); }));
+             return edited().currentGroupContent()->groupBackend()->postshadersListBackend();
+         }},
+        {"player",
+         [&]() -> PostshaderListBackend* {
+             PlayerBackend* player = addPlayer(0.1f);
+             MappingGeoObjectID shape;
+             for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
+                 if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == player)
+                     shape = o->shapeID();
+             select({shape});
+             EXPECT_TRUE(spinUntil([&] { return player && panel().viewedPlayer() == player; }));
+             return player ? player->postshaderListBackend() : nullptr;
+         }},
+    };
+    for (const Owner& owner : owners) {
+        PostshaderListBackend* list = owner.show();
+        ASSERT_NE(list, nullptr) << owner.name;
+        ASSERT_EQ(list->count(), 0) << owner.name;
+        const QString prefix = QString::fromLatin1(owner.name);
+        const auto control = [&](int row, const char* name) {
+            return findItem(findItem(root, prefix + QStringLiteral("ShaderRow%1").arg(row)), prefix + QLatin1String(name));
+        };
+        const auto paths = [&] {
+            QStringList out;
+            for (int i = 0; i < list->count(); ++i)
+                out << QFileInfo(list->shaderPath(i)).fileName();
+            return out;
+        };
+        // The list's order is the render side's.
+        const auto drawnInOrder = [&] {
+            for (int i = 0; i < list->count(); ++i)
+                if (list->position(list->effectAt(i)) != unsigned(i))
+                    return false;
+            return true;
+        };
+        QSignalSpy switched(list, &PostshaderListBackend::shaderActivatedChanged);
+        UniformBackend* amount = nullptr;
+
+        struct Step
+        {
+            const char* what;
+            std::function<void()> drive;
+            std::function<bool()> reached;
+            // Steps of the history the drive adds.
+            int undoable;
+        };
+        const std::vector<Step> steps{
+            {"the add button appends the chosen files",
+             [&] {
+                 QQuickItem* add = findItem(root, prefix + QStringLiteral("ShadersAdd"));
+                 ASSERT_TRUE(spinUntil([&] { return onScreen(add, *view); }));
+                 click(*view, *add);
+             },
+             [&] {
+                 return paths() == QStringList{"First.fs", "Second.fs"} && drawnInOrder()
+                        && onScreen(control(1, "ShaderName"), *view)
+                        && control(1, "ShaderName")->property("text").toString() == QLatin1String("Second");
+             },
+             1},
+            {"a row's switch turns its shader off",
+             [&] {
+                 QQuickItem* toggle = control(0, "ShaderSwitch");
+                 ASSERT_TRUE(spinUntil([&] { return onScreen(toggle, *view) && toggle->property("checked").toBool(); }));
+                 click(*view, *toggle);
+             },
+             [&] {
+                 return !list->isShaderActivated(0) && list->isShaderActivated(1) && !switched.isEmpty()
+                        && switched.last().at(0).value<GLShaderEffectId>() == list->effectAt(0)
+                        && !switched.last().at(1).toBool() && !control(0, "ShaderSwitch")->property("checked").toBool();
+             },
+             0},
+            {"a row's settings edit its shader's input",
+             [&] {
+                 QQuickItem* settings = control(1, "ShaderSettings");
+                 ASSERT_TRUE(spinUntil([&] { return onScreen(settings, *view); }));
+                 amount = list->shaderBackend(1)->uniformByName(QStringLiteral("Amount"));
+                 ASSERT_NE(amount, nullptr);
+                 QObject* popup = findItem(root, prefix + QStringLiteral("ShadersRows"))
+                                      ->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+                 ASSERT_NE(popup, nullptr);
+                 click(*view, *settings);
+                 // Open, and the editor of the input whole inside it.
+                 QQuickItem* slider = nullptr;
+                 ASSERT_TRUE(spinUntil([&] {
+                     auto* frame = popup->property("background").value<QQuickItem*>();
+                     slider = findOfType(view->quickWindow()->contentItem(), "QQuickSlider");
+                     return popup->property("opened").toBool() && frame && onScreen(slider, *view)
+                            && frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()))
+                                   .contains(slider->mapRectToScene(QRectF(0, 0, slider->width(), slider->height())));
+                 }));
+                 const QPointF at = slider->mapToScene(QPointF(slider->width() * 0.75, slider->height() / 2));
+                 QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+                 // A press outside closes the pop-up.
+                 click(*view, *findItem(root, QStringLiteral("selectedName")));
+             },
+             [&] {
+                 return amount->value() > 60.0f && list->shaderBackend(1)->uniformByName("Amount") == amount
+                        && !findOfType(view->quickWindow()->contentItem(), "QQuickSlider");
+             },
+             -1},
+            {"a row dropped below the last goes to the bottom",
+             [&] {
+                 QQuickItem* name = control(0, "ShaderName");
+                 QQuickItem* bottom = findItem(root, prefix + QStringLiteral("ShadersBottomDrop"));
+                 ASSERT_TRUE(spinUntil([&] { return onScreen(name, *view) && onScreen(bottom, *view); }));
+                 drag(*view, *name, *bottom);
+             },
+             [&] { return paths() == QStringList{"Second.fs", "First.fs"} && drawnInOrder(); },
+             1},
+            {"a row dropped on the upper half of the first goes first",
+             [&] {
+                 QQuickItem* name = control(1, "ShaderName");
+                 QQuickItem* before = control(0, "ShaderDropBefore");
+                 ASSERT_TRUE(spinUntil([&] { return onScreen(name, *view) && onScreen(before, *view); }));
+                 drag(*view, *name, *before);
+             },
+             [&] { return paths() == QStringList{"First.fs", "Second.fs"} && drawnInOrder(); },
+             1},
+            {"a row's cross removes its shader",
+             [&] {
+                 QQuickItem* cross = control(0, "ShaderRemove");
+                 ASSERT_TRUE(spinUntil([&] { return onScreen(cross, *view); }));
+                 click(*view, *cross);
+             },
+             [&] { return paths() == QStringList{"Second.fs"} && drawnInOrder() && !control(1, "ShaderName"); },
+             1},
+        };
+        for (const Step& step : steps) {
+            const std::size_t done = undo().doneCount();
+            step.drive();
+            EXPECT_TRUE(spinUntil([&] { return idle() && step.reached(); })) << owner.name << ": " << step.what;
+            if (step.undoable >= 0)
+                EXPECT_EQ(undo().doneCount(), done + std::size_t(step.undoable)) << owner.name << ": " << step.what;
+        }
+        // The removal and the last move undone: both shaders in the order
+        // of the move to the bottom.
+        undo().undoLastDoneAction();
+        ASSERT_TRUE(spinUntil([&] { return idle() && list->count() == 2; })) << owner.name;
+        undo().undoLastDoneAction();
+        EXPECT_TRUE(spinUntil([&] { return idle() && paths() == QStringList{"Second.fs", "First.fs"} && drawnInOrder(); }))
+            << owner.name;
+    }
+    PostshaderListBackend::setPrompts(saved);
 }
 
 } // namespace

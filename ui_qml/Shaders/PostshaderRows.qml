@@ -1,0 +1,141 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "../Binding"
+
+// The rows of one post-shader list, in list order: each shader's name (red
+// when it did not compile; the row is dragged by it), its switch with the
+// learn overlay of its toggle, its settings and its cross. A row dropped
+// on another goes before or after it, below the last one to the bottom. The panels that show several lists
+// tell their rows apart by namePrefix, which begins every object name here.
+Item {
+    id: root
+    objectName: namePrefix + "ShadersRows"
+    implicitHeight: view.contentHeight
+
+    property var list: null
+    property string namePrefix: ""
+    // False where an enclosing view scrolls instead.
+    property alias interactive: view.interactive
+    // Bumped by every change of the list: names follow places.
+    property int revision: 0
+    property int count: list ? list.count : 0
+    // The operator switched a shader.
+    signal activationToggled()
+
+    function dropOnBottom(index) { if (list) list.moveShaderOnBottom(index) }
+    // A row dropped on another's upper half goes before it, on its lower
+    // half after it: one undoable move.
+    function dropOnRow(from, onto, after) {
+        if (!list || from === onto)
+            return
+        var to = after ? (from < onto ? onto : onto + 1) : (from < onto ? onto - 1 : onto)
+        list.moveShaderUndoably(from, to)
+    }
+
+    Connections {
+        target: root.list
+        function onListChanged() { root.revision++ }
+    }
+    onListChanged: revision++
+
+    ListView {
+        id: view
+        anchors.fill: parent
+        clip: true
+        model: root.count
+        delegate: Rectangle {
+            id: row
+            objectName: root.namePrefix + "ShaderRow" + index
+            property int rowIndex: index
+            width: view.width
+            height: 28
+            color: dragArea.drag.active ? "#2a303a" : "transparent"
+            Drag.active: dragArea.drag.active
+            Drag.source: row
+            Drag.hotSpot.y: height / 2
+            // Where another row would land: a line on the half it hovers.
+            Repeater {
+                model: 2
+                DropArea {
+                    objectName: root.namePrefix + (index === 0 ? "ShaderDropBefore" : "ShaderDropAfter")
+                    // The dragged row is no place to drop itself.
+                    enabled: !dragArea.drag.active
+                    x: 0; y: index * row.height / 2
+                    width: row.width; height: row.height / 2
+                    z: 1
+                    onDropped: if (drop.source && drop.source.rowIndex !== undefined)
+                                   root.dropOnRow(drop.source.rowIndex, row.rowIndex, index === 1)
+                    Rectangle {
+                        visible: parent.containsDrag
+                        width: parent.width; height: 2
+                        y: index === 0 ? 0 : parent.height - height
+                        color: "#ffb11b"
+                    }
+                }
+            }
+            RowLayout {
+                anchors.fill: parent
+                Label {
+                    objectName: root.namePrefix + "ShaderName"
+                    // The shader's own name: the action names all begin
+                    // with the owner's, which the narrow panels cut off.
+                    readonly property var shader: root.list && root.revision >= 0 ? root.list.shaderSettings(row.rowIndex) : null
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 40
+                    color: shader && !shader.successfullyCompiled ? "#FF323C" : "#e6e6e6"
+                    elide: Text.ElideRight
+                    text: shader ? shader.name : ""
+                    // An enclosing view would take the drag over once it
+                    // moves vertically.
+                    MouseArea { id: dragArea; anchors.fill: parent; drag.target: row; drag.axis: Drag.YAxis
+                                preventStealing: true
+                                onReleased: { row.Drag.drop(); row.x = 0; row.y = row.rowIndex * row.height } }
+                }
+                // The controls keep to the row's height: taller, they would
+                // reach into the next row.
+                Switch {
+                    objectName: root.namePrefix + "ShaderSwitch"
+                    Layout.maximumHeight: row.height
+                    checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
+                    onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.activationToggled(); rowOverlay.feedback(checked) }
+                    BindingOverlay {
+                        id: rowOverlay
+                        assignableInterface: root.list && root.revision >= 0 && root.list.shaderAssignableInterface
+                                             ? root.list.shaderAssignableInterface(row.rowIndex) : null
+                        actionId: 1
+                    }
+                }
+                ToolButton {
+                    objectName: root.namePrefix + "ShaderSettings"
+                    Layout.maximumHeight: row.height
+                    text: "\u2699"
+                    onClicked: {
+                        shaderSettings.shader = root.list.shaderSettings(row.rowIndex)
+                        // Under its row, which stays in sight.
+                        shaderSettings.y = row.y + row.height - view.contentY
+                        shaderSettings.open()
+                    }
+                }
+                ToolButton {
+                    objectName: root.namePrefix + "ShaderRemove"
+                    Layout.maximumHeight: row.height
+                    text: "\u2715"
+                    onClicked: root.list.requestRemoval(row.rowIndex)
+                }
+            }
+        }
+        footer: DropArea {
+            objectName: root.namePrefix + "ShadersBottomDrop"
+            width: view.width
+            height: 28
+            onDropped: if (drop.source && drop.source.rowIndex !== undefined) root.dropOnBottom(drop.source.rowIndex)
+        }
+    }
+
+    // Kept inside the window: a list low in a panel would push it off.
+    ShaderSettingsPopup {
+        id: shaderSettings
+        margins: 4
+    }
+}
