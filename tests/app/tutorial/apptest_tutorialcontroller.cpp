@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace OV2::test {
@@ -67,18 +68,18 @@ int offPixels(const QRect& area, const QImage& before, const QImage& now, double
     return off;
 }
 
-// The area's pixels once two grabs a turn of the event loop apart agree.
-QImage steadyScreen(const QRect& area)
+// The screen's pixels of a widget's area (global coordinates) once they are
+// the picture Qt renders of the widget's window there: nothing of it is
+// still on its way to the screen. Other windows' rectangles are left out.
+bool settledScreen(QWidget* window, const QRect& area, const QVector<QRect>& leftOut, QImage& shown)
 {
-    QImage last = screenArea(area);
-    QImage now;
-    spinUntil([&] {
-        now = screenArea(area);
-        const bool same = now == last;
-        last = now;
-        return same;
+    return spinUntil([&] {
+        const QImage drawn = window->grab(QRect(window->mapFromGlobal(area.topLeft()), area.size()))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        shown = screenArea(area);
+        return offPixels(area, drawn, shown, 1.0, leftOut) == 0;
     });
-    return now;
 }
 
 class TutorialTest : public LayersTest
@@ -359,6 +360,7 @@ TEST_F(TutorialTest, TheCanvasAndTheQmlPanelShowUnderTheDimLayerAndTheOverlays)
     // Round a dialog: its shadow where windows compose.
     const auto around = [](const QWidget* d) { return d->frameGeometry().adjusted(-40, -40, 40, 40); };
     const double dimmed = 1.0 - 153.0 / 255.0;
+    QRect stepShown;
     QProcess compositor;
     for (const bool composed : {false, true}) {
         SCOPED_TRACE(composed ? "under a compositing manager" : "nothing composing");
@@ -369,31 +371,14 @@ TEST_F(TutorialTest, TheCanvasAndTheQmlPanelShowUnderTheDimLayerAndTheOverlays)
         }
         ASSERT_EQ(windowsCompose(), composed);
 
-        // A step shows: an overlay framing each widget leaves it as it was.
-        controller->startTutorial(controller->tutorialTitles().first());
-        ASSERT_TRUE(spinUntil([&] { return projectReady() && controller->dialog() && controller->dialog()->isVisible(); }));
-        const QVector<QRect> stepLeftOut{around(controller->dialog())};
-        for (const auto& a : areas) {
-            const QRect area = inside(a.widget);
-            const QImage was = steadyScreen(area);
-            tutorial::HighlightWidget overlay(a.widget, QStringLiteral("bounding-box"), QPoint(0, 0));
-            const QRect edge(a.widget->mapToGlobal(QPoint(0, a.widget->height() / 2)), QSize(1, 1));
-            EXPECT_TRUE(spinUntil([&] { return screenArea(edge).pixelColor(0, 0) == QColor(0x00, 0x99, 0xff); }))
-                << a.name << ": the overlay's frame never showed";
-            int off = -1;
-            spinUntil([&] { return (off = offPixels(area, was, screenArea(area), 1.0, stepLeftOut)) == 0; }, 10000);
-            EXPECT_EQ(off, 0) << a.name << ": pixels changed inside the overlay, of " << area.width() * area.height();
-        }
-        controller->stopTutorial(false);
-        ASSERT_TRUE(spinUntil([&] { return controller->dialog() == nullptr && projectReady(); }));
-
         // The welcome offer: everything but the offer dimmed evenly.
-        std::vector<QImage> before;
-        for (const auto& a : areas)
-            before.push_back(steadyScreen(inside(a.widget)));
+        std::vector<QImage> before(std::size(areas));
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_TRUE(settledScreen(window.get(), inside(areas[i].widget), {stepShown}, before[i])) << areas[i].name;
         std::vector<int> off(before.size(), -1);
         answerDialog(QStringLiteral("tutorialWelcomeOffer"), [&](OV_DialogChoice& d) {
-            const QVector<QRect> leftOut{around(&d), stepLeftOut.front()};
+            // The step dialog of the pass before may still show in `before`.
+            const QVector<QRect> leftOut{around(&d), stepShown};
             for (size_t i = 0; i < before.size(); ++i) {
                 const QRect area = inside(areas[i].widget);
                 spinUntil([&] { return (off[i] = offPixels(area, before[i], screenArea(area), dimmed, leftOut)) == 0; },
@@ -404,6 +389,25 @@ TEST_F(TutorialTest, TheCanvasAndTheQmlPanelShowUnderTheDimLayerAndTheOverlays)
         controller->offerTutorialAtStartup();
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(off[i], 0) << areas[i].name << ": pixels not dimmed, of " << before[i].width() * before[i].height();
+
+        // A step shows: an overlay framing each widget leaves it as it was.
+        controller->startTutorial(controller->tutorialTitles().first());
+        ASSERT_TRUE(spinUntil([&] { return projectReady() && controller->dialog() && controller->dialog()->isVisible(); }));
+        stepShown = around(controller->dialog());
+        for (const auto& a : areas) {
+            const QRect area = inside(a.widget);
+            QImage was;
+            ASSERT_TRUE(settledScreen(window.get(), area, {stepShown}, was)) << a.name;
+            tutorial::HighlightWidget overlay(a.widget, QStringLiteral("bounding-box"), QPoint(0, 0));
+            const QRect edge(a.widget->mapToGlobal(QPoint(0, a.widget->height() / 2)), QSize(1, 1));
+            EXPECT_TRUE(spinUntil([&] { return screenArea(edge).pixelColor(0, 0) == QColor(0x00, 0x99, 0xff); }))
+                << a.name << ": the overlay's frame never showed";
+            int off = -1;
+            spinUntil([&] { return (off = offPixels(area, was, screenArea(area), 1.0, {stepShown})) == 0; }, 10000);
+            EXPECT_EQ(off, 0) << a.name << ": pixels changed inside the overlay, of " << area.width() * area.height();
+        }
+        controller->stopTutorial(false);
+        ASSERT_TRUE(spinUntil([&] { return controller->dialog() == nullptr && projectReady(); }));
     }
     compositor.terminate();
     EXPECT_TRUE(compositor.waitForFinished());
