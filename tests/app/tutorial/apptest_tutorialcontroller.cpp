@@ -68,7 +68,7 @@ int offPixels(const QRect& area, const QImage& before, const QImage& now, double
     return off;
 }
 
-// The screen's pixels of a widget's area (global coordinates) once they are
+// The screen's pixels of an area of the window (global coordinates) once they are
 // the picture Qt renders of the widget's window there: nothing of it is
 // still on its way to the screen. Other windows' rectangles are left out.
 bool settledScreen(QWidget* window, const QRect& area, const QVector<QRect>& leftOut, QImage& shown)
