@@ -200,13 +200,26 @@ public:
 // surfaces, whose visual with alpha is a lookup in the screen's list. The
 // window object is made here, before its native window exists, so that the
 // surface type is the one the window is created with.
+//
+// Asking a native window of a widget with a parent makes, by Qt's default,
+// every child of that parent a native window too, and every child the parent
+// gains later. A dialog of the main window would so turn the main window's
+// panels, and each layer or overlay laid over them afterwards, into child
+// windows of their own: such a child is flushed from the window's raster
+// backing store alone, without the canvas and QML pictures composed into the
+// main window's surface, and where it is translucent over them the X server
+// shows black. The dialog is a window of its own and needs no native
+// siblings: they are not asked for.
 void makeRasterWindow(QDialog* dialog, bool translucent)
 {
     if (translucent)
         dialog->setAttribute(Qt::WA_TranslucentBackground);
     if (dialog->testAttribute(Qt::WA_WState_Created))
         return;
+    const bool withoutSiblings = QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
     dialog->setAttribute(Qt::WA_NativeWindow);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, withoutSiblings);
     if (QWindow* window = dialog->windowHandle())
         window->setSurfaceType(QSurface::RasterSurface);
 }

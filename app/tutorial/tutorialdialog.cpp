@@ -52,30 +52,39 @@ Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(Mai
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(2);
     grid->setContentsMargins(0, 6, 6, 0);
-    m_close = new QPushButton(QStringLiteral("\u00d7"), contents);
+    OV2::loadDialogImages();
+    m_close = new QPushButton(contents);
     m_close->setObjectName(QStringLiteral("pb_close"));
-    m_close->setFlat(true);
-    m_close->setFixedSize(16, 16);
+    m_close->setFixedSize(24, 24);
     m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setStyleSheet(
+        OV2::dialogButtonStyle(QStringLiteral("QPushButton#pb_close"),
+                               QStringLiteral("image: url(:/icones/WelcomingWindow/cross_32x32.png);"))
+        + QStringLiteral("QPushButton#pb_close:hover, QPushButton#pb_close:pressed"
+                         " { image: url(:/icones/WelcomingWindow/cross_32x32_hover.png); }"));
     grid->addWidget(m_close, 0, 1, Qt::AlignRight);
     auto* inner = new QGridLayout();
-    inner->setContentsMargins(14, 0, 8, 12);
-    inner->setVerticalSpacing(10);
+    inner->setHorizontalSpacing(0);
+    inner->setVerticalSpacing(25);
+    inner->setContentsMargins(25, 0, 16, 19);
     m_information = new QLabel(contents);
     m_information->setObjectName(QStringLiteral("label_information"));
     m_information->setWordWrap(true);
     m_information->setTextFormat(Qt::RichText);
-    m_information->setStyleSheet(QStringLiteral("color: #e6e6e6;"));
-    inner->addWidget(m_information, 0, 0, 1, 2);
+    m_information->setMinimumSize(195, 36);
+    m_information->setStyleSheet(QStringLiteral("QLabel {\n\tfont-size: 12px;\n\tline-height: 18px;\n\tcolor: white;\n}"));
+    inner->addWidget(m_information, 0, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
     m_stepIndicator = new QLabel(contents);
     m_stepIndicator->setObjectName(QStringLiteral("label_stepIndicator"));
-    m_stepIndicator->setStyleSheet(QStringLiteral("color: #9a9a9a; font-size: 11px;"));
-    inner->addWidget(m_stepIndicator, 1, 0);
+    m_stepIndicator->setMinimumSize(106, 15);
+    m_stepIndicator->setStyleSheet(QStringLiteral("QLabel{\n\tfont-size: 11px;\n\tcolor: #CCCCCC;\n}"));
+    inner->addWidget(m_stepIndicator, 1, 0, 1, 2);
     m_next = new QPushButton(tr("Next"), contents);
     m_next->setObjectName(QStringLiteral("pb_next"));
+    m_next->setFixedSize(88, 24);
     m_next->setFocusPolicy(Qt::NoFocus);
-    m_next->setStyleSheet(QStringLiteral("QPushButton { background: #ffb11b; color: black; border-radius: 3px; padding: 3px 12px; }"));
-    inner->addWidget(m_next, 1, 1, Qt::AlignRight);
+    m_next->setStyleSheet(OV2::dialogButtonStyle(QStringLiteral("QPushButton#pb_next")));
+    inner->addWidget(m_next, 1, 2, Qt::AlignRight);
     grid->addLayout(inner, 1, 0, 1, 2);
 
     setText(text);

@@ -1,9 +1,13 @@
 // The tutorial on a real main window: the shipped tutorial run from its
 // first step to its last, each step completed by the event it waits for;
 // the step dialog's place; the overlays' places; the welcome offer's
-// don't-show-again choice and dim layer; refused and interrupted tutorials.
+// don't-show-again choice and dim layer; what the dim layer and the overlays
+// show over the canvas and the QML panel; refused and interrupted tutorials.
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Help/ov_dialogchoice.h"
+#include "app/Help/windowcompositing.h"
+#include "app/qml/leftpanel.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/settings.h"
 #include "app/stats/ov_stats.h"
@@ -14,19 +18,69 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace OV2::test {
 namespace {
 
 using tutorial::Controller;
+
+// What the screen shows in a rectangle of global coordinates.
+QImage screenArea(const QRect& area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of `now` that are not `factor` times their colour in `before`
+// (a channel off by more than 3), outside the global rectangles left out.
+int offPixels(const QRect& area, const QImage& before, const QImage& now, double factor, const QVector<QRect>& leftOut)
+{
+    int off = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            if (std::any_of(leftOut.begin(), leftOut.end(), [&](const QRect& r) { return r.contains(area.topLeft() + QPoint(x, y)); }))
+                continue;
+            const QRgb b = before.pixel(x, y);
+            const QRgb n = now.pixel(x, y);
+            const auto near = [factor](int was, int is) { return std::abs(is - int(std::lround(was * factor))) <= 3; };
+            if (!near(qRed(b), qRed(n)) || !near(qGreen(b), qGreen(n)) || !near(qBlue(b), qBlue(n)))
+                ++off;
+        }
+    return off;
+}
+
+// The screen's pixels of an area of the window (global coordinates) once they are
+// the picture Qt renders of the widget's window there: nothing of it is
+// still on its way to the screen. Other windows' rectangles are left out.
+bool settledScreen(QWidget* window, const QRect& area, const QVector<QRect>& leftOut, QImage& shown)
+{
+    return spinUntil([&] {
+        const QImage drawn = window->grab(QRect(window->mapFromGlobal(area.topLeft()), area.size()))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        shown = screenArea(area);
+        return offPixels(area, drawn, shown, 1.0, leftOut) == 0;
+    });
+}
 
 class TutorialTest : public LayersTest
 {
@@ -280,6 +334,83 @@ TEST_F(TutorialTest, TheWelcomeOfferStaysAboveTheMainWindowWithTheKeyboard)
     controller->offerTutorialAtStartup();
     EXPECT_TRUE(first) << "the offer did not come up above the main window with the keyboard";
     EXPECT_TRUE(back) << "the offer stayed under the raised main window";
+}
+
+// The dim layer and the overlays are translucent children of the main
+// window laid over its canvas and QML panel, whose pictures Qt composes into
+// the window's surface: on screen the canvas and the panel show dimmed under
+// the layer and unchanged inside an overlay's frame, as plain widgets do,
+// never black. With nothing composing the windows, then under the real
+// xcompmgr.
+TEST_F(TutorialTest, TheCanvasAndTheQmlPanelShowUnderTheDimLayerAndTheOverlays)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the screen's pixels are read from an X server";
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    ASSERT_FALSE(program.isEmpty()) << "xcompmgr is not installed (tools/apt-packages.txt)";
+    const struct
+    {
+        const char* name;
+        QWidget* widget;
+    } areas[] = {{"canvas", window->canvas()}, {"QML panel", window->leftPanel()}};
+    for (const auto& a : areas)
+        ASSERT_NE(a.widget, nullptr) << a.name;
+    // Clear of the widget's edges, where an overlay draws its frame.
+    const auto inside = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).adjusted(6, 6, -6, -6); };
+    // Round a dialog: its shadow where windows compose.
+    const auto around = [](const QWidget* d) { return d->frameGeometry().adjusted(-40, -40, 40, 40); };
+    const double dimmed = 1.0 - 153.0 / 255.0;
+    QRect stepShown;
+    QProcess compositor;
+    for (const bool composed : {false, true}) {
+        SCOPED_TRACE(composed ? "under a compositing manager" : "nothing composing");
+        if (composed) {
+            compositor.start(program, QStringList());
+            ASSERT_TRUE(compositor.waitForStarted());
+            ASSERT_TRUE(spinUntil([] { return windowsCompose(); }));
+        }
+        ASSERT_EQ(windowsCompose(), composed);
+
+        // The welcome offer: everything but the offer dimmed evenly.
+        std::vector<QImage> before(std::size(areas));
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_TRUE(settledScreen(window.get(), inside(areas[i].widget), {stepShown}, before[i])) << areas[i].name;
+        std::vector<int> off(before.size(), -1);
+        answerDialog(QStringLiteral("tutorialWelcomeOffer"), [&](OV_DialogChoice& d) {
+            // The step dialog of the pass before may still show in `before`.
+            const QVector<QRect> leftOut{around(&d), stepShown};
+            for (size_t i = 0; i < before.size(); ++i) {
+                const QRect area = inside(areas[i].widget);
+                spinUntil([&] { return (off[i] = offPixels(area, before[i], screenArea(area), dimmed, leftOut)) == 0; },
+                          10000);
+            }
+            d.reject();
+        });
+        controller->offerTutorialAtStartup();
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(off[i], 0) << areas[i].name << ": pixels not dimmed, of " << before[i].width() * before[i].height();
+
+        // A step shows: an overlay framing each widget leaves it as it was.
+        controller->startTutorial(controller->tutorialTitles().first());
+        ASSERT_TRUE(spinUntil([&] { return projectReady() && controller->dialog() && controller->dialog()->isVisible(); }));
+        stepShown = around(controller->dialog());
+        for (const auto& a : areas) {
+            const QRect area = inside(a.widget);
+            QImage was;
+            ASSERT_TRUE(settledScreen(window.get(), area, {stepShown}, was)) << a.name;
+            tutorial::HighlightWidget overlay(a.widget, QStringLiteral("bounding-box"), QPoint(0, 0));
+            const QRect edge(a.widget->mapToGlobal(QPoint(0, a.widget->height() / 2)), QSize(1, 1));
+            EXPECT_TRUE(spinUntil([&] { return screenArea(edge).pixelColor(0, 0) == QColor(0x00, 0x99, 0xff); }))
+                << a.name << ": the overlay's frame never showed";
+            int off = -1;
+            spinUntil([&] { return (off = offPixels(area, was, screenArea(area), 1.0, {stepShown})) == 0; }, 10000);
+            EXPECT_EQ(off, 0) << a.name << ": pixels changed inside the overlay, of " << area.width() * area.height();
+        }
+        controller->stopTutorial(false);
+        ASSERT_TRUE(spinUntil([&] { return controller->dialog() == nullptr && projectReady(); }));
+    }
+    compositor.terminate();
+    EXPECT_TRUE(compositor.waitForFinished());
 }
 
 TEST_F(TutorialTest, ATutorialWithoutStepsIsRefusedAndAProjectChangeEndsARunningOne)
