@@ -3,6 +3,7 @@ the process, its log, its CPU time and memory, a backtrace of every thread
 on demand, and an optional private Xvfb server."""
 
 import os
+import secrets
 import shutil
 import signal
 import subprocess
@@ -67,7 +68,17 @@ class Home:
     """A fresh user: HOME and the XDG folders, removed at the end."""
 
     def __init__(self, keep=False):
-        self.path = tempfile.mkdtemp(prefix="orvane-e2e.")
+        # The tests type paths under it: a name of lower-case letters and
+        # digits takes no Shift, which a loaded machine was seen to lose
+        # between the fake key events (the typed path then named another
+        # folder). mkdtemp's names may hold "_".
+        while True:
+            self.path = os.path.join(tempfile.gettempdir(), "orvane-e2e." + secrets.token_hex(5))
+            try:
+                os.mkdir(self.path, 0o700)
+                break
+            except FileExistsError:
+                continue
         self._keep = keep
         for sub in ("Documents", ".config", ".local/share", ".cache", "runtime"):
             os.makedirs(os.path.join(self.path, sub), mode=0o700)

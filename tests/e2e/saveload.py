@@ -151,19 +151,19 @@ def main():
         menu = run.open_file_menu()
         run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
         dialog = run.wait_window("Save Project As...", "the Save Project As dialog")
-        target = home.file("Shows/Gala")
+        target = home.file("shows/gala")
         os.makedirs(os.path.dirname(target))
         # The name field has the focus; its proposal goes.
         run.point_at(dialog)
         run.x.key("ctrl+a")
         run.x.type_text(target)
         run.x.key("Return")
-        project = os.path.join(target, "Gala.ov")
+        project = os.path.join(target, "gala.ov")
         wait_until(lambda: os.path.isfile(project), 20, "the saved project file")
-        wait_until(lambda: "Gala" in run.title() and "*" not in run.title(), 10,
+        wait_until(lambda: "gala" in run.title() and "*" not in run.title(), 10,
                    "the saved project's name in the title")
         with open(os.path.join(target, ".ovproject"), "rb") as f:
-            if f.read() != b"Gala":
+            if f.read() != b"gala":
                 raise Failure("the project folder's marker does not hold its name")
         for entry in ("MediaFiles", "orvane_project.ico"):
             if not os.path.exists(os.path.join(target, entry)):
@@ -185,7 +185,7 @@ def main():
         popups = wait_until(lambda: len(run.popups()) > len(before) and run.popups(), 10, "the Open Recent menu")
         recent = next(g for w, g in popups.items() if w not in before)
         run.click(recent.x + recent.width // 2, recent.y + MENU_FIRST_ENTRY_Y)
-        wait_until(lambda: "Gala" in run.title(), 30, "the reopened project's name in the title")
+        wait_until(lambda: "gala" in run.title(), 30, "the reopened project's name in the title")
         log = home.log()[log_before:]
         if "Opening project: " + project not in log:
             raise Failure("the log does not show the project being opened")

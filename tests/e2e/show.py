@@ -570,7 +570,7 @@ class Show:
         menu = self.open_menu("File")
         self.click(self.entry(menu, y=MENU_FIRST_ENTRY_Y + 3 * MENU_ROW + 2))  # "Save", below a separator
         dialog = self.wait_window("Save Project As...", "the Save Project As dialog")
-        folder = self.home.file("Show")
+        folder = self.home.file("show")
         # With no window manager the keys go to the window under the pointer
         # whenever the dialog's own focus request reached the server before
         # its window was mapped.
@@ -579,7 +579,7 @@ class Show:
         self.key("ctrl+a")
         self.x.type_text(folder)
         self.key("Return")
-        wait_until(lambda: os.path.isfile(os.path.join(folder, "Show.ov")), 20, "the saved project",
+        wait_until(lambda: os.path.isfile(os.path.join(folder, "show.ov")), 20, "the saved project",
                    alive=self.app.alive)
         print("project saved through File > Save into %s" % folder, flush=True)
 
