@@ -103,6 +103,17 @@ AnimableParameterBackend::~AnimableParameterBackend()
 
 void AnimableParameterBackend::makeActions()
 {
+    // Made when first asked for (a binding, the bindings dialog, a lookup),
+    // registered now: most parameters are never bound.
+    auto iface = std::make_unique<AssignableInterface<Action>>();
+    iface->setActionsMaker({SetAnimationMode, SetValue, SetLeftValue, SetRightValue, SetTempoMultiplier, SetSpeed},
+                           [this] { return actions(); });
+    m_interface = std::move(iface);
+    emit assignableInterfaceChanged();
+}
+
+AssignableInterfaceBase::Actions AnimableParameterBackend::actions()
+{
     // Controllers deliver on their own threads; the parameter is the GUI
     // thread's, so every handler moves there first.
     std::shared_ptr<std::atomic<bool>> alive = m_alive;
@@ -129,10 +140,7 @@ void AnimableParameterBackend::makeActions()
     add(SetRightValue, shownRange());
     add(SetTempoMultiplier, std::make_unique<CountedRangedSettings>(0, TempoMultiplierCount - 1));
     add(SetSpeed, std::make_unique<RangedSettings>(0.0f, 100.0f, 0));
-    auto iface = std::make_unique<AssignableInterface<Action>>();
-    iface->setActions(std::move(actions));
-    m_interface = std::move(iface);
-    emit assignableInterfaceChanged();
+    return actions;
 }
 
 void AnimableParameterBackend::connectParameter()

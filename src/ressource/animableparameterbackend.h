@@ -154,6 +154,8 @@ protected:
 private:
     void connectParameter();
     void makeActions();
+    // The six actions, made when one is first asked for.
+    AssignableInterfaceBase::Actions actions();
     void runAction(int action, float value);
     float parameterMinimum() const;
     float parameterMaximum() const;
