@@ -133,6 +133,16 @@ TEST(AnimableParameterBackend, TheParametersSignalsReachQML)
     EXPECT_EQ(speed.count(), 1);
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(mode.count(), 1);
+    // Forwarded once, whatever the number of receivers; a signal nobody
+    // hears before a change still reaches those who come after it.
+    QSignalSpy again(&o.backend, &AnimableParameterBackend::speedChanged);
+    o.parameter.setPhase(0.5f);
+    QSignalSpy phase(&o.backend, &AnimableParameterBackend::phaseChanged);
+    o.parameter.setFrequency(4.0f);
+    o.parameter.setPhase(0.25f);
+    EXPECT_EQ(speed.count(), 2);
+    EXPECT_EQ(again.count(), 1);
+    EXPECT_EQ(phase.count(), 1);
 }
 
 TEST(AnimableParameterBackend, ARecordSwitchesTheTypeBeforeItsFixedValue)
