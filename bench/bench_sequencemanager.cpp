@@ -213,7 +213,10 @@ static void BM_DuplicateSequence(benchmark::State& state)
                 QCoreApplication::processEvents();
             side.gl->waitForPendingTasks();
             spent += Clock::now() - t0;
+            // The copy's removal is done before the next duplicate starts:
+            // its render-side work is no part of that duplicate.
             manager->eraseSequence(made);
+            side.gl->waitForPendingTasks();
             // Baseline: every record a duplicate copies, copied.
             const auto t1 = Clock::now();
             std::shared_ptr<SequenceBlueprint> plain = copyRecords(*copy);

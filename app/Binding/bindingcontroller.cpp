@@ -142,7 +142,8 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
                 m_activeActionId.store(0);
                 emit hasActiveLearningActionChanged();
             }
-            gone.emplace_back(id, interface->hasGlobalId(id) ? interface->actionByGlobalId(id) : nullptr);
+            // An action never made was never bound: nothing to forget.
+            gone.emplace_back(id, interface->madeActionByGlobalId(id));
             m_interfaces.erase(it);
         }
     }
@@ -169,6 +170,10 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
 
 void BindingController::restorePendingBindings(AssignableInterfaceBase* interface)
 {
+    // Without pending bindings no command name is needed: actions made on
+    // first need stay unmade.
+    if (projectLoadingRegistry().pendingBindings().empty())
+        return;
     for (int id : interface->globalIds()) {
         AssignableAction* action = assignableAction(id);
         if (!action)

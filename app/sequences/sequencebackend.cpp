@@ -340,7 +340,23 @@ void SequenceBackend::initializeNew(MappingID mapping, const std::function<void(
         -1, RenderGroupID());
 }
 
-void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion)
+std::vector<std::shared_ptr<GroupContentBlueprint>> SequenceBackend::restorableGroups(const SequenceBlueprint& blueprint)
+{
+    std::vector<std::shared_ptr<GroupContentBlueprint>> groups;
+    QSet<int> seen;
+    for (const std::shared_ptr<GroupContentBlueprint>& g : blueprint.groups) {
+        if (!g || g->groupId < 1 || seen.contains(g->groupId) || int(groups.size()) >= SequenceBlueprint::maxGroups)
+            continue;
+        seen.insert(g->groupId);
+        groups.push_back(g);
+    }
+    // Each new group goes in front: the last record first.
+    std::reverse(groups.begin(), groups.end());
+    return groups;
+}
+
+void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion,
+                                              const std::optional<std::vector<RenderGroupID>>& made)
 {
     m_initialized = false;
     if (!blueprint.name.isEmpty())
@@ -350,19 +366,11 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
     if (blueprint.color.isValid())
         setColor(blueprint.color);
     setMappingId(blueprint.mappingId);
-    // A damaged record (too many groups, an identifier twice) is reported;
-    // the groups that fit are rebuilt, the first of each identifier kept.
-    std::vector<std::shared_ptr<GroupContentBlueprint>> groups;
+    // A damaged record is reported; the groups that fit are rebuilt.
     const QString error = blueprint.loadingError();
     if (!error.isEmpty())
         qWarning().noquote() << "Loading error:" << error;
-    QSet<int> seen;
-    for (const std::shared_ptr<GroupContentBlueprint>& g : blueprint.groups) {
-        if (!g || g->groupId < 1 || seen.contains(g->groupId) || int(groups.size()) >= SequenceBlueprint::maxGroups)
-            continue;
-        seen.insert(g->groupId);
-        groups.push_back(g);
-    }
+    std::vector<std::shared_ptr<GroupContentBlueprint>> groups = restorableGroups(blueprint);
     const QPointer<SequenceBackend> self(this);
     const MappingID map = blueprint.mappingId;
     std::shared_ptr<SequenceSettingsBlueprint> settings = blueprint.settings;
@@ -384,13 +392,14 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
         });
     };
     if (groups.empty() || !m_groups.empty()) {
+        // Render groups made for records that are not rebuilt go again.
+        if (made)
+            removeRenderGroups(*made);
         finish();
         return;
     }
-    // Each new group goes in front: the last record first.
     auto left = std::make_shared<std::size_t>(groups.size());
     ++m_bulkRestores;
-    std::reverse(groups.begin(), groups.end());
     addGroupsFromBlueprints(std::move(groups), [self, left, finish](OV_GroupContent*) {
         if (--*left != 0)
             return;
@@ -400,7 +409,7 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
             self->renumberGroups(false);
         }
         finish();
-    });
+    }, made);
 }
 
 std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
@@ -908,7 +917,8 @@ void SequenceBackend::restoreGroup(OV_GroupContent* group, const std::shared_ptr
 }
 
 void SequenceBackend::addGroupsFromBlueprints(std::vector<std::shared_ptr<GroupContentBlueprint>> blueprints,
-                                              const GroupCallback& completion)
+                                              const GroupCallback& completion,
+                                              const std::optional<std::vector<RenderGroupID>>& made)
 {
     auto refuse = [&completion](std::size_t count) {
         for (std::size_t i = 0; i < count && completion; ++i)
@@ -920,39 +930,61 @@ void SequenceBackend::addGroupsFromBlueprints(std::vector<std::shared_ptr<GroupC
         return;
     }
     // The records that fit, each checked as addGroup checks it; the others
-    // are answered at once.
+    // are answered at once, their render groups made beforehand removed.
     std::vector<std::shared_ptr<GroupContentBlueprint>> accepted;
     std::vector<RenderGroupID> renderGroups;
-    for (std::shared_ptr<GroupContentBlueprint>& b : blueprints) {
+    std::vector<RenderGroupID> unused;
+    for (std::size_t i = 0; i < blueprints.size(); ++i) {
+        std::shared_ptr<GroupContentBlueprint>& b = blueprints[i];
+        const RenderGroupID premade = made && i < made->size() ? (*made)[i] : RenderGroupID();
         if (!b || int(m_groups.size()) + m_pendingGroupAdds + int(accepted.size()) >= SequenceBlueprint::maxGroups
             || !groupIdFree(b->groupId)) {
+            unused.push_back(premade);
             refuse(1);
             continue;
         }
-        renderGroups.push_back(b->renderGroupID);
+        renderGroups.push_back(made ? premade : b->renderGroupID);
         accepted.push_back(std::move(b));
     }
+    if (made)
+        removeRenderGroups(unused);
     if (accepted.empty())
         return;
-    // One render-side task makes every render group, and one answer builds
-    // the groups here, in the order addGroup would.
-    m_pendingGroupAdds += int(accepted.size());
+    // The groups are built here in the order addGroup would, from the render
+    // groups made by one render-side task (or the one that made the scene).
     const QPointer<SequenceBackend> self(this);
+    auto build = [self, completion](const std::vector<std::shared_ptr<GroupContentBlueprint>>& records,
+                                    const std::vector<RenderGroupID>& created) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::shared_ptr<GroupContentBlueprint>& record = records[i];
+            OV_GroupContent* group =
+                self && i < created.size() ? self->placeGroup(record->groupId, created[i]) : nullptr;
+            restoreGroup(group, record, completion);
+        }
+    };
+    if (made) {
+        build(accepted, renderGroups);
+        return;
+    }
+    m_pendingGroupAdds += int(accepted.size());
     auto records = std::make_shared<std::vector<std::shared_ptr<GroupContentBlueprint>>>(std::move(accepted));
     manager->addRenderGroups(
-        [self, records, completion](std::vector<RenderGroupID> created) {
-            backOnGuiThread([self, records, completion, created] {
+        [self, records, build](std::vector<RenderGroupID> created) {
+            backOnGuiThread([self, records, build, created] {
                 if (self)
                     self->m_pendingGroupAdds -= int(records->size());
-                for (std::size_t i = 0; i < records->size(); ++i) {
-                    const std::shared_ptr<GroupContentBlueprint>& record = (*records)[i];
-                    OV_GroupContent* group = self && i < created.size() ? self->placeGroup(record->groupId, created[i])
-                                                                         : nullptr;
-                    restoreGroup(group, record, completion);
-                }
+                build(*records, created);
             });
         },
         m_id, std::move(renderGroups));
+}
+
+void SequenceBackend::removeRenderGroups(const std::vector<RenderGroupID>& groups) const
+{
+    GLManager* manager = mappingGLManager();
+    for (RenderGroupID g : groups)
+        if (manager && !g.isNull())
+            manager->removeRenderGroup(m_id, g);
 }
 
 void SequenceBackend::removeGroup(GroupID id, bool removeShapes)

@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OV_GroupContent;
@@ -146,8 +147,16 @@ public:
     // Set-up as a new, empty sequence drawing the map's shapes; the
     // completion runs once, on this thread, when it is available.
     void initializeNew(MappingID mapping, const std::function<void()>& completion);
-    // Set-up from a record (its scene identifier is this sequence's).
-    void initializeFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion);
+    // Set-up from a record (its scene identifier is this sequence's). With
+    // `made`, the render groups of restorableGroups(blueprint), one each in
+    // that order, are already in the scene.
+    void initializeFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion,
+                                 const std::optional<std::vector<RenderGroupID>>& made = std::nullopt);
+    // The group records a set-up from the record rebuilds, in the order
+    // their groups are made: a damaged record (too many groups, an
+    // identifier twice) keeps the groups that fit, the first of each
+    // identifier.
+    static std::vector<std::shared_ptr<GroupContentBlueprint>> restorableGroups(const SequenceBlueprint& blueprint);
     // The record of the sequence as it is now.
     std::shared_ptr<SequenceBlueprint> blueprint() const;
     // Makes the sequence draw another map (0: none). With rebuildGroups its
@@ -173,10 +182,12 @@ public:
     // addGroup under the record's identifiers, then the record applied.
     void addGroupFromBlueprint(std::shared_ptr<GroupContentBlueprint> blueprint, GroupCallback completion);
     // addGroupFromBlueprint for each record in turn (the last one ends in
-    // front), with one render-side task for all their render groups. The
+    // front), with one render-side task for all their render groups, or
+    // none with `made` (one render group per record, already made). The
     // completion runs once per record.
     void addGroupsFromBlueprints(std::vector<std::shared_ptr<GroupContentBlueprint>> blueprints,
-                                 const GroupCallback& completion);
+                                 const GroupCallback& completion,
+                                 const std::optional<std::vector<RenderGroupID>>& made = std::nullopt);
     // Removes the group with its render group, the map's shapes it shows
     // with removeShapes; its colour is the next one handed out. The front
     // group (the second when the front one goes) takes over as current.
@@ -315,6 +326,8 @@ private:
     // The group made in front under its new render group (0: refused), made
     // current; null (the render group removed) when the id was taken since.
     OV_GroupContent* placeGroup(int requestedGroupId, RenderGroupID created);
+    // Removes render groups of this scene that no group uses (0s skipped).
+    void removeRenderGroups(const std::vector<RenderGroupID>& groups) const;
     static void restoreGroup(OV_GroupContent* group, const std::shared_ptr<GroupContentBlueprint>& blueprint,
                              const GroupCallback& completion);
 

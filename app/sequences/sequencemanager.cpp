@@ -66,18 +66,14 @@ SequenceManager::SceneService g_scenes;
 std::function<void()> g_modified;
 std::atomic<quint32> g_nextLocalScene {1};
 
-void addSceneFor(SceneID requested, std::function<void(SceneID)> created)
+void addSceneFor(SceneID requested, std::vector<RenderGroupID> groups, SequenceManager::SceneService::Created created)
 {
     if (g_scenes.addScene) {
-        g_scenes.addScene(requested, std::move(created));
+        g_scenes.addScene(requested, std::move(groups), std::move(created));
         return;
     }
-    // No render side: identifiers are counted here.
-    if (!requested.isNull()) {
-        created(requested);
-        return;
-    }
-    created(SceneID(g_nextLocalScene.fetch_add(1)));
+    // No render side: identifiers are counted here, no group is made.
+    created(requested.isNull() ? SceneID(g_nextLocalScene.fetch_add(1)) : requested, {});
 }
 
 // Back on the GUI thread, with the application's call when the program runs.
@@ -108,8 +104,11 @@ void SequenceManager::setSceneService(SceneService service)
 SequenceManager::SceneService SequenceManager::sceneServiceOf(GLManager* manager)
 {
     SceneService scenes;
-    scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
-        manager->addScene(std::move(created), requested);
+    scenes.addScene = [manager](SceneID requested, std::vector<RenderGroupID> groups, SceneService::Created created) {
+        if (groups.empty())
+            manager->addScene([created = std::move(created)](SceneID id) { created(id, {}); }, requested);
+        else
+            manager->addSceneWithRenderGroups(std::move(created), requested, std::move(groups));
     };
     scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
     return scenes;
@@ -305,14 +304,24 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
                                      std::shared_ptr<const SequenceBlueprint> blueprint)
 {
     const SceneID requested = blueprint ? blueprint->sceneId : SceneID();
+    // A record's groups get their render groups in the scene's own task.
+    std::vector<RenderGroupID> renderGroups;
+    if (blueprint)
+        for (const std::shared_ptr<GroupContentBlueprint>& g : SequenceBackend::restorableGroups(*blueprint))
+            renderGroups.push_back(g->renderGroupID);
     QPointer<SequenceManager> self(this);
-    addSceneFor(requested, [self, callback, cell, doNotEdit, blueprint](SceneID id) {
-        onGuiThread([self, callback, cell, doNotEdit, blueprint, id] {
+    addSceneFor(requested, std::move(renderGroups),
+                [self, callback, cell, doNotEdit, blueprint](SceneID id, std::vector<RenderGroupID> made) {
+        onGuiThread([self, callback, cell, doNotEdit, blueprint, id, made] {
             SequenceBackend* created = nullptr;
             if (self && !id.isNull() && !self->findSequence(id))
                 created = self->addSequence(id);
             if (!created) {
                 qWarning() << "SequenceManager::createSequence no sequence for the scene" << id.value();
+                if (GLManager* gl = mappingGLManager(); gl && !id.isNull())
+                    for (RenderGroupID g : made)
+                        if (!g.isNull())
+                            gl->removeRenderGroup(id, g);
                 if (callback)
                     callback(nullptr);
                 return;
@@ -354,7 +363,10 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
             if (blueprint) {
                 SequenceBlueprint own = *blueprint;
                 own.sceneId = id;
-                created->initializeFromBlueprint(own, ready);
+                // Without render groups from the scene's task, the groups
+                // ask for their own.
+                created->initializeFromBlueprint(
+                    own, ready, made.empty() ? std::nullopt : std::optional<std::vector<RenderGroupID>>(made));
             } else {
                 created->initializeNew(map, ready);
             }

@@ -79,12 +79,15 @@ public:
     };
 
     // How sequences get their render scenes: addScene reports the scene's
-    // identifier (the requested one when free; 0 on failure) on any thread.
-    // Installed by the main window on its GL manager; without one,
-    // identifiers are counted here and reported at once.
+    // identifier (the requested one when free; 0 on failure) with one render
+    // group per requested one, made in it in the same step (0 for a refused
+    // one), on any thread; no groups at all when it makes none. Installed by
+    // the main window on its GL manager; without one, identifiers are
+    // counted here and reported at once, with no render groups.
     struct SceneService
     {
-        std::function<void(SceneID requested, std::function<void(SceneID)> created)> addScene;
+        using Created = std::function<void(SceneID, std::vector<RenderGroupID>)>;
+        std::function<void(SceneID requested, std::vector<RenderGroupID> groups, Created created)> addScene;
         std::function<void(SceneID)> removeScene;
     };
     static void setSceneService(SceneService service);

@@ -450,6 +450,11 @@ public:
     // Adds a scene (0: a new identifier) and registers its render texture as
     // a ressource.
     void addScene(std::function<void(SceneID)> callback, SceneID requested = SceneID());
+    // The same with render groups in it, in one task: the callback gets the
+    // scene (0 on failure) and one identifier per requested group, in the
+    // order asked (0 for a refused one, all 0 without a scene).
+    void addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
+                                  SceneID requested, std::vector<RenderGroupID> groups);
     // Both wait.
     void registerClientForRessource(RessourceID id, RessourceClient* client);
     void unregisterClientForRessource(RessourceID id, RessourceClient* client);
@@ -665,6 +670,9 @@ private:
     void dropRessource(RessourceID id);
     // The identifier the scene's main render texture is registered under.
     RessourceID sceneTextureRessource(SceneID scene);
+    // Render thread, with the effects' and this manager's locks held: the
+    // scene added (0 on failure), its render texture registered.
+    SceneID addSceneNow(SceneID requested);
     // Render thread: the texture look at that address, or null after one
     // ov_verify (gone, or not a texture look).
     TextureAppearance* textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,

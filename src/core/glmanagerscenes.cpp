@@ -396,26 +396,53 @@ Scene* GLManager::scene(SceneID id, ThreadAwareLocker& guard)
     return found;
 }
 
+SceneID GLManager::addSceneNow(SceneID requested)
+{
+    SceneManager* scenes = m_sceneManager.get();
+    if (!ov_verify(scenes != nullptr, checkMessage("GLManager::addScene", QStringLiteral("No scene manager"))))
+        return SceneID();
+    const SceneID id = scenes->addScene(requested);
+    GLRenderTexture* texture = nullptr;
+    {
+        ThreadAwareLocker sceneGuard = scenes->lock();
+        if (scenes->hasScene(id))
+            texture = scenes->scene(id)->mainRenderTexture();
+    }
+    // The scene-texture commands read the identifier from the texture.
+    if (RessourceManager* ressources = ressourcesForTask("GLManager::addScene"); ressources && texture)
+        ressources->addRessource(texture, false);
+    return id;
+}
+
 void GLManager::addScene(std::function<void(SceneID)> callback, SceneID requested)
 {
     post([this, callback = std::move(callback), requested] {
         Reply<SceneID> reply(callback);
         ThreadAwareLocker effects = m_shaderEffectManager->lock();
         ThreadAwareLocker guard(m_lock);
-        SceneManager* scenes = m_sceneManager.get();
-        if (!ov_verify(scenes != nullptr, checkMessage("GLManager::addScene", QStringLiteral("No scene manager"))))
+        reply.set(addSceneNow(requested));
+    }, false);
+    markModified();
+}
+
+void GLManager::addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
+                                         SceneID requested, std::vector<RenderGroupID> groups)
+{
+    post([this, callback = std::move(callback), requested, groups = std::move(groups)] {
+        Reply<SceneID, std::vector<RenderGroupID>> reply(callback);
+        reply.set(SceneID(), std::vector<RenderGroupID>(groups.size()));
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        const SceneID id = addSceneNow(requested);
+        if (id.isNull())
             return;
-        const SceneID id = scenes->addScene(requested);
-        reply.set(id);
-        GLRenderTexture* texture = nullptr;
-        {
-            ThreadAwareLocker sceneGuard = scenes->lock();
-            if (scenes->hasScene(id))
-                texture = scenes->scene(id)->mainRenderTexture();
-        }
-        // The scene-texture commands read the identifier from the texture.
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::addScene"); ressources && texture)
-            ressources->addRessource(texture, false);
+        std::vector<RenderGroupID> made(groups.size());
+        applyToPresent(m_sceneManager.get(), Target::Scene, id, {}, {}, "GLManager::addSceneWithRenderGroups",
+                       [&](Scene& s) {
+                           for (std::size_t i = 0; i < groups.size(); ++i)
+                               made[i] = addRenderGroupTo(s, groups[i]);
+                       });
+        reply.set(id, std::move(made));
     }, false);
     markModified();
 }

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <cmath>
+#include <iterator>
 
 namespace OV2 {
 
@@ -66,7 +67,6 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParam
     , m_parameterMaximum(std::move(maximumFunction))
     , m_rawValues(rawValues)
 {
-    connectParameter();
     makeActions();
 }
 
@@ -103,6 +103,17 @@ AnimableParameterBackend::~AnimableParameterBackend()
 
 void AnimableParameterBackend::makeActions()
 {
+    // Made when first asked for (a binding, the bindings dialog, a lookup),
+    // registered now: most parameters are never bound.
+    auto iface = std::make_unique<AssignableInterface<Action>>();
+    iface->setActionsMaker({SetAnimationMode, SetValue, SetLeftValue, SetRightValue, SetTempoMultiplier, SetSpeed},
+                           [this] { return actions(); });
+    m_interface = std::move(iface);
+    emit assignableInterfaceChanged();
+}
+
+AssignableInterfaceBase::Actions AnimableParameterBackend::actions()
+{
     // Controllers deliver on their own threads; the parameter is the GUI
     // thread's, so every handler moves there first.
     std::shared_ptr<std::atomic<bool>> alive = m_alive;
@@ -129,33 +140,45 @@ void AnimableParameterBackend::makeActions()
     add(SetRightValue, shownRange());
     add(SetTempoMultiplier, std::make_unique<CountedRangedSettings>(0, TempoMultiplierCount - 1));
     add(SetSpeed, std::make_unique<RangedSettings>(0.0f, 100.0f, 0));
-    auto iface = std::make_unique<AssignableInterface<Action>>();
-    iface->setActions(std::move(actions));
-    m_interface = std::move(iface);
-    emit assignableInterfaceChanged();
+    return actions;
 }
 
-void AnimableParameterBackend::connectParameter()
+namespace {
+
+// Each change signal of the parameter and the one of the backend it is shown
+// as.
+struct Forward
 {
-    if (!m_parameter)
-        return;
-    AnimableParameterBase* p = m_parameter;
-    connect(p, &AnimableParameterBase::valueChanged, this, &AnimableParameterBackend::valueChanged);
-    connect(p, &AnimableParameterBase::minValueChanged, this, &AnimableParameterBackend::leftValueChanged);
-    connect(p, &AnimableParameterBase::maxValueChanged, this, &AnimableParameterBackend::rightValueChanged);
-    connect(p, &AnimableParameterBase::animationModeChanged, this, &AnimableParameterBackend::animationModeChanged);
-    connect(p, &AnimableParameterBase::timeModeChanged, this, &AnimableParameterBackend::timeModeChanged);
-    connect(p, &AnimableParameterBase::tempoMultiplierChanged, this,
-            &AnimableParameterBackend::tempoMultiplierChanged);
-    connect(p, &AnimableParameterBase::frequencyChanged, this, &AnimableParameterBackend::speedChanged);
-    connect(p, &AnimableParameterBase::phaseChanged, this, &AnimableParameterBackend::phaseChanged);
-    connect(p, &AnimableParameterBase::invertChanged, this, &AnimableParameterBackend::invertChanged);
-}
+    void (AnimableParameterBase::*from)();
+    void (AnimableParameterBackend::*to)();
+};
+const Forward forwards[] = {
+    {&AnimableParameterBase::valueChanged, &AnimableParameterBackend::valueChanged},
+    {&AnimableParameterBase::minValueChanged, &AnimableParameterBackend::leftValueChanged},
+    {&AnimableParameterBase::maxValueChanged, &AnimableParameterBackend::rightValueChanged},
+    {&AnimableParameterBase::animationModeChanged, &AnimableParameterBackend::animationModeChanged},
+    {&AnimableParameterBase::timeModeChanged, &AnimableParameterBackend::timeModeChanged},
+    {&AnimableParameterBase::tempoMultiplierChanged, &AnimableParameterBackend::tempoMultiplierChanged},
+    {&AnimableParameterBase::frequencyChanged, &AnimableParameterBackend::speedChanged},
+    {&AnimableParameterBase::phaseChanged, &AnimableParameterBackend::phaseChanged},
+    {&AnimableParameterBase::invertChanged, &AnimableParameterBackend::invertChanged},
+};
+
+} // namespace
 
 void AnimableParameterBackend::connectNotify(const QMetaMethod& signal)
 {
     if (!m_parameter)
         return;
+    // A signal is forwarded from its first receiver on: most backends are
+    // never shown, and nobody hears the signals of those.
+    for (std::size_t i = 0; i < std::size(forwards); ++i)
+        if (signal == QMetaMethod::fromSignal(forwards[i].to)) {
+            const unsigned bit = 1u << i;
+            if ((m_forwarded.fetch_or(bit) & bit) == 0)
+                connect(m_parameter, forwards[i].from, this, forwards[i].to);
+            break;
+        }
     if (signal == QMetaMethod::fromSignal(&AnimableParameterBackend::valueChanged)
         || signal == QMetaMethod::fromSignal(&AnimableParameterBackend::leftValueChanged)
         || signal == QMetaMethod::fromSignal(&AnimableParameterBackend::rightValueChanged))

@@ -147,13 +147,16 @@ signals:
     void assignableInterfaceChanged();
 
 protected:
-    // A binding to the value or range tells the parameter it is watched, so
-    // that writes made without signals (a drag step) reach the binding too.
+    // A change signal is forwarded from the parameter once something
+    // connects to it. A binding to the value or range tells the parameter
+    // it is watched, so that writes made without signals (a drag step) reach
+    // the binding too.
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
-    void connectParameter();
     void makeActions();
+    // The six actions, made when one is first asked for.
+    AssignableInterfaceBase::Actions actions();
     void runAction(int action, float value);
     float parameterMinimum() const;
     float parameterMaximum() const;
@@ -170,6 +173,8 @@ private:
     // reads it on the GUI thread before it touches the backend.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<AssignableInterface<Action>> m_interface;
+    // The change signals forwarded from the parameter so far, one bit each.
+    std::atomic<unsigned> m_forwarded {0};
 };
 
 } // namespace OV2

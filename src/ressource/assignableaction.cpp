@@ -1,6 +1,9 @@
 #include "src/ressource/assignableaction.h"
 
 #include <QDebug>
+#include <QThread>
+
+#include <algorithm>
 
 #include <atomic>
 #include <stdexcept>
@@ -150,60 +153,125 @@ AssignableInterfaceBase::AssignableInterfaceBase() : QObject(nullptr) {}
 AssignableInterfaceBase::~AssignableInterfaceBase()
 {
     m_beingDestroyed = true;
-    if (!m_actions.empty())
+    if (!m_ids.empty())
         BindingControllerBase::current().removeInterfaceBindings(this);
+}
+
+void AssignableInterfaceBase::registerLocalIds(const std::vector<int>& localIds)
+{
+    if (!m_ids.empty())
+        BindingControllerBase::current().removeInterfaceBindings(this);
+    m_globalToLocal.clear();
+    m_ids.clear();
+    for (int local : localIds)
+        m_ids.emplace_back(local, 0);
+    const std::vector<int> ids = BindingControllerBase::current().registerInterface(this);
+    for (std::size_t i = 0; i < m_ids.size(); ++i) {
+        const int id = i < ids.size() ? ids[i] : 0;
+        m_ids[i].second = id;
+        if (id != 0)
+            m_globalToLocal[id] = m_ids[i].first;
+    }
 }
 
 void AssignableInterfaceBase::setActions(Actions actions)
 {
-    if (!m_actions.empty())
-        BindingControllerBase::current().removeInterfaceBindings(this);
-    m_actions = std::move(actions);
-    m_globalToLocal.clear();
-    BindingControllerBase& controller = BindingControllerBase::current();
-    const std::vector<int> ids = controller.registerInterface(this);
-    std::size_t i = 0;
-    for (auto& entry : m_actions) {
-        const int id = i < ids.size() ? ids[i] : 0;
-        ++i;
+    std::vector<int> localIds;
+    for (const auto& entry : actions)
         if (entry.second)
-            entry.second->setId(id);
-        if (id != 0)
-            m_globalToLocal[id] = entry.first;
-    }
-    controller.restorePendingBindings(this);
+            localIds.push_back(entry.first);
+    m_deferred.reset();
+    registerLocalIds(localIds);
+    m_actions = std::move(actions);
+    for (auto& entry : m_actions)
+        if (entry.second)
+            entry.second->setId(globalIdOf(entry.first));
+    BindingControllerBase::current().restorePendingBindings(this);
+}
+
+void AssignableInterfaceBase::setActionsMaker(std::vector<int> localIds, ActionsMaker make)
+{
+    std::sort(localIds.begin(), localIds.end());
+    localIds.erase(std::unique(localIds.begin(), localIds.end()), localIds.end());
+    m_deferred.reset();
+    m_actions.clear();
+    registerLocalIds(localIds);
+    m_deferred = std::make_unique<Deferred>();
+    m_deferred->make = std::move(make);
+    BindingControllerBase::current().restorePendingBindings(this);
+}
+
+const AssignableInterfaceBase::Actions& AssignableInterfaceBase::actions() const
+{
+    Deferred* deferred = m_deferred.get();
+    if (!deferred || deferred->made.load(std::memory_order_acquire))
+        return m_actions;
+    std::call_once(deferred->once, [this, deferred] {
+        Actions made = deferred->make ? deferred->make() : Actions();
+        // Made on a controller's thread, they live on this interface's.
+        QThread* home = thread();
+        for (auto& entry : made)
+            if (entry.second) {
+                entry.second->setId(globalIdOf(entry.first));
+                if (entry.second->thread() != home)
+                    entry.second->moveToThread(home);
+            }
+        m_actions = std::move(made);
+        deferred->made.store(true, std::memory_order_release);
+    });
+    return m_actions;
 }
 
 std::vector<int> AssignableInterfaceBase::globalIds() const
 {
     std::vector<int> ids;
-    for (const auto& entry : m_actions)
-        if (entry.second && entry.second->id() != 0)
-            ids.push_back(entry.second->id());
+    for (const auto& entry : m_ids)
+        if (entry.second != 0)
+            ids.push_back(entry.second);
     return ids;
 }
 
 bool AssignableInterfaceBase::hasGlobalId(int actionId) const
 {
     const auto it = m_globalToLocal.find(actionId);
-    return it != m_globalToLocal.end() && m_actions.count(it->second) != 0;
+    if (it == m_globalToLocal.end())
+        return false;
+    // Registered ids of a table not made yet are held: making it gives them
+    // their actions.
+    if (m_deferred && !m_deferred->made.load(std::memory_order_acquire))
+        return true;
+    return m_actions.count(it->second) != 0;
 }
 
 AssignableAction* AssignableInterfaceBase::actionByGlobalId(int actionId) const
 {
-    return m_actions.at(m_globalToLocal.at(actionId)).get();
+    const int local = m_globalToLocal.at(actionId);
+    return actions().at(local).get();
+}
+
+AssignableAction* AssignableInterfaceBase::madeActionByGlobalId(int actionId) const
+{
+    const auto it = m_globalToLocal.find(actionId);
+    if (it == m_globalToLocal.end() || (m_deferred && !m_deferred->made.load(std::memory_order_acquire)))
+        return nullptr;
+    const auto found = m_actions.find(it->second);
+    return found != m_actions.end() ? found->second.get() : nullptr;
 }
 
 AssignableAction* AssignableInterfaceBase::actionByLocalId(int localId) const
 {
-    const auto it = m_actions.find(localId);
-    return it != m_actions.end() ? it->second.get() : nullptr;
+    const Actions& all = actions();
+    const auto it = all.find(localId);
+    return it != all.end() ? it->second.get() : nullptr;
 }
 
 int AssignableInterfaceBase::globalIdOf(int localId) const
 {
-    const AssignableAction* a = actionByLocalId(localId);
-    return a ? a->id() : 0;
+    const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), std::make_pair(localId, 0),
+                                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                                         return a.first < b.first;
+                                     });
+    return it != m_ids.end() && it->first == localId ? it->second : 0;
 }
 
 std::vector<Binding> AssignableInterfaceBase::bindings() const
@@ -217,7 +285,7 @@ std::vector<Binding> AssignableInterfaceBase::bindings() const
 std::vector<BindingDescription> AssignableInterfaceBase::bindingDescriptions() const
 {
     std::vector<BindingDescription> out;
-    for (const auto& entry : m_actions)
+    for (const auto& entry : actions())
         if (entry.second)
             out.push_back({entry.second->id(), entry.first, entry.second->commandName()});
     return out;

@@ -17,9 +17,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -174,14 +176,23 @@ public:
     // Takes the table, registers each action and gives it its action id,
     // then restores the pending bindings of their commands.
     void setActions(Actions actions);
+    // The same for a table made when an action is first asked for (on any
+    // thread, once): the actions of these local ids are registered now, so
+    // their ids, lookups and bindings are those of a table given at once.
+    // `make` returns one action per local id listed.
+    using ActionsMaker = std::function<Actions()>;
+    void setActionsMaker(std::vector<int> localIds, ActionsMaker make);
 
     // In ascending local ids.
     std::vector<int> globalIds() const;
-    std::size_t actionCount() const { return m_actions.size(); }
+    std::size_t actionCount() const { return m_ids.size(); }
     bool hasGlobalId(int actionId) const;
     // The id must be held (out of range otherwise).
     AssignableAction* actionByGlobalId(int actionId) const;
     AssignableAction* actionByLocalId(int localId) const;
+    // The action when it is made already, null otherwise (or not held): for
+    // those who drop what was done with it, which nothing can have been.
+    AssignableAction* madeActionByGlobalId(int actionId) const;
     AssignableAction* action(int localId) const { return actionByLocalId(localId); }
     // 0 for a local id without action.
     int globalIdOf(int localId) const;
@@ -207,9 +218,23 @@ public slots:
     void feedback(int localId, QVariant value);
 
 private:
+    struct Deferred
+    {
+        std::once_flag once;
+        ActionsMaker make;
+        std::atomic<bool> made {false};
+    };
+    // Registers the listed local ids; the ids go to the actions when made.
+    void registerLocalIds(const std::vector<int>& localIds);
+    // The table of a maker, made on first need.
+    const Actions& actions() const;
+
     bool m_beingDestroyed = false;
     std::unordered_map<int, int> m_globalToLocal;
-    Actions m_actions;
+    // Local id and action id of each registered action, by local id.
+    std::vector<std::pair<int, int>> m_ids;
+    mutable Actions m_actions;
+    std::unique_ptr<Deferred> m_deferred;
 };
 
 // The interface of one kind of owner, over its action enum.

@@ -41,22 +41,31 @@ using namespace OV2;
 
 namespace dialogtest {
 
-// An owner of one float action on 0..100, named "<name> / Value".
+// An owner of one float action on 0..100, named "<name> / Value"; with
+// onFirstNeed the action is made when first asked for.
 struct Fader
 {
-    explicit Fader(QString prefix) : name(std::move(prefix))
+    explicit Fader(QString prefix, bool onFirstNeed = false) : name(std::move(prefix))
     {
-        AssignableInterfaceBase::Actions actions;
-        actions[1] = std::make_unique<FloatAssignableAction>(
-            [](SceneID, int, float) {}, [this] { return name + QStringLiteral(" / Value"); },
-            std::make_unique<RangedSettings>(0.0f, 100.0f, 0), FloatAssignableAction::Registration());
+        auto make = [this] {
+            ++makes;
+            AssignableInterfaceBase::Actions actions;
+            actions[1] = std::make_unique<FloatAssignableAction>(
+                [](SceneID, int, float) {}, [this] { return name + QStringLiteral(" / Value"); },
+                std::make_unique<RangedSettings>(0.0f, 100.0f, 0), FloatAssignableAction::Registration());
+            return actions;
+        };
         interface = std::make_unique<AssignableInterfaceBase>();
-        interface->setActions(std::move(actions));
+        if (onFirstNeed)
+            interface->setActionsMaker({1}, make);
+        else
+            interface->setActions(make());
     }
     int id() const { return interface->globalIdOf(1); }
     QString command() const { return name + QStringLiteral(" / Value"); }
 
     QString name;
+    int makes = 0;
     std::unique_ptr<AssignableInterfaceBase> interface;
 };
 
@@ -260,6 +269,31 @@ TEST_P(BindingsDialogTest, AnActionMadeLaterTakesItsPendingBindingAndItsRealRows
     }));
     EXPECT_FALSE(dialog->keyboardInterface().rowWidgets().front()->isPending());
     EXPECT_FALSE(dialog->midiInterface().rowWidgets().front()->isPending());
+}
+
+// Actions made on first need: a pending binding makes and binds them as
+// it binds one made at once, its rows go with them, and an action nobody
+// asks for is never made.
+TEST_P(BindingsDialogTest, ActionsMadeOnFirstNeedTakeTheirPendingBindingAndGoWithTheirRows)
+{
+    Binding saved;
+    saved.command = QStringLiteral("Later / Value");
+    saved.key = binding::Key(Qt::Key_L);
+    projectLoadingRegistry().addBindings({saved});
+    auto later = std::make_unique<Fader>(QStringLiteral("Later"), true);
+    EXPECT_EQ(later->makes, 1);
+    EXPECT_FALSE(projectLoadingRegistry().pendingBindingFor(saved.command).has_value());
+    ASSERT_TRUE(test::spinUntil([&] { return controller().getBinding(later->id()).key.has_value(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().rowCount() == 1; }));
+    EXPECT_EQ(rowsOf(dialog->keyboardInterface()).front().first, saved.command);
+
+    auto unused = std::make_unique<Fader>(QStringLiteral("Unused"), true);
+    EXPECT_NE(unused->id(), 0);
+    EXPECT_TRUE(controller().hasAction(unused->id()));
+    EXPECT_EQ(unused->makes, 0);
+    unused.reset();
+    later.reset();
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 0u);
 }
 
 TEST_P(BindingsDialogTest, DeleteDuringLearningRemovesTheFirstProtocolOnOnly)

@@ -199,6 +199,44 @@ TEST_F(SequenceOperations, CopyPasteAndDuplicate)
     EXPECT_EQ(clip.count(), 2) << "filled to empty once";
 }
 
+// The copy's render groups come with its scene: each group of the copy has
+// the source's group and render group identifiers, in the same order on both
+// sides, and its scene holds those render groups and no other.
+TEST_F(SequenceOperations, ADuplicateHasItsSourcesGroupsOnBothSides)
+{
+    for (int i = 0; i < 2; ++i) {
+        bool grouped = false;
+        sequences->addGroupInSeq(first, false, false, -1, RenderGroupID(), [&](OV_GroupContent* g) { grouped = g; });
+        ASSERT_TRUE(test::spinUntil([&] { return grouped; }));
+    }
+    SequenceBackend* source = sequences->sequence(first);
+    source->moveGroup(source->groupContents().back()->groupId, 0);
+    const State before = state();
+    const std::vector<std::pair<quint32, quint32>> groups = before.groups.at(first.value());
+    ASSERT_EQ(groups.size(), 3u);
+
+    sequences->duplicateSequence(first);
+    ASSERT_TRUE(test::spinUntil([&] { return sequences->sequenceIds().size() == 2u; }));
+    const SceneID copy = at(1, 0);
+    ASSERT_FALSE(copy.isNull());
+    ASSERT_TRUE(test::spinUntil([&] { return sequences->sequence(copy)->groupCount() == 3; }));
+    gl->waitForPendingTasks();
+    EXPECT_EQ(state().groups.at(copy.value()), groups);
+    std::vector<int> orders;
+    std::vector<RenderGroupID> inCopy;
+    for (const OV_GroupContent* g : sequences->sequence(copy)->groupContents()) {
+        orders.push_back(g->order);
+        inCopy.push_back(g->renderGroupID());
+    }
+    EXPECT_EQ(orders, (std::vector<int> {0, 1, 2}));
+    std::vector<RenderGroupID> drawn;
+    gl->post([&] {
+        if (Scene* scene = gl->sceneManager()->scene(copy))
+            drawn = scene->renderGroups().ids();
+    }, true);
+    EXPECT_EQ(drawn, inCopy);
+}
+
 TEST(SequenceNames, AClashTakesTheFirstFreeSuffixOfTheBase)
 {
     const struct
@@ -277,9 +315,7 @@ TEST_F(SequenceOperations, NoManagerLockIsHeldWhileAGridsSequencesAreRemoved)
     std::vector<std::future<bool>> probes;
     GLManager* manager = gl.get();
     SequenceManager::SceneService scenes;
-    scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
-        manager->addScene(std::move(created), requested);
-    };
+    scenes.addScene = SequenceManager::sceneServiceOf(manager).addScene;
     scenes.removeScene = [&, manager](SceneID id) {
         std::future<bool> probe = std::async(std::launch::async, [&] {
             return sequences->applyOnSequence(first, [](SequenceBackend&) {});

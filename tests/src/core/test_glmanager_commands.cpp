@@ -192,6 +192,29 @@ TEST_P(GLManagerCommands, BatchedGroupsAndOrdersDoWhatTheSingleCommandsDo)
     manager->setRenderGroupOrders(other, {{a, 2}, {RenderGroupID(99), 0}, {b, 1}});
     EXPECT_EQ(groupOrder(other), (std::vector<RenderGroupID>{c, b, a}));
     EXPECT_EQ(capture.count(QStringLiteral("No render group 99 in scene %1").arg(other.value())), 1);
+
+    // A scene with its groups in one task: the same groups as a scene made,
+    // then its groups.
+    using Made = std::pair<SceneID, Ids>;
+    auto withGroups = [&](SceneID requested, Ids groups) {
+        test::Reply<Made> reply;
+        manager->addSceneWithRenderGroups([fn = reply.fn()](SceneID id, Ids ids) { fn({id, std::move(ids)}); },
+                                          requested, std::move(groups));
+        EXPECT_TRUE(reply.wait());
+        manager->waitForPendingTasks();
+        EXPECT_EQ(reply.calls.load(), 1);
+        return reply.value;
+    };
+    const Made both = withGroups(SceneID(), {RenderGroupID(7), RenderGroupID(), RenderGroupID(7)});
+    ASSERT_FALSE(both.first.isNull());
+    ASSERT_EQ(both.second.size(), 3u);
+    EXPECT_EQ(both.second[0], RenderGroupID(7));
+    for (RenderGroupID id : {both.second[1], both.second[2]}) {
+        EXPECT_FALSE(id.isNull());
+        EXPECT_NE(id, RenderGroupID(7));
+    }
+    EXPECT_EQ(groupOrder(both.first), both.second);
+    EXPECT_EQ(capture.count(QStringLiteral("Requested render group id already in use : 7")), 1);
 }
 
 TEST_P(GLManagerCommands, CommandsForObjectsThatAreGoneSkipWithOneMessageAndStillComplete)

@@ -133,6 +133,16 @@ TEST(AnimableParameterBackend, TheParametersSignalsReachQML)
     EXPECT_EQ(speed.count(), 1);
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(mode.count(), 1);
+    // Forwarded once, whatever the number of receivers; a signal nobody
+    // hears before a change still reaches those who come after it.
+    QSignalSpy again(&o.backend, &AnimableParameterBackend::speedChanged);
+    o.parameter.setPhase(0.5f);
+    QSignalSpy phase(&o.backend, &AnimableParameterBackend::phaseChanged);
+    o.parameter.setFrequency(4.0f);
+    o.parameter.setPhase(0.25f);
+    EXPECT_EQ(speed.count(), 2);
+    EXPECT_EQ(again.count(), 1);
+    EXPECT_EQ(phase.count(), 1);
 }
 
 TEST(AnimableParameterBackend, ARecordSwitchesTheTypeBeforeItsFixedValue)
@@ -249,8 +259,19 @@ TEST(AnimableParameterBackend, SixBindableActionsWithTheirRangesAndNames)
     AssignableInterfaceBase* iface = o->backend.assignableInterface();
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->actionCount(), 6u);
+    // Registered at once, made when first asked for: ids and lookups by id
+    // need no action.
+    EXPECT_TRUE(o->registered.empty());
+    const std::vector<int> ids = iface->globalIds();
+    ASSERT_EQ(ids.size(), 6u);
+    EXPECT_EQ(iface->commandId(AnimableParameterBackend::SetAnimationMode), ids.front());
+    EXPECT_TRUE(iface->hasGlobalId(ids.back()));
+    EXPECT_EQ(iface->madeActionByGlobalId(ids.back()), nullptr);
+    EXPECT_TRUE(o->registered.empty());
     // Each action announced itself once it was made, the value first.
+    EXPECT_EQ(iface->actionByGlobalId(ids.back())->id(), ids.back());
     ASSERT_EQ(o->registered.size(), 6u);
+    EXPECT_EQ(iface->madeActionByGlobalId(ids.back()), iface->actionByGlobalId(ids.back()));
     const std::vector<int> made = {AnimableParameterBackend::SetValue,           AnimableParameterBackend::SetAnimationMode,
                                    AnimableParameterBackend::SetLeftValue,       AnimableParameterBackend::SetRightValue,
                                    AnimableParameterBackend::SetTempoMultiplier, AnimableParameterBackend::SetSpeed};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -108,6 +110,62 @@ TEST(AssignableAction, HandlersRunInTheActionsUnitsAndFeedBackByType)
     interface.reset();
     EXPECT_TRUE(recorder.removedWhileDestroyed);
     EXPECT_EQ(recorder.removed, (std::vector<int>{41, 42, 43}));
+}
+
+// A table made on first need is registered as a table given at once; it is
+// made once, also when two controller threads ask for it together, and its
+// actions live on the interface's thread.
+TEST(AssignableAction, ATableMadeOnFirstNeedHasTheIdsOfOneGivenAtOnce)
+{
+    Recorder recorder;
+    std::atomic<int> makes {0};
+    auto maker = [&makes] {
+        ++makes;
+        AssignableInterfaceBase::Actions actions;
+        for (int local : {3, 8})
+            actions[local] = std::make_unique<FloatAssignableAction>(
+                [](SceneID, int, float) {}, [local] { return QStringLiteral("P / %1").arg(local); },
+                std::make_unique<RangedSettings>(0.0f, 1.0f), FloatAssignableAction::Registration());
+        return actions;
+    };
+    {
+        AssignableInterfaceBase unused;
+        unused.setActionsMaker({8, 3}, maker);
+        EXPECT_EQ(unused.globalIds(), (std::vector<int> {41, 42}));
+    }
+    EXPECT_EQ(recorder.removed, (std::vector<int> {41, 42})) << "its bindings dropped";
+    EXPECT_EQ(makes.load(), 0) << "never asked for, never made";
+
+    AssignableInterfaceBase interface;
+    interface.setActionsMaker({8, 3}, maker);
+    EXPECT_EQ(interface.actionCount(), 2u);
+    EXPECT_EQ(interface.globalIds(), (std::vector<int> {43, 44}));
+    EXPECT_EQ(interface.globalIdOf(3), 43);
+    EXPECT_EQ(interface.globalIdOf(8), 44);
+    EXPECT_EQ(interface.globalIdOf(5), 0);
+    EXPECT_TRUE(interface.hasGlobalId(44));
+    EXPECT_FALSE(interface.hasGlobalId(45));
+    EXPECT_EQ(interface.madeActionByGlobalId(43), nullptr);
+    interface.feedback(8, QVariant(1.0f));
+    ASSERT_EQ(recorder.fromUi.size(), 1u);
+    EXPECT_EQ(recorder.fromUi[0].id, 44);
+    EXPECT_EQ(makes.load(), 0);
+
+    std::atomic<AssignableAction*> seen[2] {{nullptr}, {nullptr}};
+    std::thread first([&] { seen[0] = interface.actionByGlobalId(44); });
+    std::thread second([&] { seen[1] = interface.actionByGlobalId(44); });
+    first.join();
+    second.join();
+    EXPECT_EQ(makes.load(), 1);
+    ASSERT_NE(seen[0].load(), nullptr);
+    EXPECT_EQ(seen[0].load(), seen[1].load());
+    EXPECT_EQ(seen[0].load(), interface.action(8));
+    EXPECT_EQ(interface.action(3)->id(), 43);
+    EXPECT_EQ(interface.action(8)->id(), 44);
+    EXPECT_EQ(interface.action(8)->thread(), interface.thread());
+    EXPECT_EQ(interface.madeActionByGlobalId(43), interface.action(3));
+    EXPECT_EQ(interface.bindingDescriptions().size(), 2u);
+    EXPECT_EQ(makes.load(), 1);
 }
 
 TEST(AssignableAction, ASetupIsRequiredAndRunsOnce)
