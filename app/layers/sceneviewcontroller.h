@@ -63,6 +63,11 @@ public:
     // test, in the group's list order.
     static std::list<quint32> groupObjectIds(uint groupId, const std::function<bool(const AbstractGroupObject&)>& test);
 
+    // What a shape of the sequence's map looks like, for its row's icon:
+    // "player", "ellipse", "triangle" and "quad" (polygons of three and four
+    // vertices), "polygon", "curve"; empty when the sequence or the shape is
+    // not found.
+    Q_INVOKABLE QString shapeKindName(uint sceneId, uint mgoid) const;
     Q_INVOKABLE void warningMaximumGroupNumberReached();
     Q_INVOKABLE void addToGroupWarning(uint groupId);
     Q_INVOKABLE void deleteLockWarning(uint groupId);

@@ -10,6 +10,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
+#include "app/layers/sceneviewcontroller.h"
 #include "app/mainwindow.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
@@ -257,6 +258,11 @@ SequenceBackend* SequenceManager::addSequence(SceneID id)
         ThreadAwareLocker guard(m_mutex);
         m_sequences.push_back(std::move(created));
     }
+    // The layers panel makes the sequence's page now, before its groups and
+    // their shapes are announced: a page made later would list the groups
+    // (asked for by the page) but none of the shapes already placed in them.
+    if (SceneViewController::exists())
+        emit SceneViewController::instance()->sceneAdded(id.value());
     emit sequencesListChanged();
     return sequence;
 }

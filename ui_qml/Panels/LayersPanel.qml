@@ -22,6 +22,9 @@ Rectangle {
     property bool headerLocked: false
     property int lastSelectedMgoid: -1
     readonly property int rowHeight: 24
+    // The icon of a shape's row by the kind the controller names.
+    readonly property var shapeIcons: ({ player: "\u25b6", ellipse: "\u25cb", triangle: "\u25b3", quad: "\u25a1",
+                                         polygon: "\u2b20", curve: "\u223f" })
 
     Component { id: listModel; ListModel {} }
 
@@ -215,6 +218,7 @@ Rectangle {
                 return
             panel.layoutSoon()
             list.insert(Math.min(order, list.count), { mgoid: mgoid, type: type, soid: soid, name: name,
+                                                      shapeKind: SceneViewController.shapeKindName(id, mgoid),
                                                       isClipped: isClipped, isVisible: isVisible, isLocked: isLocked,
                                                       isSelected: isSelected, isHoveredInCanvas: false })
         }
@@ -469,9 +473,20 @@ Rectangle {
         width: groupList.width
         height: panel.rowHeight
         color: model.isSelected ? "#5a4a20" : (model.isHoveredInCanvas ? "#404040" : "#333333")
+        // A mask shows the mask mark; a shape the outline of its kind.
+        readonly property string icon: model.type === "mask" ? "\u25a3" : (panel.shapeIcons[model.shapeKind] || "\u25c7")
         Text {
+            objectName: "objectIcon"
             anchors { left: parent.left; leftMargin: 34; verticalCenter: parent.verticalCenter }
-            text: (model.type === "mask" ? "\u25a3 " : model.type === "player" ? "\u25b6 " : "\u25b3 ") + model.name
+            width: 14
+            horizontalAlignment: Text.AlignHCenter
+            text: row.icon
+            color: model.isLocked ? "#888888" : "#dddddd"; font.pixelSize: 11
+        }
+        Text {
+            anchors { left: parent.left; leftMargin: 52; right: parent.right; rightMargin: 78; verticalCenter: parent.verticalCenter }
+            text: model.name
+            elide: Text.ElideRight
             color: model.isLocked ? "#888888" : "#dddddd"; font.pixelSize: 11
         }
         MouseArea {

@@ -1,13 +1,19 @@
 // The layers panel's document in a real QML engine on a real main window:
 // its rows follow the scene, a drag of a group row reorders the groups by the
-// half it is dropped on, and the new-group button stops at 30 groups.
+// half it is dropped on, the new-group button stops at 30 groups, and a
+// project opened from its file lists its shapes with the icons of their kinds.
 
 #include "app/layers/support_layersfixture.h"
+
+#include "app/Canevas/ov_glevent.h"
+#include "app/SaveLoad/projectmanager.h"
 
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace OV2::test {
@@ -107,6 +113,40 @@ protected:
         return group ? inside(group, QStringLiteral("groupRow")) : nullptr;
     }
 
+    // A shape drawn into the group as the canvas draws one: its kind (0
+    // curve, 1 ellipse, 3 player) and vertex count at x; its id once the
+    // group holds it.
+    MappingGeoObjectID addShape(quint32 groupId, quint8 kind, int count, float x)
+    {
+        MappingGeoObjectID created;
+        undo().pushAction(std::make_unique<CreateFaceAction>(
+            mapId(), qint32(kind), OV_GLEvent::shapePoints(kind, {x, 0.0f}, count, 1.0f),
+            CreateFaceAction::GroupAssignment{{edited().id(), groupId}}, MappingGeoObjectID(),
+            [&created](MappingGeoObjectID id) { created = id; }, nullptr));
+        EXPECT_TRUE(spinUntil([&] {
+            OV_GroupContent* g = edited().getGroupContent(groupId);
+            return !created.isNull() && g && g->containsMappingGeoObject(created);
+        }));
+        return created;
+    }
+    // The icons of the group's rows, one per object of the group (empty for
+    // an object without its row under the group), sorted.
+    std::vector<QString> iconsUnderGroup(quint32 groupId) const
+    {
+        std::vector<QString> icons;
+        QQuickItem* group = item(QStringLiteral("group_%1").arg(groupId));
+        OV_GroupContent* content = edited().getGroupContent(groupId);
+        if (!group || !content)
+            return icons;
+        for (const AbstractGroupObject* o : content->allGroupObjects()) {
+            QQuickItem* row = inside(group, QStringLiteral("object_%1").arg(o->shapeID().value()));
+            QQuickItem* icon = row ? inside(row, QStringLiteral("objectIcon")) : nullptr;
+            icons.push_back(icon ? icon->property("text").toString() : QString());
+        }
+        std::sort(icons.begin(), icons.end());
+        return icons;
+    }
+
     std::unique_ptr<QQuickWidget> view;
 };
 
@@ -196,6 +236,53 @@ TEST_F(LayersPanelTest, TheNewGroupButtonStopsAtThirtyGroups)
     add->setProperty("highlight", true);
     EXPECT_TRUE(ring->isVisible());
     EXPECT_EQ(ring->width(), 35.0);
+}
+
+// Saved with a group of shapes of every kind and opened again, the project's
+// group lists each of its shapes with the icon of the shape's kind.
+TEST_F(LayersPanelTest, AnOpenedProjectListsItsShapesWithTheIconsOfTheirKinds)
+{
+    const struct
+    {
+        quint8 kind;
+        int count;
+        QString icon;
+    } cases[] = {
+        {0, 3, QStringLiteral("\u25b3")},  // triangle
+        {0, 4, QStringLiteral("\u25a1")},  // square
+        {0, 6, QStringLiteral("\u2b20")},  // other polygons
+        {1, 4, QStringLiteral("\u25cb")},  // ellipse
+        {3, 4, QStringLiteral("\u25b6")},  // player
+    };
+    std::vector<QString> expected;
+    float x = -0.8f;
+    for (const auto& c : cases) {
+        addShape(groupIdAt(0), c.kind, c.count, x);
+        x += 0.35f;
+        expected.push_back(c.icon);
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(spinUntil([&] { return idle() && iconsUnderGroup(groupIdAt(0)) == expected; }))
+        << "drawn: " << iconsUnderGroup(groupIdAt(0)).size() << " rows";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Kinds")));
+    const QString path = dir.filePath(QStringLiteral("Kinds/Kinds.ov"));
+    ProjectManager& projects = *window->projectManager();
+    QString error;
+    ASSERT_TRUE(projects.writeProjectFile(path, &error)) << error.toStdString();
+    QSignalSpy loaded(&projects, &ProjectManager::projectLoaded);
+    projects.loadProject(path, false, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    ASSERT_EQ(groups().size(), 1u);
+    ASSERT_EQ(groups().front()->allGroupObjects().size(), std::size(cases));
+    std::vector<QString> shown;
+    EXPECT_TRUE(spinUntil([&] {
+        shown = iconsUnderGroup(groupIdAt(0));
+        return idle() && shown == expected;
+    })) << "opened: " << std::count(shown.begin(), shown.end(), QString()) << " of " << std::size(cases)
+        << " shapes without their row; icons " << QStringList(shown.begin(), shown.end()).join(' ').toStdString();
 }
 
 } // namespace
