@@ -22,12 +22,14 @@
 #include "app/Effects/effectsdock.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/ov_splashscreen.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 
+#include "support/quickitems.h"
 #include "support/testsupport.h"
 #include "support_dialogs.h"
 #include "support_mainwindowfixture.h"
@@ -48,6 +50,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -213,6 +217,56 @@ TEST_F(MainWindowTest, TheRightDocksButtonsShowOnePanelAtATime)
     window->hideAllEffectsPanels();
     EXPECT_EQ(shown(), std::vector<bool>({false, false, false}));
     EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isChecked(); }), 0);
+    window->setForceClose(true);
+}
+
+// The master shaders panel beside the right dock's column of buttons, at
+// the window's smallest size and wider: each control of its header and of a
+// shader's row lies whole inside the panel's visible part, clear of the
+// dock, and a click on its centre reaches the panel.
+TEST_F(MainWindowTest, TheMasterShadersPanelsControlsAreWholeBesideTheRightDock)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    // The prompts go back as they were however the test ends.
+    struct Restore
+    {
+        OV2::PostshaderListBackend::Prompts saved;
+        ~Restore() { OV2::PostshaderListBackend::setPrompts(saved); }
+    } restore{OV2::PostshaderListBackend::prompts()};
+    OV2::PostshaderListBackend::Prompts prompts;
+    prompts.chooseShaderFiles = [] { return QStringList{QStringLiteral("/shaders/a.fs")}; };
+    OV2::PostshaderListBackend::setPrompts(prompts);
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("rightDockWidget"));
+    auto* panel = window->findChild<QQuickWidget*>(QStringLiteral("masterShadersPanel"));
+    ASSERT_TRUE(dock && panel && panel->rootObject());
+    QQuickItem* root = panel->rootObject();
+    QTest::mouseClick(dock->findChild<QAbstractButton*>(QStringLiteral("pb_masterShadersPanel")), Qt::LeftButton);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return panel->isVisible(); }));
+    QMetaObject::invokeMethod(OV2::test::findItem(root, QStringLiteral("masterShadersAdd")), "clicked");
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return OV2::test::findItem(root, QStringLiteral("masterShaderRemove")); }));
+
+    const char* const controls[] = {"masterShadersSwitch", "masterShadersAdd", "masterShadersDeleteAll",
+                                    "masterShadersSettings", "masterShaderSwitch", "masterShaderSettings",
+                                    "masterShaderRemove"};
+    const auto whole = [&](const QQuickItem* item) {
+        if (!item || !item->isVisible() || item->width() <= 0)
+            return false;
+        const QRect inView = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+        if (!panel->visibleRegion().boundingRect().contains(inView))
+            return false;
+        const QRect onScreen(panel->mapToGlobal(inView.topLeft()), inView.size());
+        if (onScreen.intersects(QRect(dock->mapToGlobal(QPoint()), dock->size())))
+            return false;
+        const QRect windowOnScreen(window->mapToGlobal(QPoint()), window->size());
+        return windowOnScreen.contains(onScreen) && QApplication::widgetAt(onScreen.center()) == panel;
+    };
+    for (const QSize size : {window->minimumSize(), QSize(1400, 900)}) {
+        window->resize(size);
+        for (const char* name : controls)
+            EXPECT_TRUE(OV2::test::spinUntil([&] { return whole(OV2::test::findItem(root, QLatin1String(name))); }))
+                << name << " at " << size.width() << " x " << size.height();
+    }
     window->setForceClose(true);
 }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "../Components"
 import com.norvik.orvane 1.0
 
 // The editor of one animable parameter: its label, its animation (a fixed
@@ -21,7 +22,7 @@ Column {
         // animation choice starts at the left edge.
         Text { text: editor.label; visible: editor.label !== ""; color: "#cccccc"; width: 16
                anchors.verticalCenter: parent.verticalCenter }
-        ComboBox {
+        PanelComboBox {
             objectName: "animation"
             width: 150
             model: SharedConstants.lfos
@@ -30,7 +31,7 @@ Column {
             onActivated: if (editor.parameter) editor.parameter.animationMode = index
         }
     }
-    SpinBox {
+    PanelSpinBox {
         objectName: "value"
         visible: editor.fixed
         editable: true
@@ -43,14 +44,14 @@ Column {
     Column {
         visible: !editor.fixed
         spacing: 2
-        SpinBox {
+        PanelSpinBox {
             objectName: "leftValue"
             editable: true
             from: editor.lowest; to: editor.highest
             value: editor.parameter ? Math.round(editor.parameter.leftValue) : 0
             onValueModified: if (editor.parameter) editor.parameter.leftValue = value
         }
-        SpinBox {
+        PanelSpinBox {
             objectName: "rightValue"
             editable: true
             from: editor.lowest; to: editor.highest

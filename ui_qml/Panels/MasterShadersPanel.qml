@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "../Components"
 import QtQuick.Layouts 1.15
 import "../Shaders"
 import "../Binding"
@@ -39,20 +40,25 @@ Rectangle {
         anchors.margins: 6
         spacing: 4
 
+        // The title gives way to the controls: narrowed, it is cut short
+        // and the switch and the buttons stay whole inside the panel.
         RowLayout {
             Layout.fillWidth: true
+            spacing: 2
             ColumnLayout {
                 spacing: 0
-                Label { text: "Master Shaders"; color: "#e6e6e6"; font.bold: true }
-                Label { text: "all sequences"; color: "#8a8f98"; font.pixelSize: 10 }
+                Layout.fillWidth: true
+                Label { Layout.fillWidth: true; elide: Text.ElideRight
+                        text: "Master Shaders"; color: "#e6e6e6"; font.bold: true }
+                Label { Layout.fillWidth: true; elide: Text.ElideRight
+                        text: "all sequences"; color: "#8a8f98"; font.pixelSize: 10 }
             }
-            Item { Layout.fillWidth: true }
             // The learn overlay sits beside the switch, not in it: a
             // disabled switch would take its clicks away.
             Item {
                 implicitWidth: allSwitch.implicitWidth
                 implicitHeight: allSwitch.implicitHeight
-                Switch {
+                PanelSwitch {
                     id: allSwitch
                     objectName: "masterShadersSwitch"
                     anchors.fill: parent
@@ -67,18 +73,21 @@ Rectangle {
                     actionId: 1
                 }
             }
-            ToolButton {
+            PanelButton {
+                flat: true
                 objectName: "masterShadersAdd"
                 text: "+"
                 onClicked: root.list.addNewShaders()
             }
-            ToolButton {
+            PanelButton {
+                flat: true
                 objectName: "masterShadersDeleteAll"
                 text: "\u2715"
                 enabled: root.count > 0
                 onClicked: root.list.promptDeleteAllShaders("Are you sure you want to delete all master shaders?")
             }
-            ToolButton {
+            PanelButton {
+                flat: true
                 objectName: "masterShadersSettings"
                 text: "\u2699"
                 onClicked: settingsPopup.open()

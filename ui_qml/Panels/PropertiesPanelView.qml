@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "../Components"
 import com.norvik.orvane 1.0
 import "../Shaders"
 
@@ -58,7 +59,7 @@ Rectangle {
                 width: Math.min(implicitWidth, 140)
             }
         }
-        Button {
+        PanelButton {
             id: presets
             objectName: "groupPresets"
             visible: panel.groupShown
@@ -93,7 +94,7 @@ Rectangle {
                 spacing: 4
                 Text { text: "Blend mode"; color: "#cccccc" }
                 // The compose pass's modes, in the order of their values.
-                ComboBox {
+                PanelComboBox {
                     objectName: "blendMode"
                     width: 180
                     model: ["Normal", "Darker", "Multiply", "Color Burn", "Linear Burn", "Lighten", "Screen",
@@ -126,7 +127,7 @@ Rectangle {
                     checked: panel.group ? panel.group.shadersClipped : false
                     onToggled: if (panel.group) panel.group.shadersClipped = checked
                 }
-                ComboBox {
+                PanelComboBox {
                     objectName: "msaa"
                     model: ["Fast", "Accurate"]
                     currentIndex: panel.group && panel.group.msaaCorrection ? 1 : 0
@@ -144,7 +145,7 @@ Rectangle {
                     checked: panel.shape ? panel.shape.clipped : false
                     onToggled: if (panel.shape) panel.shape.clipped = checked
                 }
-                Button {
+                PanelButton {
                     objectName: "openSliceSelector"
                     text: "Crop..."
                     onClicked: if (panel.player) panel.player.openSliceSelector()
@@ -170,14 +171,14 @@ Rectangle {
                     spacing: 6
                     verticalItemAlignment: Grid.AlignVCenter
                     Text { text: "Columns"; color: "#cccccc" }
-                    SpinBox {
+                    PanelSpinBox {
                         objectName: "warpColumns"
                         from: 3; to: 15
                         value: panel.player ? panel.player.warpingColumnSubDiv : 3
                         onValueModified: if (panel.player) panel.player.warpingColumnSubDiv = value
                     }
                     Text { text: "Rows"; color: "#cccccc" }
-                    SpinBox {
+                    PanelSpinBox {
                         objectName: "warpRows"
                         from: 3; to: 15
                         value: panel.player ? panel.player.warpingRowSubDiv : 3
@@ -190,7 +191,7 @@ Rectangle {
                     checked: panel.player ? panel.player.isWarpingShown : false
                     onToggled: if (panel.player) panel.player.isWarpingShown = checked
                 }
-                Button {
+                PanelButton {
                     objectName: "resetWarping"
                     text: "Reset warping"
                     onClicked: if (panel.player) panel.player.resetWarping()
@@ -202,7 +203,7 @@ Rectangle {
                 width: sections.width - 2 * sections.padding
                 spacing: 4
                 Text { text: "Rendering"; color: "#cccccc" }
-                ComboBox {
+                PanelComboBox {
                     objectName: "rendering"
                     enabled: panel.shape ? panel.shape.isPolygon : false
                     model: ["Fast", "Accurate"]
@@ -225,7 +226,7 @@ Rectangle {
                     spacing: 4
                     Repeater {
                         model: ["Straight", "Mirrored", "Colinear", "Disconnected"]
-                        Button {
+                        PanelButton {
                             objectName: "handleMode" + index
                             width: (handleModes.width - handleModes.spacing) / 2
                             text: modelData
@@ -257,7 +258,7 @@ Rectangle {
                     label: "Y"
                     parameter: panel.point ? panel.point.centerYPosParamBackend : null
                 }
-                Button {
+                PanelButton {
                     objectName: "resetPosition"
                     text: "Reset position"
                     onClicked: if (panel.point) panel.point.resetCenter()

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "../Components"
 import QtQuick.Layouts 1.15
 import "../Binding"
 
@@ -94,7 +95,7 @@ Item {
                 }
                 // The controls keep to the row's height: taller, they would
                 // reach into the next row.
-                Switch {
+                PanelSwitch {
                     objectName: root.namePrefix + "ShaderSwitch"
                     Layout.maximumHeight: row.height
                     checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
@@ -106,7 +107,8 @@ Item {
                         actionId: 1
                     }
                 }
-                ToolButton {
+                PanelButton {
+                    flat: true
                     objectName: root.namePrefix + "ShaderSettings"
                     Layout.maximumHeight: row.height
                     text: "\u2699"
@@ -117,7 +119,8 @@ Item {
                         shaderSettings.open()
                     }
                 }
-                ToolButton {
+                PanelButton {
+                    flat: true
                     objectName: root.namePrefix + "ShaderRemove"
                     Layout.maximumHeight: row.height
                     text: "\u2715"

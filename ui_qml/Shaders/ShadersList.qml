@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "../Components"
 
 // The post-shaders of a group or a player in a panel's section: the title
 // "Shaders" with the add button, then one row per shader. The enclosing
@@ -18,7 +19,8 @@ Column {
             text: "Shaders"
             color: "#cccccc"
         }
-        ToolButton {
+        PanelButton {
+            flat: true
             objectName: section.namePrefix + "ShadersAdd"
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             height: 26

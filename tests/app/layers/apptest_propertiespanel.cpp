@@ -21,6 +21,7 @@
 #include "support/quickitems.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,6 +29,7 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace OV2::test {
@@ -403,6 +405,63 @@ TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
     undo().undoLastDoneAction();
     EXPECT_TRUE(spinUntil([&] { return idle() && centreX.animationMode() == 1; }));
     EXPECT_EQ(undo().doneCount(), before + 2);
+}
+
+// The dark look of the panel's controls, read from what the panel draws:
+// each control's background dark, its text light on it.
+TEST_F(PropertiesPanelTest, TheControlsAreDarkWithLightTextAndNumbersArePlain)
+{
+    window->resize(1400, 1000);
+    LeftPanel* view = window->leftPanel();
+    ASSERT_TRUE(view && view->rootObject());
+    QQuickItem* root = view->rootObject();
+    const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
+    select({face});
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Shape, PropertiesPanel::Center}); }));
+    QQuickItem* centreX = findItem(root, QStringLiteral("centerX"));
+    QQuickItem* x = findItem(centreX, QStringLiteral("value"));
+    ASSERT_NE(x, nullptr);
+
+    // Where each control's background shows: clear of its text and, for the
+    // spin box, of its minus on the left.
+    const struct
+    {
+        QQuickItem* item;
+        const char* name;
+        QPointF background;
+    } controls[] = {{findItem(root, QStringLiteral("rendering")), "rendering", {3, 4}},
+                    {findItem(root, QStringLiteral("resetPosition")), "resetPosition", {4, 4}},
+                    {findItem(centreX, QStringLiteral("animation")), "animation", {3, 4}},
+                    {x, "value", {30, 3}}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(spinUntil([&] { return onScreen(c.item, *view); }));
+        const auto looksDark = [&] {
+            const QImage frame = view->grabFramebuffer();
+            const qreal ratio = frame.devicePixelRatio();
+            const QRect box = c.item->mapRectToScene(QRectF(0, 0, c.item->width(), c.item->height())).toRect();
+            const QPoint under = (c.item->mapToScene(c.background) * ratio).toPoint();
+            if (!frame.rect().contains(under) || qGray(frame.pixel(under)) > 80)
+                return false;
+            int brightest = 0;
+            for (int py = box.top(); py <= box.bottom(); ++py)
+                for (int px = box.left(); px <= box.right(); ++px)
+                    if (const QPoint at(int(px * ratio), int(py * ratio)); frame.rect().contains(at))
+                        brightest = std::max(brightest, qGray(frame.pixel(at)));
+            return brightest > 180;
+        };
+        EXPECT_TRUE(spinUntil(looksDark));
+    }
+
+    // A coordinate reads as plain digits, never "1,449".
+    AnimableParameterBackend& centre = *panel().viewedPoint()->centerXPosParamBackend();
+    ASSERT_GE(centre.maximum(), 1449.0);
+    centre.setValue(1449.0f);
+    const auto shownText = [](QQuickItem* box) {
+        auto* field = box->property("contentItem").value<QQuickItem*>();
+        return field ? field->property("text").toString() : QString();
+    };
+    EXPECT_TRUE(spinUntil([&] { return idle() && shownText(x) == QStringLiteral("1449"); })) << shownText(x).toStdString();
 }
 
 // A shader with one input, "amount", for the settings pop-up's editor.

@@ -1,0 +1,18 @@
+.pragma library
+// The dark look of the side panels' controls, the same as the main window's
+// widgets: white light text, dark gradients inside 1-pixel near-black
+// borders, the accent for what is chosen, held or hovered.
+var text = "#ffffff"
+var dimText = "#808080"
+var fontFamily = "Roboto Light"
+var fontPixelSize = 12
+var border = "#111111"
+var gradientTop = Qt.rgba(51 / 255, 51 / 255, 51 / 255, 1)
+var gradientBottom = Qt.rgba(30 / 255, 30 / 255, 30 / 255, 1)
+var field = "#1e1e1e"
+var popup = "#2a2a2a"
+var accent = "#ffb11b"
+var accentDark = "#B3901A"
+// Text on the accent.
+var onAccent = "#000000"
+var height = 26
