@@ -86,7 +86,7 @@ MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT = (21, 287)
 # The sources panel's add button and the master shaders panel's "+", each
 # from the window's top-right corner, their panel shown.
 SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
-MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (151, 90)
+MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (130, 86)
 # In the Group Effects panel, from the window's top-right corner; the panel
 # takes the whole height beside the dock, so that its pages fit unscrolled.
 EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT = (288, 142)    # over the category rows
