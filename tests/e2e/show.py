@@ -16,7 +16,8 @@ run with exit code 0 and "Exit success ! :)" in the log, and the log must
 report no lock-order inversion (ORVANE_LOCK_ORDER_CHECK=1). The machine's
 load is part of what is measured: the test command runs it alone.
 
-It prints the CPU use at rest and with 64 animated shapes and one output,
+It prints the CPU use at rest, with none and with shapes drawn (more than
+REST_CPU_AT_MOST with shapes fails), and with 64 animated shapes and one output,
 the start-up time of the benchmark records and the memory (RSS) over the
 run; --csv writes the memory samples. tools/soak.sh runs it for an hour.
 
@@ -56,6 +57,10 @@ TRACE_TIMEOUT = 130.0  # the longest a stack taken with --trace-late holds the p
 PROBE_EVERY = 1.0
 START_TIMEOUT = 90.0
 QUIT_TIMEOUT = 60.0
+# At rest the program wakes for its timers only (a few per cent of a core);
+# the frames that show the last change may still be drawn while it is
+# measured (20 % here). A render loop that never rests takes several cores.
+REST_CPU_AT_MOST = 100
 MEASURE_SECONDS = 10.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
@@ -786,6 +791,16 @@ class Show:
         self.check()
         self.figures.append((name, "%.1f %% of one core" % percent))
         print("CPU %s: %.1f %% of one core over %.0f s" % (name, percent, MEASURE_SECONDS), flush=True)
+        return percent
+
+    def rest_with_shapes(self):
+        """Shapes drawn and nothing moving: the render loop rests as it does
+        with none (a still look that said it moved with time kept it drawing
+        every frame, four cores of a software rasteriser)."""
+        percent = self.measure("at rest with shapes drawn (nothing moving, no output)")
+        if percent > REST_CPU_AT_MOST:
+            raise Failure("%.1f %% of one core at rest with shapes drawn, more than %.0f %%"
+                          % (percent, REST_CPU_AT_MOST))
 
     def quit(self):
         self.watch.stop()
@@ -925,7 +940,8 @@ def main():
         show.watch.tracing(False)
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.check_for_updates, True),
-                            (show.draw_shapes, False), (show.hide_group, False), (show.canvas_menu, True),
+                            (show.draw_shapes, False), (show.rest_with_shapes, False), (show.hide_group, False),
+                            (show.canvas_menu, True),
                             (show.type_zoom, False), (show.outline, False), (show.rotate, False),
                             (show.give_look, False), (show.fill_and_undo, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),

@@ -1,7 +1,10 @@
 // The uniform clients of a look on a real context: built from the look's
 // descriptor at initialisation, emptied by freeGL, and values set through
-// them reaching the screen at the next draw and not before.
+// them reaching the screen at the next draw and not before. A look moves with
+// time only while a rate it draws with runs: a still look lets the renderer
+// rest.
 
+#include "src/appearance/borderappearance.h"
 #include "src/appearance/plaincolorappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/sceneglobject.h"
@@ -23,6 +26,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace OV2;
 
@@ -191,4 +196,38 @@ TEST_F(LookClients, CustomCentreGoesThroughItsClient)
     f->glGetUniformfv(program, f->glGetUniformLocation(program, "customCenter"), uploaded);
     EXPECT_FLOAT_EQ(uploaded[0], -1.0f);
     EXPECT_FLOAT_EQ(uploaded[1], 1.0f);
+}
+
+TEST_F(LookClients, ALookMovesWithTimeOnlyWhileARateItDrawsWithRuns)
+{
+    // A full border ignores its side-switch frequency, which is not zero by
+    // default: a group with a plain border must not keep the render loop
+    // going.
+    auto* border = new BorderAppearance();
+    object->addAppearance(border);
+    object->initializeGL(&context, &surface);
+    ASSERT_TRUE(border->isInitialized());
+    struct Case
+    {
+        const char* name;
+        GLAppearance* look;
+        std::vector<std::pair<const char*, AnyValue>> values;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"plain colour at rest", look, {}, false},
+        {"plain colour: a rotation speed and no axis", look, {{"rotationFrequency", AnyValue(1.0f)}}, false},
+        {"plain colour: a rotation speed and an axis", look, {{"rotationXActive", AnyValue(true)}}, true},
+        {"full border at its defaults", border, {}, false},
+        {"half border", border, {{"borderMode", AnyValue(1)}}, true},
+        {"half border that does not switch", border, {{"borderSwitchFrequency", AnyValue(0.0f)}}, false},
+        {"blinking border", border, {{"borderMode", AnyValue(3)}, {"borderSwitchFrequency", AnyValue(0.5f)}}, true},
+        {"full border again", border, {{"borderMode", AnyValue(0)}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, value] : c.values)
+            c.look->clients().setValue(name, value);
+        EXPECT_EQ(c.look->movesWithTime(), c.moves);
+    }
 }
