@@ -35,7 +35,18 @@
 namespace OV2::test {
 namespace {
 
-using PropertiesPanelTest = LayersTest;
+class PropertiesPanelTest : public LayersTest
+{
+protected:
+    // The left panel's view, on a window tall enough to show every section
+    // at once; null without its QML root.
+    LeftPanel* shownView()
+    {
+        window->resize(1400, 1000);
+        LeftPanel* view = window->leftPanel();
+        return view && view->rootObject() ? view : nullptr;
+    }
+};
 
 PropertiesPanel& panel() { return *PropertiesPanel::instance(); }
 
@@ -174,9 +185,8 @@ QQuickItem* findText(QQuickItem* item, const QString& text)
 // is driven by real clicks and its change must reach the group.
 TEST_F(PropertiesPanelTest, TheGroupSectionAndItsPresetsButtonReachTheGroup)
 {
-    window->resize(1400, 1000);
-    LeftPanel* view = window->leftPanel();
-    ASSERT_TRUE(view && view->rootObject());
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
     QQuickItem* root = view->rootObject();
     select({});
     ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Group}); }));
@@ -249,9 +259,8 @@ TEST_F(PropertiesPanelTest, TheGroupSectionAndItsPresetsButtonReachTheGroup)
 // warping mode for its shape and takes it out again.
 TEST_F(PropertiesPanelTest, ThePlayerSectionsWarpingModeWarpsThePlayer)
 {
-    window->resize(1400, 1000);
-    LeftPanel* view = window->leftPanel();
-    ASSERT_TRUE(view && view->rootObject());
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
     QQuickItem* root = view->rootObject();
     PlayerBackend* player = addPlayer(0.1f);
     ASSERT_NE(player, nullptr);
@@ -284,9 +293,8 @@ TEST_F(PropertiesPanelTest, ThePlayerSectionsWarpingModeWarpsThePlayer)
 // The view itself: which sections a selection shows on screen.
 TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
 {
-    window->resize(1400, 1000);
-    LeftPanel* view = window->leftPanel();
-    ASSERT_TRUE(view && view->rootObject());
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
     QQuickItem* root = view->rootObject();
     const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
     MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
@@ -334,9 +342,8 @@ TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
 
 TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
 {
-    window->resize(1400, 1000);
-    LeftPanel* view = window->leftPanel();
-    ASSERT_TRUE(view && view->rootObject());
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
     QQuickItem* root = view->rootObject();
     const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
     MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
@@ -411,9 +418,8 @@ TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
 // each control's background dark, its text light on it.
 TEST_F(PropertiesPanelTest, TheControlsAreDarkWithLightTextAndNumbersArePlain)
 {
-    window->resize(1400, 1000);
-    LeftPanel* view = window->leftPanel();
-    ASSERT_TRUE(view && view->rootObject());
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
     QQuickItem* root = view->rootObject();
     const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
     select({face});
@@ -507,9 +513,8 @@ void drag(QWidget& view, const QQuickItem& from, const QQuickItem& to)
 // its rows: what the rows do must reach that list and its render side.
 TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
 {
-    window->resize(1400, 1000);
-    LeftPanel* view = window->leftPanel();
-    ASSERT_TRUE(view && view->rootObject());
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
     QQuickItem* root = view->rootObject();
     QTemporaryDir dir;
     const QStringList files{dir.filePath(QStringLiteral("First.fs")), dir.filePath(QStringLiteral("Second.fs"))};
