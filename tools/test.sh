@@ -125,7 +125,21 @@ run_ctest() {
     return "$rc"
 }
 
-run_ctest "$test_jobs" "$build" "$@"
+# While the sanitizer build runs beside them, the tests labelled "alone"
+# (the end-to-end show, whose GUI thread must answer within 250 ms) wait for
+# it to end: a compiler on every core measures the machine, not the program.
+if [ -z "$tsan_pid" ]; then
+    run_ctest "$test_jobs" "$build" "$@"
+else
+    plain_rc=0
+    run_ctest "$test_jobs" "$build" -LE '^alone$' "$@" || plain_rc=$?
+    if [ "$plain_rc" -ne 0 ]; then
+        kill -- "-$tsan_pid" 2>/dev/null || true
+        tsan_pid=""
+        run_ctest "$test_jobs" "$build" -L '^alone$' "$@" || true
+        exit "$plain_rc"
+    fi
+fi
 
 if [ -n "$tsan_targets" ]; then
     if [ -n "$tsan_pid" ]; then
@@ -134,6 +148,7 @@ if [ -n "$tsan_targets" ]; then
         tsan_pid=""
         cat "$tsan_log"
         [ "$tsan_rc" -eq 0 ] || { echo "The thread-sanitizer build failed"; exit "$tsan_rc"; }
+        run_ctest "$test_jobs" "$build" -L '^alone$' "$@"
     else
         "${tsan_build[@]}"
     fi
