@@ -106,8 +106,8 @@ int main(int argc, char** argv)
     const bool planes = std::getenv("BENCH_MEDIA_PLANES") != nullptr
                         || (std::getenv("BENCH_MEDIA_RGBA") == nullptr && decodesIntoPlanes(renderer));
     std::printf("renderer: %s; frames %s, uploaded %s\n", qPrintable(renderer), planes ? "in planes" : "as RGBA",
-                TextureUploader::pathFor(renderer) == TextureUploader::Path::ClientMemory ? "from client memory"
-                                                                                           : "through pixel buffers");
+                transferPathFor(renderer) == TransferPath::ClientMemory ? "from client memory"
+                                                                             : "through pixel buffers");
     const struct
     {
         const char* label;

@@ -3,13 +3,16 @@
 // client memory (the software rasteriser's; straight from the frame), with
 // RGBA straight, or turned over in the copy when flipped, BGRA reordered by
 // the transfer, UYVY and NV12 planes converted by the layout shader; download
-// through the pixel buffers; beside a plain glTexSubImage2D from memory
+// through each of the downloader's paths (pixel buffers, or the downloader's
+// own memory); beside a plain glTexSubImage2D from memory
 // and a plain glReadPixels into memory of the same size, on the same context
 // (BGRA frames also beside a plain glTexSubImage2D that takes them as
 // GL_BGRA, the driver reordering them).
 // Each frame ends with glFinish, so the rate includes the GPU side; the
 // download also counts the frames it dropped because the previous read-back
-// was still under way.
+// was still under way. Each download, through either path, is paired with a
+// plain glReadPixels whose frame the consumer takes the same way (read where
+// it lies, or copied out once more), timed apart in the same iteration.
 #include "bench/benchcontext.h"
 #include "src/core/coreresources.h"
 #include "src/core/renderdevice.h"
@@ -41,13 +44,13 @@ struct Bench
 {
     OV2::bench::GLBenchContext gl;
     QOpenGLFunctions_3_3_Core* f = nullptr;
-    std::vector<std::uint8_t> frameA, frameB, received;
+    std::vector<std::uint8_t> frameA, frameB, received, copy;
     GLuint texture = 0;
     GLuint fbo = 0;
     bool ok = false;
 
     Bench()
-        : frameA(Bytes), frameB(Bytes), received(Bytes)
+        : frameA(Bytes), frameB(Bytes), received(Bytes), copy(Bytes)
     {
         OV2::initCoreResources();
         if (!gl.create())
@@ -87,6 +90,9 @@ std::map<std::string, std::vector<double>> g_pairedRatios;
 // The same for BGRA frames, to a plain glTexSubImage2D that takes them as
 // they are (GL_BGRA: the driver reorders them).
 std::map<std::string, std::vector<double>> g_ownLayoutRatios;
+// Per download benchmark ("take/path"), each repetition's ratio to the plain
+// glReadPixels paired with it, its frame taken the same way.
+std::map<std::string, std::vector<double>> g_downloadRatios;
 
 double median(std::vector<double> v)
 {
@@ -112,8 +118,7 @@ const char* const kUploadKinds[] = {"RGBA",         "RGBA flipped", "UYVY flippe
 constexpr int kUploadKindCount = 6;
 
 const char* const kPaths[] = {"through the pixel buffers", "from client memory"};
-const OV2::TextureUploader::Path kPathValues[] = {OV2::TextureUploader::Path::PixelBuffers,
-                                                  OV2::TextureUploader::Path::ClientMemory};
+const OV2::TransferPath kPathValues[] = {OV2::TransferPath::PixelBuffers, OV2::TransferPath::ClientMemory};
 
 // range(0): 0 RGBA, 1 RGBA flipped, 2 UYVY flipped, 3 BGRA, 4 NV12 flipped,
 // 5 RGBA flipped from frames that come bottom row first (as the decoder
@@ -195,38 +200,60 @@ void BM_UploadPlainTexSubImage(benchmark::State& state)
     setRate(state);
 }
 
-// range(0): 0 the frame is read where the downloader hands it out (a byte
-// of every page, so that all of it is really there), as the plain call
-// leaves it in memory; 1 it is also copied out, as a consumer that keeps it
-// does.
-void BM_DownloadThroughPixelBuffers(benchmark::State& state)
+const char* const kTakes[] = {"read in place", "copied out"};
+
+// How a consumer takes a handed-out frame: 0 reads it where it lies (a byte
+// of every page, so that all of it is really there), 1 copies it out, as a
+// consumer that keeps it does.
+void takeFrame(const std::uint8_t* in, int take, std::uint8_t* out)
+{
+    if (take == 1) {
+        std::memcpy(out, in, Bytes);
+        return;
+    }
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < Bytes; i += 4096)
+        sum = static_cast<std::uint8_t>(sum + in[i]);
+    out[0] = sum;
+}
+
+// range(0): how the frame is taken, of kTakes; range(1): the path, of kPaths.
+void BM_Download(benchmark::State& state)
 {
     Bench& b = bench();
     if (!b.ok) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    const bool copied = state.range(0) == 1;
-    state.SetLabel(copied ? "copied out" : "read in place");
-    OV2::TextureDownloader downloader;
+    const int take = static_cast<int>(state.range(0));
+    const int path = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(kTakes[take]) + ", " + kPaths[path]);
+    OV2::TextureDownloader downloader(kPathValues[path]);
     downloader.init(&b.gl.context, &b.gl.surface, W, H, false);
-    std::uint8_t* out = b.received.data();
-    const auto take = [out, copied](const void* pixels, int) {
-        const auto* in = static_cast<const std::uint8_t*>(pixels);
-        if (copied) {
-            std::memcpy(out, in, Bytes);
-            return;
-        }
-        std::uint8_t sum = 0;
-        for (std::size_t i = 0; i < Bytes; i += 4096)
-            sum = static_cast<std::uint8_t>(sum + in[i]);
-        out[0] = sum;
+    std::uint8_t* out = b.copy.data();
+    const auto handed = [out, take](const void* pixels, int) {
+        takeFrame(static_cast<const std::uint8_t*>(pixels), take, out);
     };
+    std::chrono::steady_clock::duration ours{}, plain{};
     for (auto _ : state) {
-        downloader.download(b.texture, OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, take);
+        const auto start = std::chrono::steady_clock::now();
+        downloader.download(b.texture, OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, handed);
         b.f->glFinish();
+        const auto downloaded = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        b.f->glBindFramebuffer(GL_READ_FRAMEBUFFER, b.fbo);
+        b.f->glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, b.received.data());
+        b.f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        b.f->glFinish();
+        takeFrame(b.received.data(), take, out);
+        plain += std::chrono::steady_clock::now() - downloaded;
+        ours += downloaded - start;
+        state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(b.received.data());
+    benchmark::DoNotOptimize(b.copy.data());
+    if (plain.count() > 0)
+        g_downloadRatios[std::to_string(take) + "/" + std::to_string(path)].push_back(
+            std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(plain).count());
     state.counters["dropped"] = downloader.droppedFrames();
     downloader.free();
     setRate(state);
@@ -253,7 +280,7 @@ void BM_DownloadPlainReadPixels(benchmark::State& state)
 
 BENCHMARK(BM_Upload)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UploadPlainTexSubImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DownloadThroughPixelBuffers)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Download)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
@@ -276,18 +303,23 @@ int main(int argc, char** argv)
             }
         if (g_bench && g_bench->ok) {
             const QString renderer = OV2::currentRenderer();
-            std::printf("this renderer (%s) uploads %s\n", qPrintable(renderer),
-                        OV2::TextureUploader::pathFor(renderer) == OV2::TextureUploader::Path::ClientMemory ? kPaths[1]
-                                                                                                              : kPaths[0]);
+            std::printf("this renderer (%s) uploads and downloads %s\n", qPrintable(renderer),
+                        OV2::transferPathFor(renderer) == OV2::TransferPath::ClientMemory ? kPaths[1] : kPaths[0]);
         }
+        // The plain call leaves the frame in memory; "copied out" copies it
+        // once more after either read, so its first ratio counts that copy
+        // against a plain call that makes none.
         const double plainDownload = reporter.median("BM_DownloadPlainReadPixels");
-        const char* const takes[] = {"read in place", "copied out"};
-        for (int take = 0; take < 2; ++take) {
-            const double download = reporter.median("BM_DownloadThroughPixelBuffers/" + std::to_string(take));
-            if (download > 0.0 && plainDownload > 0.0)
-                std::printf("download through the pixel buffers (%s) to a plain glReadPixels: %.2f\n", takes[take],
-                            download / plainDownload);
-        }
+        for (int path = 0; path < 2; ++path)
+            for (int take = 0; take < 2; ++take) {
+                const std::string key = std::to_string(take) + "/" + std::to_string(path);
+                const double download = reporter.median("BM_Download/" + key);
+                if (download > 0.0 && plainDownload > 0.0)
+                    std::printf("download %s (%s) to a plain glReadPixels: %.2f (%.2f to the plain call paired with "
+                                "each, its frame %s too)\n",
+                                kPaths[path], kTakes[take], download / plainDownload, median(g_downloadRatios[key]),
+                                kTakes[take]);
+            }
     };
     // GL objects go while the application still exists.
     return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); }, &reporter, ratios);

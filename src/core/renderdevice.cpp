@@ -30,6 +30,16 @@ bool isSoftwareRenderer(const QString& renderer)
     return false;
 }
 
+TransferPath transferPathFor(const QString& renderer)
+{
+    return isSoftwareRenderer(renderer) ? TransferPath::ClientMemory : TransferPath::PixelBuffers;
+}
+
+TransferPath resolvedTransferPath(TransferPath path)
+{
+    return path == TransferPath::Automatic ? transferPathFor(currentRenderer()) : path;
+}
+
 QString currentRenderer()
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();

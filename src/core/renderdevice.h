@@ -15,6 +15,25 @@ namespace OV2 {
 
 bool isSoftwareRenderer(const QString& renderer);
 
+// How frames travel between memory and textures, both ways: through two
+// pixel buffers, whose copies overlap the GPU's work, or straight between
+// memory and the texture (glTexSubImage2D from the frame, glReadPixels into
+// memory), which on a software rasteriser saves a copy in the same memory
+// and loses no overlap.
+enum class TransferPath
+{
+    Automatic,    // the path the context's GL_RENDERER takes
+    PixelBuffers, // two pixel buffers, each frame one call late
+    ClientMemory, // straight from and into memory
+};
+// The path of a context of this GL_RENDERER: ClientMemory on a software
+// rasteriser, PixelBuffers on hardware GL. Uploads and read-backs both take
+// it from here.
+TransferPath transferPathFor(const QString& renderer);
+// path itself, or when Automatic the path of the context current on the
+// calling thread.
+TransferPath resolvedTransferPath(TransferPath path);
+
 // GL_RENDERER of the context current on the calling thread; empty without one.
 QString currentRenderer();
 

@@ -98,7 +98,7 @@ bool readTextureNow(QOpenGLContext* context, QOpenGLFunctions_3_3_Core* f, GLuin
     return true;
 }
 
-TextureDownloader::TextureDownloader() = default;
+TextureDownloader::TextureDownloader(Path path) : m_path(path), m_requestedPath(path) {}
 
 TextureDownloader::~TextureDownloader()
 {
@@ -126,6 +126,9 @@ void TextureDownloader::init(QOpenGLContext* context, QSurface* surface, int wid
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
         return;
+    m_path = resolvedTransferPath(m_requestedPath);
+    if (m_path == Path::ClientMemory)
+        m_bounded = context->versionFunctions<QOpenGLFunctions_4_5_Core>();
     m_converter = std::make_unique<TextureConverter>(context, surface, verticalFlip);
     f->glGenFramebuffers(1, &m_framebuffer);
     m_converter->setFormat({PixelFormat::RGBA, PixelFormat::RGBA, width, height}, f);
@@ -138,6 +141,9 @@ void TextureDownloader::deleteBuffers(QOpenGLFunctions_3_3_Core* f)
         if (m_fences[i])
             f->glDeleteSync(m_fences[i]);
         m_fences[i] = nullptr;
+        m_underWay[i] = false;
+        m_blocks[i].clear();
+        m_blocks[i].shrink_to_fit();
         if (m_mapped[i]) {
             f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[i]);
             f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
@@ -157,13 +163,14 @@ void TextureDownloader::deleteBuffers(QOpenGLFunctions_3_3_Core* f)
 void TextureDownloader::allocateBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     const std::size_t bytes = frameBytes();
-    if (bytes == m_bufferBytes && m_buffers[0] != 0) {
+    if (bytes == m_bufferBytes && (m_buffers[0] != 0 || !m_blocks[0].empty())) {
         // Same storage: what the buffers held is of another layout or size.
         for (int i = 0; i < 2; ++i) {
             if (m_fences[i])
                 f->glDeleteSync(m_fences[i]);
             m_fences[i] = nullptr;
             m_filled[i] = false;
+            m_underWay[i] = false;
         }
         return;
     }
@@ -171,6 +178,14 @@ void TextureDownloader::allocateBuffers(QOpenGLFunctions_3_3_Core* f)
     deleteBuffers(f);
     if (bytes == 0)
         return;
+    if (m_path == Path::ClientMemory) {
+        // Written once here, so that no read-back pays for the first touch
+        // of its pages.
+        for (std::vector<std::uint8_t>& block : m_blocks)
+            block.assign(bytes, 0);
+        m_bufferBytes = bytes;
+        return;
+    }
     f->glGenBuffers(2, m_buffers);
     const BufferStorage storage = bufferStorageOf(m_context);
     const GLbitfield flags = GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
@@ -209,18 +224,25 @@ void TextureDownloader::resize(int width, int height)
     allocateBuffers(f);
 }
 
-bool TextureDownloader::arrived(int index, QOpenGLFunctions_3_3_Core* f)
+bool TextureDownloader::passed(int index, QOpenGLFunctions_3_3_Core* f) const
 {
-    GLsync& fence = m_fences[index];
-    if (!fence)
-        return true;
+    const GLsync fence = m_fences[index];
     // The flush sends the read-back on its way if it still waits in the
     // command stream; a zero timeout never blocks.
-    const bool passed = f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
-    if (!(m_completionCheck ? m_completionCheck(passed) : passed))
+    const bool fencePassed = !fence || f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
+    return m_completionCheck ? m_completionCheck(fencePassed) : fencePassed;
+}
+
+bool TextureDownloader::arrived(int index, QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_underWay[index])
+        return true;
+    if (!passed(index, f))
         return false;
-    f->glDeleteSync(fence);
-    fence = nullptr;
+    if (m_fences[index])
+        f->glDeleteSync(m_fences[index]);
+    m_fences[index] = nullptr;
+    m_underWay[index] = false;
     return true;
 }
 
@@ -228,6 +250,11 @@ void TextureDownloader::handOut(int index, const Callback& callback, QOpenGLFunc
 {
     if (!m_filled[index] || m_bufferBytes == 0)
         return;
+    if (m_path == Path::ClientMemory) {
+        if (callback)
+            callback(m_blocks[index].data(), index);
+        return;
+    }
     if (m_persistent) {
         if (callback)
             callback(m_mapped[index], index);
@@ -245,15 +272,13 @@ void TextureDownloader::handOut(int index, const Callback& callback, QOpenGLFunc
 
 bool TextureDownloader::isReadComplete() const
 {
-    const GLsync fence = m_fences[m_writeIndex];
-    if (!isInitialized() || !fence)
+    if (!isInitialized() || !m_underWay[m_writeIndex])
         return true;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kCompletionLine);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
         return true;
-    const bool passed = f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
-    return m_completionCheck ? m_completionCheck(passed) : passed;
+    return passed(m_writeIndex, f);
 }
 
 bool TextureDownloader::takeLast(const Callback& callback)
@@ -321,12 +346,17 @@ bool TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat
     m_filled[m_writeIndex] = false;
     if (readBack == 0 || m_bufferBytes == 0)
         return true;
-    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[m_writeIndex]);
-    const bool read = readThroughFramebuffer(f, nullptr, m_framebuffer, readBack, m_width, m_height, m_bufferBytes,
-                                             nullptr);
+    const bool intoMemory = m_path == Path::ClientMemory;
+    // Into the block the pointer names only while no pack buffer is bound.
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, intoMemory ? 0 : m_buffers[m_writeIndex]);
+    const bool read = readThroughFramebuffer(f, intoMemory ? m_bounded : nullptr, m_framebuffer, readBack, m_width,
+                                             m_height, m_bufferBytes,
+                                             intoMemory ? m_blocks[m_writeIndex].data() : nullptr);
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     if (read) {
-        m_fences[m_writeIndex] = f->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (!intoMemory)
+            m_fences[m_writeIndex] = f->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        m_underWay[m_writeIndex] = true;
         m_filled[m_writeIndex] = true;
     }
     return true;
@@ -346,6 +376,7 @@ void TextureDownloader::free()
         m_fences[0] = m_fences[1] = nullptr;
         m_mapped[0] = m_mapped[1] = nullptr;
         m_filled[0] = m_filled[1] = false;
+        m_underWay[0] = m_underWay[1] = false;
         m_bufferBytes = 0;
         m_persistent = false;
         m_framebuffer = 0;
@@ -356,6 +387,8 @@ void TextureDownloader::free()
     m_context = nullptr;
     m_surface = nullptr;
     m_verticalFlip = false;
+    m_path = m_requestedPath;
+    m_bounded = nullptr;
     m_readIndex = 0;
     m_writeIndex = 1;
 }

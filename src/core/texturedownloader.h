@@ -1,9 +1,16 @@
 #pragma once
 
-// Reads textures back to memory in a chosen pixel layout through two
-// pixel-pack buffers: each download starts the read-back of the current
+// Reads textures back to memory in a chosen pixel layout, into one of two
+// places that alternate: each download starts the read-back of the current
 // texture and hands out the pixels that the previous call started to read,
-// so the transfer overlaps the next frame's work.
+// so on hardware GL the transfer overlaps the next frame's work.
+//
+// The two places are pixel-pack buffers on hardware GL, and on a software
+// rasteriser (the ClientMemory path, chosen as the uploads choose theirs:
+// transferPathFor in renderdevice.h) two blocks of the downloader's own
+// memory that glReadPixels writes at once. There a pack buffer is one more
+// copy in the same memory and overlaps nothing; the frames still leave one
+// call late, so that both paths hand out the same frames at the same calls.
 //
 // A buffer is handed out only once a read-back has been issued into it:
 // after init, a resize or a change of destination layout the first call
@@ -13,9 +20,10 @@
 // glReadPixels, the path drivers make fastest. The buffers keep their
 // storage from frame to frame (made again only for a new size) and, where
 // the context has buffer storage, stay mapped for good, so a frame costs no
-// allocation and no map. Each read-back is fenced: a frame that arrives while
-// the previous one is still being read is dropped and counted, never waited
-// for, and the caller may hand it in again later (the texture unchanged).
+// allocation and no map. Each read-back into a buffer is fenced: a frame that
+// arrives while the previous one is still being read is dropped and counted,
+// never waited for, and the caller may hand it in again later (the texture
+// unchanged). A read-back into memory has arrived when glReadPixels returns.
 //
 // An RGBA texture of the output's size read back as RGBA without a flip is
 // read as it is; every other one is drawn into the layout first.
@@ -24,6 +32,7 @@
 // make the context current themselves.
 
 #include "src/core/pixelformat.h"
+#include "src/core/renderdevice.h"
 
 #include <qopengl.h>
 
@@ -35,6 +44,7 @@
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
+class QOpenGLFunctions_4_5_Core;
 class QSurface;
 
 namespace OV2 {
@@ -51,11 +61,14 @@ bool readTextureNow(QOpenGLContext* context, QOpenGLFunctions_3_3_Core* f, GLuin
 class TextureDownloader
 {
 public:
-    // Called inside download while the buffer is mapped: copy the pixels out
-    // before returning, never keep the address. bufferIndex is 0 or 1.
+    // Called inside download while the buffer is mapped (or its block is
+    // not yet written again): copy the pixels out before returning, never
+    // keep the address. bufferIndex is 0 or 1.
     using Callback = std::function<void(const void* pixels, int bufferIndex)>;
+    // Automatic: the path of the renderer of the context given to init.
+    using Path = TransferPath;
 
-    TextureDownloader();
+    explicit TextureDownloader(Path path = Path::Automatic);
     ~TextureDownloader();
 
     TextureDownloader(const TextureDownloader&) = delete;
@@ -77,13 +90,16 @@ public:
     void free();
 
     bool isInitialized() const { return m_context != nullptr && m_surface != nullptr; }
+    // The path taken since init; the one asked for before.
+    Path path() const { return m_path; }
     int width() const { return m_width; }
     int height() const { return m_height; }
     int readIndex() const { return m_readIndex; }
     int writeIndex() const { return m_writeIndex; }
+    // The pixel-pack buffers; 0 on the ClientMemory path.
     GLuint buffer(int index) const { return m_buffers[index & 1]; }
-    // Whether a read-back has been issued into the buffer since it was last
-    // allocated.
+    // Whether a read-back has been issued into the buffer (or block) since
+    // it was last allocated.
     bool isBufferFilled(int index) const { return m_filled[index & 1]; }
     // Bytes of one handed-out frame.
     std::uint32_t frameBytes() const;
@@ -91,9 +107,9 @@ public:
     // Frames refused because the previous read-back was still under way.
     int droppedFrames() const { return m_droppedFrames; }
     // Decides, from whether the fence of a read-back has passed, whether it
-    // counts as arrived; by default it does once the fence has passed. A
-    // driver that reads back at once never leaves one under way: this lets
-    // the refusal be seen.
+    // counts as arrived; by default it does once the fence has passed (a
+    // read-back into memory passes at once). A driver that reads back at
+    // once never leaves one under way: this lets the refusal be seen.
     using CompletionCheck = std::function<bool(bool fencePassed)>;
     void setCompletionCheck(CompletionCheck check) { m_completionCheck = std::move(check); }
     // Whether the buffers stay mapped between frames.
@@ -102,17 +118,28 @@ public:
 private:
     void allocateBuffers(QOpenGLFunctions_3_3_Core* f);
     void deleteBuffers(QOpenGLFunctions_3_3_Core* f);
-    // Whether buffer index's read-back is done; true when none is fenced.
+    // Whether the read-back issued into index has passed its fence (a
+    // read-back into memory has); true when none is under way.
+    bool passed(int index, QOpenGLFunctions_3_3_Core* f) const;
+    // Whether buffer index's read-back is done; true when none is under way.
     bool arrived(int index, QOpenGLFunctions_3_3_Core* f);
     void handOut(int index, const Callback& callback, QOpenGLFunctions_3_3_Core* f);
 
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
+    Path m_path = Path::Automatic;
+    Path m_requestedPath = Path::Automatic;
     GLuint m_buffers[2] = {0, 0};
+    // The ClientMemory path's two blocks, of m_bufferBytes each, and the
+    // read that is told their size, where the context has it.
+    std::vector<std::uint8_t> m_blocks[2];
+    QOpenGLFunctions_4_5_Core* m_bounded = nullptr;
     GLsync m_fences[2] = {nullptr, nullptr};
     // The buffers' addresses while persistently mapped.
     void* m_mapped[2] = {nullptr, nullptr};
     bool m_filled[2] = {false, false};
+    // A read-back was issued and has not yet been seen to arrive.
+    bool m_underWay[2] = {false, false};
     bool m_persistent = false;
     std::size_t m_bufferBytes = 0;
     // Where the read texture is attached.

@@ -146,11 +146,6 @@ TextureDescription sourceDescription(int width, int height)
 }
 } // namespace
 
-TextureUploader::Path TextureUploader::pathFor(const QString& renderer)
-{
-    return isSoftwareRenderer(renderer) ? Path::ClientMemory : Path::PixelBuffers;
-}
-
 TextureUploader::TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip, Path path)
     : m_context(context),
       m_surface(surface),
@@ -161,8 +156,7 @@ TextureUploader::TextureUploader(QOpenGLContext* context, QSurface* surface, boo
     if (!ov_verify(context && surface, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("No context to upload with"))))
         return;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUploaderUnit, kConstructorLine);
-    if (path == Path::Automatic)
-        m_path = pathFor(currentRenderer());
+    m_path = resolvedTransferPath(path);
     if (QOpenGLFunctions_3_3_Core* f = guard.functions(); f && m_path == Path::PixelBuffers)
         f->glGenBuffers(2, m_buffers);
 }

@@ -23,13 +23,15 @@
 // and overlap nothing, so each frame goes from the caller's memory straight
 // into its texture with glTexSubImage2D, and shows at once; only a 4-byte
 // frame that must be reordered or turned over is first copied into one
-// staging block. The path is chosen from the context's GL_RENDERER unless
-// the caller names one.
+// staging block. The path is chosen from the context's GL_RENDERER
+// (transferPathFor, which the read-backs follow too) unless the caller names
+// one.
 //
 // allocate and upload expect the caller to have made the context current;
 // construction and destruction make it current themselves.
 
 #include "src/core/pixelformat.h"
+#include "src/core/renderdevice.h"
 
 #include <qopengl.h>
 
@@ -40,7 +42,6 @@
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
-class QString;
 class QSurface;
 
 namespace OV2 {
@@ -50,14 +51,8 @@ class TextureConverter;
 class TextureUploader
 {
 public:
-    enum class Path
-    {
-        Automatic,    // ClientMemory on a software rasteriser, else PixelBuffers
-        PixelBuffers, // two pixel-unpack buffers, each frame shown one call late
-        ClientMemory, // glTexSubImage2D from the frame's memory, shown at once
-    };
-    // The path a context of this GL_RENDERER takes.
-    static Path pathFor(const QString& renderer);
+    // Automatic: the path of the context's renderer (transferPathFor).
+    using Path = TransferPath;
 
     TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip, Path path = Path::Automatic);
     ~TextureUploader();

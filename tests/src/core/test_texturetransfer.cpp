@@ -1,5 +1,5 @@
-// Texture layout conversion, upload and download through pixel-buffer pairs,
-// on an offscreen context of our own.
+// Texture layout conversion, upload and download through pixel-buffer pairs
+// and through client memory, on an offscreen context of our own.
 
 #include "src/core/coreresources.h"
 #include "src/core/pixelformat.h"
@@ -31,6 +31,13 @@ namespace {
 using OV2::PixelFormat;
 using Bytes = std::vector<std::uint8_t>;
 using Rgba = std::array<std::uint8_t, 4>;
+
+// The two ways frames travel, each forced whatever this context's renderer.
+const OV2::TransferPath kBothPaths[] = {OV2::TransferPath::PixelBuffers, OV2::TransferPath::ClientMemory};
+const char* pathName(OV2::TransferPath path)
+{
+    return path == OV2::TransferPath::PixelBuffers ? "through buffers" : "through memory";
+}
 
 const char* formatName(PixelFormat f)
 {
@@ -74,6 +81,15 @@ Bytes inLayout(const Bytes& rgba, PixelFormat f)
         const Rgba p = toLayout({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]}, f);
         std::memcpy(&out[i], p.data(), 4);
     }
+    return out;
+}
+
+// The rows of a w x h RGBA picture in the other order.
+Bytes turnedOver(const Bytes& rows, int w, int h)
+{
+    Bytes out;
+    for (int y = h - 1; y >= 0; --y)
+        out.insert(out.end(), rows.begin() + y * w * 4, rows.begin() + (y + 1) * w * 4);
     return out;
 }
 
@@ -307,37 +323,40 @@ TEST_F(TextureTransfer, DownloadHandsOutEachFrameOneCallLateAndNeverAFreshBuffer
     const GLuint t2 = makeTexture(w, h, solid(w, h, c2));
     const GLuint t3 = makeTexture(w, h, solid(w, h, c3));
 
-    OV2::TextureDownloader down;
-    down.init(&context, &surface, w, h, false);
-    EXPECT_FALSE(download(down, t1, PixelFormat::RGBA, PixelFormat::RGBA)) << "a fresh buffer was handed out";
-    auto got = download(down, t2, PixelFormat::RGBA, PixelFormat::RGBA);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->bytes, solid(w, h, c1));
-    EXPECT_EQ(got->index, 0);
-    got = download(down, t3, PixelFormat::RGBA, PixelFormat::RGBA);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->bytes, solid(w, h, c2));
-    EXPECT_EQ(got->index, 1);
+    for (const OV2::TransferPath path : kBothPaths) {
+        SCOPED_TRACE(pathName(path));
+        OV2::TextureDownloader down(path);
+        down.init(&context, &surface, w, h, false);
+        EXPECT_FALSE(download(down, t1, PixelFormat::RGBA, PixelFormat::RGBA)) << "a fresh buffer was handed out";
+        auto got = download(down, t2, PixelFormat::RGBA, PixelFormat::RGBA);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, solid(w, h, c1));
+        EXPECT_EQ(got->index, 0);
+        got = download(down, t3, PixelFormat::RGBA, PixelFormat::RGBA);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, solid(w, h, c2));
+        EXPECT_EQ(got->index, 1);
 
-    down.resize(6, 2);
-    EXPECT_EQ(down.frameBytes(), 6u * 2u * 4u);
-    const GLuint w1 = makeTexture(6, 2, solid(6, 2, c1));
-    const GLuint w2 = makeTexture(6, 2, solid(6, 2, c2));
-    const GLuint w3 = makeTexture(6, 2, solid(6, 2, c3));
-    EXPECT_FALSE(download(down, w1, PixelFormat::RGBA, PixelFormat::RGBA)) << "handed out after a resize";
-    got = download(down, w2, PixelFormat::RGBA, PixelFormat::RGBA);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->bytes, solid(6, 2, c1));
+        down.resize(6, 2);
+        EXPECT_EQ(down.frameBytes(), 6u * 2u * 4u);
+        const GLuint w1 = makeTexture(6, 2, solid(6, 2, c1));
+        const GLuint w2 = makeTexture(6, 2, solid(6, 2, c2));
+        const GLuint w3 = makeTexture(6, 2, solid(6, 2, c3));
+        EXPECT_FALSE(download(down, w1, PixelFormat::RGBA, PixelFormat::RGBA)) << "handed out after a resize";
+        got = download(down, w2, PixelFormat::RGBA, PixelFormat::RGBA);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, solid(6, 2, c1));
 
-    EXPECT_FALSE(download(down, w3, PixelFormat::RGBA, PixelFormat::BGRA)) << "handed out after a destination change";
-    got = download(down, w1, PixelFormat::RGBA, PixelFormat::BGRA);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->bytes, solid(6, 2, toLayout(c3, PixelFormat::BGRA)));
+        EXPECT_FALSE(download(down, w3, PixelFormat::RGBA, PixelFormat::BGRA)) << "handed out after a destination change";
+        got = download(down, w1, PixelFormat::RGBA, PixelFormat::BGRA);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, solid(6, 2, toLayout(c3, PixelFormat::BGRA)));
 
-    // A change of source layout alone keeps the buffers and their frames.
-    got = download(down, w2, PixelFormat::BGRA, PixelFormat::BGRA);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->bytes, solid(6, 2, toLayout(c1, PixelFormat::BGRA)));
+        // A change of source layout alone keeps the buffers and their frames.
+        got = download(down, w2, PixelFormat::BGRA, PixelFormat::BGRA);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, solid(6, 2, toLayout(c1, PixelFormat::BGRA)));
+    }
 }
 
 TEST_F(TextureTransfer, DownloaderLifeCycle)
@@ -413,7 +432,8 @@ TEST_F(TextureTransfer, DownloadFromAnotherCurrentContext)
 }
 
 // A frame that arrives while the previous read-back is under way (held so
-// here: a software renderer reads back at once) is refused and counted,
+// here: a software renderer reads back at once, and a read-back into memory
+// is done when it returns) is refused and counted,
 // hands nothing out, and goes through once the read-back arrived. Every
 // accepted frame comes out once, in order, the last one through takeLast,
 // which also waits for its read-back.
@@ -423,41 +443,44 @@ TEST_F(TextureTransfer, BusyDownloadRefusesTheFrameAndLosesNone)
     std::vector<GLuint> coloured;
     for (int i = 0; i < frames; ++i)
         coloured.push_back(makeTexture(w, h, solid(w, h, {std::uint8_t(20 * i + 10), 0, 0, 255})));
-    OV2::TextureDownloader down;
-    down.init(&context, &surface, w, h, false);
-    bool held = false;
-    down.setCompletionCheck([&held](bool fencePassed) { return fencePassed && !held; });
-    std::vector<int> handed;
-    const auto record = [&](const void* p, int) {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        // The first and the last pixel: the whole frame arrived.
-        EXPECT_EQ(b[0], b[std::size_t(w) * h * 4 - 4]);
-        handed.push_back(b[0]);
-    };
-    for (int i = 0; i < frames; ++i) {
-        SCOPED_TRACE(i);
-        if (i % 2 == 1) {
-            held = true;
-            const std::size_t before = handed.size();
-            EXPECT_FALSE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
-            EXPECT_FALSE(down.isReadComplete());
-            EXPECT_EQ(handed.size(), before) << "a refused frame handed something out";
-            held = false;
+    for (const OV2::TransferPath path : kBothPaths) {
+        SCOPED_TRACE(pathName(path));
+        OV2::TextureDownloader down(path);
+        down.init(&context, &surface, w, h, false);
+        bool held = false;
+        down.setCompletionCheck([&held](bool fencePassed) { return fencePassed && !held; });
+        std::vector<int> handed;
+        const auto record = [&](const void* p, int) {
+            const auto* b = static_cast<const std::uint8_t*>(p);
+            // The first and the last pixel: the whole frame arrived.
+            EXPECT_EQ(b[0], b[std::size_t(w) * h * 4 - 4]);
+            handed.push_back(b[0]);
+        };
+        for (int i = 0; i < frames; ++i) {
+            SCOPED_TRACE(i);
+            if (i % 2 == 1) {
+                held = true;
+                const std::size_t before = handed.size();
+                EXPECT_FALSE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
+                EXPECT_FALSE(down.isReadComplete());
+                EXPECT_EQ(handed.size(), before) << "a refused frame handed something out";
+                held = false;
+            }
+            settle(down);
+            EXPECT_TRUE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
         }
-        settle(down);
-        EXPECT_TRUE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
+        EXPECT_EQ(down.droppedFrames(), frames / 2);
+        held = true;
+        EXPECT_FALSE(down.takeLast(record));
+        held = false;
+        EXPECT_TRUE(OV2::test::waitFor([&] { return down.takeLast(record); }, 30000));
+        EXPECT_TRUE(down.takeLast(record)) << "nothing is left once the last frame is out";
+        std::vector<int> expected;
+        for (int i = 0; i < frames; ++i)
+            expected.push_back(20 * i + 10);
+        EXPECT_EQ(handed, expected);
+        down.free();
     }
-    EXPECT_EQ(down.droppedFrames(), frames / 2);
-    held = true;
-    EXPECT_FALSE(down.takeLast(record));
-    held = false;
-    EXPECT_TRUE(OV2::test::waitFor([&] { return down.takeLast(record); }, 30000));
-    EXPECT_TRUE(down.takeLast(record)) << "nothing is left once the last frame is out";
-    std::vector<int> expected;
-    for (int i = 0; i < frames; ++i)
-        expected.push_back(20 * i + 10);
-    EXPECT_EQ(handed, expected);
-    down.free();
 }
 
 TEST_F(TextureTransfer, VerticalFlipReversesRows)
@@ -474,6 +497,38 @@ TEST_F(TextureTransfer, VerticalFlipReversesRows)
         EXPECT_EQ(Bytes(got->bytes.begin() + y * w * 4, got->bytes.begin() + (y + 1) * w * 4),
                   Bytes(rgba.begin() + (h - 1 - y) * w * 4, rgba.begin() + (h - y) * w * 4))
             << "row " << y;
+}
+
+// Both read-back paths hand out the same pixels for the same texture: read
+// as it is, turned over, and drawn into another layout on the way.
+TEST_F(TextureTransfer, BothDownloadPathsHandOutTheSamePixels)
+{
+    const int w = 5, h = 3;
+    const Bytes rgba = rgbaPattern(w, h);
+    const GLuint asRgba = makeTexture(w, h, rgba);
+    const GLuint asBgra = makeTexture(w, h, inLayout(rgba, PixelFormat::BGRA));
+    const struct { bool flip; PixelFormat source, destination; } cases[] = {
+        {false, PixelFormat::RGBA, PixelFormat::RGBA}, {true, PixelFormat::RGBA, PixelFormat::RGBA},
+        {false, PixelFormat::RGBA, PixelFormat::BGRA}, {true, PixelFormat::RGBA, PixelFormat::ARGB},
+        {false, PixelFormat::BGRA, PixelFormat::RGBA}, {true, PixelFormat::BGRA, PixelFormat::ABGR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(formatName(c.source)) + " to " + formatName(c.destination) + (c.flip ? " flipped" : ""));
+        const GLuint texture = c.source == PixelFormat::BGRA ? asBgra : asRgba;
+        const Bytes upright = inLayout(rgba, c.destination);
+        const Bytes expected = c.flip ? turnedOver(upright, w, h) : upright;
+        for (const OV2::TransferPath path : kBothPaths) {
+            SCOPED_TRACE(pathName(path));
+            OV2::TextureDownloader down(path);
+            down.init(&context, &surface, w, h, c.flip);
+            EXPECT_EQ(down.path(), path);
+            EXPECT_EQ(down.buffer(0) != 0, path == OV2::TransferPath::PixelBuffers);
+            download(down, texture, c.source, c.destination);
+            const auto got = download(down, texture, c.source, c.destination);
+            ASSERT_TRUE(got);
+            EXPECT_EQ(got->bytes, expected);
+        }
+    }
 }
 
 // A packed destination is not produced: RGBA comes out, sized for RGBA, and
@@ -702,12 +757,12 @@ TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
     EXPECT_TRUE(log.contains(QStringLiteral("Unusable frame format")));
 }
 
-// A software rasteriser's context uploads from client memory, any other
-// through the pixel buffers; an uploader left to choose takes its own
-// context's path.
-TEST_F(TextureTransfer, TheUploadPathFollowsTheRenderer)
+// A software rasteriser's context uploads from and reads back into client
+// memory, any other through the pixel buffers; an uploader and a downloader
+// left to choose take their own context's path.
+TEST_F(TextureTransfer, TheTransferPathFollowsTheRenderer)
 {
-    using Path = OV2::TextureUploader::Path;
+    using Path = OV2::TransferPath;
     const struct
     {
         const char* renderer;
@@ -721,11 +776,18 @@ TEST_F(TextureTransfer, TheUploadPathFollowsTheRenderer)
         {"Mesa Intel(R) UHD Graphics 630 (CFL GT2)", Path::PixelBuffers},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OV2::TextureUploader::pathFor(QString::fromLatin1(c.renderer)), c.path) << c.renderer;
+        EXPECT_EQ(OV2::transferPathFor(QString::fromLatin1(c.renderer)), c.path) << c.renderer;
     const QString here = QString::fromLatin1(reinterpret_cast<const char*>(f->glGetString(GL_RENDERER)));
     OV2::TextureUploader up(&context, &surface, false);
-    EXPECT_EQ(up.path(), OV2::TextureUploader::pathFor(here)) << here.toStdString();
+    EXPECT_EQ(up.path(), OV2::transferPathFor(here)) << here.toStdString();
     EXPECT_EQ(up.buffer(0) != 0, up.path() == Path::PixelBuffers);
+    OV2::TextureDownloader down;
+    EXPECT_EQ(down.path(), Path::Automatic);
+    down.init(&context, &surface, 4, 2, false);
+    EXPECT_EQ(down.path(), up.path());
+    EXPECT_EQ(down.buffer(0) != 0, down.path() == Path::PixelBuffers);
+    down.free();
+    EXPECT_EQ(down.path(), Path::Automatic) << "a downloader initialised again chooses again";
 }
 
 // Uploaders on one context draw with one compiled converter; the one left
