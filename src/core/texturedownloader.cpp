@@ -142,8 +142,6 @@ void TextureDownloader::deleteBuffers(QOpenGLFunctions_3_3_Core* f)
             f->glDeleteSync(m_fences[i]);
         m_fences[i] = nullptr;
         m_underWay[i] = false;
-        m_blocks[i].clear();
-        m_blocks[i].shrink_to_fit();
         if (m_mapped[i]) {
             f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[i]);
             f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
@@ -153,6 +151,8 @@ void TextureDownloader::deleteBuffers(QOpenGLFunctions_3_3_Core* f)
         m_filled[i] = false;
     }
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    m_block.clear();
+    m_block.shrink_to_fit();
     if (m_buffers[0] != 0)
         f->glDeleteBuffers(2, m_buffers);
     m_buffers[0] = m_buffers[1] = 0;
@@ -163,7 +163,7 @@ void TextureDownloader::deleteBuffers(QOpenGLFunctions_3_3_Core* f)
 void TextureDownloader::allocateBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     const std::size_t bytes = frameBytes();
-    if (bytes == m_bufferBytes && (m_buffers[0] != 0 || !m_blocks[0].empty())) {
+    if (bytes == m_bufferBytes && (m_buffers[0] != 0 || !m_block.empty())) {
         // Same storage: what the buffers held is of another layout or size.
         for (int i = 0; i < 2; ++i) {
             if (m_fences[i])
@@ -181,8 +181,7 @@ void TextureDownloader::allocateBuffers(QOpenGLFunctions_3_3_Core* f)
     if (m_path == Path::ClientMemory) {
         // Written once here, so that no read-back pays for the first touch
         // of its pages.
-        for (std::vector<std::uint8_t>& block : m_blocks)
-            block.assign(bytes, 0);
+        m_block.assign(bytes, 0);
         m_bufferBytes = bytes;
         return;
     }
@@ -252,7 +251,7 @@ void TextureDownloader::handOut(int index, const Callback& callback, QOpenGLFunc
         return;
     if (m_path == Path::ClientMemory) {
         if (callback)
-            callback(m_blocks[index].data(), index);
+            callback(m_block.data(), index);
         return;
     }
     if (m_persistent) {
@@ -347,11 +346,13 @@ bool TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat
     if (readBack == 0 || m_bufferBytes == 0)
         return true;
     const bool intoMemory = m_path == Path::ClientMemory;
+    // The block held the frame just handed out; it holds this one next.
+    if (intoMemory)
+        m_filled[m_readIndex] = false;
     // Into the block the pointer names only while no pack buffer is bound.
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, intoMemory ? 0 : m_buffers[m_writeIndex]);
     const bool read = readThroughFramebuffer(f, intoMemory ? m_bounded : nullptr, m_framebuffer, readBack, m_width,
-                                             m_height, m_bufferBytes,
-                                             intoMemory ? m_blocks[m_writeIndex].data() : nullptr);
+                                             m_height, m_bufferBytes, intoMemory ? m_block.data() : nullptr);
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     if (read) {
         if (!intoMemory)

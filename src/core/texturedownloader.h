@@ -5,12 +5,14 @@
 // texture and hands out the pixels that the previous call started to read,
 // so on hardware GL the transfer overlaps the next frame's work.
 //
-// The two places are pixel-pack buffers on hardware GL, and on a software
+// The two places are pixel-pack buffers on hardware GL. On a software
 // rasteriser (the ClientMemory path, chosen as the uploads choose theirs:
-// transferPathFor in renderdevice.h) two blocks of the downloader's own
-// memory that glReadPixels writes at once. There a pack buffer is one more
-// copy in the same memory and overlaps nothing; the frames still leave one
-// call late, so that both paths hand out the same frames at the same calls.
+// transferPathFor in renderdevice.h) a pack buffer is one more copy in the
+// same memory and overlaps nothing: glReadPixels writes at once into one
+// block of the downloader's own memory, after the frame it held has been
+// handed out, so that the read touches no more memory than a plain call
+// does. The frames still leave one call late and the buffer indices still
+// alternate, so that both paths hand out the same frames at the same calls.
 //
 // A buffer is handed out only once a read-back has been issued into it:
 // after init, a resize or a change of destination layout the first call
@@ -130,9 +132,9 @@ private:
     Path m_path = Path::Automatic;
     Path m_requestedPath = Path::Automatic;
     GLuint m_buffers[2] = {0, 0};
-    // The ClientMemory path's two blocks, of m_bufferBytes each, and the
-    // read that is told their size, where the context has it.
-    std::vector<std::uint8_t> m_blocks[2];
+    // The ClientMemory path's block, of m_bufferBytes, and the read that is
+    // told its size, where the context has it.
+    std::vector<std::uint8_t> m_block;
     QOpenGLFunctions_4_5_Core* m_bounded = nullptr;
     GLsync m_fences[2] = {nullptr, nullptr};
     // The buffers' addresses while persistently mapped.
