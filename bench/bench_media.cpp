@@ -3,9 +3,9 @@
 // temporary folder) are each decoded alone by the decoder, then played through
 // the player layer as fast as they decode, each new frame uploaded through the
 // texture uploader on this thread, beside `ffmpeg -i clip -f null -` on the
-// same file in the same run; then sixteen 720p clips play at once in real
-// time and each one's shown frame rate is reported. Prints one line per
-// measure.
+// same file in the same run, in three rounds that take turns; then sixteen
+// 720p clips play at once in real time and each one's shown frame rate is
+// reported. Prints one line per measure.
 #include "src/core/coreresources.h"
 #include "src/core/renderdevice.h"
 #include "src/core/textureuploader.h"
@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <cstdio>
@@ -29,6 +30,12 @@
 using namespace OV2;
 
 namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
 
 double threadCpuMs()
 {
@@ -130,57 +137,63 @@ int main(int argc, char** argv)
         }
 
         // The reference: FFmpeg's own decoder with its default threads.
-        QElapsedTimer clock;
-        clock.start();
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-f", "null", "-"});
-        ffmpeg.waitForFinished(600000);
-        const double ffmpegFps = frames * 1000.0 / double(clock.elapsed());
+        const auto ffmpegRate = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-f", "null", "-"});
+            ffmpeg.waitForFinished(600000);
+            return frames * 1000.0 / double(clock.elapsed());
+        };
 
         // The decoder alone, on this thread, into the frames the player hands
         // out.
-        double decodeFps = 0.0;
         QString layout;
-        {
+        const auto decodeRate = [&]() -> double {
             VideoDecoder decoder;
             decoder.setNativePlanes(planes);
             decoder.setPreferPackedYuv(uyvy);
             QString error;
             if (!decoder.open(clip, false, &error)) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
-                return 1;
+                return 0.0;
             }
             DecodedFrame f;
             int decoded = 0;
-            clock.restart();
+            QElapsedTimer clock;
+            clock.start();
             while (decoder.decodeNext(f) == VideoDecoder::Status::Frame)
                 ++decoded;
-            decodeFps = decoded * 1000.0 / double(clock.elapsed());
             layout = isPlanarPixelFormat(f.format) ? QStringLiteral("planes")
                      : f.format == PixelFormat::UYVY ? QStringLiteral("UYVY")
                                                      : QStringLiteral("RGBA");
-        }
+            return decoded * 1000.0 / double(clock.elapsed());
+        };
 
         // Ours: decoded on the player's worker, uploaded here; the clock runs
-        // far ahead so that decoding alone sets the pace.
-        double playerFps = 0.0;
+        // far ahead so that decoding alone sets the pace. This thread waits
+        // for each frame as a render thread waits for its next frame time,
+        // instead of taking a core from the decoder by polling.
         Upload upload;
         int shown = 0;
-        {
+        const auto playerRate = [&] {
             FFmpegPlayer player;
             player.setNativePlanes(planes);
             player.setPreferPackedYuv(uyvy);
             player.setMedia(clip, false);
             while (!player.opened() && !player.failed())
                 QThread::msleep(1);
+            upload = Upload();
             upload.uploader = std::make_unique<TextureUploader>(&context, &surface, false);
+            shown = 0;
             context.makeCurrent(&surface);
             player.setPlaybackRate(1000.0);
             // Wait for a first frame so that opening is not counted.
             player.seek(0.0);
             while (!player.update())
-                QThread::usleep(100);
-            clock.restart();
+                player.waitForQueued(1000);
+            QElapsedTimer clock;
+            clock.start();
             player.setState(PlayerState::Playing);
             bool ended = false;
             while (!ended) {
@@ -189,17 +202,37 @@ int main(int argc, char** argv)
                     upload.frame(player.frame(), gl);
                 }
                 ended = player.takeEnded();
+                if (!ended && !player.waitForQueued(10000))
+                    break;
             }
-            playerFps = (frames - 1) * 1000.0 / double(clock.elapsed());
+            const double rate = (frames - 1) * 1000.0 / double(clock.elapsed());
             context.makeCurrent(&surface);
             upload.uploader.reset();
+            return rate;
+        };
+
+        // In turns, so that each of ours meets the load the reference met
+        // just before it; each measure is the median of its rounds.
+        constexpr int Rounds = 3;
+        std::vector<double> ffmpegFps, decodeFps, playerFps, aloneRatios, uploadRatios;
+        for (int round = 0; round < Rounds; ++round) {
+            ffmpegFps.push_back(ffmpegRate());
+            decodeFps.push_back(decodeRate());
+            playerFps.push_back(playerRate());
+            aloneRatios.push_back(decodeFps.back() / ffmpegFps.back());
+            uploadRatios.push_back(playerFps.back() / ffmpegFps.back());
         }
-        std::printf("%s decode alone (%s): %.1f fps\n", c.label, qPrintable(layout), decodeFps);
-        std::printf("%s decode into textures: %.1f fps (%d frames uploaded)\n", c.label, playerFps, shown);
-        std::printf("%s ffmpeg -i clip -f null -: %.1f fps\n", c.label, ffmpegFps);
-        std::printf("%s ratio of decode alone to ffmpeg: %.2f\n", c.label, decodeFps / ffmpegFps);
-        std::printf("%s ratio of decode with upload to ffmpeg: %.2f\n", c.label, playerFps / ffmpegFps);
-        std::printf("%s upload path CPU time: %.2f ms per frame\n", c.label,
+        std::printf("%s decode alone (%s): %.1f fps\n", c.label, qPrintable(layout), median(decodeFps));
+        std::printf("%s decode into textures: %.1f fps (%d frames uploaded in the last round)\n", c.label,
+                    median(playerFps), shown);
+        std::printf("%s ffmpeg -i clip -f null -: %.1f fps\n", c.label, median(ffmpegFps));
+        std::printf("%s ratio of decode alone to ffmpeg: %.2f (rounds:", c.label, median(aloneRatios));
+        for (double r : aloneRatios)
+            std::printf(" %.2f", r);
+        std::printf(")\n%s ratio of decode with upload to ffmpeg: %.2f (rounds:", c.label, median(uploadRatios));
+        for (double r : uploadRatios)
+            std::printf(" %.2f", r);
+        std::printf(")\n%s upload path CPU time: %.2f ms per frame\n", c.label,
                     upload.uploads ? upload.cpuMs / upload.uploads : 0.0);
     }
 

@@ -21,6 +21,10 @@ extern "C" {
 #include <deque>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace OV2 {
 
 namespace {
@@ -295,12 +299,24 @@ int VideoDecoder::openDecoders()
     return g_openDecoders.load();
 }
 
+int VideoDecoder::usableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
 int VideoDecoder::decodeThreads()
 {
-    // One file alone takes every core (FFmpeg's own choice); many files at
-    // once split them, since each frame thread holds pictures in flight and
-    // sixteen decoders of nine threads each spend their time on each other.
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    // One file alone takes every core it may use (FFmpeg's own choice, which
+    // counts them the same way); many files at once split them, since each
+    // frame thread holds pictures in flight and sixteen decoders of nine
+    // threads each spend their time on each other.
+    const int cores = usableCores();
     const int open = std::max(1, g_openDecoders.load());
     return open <= 1 ? 0 : std::max(1, cores / open);
 }
@@ -612,7 +628,7 @@ bool VideoDecoder::convert(DecodedFrame& out)
         // Conversion runs beside the decoder's threads: a few slices keep a
         // 1080p frame within the frame time, when the cores are not shared
         // out among many files already.
-        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        const int cores = usableCores();
         av_opt_set_int(d->scaler, "threads", std::clamp(cores / 2 / std::max(1, openDecoders()), 1, 8), 0);
         if (sws_init_context(d->scaler, nullptr, nullptr) < 0) {
             sws_freeContext(d->scaler);

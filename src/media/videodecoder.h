@@ -142,6 +142,10 @@ public:
     // choose (one file alone). Many open files share the cores.
     static int decodeThreads();
     static int openDecoders();
+    // The cores the calling thread may run on (its affinity, as taskset or a
+    // container's limit sets it; the machine's count where there is none),
+    // at least one: threads are counted against these, not the machine's.
+    static int usableCores();
 
 private:
     struct Impl;

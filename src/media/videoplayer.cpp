@@ -412,6 +412,8 @@ void FFmpegPlayer::run()
         }
         if (!m_offline && (m_seekPending || (!m_workerEnded && m_queue.size() < QueueCapacity))) {
             decodeAhead(lock);
+            // A reader waiting for the queue (waitForQueued) looks again.
+            m_done.notify_all();
             continue;
         }
         m_wake.wait(lock);
@@ -787,6 +789,16 @@ std::size_t FFmpegPlayer::queuedFrames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_queue.size();
+}
+
+bool FFmpegPlayer::waitForQueued(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto queued = [this] {
+        return std::any_of(m_queue.begin(), m_queue.end(), [this](const Queued& q) { return q.generation == m_generation; });
+    };
+    m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return queued() || m_failed || m_quit; });
+    return queued();
 }
 
 int FFmpegPlayer::loopCount() const

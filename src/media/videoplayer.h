@@ -131,6 +131,11 @@ public:
     void setBottomRowFirst(bool on);
 
     std::size_t queuedFrames() const;
+    // Until the worker has queued something for update() (a frame or the
+    // end), the player failed, or timeoutMs passed; true when something is
+    // queued. For a reader with nothing else to do meanwhile: the render
+    // thread never waits here.
+    bool waitForQueued(int timeoutMs);
     int loopCount() const;
     // How often the clock was set by the sound being heard.
     int soundCorrections() const;

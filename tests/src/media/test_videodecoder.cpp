@@ -16,6 +16,10 @@
 #include <cstdlib>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 
 using OV2::DecodedFrame;
@@ -162,3 +166,47 @@ TEST(VideoDecoderRows, BottomRowFirstTurnsRgbaOverAndLeavesPlanes)
     EXPECT_EQ(planes.format, PixelFormat::YUV420P);
     EXPECT_FALSE(planes.bottomRowFirst);
 }
+
+#ifdef __linux__
+// Threads are counted against the cores this thread may run on (as taskset
+// leaves them), not the machine's: two files open at once on two allowed
+// cores get one decoding thread each.
+TEST(VideoDecoderThreads, AreCountedAgainstTheCoresTheThreadMayUse)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    if (CPU_COUNT(&all) < 4)
+        GTEST_SKIP() << "two allowed cores look like the machine's own below four";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            CPU_SET(cpu, &two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    struct Restore
+    {
+        cpu_set_t set;
+        ~Restore() { sched_setaffinity(0, sizeof(set), &set); }
+    } restore{all};
+
+    QTemporaryDir dir;
+    const QString clip = OV2::test::colourClip(dir.path());
+    ASSERT_FALSE(clip.isEmpty());
+    VideoDecoder first, second;
+    QString error;
+    ASSERT_TRUE(first.open(clip, false, &error)) << error.toStdString();
+    ASSERT_TRUE(second.open(clip, false, &error)) << error.toStdString();
+    ASSERT_EQ(VideoDecoder::openDecoders(), 2);
+    EXPECT_EQ(VideoDecoder::usableCores(), 2);
+    EXPECT_EQ(VideoDecoder::decodeThreads(), 1);
+    // Both still decode.
+    DecodedFrame frame;
+    EXPECT_EQ(first.decodeNext(frame), VideoDecoder::Status::Frame);
+    EXPECT_EQ(second.decodeNext(frame), VideoDecoder::Status::Frame);
+
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(VideoDecoder::usableCores(), CPU_COUNT(&all));
+    EXPECT_EQ(VideoDecoder::decodeThreads(), CPU_COUNT(&all) / 2);
+}
+#endif

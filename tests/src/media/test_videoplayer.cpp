@@ -463,6 +463,29 @@ TEST_F(VideoPlayerTest, PlayingLoopsInsideTheRangeAndSeeksExactly)
     EXPECT_EQ(frameIndexOf(player->frame()), 15);
 }
 
+// A reader with nothing else to do waits for what the worker queues rather
+// than polling: played as fast as it decodes, each wait ends with something
+// to take, and the frames come in order up to the last one, then the end.
+TEST_F(VideoPlayerTest, AReaderWaitsForTheQueuedFramesAndTheEnd)
+{
+    auto player = open(s_clip);
+    player->setPlaybackRate(1000.0);
+    player->seek(0.0);
+    player->setState(PlayerState::Playing);
+    std::vector<int> shown;
+    bool ended = false;
+    for (int waits = 0; !ended && waits < 10000; ++waits) {
+        ASSERT_TRUE(player->waitForQueued(10000)) << "after frame " << (shown.empty() ? -1 : shown.back());
+        if (player->update())
+            shown.push_back(frameIndexOf(player->frame()));
+        ended = player->takeEnded();
+    }
+    EXPECT_TRUE(ended);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.back(), 49);
+}
+
 TEST_F(VideoPlayerTest, GifPicturesKeepTheirOwnDelays)
 {
     const QString gif = OV2::test::delayedGif(s_dir->path());
