@@ -18,6 +18,8 @@ extern "C" {
 #include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <deque>
 #include <thread>
 
@@ -128,6 +130,66 @@ float planeSample(const std::uint8_t* plane, int sampleBytes, std::size_t index)
     const std::uint8_t* p = plane + index * 2;
     return float(unsigned(p[0]) | (unsigned(p[1]) << 8)) / 65535.f;
 }
+
+// Planar 10-bit 4:2:0 and 4:2:2 pictures (ProRes, deep H.264 and HEVC) into
+// RGBA rows, nearest chroma sample as SWS_POINT takes it, with the stream's
+// matrix and range: swscale has no fast path for these and spends more on
+// them than the decoder does. The matrix is the one the GPU converter
+// applies (yuvToRgbRows). Each row's chroma is first widened to one sample
+// a pixel, so that the conversion reads three rows in step and writes one
+// 32-bit word a pixel: loops the compiler turns into vector code.
+class DeepPlanesToRgba
+{
+public:
+    static bool takes(int format) { return format == AV_PIX_FMT_YUV420P10 || format == AV_PIX_FMT_YUV422P10; }
+
+    DeepPlanesToRgba(PixelFormat layout, YuvColour colour, int width)
+        : m_cb(std::size_t(width)), m_cr(std::size_t(width))
+    {
+        const std::array<float, 12> m = yuvToRgbRows(layout, colour);
+        // A sample s reads as s / 65535 in the shader, the result as 0..1;
+        // the half rounds the truncation that follows.
+        for (std::size_t i = 0; i < 12; ++i)
+            m_c[i] = i % 4 == 3 ? m[i] * 255.f + 0.5f : m[i] * (255.f / 65535.f);
+    }
+
+    // Row y of the picture into out (width RGBA pixels).
+    void row(const AVFrame* source, int y, std::uint8_t* out)
+    {
+        const int chromaRow = source->format == AV_PIX_FMT_YUV420P10 ? y / 2 : y;
+        const auto* luma = reinterpret_cast<const std::uint16_t*>(source->data[0] + std::ptrdiff_t(y) * source->linesize[0]);
+        const auto* cb =
+            reinterpret_cast<const std::uint16_t*>(source->data[1] + std::ptrdiff_t(chromaRow) * source->linesize[1]);
+        const auto* cr =
+            reinterpret_cast<const std::uint16_t*>(source->data[2] + std::ptrdiff_t(chromaRow) * source->linesize[2]);
+        const int width = source->width;
+        std::uint16_t* wideCb = m_cb.data();
+        std::uint16_t* wideCr = m_cr.data();
+        for (int x = 0; x < width; ++x) {
+            wideCb[x] = cb[x >> 1];
+            wideCr[x] = cr[x >> 1];
+        }
+        const float* c = m_c;
+        for (int x = 0; x < width; ++x) {
+            const float l = float(luma[x]), u = float(wideCb[x]), v = float(wideCr[x]);
+            const std::uint32_t r = channel(c[0] * l + c[1] * u + c[2] * v + c[3]);
+            const std::uint32_t g = channel(c[4] * l + c[5] * u + c[6] * v + c[7]);
+            const std::uint32_t b = channel(c[8] * l + c[9] * u + c[10] * v + c[11]);
+            // Bytes R, G, B, A in memory.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            const std::uint32_t word = r | (g << 8) | (b << 16) | 0xFF000000u;
+#else
+            const std::uint32_t word = (r << 24) | (g << 16) | (b << 8) | 0xFFu;
+#endif
+            std::memcpy(out + std::size_t(x) * 4, &word, 4);
+        }
+    }
+
+private:
+    static std::uint32_t channel(float v) { return std::uint32_t(std::min(std::max(v, 0.f), 255.f)); }
+    float m_c[12] = {};
+    std::vector<std::uint16_t> m_cb, m_cr;
+};
 
 } // namespace
 
@@ -614,6 +676,21 @@ bool VideoDecoder::convert(DecodedFrame& out)
         return true;
     }
     const AVPixelFormat output = m_preferPackedYuv && packsToUyvy(source->format, w) ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_RGBA;
+    if (output == AV_PIX_FMT_RGBA && DeepPlanesToRgba::takes(source->format)) {
+        const PlanarSource* planar = planarSourceOf(source->format);
+        DeepPlanesToRgba converter(planar->format, colourOf(source, *planar), w);
+        out.width = w;
+        out.height = h;
+        out.format = PixelFormat::RGBA;
+        out.colour = YuvColour();
+        out.bottomRowFirst = m_bottomRowFirst;
+        out.pixels.resize(std::size_t(out.rowBytes()) * std::size_t(h));
+        for (int y = 0; y < h; ++y) {
+            const int row = out.bottomRowFirst ? h - 1 - y : y;
+            converter.row(source, y, out.pixels.data() + std::size_t(row) * std::size_t(out.rowBytes()));
+        }
+        return true;
+    }
     if (!d->scaler || w != d->scalerWidth || h != d->scalerHeight || source->format != d->scalerFormat
         || output != d->scalerOutput) {
         sws_freeContext(d->scaler);
