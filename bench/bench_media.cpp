@@ -3,7 +3,7 @@
 // temporary folder) are each decoded alone by the decoder, then played through
 // the player layer as fast as they decode, each new frame uploaded through the
 // texture uploader on this thread, beside `ffmpeg -i clip -f null -` on the
-// same file in the same run, in three rounds that take turns; then sixteen
+// same file in the same run, in five rounds that take turns; then sixteen
 // 720p clips play at once in real time and each one's shown frame rate is
 // reported. Prints one line per measure.
 #include "src/core/coreresources.h"
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
 
         // In turns, so that each of ours meets the load the reference met
         // just before it; each measure is the median of its rounds.
-        constexpr int Rounds = 3;
+        constexpr int Rounds = 5;
         std::vector<double> ffmpegFps, decodeFps, playerFps, aloneRatios, uploadRatios;
         for (int round = 0; round < Rounds; ++round) {
             ffmpegFps.push_back(ffmpegRate());
