@@ -276,6 +276,10 @@ struct VideoDecoder::Impl
     AVPixelFormat hardwareFormat = AV_PIX_FMT_NONE;
     SwsContext* scaler = nullptr;
     int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1, scalerOutput = -1;
+    // The matrix and range the scaler was last told, for YUV pictures it
+    // turns into RGBA.
+    bool scalerColourSet = false;
+    YuvColour scalerColour;
     int stream = -1;
     AVRational timeBase{1, 1};
     std::int64_t startTime = 0;
@@ -701,7 +705,10 @@ bool VideoDecoder::convert(DecodedFrame& out)
         av_opt_set_int(d->scaler, "dstw", w, 0);
         av_opt_set_int(d->scaler, "dsth", h, 0);
         av_opt_set_int(d->scaler, "dst_format", output, 0);
-        av_opt_set_int(d->scaler, "sws_flags", SWS_POINT, 0);
+        // swscale's vector path from YUV to RGB leaves the last pixels of a
+        // row unwritten unless the width is a multiple of 16: other widths
+        // take its exact path.
+        av_opt_set_int(d->scaler, "sws_flags", w % 16 == 0 ? SWS_POINT : SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, 0);
         // Conversion runs beside the decoder's threads: a few slices keep a
         // 1080p frame within the frame time, when the cores are not shared
         // out among many files already.
@@ -716,6 +723,24 @@ bool VideoDecoder::convert(DecodedFrame& out)
         d->scalerHeight = h;
         d->scalerFormat = source->format;
         d->scalerOutput = output;
+        d->scalerColourSet = false;
+    }
+    // YUV becomes RGBA with the stream's matrix and range, as the GPU
+    // converter applies them, rather than swscale's BT.601 default.
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(source->format));
+    if (output == AV_PIX_FMT_RGBA && desc && desc->nb_components >= 3 && !(desc->flags & AV_PIX_FMT_FLAG_RGB)) {
+        const PlanarSource* planar = planarSourceOf(source->format);
+        const bool jpeg = std::strncmp(desc->name, "yuvj", 4) == 0;
+        const YuvColour colour =
+            colourOf(source, planar ? *planar : PlanarSource{AVPixelFormat(source->format), PixelFormat::RGBA, jpeg});
+        if (!d->scalerColourSet || colour != d->scalerColour) {
+            const int* coefficients =
+                sws_getCoefficients(colour.matrix == YuvMatrix::BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+            sws_setColorspaceDetails(d->scaler, coefficients, colour.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
+                                     1 << 16);
+            d->scalerColour = colour;
+            d->scalerColourSet = true;
+        }
     }
     out.width = w;
     out.height = h;

@@ -98,29 +98,30 @@ TEST(VideoDecoderPlanes, PicturesKeepTheirPlanesAndTheStreamsColour)
             continue;
         EXPECT_EQ(frame.colour, c.colour) << int(frame.colour.matrix) << " " << frame.colour.fullRange;
 
-        // A 10-bit picture converted to RGBA on the CPU (planes not asked)
-        // is the picture its planes read as, with the same matrix and range,
-        // within a step of rounding, bottom row first or not.
-        if (c.format == PixelFormat::YUV420P10 || c.format == PixelFormat::YUV422P10) {
-            for (const bool bottomFirst : {false, true}) {
-                VideoDecoder converting;
-                converting.setBottomRowFirst(bottomFirst);
-                ASSERT_TRUE(converting.open(clip, false, &error)) << error.toStdString();
-                DecodedFrame rgba;
-                ASSERT_EQ(converting.decodeNext(rgba), VideoDecoder::Status::Frame);
-                ASSERT_EQ(rgba.format, PixelFormat::RGBA);
-                ASSERT_EQ(rgba.pixels.size(), rgba.byteSize());
-                EXPECT_EQ(rgba.bottomRowFirst, bottomFirst);
-                int worst = 0;
-                for (int y = 0; y < c.height; ++y)
-                    for (int x = 0; x < c.width; ++x) {
-                        const auto got = rgba.rgbaAt(x, y);
-                        const auto planes = frame.rgbaAt(x, y);
-                        for (std::size_t k = 0; k < 4; ++k)
-                            worst = std::max(worst, std::abs(int(got[k]) - int(planes[k])));
-                    }
-                EXPECT_LE(worst, 1) << (bottomFirst ? "bottom row first" : "top row first");
-            }
+        // A picture converted to RGBA on the CPU (planes not asked) is the
+        // picture its planes read as, with the same matrix and range, within
+        // a step of rounding (10-bit pictures, which the decoder converts
+        // itself) or a few (8-bit ones, through swscale's tables), bottom
+        // row first or not.
+        const bool deep = c.format == PixelFormat::YUV420P10 || c.format == PixelFormat::YUV422P10;
+        for (const bool bottomFirst : {false, true}) {
+            VideoDecoder converting;
+            converting.setBottomRowFirst(bottomFirst);
+            ASSERT_TRUE(converting.open(clip, false, &error)) << error.toStdString();
+            DecodedFrame rgba;
+            ASSERT_EQ(converting.decodeNext(rgba), VideoDecoder::Status::Frame);
+            ASSERT_EQ(rgba.format, PixelFormat::RGBA);
+            ASSERT_EQ(rgba.pixels.size(), rgba.byteSize());
+            EXPECT_EQ(rgba.bottomRowFirst, bottomFirst);
+            int worst = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const auto got = rgba.rgbaAt(x, y);
+                    const auto planes = frame.rgbaAt(x, y);
+                    for (std::size_t k = 0; k < 4; ++k)
+                        worst = std::max(worst, std::abs(int(got[k]) - int(planes[k])));
+                }
+            EXPECT_LE(worst, deep ? 1 : 3) << (bottomFirst ? "bottom row first" : "top row first");
         }
 
         // ffmpeg reads a stream that names no matrix as BT.601 whatever its
