@@ -130,9 +130,10 @@ TEST_F(FillingPageInMainWindow, ADrawnPathBecomesTheSnakeOfTheGroupAndRunsOverIt
 
 // "Special"'s first mode, Inside, fills each face of the group about the
 // face's own centre (the custom centre, which the mode follows by default):
-// two faces drawn before the mode is switched on and one drawn after. A
-// look added to a face already drawn takes the face's centre at once,
-// without waiting for the centre to move.
+// two faces drawn before the mode is switched on and one drawn after, and
+// the same faces in a duplicate of the sequence. A look added to a face
+// already drawn takes the face's centre at once, without waiting for the
+// centre to move.
 TEST_F(FillingPageInMainWindow, InsideFillsEveryFaceOfTheGroupAboutItsOwnCentre)
 {
     OV_GroupContent* group = edited().groupContents().front();
@@ -146,11 +147,25 @@ TEST_F(FillingPageInMainWindow, InsideFillsEveryFaceOfTheGroupAboutItsOwnCentre)
     ASSERT_TRUE(spinUntil([&] { return on && fx.hasEffect(Effect::FillInside); }));
     fx.setFillInsideColor(glm::vec4(1.f, 0.f, 0.f, 1.f));
     ASSERT_FALSE(addFace(group->groupId, 0.3f, y, side).isNull());
-    const QImage frame = renderedFrame();
-    ASSERT_FALSE(frame.isNull());
     // The centroid of each right triangle, where the fill is opaque.
-    for (float x : {-0.9f, -0.3f, 0.3f})
-        EXPECT_TRUE(redAt(frame, Coordinates(x + side / 3.f, y + side / 3.f))) << "the face at " << x << " is not filled";
+    const auto everyFaceFilled = [&](const QImage& frame) {
+        ASSERT_FALSE(frame.isNull());
+        for (float x : {-0.9f, -0.3f, 0.3f})
+            EXPECT_TRUE(redAt(frame, Coordinates(x + side / 3.f, y + side / 3.f))) << "the face at " << x << " is not filled";
+    };
+    everyFaceFilled(renderedFrame());
+
+    // A duplicate of the sequence draws its own looks on the same faces.
+    const SceneID source = edited().id();
+    SequenceManager::instance()->duplicateSequence(source);
+    ASSERT_TRUE(spinUntil([] { return SequenceManager::instance()->sequenceIds().size() == 2u; }));
+    SceneID copy;
+    for (SceneID id : SequenceManager::instance()->sequenceIds())
+        if (id != source)
+            copy = id;
+    ASSERT_TRUE(settle());
+    SCOPED_TRACE("the duplicated sequence");
+    everyFaceFilled(drawnSceneFrame(*window->glManager(), copy));
 }
 
 } // namespace fillingmainwindow
