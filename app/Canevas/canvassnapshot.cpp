@@ -38,7 +38,9 @@ CanvasShapeData takeShapeData(const MappingGeoObject& shape, const Mapping& map,
     CanvasShapeData d;
     d.id = shape.id();
     d.kind = shape.isPlayer() ? 3 : 2;
-    d.ellipse = shape.isEllipse();
+    // A circle made on the canvas is a curve like any other: its tangents
+    // show, and can be dragged, as any curve's do.
+    d.ellipse = shape.kind() == MappingGeoObjectKind::Ellipsis;
     d.selected = shape.selected();
     d.locked = shape.locked();
     d.mask = shape.mask();

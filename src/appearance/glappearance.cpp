@@ -5,6 +5,7 @@
 #include "src/core/base/glutils.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
+#include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
 
 #include <QOpenGLFunctions_3_3_Core>
@@ -152,6 +153,10 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
         look(clientValue(m_clients, hook.first));
     }
     findTimeRates();
+    // A look added to a curve already in place starts from the curve's
+    // custom centre: the curve sends it again only when it moves.
+    if (const auto* curve = dynamic_cast<const Curve*>(geometry()))
+        m_customCenter = QVector2D(curve->customCenterRef().x, curve->customCenterRef().y);
     if (m_clients.hasClient("customCenter"))
         m_clients.setValue("customCenter", AnyValue(glm::vec2(m_customCenter.x(), m_customCenter.y())));
     m_initialized = true;

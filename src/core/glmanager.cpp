@@ -212,7 +212,7 @@ void GLManager::construct(bool singleThreaded)
     // Called with the queue's lock held: emitting a queued signal only posts.
     m_taskQueue = std::make_unique<TaskQueue>(owner, [this] {
         if (m_worker)
-            emit m_worker->askForWork();
+            m_worker->requestWork();
     });
     m_context = std::make_unique<QOpenGLContext>();
     m_surface = std::make_unique<QOffscreenSurface>();

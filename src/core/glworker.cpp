@@ -133,7 +133,9 @@ void GLWorker::init()
     m_idleTimer->setSingleShot(true);
     m_idleTimer->setTimerType(Qt::PreciseTimer);
     connect(m_idleTimer, &QTimer::timeout, this, &GLWorker::onIdleTimerTimeout);
-    emit askForWork();
+    // An asking made before the connection above reached no one.
+    m_workPosted.store(false);
+    requestWork();
 }
 
 void GLWorker::setContext(QOpenGLContext* context, QSurface* surface)
@@ -216,6 +218,12 @@ void GLWorker::finish()
     deleteLater();
 }
 
+void GLWorker::requestWork()
+{
+    if (!m_workPosted.exchange(true))
+        emit askForWork();
+}
+
 bool GLWorker::makeCurrentForFrame()
 {
     if (QOpenGLContext::currentContext() == m_context)
@@ -231,6 +239,8 @@ void GLWorker::startGreenLight(int ms)
 
 void GLWorker::work()
 {
+    // Cleared before the tasks run: one posted while they run asks again.
+    m_workPosted.store(false);
     ++m_wakes;
     if (m_finished)
         return;
@@ -254,14 +264,14 @@ void GLWorker::work()
         // An exception must not cross the event loop; the tasks behind the
         // failed one run in the next turn.
         qWarning().noquote() << "GLWorker: a task threw:" << e.what();
-        emit askForWork();
+        requestWork();
     } catch (...) {
         qWarning().noquote() << "GLWorker: a task threw";
-        emit askForWork();
+        requestWork();
     }
     // Tasks left by the per-call limit get no new notify from the queue.
     if (m_manager->taskQueue().pendingCount() > 0)
-        emit askForWork();
+        requestWork();
     if (m_finished)
         return;
     const bool rendering = m_renderingRequested.load();
@@ -347,7 +357,7 @@ void GLWorker::renderFrame()
         if (s.advanceClockFixedStep)
             s.advanceClockFixedStep(manager, step);
         m_fpsRunBroken = true;
-        emit askForWork();
+        requestWork();
         return;
     }
     if (s.countFrame)

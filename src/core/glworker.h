@@ -106,6 +106,12 @@ public:
     static void setPreviewWaitLimitMs(int ms);
     static int previewWaitLimitMs();
 
+    // Asks for a call of work() from the event loop, from any thread. At most
+    // one call is waiting at a time: askings before it runs join it, so that
+    // a queue of calls, each rendering a frame of its own in fixed steps,
+    // never keeps the thread's timers and other events waiting.
+    void requestWork();
+
 signals:
     void askForWork();
     void askForRendering();
@@ -175,6 +181,8 @@ private:
     bool m_previewWaiting = false;
     bool m_previewWaitReported = false;
     std::atomic<std::uint64_t> m_wakes{0};
+    // A call of work() is posted and has not started yet.
+    std::atomic<bool> m_workPosted{false};
 };
 
 } // namespace OV2

@@ -363,8 +363,9 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
         ASSERT_TRUE(QTest::qWaitFor([&] { return undo->doneCount() == steps + 1; }, 10000));
         const MappingGeoObjectID made = map->mappingGeoObjects().ids().back();
         EXPECT_EQ(map->mappingGeoObject(made)->kind(), c.made);
-        // The canvas draws an ellipse's outline without tangents.
-        EXPECT_EQ(takeShapeData(*map->mappingGeoObject(made), *map, false).ellipse, c.kind == 1);
+        // The canvas draws every shape it makes, the circle too, as a curve
+        // whose tangents show.
+        EXPECT_FALSE(takeShapeData(*map->mappingGeoObject(made), *map, false).ellipse);
         const std::vector<Coordinates> expected = OV_GLEvent::shapePoints(c.kind, canvasAt(at), c.count, ratio);
         const std::vector<Coordinates> vertices = verticesOf(made);
         if (c.made != MappingGeoObjectKind::Player) {

@@ -2,7 +2,9 @@
 // on the Snake tab puts the canvas in snake mode, a drag over two of the
 // current group's three faces collects them, "Validate path" gives the
 // group's snake that path as one undo step, and the drawn frame shows the
-// snake running over those two faces while the third keeps its colour.
+// snake running over those two faces while the third keeps its colour;
+// and the Special tab's Inside fills each face of the group about its own
+// centre.
 
 #include "app/support_mainwindowfixture.h"
 
@@ -124,6 +126,46 @@ TEST_F(FillingPageInMainWindow, ADrawnPathBecomesTheSnakeOfTheGroupAndRunsOverIt
     // Undone, the group's snake has no path again.
     undo().undoLastDoneAction();
     EXPECT_TRUE(spinUntil([&] { return fx.snake().snakeObjects.empty(); }));
+}
+
+// "Special"'s first mode, Inside, fills each face of the group about the
+// face's own centre (the custom centre, which the mode follows by default):
+// two faces drawn before the mode is switched on and one drawn after, and
+// the same faces in a duplicate of the sequence. A look added to a face
+// already drawn takes the face's centre at once, without waiting for the
+// centre to move.
+TEST_F(FillingPageInMainWindow, InsideFillsEveryFaceOfTheGroupAboutItsOwnCentre)
+{
+    OV_GroupContent* group = edited().groupContents().front();
+    edited().setCurrentGroup(group->groupId);
+    const float y = -0.2f, side = 0.4f;
+    ASSERT_FALSE(addFace(group->groupId, -0.9f, y, side).isNull());
+    ASSERT_FALSE(addFace(group->groupId, -0.3f, y, side).isNull());
+    GroupEffectsBackend& fx = *group->groupEffectsBackend();
+    bool on = false;
+    fx.toggleEffect(Effect::FillInside, true, [&on](bool) { on = true; });
+    ASSERT_TRUE(spinUntil([&] { return on && fx.hasEffect(Effect::FillInside); }));
+    fx.setFillInsideColor(glm::vec4(1.f, 0.f, 0.f, 1.f));
+    ASSERT_FALSE(addFace(group->groupId, 0.3f, y, side).isNull());
+    // The centroid of each right triangle, where the fill is opaque.
+    const auto everyFaceFilled = [&](const QImage& frame) {
+        ASSERT_FALSE(frame.isNull());
+        for (float x : {-0.9f, -0.3f, 0.3f})
+            EXPECT_TRUE(redAt(frame, Coordinates(x + side / 3.f, y + side / 3.f))) << "the face at " << x << " is not filled";
+    };
+    everyFaceFilled(renderedFrame());
+
+    // A duplicate of the sequence draws its own looks on the same faces.
+    const SceneID source = edited().id();
+    SequenceManager::instance()->duplicateSequence(source);
+    ASSERT_TRUE(spinUntil([] { return SequenceManager::instance()->sequenceIds().size() == 2u; }));
+    SceneID copy;
+    for (SceneID id : SequenceManager::instance()->sequenceIds())
+        if (id != source)
+            copy = id;
+    ASSERT_TRUE(settle());
+    SCOPED_TRACE("the duplicated sequence");
+    everyFaceFilled(drawnSceneFrame(*window->glManager(), copy));
 }
 
 } // namespace fillingmainwindow

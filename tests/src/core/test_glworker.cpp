@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using OV2::GLManager;
@@ -302,6 +303,38 @@ TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
         EXPECT_GE(median, c.minMs) << "moving " << c.moving << " slow " << c.slow;
         EXPECT_LE(median, c.maxMs) << "moving " << c.moving << " slow " << c.slow;
     }
+}
+
+// Frames in fixed steps (an export) follow one another as fast as they
+// render while other threads post tasks (a decoder's frames, the
+// ressources). A call of the thread's own asked for while one is waiting
+// joins it, so a queued call (the export's next step, a heartbeat) runs
+// between two frames instead of behind every frame asked for meanwhile.
+TEST_P(Worker, FixedStepFramesLetAQueuedCallThroughBetweenTwoFrames)
+{
+    manager->setFixedStepMode(true);
+    manager->setRenderingEnabled(true);
+    std::atomic<bool> posting{true};
+    std::thread poster([&] {
+        while (posting.load()) {
+            manager->post([] {}, false);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    // Long enough for a queue of askings to build up.
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 20000; }, 60000));
+    // Read just before posting: a frame or two may still slip in between.
+    std::atomic<int> framesAtRun{-1};
+    const int framesAtPost = g_frames.load();
+    QMetaObject::invokeMethod(manager->worker(), [&] { framesAtRun = g_frames.load(); }, Qt::QueuedConnection);
+    const bool ran = OV2::test::spinUntil([&] { return framesAtRun.load() >= 0; }, 60000);
+    posting = false;
+    poster.join();
+    manager->setRenderingEnabled(false);
+    manager->setFixedStepMode(false);
+    manager->waitForPendingTasks();
+    ASSERT_TRUE(ran);
+    EXPECT_LE(framesAtRun.load() - framesAtPost, 8) << "the queued call waited behind that many frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Worker, ::testing::Values(false, true),
