@@ -343,6 +343,40 @@ TEST_F(SourcesSettings, StreamListHoldsNoStreamTheDevicesAndTheStoredOne)
     EXPECT_EQ(list->currentIndex(), 2);
 }
 
+TEST_F(SourcesSettings, ThePanelIsDarkAndEveryLabelReadsOnIt)
+{
+    // Shown as the "Set" button shows it: each label's background is the
+    // panel's dark one and its text light on it.
+    const std::vector<std::function<OV_Source*()>> kinds = {
+        [&] { return added([&](auto cb) { controller->addCameraSource(cb, MediaID(), MediaID()); }); },
+        [&] { return addText(); },
+    };
+    for (const auto& make : kinds) {
+        OV_Source* source = make();
+        ASSERT_TRUE(source);
+        OV_SourcesSettings* panel = source->settingsWidget();
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        const QImage shown = panel->grab().toImage();
+        int labels = 0;
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->window() != panel || label->text().isEmpty() || label->width() < 4)
+                continue;
+            ++labels;
+            const QRect area(label->mapTo(panel, QPoint(0, 0)), label->size());
+            int lightest = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+            const int background = qGray(shown.pixel(area.topLeft() + QPoint(1, 1)));
+            EXPECT_LT(background, 0x50) << label->text().toStdString() << " on a light background";
+            EXPECT_GT(lightest - background, 0x60) << label->text().toStdString() << " hardly readable";
+        }
+        EXPECT_GT(labels, 3) << int(source->kind());
+        panel->hide();
+    }
+}
+
 TEST_F(SourcesSettings, LongContentsScrollInsideTheTallestPanel)
 {
     OV_Source* text = addText();
