@@ -204,7 +204,10 @@ OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
                    | (parent ? Qt::Widget : Qt::Tool));
     setFixedWidth(panelWidth);
     setMaximumHeight(maximumPanelHeight);
-    setAutoFillBackground(true);
+    // The style sheet paints the panel's background and border only when
+    // asked to: a widget class of its own gets no styled background by
+    // itself, and the panel would show what lies under it.
+    setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(panelStyleSheet());
     build();
     hide();

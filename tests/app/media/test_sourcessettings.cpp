@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -345,8 +346,15 @@ TEST_F(SourcesSettings, StreamListHoldsNoStreamTheDevicesAndTheStoredOne)
 
 TEST_F(SourcesSettings, ThePanelIsDarkAndEveryLabelReadsOnIt)
 {
-    // Shown as the "Set" button shows it: each label's background is the
-    // panel's dark one and its text light on it.
+    // Shown as the "Set" button shows it, over whatever lies below (here a
+    // white window): each label's background is the panel's dark one and
+    // its text light on it.
+    QWidget below;
+    below.setAutoFillBackground(true);
+    QPalette white = below.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    below.setPalette(white);
+    below.resize(600, 700);
     const std::vector<std::function<OV_Source*()>> kinds = {
         [&] { return added([&](auto cb) { controller->addCameraSource(cb, MediaID(), MediaID()); }); },
         [&] { return addText(); },
@@ -355,15 +363,18 @@ TEST_F(SourcesSettings, ThePanelIsDarkAndEveryLabelReadsOnIt)
         OV_Source* source = make();
         ASSERT_TRUE(source);
         OV_SourcesSettings* panel = source->settingsWidget();
+        panel->setParent(&below);
+        panel->move(10, 10);
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-        const QImage shown = panel->grab().toImage();
+        below.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+        const QImage shown = below.grab().toImage();
         int labels = 0;
         for (QLabel* label : panel->findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->window() != panel || label->text().isEmpty() || label->width() < 4)
+            if (!label->isVisible() || label->window() != &below || label->text().isEmpty() || label->width() < 4)
                 continue;
             ++labels;
-            const QRect area(label->mapTo(panel, QPoint(0, 0)), label->size());
+            const QRect area(label->mapTo(&below, QPoint(0, 0)), label->size());
             int lightest = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
@@ -374,6 +385,7 @@ TEST_F(SourcesSettings, ThePanelIsDarkAndEveryLabelReadsOnIt)
         }
         EXPECT_GT(labels, 3) << int(source->kind());
         panel->hide();
+        panel->setParent(nullptr);
     }
 }
 
