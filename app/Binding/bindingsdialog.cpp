@@ -189,7 +189,9 @@ const QString& controlsStyleSheet()
         " border-bottom: 1px solid #282828; }"
         "QScrollArea, QWidget#rows { background: #232323; }"
         "QPushButton#learnButton:checked { background: #ffb11b; color: #000000; }"
-        "QLabel#command[pending=\"true\"] { color: #e04040; }");
+        "QLabel#command[pending=\"true\"] { color: #e04040; }"
+        "QWidget#bindingRow { background: #2c2c2c; border-bottom: 1px solid #111111; }"
+        "QWidget#bindingRow[highlight=\"true\"] { background: #707070; }");
     return sheet;
 }
 

@@ -1,5 +1,7 @@
 #include "app/Binding/bindingwidget.h"
 
+#include "app/Canevas/selectionmenu.h"
+
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
@@ -9,6 +11,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <utility>
 
 namespace OV2 {
 
@@ -32,12 +35,27 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     m_data->setObjectName(QStringLiteral("data"));
     m_data->setMinimumWidth(90);
 
+    // The row's background comes from the window's style sheet, lighter
+    // while its menu is open ("highlight").
+    setAttribute(Qt::WA_StyledBackground, true);
+    m_menu = new QMenu(this);
+    m_menu->setStyleSheet(SelectionMenu::styleSheetText);
+    m_deleteAction = m_menu->addAction(QStringLiteral("Delete assignment"));
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { setHighlighted(true); });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] { setHighlighted(false); });
+    connect(m_deleteAction, &QAction::triggered, this, &BindingWidget::askReset);
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(m_commandLabel, 1);
     layout->addWidget(m_data);
-    layout->addWidget(m_minimum);
-    layout->addWidget(m_maximum);
+    for (auto [text, box] : {std::pair{"min", m_minimum}, std::pair{"max", m_maximum}}) {
+        auto* name = new QLabel(QLatin1String(text), this);
+        name->setObjectName(QStringLiteral("label_") + QLatin1String(text));
+        name->setBuddy(box);
+        layout->addWidget(name);
+        layout->addWidget(box);
+    }
     layout->addWidget(m_forceToggle);
     updateRangeSpinBoxMinMax();
 
@@ -171,12 +189,22 @@ void BindingWidget::askReset()
     emit resetCommandAsked(m_command);
 }
 
+bool BindingWidget::isHighlighted() const
+{
+    return property("highlight").toBool();
+}
+
+void BindingWidget::setHighlighted(bool on)
+{
+    setProperty("highlight", on);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
 void BindingWidget::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    QAction* remove = menu.addAction(QStringLiteral("Delete assignment"));
-    if (menu.exec(event->globalPos()) == remove)
-        askReset();
+    m_menu->popup(event->globalPos(), m_deleteAction);
 }
 
 } // namespace OV2

@@ -20,6 +20,8 @@
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
+class QMenu;
+class QAction;
 
 namespace OV2 {
 
@@ -46,6 +48,10 @@ public:
     // The range boxes, in the control's units; each bounds the other.
     QDoubleSpinBox* minimumBox() const { return m_minimum; }
     QDoubleSpinBox* maximumBox() const { return m_maximum; }
+    // The context menu ("Delete assignment"); the row is highlighted while
+    // it is open.
+    QMenu* menu() const { return m_menu; }
+    bool isHighlighted() const;
 
 public slots:
     void setCommand(const QString& command);
@@ -69,6 +75,7 @@ protected:
 private:
     void boundBoxes();
     void showCommand();
+    void setHighlighted(bool on);
     float toUnits(float normalised) const;
     float fromUnits(float units) const;
 
@@ -79,6 +86,8 @@ private:
     QDoubleSpinBox* m_maximum = nullptr;
     QCheckBox* m_forceToggle = nullptr;
     QLabel* m_data = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_deleteAction = nullptr;
     bool m_pending = false;
     bool m_filling = false;
 };

@@ -1,5 +1,6 @@
 #include "app/media/addsourcemenu.h"
 
+#include "app/Canevas/selectionmenu.h"
 #include "app/media/decklinkmanager.h"
 #include "src/media/ndimedia.h"
 
@@ -10,6 +11,8 @@ const char* const AddSourceMenu::unavailableText = "Not available on this system
 AddSourceMenu::AddSourceMenu(QWidget* parent, bool withPlaylist) : QMenu(parent)
 {
     setToolTipsVisible(true);
+    // The dark look of the program's other menus.
+    setStyleSheet(OV2::SelectionMenu::styleSheetText);
     auto entry = [this](const QString& text, void (AddSourceMenu::*signal)(), bool available = true) {
         auto* action = new QAction(text, this);
         connect(action, &QAction::triggered, this, signal);

@@ -91,6 +91,14 @@ MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT = (21, 287)
 # The sources panel's add button and the master shaders panel's "+", each
 # from the window's top-right corner, their panel shown.
 SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
+# The first tile's thumbnail and "Set" in the sources panel, the right part
+# of the settings panel "Set" opens beside the canvas (its buttons, sliders
+# and texts, clear of the canvas's picture at the fitted zoom), and an empty
+# place of the sources panel, whose press closes the settings again.
+SOURCES_FIRST_TILE_BOX_FROM_TOP_RIGHT = (372, 112, 60, 40)
+SOURCES_FIRST_TILE_SET_FROM_TOP_RIGHT = (354, 183)
+SOURCE_SETTINGS_BOX_FROM_TOP_RIGHT = (630, 115, 230, 200)
+SOURCES_EMPTY_FROM_TOP_RIGHT = (220, 700)
 MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (130, 86)
 # In the Group Effects panel, from the window's top-right corner; the panel
 # takes the whole height beside the dock, so that its pages fit unscrolled.
@@ -548,6 +556,8 @@ class Show:
         self.x.click(*add)
         menu = self.only_popup(self.wait_popups_change(before, "the sources panel's add menu"))
         self.click(menu.at(0.5, SOURCES_ADD_VIDEO_AT))
+        tile = self.from_top_right(SOURCES_FIRST_TILE_BOX_FROM_TOP_RIGHT)
+        empty_tile = grab(self.display_name, tile)
         dialog = self.wait_window("Add media", "the Add media file dialog")
         # With no window manager the keys go to the window under the pointer.
         self.x.move(*dialog[2].at(0.5, 0.5))
@@ -556,6 +566,9 @@ class Show:
         self.key("Return")
         wait_until(lambda: not any(w[1] == "Add media" for w in self.x.windows_of(self.app.pid)), 20,
                    "the Add media dialog to close", alive=self.app.alive)
+        wait_until(lambda: grab(self.display_name, tile) != empty_tile, 20, "the clip's tile to show",
+                   alive=self.app.alive)
+        self.source_settings()
         # A player, and the clip dropped on it as from a file manager: it plays there.
         player = self.at(0.62, 0.70)
         self.click(player)
@@ -568,6 +581,27 @@ class Show:
         if not taken:
             raise Failure("the canvas did not take the clip dropped on the player")
         self.settle()
+
+    def source_settings(self):
+        """The clip's "Set" opens its settings beside the canvas: a dark panel
+        whose texts read on it (not the platform's light face); a press
+        elsewhere closes it."""
+        labels = self.from_top_right(SOURCE_SETTINGS_BOX_FROM_TOP_RIGHT)
+        before = self.stable_grab(labels)
+        self.click(self.from_top_right(SOURCES_FIRST_TILE_SET_FROM_TOP_RIGHT))
+        wait_until(lambda: grab(self.display_name, labels) != before, 10, "the clip's settings to show",
+                   alive=self.app.alive)
+        shown = self.stable_grab(labels)
+        pixels = [shown[i:i + 3] for i in range(0, len(shown), 3)]
+        dark = sum(1 for p in pixels if max(p) < 0x50)
+        light = sum(1 for p in pixels if min(p) > 0xa0)
+        if dark < 0.5 * len(pixels) or light == 0:
+            raise Failure("the clip's settings are not dark with light texts: %d of %d pixels dark, %d light"
+                          % (dark, len(pixels), light))
+        self.click(self.from_top_right(SOURCES_EMPTY_FROM_TOP_RIGHT))
+        wait_until(lambda: grab(self.display_name, labels) == before, 10, "the clip's settings to close",
+                   alive=self.app.alive)
+        print("the clip's settings showed dark with light texts and closed", flush=True)
 
     def save_project(self):
         """File > Save: the "Save Project As..." dialog takes a name typed

@@ -1,6 +1,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 
 #include "app/Binding/learnableregistration.h"
+#include "app/Canevas/selectionmenu.h"
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
@@ -483,6 +484,8 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     connect(m_menu, &AddSourceMenu::addPlaylistTriggered, this, &OV_SourcesBinPanel::addPlaylistRequested);
 
     m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("sourcesContextMenu"));
+    m_contextMenu->setStyleSheet(OV2::SelectionMenu::styleSheetText);
     m_deleteAction = m_contextMenu->addAction(QStringLiteral("Delete"), this, &OV_SourcesBinPanel::deleteSelectedSources);
     m_contextMenu->addSeparator();
     m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this, [this] {

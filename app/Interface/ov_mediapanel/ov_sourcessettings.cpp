@@ -93,6 +93,45 @@ QLabel* label(QWidget* parent, const QString& text)
     return new QLabel(text, parent);
 }
 
+// The panel's dark look: light grey labels, dark gradient buttons with the
+// accent on the chosen one of a pair and under the pointer, dark fields.
+const QString& panelStyleSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "#sourcesSettings { background-color: #343434; border: 1px solid #111111; }"
+        "QScrollArea, QWidget#settingsContent { background-color: transparent; }"
+        "QLabel, QCheckBox { color: #cccccc; }"
+        "QCheckBox { spacing: 8px; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; }"
+        "QCheckBox::indicator:unchecked { image: url(:/icones/checkbox/checkbox_off_32x32.png); }"
+        "QCheckBox::indicator:checked { image: url(:/icones/checkbox/checkbox_on_32x32.png); }"
+        "QPushButton { background: qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 rgba(30, 30, 30, 1),"
+        " stop:1 rgba(51, 51, 51, 1)); border: 1px solid #111111; color: white; border-radius: 4px;"
+        " font-size: 11px; padding: 2px 5px; min-width: 0px; }"
+        "QPushButton:disabled { color: #80FFFFFF; }"
+        "QPushButton:hover:!pressed { background: qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0,"
+        " stop:0 #b3901a stop:1 #ffb11b); color: #232323; }"
+        "QPushButton:pressed, QPushButton:checked { background: #ffb11b; color: #232323; }"
+        "QLineEdit { background: #282828; border: 1px solid #111111; border-radius: 2px; color: #d9d9d9; }"
+        "QAbstractSpinBox, QTimeEdit { color: white; background: #282828; border: 1px solid #111111;"
+        " border-radius: 2px; font-size: 11px; }"
+        "QAbstractSpinBox:disabled, QTimeEdit:disabled, QCheckBox:disabled { color: #80FFFFFF; }"
+        "QComboBox { border: 1px solid #111111; border-radius: 4px; background: qlineargradient(spread:pad,"
+        " x1:0 y1:1, x2:0 y2:0, stop:0 rgba(30, 30, 30, 1), stop:1 rgba(51, 51, 51, 1)); color: white;"
+        " padding: 0px 5px 0px 5px; }"
+        "QComboBox:disabled { background-color: #303030; color: #80e6e6e6; }"
+        "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right; width: 17px;"
+        " background-color: transparent; border: none; border-left: 1px solid #111111; }"
+        "QComboBox::down-arrow { image: url(:/icones/arrows/down.png); height: 5px; }"
+        "QComboBox QAbstractItemView { border: none; selection-background-color: #ffb11b;"
+        " selection-color: #232323; background-color: #3d3d3d; color: #e6e6e6; outline: 0px; }"
+        "QScrollBar { border: none; width: 6px; background-color: #1d1d1d; }"
+        "QScrollBar::handle { background: #555555; border-radius: 3px; margin: 3px 0px 3px 0px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { border: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
+    return sheet;
+}
+
 // The font list, which tells when its popup opens and closes.
 class FontList : public QFontComboBox
 {
@@ -165,11 +204,11 @@ OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
                    | (parent ? Qt::Widget : Qt::Tool));
     setFixedWidth(panelWidth);
     setMaximumHeight(maximumPanelHeight);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#sourcesSettings { background-color: #2a2e35; border: 1px solid #4a505a; }"
-                                 "#sourcesSettings QLabel, #sourcesSettings QCheckBox { color: #d0d4da; }"
-                                 "#sourcesSettings QPushButton { padding: 2px 5px; min-width: 0px; }"
-                                 "#sourcesSettings QPushButton:checked { background-color: #ffb11b; color: #101010; }"));
+    // The style sheet paints the panel's background and border only when
+    // asked to: a widget class of its own gets no styled background by
+    // itself, and the panel would show what lies under it.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(panelStyleSheet());
     build();
     hide();
     connect(m_textDialog.get(), &OV_TextEditDialog::applyTextRequest, this, [this](const QString& text) {
@@ -206,6 +245,10 @@ void OV_SourcesSettings::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     m_scroll->setWidget(m_content);
+    // The scroll area makes its widget paint the palette's window colour,
+    // which is light: the panel's own dark background shows through instead.
+    m_content->setObjectName(QStringLiteral("settingsContent"));
+    m_content->setAutoFillBackground(false);
     QWidget* c = m_content;
 
     // Playlist name.

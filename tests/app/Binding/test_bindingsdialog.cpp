@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -157,6 +158,56 @@ TEST_P(BindingsDialogTest, RowsFollowLearningAndDeleteAssignmentTouchesOneProtoc
     // The owner goes: its rows go.
     faders.clear();
     EXPECT_EQ(dialog->keyboardInterface().rowCount(), 0u);
+}
+
+TEST_P(BindingsDialogTest, ARowsDarkMenuHighlightsTheRowWhileOpenAndDeletesItsAssignment)
+{
+    Fader& f = fader(QStringLiteral("Master"));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnOsc(binding::OSC(QStringLiteral("/m/v")), f.id(), done); }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 1; }));
+    dialog->show();
+    dialog->showPage(LearnProtocol::OSC);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QPointer<BindingWidget> row = dialog->oscInterface().rowWidgets().front();
+    ASSERT_TRUE(test::spinUntil([&] { return row->isVisible(); }));
+    // Each range box has its name beside it.
+    for (const char* name : {"label_min", "label_max"}) {
+        auto* label = row->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_TRUE(label->isVisible()) << name;
+    }
+    const auto rowShade = [&] { return qGray(row->grab().toImage().pixel(1, 1)); };
+    const int resting = rowShade();
+    EXPECT_LT(resting, 0x50);
+
+    // A right click on the row, through the window as the pointer gives it.
+    const auto rightClick = [&] {
+        QTest::mouseClick(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          row->mapTo(dialog.get(), QPoint(12, row->height() / 2)));
+        return test::spinUntil([&] { return row->menu()->isVisible(); });
+    };
+    ASSERT_TRUE(rightClick());
+    EXPECT_TRUE(row->isHighlighted());
+    EXPECT_GT(rowShade(), resting + 0x30);
+    QMenu* menu = row->menu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Delete assignment"));
+    // The menu is dark like the canvas's, not the platform's light one.
+    EXPECT_LT(qGray(menu->grab().toImage().pixel(menu->width() - 3, menu->height() / 2)), 0x50);
+
+    // Closed without choosing: the row is as before and stays.
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(test::spinUntil([&] { return !menu->isVisible(); }));
+    EXPECT_FALSE(row->isHighlighted());
+    EXPECT_EQ(rowShade(), resting);
+    EXPECT_EQ(dialog->oscInterface().rowCount(), 1u);
+
+    // "Delete assignment" chosen: the binding and its row go.
+    ASSERT_TRUE(rightClick());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menu->actions().front()).center());
+    ASSERT_TRUE(test::spinUntil([&] { return !controller().getBinding(f.id()).osc.has_value(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 0; }));
+    EXPECT_EQ(rowsModified, 1);
 }
 
 TEST_P(BindingsDialogTest, NewRowsGoAboveTheFillerAndEditsRetuneTheInput)

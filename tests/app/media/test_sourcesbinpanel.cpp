@@ -8,6 +8,7 @@
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/media/addsourcemenu.h"
 #include "app/media/sourcekind.h"
 #include "src/interface/learnablecontrols.h"
 #include "src/media/playlistmedia.h"
@@ -104,6 +105,25 @@ TEST_P(SourcesBinPanelTest, ContextMenuOffersWhatTheSelectionAllows)
     for (const Row& row : rows) {
         select(row.selection);
         EXPECT_EQ(visibleEntries(), row.entries) << row.entries.join(", ").toStdString();
+    }
+}
+
+TEST_P(SourcesBinPanelTest, TheAddMenuAndTheContextMenuAreDark)
+{
+    // Both open over the dark panel; the platform's light menu was hard to
+    // read there. The area right of the entries is the menu's background.
+    OV_Source* a = image("a.png");
+    ASSERT_TRUE(a);
+    select({a->mediaId()});
+    panel->prepareContextMenu();
+    auto* add = panel->findChild<AddSourceMenu*>();
+    ASSERT_NE(add, nullptr);
+    for (QMenu* menu : {static_cast<QMenu*>(add), panel->contextMenu()}) {
+        menu->popup(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QImage shown = menu->grab().toImage();
+        EXPECT_LT(qGray(shown.pixel(shown.width() - 3, shown.height() / 2)), 0x50) << menu->actions().size();
+        menu->hide();
     }
 }
 

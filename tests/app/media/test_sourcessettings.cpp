@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -341,6 +342,51 @@ TEST_F(SourcesSettings, StreamListHoldsNoStreamTheDevicesAndTheStoredOne)
     EXPECT_EQ(list->itemText(1), QStringLiteral("/dev/video7"));
     EXPECT_EQ(list->itemText(2), QStringLiteral("vid_046d&pid_0825 (inactive)"));
     EXPECT_EQ(list->currentIndex(), 2);
+}
+
+TEST_F(SourcesSettings, ThePanelIsDarkAndEveryLabelReadsOnIt)
+{
+    // Shown as the "Set" button shows it, over whatever lies below (here a
+    // white window): each label's background is the panel's dark one and
+    // its text light on it.
+    QWidget below;
+    below.setAutoFillBackground(true);
+    QPalette white = below.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    below.setPalette(white);
+    below.resize(600, 700);
+    const std::vector<std::function<OV_Source*()>> kinds = {
+        [&] { return added([&](auto cb) { controller->addCameraSource(cb, MediaID(), MediaID()); }); },
+        [&] { return addText(); },
+    };
+    for (const auto& make : kinds) {
+        OV_Source* source = make();
+        ASSERT_TRUE(source);
+        OV_SourcesSettings* panel = source->settingsWidget();
+        panel->setParent(&below);
+        panel->move(10, 10);
+        panel->show();
+        below.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+        const QImage shown = below.grab().toImage();
+        int labels = 0;
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->window() != &below || label->text().isEmpty() || label->width() < 4)
+                continue;
+            ++labels;
+            const QRect area(label->mapTo(&below, QPoint(0, 0)), label->size());
+            int lightest = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+            const int background = qGray(shown.pixel(area.topLeft() + QPoint(1, 1)));
+            EXPECT_LT(background, 0x50) << label->text().toStdString() << " on a light background";
+            EXPECT_GT(lightest - background, 0x60) << label->text().toStdString() << " hardly readable";
+        }
+        EXPECT_GT(labels, 3) << int(source->kind());
+        panel->hide();
+        panel->setParent(nullptr);
+    }
 }
 
 TEST_F(SourcesSettings, LongContentsScrollInsideTheTallestPanel)
