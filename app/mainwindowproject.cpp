@@ -45,7 +45,14 @@ void MainWindow::clearProject(bool withDefaultContent, std::function<void()> giv
 
 void MainWindow::clearProjectContent(bool withDefaultContent, std::function<void()> done)
 {
-    auto finish = [done = std::move(done)] {
+    // The sequences go through undoable removals, each waited for: once
+    // they have run, the stack is emptied again, so that the new or loaded
+    // project starts with nothing to undo (an undo would bring back a
+    // sequence of the project that was closed).
+    QPointer<MainWindow> window(this);
+    auto finish = [window, done = std::move(done)] {
+        if (window && window->m_undoRedoStack)
+            window->m_undoRedoStack->clear();
         if (done)
             done();
     };

@@ -401,6 +401,13 @@ SceneID GLManager::addSceneNow(SceneID requested)
     SceneManager* scenes = m_sceneManager.get();
     if (!ov_verify(scenes != nullptr, checkMessage("GLManager::addScene", QStringLiteral("No scene manager"))))
         return SceneID();
+    // As for render groups: a requested identifier in use (a stale undo
+    // step, a damaged project) gets a new one, never the scene stored under it.
+    if (!requested.isNull()
+        && !ov_verify(!scenes->hasScene(requested),
+                      checkMessage("GLManager::addScene",
+                                   QStringLiteral("Requested scene id already in use : ") + QString::number(requested.value()))))
+        requested = SceneID();
     const SceneID id = scenes->addScene(requested);
     GLRenderTexture* texture = nullptr;
     {

@@ -763,6 +763,8 @@ TEST_F(MainWindowTest, ClearProjectCallsDoneOnceAndLeavesWhatWasAsked)
         EXPECT_EQ(done, 1);
         EXPECT_EQ(sequences->sequenceIds().size(), c.sequencesAfter);
         EXPECT_EQ(sequences->editedSequence() != nullptr, c.withDefaultContent);
+        // Nothing of the closed project is left to undo.
+        EXPECT_FALSE(window->undoRedoStack()->canUndo());
     }
     window->setForceClose(true);
 }

@@ -137,22 +137,28 @@ def last_lines(log, count):
     return [line if n == 1 else "%s  (%d times)" % (line, n) for line, _, n in lines[-count:]]
 
 
-def free_udp_port(first):
-    """A UDP port of the loopback that nothing holds now, from first up."""
-    for port in range(first, first + 200):
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
-            try:
-                probe.bind(("127.0.0.1", port))
-                return port
-            except OSError:
-                continue
-    raise Failure("no free UDP port from %d" % first)
+def free_udp_ports(first):
+    """Two neighbouring UDP ports of the loopback that nothing holds now, from
+    first up: the input and, one above, the feedback port (another run's
+    feedback port must not become this one's input)."""
+    for port in range(first, first + 200, 2):
+        probes = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
+        try:
+            for offset, probe in enumerate(probes):
+                probe.bind(("127.0.0.1", port + offset))
+            return port
+        except OSError:
+            continue
+        finally:
+            for probe in probes:
+                probe.close()
+    raise Failure("no two free UDP ports from %d" % first)
 
 
 def prepare_controller_settings(home):
     """OSC on, on a free port, in the new user's settings file before the
     program starts; returns the port."""
-    port = free_udp_port(7800)
+    port = free_udp_ports(7800)
     path = home.file(".config/Norvik/Orvane.conf")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "a") as f:

@@ -215,6 +215,15 @@ TEST_P(GLManagerCommands, BatchedGroupsAndOrdersDoWhatTheSingleCommandsDo)
     }
     EXPECT_EQ(groupOrder(both.first), both.second);
     EXPECT_EQ(capture.count(QStringLiteral("Requested render group id already in use : 7")), 1);
+
+    // A scene asked for under an identifier in use gets a new one; the scene
+    // stored under it keeps its groups.
+    const Made again = withGroups(both.first, {RenderGroupID()});
+    ASSERT_FALSE(again.first.isNull());
+    EXPECT_NE(again.first, both.first);
+    EXPECT_EQ(groupOrder(both.first), both.second);
+    EXPECT_EQ(groupOrder(again.first), again.second);
+    EXPECT_EQ(capture.count(QStringLiteral("Requested scene id already in use : %1").arg(both.first.value())), 1);
 }
 
 TEST_P(GLManagerCommands, CommandsForObjectsThatAreGoneSkipWithOneMessageAndStillComplete)
