@@ -167,6 +167,34 @@ QString shortenedProjectPath(QString path)
     return QStringLiteral("...") + (start >= 0 ? path.mid(start) : path);
 }
 
+// The menu bar and the canvas's tool bar in the window's dark look, not
+// the platform's light one: light text on the top panel's dark colour, the
+// accent under the pointer as in the menus. The tool bar's own buttons
+// (not the signal lights inside their frame) take the dark gradient in a
+// 1-pixel near-black border, the accent while held or on.
+void applyDarkBarsLook(QMenuBar* menuBar, QToolBar* tools)
+{
+    menuBar->setStyleSheet(
+        menuBar->styleSheet()
+        + QStringLiteral("QMenuBar { background-color: #282828; color: #eeeeee; border: none; }\n"
+                         "QMenuBar::item { background: transparent; padding: 4px 10px; }\n"
+                         "QMenuBar::item:selected, QMenuBar::item:pressed { background-color: #ffb11b; color: #4a4a4a; }\n"
+                         "QMenuBar::item:disabled { color: grey; }\n"));
+    if (!tools)
+        return;
+    tools->setStyleSheet(QStringLiteral(
+        "QToolBar { background: #343434; border: none; border-bottom: 1px solid #111111; spacing: 6px; padding: 3px 6px; }\n"
+        "QToolBar::separator { background: #4a4a4a; width: 1px; margin: 4px 6px; }\n"
+        "QToolBar > QPushButton { color: #ffffff; font-family: \"Roboto Light\"; font-size: 12px; padding: 4px 10px;\n"
+        "  border: 1px solid #111111; border-radius: 2px;\n"
+        "  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #333333, stop: 1 #1e1e1e); }\n"
+        "QToolBar > QPushButton:hover { border-color: #ffb11b; }\n"
+        "QToolBar > QPushButton:pressed, QToolBar > QPushButton:checked { color: #000000;\n"
+        "  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #ffb11b, stop: 1 #b3901a); }\n"
+        "QToolBar > QPushButton:disabled { color: #808080; }\n"
+        "QToolBar QLabel { color: #ffffff; }\n"));
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(parent)
@@ -402,6 +430,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
     m_mainMenu->setupActions();
     m_mainMenu->setupMenus();
+    applyDarkBarsLook(menuBar(), tools);
     connect(m_canvas, &OV_CanvasDrawWidget::updateMenuBackground, m_mainMenu, &OV_MainMenu::onDisplayBackgroundChanged);
     connect(m_canvas, &OV_CanvasDrawWidget::magneticStateChanged, m_mainMenu, &OV_MainMenu::changeTextMagnetMode);
     connect(m_canvas, &OV_CanvasDrawWidget::aimStateChanged, m_mainMenu, &OV_MainMenu::changeTextCursorMode);

@@ -65,10 +65,7 @@ DialogBase {
             columnSpacing: -0.5
             rowSpacing: -1
             columnWidthProvider: function (column) { return column === 0 ? 239 : 540 }
-            ScrollBar.vertical: ScrollBar {
-                width: 7
-                background: Rectangle { border.color: "#111111"; border.width: 1; color: "transparent" }
-            }
+            ScrollBar.vertical: PanelScrollBar {}
 
             delegate: Rectangle {
                 id: cell

@@ -45,7 +45,7 @@ DialogBase {
         visible: root.presets.length > 0
         model: root.presets
         spacing: 2
-        ScrollBar.vertical: ScrollBar { width: 6 }
+        ScrollBar.vertical: PanelScrollBar {}
 
         delegate: Rectangle {
             id: row
@@ -96,16 +96,13 @@ DialogBase {
                 }
             }
 
-            TextField {
+            PanelTextField {
                 id: editor
                 objectName: "nameEditor"
                 visible: row.editing
                 anchors { left: removeButton.right; leftMargin: 8; right: renameButton.left; rightMargin: 8;
                           verticalCenter: parent.verticalCenter }
                 height: 22
-                font.pixelSize: 12
-                color: "white"
-                background: Rectangle { color: "#1e1e1e"; border.color: "#ffb11b" }
                 validator: RegularExpressionValidator { regularExpression: /[^<>.:;,?"\\*|]+/ }
                 onEditingFinished: {
                     if (row.editing && text.length > 0)

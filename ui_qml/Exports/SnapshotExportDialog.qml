@@ -42,14 +42,14 @@ DialogBase {
             onClicked: backend.closeExportDialogRequested()
         }
     }
-    CheckBox {
+    PanelCheckBox {
         objectName: "dontShowAgainBox"
         x: 4
         y: 126
+        width: implicitWidth
         height: 16
         checked: false
         text: "Don't show this again"
-        palette.windowText: "#ffffff"
         font.pixelSize: 11
         onToggled: backend.toggleDontShowThisDialogAgain(checked)
     }

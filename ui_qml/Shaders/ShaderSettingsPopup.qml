@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "../Components"
+import "../Components/PanelStyle.js" as Style
 
 // The settings of one shader: its credits, description and one editor per
 // input when it compiled; its file, path and "Reload" / "Locate..." when it
@@ -13,12 +15,18 @@ Popup {
     padding: 8
     width: parent ? Math.min(366, parent.width - 12) : 366
     height: Math.min(content.implicitHeight, 320) + 2 * padding
-    background: Rectangle { color: "#232830"; border.color: "#3a404a"; radius: 3 }
+    background: Rectangle { color: Style.popup; border.color: Style.border; radius: 3 }
 
     ScrollView {
+        id: scroll
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth
+        ScrollBar.vertical: PanelScrollBar {
+            parent: scroll
+            x: scroll.width - width
+            height: scroll.height
+        }
         ColumnLayout {
             id: content
             width: parent.width
@@ -31,7 +39,7 @@ Popup {
                 Layout.fillWidth: true
                 spacing: 6
                 RowLayout {
-                    Label { text: "Credits"; color: "#cccccc"; Layout.preferredWidth: 80 }
+                    Label { text: "Credits"; color: Style.label; Layout.preferredWidth: 80 }
                     Label {
                         Layout.fillWidth: true
                         text: popup.shader ? popup.shader.credits : ""
@@ -39,7 +47,8 @@ Popup {
                         wrapMode: Text.WordWrap
                         color: "#b3b3b3"
                     }
-                    ToolButton {
+                    PanelButton {
+                        flat: true
                         objectName: "shaderRandomize"
                         text: "\u2684"
                         ToolTip.visible: hovered
@@ -48,7 +57,7 @@ Popup {
                     }
                 }
                 RowLayout {
-                    Label { text: "Description"; color: "#cccccc"; Layout.preferredWidth: 80 }
+                    Label { text: "Description"; color: Style.label; Layout.preferredWidth: 80 }
                     Label {
                         Layout.fillWidth: true
                         text: popup.shader ? popup.shader.description : ""
@@ -71,7 +80,7 @@ Popup {
                 visible: popup.shader && !popup.shader.successfullyCompiled
                 Layout.fillWidth: true
                 RowLayout {
-                    Label { text: "File"; color: "#cccccc"; Layout.preferredWidth: 40 }
+                    Label { text: "File"; color: Style.label; Layout.preferredWidth: 40 }
                     Label {
                         Layout.fillWidth: true
                         elide: Text.ElideLeft
@@ -80,14 +89,14 @@ Popup {
                     }
                 }
                 RowLayout {
-                    Label { text: "Path"; color: "#cccccc"; Layout.preferredWidth: 40 }
+                    Label { text: "Path"; color: Style.label; Layout.preferredWidth: 40 }
                     Label {
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         color: popup.shader && popup.shader.missing ? "#FF323C" : "#e6e6e6"
                         text: popup.shader ? popup.shader.path : ""
                     }
-                    Button {
+                    PanelButton {
                         objectName: "shaderLocateOrReload"
                         text: popup.shader && popup.shader.missing ? "Locate..." : "Reload"
                         onClicked: popup.shader.locateOrReloadShader()
