@@ -192,6 +192,8 @@ void applyDarkBarsLook(QMenuBar* menuBar, QToolBar* tools)
         "QToolBar > QPushButton:pressed, QToolBar > QPushButton:checked { color: #000000;\n"
         "  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #ffb11b, stop: 1 #b3901a); }\n"
         "QToolBar > QPushButton:disabled { color: #808080; }\n"
+        // The mode buttons (add player, pen) show only their mode's picture.
+        "QToolBar QPushButton#pb_toggle { background: transparent; border: none; }\n"
         "QToolBar QLabel { color: #ffffff; }\n"));
 }
 
@@ -782,7 +784,11 @@ void MainWindow::createRightDock()
     column->setContentsMargins(0, 0, 0, 0);
     auto* tab = new QFrame(contents);
     tab->setObjectName(QStringLiteral("frame_effectsTab"));
-    tab->setStyleSheet(QStringLiteral("#frame_effectsTab { background : #343434; }"));
+    // The panels' buttons show their pictures on the dock's own colour, not
+    // on the platform's light button face.
+    tab->setStyleSheet(QStringLiteral("#frame_effectsTab { background : #343434; }\n"
+                                      "#frame_effectsTab QPushButton { background: transparent; border: none; }\n"
+                                      "#frame_effectsTab QPushButton:hover { background: #3d3d3d; }"));
     column->addWidget(tab);
     auto* buttons = new QVBoxLayout(tab);
     buttons->setObjectName(QStringLiteral("EffectButtonsContainer"));

@@ -87,9 +87,8 @@ DialogBase {
                     elide: Text.ElideRight
                     text: display
                     color: column === 0 || relocated ? "white" : "#FF323C"
-                    ToolTip.visible: cellArea.containsMouse && cellText.truncated
-                    ToolTip.text: display
                     MouseArea { id: cellArea; anchors.fill: parent; hoverEnabled: true }
+                    PanelToolTip { visible: cellArea.containsMouse && cellText.truncated; text: display }
                 }
 
                 PushButton {

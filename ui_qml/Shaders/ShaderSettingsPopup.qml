@@ -51,8 +51,7 @@ Popup {
                         flat: true
                         objectName: "shaderRandomize"
                         text: "\u2684"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Randomize"
+                        PanelToolTip { visible: parent.hovered; text: "Randomize" }
                         onClicked: popup.shader.randomize()
                     }
                 }

@@ -18,9 +18,8 @@ RowLayout {
         elide: Text.ElideRight
         color: Style.label
         text: view.uniform ? view.uniform.name : ""
-        ToolTip.visible: truncated && nameArea.containsMouse
-        ToolTip.text: text
         MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true }
+        PanelToolTip { visible: parent.truncated && nameArea.containsMouse; text: parent.text }
     }
     Loader {
         id: editorLoader

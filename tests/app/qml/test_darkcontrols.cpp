@@ -71,6 +71,8 @@ TEST_F(DarkControlsTest, EachStockControlShowsItsLightFaceAndItsDarkOneNone)
          " Label { text: \"This Destination is already assigned to another Screen.\" } }",
          "PanelDialog { title: \"Destination\"; standardButtons: Dialog.Yes | Dialog.No\n"
          " Label { text: \"This Destination is already assigned to another Screen.\" } }"},
+        {"Item { width: 100; height: 20; ToolTip { text: \"/media/clips/Opening loop.mov\" } }",
+         "Item { width: 100; height: 20; PanelToolTip { text: \"/media/clips/Opening loop.mov\" } }"},
         {"Dialog { title: \"Output Setup\"; footer: DialogButtonBox { Button { text: \"Save & Quit\" } } }",
          "PanelDialog { title: \"Output Setup\"; footer: PanelButtonBox { PanelButton { text: \"Save & Quit\" } } }"},
     };
