@@ -119,6 +119,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
+#include <QPalette>
 #include <QShortcut>
 #include <QMoveEvent>
 #include <QPointer>
@@ -167,34 +169,41 @@ QString shortenedProjectPath(QString path)
     return QStringLiteral("...") + (start >= 0 ? path.mid(start) : path);
 }
 
-// The menu bar and the canvas's tool bar in the window's dark look, not
-// the platform's light one: light text on the top panel's dark colour, the
-// accent under the pointer as in the menus. The tool bar's own buttons
-// (not the signal lights inside their frame) take the dark gradient in a
-// 1-pixel near-black border, the accent while held or on.
+// The dark look of the window's bars and picture buttons, given as a
+// palette rather than style sheets so that every title and button keeps
+// the size and place of the platform's own: light text on the top panel's
+// dark colour, dark button faces, the accent under the pointer as in the
+// menus.
+QPalette darkBarsPalette(QPalette palette)
+{
+    const QColor text(0xee, 0xee, 0xee);
+    const QColor dimText(0x80, 0x80, 0x80);
+    palette.setColor(QPalette::Window, QColor(0x34, 0x34, 0x34));
+    palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+    palette.setColor(QPalette::Midlight, QColor(0x3d, 0x3d, 0x3d));
+    palette.setColor(QPalette::Mid, QColor(0x22, 0x22, 0x22));
+    palette.setColor(QPalette::Dark, QColor(0x11, 0x11, 0x11));
+    palette.setColor(QPalette::Shadow, QColor(0x11, 0x11, 0x11));
+    palette.setColor(QPalette::Highlight, QColor(0xff, 0xb1, 0x1b));
+    palette.setColor(QPalette::HighlightedText, QColor(0x4a, 0x4a, 0x4a));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(QPalette::Active, role, text);
+        palette.setColor(QPalette::Inactive, role, text);
+        palette.setColor(QPalette::Disabled, role, dimText);
+    }
+    return palette;
+}
+
 void applyDarkBarsLook(QMenuBar* menuBar, QToolBar* tools)
 {
-    menuBar->setStyleSheet(
-        menuBar->styleSheet()
-        + QStringLiteral("QMenuBar { background-color: #282828; color: #eeeeee; border: none; }\n"
-                         "QMenuBar::item { background: transparent; padding: 4px 10px; }\n"
-                         "QMenuBar::item:selected, QMenuBar::item:pressed { background-color: #ffb11b; color: #4a4a4a; }\n"
-                         "QMenuBar::item:disabled { color: grey; }\n"));
+    menuBar->setPalette(darkBarsPalette(menuBar->palette()));
+    menuBar->setAutoFillBackground(true);
     if (!tools)
         return;
-    tools->setStyleSheet(QStringLiteral(
-        "QToolBar { background: #343434; border: none; border-bottom: 1px solid #111111; spacing: 6px; padding: 3px 6px; }\n"
-        "QToolBar::separator { background: #4a4a4a; width: 1px; margin: 4px 6px; }\n"
-        "QToolBar > QPushButton { color: #ffffff; font-family: \"Roboto Light\"; font-size: 12px; padding: 4px 10px;\n"
-        "  border: 1px solid #111111; border-radius: 2px;\n"
-        "  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #333333, stop: 1 #1e1e1e); }\n"
-        "QToolBar > QPushButton:hover { border-color: #ffb11b; }\n"
-        "QToolBar > QPushButton:pressed, QToolBar > QPushButton:checked { color: #000000;\n"
-        "  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #ffb11b, stop: 1 #b3901a); }\n"
-        "QToolBar > QPushButton:disabled { color: #808080; }\n"
-        // The mode buttons (add player, pen) show only their mode's picture.
-        "QToolBar QPushButton#pb_toggle { background: transparent; border: none; }\n"
-        "QToolBar QLabel { color: #ffffff; }\n"));
+    tools->setPalette(darkBarsPalette(tools->palette()));
+    tools->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -784,11 +793,7 @@ void MainWindow::createRightDock()
     column->setContentsMargins(0, 0, 0, 0);
     auto* tab = new QFrame(contents);
     tab->setObjectName(QStringLiteral("frame_effectsTab"));
-    // The panels' buttons show their pictures on the dock's own colour, not
-    // on the platform's light button face.
-    tab->setStyleSheet(QStringLiteral("#frame_effectsTab { background : #343434; }\n"
-                                      "#frame_effectsTab QPushButton { background: transparent; border: none; }\n"
-                                      "#frame_effectsTab QPushButton:hover { background: #3d3d3d; }"));
+    tab->setStyleSheet(QStringLiteral("#frame_effectsTab { background : #343434; }"));
     column->addWidget(tab);
     auto* buttons = new QVBoxLayout(tab);
     buttons->setObjectName(QStringLiteral("EffectButtonsContainer"));
@@ -812,6 +817,12 @@ void MainWindow::createRightDock()
         b->setChecked(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(39, 34);
+        // The picture on the dock's own colour, not on the platform's light
+        // face; as tall as the platform's button, so that none moves.
+        const int nativeHeight = b->sizeHint().height();
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                        "QPushButton:hover { background: #3d3d3d; }"));
+        b->setFixedHeight(std::max(34, nativeHeight));
         buttons->addWidget(b);
         return b;
     };

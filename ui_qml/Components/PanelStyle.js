@@ -6,6 +6,8 @@ var text = "#ffffff"
 var dimText = "#808080"
 // Labels beside the controls, a little softer than the values.
 var label = "#cccccc"
+// What failed or is missing.
+var error = "#FF323C"
 var fontFamily = "Roboto Light"
 var fontPixelSize = 12
 var border = "#111111"

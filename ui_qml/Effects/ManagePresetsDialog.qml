@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
@@ -86,7 +87,7 @@ DialogBase {
                 anchors { left: removeButton.right; leftMargin: 8; right: renameButton.left; rightMargin: 8;
                           verticalCenter: parent.verticalCenter }
                 text: row.preset ? row.preset.nameWithSubdirs : ""
-                color: "white"
+                color: Style.text
                 font.pixelSize: 12
                 elide: Text.ElideRight
                 MouseArea {

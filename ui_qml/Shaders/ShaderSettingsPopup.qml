@@ -22,6 +22,8 @@ Popup {
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth
+        // Nothing scrolls sideways: no bar lies over the last editor's foot.
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         ScrollBar.vertical: PanelScrollBar {
             parent: scroll
             x: scroll.width - width
@@ -92,7 +94,7 @@ Popup {
                     Label {
                         Layout.fillWidth: true
                         elide: Text.ElideRight
-                        color: popup.shader && popup.shader.missing ? "#FF323C" : "#e6e6e6"
+                        color: popup.shader && popup.shader.missing ? Style.error : "#e6e6e6"
                         text: popup.shader ? popup.shader.path : ""
                     }
                     PanelButton {
@@ -105,7 +107,7 @@ Popup {
                     objectName: "shaderErrorMessage"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    color: "#FF323C"
+                    color: Style.error
                     text: popup.shader ? popup.shader.errorMessage : ""
                 }
             }

@@ -1,7 +1,8 @@
 // The shared dark controls of the QML windows, drawn on a real display:
 // each stock Qt Quick control the windows once used shows its light
 // default face where the dark one shows none, and the shader settings
-// pop-up, with an editor of every kind of shader input, is dark throughout.
+// pop-up, with an editor of every kind of shader input, is dark throughout
+// and lets a click reach its last editor.
 
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "support/darkcontrols.h"
@@ -127,6 +128,32 @@ TEST_F(DarkControlsTest, TheShaderSettingsAndEveryInputEditorAreDark)
         EXPECT_TRUE(spinUntil([&] { return editors->isVisible() && control->isVisible(); }));
         EXPECT_EQ(lightControls(*view).join(QStringLiteral(", ")).toStdString(), "");
     }
+}
+
+// A click on the slider of the last input reaches it, at the foot of the
+// settings too: no scroll bar lies over it.
+TEST_F(DarkControlsTest, AClickOnTheLastInputsSliderMovesIt)
+{
+    auto view = shown("ShaderSettingsPopup {\n width: 250\n shader: ({ successfullyCompiled: true, missing: false,\n"
+                      "  name: \"Waves.fs\", path: \"/shaders/Waves.fs\", errorMessage: \"\", credits: \"\",\n"
+                      "  description: \"\", uniforms: [ { type: 1, name: \"amount\", animationMode: 0, value: 50,\n"
+                      "  leftValue: 0, rightValue: 100, timeMode: false, speed: 1, invert: false } ] })\n}\n");
+    ASSERT_TRUE(openAllPopups(*view));
+    QQuickItem* slider = nullptr;
+    std::function<QQuickItem*(QQuickItem*)> visibleSlider = [&](QQuickItem* item) -> QQuickItem* {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->inherits("QQuickSlider"))
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = visibleSlider(child))
+                return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return (slider = visibleSlider(view->quickWindow()->contentItem())) != nullptr; }));
+    const QPointF at = slider->mapToScene(QPointF(slider->width() * 0.75, slider->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    EXPECT_GT(slider->property("value").toDouble(), 60.0);
 }
 
 } // namespace
