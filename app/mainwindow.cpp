@@ -204,6 +204,13 @@ void applyDarkBarsLook(QMenuBar* menuBar, QToolBar* tools)
         return;
     tools->setPalette(darkBarsPalette(tools->palette()));
     tools->setAutoFillBackground(true);
+    // The mode buttons (add player, pen) show their mode's picture on the
+    // bar's colour: a mode's own rules name only its pictures, so the
+    // transparent face comes from the button's holder. Their size is fixed.
+    for (QWidget* holder : tools->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (holder->inherits("OV_CustomCheckableToolButton"))
+            holder->setStyleSheet(holder->styleSheet()
+                                  + QStringLiteral("\nQPushButton#pb_toggle { background: transparent; border: none; }"));
 }
 
 } // namespace

@@ -147,9 +147,7 @@ void OV_CustomCheckableToolButton::updateUiFromCurrentIndex(int index)
     if (index < 0 || index >= int(m_modes.size()))
         return;
     const Mode& mode = m_modes[std::size_t(index)];
-    // The mode's pictures on the bar's own colour, as the button was made.
-    m_ui->pbToggle->setStyleSheet(QStringLiteral("QPushButton#pb_toggle { background: transparent; border: none; }")
-                                  + QStringLiteral("QPushButton{image: url(") + mode.image + QStringLiteral(");}")
+    m_ui->pbToggle->setStyleSheet(QStringLiteral("QPushButton{image: url(") + mode.image + QStringLiteral(");}")
                                   + QStringLiteral("QPushButton:checked{image: url(") + mode.checkedImage
                                   + QStringLiteral(");}") + QStringLiteral("QPushButton:disabled{image: url(")
                                   + mode.disabledImage + QStringLiteral(");}"));
