@@ -119,7 +119,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <algorithm>
 #include <QPalette>
 #include <QShortcut>
 #include <QMoveEvent>
@@ -145,6 +144,7 @@
 #include <QQuickItem>
 #include <QToolBar>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 

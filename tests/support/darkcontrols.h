@@ -7,13 +7,13 @@
 // are light (the default faces are #e0e0e0 and white). Dark controls pass
 // with their white text and amber accents.
 
+#include "support/testsupport.h"
+
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QRectF>
 #include <QStringList>
-
-#include "support/testsupport.h"
 
 #include <functional>
 
