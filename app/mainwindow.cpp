@@ -119,6 +119,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QShortcut>
 #include <QMoveEvent>
 #include <QPointer>
@@ -143,6 +144,7 @@
 #include <QQuickItem>
 #include <QToolBar>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -165,6 +167,50 @@ QString shortenedProjectPath(QString path)
     while (it.hasNext())
         start = it.next().capturedStart();
     return QStringLiteral("...") + (start >= 0 ? path.mid(start) : path);
+}
+
+// The dark look of the window's bars and picture buttons, given as a
+// palette rather than style sheets so that every title and button keeps
+// the size and place of the platform's own: light text on the top panel's
+// dark colour, dark button faces, the accent under the pointer as in the
+// menus.
+QPalette darkBarsPalette(QPalette palette)
+{
+    const QColor text(0xee, 0xee, 0xee);
+    const QColor dimText(0x80, 0x80, 0x80);
+    palette.setColor(QPalette::Window, QColor(0x34, 0x34, 0x34));
+    palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+    palette.setColor(QPalette::Midlight, QColor(0x3d, 0x3d, 0x3d));
+    palette.setColor(QPalette::Mid, QColor(0x22, 0x22, 0x22));
+    palette.setColor(QPalette::Dark, QColor(0x11, 0x11, 0x11));
+    palette.setColor(QPalette::Shadow, QColor(0x11, 0x11, 0x11));
+    palette.setColor(QPalette::Highlight, QColor(0xff, 0xb1, 0x1b));
+    palette.setColor(QPalette::HighlightedText, QColor(0x4a, 0x4a, 0x4a));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(QPalette::Active, role, text);
+        palette.setColor(QPalette::Inactive, role, text);
+        palette.setColor(QPalette::Disabled, role, dimText);
+    }
+    return palette;
+}
+
+void applyDarkBarsLook(QMenuBar* menuBar, QToolBar* tools)
+{
+    menuBar->setPalette(darkBarsPalette(menuBar->palette()));
+    menuBar->setAutoFillBackground(true);
+    if (!tools)
+        return;
+    tools->setPalette(darkBarsPalette(tools->palette()));
+    tools->setAutoFillBackground(true);
+    // The mode buttons (add player, pen) show their mode's picture on the
+    // bar's colour: a mode's own rules name only its pictures, so the
+    // transparent face comes from the button's holder. Their size is fixed.
+    for (QWidget* holder : tools->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (holder->inherits("OV_CustomCheckableToolButton"))
+            holder->setStyleSheet(holder->styleSheet()
+                                  + QStringLiteral("\nQPushButton#pb_toggle { background: transparent; border: none; }"));
 }
 
 } // namespace
@@ -402,6 +448,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
     m_mainMenu->setupActions();
     m_mainMenu->setupMenus();
+    applyDarkBarsLook(menuBar(), tools);
     connect(m_canvas, &OV_CanvasDrawWidget::updateMenuBackground, m_mainMenu, &OV_MainMenu::onDisplayBackgroundChanged);
     connect(m_canvas, &OV_CanvasDrawWidget::magneticStateChanged, m_mainMenu, &OV_MainMenu::changeTextMagnetMode);
     connect(m_canvas, &OV_CanvasDrawWidget::aimStateChanged, m_mainMenu, &OV_MainMenu::changeTextCursorMode);
@@ -777,6 +824,12 @@ void MainWindow::createRightDock()
         b->setChecked(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(39, 34);
+        // The picture on the dock's own colour, not on the platform's light
+        // face; as tall as the platform's button, so that none moves.
+        const int nativeHeight = b->sizeHint().height();
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                        "QPushButton:hover { background: #3d3d3d; }"));
+        b->setFixedHeight(std::max(34, nativeHeight));
         buttons->addWidget(b);
         return b;
     };

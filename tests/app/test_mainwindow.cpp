@@ -47,12 +47,14 @@
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QToolBar>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -144,6 +146,64 @@ TEST_F(MainWindowTest, TheTopPanelsSwitchesDriveTheCanvasAndFollowIt)
     }
     emit canvas->hideButtonTop(false);
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("b_DrawEllipse"))->isEnabled());
+    window->setForceClose(true);
+}
+
+// The menu bar, the tool bar and the right dock's buttons take the window's
+// dark look, not the platform's light one: a dark background under light
+// titles, each of the tool bar's buttons a dark face under its light text,
+// the picture buttons on no light face.
+TEST_F(MainWindowTest, TheMenuBarToolBarAndDockButtonsAreDark)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    const auto brightest = [](const QImage& image) {
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, qGray(image.pixel(x, y)));
+        return most;
+    };
+    QMenuBar* bar = window->menuBar();
+    const QImage menus = bar->grab().toImage();
+    ASSERT_FALSE(menus.isNull());
+    EXPECT_LT(qGray(menus.pixel(menus.width() - 3, menus.height() / 2)), 80) << "the bar's background";
+    EXPECT_GT(brightest(menus), 180) << "the menus' titles";
+
+    auto* tools = window->findChild<QToolBar*>(QStringLiteral("canvasToolBar"));
+    ASSERT_NE(tools, nullptr);
+    const QImage toolImage = tools->grab().toImage();
+    EXPECT_LT(qGray(toolImage.pixel(toolImage.width() - 3, toolImage.height() / 2)), 80) << "the bar's background";
+    // A light face shows as most of a button's pixels light.
+    const auto lightShare = [](const QImage& image) {
+        int light = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                light += qGray(image.pixel(x, y)) >= 200 ? 1 : 0;
+        return double(light) / std::max(1, image.width() * image.height());
+    };
+    int buttons = 0;
+    for (auto* button : tools->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!button->isVisible() || button->isChecked())
+            continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QImage face = button->grab().toImage();
+        EXPECT_LT(qGray(face.pixel(3, face.height() / 2)), 80) << "the button's face";
+        EXPECT_GT(brightest(face), 180) << "the button's text";
+        ++buttons;
+    }
+    EXPECT_GE(buttons, 5) << "the shape buttons and the canvas switches";
+    // The add-player and pen buttons' pictures, and the right dock's panel
+    // buttons, on no light face either.
+    QList<QPushButton*> pictures = tools->findChildren<QPushButton*>(QStringLiteral("pb_toggle"));
+    EXPECT_EQ(pictures.size(), 2);
+    for (const char* name : {"Effects", "SourcesBin", "pb_masterShadersPanel"})
+        pictures << window->findChild<QPushButton*>(QLatin1String(name));
+    for (QPushButton* button : pictures) {
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_LT(lightShare(button->grab().toImage()), 0.3);
+    }
     window->setForceClose(true);
 }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
@@ -10,7 +11,7 @@ DialogBase {
     objectName: "assetDialogRoot"
     width: 830
     height: 364
-    color: "#2C2C2C"
+    color: Style.dialog
     title: qsTr("Media Loading Error")
 
     AssetTableModel {
@@ -46,7 +47,7 @@ DialogBase {
                 implicitHeight: 26
                 implicitWidth: 100
                 color: "#3D3D3D"
-                border.color: "#111111"
+                border.color: Style.border
                 border.width: 1
                 CustomLabel {
                     anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
@@ -65,17 +66,14 @@ DialogBase {
             columnSpacing: -0.5
             rowSpacing: -1
             columnWidthProvider: function (column) { return column === 0 ? 239 : 540 }
-            ScrollBar.vertical: ScrollBar {
-                width: 7
-                background: Rectangle { border.color: "#111111"; border.width: 1; color: "transparent" }
-            }
+            ScrollBar.vertical: PanelScrollBar {}
 
             delegate: Rectangle {
                 id: cell
                 objectName: "assetCell_" + row + "_" + column
                 implicitHeight: 30
                 color: relocated ? "#505050" : "#343434"
-                border.color: "#111111"
+                border.color: Style.border
                 border.width: 1
 
                 property bool isRelocated: relocated
@@ -89,10 +87,9 @@ DialogBase {
                     width: column === 0 ? 230 : undefined
                     elide: Text.ElideRight
                     text: display
-                    color: column === 0 || relocated ? "white" : "#FF323C"
-                    ToolTip.visible: cellArea.containsMouse && cellText.truncated
-                    ToolTip.text: display
+                    color: column === 0 || relocated ? Style.text : Style.error
                     MouseArea { id: cellArea; anchors.fill: parent; hoverEnabled: true }
+                    PanelToolTip { visible: cellArea.containsMouse && cellText.truncated; text: display }
                 }
 
                 PushButton {
@@ -133,7 +130,7 @@ DialogBase {
                 height: 14
                 radius: 7
                 color: "#BBBBBB"
-                Text { anchors.centerIn: parent; text: "i"; color: "#2C2C2C"; font.pixelSize: 10; font.bold: true }
+                Text { anchors.centerIn: parent; text: "i"; color: Style.dialog; font.pixelSize: 10; font.bold: true }
             }
             CustomLabel {
                 width: 750

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "PanelStyle.js" as Style
 
 // The colour picker's document: a saturation and value square for the hue
 // of the strip beside it, an opacity strip and a hexadecimal field. Every
@@ -9,8 +10,8 @@ Rectangle {
     objectName: "colorPicker"
     width: 315
     height: 168
-    color: "#2c2c2c"
-    border.color: "#111111"
+    color: Style.dialog
+    border.color: Style.border
     border.width: 1
     radius: 4
 
@@ -125,16 +126,16 @@ Rectangle {
             objectName: "preview"
             width: parent.width; height: 40
             radius: 2
-            border.color: "#111111"
+            border.color: Style.border
             color: Qt.hsva(picker.hue, picker.saturation, picker.value, picker.alpha)
         }
 
-        Text { text: "Opacity"; color: "#cccccc"; font.pixelSize: 11; font.family: "Roboto" }
+        Text { text: "Opacity"; color: Style.label; font.pixelSize: 11; font.family: "Roboto" }
         Rectangle {
             id: alphaStrip
             objectName: "alphaArea"
             width: parent.width; height: 14
-            border.color: "#111111"
+            border.color: Style.border
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: Qt.hsva(picker.hue, picker.saturation, picker.value, 0) }
@@ -156,17 +157,17 @@ Rectangle {
             }
         }
 
-        Text { text: "Hex (RGBA)"; color: "#cccccc"; font.pixelSize: 11; font.family: "Roboto" }
+        Text { text: "Hex (RGBA)"; color: Style.label; font.pixelSize: 11; font.family: "Roboto" }
         Rectangle {
             width: parent.width; height: 20
-            color: "#282828"; border.color: "#111111"; radius: 2
+            color: "#282828"; border.color: Style.border; radius: 2
             TextInput {
                 id: hexInput
                 objectName: "hexInput"
                 anchors.fill: parent
                 anchors.leftMargin: 4
                 verticalAlignment: TextInput.AlignVCenter
-                color: "white"
+                color: Style.text
                 font.pixelSize: 11
                 selectByMouse: true
                 validator: RegularExpressionValidator { regularExpression: /[0-9A-Fa-f]{0,8}/ }

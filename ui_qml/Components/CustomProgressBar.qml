@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "PanelStyle.js" as Style
 
 // A bar filled to value (0 to 1).
 Rectangle {
@@ -8,8 +9,8 @@ Rectangle {
 
     implicitHeight: 10
     radius: 3
-    color: "#1e1e1e"
-    border.color: "#111111"
+    color: Style.field
+    border.color: Style.border
     border.width: 1
 
     Rectangle {
@@ -17,6 +18,6 @@ Rectangle {
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 1 }
         width: Math.max(0, Math.min(1, bar.value)) * (bar.width - 2)
         radius: 3
-        color: "#ffb11b"
+        color: Style.accent
     }
 }

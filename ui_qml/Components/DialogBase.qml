@@ -1,12 +1,13 @@
 import QtQuick 2.15
+import "PanelStyle.js" as Style
 
 // The frame of the program's QML dialogs: a title bar with the title and a
 // close button, and the content below it.
 Rectangle {
     id: dialogBase
     objectName: "dialogBase"
-    color: "#2c2c2c"
-    border.color: "#111111"
+    color: Style.dialog
+    border.color: Style.border
     border.width: 1
     radius: 6
 
@@ -35,7 +36,7 @@ Rectangle {
         objectName: "titleBar"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 1 }
         height: dialogBase.titleBarHeight
-        color: "#1e1e1e"
+        color: Style.field
         radius: 6
 
         MouseArea {
@@ -50,7 +51,7 @@ Rectangle {
         Text {
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             text: dialogBase.title
-            color: "white"
+            color: Style.text
             font.pixelSize: 12
             font.family: "Roboto"
         }
@@ -63,11 +64,11 @@ Rectangle {
             width: 18
             height: 18
             radius: 3
-            color: expandArea.containsMouse ? "#ffb11b" : "transparent"
+            color: expandArea.containsMouse ? Style.accent : "transparent"
             Text {
                 anchors.centerIn: parent
                 text: dialogBase.expanded ? "\u2750" : "\u25a1"
-                color: expandArea.containsMouse ? "black" : "white"
+                color: expandArea.containsMouse ? Style.onAccent : Style.text
                 font.pixelSize: 12
             }
             MouseArea {
@@ -91,11 +92,11 @@ Rectangle {
             width: 18
             height: 18
             radius: 3
-            color: closeArea.containsMouse ? "#ffb11b" : "transparent"
+            color: closeArea.containsMouse ? Style.accent : "transparent"
             Text {
                 anchors.centerIn: parent
                 text: "\u00d7"
-                color: closeArea.containsMouse ? "black" : "white"
+                color: closeArea.containsMouse ? Style.onAccent : Style.text
                 font.pixelSize: 14
             }
             MouseArea {

@@ -4,6 +4,10 @@
 // borders, the accent for what is chosen, held or hovered.
 var text = "#ffffff"
 var dimText = "#808080"
+// Labels beside the controls, a little softer than the values.
+var label = "#cccccc"
+// What failed or is missing.
+var error = "#FF323C"
 var fontFamily = "Roboto Light"
 var fontPixelSize = 12
 var border = "#111111"
@@ -16,3 +20,8 @@ var accentDark = "#B3901A"
 // Text on the accent.
 var onAccent = "#000000"
 var height = 26
+// The dialogs' own background, under their title bar.
+var dialog = "#2c2c2c"
+// Scroll-bar handles: narrow and rounded on their dark groove.
+var scrollGroove = "#444444"
+var scrollHandle = "#808080"

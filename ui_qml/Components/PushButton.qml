@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "PanelStyle.js" as Style
 
 // The dialog button: a dark gradient, amber when hovered, the other way
 // round while pressed.
@@ -10,17 +11,17 @@ Rectangle {
     implicitWidth: 100
     implicitHeight: 24
     radius: 4
-    border.color: "#111111"
+    border.color: Style.border
     border.width: 1
     gradient: Gradient {
-        GradientStop { position: 0.0; color: area.pressed ? "#B3901A" : (area.containsMouse ? "#ffb11b" : Qt.rgba(51 / 255, 51 / 255, 51 / 255, 1)) }
-        GradientStop { position: 1.0; color: area.pressed ? "#ffb11b" : (area.containsMouse ? "#B3901A" : Qt.rgba(30 / 255, 30 / 255, 30 / 255, 1)) }
+        GradientStop { position: 0.0; color: area.pressed ? Style.accentDark : (area.containsMouse ? Style.accent : Style.gradientTop) }
+        GradientStop { position: 1.0; color: area.pressed ? Style.accent : (area.containsMouse ? Style.accentDark : Style.gradientBottom) }
     }
 
     Text {
         anchors.centerIn: parent
         text: button.text
-        color: area.containsMouse || area.pressed ? "black" : "white"
+        color: area.containsMouse || area.pressed ? Style.onAccent : Style.text
         font.pixelSize: 11
         font.family: "Roboto"
     }

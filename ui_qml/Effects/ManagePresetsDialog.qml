@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
@@ -45,7 +46,7 @@ DialogBase {
         visible: root.presets.length > 0
         model: root.presets
         spacing: 2
-        ScrollBar.vertical: ScrollBar { width: 6 }
+        ScrollBar.vertical: PanelScrollBar {}
 
         delegate: Rectangle {
             id: row
@@ -86,7 +87,7 @@ DialogBase {
                 anchors { left: removeButton.right; leftMargin: 8; right: renameButton.left; rightMargin: 8;
                           verticalCenter: parent.verticalCenter }
                 text: row.preset ? row.preset.nameWithSubdirs : ""
-                color: "white"
+                color: Style.text
                 font.pixelSize: 12
                 elide: Text.ElideRight
                 MouseArea {
@@ -96,16 +97,13 @@ DialogBase {
                 }
             }
 
-            TextField {
+            PanelTextField {
                 id: editor
                 objectName: "nameEditor"
                 visible: row.editing
                 anchors { left: removeButton.right; leftMargin: 8; right: renameButton.left; rightMargin: 8;
                           verticalCenter: parent.verticalCenter }
                 height: 22
-                font.pixelSize: 12
-                color: "white"
-                background: Rectangle { color: "#1e1e1e"; border.color: "#ffb11b" }
                 validator: RegularExpressionValidator { regularExpression: /[^<>.:;,?"\\*|]+/ }
                 onEditingFinished: {
                     if (row.editing && text.length > 0)

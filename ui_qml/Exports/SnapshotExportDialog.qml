@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
@@ -23,7 +24,7 @@ DialogBase {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
-        color: backend.failed ? "#ff6b5b" : "#ffffff"
+        color: backend.failed ? "#ff6b5b" : Style.text
         font.pixelSize: 11
         text: backend.message
     }
@@ -42,14 +43,14 @@ DialogBase {
             onClicked: backend.closeExportDialogRequested()
         }
     }
-    CheckBox {
+    PanelCheckBox {
         objectName: "dontShowAgainBox"
         x: 4
         y: 126
+        width: implicitWidth
         height: 16
         checked: false
         text: "Don't show this again"
-        palette.windowText: "#ffffff"
         font.pixelSize: 11
         onToggled: backend.toggleDontShowThisDialogAgain(checked)
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
@@ -51,7 +52,7 @@ DialogBase {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.RichText
-            color: "#ffffff"
+            color: Style.text
             font.pixelSize: 11
             text: root.linkStyle + (backend.videoExportAllowed
                 ? "This will create a rendering of the Timeline as a single<br>"
@@ -74,7 +75,7 @@ DialogBase {
                 color: "#BBBBBB"
                 Text { anchors.centerIn: parent; text: "i"; color: "#232323"; font.pixelSize: 10; font.bold: true }
             }
-            Text { text: "Only active \"Play\" cues are taken into account."; color: "#ffffff"; font.pixelSize: 11 }
+            Text { text: "Only active \"Play\" cues are taken into account."; color: Style.text; font.pixelSize: 11 }
         }
         PushButton {
             objectName: backend.videoExportAllowed ? "startRenderingButton" : "gotItButton"
@@ -106,7 +107,7 @@ DialogBase {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             textFormat: Text.RichText
-            color: "#ffffff"
+            color: Style.text
             font.pixelSize: 11
             text: root.statusText()
             onLinkActivated: Qt.openUrlExternally(link)

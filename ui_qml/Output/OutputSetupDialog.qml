@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 
 // The output set-up: canvas size, screen grid, test card, screen
 // identification and, per display, its destination and geometry. The
@@ -52,63 +53,63 @@ DialogBase {
 
             RowLayout {
                 spacing: 8
-                Label { text: "Canvas"; color: "#ffffff" }
-                SpinBox {
+                Label { text: "Canvas"; color: Style.label }
+                PanelSpinBox {
                     id: canvasWidth
                     objectName: "canvasWidth"
                     editable: true
                     from: 1; to: setup.maxWidth
                     value: setup.canvasWidth
                 }
-                Label { text: "x"; color: "#ffffff" }
-                SpinBox {
+                Label { text: "x"; color: Style.label }
+                PanelSpinBox {
                     id: canvasHeight
                     objectName: "canvasHeight"
                     editable: true
                     from: 1; to: setup.maxHeight
                     value: setup.canvasHeight
                 }
-                Button {
+                PanelButton {
                     text: "Apply"
                     onClicked: setup.setCanvasResolution(canvasWidth.value, canvasHeight.value)
                 }
-                CheckBox {
-                    palette.windowText: "#ffffff"
+                PanelCheckBox {
+                    width: implicitWidth
                     text: "Keep ratio"
                     checked: setup.canvasKeepRatio
                     onToggled: setup.canvasKeepRatio = checked
                 }
-                ComboBox {
+                PanelComboBox {
                     id: presets
                     Layout.fillWidth: true
-                    model: setup.resolutions
+                    textRole: "text"
+                    model: setup.resolutions.map(function(r) {
+                        return { "text": r.width + " x " + r.height + " " + r.description,
+                                 "width": r.width, "height": r.height }
+                    })
                     displayText: "Presets"
-                    delegate: ItemDelegate {
-                        width: presets.width
-                        text: modelData.width + " x " + modelData.height + " " + modelData.description
-                    }
                     onActivated: setup.setCanvasResolution(model[index].width, model[index].height)
                 }
             }
 
             RowLayout {
                 spacing: 8
-                Label { text: "Rows"; color: "#ffffff" }
-                SpinBox {
+                Label { text: "Rows"; color: Style.label }
+                PanelSpinBox {
                     objectName: "screenRows"
                     from: 1; to: 16
                     value: Math.max(1, setup.screenRows)
                     onValueModified: setup.screenRows = value
                 }
-                Label { text: "Columns"; color: "#ffffff" }
-                SpinBox {
+                Label { text: "Columns"; color: Style.label }
+                PanelSpinBox {
                     objectName: "screenColumns"
                     from: 1; to: 16
                     value: Math.max(1, setup.screenColumns)
                     onValueModified: setup.screenColumns = value
                 }
-                CheckBox {
-                    palette.windowText: "#ffffff"
+                PanelCheckBox {
+                    width: implicitWidth
                     text: "Test card"
                     checked: setup.showTestCard
                     onToggled: setup.showTestCard = checked
@@ -124,7 +125,7 @@ DialogBase {
                     cache: false
                     source: visible ? "image://testcard/" + Math.random() : ""
                 }
-                Button {
+                PanelButton {
                     text: "Identify"
                     checkable: true
                     checked: setup.screensIdentificatorShowed
@@ -143,19 +144,19 @@ DialogBase {
                 delegate: Rectangle {
                     width: displays.width
                     height: 48
-                    color: "#1c2129"
+                    color: Style.popup
                     property var display: modelData
                     RowLayout {
                         anchors.fill: parent
                         anchors.margins: 8
                         spacing: 8
-                        Label { text: (index + 1) + "  " + display.name; color: "#ffb11b"; Layout.preferredWidth: 220; elide: Text.ElideRight }
+                        Label { text: (index + 1) + "  " + display.name; color: Style.accent; Layout.preferredWidth: 220; elide: Text.ElideRight }
                         Label {
-                            color: "#ffffff"
+                            color: Style.text
                             text: display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height
                             Layout.preferredWidth: 180
                         }
-                        ComboBox {
+                        PanelComboBox {
                             id: destination
                             Layout.fillWidth: true
                             textRole: "text"
@@ -179,13 +180,13 @@ DialogBase {
 
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                Button { text: "Cancel"; onClicked: setup.rejectOrPromptUserIfDirty() }
-                Button { text: "OK"; highlighted: true; onClicked: setup.acceptDialog() }
+                PanelButton { text: "Cancel"; onClicked: setup.rejectOrPromptUserIfDirty() }
+                PanelButton { text: "OK"; onClicked: setup.acceptDialog() }
             }
         }
     }
 
-    Dialog {
+    PanelDialog {
         id: reassign
         property var display: null
         property var value: null
@@ -197,15 +198,15 @@ DialogBase {
         onAccepted: if (display) display.destination = value
     }
 
-    Dialog {
+    PanelDialog {
         id: quitQuestion
         anchors.centerIn: parent
         modal: true
         title: "Output Setup"
         Label { text: "Some changes have not been saved.\nDo you want to save your Setup before quitting?" }
-        footer: DialogButtonBox {
-            Button { text: "Save & Quit"; onClicked: { quitQuestion.close(); setup.acceptDialog() } }
-            Button { text: "Quit without saving"; onClicked: { quitQuestion.close(); setup.restoreFromMainBackupState(); setup.rejectDialog() } }
+        footer: PanelButtonBox {
+            PanelButton { text: "Save & Quit"; onClicked: { quitQuestion.close(); setup.acceptDialog() } }
+            PanelButton { text: "Quit without saving"; onClicked: { quitQuestion.close(); setup.restoreFromMainBackupState(); setup.rejectDialog() } }
         }
     }
 }

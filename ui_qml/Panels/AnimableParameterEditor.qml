@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import "../Components"
 import com.norvik.orvane 1.0
@@ -20,7 +21,7 @@ Column {
         spacing: 6
         // Without a label (a heading above names the parameter) the
         // animation choice starts at the left edge.
-        Text { text: editor.label; visible: editor.label !== ""; color: "#cccccc"; width: 16
+        Text { text: editor.label; visible: editor.label !== ""; color: Style.label; width: 16
                anchors.verticalCenter: parent.verticalCenter }
         PanelComboBox {
             objectName: "animation"

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 
 // The crop of one player's media: the picture with the kept rectangle, the
 // rectangle's position and size in pixels or percent, the ratio lock, and
@@ -60,7 +61,7 @@ DialogBase {
             id: picture
             anchors.centerIn: parent
             width: stage.pw; height: stage.ph
-            color: "#1e1e1e"
+            color: Style.field
             Image {
                 anchors.fill: parent
                 cache: false
@@ -74,7 +75,7 @@ DialogBase {
                 width: root.crop.width * picture.width
                 height: root.crop.height * picture.height
                 color: "transparent"
-                border.color: "#ffb11b"
+                border.color: Style.accent
                 border.width: 2
                 MouseArea {
                     objectName: "cropDragArea"
@@ -103,8 +104,8 @@ DialogBase {
                      { label: "W", key: "width", size: root.sourceW }, { label: "H", key: "height", size: root.sourceH } ]
             delegate: Row {
                 spacing: 4
-                Text { text: modelData.label; color: "#cccccc"; anchors.verticalCenter: parent.verticalCenter }
-                TextField {
+                Text { text: modelData.label; color: Style.label; anchors.verticalCenter: parent.verticalCenter }
+                PanelTextField {
                     objectName: "crop_" + modelData.key
                     width: 70
                     enabled: root.player !== null
@@ -118,14 +119,15 @@ DialogBase {
                 }
             }
         }
-        CheckBox {
+        PanelCheckBox {
             objectName: "ratioLock"
+            width: implicitWidth
             text: "Lock ratio"
             enabled: root.player !== null
             checked: root.player ? root.player.ratioLocked : false
             onToggled: if (root.player) root.player.ratioLocked = checked
         }
-        ComboBox {
+        PanelComboBox {
             objectName: "cropUnit"
             width: 110
             model: ["Percentage", "Pixel"]

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import "../Components"
 import QtQuick.Layouts 1.15
@@ -71,7 +72,7 @@ Item {
                         visible: parent.containsDrag
                         width: parent.width; height: 2
                         y: index === 0 ? 0 : parent.height - height
-                        color: "#ffb11b"
+                        color: Style.accent
                     }
                 }
             }
@@ -84,7 +85,7 @@ Item {
                     readonly property var shader: root.list && root.revision >= 0 ? root.list.shaderSettings(row.rowIndex) : null
                     Layout.fillWidth: true
                     Layout.preferredWidth: 40
-                    color: shader && !shader.successfullyCompiled ? "#FF323C" : "#e6e6e6"
+                    color: shader && !shader.successfullyCompiled ? Style.error : "#e6e6e6"
                     elide: Text.ElideRight
                     text: shader ? shader.name : ""
                     // An enclosing view would take the drag over once it

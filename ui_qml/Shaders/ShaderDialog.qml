@@ -2,6 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import com.norvik.orvane 1.0
+import "../Components"
+import "../Components/PanelStyle.js" as Style
 
 // The shader library: the shaders installed with the program ("Library")
 // and the operator's own ("My Shaders"), as previews of their snapshots.
@@ -90,8 +92,9 @@ Rectangle {
             objectName: "shaderDialogTabs"
             visible: !root.transitionOnly
             Layout.fillWidth: true
-            TabButton { text: "Library" }
-            TabButton { objectName: "shaderDialogUserTab"; text: "My Shaders" }
+            background: Rectangle { color: Style.field }
+            PanelTabButton { text: "Library" }
+            PanelTabButton { objectName: "shaderDialogUserTab"; text: "My Shaders" }
             onCurrentIndexChanged: root.selectFirst()
         }
 
@@ -104,6 +107,7 @@ Rectangle {
             cellWidth: 142
             cellHeight: 109
             model: root.userTab ? userModel : libraryModel
+            ScrollBar.vertical: PanelScrollBar {}
             delegate: Rectangle {
                 width: 142
                 height: 109
@@ -137,7 +141,7 @@ Rectangle {
                     width: 130
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
-                    color: "#e6e6e6"
+                    color: Style.text
                     text: backend.baseNameOf(model.path)
                 }
                 MouseArea {
@@ -150,20 +154,20 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Button {
+            PanelButton {
                 objectName: "shaderDialogAddNew"
                 visible: root.userTab
                 text: "Add New"
                 onClicked: backend.addUserShaders(backend.askShaderFiles())
             }
-            Button {
+            PanelButton {
                 objectName: "shaderDialogRemove"
                 visible: root.userTab
                 enabled: root.selected.length > 0
                 text: "Remove"
                 onClicked: backend.removeUserShaders(root.selected)
             }
-            Button {
+            PanelButton {
                 visible: root.userTab
                 enabled: root.selected.length > 0
                 text: "Add Snapshot"
@@ -173,14 +177,14 @@ Rectangle {
                         backend.setSnapshotForShader(root.selected[0], picture)
                 }
             }
-            Button {
+            PanelButton {
                 visible: root.userTab
                 enabled: root.selected.length === 1
                 text: "Show in Folder"
                 onClicked: backend.showInFolder(root.selected[0])
             }
             Item { Layout.fillWidth: true }
-            Button {
+            PanelButton {
                 objectName: "shaderDialogOpen"
                 enabled: root.selected.length > 0
                 text: "Open"

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "../Components"
+import "../Components/PanelStyle.js" as Style
 
 // The settings of one shader: its credits, description and one editor per
 // input when it compiled; its file, path and "Reload" / "Locate..." when it
@@ -13,12 +15,20 @@ Popup {
     padding: 8
     width: parent ? Math.min(366, parent.width - 12) : 366
     height: Math.min(content.implicitHeight, 320) + 2 * padding
-    background: Rectangle { color: "#232830"; border.color: "#3a404a"; radius: 3 }
+    background: Rectangle { color: Style.popup; border.color: Style.border; radius: 3 }
 
     ScrollView {
+        id: scroll
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth
+        // Nothing scrolls sideways: no bar lies over the last editor's foot.
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical: PanelScrollBar {
+            parent: scroll
+            x: scroll.width - width
+            height: scroll.height
+        }
         ColumnLayout {
             id: content
             width: parent.width
@@ -31,7 +41,7 @@ Popup {
                 Layout.fillWidth: true
                 spacing: 6
                 RowLayout {
-                    Label { text: "Credits"; color: "#cccccc"; Layout.preferredWidth: 80 }
+                    Label { text: "Credits"; color: Style.label; Layout.preferredWidth: 80 }
                     Label {
                         Layout.fillWidth: true
                         text: popup.shader ? popup.shader.credits : ""
@@ -39,16 +49,16 @@ Popup {
                         wrapMode: Text.WordWrap
                         color: "#b3b3b3"
                     }
-                    ToolButton {
+                    PanelButton {
+                        flat: true
                         objectName: "shaderRandomize"
                         text: "\u2684"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Randomize"
+                        PanelToolTip { visible: parent.hovered; text: "Randomize" }
                         onClicked: popup.shader.randomize()
                     }
                 }
                 RowLayout {
-                    Label { text: "Description"; color: "#cccccc"; Layout.preferredWidth: 80 }
+                    Label { text: "Description"; color: Style.label; Layout.preferredWidth: 80 }
                     Label {
                         Layout.fillWidth: true
                         text: popup.shader ? popup.shader.description : ""
@@ -71,7 +81,7 @@ Popup {
                 visible: popup.shader && !popup.shader.successfullyCompiled
                 Layout.fillWidth: true
                 RowLayout {
-                    Label { text: "File"; color: "#cccccc"; Layout.preferredWidth: 40 }
+                    Label { text: "File"; color: Style.label; Layout.preferredWidth: 40 }
                     Label {
                         Layout.fillWidth: true
                         elide: Text.ElideLeft
@@ -80,14 +90,14 @@ Popup {
                     }
                 }
                 RowLayout {
-                    Label { text: "Path"; color: "#cccccc"; Layout.preferredWidth: 40 }
+                    Label { text: "Path"; color: Style.label; Layout.preferredWidth: 40 }
                     Label {
                         Layout.fillWidth: true
                         elide: Text.ElideRight
-                        color: popup.shader && popup.shader.missing ? "#FF323C" : "#e6e6e6"
+                        color: popup.shader && popup.shader.missing ? Style.error : "#e6e6e6"
                         text: popup.shader ? popup.shader.path : ""
                     }
-                    Button {
+                    PanelButton {
                         objectName: "shaderLocateOrReload"
                         text: popup.shader && popup.shader.missing ? "Locate..." : "Reload"
                         onClicked: popup.shader.locateOrReloadShader()
@@ -97,7 +107,7 @@ Popup {
                     objectName: "shaderErrorMessage"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    color: "#FF323C"
+                    color: Style.error
                     text: popup.shader ? popup.shader.errorMessage : ""
                 }
             }

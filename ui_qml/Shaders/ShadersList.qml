@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import "../Components"
 
@@ -17,7 +18,7 @@ Column {
         Text {
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             text: "Shaders"
-            color: "#cccccc"
+            color: Style.label
         }
         PanelButton {
             flat: true

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "../Components"
+import "../Components/PanelStyle.js" as Style
 
 // One input of a shader: its name and the editor of its kind (the
 // backend's type: event, float, boolean, colour, choice, point).
@@ -14,11 +16,10 @@ RowLayout {
         Layout.preferredWidth: 100
         Layout.minimumWidth: 40
         elide: Text.ElideRight
-        color: "#cccccc"
+        color: Style.label
         text: view.uniform ? view.uniform.name : ""
-        ToolTip.visible: truncated && nameArea.containsMouse
-        ToolTip.text: text
         MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true }
+        PanelToolTip { visible: parent.truncated && nameArea.containsMouse; text: parent.text }
     }
     Loader {
         id: editorLoader
@@ -42,7 +43,7 @@ RowLayout {
 
     Component {
         id: eventEditor
-        Button {
+        PanelButton {
             implicitWidth: 60; implicitHeight: 20
             text: "Trigger"
             onClicked: view.uniform.trigger()
@@ -51,21 +52,21 @@ RowLayout {
     Component {
         id: floatEditor
         ColumnLayout {
-            ComboBox {
+            PanelComboBox {
                 Layout.fillWidth: true
                 model: ["Fixed", "Sine", "Triangle", "Saw", "Reverse saw", "Square", "Random", "Noise",
                         "Low band", "Mid band", "High band"]
                 currentIndex: view.uniform.animationMode
                 onActivated: view.uniform.animationMode = index
             }
-            Slider {
+            PanelSlider {
                 Layout.fillWidth: true
                 visible: view.uniform.animationMode === 0
                 from: 0; to: 100
                 value: view.uniform.value
                 onMoved: view.uniform.value = value
             }
-            RangeSlider {
+            PanelRangeSlider {
                 Layout.fillWidth: true
                 visible: view.uniform.animationMode !== 0
                 from: 0; to: 100
@@ -76,19 +77,21 @@ RowLayout {
             }
             RowLayout {
                 visible: view.uniform.animationMode >= 1 && view.uniform.animationMode <= 7
-                CheckBox {
+                PanelCheckBox {
+                    width: implicitWidth
                     text: "Speed"
                     checked: view.uniform.timeMode
                     onToggled: view.uniform.timeMode = checked
                 }
-                SpinBox {
+                PanelSpinBox {
                     visible: view.uniform.timeMode
                     from: 0; to: 100
                     value: Math.round(view.uniform.speed)
                     onValueModified: view.uniform.speed = value
                 }
             }
-            CheckBox {
+            PanelCheckBox {
+                width: implicitWidth
                 visible: view.uniform.animationMode >= 8
                 text: "Invert"
                 checked: view.uniform.invert
@@ -98,7 +101,7 @@ RowLayout {
     }
     Component {
         id: boolEditor
-        CheckBox {
+        PanelCheckBox {
             implicitHeight: 16
             checked: view.uniform.checked
             onToggled: view.uniform.checked = checked
@@ -114,7 +117,7 @@ RowLayout {
     }
     Component {
         id: choiceEditor
-        ComboBox {
+        PanelComboBox {
             model: view.uniform.labels
             currentIndex: view.uniform.currentIndex
             onActivated: view.uniform.currentIndex = index
@@ -124,9 +127,9 @@ RowLayout {
         id: pointEditor
         Rectangle {
             implicitWidth: 80; implicitHeight: 40
-            color: "#2b3038"
+            color: Style.field
             Rectangle {
-                width: 6; height: 6; radius: 3; color: "#ffb11b"
+                width: 6; height: 6; radius: 3; color: Style.accent
                 x: view.uniform.coordinates.x * (parent.width - width) / 100
                 y: view.uniform.coordinates.y * (parent.height - height) / 100
             }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/ui_qml/Components/PanelStyle.js" as Style
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
 import "qrc:/ui_qml/Components"
@@ -36,13 +37,13 @@ DialogBase {
         width: 40
         height: 40
         radius: 20
-        color: chosen ? "#ffb11b" : "#909090"
+        color: chosen ? Style.accent : "#909090"
         Text {
             anchors.centerIn: parent
             font.pixelSize: 16
             font.bold: true
             rotation: 90
-            color: "#1e1e1e"
+            color: Style.field
             text: [":'(", ":(", ":|", ":)", ":D"][value - 1]
         }
         MouseArea { anchors.fill: parent; onClicked: parent.picked() }
@@ -61,7 +62,7 @@ DialogBase {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.RichText
-            color: "white"
+            color: Style.text
             font.pixelSize: 12
             text: "<strong>How would you rate your overall experience with Orvane?</strong>"
         }
@@ -86,7 +87,7 @@ DialogBase {
             width: parent.width
             wrapMode: Text.WordWrap
             textFormat: Text.RichText
-            color: "white"
+            color: Style.text
             font.pixelSize: 11
             onLinkActivated: Qt.openUrlExternally(link)
             text: {
@@ -116,9 +117,9 @@ DialogBase {
             width: parent.width
             height: 80
             wrapMode: TextArea.Wrap
-            color: "white"
+            color: Style.text
             placeholderText: "Tell us what's " + (root.dialogState === RateYourExperienceBackend.FourStarsReview ? "missing" : "wrong") + "... (required)"
-            background: Rectangle { color: "#1e1e1e"; border.color: "#111111"; radius: 3 }
+            background: Rectangle { color: Style.field; border.color: Style.border; radius: 3 }
         }
         Text {
             visible: root.commenting

@@ -12,9 +12,11 @@
 #include <QQuickWidget>
 #include <QVBoxLayout>
 
+// The shader views are built of the shared dark components.
 static void initShaderLibraryResources()
 {
     Q_INIT_RESOURCE(shaderlibrary);
+    Q_INIT_RESOURCE(qmlcomponents);
 }
 
 namespace OV2 {

@@ -1,7 +1,7 @@
 // The slice selector on a real main window: Cancel and the title bar's cross
 // give the player back the crop of the opening, Create and Escape keep the
 // new one, and the unit the project keeps; the edited-sequence sticker's
-// width and the renames it follows.
+// width and the renames it follows; the crop controls in the dark look.
 
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
@@ -10,6 +10,7 @@
 #include "app/layers/support_layersfixture.h"
 #include "app/qml/qmldialog.h"
 #include "src/ressource/qxmlputget.h"
+#include "support/darkcontrols.h"
 
 #include <QLabel>
 #include <QQuickItem>
@@ -85,6 +86,22 @@ TEST_F(SliceSelectorTest, CancelAndTheCrossRestoreCreateAndEscapeKeep)
         EXPECT_EQ(slices().associatedPlayer(), nullptr);
         EXPECT_GE(forgotten.size(), 1);
     }
+}
+
+// The crop's fields, ratio lock and unit list in the window's dark look,
+// the unit list open too.
+TEST_F(SliceSelectorTest, TheCropControlsShowNoLightFace)
+{
+    PlayerBackend* player = addPlayer(0.1f);
+    ASSERT_NE(player, nullptr);
+    openOn(player);
+    QQuickWidget& view = *slices().dialog()->qmlWidget();
+    ASSERT_TRUE(spinUntil([&] { return viewItem(QStringLiteral("crop_x")) && viewItem(QStringLiteral("cropUnit")); }));
+    EXPECT_EQ(lightControls(view).join(QStringLiteral(", ")).toStdString(), "");
+    ASSERT_TRUE(openAllPopups(view));
+    EXPECT_EQ(lightControls(view).join(QStringLiteral(", ")).toStdString(), "");
+    QTest::keyClick(slices().dialog(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !slices().dialog()->isVisible(); }));
 }
 
 TEST_F(SliceSelectorTest, OnlyTheFollowedPlayersDeletionIsWatched)

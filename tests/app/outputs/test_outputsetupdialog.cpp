@@ -8,6 +8,8 @@
 
 #include "app/outputs/outputsetupdialog.h"
 #include "app/qmlregistration.h"
+#include "support/darkcontrols.h"
+#include "support/quickitems.h"
 
 #include <QAction>
 #include <QQmlEngine>
@@ -151,4 +153,16 @@ TEST_F(SetupDialogTest, TheUndoKeyUndoesTheLastSetUpStepNotTheProjects)
     EXPECT_EQ(setup->undoStateCount(), 0u);
     EXPECT_EQ(setup->canvasWidth(), 1920);
     EXPECT_EQ(projectUndone.count(), 0);
+}
+
+// The set-up's controls and its two questions take the window's dark look,
+// not Qt Quick's light default.
+TEST_F(SetupDialogTest, TheSetUpAndItsQuestionsShowNoLightControl)
+{
+    ASSERT_TRUE(showDialog());
+    QQuickWidget& view = *dialog->qmlWidget();
+    ASSERT_TRUE(waitUntil([&] { return findItem(root(), QStringLiteral("canvasWidth")) != nullptr; }));
+    EXPECT_EQ(lightControls(view).join(QStringLiteral(", ")).toStdString(), "");
+    ASSERT_TRUE(openAllPopups(view));
+    EXPECT_EQ(lightControls(view).join(QStringLiteral(", ")).toStdString(), "");
 }

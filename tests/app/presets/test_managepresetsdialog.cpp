@@ -9,6 +9,7 @@
 #include "app/presets/presetsmanager.h"
 #include "app/presets/presettarget.h"
 #include "app/qmlregistration.h"
+#include "support/darkcontrols.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,10 @@ TEST_F(ManagePresetsDialogTest, ARenameRequestEditsTheNameAndSlashesMakeFolders)
     QObject* editor = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (editor = visibleEditor()) != nullptr; }));
     EXPECT_EQ(editor->property("selectedText").toString(), QStringLiteral("Thin"));
+    // The list and its name field in the window's dark look.
+    auto* view = qobject_cast<QQuickWidget*>(ManagePresetsDialog::existing()->view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(lightControls(*view).join(QStringLiteral(", ")).toStdString(), "");
     editor->setProperty("text", QStringLiteral("Warm/Cosy"));
     QMetaObject::invokeMethod(editor, "editingFinished");
     ASSERT_TRUE(spinUntil([&] { return shownNames() == QStringList{QStringLiteral("Warm / Cosy")}; }));

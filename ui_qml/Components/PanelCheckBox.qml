@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../Components/PanelStyle.js" as Style
+import "PanelStyle.js" as Style
 
 // A check box of the narrow side panels: as wide as its column, its box and
 // label in the window's dark look, the label wrapped onto more lines rather
@@ -28,7 +28,7 @@ CheckBox {
     contentItem: Text {
         text: box.text
         font: box.font
-        color: box.enabled ? "#cccccc" : "#808080"
+        color: box.enabled ? Style.label : Style.dimText
         wrapMode: Text.WordWrap
         verticalAlignment: Text.AlignVCenter
         leftPadding: box.indicator.width + box.spacing
