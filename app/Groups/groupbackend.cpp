@@ -130,51 +130,27 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
     m_postshaders = new PostshaderListBackend(finder, add, remove, position, move, shaderPrefix, renameOnChanges, true,
                                               {}, nullptr);
 
+    // The Select action is registered now and made when first asked for (a
+    // binding, the bindings dialog, a lookup): most groups are never bound.
     m_interface = new AssignableInterface<SharedConstants::GroupAction>();
-    AssignableInterfaceBase::Actions actions;
-    actions[int(SharedConstants::GroupAction::Select)] = std::make_unique<FloatAssignableAction>(
-        [this, alive](SceneID, int, float) {
-            if (*alive)
-                triggerSelect();
-        },
-        [prefix]() { return QStringLiteral("%0 / Select").arg(prefix()); },
-        std::make_unique<RangedSettings>(0.0f, 1.0f), renameOnChanges);
-    m_interface->setActions(std::move(actions));
-    connectSequence();
+    const int select = int(SharedConstants::GroupAction::Select);
+    m_interface->setActionsMaker({select}, [this, alive, prefix, renameOnChanges, select] {
+        AssignableInterfaceBase::Actions actions;
+        actions[select] = std::make_unique<FloatAssignableAction>(
+            [this, alive](SceneID, int, float) {
+                if (*alive)
+                    triggerSelect();
+            },
+            [prefix]() { return QStringLiteral("%0 / Select").arg(prefix()); },
+            std::make_unique<RangedSettings>(0.0f, 1.0f), renameOnChanges);
+        return actions;
+    });
 }
 
-void GroupBackend::connectSequence()
+void GroupBackend::showCurrent(bool current)
 {
-    // Controls bound to Select light up while the group is the current one
-    // of its sequence: 1 when it becomes current, 0 when it stops being so.
-    if (!SequenceManager::exists())
-        return;
-    SequenceManager* manager = SequenceManager::instance();
-    const SceneID scene = m_group->sceneID();
-    auto connectTo = [this](const SequenceBackend& sequence) {
-        const RenderGroupID mine = m_group->renderGroupID();
-        connect(&sequence, &SequenceBackend::currentGroupChanged, this,
-                [this, mine](RenderGroupID before, RenderGroupID after) {
-                    if (!m_interface)
-                        return;
-                    const int select = int(SharedConstants::GroupAction::Select);
-                    if (before == mine)
-                        m_interface->feedback(select, QVariant(0));
-                    else if (after == mine)
-                        m_interface->feedback(select, QVariant(1));
-                });
-    };
-    const bool found = manager->applyOnSequence(scene, [&connectTo](SequenceBackend& sequence) { connectTo(sequence); });
-    if (found)
-        return;
-    auto pending = std::make_shared<QMetaObject::Connection>();
-    *pending = connect(manager, &SequenceManager::sequenceAdded, this,
-                       [pending, scene, connectTo](const SequenceBackend* sequence) {
-                           if (!sequence || sequence->id() != scene)
-                               return;
-                           QObject::disconnect(*pending);
-                           connectTo(*sequence);
-                       });
+    if (m_interface)
+        m_interface->feedback(int(SharedConstants::GroupAction::Select), QVariant(current ? 1 : 0));
 }
 
 GroupBackend::~GroupBackend()

@@ -120,6 +120,10 @@ public:
     void onRenderGroupPropertyChanged(int property, int value);
     // The Select action's handler, from any thread.
     void triggerSelect();
+    // Controls bound to Select light up while the group is the current one
+    // of its sequence: the sequence sends 1 when it becomes current, 0 when
+    // it stops being so.
+    void showCurrent(bool current);
 
 signals:
     void orderChanged(int order);
@@ -146,8 +150,6 @@ public slots:
     void openGlobalPresetsMenuAt(QPoint coords);
 
 private:
-    void connectSequence();
-
     OV_GroupContent* m_group = nullptr;
     GroupEffectsBackend* m_effects = nullptr;
     PostshaderListBackend* m_postshaders = nullptr;

@@ -185,6 +185,39 @@ TEST_F(GroupContent, RestoringAnEmptyRecordAppliesEffectsThenPropertiesThenCompl
     EXPECT_EQ(group->name, QStringLiteral("Empty"));
 }
 
+// A capture reads the four render-group properties at once: each lands in
+// its own field, as the render group holds it.
+TEST_F(GroupContent, ARecordHoldsEachRenderGroupPropertyTheRenderSideShows)
+{
+    struct Case
+    {
+        int blendMode;
+        bool msaa;
+        bool effectsClipped;
+        bool shadersClipped;
+    };
+    GroupEffectsBackend* effects = group->groupEffectsBackend();
+    ASSERT_NE(effects, nullptr);
+    for (const Case& c : {Case {3, true, false, true}, Case {1, false, true, false}, Case {2, true, true, false}}) {
+        bool shown = false;
+        effects->setBlendMode(c.blendMode, [&] { shown = true; });
+        effects->setMsaaCorrection(c.msaa);
+        effects->setEffectsClipped(c.effectsClipped);
+        effects->setShadersClipped(c.shadersClipped);
+        ASSERT_TRUE(spinUntil([&] { return shown; }));
+        settle();
+        const std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
+        ASSERT_NE(record->properties, nullptr);
+        EXPECT_EQ(record->properties->blendMode, c.blendMode);
+        EXPECT_EQ(record->properties->msaaCorrection, c.msaa);
+        EXPECT_EQ(record->properties->effectsClipping, c.effectsClipped);
+        EXPECT_EQ(record->properties->shadersClipping, c.shadersClipped);
+        EXPECT_EQ(effects->renderGroupProperties(),
+                  (std::array<int, 4> {effects->blendMode(), int(effects->msaaCorrection()),
+                                       int(effects->effectsClipped()), int(effects->shadersClipped())}));
+    }
+}
+
 TEST_F(GroupContent, SequenceGroupsAreFoundByIdAndRemovedWithTheirObjects)
 {
     ASSERT_NE(add(*group, A), nullptr);
