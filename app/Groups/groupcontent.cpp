@@ -571,7 +571,7 @@ std::shared_ptr<GroupContentBlueprint> OV_GroupContent::blueprint() const
     }
     if (m_backend->opacity())
         properties->opacityAnimableParameters = m_backend->opacity()->blueprint();
-    if (PostshaderListBackend* list = m_backend->postshadersListBackend())
+    if (PostshaderListBackend* list = m_backend->madePostshadersList())
         properties->postshaders = list->blueprints();
     record->properties = properties;
     for (const std::list<AbstractGroupObject*>* list : {&shapes, &masks})
@@ -666,7 +666,13 @@ void OV_GroupContent::applyBlueprint(const std::shared_ptr<GroupContentBlueprint
     } else {
         part();
     }
-    if (PostshaderListBackend* list = m_backend->postshadersListBackend())
+    // A group without a list gets one for a record that holds post-shaders;
+    // an empty record leaves it unmade (it has nothing to clear).
+    const bool none = std::none_of(properties->postshaders.begin(), properties->postshaders.end(),
+                                   [](const std::shared_ptr<PostShaderBlueprint>& p) { return p != nullptr; });
+    PostshaderListBackend* list =
+        none && !m_backend->madePostshadersList() ? nullptr : m_backend->postshadersListBackend();
+    if (list)
         list->loadFromBlueprints(properties->postshaders, part);
     else
         part();
