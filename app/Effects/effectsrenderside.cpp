@@ -204,20 +204,50 @@ void GLManagerEffectsRenderSide::setRenderGroupShadersClipped(SceneID scene, Ren
     m_manager->setRenderGroupShadersClipped(scene, group, on, [changed = onGui(std::move(changed))] { changed(); });
 }
 
+std::array<int, 4> EffectsRenderSide::renderGroupProperties(SceneID scene, RenderGroupID group, std::array<int, 4> fallback)
+{
+    std::array<int, 4> values {};
+    for (int p = 0; p < 4; ++p)
+        values[std::size_t(p)] = renderGroupProperty(scene, group, p, fallback[std::size_t(p)]);
+    return values;
+}
+
+namespace {
+
+int propertyOf(const RenderGroup& g, int property, int fallback)
+{
+    switch (property) {
+    case 0: return g.blendMode();
+    case 1: return g.msaaCorrection() ? 1 : 0;
+    case 2: return g.effectsClipped() ? 1 : 0;
+    case 3: return g.shadersClipped() ? 1 : 0;
+    default: return fallback;
+    }
+}
+
+} // namespace
+
 int GLManagerEffectsRenderSide::renderGroupProperty(SceneID scene, RenderGroupID group, int property, int fallback)
 {
     ThreadAwareLocker guard;
     Scene* s = m_manager->scene(scene, guard);
     if (!s || !s->renderGroups().contains(group))
         return fallback;
+    return propertyOf(*s->renderGroups().at(group), property, fallback);
+}
+
+std::array<int, 4> GLManagerEffectsRenderSide::renderGroupProperties(SceneID scene, RenderGroupID group,
+                                                                     std::array<int, 4> fallback)
+{
+    ThreadAwareLocker guard;
+    Scene* s = m_manager->scene(scene, guard);
+    if (!s || !s->renderGroups().contains(group))
+        return fallback;
     const RenderGroup* g = s->renderGroups().at(group);
-    switch (property) {
-    case 0: return g->blendMode();
-    case 1: return g->msaaCorrection() ? 1 : 0;
-    case 2: return g->effectsClipped() ? 1 : 0;
-    case 3: return g->shadersClipped() ? 1 : 0;
-    default: return fallback;
-    }
+    std::array<int, 4> values {};
+    for (int p = 0; p < 4; ++p)
+        values[std::size_t(p)] = propertyOf(*g, p, fallback[std::size_t(p)]);
+    return values;
 }
 
 } // namespace OV2

@@ -8,6 +8,7 @@
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,9 @@ public:
     // Index 0 blend mode, 1 MSAA correction, 2 effects clipped, 3 shaders
     // clipped; fallback when the render group is not there.
     virtual int renderGroupProperty(SceneID scene, RenderGroupID group, int property, int fallback) = 0;
+    // The four at once, by the same indices; each its fallback when the
+    // render group is not there.
+    virtual std::array<int, 4> renderGroupProperties(SceneID scene, RenderGroupID group, std::array<int, 4> fallback);
 };
 
 // The GL manager as render side: commands posted to its render thread,
@@ -123,6 +127,8 @@ public:
     void setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on,
                                       std::function<void()> changed) override;
     int renderGroupProperty(SceneID scene, RenderGroupID group, int property, int fallback) override;
+    // One lookup of the render group for the four.
+    std::array<int, 4> renderGroupProperties(SceneID scene, RenderGroupID group, std::array<int, 4> fallback) override;
 
 private:
     GLManager* m_manager;

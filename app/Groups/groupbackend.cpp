@@ -76,12 +76,8 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
     m_opacityWrapper = new AnimableParameterClientWrapper("Opacity", 0, pushOpacity, bindOpacity,
                                                           AnyValue(currentOpacity()), AnyValue(0.0f), AnyValue(100.0f));
     const std::shared_ptr<bool> alive = m_alive;
-    auto prefix = [this, alive]() { return *alive ? learnablePrefix() : QString(); };
-    auto renameOnChanges = [this](AssignableAction* action) {
-        if (!action)
-            return;
-        connect(this, &GroupBackend::nameChanged, action, [action] { emit action->nameChanged(action->name()); });
-    };
+    const std::function<QString()> prefix = learnablePrefixFunction();
+    const std::function<void(AssignableAction*)> renameOnChanges = renamer();
     m_opacity = new AnimableParameterBackend(
         std::make_unique<DirectAnimableStrategy>(m_opacityWrapper,
                                                  [wrapper = m_opacityWrapper](float v) { wrapper->setValue(AnyValue(v)); }),
@@ -90,12 +86,50 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
     if (SceneViewController* c = layersController())
         connect(c, &SceneViewController::showSubListsChanged, this, &GroupBackend::showSublistsChanged);
 
-    const SceneID sceneId = scene;
-    const GroupID groupId = group->groupId;
-    auto finder = [sceneId, groupId]() -> PostshaderListBackend* {
+    // The Select action is registered now and made when first asked for (a
+    // binding, the bindings dialog, a lookup): most groups are never bound.
+    m_interface = new AssignableInterface<SharedConstants::GroupAction>();
+    const int select = int(SharedConstants::GroupAction::Select);
+    m_interface->setActionsMaker({select}, [this, alive, prefix, renameOnChanges, select] {
+        AssignableInterfaceBase::Actions actions;
+        actions[select] = std::make_unique<FloatAssignableAction>(
+            [this, alive](SceneID, int, float) {
+                if (*alive)
+                    triggerSelect();
+            },
+            [prefix]() { return QStringLiteral("%0 / Select").arg(prefix()); },
+            std::make_unique<RangedSettings>(0.0f, 1.0f), renameOnChanges);
+        return actions;
+    });
+}
+
+std::function<QString()> GroupBackend::learnablePrefixFunction() const
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    return [this, alive]() { return *alive ? learnablePrefix() : QString(); };
+}
+
+std::function<void(AssignableAction*)> GroupBackend::renamer() const
+{
+    GroupBackend* self = const_cast<GroupBackend*>(this);
+    return [self](AssignableAction* action) {
+        if (!action)
+            return;
+        connect(self, &GroupBackend::nameChanged, action, [action] { emit action->nameChanged(action->name()); });
+    };
+}
+
+PostshaderListBackend* GroupBackend::postshadersListBackend() const
+{
+    if (m_postshaders)
+        return m_postshaders;
+    const SceneID scene = m_group->sceneID();
+    const RenderGroupID renderGroup = m_group->renderGroupID();
+    const GroupID groupId = m_group->groupId;
+    auto finder = [scene, groupId]() -> PostshaderListBackend* {
         PostshaderListBackend* list = nullptr;
         if (SequenceManager::exists())
-            SequenceManager::instance()->applyOnGroupOfSequence(sceneId, groupId, [&](OV_GroupContent& g) {
+            SequenceManager::instance()->applyOnGroupOfSequence(scene, groupId, [&](OV_GroupContent& g) {
                 list = g.groupBackend() ? g.groupBackend()->postshadersListBackend() : nullptr;
             });
         return list;
@@ -113,7 +147,7 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
         if (GLManager* manager = mappingGLManager())
             manager->removeRenderGroupShaderEffect(scene, renderGroup, effect);
     };
-    const ObjectGuard<OV_GroupContent> guarded = group->guard();
+    const ObjectGuard<OV_GroupContent> guarded = m_group->guard();
     auto position = [guarded](GLShaderEffectId effect) -> unsigned {
         OV_GroupContent* g = guarded.get();
         if (!g)
@@ -126,55 +160,18 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
         if (GLManager* manager = mappingGLManager())
             manager->moveRenderGroupShaderEffect(scene, renderGroup, from, to);
     };
-    auto shaderPrefix = [prefix]() { return QStringLiteral("%0 / Effect ").arg(prefix()); };
-    m_postshaders = new PostshaderListBackend(finder, add, remove, position, move, shaderPrefix, renameOnChanges, true,
-                                              {}, nullptr);
-
-    m_interface = new AssignableInterface<SharedConstants::GroupAction>();
-    AssignableInterfaceBase::Actions actions;
-    actions[int(SharedConstants::GroupAction::Select)] = std::make_unique<FloatAssignableAction>(
-        [this, alive](SceneID, int, float) {
-            if (*alive)
-                triggerSelect();
-        },
-        [prefix]() { return QStringLiteral("%0 / Select").arg(prefix()); },
-        std::make_unique<RangedSettings>(0.0f, 1.0f), renameOnChanges);
-    m_interface->setActions(std::move(actions));
-    connectSequence();
+    auto shaderPrefix = [prefix = learnablePrefixFunction()]() { return QStringLiteral("%0 / Effect ").arg(prefix()); };
+    m_postshaders = new PostshaderListBackend(finder, add, remove, position, move, shaderPrefix, renamer(), true, {},
+                                              nullptr);
+    if (m_postshaders->thread() != thread())
+        m_postshaders->moveToThread(thread());
+    return m_postshaders;
 }
 
-void GroupBackend::connectSequence()
+void GroupBackend::showCurrent(bool current)
 {
-    // Controls bound to Select light up while the group is the current one
-    // of its sequence: 1 when it becomes current, 0 when it stops being so.
-    if (!SequenceManager::exists())
-        return;
-    SequenceManager* manager = SequenceManager::instance();
-    const SceneID scene = m_group->sceneID();
-    auto connectTo = [this](const SequenceBackend& sequence) {
-        const RenderGroupID mine = m_group->renderGroupID();
-        connect(&sequence, &SequenceBackend::currentGroupChanged, this,
-                [this, mine](RenderGroupID before, RenderGroupID after) {
-                    if (!m_interface)
-                        return;
-                    const int select = int(SharedConstants::GroupAction::Select);
-                    if (before == mine)
-                        m_interface->feedback(select, QVariant(0));
-                    else if (after == mine)
-                        m_interface->feedback(select, QVariant(1));
-                });
-    };
-    const bool found = manager->applyOnSequence(scene, [&connectTo](SequenceBackend& sequence) { connectTo(sequence); });
-    if (found)
-        return;
-    auto pending = std::make_shared<QMetaObject::Connection>();
-    *pending = connect(manager, &SequenceManager::sequenceAdded, this,
-                       [pending, scene, connectTo](const SequenceBackend* sequence) {
-                           if (!sequence || sequence->id() != scene)
-                               return;
-                           QObject::disconnect(*pending);
-                           connectTo(*sequence);
-                       });
+    if (m_interface)
+        m_interface->feedback(int(SharedConstants::GroupAction::Select), QVariant(current ? 1 : 0));
 }
 
 GroupBackend::~GroupBackend()

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ namespace OV2 {
 class AbstractGroupObject;
 class AnimableParameterBackend;
 class AnimableParameterClientWrapper;
+class AssignableAction;
 class AssignableInterfaceBase;
 struct BindingDescription;
 template<class ActionEnum>
@@ -108,7 +110,11 @@ public:
     AnimableParameterClientWrapper* opacityParameter() const { return m_opacityWrapper; }
     // The opacity the render group holds; 100 without scene or render group.
     float currentOpacity() const;
-    PostshaderListBackend* postshadersListBackend() const { return m_postshaders; }
+    // Made when first asked for (the properties panel, a post-shader added,
+    // a record that holds some): most groups never have one.
+    PostshaderListBackend* postshadersListBackend() const;
+    // The list when it was made, null otherwise: no group asks for it to be.
+    PostshaderListBackend* madePostshadersList() const { return m_postshaders; }
     AssignableInterfaceBase* assignableInterface() const;
     // The group's bindable actions: the post-shaders', the opacity's, then
     // the Select action.
@@ -120,6 +126,10 @@ public:
     void onRenderGroupPropertyChanged(int property, int value);
     // The Select action's handler, from any thread.
     void triggerSelect();
+    // Controls bound to Select light up while the group is the current one
+    // of its sequence: the sequence sends 1 when it becomes current, 0 when
+    // it stops being so.
+    void showCurrent(bool current);
 
 signals:
     void orderChanged(int order);
@@ -146,11 +156,14 @@ public slots:
     void openGlobalPresetsMenuAt(QPoint coords);
 
 private:
-    void connectSequence();
+    // "<sequence name> / <group name>" while the group lives, then empty.
+    std::function<QString()> learnablePrefixFunction() const;
+    // Keeps an action's name in step with the group's.
+    std::function<void(AssignableAction*)> renamer() const;
 
     OV_GroupContent* m_group = nullptr;
     GroupEffectsBackend* m_effects = nullptr;
-    PostshaderListBackend* m_postshaders = nullptr;
+    mutable PostshaderListBackend* m_postshaders = nullptr;
     AnimableParameterBackend* m_opacity = nullptr;
     AnimableParameterClientWrapper* m_opacityWrapper = nullptr;
     AssignableInterface<SharedConstants::GroupAction>* m_interface = nullptr;

@@ -102,8 +102,6 @@ OV_GroupContent::OV_GroupContent(GroupID id, const QColor& color, SceneID scene,
     , m_mapping(mapping)
 {
     m_backend = new GroupBackend(this, &shapes);
-    m_propertiesPresetTarget = new GroupPropertiesPresetTarget(this);
-    m_groupPresetTarget = new GroupPresetTarget(this);
     // A new group shows its shapes' outlines.
     m_backend->groupEffectsBackend()->toggleEffect(Effect::Border, true, [](bool) {});
     name = QStringLiteral("Group ") + QString::number(id);
@@ -116,12 +114,24 @@ OV_GroupContent::~OV_GroupContent()
         removeAllGroupObjects(true);
     }
     *m_destroyed = true;
-    delete m_groupPresetTarget;
-    m_groupPresetTarget = nullptr;
-    delete m_propertiesPresetTarget;
-    m_propertiesPresetTarget = nullptr;
+    m_groupPresetTarget.reset();
+    m_propertiesPresetTarget.reset();
     delete m_backend;
     m_backend = nullptr;
+}
+
+GroupPresetTarget* OV_GroupContent::groupPresetTarget() const
+{
+    if (!m_groupPresetTarget)
+        m_groupPresetTarget = std::make_unique<GroupPresetTarget>(const_cast<OV_GroupContent*>(this));
+    return m_groupPresetTarget.get();
+}
+
+GroupPropertiesPresetTarget* OV_GroupContent::propertiesPresetTarget() const
+{
+    if (!m_propertiesPresetTarget)
+        m_propertiesPresetTarget = std::make_unique<GroupPropertiesPresetTarget>(const_cast<OV_GroupContent*>(this));
+    return m_propertiesPresetTarget.get();
 }
 
 void OV_GroupContent::createInSequence(SequenceBackend& sequence, GroupID id, const QColor& color,
@@ -548,17 +558,20 @@ std::shared_ptr<GroupContentBlueprint> OV_GroupContent::blueprint() const
     record->folded = folded;
     record->masksFolded = masksFolded;
     record->shapesFolded = shapesFolded;
-    auto properties = std::make_shared<GroupPropertiesBlueprint>();
+    std::shared_ptr<GroupPropertiesBlueprint> properties;
     if (GroupEffectsBackend* effects = groupEffectsBackend()) {
-        properties->blendMode = effects->blendMode();
-        properties->msaaCorrection = effects->msaaCorrection();
-        properties->effectsClipping = effects->effectsClipped();
-        properties->shadersClipping = effects->shadersClipped();
+        // The four as the render group holds them, read at once.
+        const std::array<int, 4> shown = effects->renderGroupProperties();
+        properties = std::make_shared<GroupPropertiesBlueprint>(shown[2] != 0, shown[3] != 0);
+        properties->blendMode = shown[0];
+        properties->msaaCorrection = shown[1] != 0;
         record->groupEffects = std::make_shared<GroupEffectsBlueprint>(*effects);
+    } else {
+        properties = std::make_shared<GroupPropertiesBlueprint>();
     }
     if (m_backend->opacity())
         properties->opacityAnimableParameters = m_backend->opacity()->blueprint();
-    if (PostshaderListBackend* list = m_backend->postshadersListBackend())
+    if (PostshaderListBackend* list = m_backend->madePostshadersList())
         properties->postshaders = list->blueprints();
     record->properties = properties;
     for (const std::list<AbstractGroupObject*>* list : {&shapes, &masks})
@@ -653,7 +666,13 @@ void OV_GroupContent::applyBlueprint(const std::shared_ptr<GroupContentBlueprint
     } else {
         part();
     }
-    if (PostshaderListBackend* list = m_backend->postshadersListBackend())
+    // A group without a list gets one for a record that holds post-shaders;
+    // an empty record leaves it unmade (it has nothing to clear).
+    const bool none = std::none_of(properties->postshaders.begin(), properties->postshaders.end(),
+                                   [](const std::shared_ptr<PostShaderBlueprint>& p) { return p != nullptr; });
+    PostshaderListBackend* list =
+        none && !m_backend->madePostshadersList() ? nullptr : m_backend->postshadersListBackend();
+    if (list)
         list->loadFromBlueprints(properties->postshaders, part);
     else
         part();

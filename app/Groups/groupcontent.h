@@ -70,8 +70,9 @@ public:
     OV2::GroupBackend* groupBackend() const { return m_backend; }
     OV2::GroupEffectsBackend* groupEffectsBackend() const;
     // The targets of group presets and of group-properties presets.
-    OV2::GroupPresetTarget* groupPresetTarget() const { return m_groupPresetTarget; }
-    OV2::GroupPropertiesPresetTarget* propertiesPresetTarget() const { return m_propertiesPresetTarget; }
+    // Made when a presets menu first asks for them.
+    OV2::GroupPresetTarget* groupPresetTarget() const;
+    OV2::GroupPropertiesPresetTarget* propertiesPresetTarget() const;
     OV2::SceneID sceneID() const { return m_scene; }
     OV2::RenderGroupID renderGroupID() const { return m_renderGroup; }
     OV2::MappingID mappingID() const { return m_mapping; }
@@ -184,7 +185,7 @@ private:
     OV2::MappingID m_mapping;
     mutable OV2::ThreadAwareMutex m_mutex{OV2::LockRank::GroupContent};
     OV2::GroupBackend* m_backend = nullptr;
-    OV2::GroupPropertiesPresetTarget* m_propertiesPresetTarget = nullptr;
-    OV2::GroupPresetTarget* m_groupPresetTarget = nullptr;
+    mutable std::unique_ptr<OV2::GroupPropertiesPresetTarget> m_propertiesPresetTarget;
+    mutable std::unique_ptr<OV2::GroupPresetTarget> m_groupPresetTarget;
     std::shared_ptr<bool> m_destroyed = std::make_shared<bool>(false);
 };

@@ -83,6 +83,13 @@ GroupPropertiesBlueprint::GroupPropertiesBlueprint() : opacityAnimableParameters
     shadersClipping = clipSetting(settings, QStringLiteral("defaultGroupShadersClippping"));
 }
 
+GroupPropertiesBlueprint::GroupPropertiesBlueprint(bool effectsClipped, bool shadersClipped)
+    : opacityAnimableParameters(opacityFromValue(100.0f))
+    , effectsClipping(effectsClipped)
+    , shadersClipping(shadersClipped)
+{
+}
+
 AnimableParameterBlueprint GroupPropertiesBlueprint::opacityFromValue(float value)
 {
     AnimableParameterBlueprint opacity;

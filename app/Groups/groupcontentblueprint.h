@@ -30,6 +30,9 @@ struct GroupPropertiesBlueprint
     // and "defaultGroupShadersClippping" (each falling back on
     // "ClipGroupEnabled"), read every time.
     GroupPropertiesBlueprint();
+    // A record of the given clipping flags; the settings are not read (a
+    // capture takes them from the render group).
+    GroupPropertiesBlueprint(bool effectsClipped, bool shadersClipped);
     int blendMode = 0;
     // On the group's own range, 0 to 100; a new record holds 100. Empty: the
     // group's opacity is left as it is.

@@ -657,6 +657,19 @@ int GroupEffectsBackend::renderGroupProperty(int property, int fallback) const
     return side ? side->renderGroupProperty(scene, group, property, fallback) : fallback;
 }
 
+std::array<int, 4> GroupEffectsBackend::renderGroupProperties() const
+{
+    const std::array<int, 4> fallback {0, 0, 0, 0};
+    const SceneID scene = m_group->effectsSceneID();
+    const RenderGroupID group = m_group->effectsRenderGroupID();
+    if (scene.isNull() || group.isNull()) {
+        qWarning().noquote() << "getRenderGroupProperty: invalid IDs";
+        return fallback;
+    }
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
+    return side ? side->renderGroupProperties(scene, group, fallback) : fallback;
+}
+
 int GroupEffectsBackend::blendMode() const
 {
     return renderGroupProperty(0, 0);

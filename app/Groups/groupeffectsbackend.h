@@ -118,6 +118,9 @@ public:
     bool msaaCorrection() const;
     bool effectsClipped() const;
     bool shadersClipped() const;
+    // The four above read at once: blend mode, MSAA correction, effects
+    // clipped, shaders clipped (0 or 1 for the flags).
+    std::array<int, 4> renderGroupProperties() const;
     // done (may be empty) runs once the group shows the mode: at once when
     // no mode was ever sent and the render group shows it already.
     void setBlendMode(int mode, std::function<void()> done = {});

@@ -752,6 +752,16 @@ void SequenceBackend::setCurrentGroupContent(OV_GroupContent* group, RenderGroup
         m_currentRenderGroup = renderGroup;
     }
     emit currentGroupChanged(before, renderGroup);
+    // The Select feedback of the group that stops being current and of the
+    // one that becomes so, in the order the sequence holds its groups.
+    for (OV_GroupContent* g : groupContents()) {
+        GroupBackend* backend = g->groupBackend();
+        const RenderGroupID mine = g->renderGroupID();
+        if (backend && mine == before)
+            backend->showCurrent(false);
+        else if (backend && mine == renderGroup)
+            backend->showCurrent(true);
+    }
     if (SceneViewController* layers = layersController())
         emit layers->activeGroupChanged(m_id.value(), group->groupId);
 }

@@ -185,6 +185,69 @@ TEST_F(GroupContent, RestoringAnEmptyRecordAppliesEffectsThenPropertiesThenCompl
     EXPECT_EQ(group->name, QStringLiteral("Empty"));
 }
 
+// A record's post-shaders replace the group's, in a group that never had
+// any as in one that has some; a record without any clears them.
+TEST_F(GroupContent, ARecordsPostShadersReplaceTheGroupsOnesAndAnEmptyRecordClearsThem)
+{
+    ASSERT_TRUE(addPassthroughShader(*group->groupBackend()->postshadersListBackend()));
+    settle();
+    const std::shared_ptr<GroupContentBlueprint> withShader = group->blueprint();
+    ASSERT_EQ(withShader->properties->postshaders.size(), 1u);
+    OV_GroupContent* other = makeGroup(4);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->blueprint()->properties->postshaders.empty());
+    auto restore = [&](OV_GroupContent& target, const std::shared_ptr<GroupContentBlueprint>& record) {
+        int calls = 0;
+        target.restoreFromBlueprint(record, [&] { ++calls; });
+        ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+        settle();
+        EXPECT_EQ(calls, 1);
+    };
+    restore(*other, withShader);
+    EXPECT_EQ(other->groupBackend()->postshadersListBackend()->count(), 1);
+    EXPECT_EQ(other->blueprint()->properties->postshaders.size(), 1u);
+    restore(*group, other->blueprint());
+    EXPECT_EQ(group->groupBackend()->postshadersListBackend()->count(), 1) << "replaced, not added";
+    auto empty = std::make_shared<GroupContentBlueprint>();
+    empty->properties = std::make_shared<GroupPropertiesBlueprint>();
+    restore(*group, empty);
+    EXPECT_EQ(group->groupBackend()->postshadersListBackend()->count(), 0);
+    EXPECT_TRUE(group->blueprint()->properties->postshaders.empty());
+}
+
+// A capture reads the four render-group properties at once: each lands in
+// its own field, as the render group holds it.
+TEST_F(GroupContent, ARecordHoldsEachRenderGroupPropertyTheRenderSideShows)
+{
+    struct Case
+    {
+        int blendMode;
+        bool msaa;
+        bool effectsClipped;
+        bool shadersClipped;
+    };
+    GroupEffectsBackend* effects = group->groupEffectsBackend();
+    ASSERT_NE(effects, nullptr);
+    for (const Case& c : {Case {3, true, false, true}, Case {1, false, true, false}, Case {2, true, true, false}}) {
+        bool shown = false;
+        effects->setBlendMode(c.blendMode, [&] { shown = true; });
+        effects->setMsaaCorrection(c.msaa);
+        effects->setEffectsClipped(c.effectsClipped);
+        effects->setShadersClipped(c.shadersClipped);
+        ASSERT_TRUE(spinUntil([&] { return shown; }));
+        settle();
+        const std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
+        ASSERT_NE(record->properties, nullptr);
+        EXPECT_EQ(record->properties->blendMode, c.blendMode);
+        EXPECT_EQ(record->properties->msaaCorrection, c.msaa);
+        EXPECT_EQ(record->properties->effectsClipping, c.effectsClipped);
+        EXPECT_EQ(record->properties->shadersClipping, c.shadersClipped);
+        EXPECT_EQ(effects->renderGroupProperties(),
+                  (std::array<int, 4> {effects->blendMode(), int(effects->msaaCorrection()),
+                                       int(effects->effectsClipped()), int(effects->shadersClipped())}));
+    }
+}
+
 TEST_F(GroupContent, SequenceGroupsAreFoundByIdAndRemovedWithTheirObjects)
 {
     ASSERT_NE(add(*group, A), nullptr);
