@@ -21,6 +21,7 @@
 #include "src/interface/projectionmanager.h"
 #include "src/interface/projectionwindow.h"
 #include "src/interface/projectionwindowbase.h"
+#include "support/quickitems.h"
 #include "support/xstacking.h"
 
 #include <QAction>
@@ -225,6 +226,81 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
     dialog->rejectDialog();
+}
+
+namespace {
+
+// The mean brightness of a window's top-left area as the X server shows it.
+double topLeftBrightness(QWindow* window)
+{
+    const QImage shot = window->screen()->grabWindow(window->winId(), 0, 0, 200, 150).toImage();
+    if (shot.isNull())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            sum += qGray(shot.pixel(x, y));
+    return sum / double(shot.width() * shot.height());
+}
+
+} // namespace
+
+// The top-left corner dragged on the set-up's warping preview pulls the
+// picture of a real output away from its top-left area, which goes dark;
+// Cancel brings it back.
+TEST_F(OutputsInMainWindow, ACornerDraggedInTheSetUpWarpsTheOutputsPicture)
+{
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectionManager* manager = window->projectionManager();
+    ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
+    setupAction(*window)->trigger();
+    ASSERT_TRUE(spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
+    OutputSetupDialog* dialog = window->outputSetupDialog();
+    ASSERT_EQ(setup->displays().size(), 1);
+    OutputDisplayBackend* display = setup->displayList().first();
+    ASSERT_TRUE(spinUntil([&] { return display->isValid() && setup->hasMainBackup(); }));
+    const QString key = setup->screenEntries().first().first;
+    bool set = false;
+    display->setDestination(Destination(Destination::normalType, key, true), [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && manager->hasFullscreenProjectionOnScreen(setup->screenForUniqueName(key)); }));
+    setup->toggleShowTestCard(true);
+    QWindow* output = outputWindow(manager, ProjectionID(display->projectionID()));
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return topLeftBrightness(output) > 40; })) << "the test card fills the output";
+
+    QQuickItem* root = dialog->view()->rootObject();
+    QQuickItem* perspective = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (perspective = findItem(root, QStringLiteral("perspectiveWarping"))) != nullptr; }));
+    QQuickWidget* view = dialog->view();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      perspective->mapToScene(QPointF(perspective->width() / 2, perspective->height() / 2)).toPoint());
+    QQuickItem* corner = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (corner = findItem(root, QStringLiteral("warpHandle0"))) != nullptr; }));
+    const glm::vec2 entryCorner = setup->toBlueprint().displays.at(0).cornerHandles[0];
+    const QPoint from = corner->mapToScene(QPointF(corner->width() / 2, corner->height() / 2)).toPoint();
+    const qreal scale = findItem(root, QStringLiteral("warpingPreview"))->width() / display->geometry().width();
+    const QPoint to = from + QPoint(int(500 * scale), int(400 * scale));
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(spinUntil([&] { return topLeftBrightness(output) >= 0 && topLeftBrightness(output) < 5; }))
+        << "the warped picture leaves the corner dark: " << topLeftBrightness(output);
+
+    dialog->reject();
+    dialog->reject();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !setup->isApplyingBlueprint() && !setup->isDirty();
+    }));
+    EXPECT_FALSE(manager->hasFullscreenProjectionOnScreen(setup->screenForUniqueName(key)));
+    const glm::vec2 restored = setup->toBlueprint().displays.at(0).cornerHandles[0];
+    EXPECT_NEAR(restored.x, entryCorner.x, 1e-4);
+    EXPECT_NEAR(restored.y, entryCorner.y, 1e-4);
 }
 
 int main(int argc, char** argv)
