@@ -392,3 +392,28 @@ TEST_F(SetupSettingsTest, ResetPutsTheWarpBackInEitherMode)
     EXPECT_NEAR(point.x, ndc.x(), 1e-4);
     EXPECT_NEAR(point.y, ndc.y(), 1e-4);
 }
+
+// The canvas size reads in plain digits whatever the locale groups
+// thousands with: "1920", never "1,920".
+TEST_F(SetupSettingsTest, TheCanvasSizeShowsPlainDigits)
+{
+    // Put back however the test ends.
+    struct LocaleKept
+    {
+        QLocale before;
+        ~LocaleKept() { QLocale::setDefault(before); }
+    } kept;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // A document made under that locale.
+    dialog = std::make_unique<OutputSetupDialog>(setup.get());
+    ASSERT_TRUE(showGrid(1, 1));
+    setup->setCanvasResolution(1920, 1080);
+    for (const char* name : {"canvasWidth", "canvasHeight"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* box = item(name);
+        ASSERT_NE(box, nullptr);
+        const int value = box->property("value").toInt();
+        ASSERT_GE(value, 1000);
+        EXPECT_EQ(box->property("displayText").toString(), QString::number(value));
+    }
+}
