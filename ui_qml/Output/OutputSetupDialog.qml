@@ -145,7 +145,9 @@ DialogBase {
                     width: displays.width
                     height: 48
                     color: Style.popup
+                    border.color: ListView.isCurrentItem ? Style.accent : "transparent"
                     property var display: modelData
+                    TapHandler { onTapped: displays.currentIndex = index }
                     RowLayout {
                         anchors.fill: parent
                         anchors.margins: 8
@@ -176,6 +178,16 @@ DialogBase {
                         }
                     }
                 }
+            }
+
+            // The selected display's warping and soft edges.
+            RowLayout {
+                readonly property var selected: root.displayList.length > 0
+                    ? root.displayList[Math.max(0, Math.min(displays.currentIndex, root.displayList.length - 1))] : null
+                visible: selected !== null
+                spacing: 16
+                WarpingSettings { display: parent.selected; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop }
+                EdgeBlendingSettings { display: parent.selected; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop }
             }
 
             RowLayout {

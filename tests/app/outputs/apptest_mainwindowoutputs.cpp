@@ -21,6 +21,7 @@
 #include "src/interface/projectionmanager.h"
 #include "src/interface/projectionwindow.h"
 #include "src/interface/projectionwindowbase.h"
+#include "support/quickitems.h"
 #include "support/xstacking.h"
 
 #include <QAction>
@@ -225,6 +226,156 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
     dialog->rejectDialog();
+}
+
+namespace {
+
+// The mean brightness of an area of a window as the X server shows it.
+double brightness(QWindow* window, const QRect& area)
+{
+    const QImage shot = window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+    if (shot.isNull())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            sum += qGray(shot.pixel(x, y));
+    return sum / double(shot.width() * shot.height());
+}
+
+double topLeftBrightness(QWindow* window)
+{
+    return brightness(window, QRect(0, 0, 200, 150));
+}
+
+// Opens the set-up from the Output menu; null when it did not show.
+OutputSetupDialog* openSetup(MainWindow& window)
+{
+    if (!spinUntil([&] { return setupAction(window)->isEnabled(); }))
+        return nullptr;
+    setupAction(window)->trigger();
+    if (!spinUntil([&] { return window.outputSetupDialog() && window.outputSetupDialog()->isVisible(); }))
+        return nullptr;
+    return window.outputSetupDialog();
+}
+
+void clickItem(QQuickWidget* view, const QQuickItem& item)
+{
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      item.mapToScene(QPointF(item.width() / 2, item.height() / 2)).toPoint());
+}
+
+} // namespace
+
+// The top-left corner dragged on the set-up's warping preview pulls the
+// picture of a real output away from its top-left area, which goes dark;
+// Cancel brings it back.
+TEST_F(OutputsInMainWindow, ACornerDraggedInTheSetUpWarpsTheOutputsPicture)
+{
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectionManager* manager = window->projectionManager();
+    OutputSetupDialog* dialog = openSetup(*window);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(setup->displays().size(), 1);
+    OutputDisplayBackend* display = setup->displayList().first();
+    ASSERT_TRUE(spinUntil([&] { return display->isValid() && setup->hasMainBackup(); }));
+    const QString key = setup->screenEntries().first().first;
+    bool set = false;
+    display->setDestination(Destination(Destination::normalType, key, true), [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && manager->hasFullscreenProjectionOnScreen(setup->screenForUniqueName(key)); }));
+    setup->toggleShowTestCard(true);
+    QWindow* output = outputWindow(manager, ProjectionID(display->projectionID()));
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return topLeftBrightness(output) > 40; })) << "the test card fills the output";
+
+    QQuickItem* root = dialog->view()->rootObject();
+    QQuickItem* perspective = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (perspective = findItem(root, QStringLiteral("perspectiveWarping"))) != nullptr; }));
+    QQuickWidget* view = dialog->view();
+    clickItem(view, *perspective);
+    QQuickItem* corner = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (corner = findItem(root, QStringLiteral("warpHandle0"))) != nullptr; }));
+    const glm::vec2 entryCorner = setup->toBlueprint().displays.at(0).cornerHandles[0];
+    const QPoint from = corner->mapToScene(QPointF(corner->width() / 2, corner->height() / 2)).toPoint();
+    const qreal scale = findItem(root, QStringLiteral("warpingPreview"))->width() / display->geometry().width();
+    const QPoint to = from + QPoint(int(500 * scale), int(400 * scale));
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(spinUntil([&] { return topLeftBrightness(output) >= 0 && topLeftBrightness(output) < 5; }))
+        << "the warped picture leaves the corner dark: " << topLeftBrightness(output);
+
+    dialog->reject();
+    dialog->reject();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !setup->isApplyingBlueprint() && !setup->isDirty();
+    }));
+    EXPECT_FALSE(manager->hasFullscreenProjectionOnScreen(setup->screenForUniqueName(key)));
+    const glm::vec2 restored = setup->toBlueprint().displays.at(0).cornerHandles[0];
+    EXPECT_NEAR(restored.x, entryCorner.x, 1e-4);
+    EXPECT_NEAR(restored.y, entryCorner.y, 1e-4);
+}
+
+// Two displays side by side, the left one shown on the screen and the
+// right one reaching 100 pixels into it: its soft edge switched on in the
+// set-up dims its overlap on the output and leaves the rest as it was.
+TEST_F(OutputsInMainWindow, ASoftEdgeSwitchedOnInTheSetUpDimsTheOutputsOverlap)
+{
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectionManager* manager = window->projectionManager();
+    OutputSetupDialog* dialog = openSetup(*window);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup() && setup->displays().size() == 1; }));
+    bool set = false;
+    setup->setScreenColumns(2, [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && setup->displays().size() == 2; }));
+    // The left display on the screen (it takes the screen's size), then
+    // the right one moved 100 pixels over it.
+    OutputDisplayBackend* left = setup->displayList().at(0);
+    const QString key = setup->screenEntries().first().first;
+    set = false;
+    left->setDestination(Destination(Destination::normalType, key, true), [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && manager->hasFullscreenProjectionOnScreen(setup->screenForUniqueName(key)); }));
+    OutputDisplayBackend* other = setup->displayList().at(1);
+    const QRect leftRect = left->geometry();
+    set = false;
+    other->setGeometry(QRect(leftRect.right() + 1 - 100, leftRect.y(), other->geometry().width(), leftRect.height()),
+                       [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && left->isOverlappedRight() && left->isValid(); }));
+    ASSERT_EQ(left->overlapPixelMap().value(QStringLiteral("right")).toInt(), 100);
+    setup->toggleShowTestCard(true);
+    QWindow* output = outputWindow(manager, ProjectionID(left->projectionID()));
+    ASSERT_NE(output, nullptr);
+    // Above and beside the set-up, inside the overlap and well away from it.
+    const QRect overlap(output->width() - 50, 10, 40, 140);
+    const QRect inside(10, 10, 40, 140);
+    ASSERT_TRUE(spinUntil([&] { return brightness(output, overlap) > 40 && brightness(output, inside) > 40; }));
+    const double overlapBefore = brightness(output, overlap);
+    const double insideBefore = brightness(output, inside);
+
+    QQuickItem* root = dialog->view()->rootObject();
+    QQuickItem* softEdge = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (softEdge = findItem(root, QStringLiteral("softEdge"))) != nullptr; }));
+    clickItem(dialog->view(), *softEdge);
+    ASSERT_TRUE(spinUntil([&] { return left->isSoftEdgeToggled(); }));
+    EXPECT_TRUE(spinUntil([&] { return brightness(output, overlap) < 0.75 * overlapBefore; }))
+        << "the overlap's ramp: " << brightness(output, overlap) << " of " << overlapBefore;
+    EXPECT_NEAR(brightness(output, inside), insideBefore, 0.1 * insideBefore);
+
+    dialog->reject();
+    dialog->reject();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !setup->isApplyingBlueprint() && !setup->isDirty();
+    }));
+    EXPECT_EQ(setup->displays().size(), 1);
 }
 
 int main(int argc, char** argv)

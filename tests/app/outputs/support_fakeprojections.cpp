@@ -249,6 +249,7 @@ void FakeProjections::recomputeWarping(OutputProjectionID id, Completion done)
             done();
         return;
     }
+    calls << QStringLiteral("recompute %1").arg(id);
     later(std::move(done));
 }
 

@@ -166,3 +166,254 @@ TEST_F(SetupDialogTest, TheSetUpAndItsQuestionsShowNoLightControl)
     ASSERT_TRUE(openAllPopups(view));
     EXPECT_EQ(lightControls(view).join(QStringLiteral(", ")).toStdString(), "");
 }
+
+namespace {
+
+QPointF centreOf(const QQuickItem& item)
+{
+    return item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+}
+
+void click(QWidget& view, const QQuickItem& item, QPointF at)
+{
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, item.mapToScene(at).toPoint());
+}
+
+void click(QWidget& view, const QQuickItem& item)
+{
+    click(view, item, QPointF(item.width() / 2, item.height() / 2));
+}
+
+// A press at from, moves of the held button a few pixels apart, a release
+// at to: as a hand drags.
+void drag(QWidget& view, QPointF from, QPointF to)
+{
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    const int steps = 8;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = (from + (to - from) * step / steps).toPoint();
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &move);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+}
+
+class SetupSettingsTest : public SetupDialogTest
+{
+protected:
+    // A set-up of the given grid, its backup taken, the dialog shown large
+    // enough for every setting.
+    bool showGrid(int rows, int columns)
+    {
+        if (!grid(rows, columns))
+            return false;
+        setup->saveCurrentStateAsMainBackup();
+        dialog->resize(1280, 900);
+        return showDialog() && waitUntil([&] { return item("warpingPreview") && item("softEdge"); });
+    }
+    QQuickItem* item(const char* name) const { return findItem(root(), QString::fromLatin1(name)); }
+    QWidget& view() const { return *dialog->qmlWidget(); }
+    FakeProjections::Projection& projectionOf(OutputDisplayBackend* d) { return *fake.projection(d->projectionID()); }
+    glm::vec2 renderPoint(OutputDisplayHandleBackend* handle)
+    {
+        return projectionOf(handle->display()).positions[handle->hid().value()];
+    }
+};
+
+} // namespace
+
+// A handle dragged on the preview, a corner in perspective warping or a
+// point of the grid in linear warping, moves its control point of the
+// projection where the preview shows it, as one undo step; the Undo key
+// puts it back.
+TEST_F(SetupSettingsTest, AHandleDraggedOnThePreviewMovesItsWarpPoint)
+{
+    ASSERT_TRUE(showGrid(1, 1));
+    OutputDisplayBackend* shown = display(0);
+    struct Case
+    {
+        const char* mode;
+        int index;
+    };
+    for (const Case& c : {Case{"perspectiveWarping", 2}, Case{"linearWarping", 7}}) {
+        SCOPED_TRACE(c.mode);
+        click(view(), *item(c.mode));
+        settle();
+        QVariantList list = std::string(c.mode) == "linearWarping" ? shown->warpingHandles() : shown->cornerHandles();
+        QList<OutputDisplayHandleBackend*> handles;
+        for (const QVariant& v : list) {
+            auto* h = v.value<OutputDisplayHandleBackend*>();
+            if (h->isActive() || !h->isWarpingHandle())
+                handles << h;
+        }
+        ASSERT_GT(handles.size(), c.index);
+        OutputDisplayHandleBackend* handle = handles.at(c.index);
+        QQuickItem* knob = item(qPrintable(QStringLiteral("warpHandle%1").arg(c.index)));
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->property("handle").value<QObject*>(), static_cast<QObject*>(handle));
+
+        const HandleID hid = handle->hid();
+        const QVector2D before = handle->coordinates();
+        const glm::vec2 pointBefore = renderPoint(handle);
+        const std::size_t undoBefore = setup->undoStateCount();
+        const QPointF from = centreOf(*knob);
+        const QPointF by(-30, -20);
+        drag(view(), from, from + by);
+        settle();
+
+        const qreal scale = item("warpingPreview")->width() / shown->geometry().width();
+        const QVector2D expected = before + QVector2D(by.x() / scale, by.y() / scale);
+        EXPECT_NEAR(handle->coordinates().x(), expected.x(), 1.0 / scale + 1);
+        EXPECT_NEAR(handle->coordinates().y(), expected.y(), 1.0 / scale + 1);
+        const glm::vec2 moved = renderPoint(handle);
+        const QVector2D ndc = setup->pixelToNormalizedPoint(handle->coordinates(), shown->geometry());
+        EXPECT_NEAR(moved.x, ndc.x(), 1e-4);
+        EXPECT_NEAR(moved.y, ndc.y(), 1e-4);
+        EXPECT_GT(std::abs(moved.x - pointBefore.x) + std::abs(moved.y - pointBefore.y), 0.01f);
+        EXPECT_EQ(setup->undoStateCount(), undoBefore + 1) << "one drag, one undo step";
+
+        dialog->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+        QTest::keySequence(dialog->qmlWidget(), QKeySequence::Undo);
+        ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint() && fake.pending() == 0; }));
+        settle();
+        shown = display(0);
+        const glm::vec2 back = projectionOf(shown).positions[hid.value()];
+        EXPECT_NEAR(back.x, pointBefore.x, 1e-4);
+        EXPECT_NEAR(back.y, pointBefore.y, 1e-4);
+    }
+}
+
+// The grid's columns and rows set in linear warping reach the projection's
+// warp grid, and the preview then shows one handle per point of it.
+TEST_F(SetupSettingsTest, TheGridsColumnsAndRowsReachTheWarpGrid)
+{
+    ASSERT_TRUE(showGrid(1, 1));
+    click(view(), *item("linearWarping"));
+    for (const char* name : {"warpingColumns", "warpingRows"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* box = item(name);
+        ASSERT_NE(box, nullptr);
+        const int value = box->property("value").toInt();
+        // The minus, at the box's left end.
+        click(view(), *box, QPointF(6, box->height() / 2));
+        settle();
+        EXPECT_EQ(box->property("value").toInt(), value - 1);
+    }
+    OutputDisplayBackend* shown = display(0);
+    const ProjectionState& state = projectionOf(shown).state;
+    EXPECT_EQ(state.warpPointsAxis0, shown->warpingColumnsNumber() + 1);
+    EXPECT_EQ(state.warpPointsAxis0, item("warpingColumns")->property("value").toInt() + 1);
+    EXPECT_EQ(state.warpPointsAxis1, item("warpingRows")->property("value").toInt() + 1);
+    EXPECT_EQ(item("warpingSettings")->property("handles").toList().size(),
+              state.warpPointsAxis0 * state.warpPointsAxis1);
+    EXPECT_NE(item(qPrintable(QStringLiteral("warpHandle%1").arg(state.warpPointsAxis0 * state.warpPointsAxis1 - 1))),
+              nullptr);
+}
+
+// On two displays that overlap, the left one's soft edge switched on, its
+// right side's curve and the gamma dragged reach its projection and the
+// set-up's saved state; Cancel puts back the state on entry.
+TEST_F(SetupSettingsTest, SoftEdgesReachTheProjectionAndCancelPutsThemBack)
+{
+    ASSERT_TRUE(grid(1, 2));
+    // The left display reaches 100 pixels into the right one.
+    const QRect right = display(1)->geometry();
+    ASSERT_TRUE(run([&](std::function<void()> done) {
+        display(0)->setGeometry(QRect(0, right.y(), right.x() + 100, right.height()), done);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return display(0)->isOverlappedRight(); }));
+    ASSERT_TRUE(showGrid(1, 2));
+    OutputDisplayBackend* left = display(0);
+    const ProjectionState entry = projectionOf(left).state;
+    ASSERT_FALSE(entry.edgeBlendingEnabled);
+    EXPECT_EQ(item("overlapRight")->property("text").toString(), QStringLiteral("%1 px").arg(entry.overlaps.at(EdgeSide::Right)));
+
+    click(view(), *item("softEdge"));
+    settle();
+    EXPECT_TRUE(projectionOf(left).state.edgeBlendingEnabled);
+    EXPECT_FALSE(item("curveTop")->isEnabled()) << "a side that overlaps nothing has no ramp";
+    QQuickItem* curve = item("curveRight");
+    ASSERT_TRUE(curve->isEnabled());
+    drag(view(), curve->mapToScene(QPointF(4, curve->height() / 2)), centreOf(*curve));
+    QQuickItem* gamma = item("gamma");
+    ASSERT_TRUE(gamma->isEnabled());
+    click(view(), *gamma, QPointF(gamma->width() * 2 / 3, gamma->height() / 2));
+    settle();
+    const ProjectionState& changed = projectionOf(left).state;
+    EXPECT_NEAR(changed.blendingCurves.at(EdgeSide::Right), 0.5, 0.06);
+    EXPECT_NEAR(changed.gammaCorrection, 2.0, 0.15);
+    EXPECT_EQ(changed.blendingCurves.at(EdgeSide::Left), 0.0f);
+
+    click(view(), *item("blendingRight"));
+    settle();
+    EXPECT_FALSE(projectionOf(left).state.blendingDirections.at(EdgeSide::Right));
+    const OutputDisplayBlueprint saved = setup->toBlueprint().displays.at(0);
+    EXPECT_TRUE(saved.softEdgeToggled);
+    EXPECT_FALSE(saved.blendingEnabledAlongDirs.at(EdgeSide::Right));
+    EXPECT_NEAR(saved.blendingCurvesAlongDirs.at(EdgeSide::Right), 0.5, 0.06);
+    EXPECT_NEAR(saved.gammaCorrection, 2.0, 0.15);
+
+    // Cancel asks; unanswered, a second Cancel closes and restores.
+    dialog->reject();
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint() && fake.pending() == 0; }));
+    settle();
+    const ProjectionState& restored = projectionOf(display(0)).state;
+    EXPECT_FALSE(restored.edgeBlendingEnabled);
+    EXPECT_TRUE(restored.blendingDirections.at(EdgeSide::Right));
+    EXPECT_EQ(restored.blendingCurves.at(EdgeSide::Right), entry.blendingCurves.at(EdgeSide::Right));
+    EXPECT_EQ(restored.gammaCorrection, entry.gammaCorrection);
+}
+
+// Reset in perspective warping puts the corners back on the display's
+// corners; in linear warping it has the projection recompute its grid.
+TEST_F(SetupSettingsTest, ResetPutsTheWarpBackInEitherMode)
+{
+    ASSERT_TRUE(showGrid(1, 1));
+    OutputDisplayBackend* shown = display(0);
+    auto* corner = shown->cornerHandles().at(2).value<OutputDisplayHandleBackend*>();
+    ASSERT_TRUE(run([&](std::function<void()> done) { corner->setCoordinates(QVector2D(1500, 800), false, done); }));
+
+    click(view(), *item("linearWarping"));
+    fake.calls.clear();
+    click(view(), *item("resetWarping"));
+    settle();
+    EXPECT_EQ(fake.calls, QStringList{QStringLiteral("recompute %1").arg(shown->projectionID())});
+    EXPECT_EQ(corner->coordinates(), QVector2D(1500, 800)) << "the grid's reset leaves the corners";
+
+    click(view(), *item("perspectiveWarping"));
+    click(view(), *item("resetWarping"));
+    settle();
+    const QRect g = shown->geometry();
+    EXPECT_EQ(corner->coordinates(), QVector2D(g.width() - 1, g.height() - 1));
+    const glm::vec2 point = renderPoint(corner);
+    const QVector2D ndc = setup->pixelToNormalizedPoint(corner->coordinates(), g);
+    EXPECT_NEAR(point.x, ndc.x(), 1e-4);
+    EXPECT_NEAR(point.y, ndc.y(), 1e-4);
+}
+
+// The canvas size reads in plain digits whatever the locale groups
+// thousands with: "1920", never "1,920".
+TEST_F(SetupSettingsTest, TheCanvasSizeShowsPlainDigits)
+{
+    // Put back however the test ends.
+    struct LocaleKept
+    {
+        QLocale before;
+        ~LocaleKept() { QLocale::setDefault(before); }
+    } kept;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // A document made under that locale.
+    dialog = std::make_unique<OutputSetupDialog>(setup.get());
+    ASSERT_TRUE(showGrid(1, 1));
+    setup->setCanvasResolution(1920, 1080);
+    for (const char* name : {"canvasWidth", "canvasHeight"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* box = item(name);
+        ASSERT_NE(box, nullptr);
+        const int value = box->property("value").toInt();
+        ASSERT_GE(value, 1000);
+        EXPECT_EQ(box->property("displayText").toString(), QString::number(value));
+    }
+}
