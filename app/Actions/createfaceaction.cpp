@@ -41,36 +41,30 @@ void CreateFaceAction::doRedo(const Completion& done)
         done();
         return;
     }
-    MappingManager* maps = MappingManager::instance();
-    maps->setAllSelected(m_mappingId, false, false);
+    auto created = [this, done](MappingGeoObjectID id) {
+        if (!id.isNull()) {
+            // The first creation fixes the face's identifier and group
+            // objects for every later redo.
+            takeRecord(id);
+            if (m_onCreated)
+                m_onCreated(id);
+        }
+        done();
+    };
     auto objects = std::make_shared<std::vector<std::shared_ptr<GroupObjectBlueprint>>>();
     for (const auto& b : m_shapeBlueprint->groupObjects)
         objects->push_back(std::shared_ptr<GroupObjectBlueprint>(b->clone()));
-    const MappingID mapping = m_mappingId;
-    maps->addObjectFromBlueprint(
-        [this, mapping, objects, done](MappingGeoObjectID id) {
-            if (id.isNull()) {
-                done();
-                return;
-            }
-            auto finish = [this, id, done] {
-                // The first creation fixes the face's identifier and group
-                // objects for every later redo.
-                takeRecord(id);
-                if (m_onCreated)
-                    m_onCreated(id);
-                done();
-            };
-            if (!SequenceManager::exists()) {
-                finish();
-                return;
-            }
-            for (auto& b : *objects)
-                b->mappingGeoObjectID = id;
-            SequenceManager::instance()->addMappingGeoObjectToSequences(mapping, id, m_groupAssignment, finish,
-                                                                        objects);
-        },
-        m_mappingId, *m_shapeBlueprint);
+    if (SequenceManager::exists()) {
+        // The sequences' own creation: the map's selection is cleared, the
+        // face gets its group objects and is then the one selected shape (a
+        // new player is the one "Attach" and the properties act on).
+        SequenceManager::instance()->addMappingGeoObjectFromBlueprint(m_mappingId, *m_shapeBlueprint,
+                                                                      m_groupAssignment, created, objects);
+        return;
+    }
+    MappingManager* maps = MappingManager::instance();
+    maps->setAllSelected(m_mappingId, false, false);
+    maps->addObjectFromBlueprint(created, m_mappingId, *m_shapeBlueprint);
 }
 
 void CreateFaceAction::doUndo(const Completion& done)

@@ -15,6 +15,21 @@ Column {
     readonly property bool fixed: parameter ? parameter.animationMode === 0 : true
     readonly property int lowest: parameter ? Math.round(parameter.minimum) : 0
     readonly property int highest: parameter ? Math.round(parameter.maximum) : 0
+    // The audio bands (the modes after the seven LFO shapes) have no time
+    // of their own.
+    readonly property bool audio: parameter ? parameter.animationMode > 7 : false
+    readonly property bool speedMode: parameter ? parameter.timeMode : false
+    // The entry of the tempo list the parameter's multiplier is.
+    readonly property int tempoIndex: {
+        var entries = SharedConstants.tempoMultipliers
+        var multiplier = parameter ? parameter.tempoMultiplier : 1
+        for (var i = 0; i < entries.length; ++i)
+            if (Math.abs(entries[i].value - multiplier) < 1e-6)
+                return i
+        return -1
+    }
+    readonly property int labelWidth: 40
+    readonly property int fieldWidth: 130
     spacing: 2
 
     Row {
@@ -40,24 +55,100 @@ Column {
         value: editor.parameter ? Math.round(editor.parameter.value) : 0
         onValueModified: if (editor.parameter) editor.parameter.value = value
     }
-    // The two ends one above the other: side by side they overflow the
-    // narrow panel.
+    // Animated: each field on its own labelled row (side by side they
+    // overflow the narrow panel): the two ends the animation runs between,
+    // then for an LFO its time (tempo multiplier or free speed), for an
+    // audio band its inversion.
     Column {
+        objectName: "animated"
         visible: !editor.fixed
         spacing: 2
-        PanelSpinBox {
-            objectName: "leftValue"
-            editable: true
-            from: editor.lowest; to: editor.highest
-            value: editor.parameter ? Math.round(editor.parameter.leftValue) : 0
-            onValueModified: if (editor.parameter) editor.parameter.leftValue = value
+        LabelledRow {
+            text: "Min"
+            PanelSpinBox {
+                objectName: "leftValue"
+                width: editor.fieldWidth
+                editable: true
+                from: editor.lowest; to: editor.highest
+                value: editor.parameter ? Math.round(editor.parameter.leftValue) : 0
+                onValueModified: if (editor.parameter) editor.parameter.leftValue = value
+            }
         }
-        PanelSpinBox {
-            objectName: "rightValue"
-            editable: true
-            from: editor.lowest; to: editor.highest
-            value: editor.parameter ? Math.round(editor.parameter.rightValue) : 0
-            onValueModified: if (editor.parameter) editor.parameter.rightValue = value
+        LabelledRow {
+            text: "Max"
+            PanelSpinBox {
+                objectName: "rightValue"
+                width: editor.fieldWidth
+                editable: true
+                from: editor.lowest; to: editor.highest
+                value: editor.parameter ? Math.round(editor.parameter.rightValue) : 0
+                onValueModified: if (editor.parameter) editor.parameter.rightValue = value
+            }
+        }
+        LabelledRow {
+            visible: !editor.audio
+            text: "Time"
+            PanelComboBox {
+                objectName: "timeMode"
+                width: editor.fieldWidth
+                model: ["Tempo", "Speed"]
+                currentIndex: editor.parameter && editor.parameter.timeMode ? 1 : 0
+                onActivated: if (editor.parameter) editor.parameter.timeMode = index === 1
+            }
+        }
+        LabelledRow {
+            visible: !editor.audio && !editor.speedMode
+            text: "Tempo"
+            PanelComboBox {
+                objectName: "tempoMultiplier"
+                width: editor.fieldWidth
+                model: SharedConstants.tempoMultipliers
+                textRole: "text"
+                currentIndex: editor.tempoIndex
+                onActivated: if (editor.parameter) editor.parameter.tempoMultiplier = model[index].value
+            }
+        }
+        LabelledRow {
+            visible: !editor.audio && editor.speedMode
+            text: "Speed"
+            // Hundredths of the speed: two decimals, one step a whole unit.
+            PanelSpinBox {
+                id: speedBox
+                objectName: "speed"
+                width: editor.fieldWidth
+                editable: true
+                from: 0; to: 100 * 100
+                stepSize: 100
+                value: editor.parameter ? Math.round(editor.parameter.speed * 100) : 0
+                textFromValue: function(v) { return (v / 100).toFixed(2) }
+                valueFromText: function(text) {
+                    var parsed = parseFloat(text)
+                    return isNaN(parsed) ? speedBox.value : Math.round(parsed * 100)
+                }
+                validator: DoubleValidator { bottom: 0; top: 100; decimals: 2; notation: DoubleValidator.StandardNotation }
+                onValueModified: if (editor.parameter) editor.parameter.speed = value / 100
+            }
+        }
+        PanelCheckBox {
+            objectName: "invert"
+            visible: editor.audio
+            width: editor.labelWidth + 6 + editor.fieldWidth
+            text: "Invert"
+            checked: editor.parameter ? editor.parameter.invert : false
+            onToggled: if (editor.parameter) editor.parameter.invert = checked
+        }
+    }
+
+    component LabelledRow: Row {
+        property alias text: name.text
+        spacing: 6
+        Text {
+            id: name
+            width: editor.labelWidth
+            anchors.verticalCenter: parent.verticalCenter
+            color: "#cccccc"
+            font.pixelSize: 12
+            elide: Text.ElideRight
         }
     }
 }

@@ -33,6 +33,23 @@ Rectangle {
         pages[id] = p
         return p
     }
+    function dropPage(id) {
+        var p = pages[id]
+        delete pages[id]
+        if (sceneId === id)
+            showPage(0)
+        if (p)
+            p.groups.destroy()
+    }
+    // Whether one of the page's groups is gone (its backend deleted).
+    function isStale(p) {
+        for (var groupId in p.backends) {
+            var b = p.backends[groupId]
+            if (!b || b.id === undefined)
+                return true
+        }
+        return false
+    }
     function groupIndex(p, groupId) {
         for (var i = 0; i < p.groups.count; ++i)
             if (p.groups.get(i).groupId === groupId)
@@ -138,6 +155,11 @@ Rectangle {
     Connections {
         target: SceneViewController
         function onSceneAdded(id) {
+            // A page whose groups are gone without their removal heard (a
+            // project opened before the panel listened) lists a sequence
+            // replaced under the same id: the new one gets a page of its own.
+            if (panel.pages[id] && panel.isStale(panel.pages[id]))
+                panel.dropPage(id)
             if (!panel.pages[id]) {
                 panel.createPage(id)
                 SceneViewController.fillScene(id)
@@ -157,14 +179,7 @@ Rectangle {
                 SceneViewController.fillScene(id)
             SceneViewController.clearSelection()
         }
-        function onSceneSoonRemoved(id) {
-            var p = panel.pages[id]
-            delete panel.pages[id]
-            if (panel.sceneId === id)
-                panel.showPage(0)
-            if (p)
-                p.groups.destroy()
-        }
+        function onSceneSoonRemoved(id) { panel.dropPage(id) }
         function onHeaderIsVisibleChanged(id, visible) { if (id === panel.sceneId) panel.headerVisible = visible }
         function onHeaderIsLockedChanged(id, locked) { if (id === panel.sceneId) panel.headerLocked = locked }
         function onGroupAdded(id, backend) {
@@ -338,8 +353,9 @@ Rectangle {
                 width: parent.width
                 height: panel.rowHeight
                 color: groupDelegate.current ? "#3d3d3d" : "#2c2c2c"
-                Rectangle { width: 4; height: parent.height; color: backend ? backend.color : "gray" }
+                Rectangle { objectName: "groupColor"; width: 4; height: parent.height; color: backend ? backend.color : "gray" }
                 Text {
+                    objectName: "groupName"
                     anchors { left: parent.left; leftMargin: 22; verticalCenter: parent.verticalCenter }
                     text: backend ? backend.name : ""
                     color: "#e6e6e6"; font.pixelSize: 11; font.bold: true

@@ -1,12 +1,14 @@
 // The layers panel's document in a real QML engine on a real main window:
 // its rows follow the scene, a drag of a group row reorders the groups by the
 // half it is dropped on, the new-group button stops at 30 groups, and a
-// project opened from its file lists its shapes with the icons of their kinds.
+// project opened from its file lists its group's name and colour and its
+// shapes with the icons of their kinds.
 
 #include "app/layers/support_layersfixture.h"
 
 #include "app/Canevas/ov_glevent.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/qml/leftpanel.h"
 
 #include <QMouseEvent>
 #include <QQmlEngine>
@@ -147,6 +149,43 @@ protected:
         return icons;
     }
 
+    // The name and colour bar of a group's row, as the panel shows them:
+    // this test's panel, or the one of the main window's left panel.
+    std::pair<QString, QColor> rowLook(quint32 groupId, bool inWindow = false) const
+    {
+        QQuickItem* row = nullptr;
+        if (!inWindow) {
+            row = rowOfGroup(groupId);
+        } else if (LeftPanel* left = window->leftPanel(); left && left->rootObject()) {
+            QQuickItem* group = inside(left->rootObject(), QStringLiteral("group_%1").arg(groupId));
+            row = group ? inside(group, QStringLiteral("groupRow")) : nullptr;
+        }
+        QQuickItem* name = row ? inside(row, QStringLiteral("groupName")) : nullptr;
+        QQuickItem* bar = row ? inside(row, QStringLiteral("groupColor")) : nullptr;
+        if (!name || !bar)
+            return {};
+        return {name->property("text").toString(), bar->property("color").value<QColor>()};
+    }
+    bool groupRowShows(const OV_GroupContent& group) const
+    {
+        for (bool inWindow : {false, true}) {
+            const auto [name, colour] = rowLook(group.groupId, inWindow);
+            if (group.name.isEmpty() || name != group.name || colour != group.groupBackend()->color())
+                return false;
+        }
+        return true;
+    }
+    std::string rowText(quint32 groupId) const
+    {
+        std::string text;
+        for (bool inWindow : {false, true}) {
+            const auto [name, colour] = rowLook(groupId, inWindow);
+            text += (QString(inWindow ? QStringLiteral("window's row \"") : QStringLiteral("row \"")) + name
+                     + "\" " + colour.name() + "; ").toStdString();
+        }
+        return text;
+    }
+
     std::unique_ptr<QQuickWidget> view;
 };
 
@@ -239,7 +278,8 @@ TEST_F(LayersPanelTest, TheNewGroupButtonStopsAtThirtyGroups)
 }
 
 // Saved with a group of shapes of every kind and opened again, the project's
-// group lists each of its shapes with the icon of the shape's kind.
+// group shows its own name and colour and lists each of its shapes with the
+// icon of the shape's kind.
 TEST_F(LayersPanelTest, AnOpenedProjectListsItsShapesWithTheIconsOfTheirKinds)
 {
     const struct
@@ -273,16 +313,31 @@ TEST_F(LayersPanelTest, AnOpenedProjectListsItsShapesWithTheIconsOfTheirKinds)
     QString error;
     ASSERT_TRUE(projects.writeProjectFile(path, &error)) << error.toStdString();
     QSignalSpy loaded(&projects, &ProjectManager::projectLoaded);
-    projects.loadProject(path, false, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
-    ASSERT_EQ(groups().size(), 1u);
-    ASSERT_EQ(groups().front()->allGroupObjects().size(), std::size(cases));
-    std::vector<QString> shown;
-    EXPECT_TRUE(spinUntil([&] {
-        shown = iconsUnderGroup(groupIdAt(0));
-        return idle() && shown == expected;
-    })) << "opened: " << std::count(shown.begin(), shown.end(), QString()) << " of " << std::size(cases)
-        << " shapes without their row; icons " << QStringList(shown.begin(), shown.end()).join(' ').toStdString();
+    // Opened twice: as the panel hears it, and once more with the removal of
+    // the sequence it replaces unheard (a project opened from the start-up
+    // home page before the window listens): the sequence and its group come
+    // back under the ids the panel already lists.
+    for (const bool removalHeard : {true, false}) {
+        SCOPED_TRACE(removalHeard ? "removal heard" : "removal unheard");
+        if (!removalHeard)
+            QObject::disconnect(SequenceManager::instance(), &SequenceManager::sequenceAboutToBeDestroyed, &layers(),
+                                nullptr);
+        const int before = loaded.count();
+        projects.loadProject(path, false, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return loaded.count() == before + 1; }));
+        ASSERT_EQ(groups().size(), 1u);
+        ASSERT_EQ(groups().front()->allGroupObjects().size(), std::size(cases));
+        std::vector<QString> shown;
+        EXPECT_TRUE(spinUntil([&] {
+            shown = iconsUnderGroup(groupIdAt(0));
+            return idle() && shown == expected;
+        })) << "opened: " << std::count(shown.begin(), shown.end(), QString()) << " of " << std::size(cases)
+            << " shapes without their row; icons " << QStringList(shown.begin(), shown.end()).join(' ').toStdString();
+        // The opened group's row shows its name and colour, not those of the
+        // group it replaced under the same id.
+        EXPECT_TRUE(spinUntil([&] { return groupRowShows(*groups().front()); })) << rowText(groupIdAt(0));
+        EXPECT_TRUE(spinUntil([this] { return groupRows() == sequenceOrder(); }));
+    }
 }
 
 } // namespace

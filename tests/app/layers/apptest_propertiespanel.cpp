@@ -255,6 +255,84 @@ TEST_F(PropertiesPanelTest, TheGroupSectionAndItsPresetsButtonReachTheGroup)
     }));
 }
 
+// The group's opacity set to an LFO by a real choice: the editor shows the
+// LFO's fields, each with its label (the two ends, then tempo or speed; an
+// audio band's inversion instead of the time), and each real edit reaches
+// the group's parameter.
+TEST_F(PropertiesPanelTest, AnAnimatedOpacityShowsItsLabelledFieldsAndEachEditReachesTheGroup)
+{
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
+    QQuickItem* root = view->rootObject();
+    select({});
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Group}); }));
+    AnimableParameterBackend& opacity = *edited().currentGroupContent()->groupBackend()->opacity();
+    QQuickItem* editor = findItem(root, QStringLiteral("opacity"));
+    ASSERT_NE(editor, nullptr);
+    const auto field = [&](const char* name) { return findItem(editor, QString::fromLatin1(name)); };
+    // Opens a list and clicks its entry.
+    const auto choose = [&](const char* list, const char* entry) {
+        QQuickItem* combo = field(list);
+        ASSERT_TRUE(spinUntil([&] { return onScreen(combo, *view); })) << list;
+        click(*view, *combo);
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            item = findText(view->quickWindow()->contentItem(), QString::fromLatin1(entry));
+            return onScreen(item, *view);
+        })) << entry;
+        click(*view, *item);
+    };
+    // The fields and labels shown and hidden, checked together.
+    const auto showing = [&](std::initializer_list<const char*> shown, std::initializer_list<const char*> hidden) {
+        for (const char* name : shown)
+            if (!onScreen(field(name), *view) && !onScreen(findText(editor, QString::fromLatin1(name)), *view))
+                return false;
+        for (const char* name : hidden)
+            if (field(name)->isVisible())
+                return false;
+        return true;
+    };
+
+    choose("animation", "Sine");
+    ASSERT_TRUE(spinUntil([&] { return opacity.animationMode() == 1; }));
+    EXPECT_TRUE(spinUntil([&] {
+        return showing({"leftValue", "Min", "rightValue", "Max", "timeMode", "Time", "tempoMultiplier", "Tempo"},
+                       {"value", "speed", "invert"});
+    }));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> drive;
+        std::function<bool()> reached;
+    };
+    const float speed = opacity.speed();
+    const std::vector<Step> steps{
+        {"tempo x2", [&] { choose("tempoMultiplier", "x2"); }, [&] { return qAbs(opacity.tempoMultiplier() - 2.0f) < 1e-6f; }},
+        {"speed mode", [&] { choose("timeMode", "Speed"); },
+         [&] { return opacity.timeMode() && showing({"speed", "Speed"}, {"tempoMultiplier"}); }},
+        {"speed up",
+         [&] {
+             QQuickItem* box = field("speed");
+             ASSERT_TRUE(spinUntil([&] { return onScreen(box, *view); }));
+             const QPointF up = box->mapToScene(QPointF(box->width() - 8, box->height() / 2));
+             QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, up.toPoint());
+         },
+         [&] {
+             return qAbs(opacity.speed() - (speed + 1.0f)) < 1e-3f
+                    && field("speed")->property("displayText").toString() == QString::number(speed + 1.0, 'f', 2);
+         }},
+        {"audio band", [&] { choose("animation", "Bass"); },
+         [&] { return opacity.animationMode() == 8 && showing({"invert", "Min", "Max"}, {"timeMode", "speed", "tempoMultiplier"}); }},
+        {"invert", [&] { click(*view, *field("invert")); }, [&] { return opacity.invert(); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.drive();
+        EXPECT_TRUE(spinUntil([&] { return idle() && s.reached(); }));
+    }
+}
+
 // A selected player: the Player section's warping mode puts the canvas in
 // warping mode for its shape and takes it out again.
 TEST_F(PropertiesPanelTest, ThePlayerSectionsWarpingModeWarpsThePlayer)

@@ -251,6 +251,33 @@ TEST_F(ClicMenuTest, ShiftTMakesATriangleUnderThePointerWithTheMenuClosed)
     }
 }
 
+// A shape made by its key is the one selected shape, so that what acts on the
+// selection (a new player's "Attach source to selected player(s)") reaches it.
+TEST_F(ClicMenuTest, AShapeMadeByItsKeyIsTheOneSelectedShape)
+{
+    const struct
+    {
+        int key;
+        bool player;
+    } cases[] = {{Qt::Key_P, true}, {Qt::Key_T, false}};
+    std::size_t shapes = map->mappingGeoObjects().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.player ? "Shift+P" : "Shift+T");
+        selectOnly(P);
+        pointerTo(pixel({-0.3f + 0.4f * float(shapes - 4), -0.4f}).toPoint());
+        keys(c.key, Qt::ShiftModifier);
+        waitShapes(++shapes);
+        const MappingGeoObjectID made = newestShape();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return map->selectedMappingGeoObjectIDs().size() == 1; }, 10000));
+        EXPECT_EQ(map->selectedMappingGeoObjectIDs().front(), made);
+        EXPECT_EQ(map->mappingGeoObject(made)->isPlayer(), c.player);
+        const std::vector<GroupObject*> players = sequences->selectedPlayersOfEditedSequence();
+        ASSERT_EQ(players.size(), c.player ? 1u : 0u);
+        if (c.player)
+            EXPECT_EQ(players.front()->shapeID(), made);
+    }
+}
+
 TEST_F(ClicMenuTest, CtrlVPastesAtThePointerAndPasteHereWhereTheMenuOpened)
 {
     selectOnly(A);
