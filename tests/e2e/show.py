@@ -90,6 +90,10 @@ SOURCES_BUTTON_FROM_TOP_RIGHT = (21, 188)
 MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT = (21, 287)
 # The sources panel's add button and the master shaders panel's "+", each
 # from the window's top-right corner, their panel shown.
+# The sequencer's first two cells along the window's bottom, as boxes (dx,
+# dy from the bottom-left corner, width, height): a click on the second
+# one's "+" adds a sequence there, a click on the first edits it again.
+SEQUENCER_CELLS_FROM_BOTTOM_LEFT = ((5, 120, 112, 52), (123, 120, 112, 52))
 SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
 MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (130, 86)
 # In the Group Effects panel, from the window's top-right corner; the panel
@@ -620,6 +624,18 @@ class Show:
                    alive=self.app.alive)
         print("OSC /sequences/blackout blacked out the output, /sequences/edited/play brought it back", flush=True)
 
+    def add_sequence(self):
+        """The sequencer's "+" in an empty cell adds a sequence there, framed
+        as the edited one; a click on the first cell edits that one again."""
+        first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
+                         for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
+        for cell, what in ((second, "the new sequence in the sequencer's second cell"),
+                           (first, "the first sequence framed as edited again")):
+            before = self.stable_grab(cell)
+            self.click((cell.x + cell.width // 2, cell.y + cell.height // 2))
+            wait_until(lambda: self.stable_grab(cell) != before, 10, what, alive=self.app.alive)
+        print("the sequencer's + added a sequence; a click on the first cell edited it again", flush=True)
+
     def use(self, seconds):
         """Hovers over the canvas and drags a shape back and forth."""
         end = time.monotonic() + seconds
@@ -946,7 +962,7 @@ def main():
                             (show.give_look, False), (show.fill_and_undo, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
-                            (show.blackout, False)):
+                            (show.blackout, False), (show.add_sequence, False)):
             show.timed(step, opens)
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)
