@@ -242,6 +242,29 @@ TEST_F(SequencerViewTest, TheHeaderShowsAndTapsTheTempo)
     EXPECT_EQ(item(QStringLiteral("gridName"))->property("text").toString(), manager().editedSequencesGrid()->name());
 }
 
+TEST_F(SequencerViewTest, TheArrowsSwitchGridsAndTheCellsFollow)
+{
+    const SequencesGridID first = manager().editedSequencesGrid()->id();
+    EXPECT_FALSE(item(QStringLiteral("nextGridButton"))->isEnabled());
+    // A new grid comes edited, its cells empty.
+    const SequencesGridID second = manager().addNewSequencesGrid();
+    ASSERT_TRUE(spinUntil([&] { return item(QStringLiteral("nextGridButton"))->isEnabled(); }));
+
+    struct Step { const char* button; SequencesGridID shown; };
+    for (const Step& step : {Step{nullptr, second}, Step{"previousGridButton", first}, Step{"nextGridButton", second}}) {
+        if (step.button)
+            click([&] { return item(QString::fromLatin1(step.button)); });
+        ASSERT_TRUE(spinUntil([&] { return manager().editedSequencesGrid()->id() == step.shown; }))
+            << (step.button ? step.button : "the new grid");
+        const bool holdsFirst = step.shown == first;
+        EXPECT_TRUE(spinUntil([&] {
+            return item(QStringLiteral("gridName"))->property("text").toString() == manager().editedSequencesGrid()->name() &&
+                   inCell(0, 0, "nameLabel") && inCell(0, 0, "nameLabel")->isVisible() == holdsFirst &&
+                   inCell(0, 0, "addButton")->isVisible() == !holdsFirst;
+        })) << (step.button ? step.button : "the new grid");
+    }
+}
+
 } // namespace
 } // namespace OV2::test
 
