@@ -94,6 +94,9 @@ MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT = (21, 287)
 # dy from the bottom-left corner, width, height): a click on the second
 # one's "+" adds a sequence there, a click on the first edits it again.
 SEQUENCER_CELLS_FROM_BOTTOM_LEFT = ((5, 120, 112, 52), (123, 120, 112, 52))
+# An empty stretch of the sequencer's header, where the pointer rests so
+# that no button of a cell is drawn hovered in the grabs.
+SEQUENCER_HEADER_FROM_BOTTOM_LEFT = (900, 140)
 SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
 MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (130, 86)
 # In the Group Effects panel, from the window's top-right corner; the panel
@@ -629,10 +632,14 @@ class Show:
         as the edited one; a click on the first cell edits that one again."""
         first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
                          for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
+        rest = (self.where.x + SEQUENCER_HEADER_FROM_BOTTOM_LEFT[0],
+                self.where.y + self.where.height - SEQUENCER_HEADER_FROM_BOTTOM_LEFT[1])
         for cell, what in ((second, "the new sequence in the sequencer's second cell"),
                            (first, "the first sequence framed as edited again")):
+            self.x.move(*rest)
             before = self.stable_grab(cell)
             self.click((cell.x + cell.width // 2, cell.y + cell.height // 2))
+            self.x.move(*rest)
             wait_until(lambda: self.stable_grab(cell) != before, 10, what, alive=self.app.alive)
         print("the sequencer's + added a sequence; a click on the first cell edited it again", flush=True)
 
