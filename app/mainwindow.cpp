@@ -740,8 +740,15 @@ void MainWindow::createBottomDock()
     });
 }
 
+// The sequencer view's documents live in the application library.
+static void initSequencerResources()
+{
+    Q_INIT_RESOURCE(sequencer);
+}
+
 void MainWindow::createSequencerView()
 {
+    initSequencerResources();
     if (!m_bottomDock || m_sequencerWidget || !QFile::exists(QString::fromLatin1(sequencerSource).mid(3)))
         return;
     m_sequencerWidget = new OV2::QmlWidget(QString::fromLatin1(sequencerSource), m_bottomDock, [](OV2::QmlWidget*) {});

@@ -25,6 +25,10 @@
 #include "app/layers/sliceselector.h"
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/sequencesettings.h"
 #include "app/sequences/timelineshadereffect.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -107,6 +111,8 @@ void registerMetaTypes()
     registerPresetMetaTypes();
     qRegisterMetaType<MappingID>("OV2::MappingID");
     qRegisterMetaType<RessourceID>("OV2::RessourceID");
+    qRegisterMetaType<SceneID>("OV2::SceneID");
+    qRegisterMetaType<SequencesGridID>("OV2::SequencesGridID");
     qRegisterMetaType<std::function<void()>>("std::function<void()>");
     qRegisterMetaType<std::function<void(GLAppearanceID)>>("std::function<void(OV2::GLAppearanceID)>");
     qRegisterMetaType<std::function<void(MappingGeoObjectID)>>("std::function<void(OV2::MappingGeoObjectID)>");
@@ -163,6 +169,14 @@ void registerQmlTypes()
     registerCreatable<AssetTableModel>("AssetTableModel");
     registerCreatable<CollectAndSaveDialogBackend>("CollectAndSaveDialogBackend");
     registerCreatable<QmlFileDialog>("FileDialogLoader");
+    // The sequencer: its grids of cells, the sequences and the tempo.
+    registerPanelControllerSingleton<SequenceManager>("SequenceManager");
+    registerUncreatable<SequenceBackend>("SequenceBackend");
+    registerUncreatable<SequenceCell>("SequenceCell");
+    registerUncreatable<SequenceSettings>("SequenceSettings");
+    registerUncreatable<SequencesGrid>("SequencesGrid");
+    registerPanelControllerSingleton<SequenceDisplayer>("SequenceDisplayer");
+    registerUncreatable<AutoPilotBackend>("AutoPilotBackend");
     // The timeline's waveform strip.
     registerCreatable<TimelineShaderEffect>("TimelineShaderEffect");
     qmlRegisterSingletonType<OutputSharedConstants>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,

@@ -69,7 +69,7 @@ TEST_F(QmlRegistration, MetatypesAreKnownByTheirNames)
         "std::function<void(OV2::OpaqueMediaID)>", "std::function<void(OV2::RenderGroupID)>",
         "std::function<void(OV2::RessourceID)>", "std::function<void(OV2::SceneID)>",
         "std::function<void(OV2::SceneObjectID)>", "OV2::SceneID", "OV2::SharedConstants*",
-        "OV2::TextInputWitness*",
+        "OV2::TextInputWitness*", "OV2::SequencesGridID",
     };
     for (const char* name : names) {
         EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
@@ -163,6 +163,12 @@ TEST_F(QmlRegistration, ModuleLoadsOnlyAsVersionOneAndSingletonsAreNoElements)
         {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nMappingPointQmlBackend {}", false},
         {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nQtObject { property MappingPointQmlBackend p; "
          "property AnimableParameterBackend a; property MappingGeoObjectQMLBackend s }", true},
+        // The sequencer's types: known as property types, never made in QML.
+        {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nQtObject { property SequenceBackend s; "
+         "property SequenceCell c; property SequencesGrid g; property SequenceSettings t; "
+         "property AutoPilotBackend a }", true},
+        {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nSequenceCell {}", false},
+        {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nSequenceManager {}", false},
     };
     for (const auto& c : cases) {
         QQmlComponent component(&engine);

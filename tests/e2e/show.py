@@ -90,6 +90,13 @@ SOURCES_BUTTON_FROM_TOP_RIGHT = (21, 188)
 MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT = (21, 287)
 # The sources panel's add button and the master shaders panel's "+", each
 # from the window's top-right corner, their panel shown.
+# The sequencer's first two cells along the window's bottom, as boxes (dx,
+# dy from the bottom-left corner, width, height): a click on the second
+# one's "+" adds a sequence there, a click on the first edits it again.
+SEQUENCER_CELLS_FROM_BOTTOM_LEFT = ((5, 120, 112, 52), (123, 120, 112, 52))
+# An empty stretch of the sequencer's header, where the pointer rests so
+# that no button of a cell is drawn hovered in the grabs.
+SEQUENCER_HEADER_FROM_BOTTOM_LEFT = (900, 140)
 SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
 # The first tile's thumbnail and "Set" in the sources panel, the right part
 # of the settings panel "Set" opens beside the canvas (its buttons, sliders
@@ -660,6 +667,22 @@ class Show:
                    alive=self.app.alive)
         print("OSC /sequences/blackout blacked out the output, /sequences/edited/play brought it back", flush=True)
 
+    def add_sequence(self):
+        """The sequencer's "+" in an empty cell adds a sequence there, framed
+        as the edited one; a click on the first cell edits that one again."""
+        first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
+                         for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
+        rest = (self.where.x + SEQUENCER_HEADER_FROM_BOTTOM_LEFT[0],
+                self.where.y + self.where.height - SEQUENCER_HEADER_FROM_BOTTOM_LEFT[1])
+        for cell, what in ((second, "the new sequence in the sequencer's second cell"),
+                           (first, "the first sequence framed as edited again")):
+            self.x.move(*rest)
+            before = self.stable_grab(cell)
+            self.click((cell.x + cell.width // 2, cell.y + cell.height // 2))
+            self.x.move(*rest)
+            wait_until(lambda: self.stable_grab(cell) != before, 10, what, alive=self.app.alive)
+        print("the sequencer's + added a sequence; a click on the first cell edited it again", flush=True)
+
     def use(self, seconds):
         """Hovers over the canvas and drags a shape back and forth."""
         end = time.monotonic() + seconds
@@ -986,7 +1009,7 @@ def main():
                             (show.give_look, False), (show.fill_and_undo, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
-                            (show.blackout, False)):
+                            (show.blackout, False), (show.add_sequence, False)):
             show.timed(step, opens)
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)
