@@ -645,29 +645,38 @@ std::list<AbstractGroupObject*> GroupEffectsBackend::orderedGroupObjects(
     return out;
 }
 
-int GroupEffectsBackend::renderGroupProperty(int property, int fallback) const
+namespace {
+
+// A read of the group's render group on the render side: the fallback when
+// the group has no render group yet or no render side answers.
+template <typename T, typename Read>
+T readRenderGroup(SceneID scene, RenderGroupID group, const std::shared_ptr<EffectsRenderSide>& side, T fallback,
+                  Read read)
 {
-    const SceneID scene = m_group->effectsSceneID();
-    const RenderGroupID group = m_group->effectsRenderGroupID();
     if (scene.isNull() || group.isNull()) {
         qWarning().noquote() << "getRenderGroupProperty: invalid IDs";
         return fallback;
     }
-    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    return side ? side->renderGroupProperty(scene, group, property, fallback) : fallback;
+    return side ? read(*side, scene, group) : fallback;
+}
+
+} // namespace
+
+int GroupEffectsBackend::renderGroupProperty(int property, int fallback) const
+{
+    return readRenderGroup(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), effectsRenderSide(), fallback,
+                           [&](EffectsRenderSide& side, SceneID scene, RenderGroupID group) {
+                               return side.renderGroupProperty(scene, group, property, fallback);
+                           });
 }
 
 std::array<int, 4> GroupEffectsBackend::renderGroupProperties() const
 {
     const std::array<int, 4> fallback {0, 0, 0, 0};
-    const SceneID scene = m_group->effectsSceneID();
-    const RenderGroupID group = m_group->effectsRenderGroupID();
-    if (scene.isNull() || group.isNull()) {
-        qWarning().noquote() << "getRenderGroupProperty: invalid IDs";
-        return fallback;
-    }
-    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    return side ? side->renderGroupProperties(scene, group, fallback) : fallback;
+    return readRenderGroup(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), effectsRenderSide(), fallback,
+                           [&](EffectsRenderSide& side, SceneID scene, RenderGroupID group) {
+                               return side.renderGroupProperties(scene, group, fallback);
+                           });
 }
 
 int GroupEffectsBackend::blendMode() const
