@@ -32,18 +32,19 @@ ColumnLayout {
     readonly property int maxHeight: setup ? Math.max(minimumSize, setup.maxHeight) : minimumSize
     readonly property var selected: displayList.length > 0
         ? displayList[Math.max(0, Math.min(currentIndex, displayList.length - 1))] : null
-    // The area drawn: the canvas and every display.
+    // The area drawn: the canvas and every display (an entry may be a
+    // display already gone while the set-up makes its displays anew).
     readonly property int spanWidth: {
         var w = canvasWidth
         for (var i = 0; i < displayList.length; ++i)
-            if (displayList[i])
+            if (displayList[i] && displayList[i].geometry)
                 w = Math.max(w, displayList[i].geometry.x + displayList[i].geometry.width)
         return w
     }
     readonly property int spanHeight: {
         var h = canvasHeight
         for (var i = 0; i < displayList.length; ++i)
-            if (displayList[i])
+            if (displayList[i] && displayList[i].geometry)
                 h = Math.max(h, displayList[i].geometry.y + displayList[i].geometry.height)
         return h
     }

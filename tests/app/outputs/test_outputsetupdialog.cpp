@@ -547,7 +547,8 @@ TEST_F(PositionerTest, AFieldEditSetsTheGeometry)
 // Two displays side by side: the left one's corner dragged into the right
 // one makes them overlap, which enables the left one's soft edge on that
 // side only; a click on the right one selects it in the list as well;
-// Cancel puts both back, with no warning from the document.
+// Cancel puts both back and takes away a display added since, with no
+// warning from the document.
 TEST_F(PositionerTest, DisplaysDraggedToOverlapEnableTheirEdgeBlendingAndCancelPutsThemBack)
 {
     ASSERT_TRUE(showPositioner(1, 2));
@@ -580,6 +581,10 @@ TEST_F(PositionerTest, DisplaysDraggedToOverlapEnableTheirEdgeBlendingAndCancelP
     EXPECT_EQ(list->property("currentIndex").toInt(), 1);
     EXPECT_EQ(item("positionX")->property("value").toInt(), right.x()) << "the fields show the selected display";
 
+    // A third display, which the Cancel takes away again.
+    ASSERT_TRUE(grid(1, 3));
+    settle();
+    ASSERT_NE(item("positionedDisplay2"), nullptr);
     MessageCapture messages;
     dialog->reject();
     dialog->reject();
@@ -588,5 +593,6 @@ TEST_F(PositionerTest, DisplaysDraggedToOverlapEnableTheirEdgeBlendingAndCancelP
     EXPECT_EQ(display(0)->geometry(), left);
     EXPECT_EQ(display(1)->geometry(), right);
     EXPECT_FALSE(display(0)->isOverlappedRight());
+    EXPECT_EQ(setup->displayList().size(), 2);
     EXPECT_EQ(messages.messages().filter(QStringLiteral("qml")).join(QStringLiteral("\n")).toStdString(), "");
 }
