@@ -94,14 +94,16 @@ ColumnLayout {
                 delegate: Rectangle {
                     id: box
                     objectName: "positionedDisplay" + index
-                    // Null while the set-up makes its displays anew.
+                    // Null, or a display already gone, while the set-up
+                    // makes its displays anew.
                     property var display: modelData
+                    readonly property var g: display && display.geometry ? display.geometry : null
                     readonly property bool current: index === root.currentIndex
-                    x: display ? display.geometry.x * area.scale : 0
-                    y: display ? display.geometry.y * area.scale : 0
-                    width: display ? display.geometry.width * area.scale : 0
-                    height: display ? display.geometry.height * area.scale : 0
-                    visible: display !== null
+                    x: g ? g.x * area.scale : 0
+                    y: g ? g.y * area.scale : 0
+                    width: g ? g.width * area.scale : 0
+                    height: g ? g.height * area.scale : 0
+                    visible: g !== null
                     z: current ? 1 : 0
                     color: Qt.rgba(0.4, 0.4, 0.4, 0.35)
                     border.color: current ? Style.accent : Style.border
@@ -128,12 +130,12 @@ ColumnLayout {
                             root.dragging = true
                             root.picked(index)
                             taken = mapToItem(canvas, mouse.x, mouse.y)
-                            atPress = box.display ? box.display.geometry : Qt.rect(0, 0, 0, 0)
+                            atPress = box.g ? box.g : Qt.rect(0, 0, 0, 0)
                         }
                         onReleased: root.dragging = false
                         onCanceled: root.dragging = false
                         onPositionChanged: {
-                            if (!pressed || !box.display)
+                            if (!pressed || !box.g)
                                 return
                             var at = mapToItem(canvas, mouse.x, mouse.y)
                             root.place(box.display, atPress.x + (at.x - taken.x) / area.scale,
@@ -159,12 +161,12 @@ ColumnLayout {
                                 root.dragging = true
                                 root.picked(index)
                                 taken = mapToItem(canvas, mouse.x, mouse.y)
-                                atPress = box.display ? box.display.geometry : Qt.rect(0, 0, 0, 0)
+                                atPress = box.g ? box.g : Qt.rect(0, 0, 0, 0)
                             }
                             onReleased: root.dragging = false
                             onCanceled: root.dragging = false
                             onPositionChanged: {
-                                if (!pressed || !box.display)
+                                if (!pressed || !box.g)
                                     return
                                 var at = mapToItem(canvas, mouse.x, mouse.y)
                                 var w = atPress.width + (at.x - taken.x) / area.scale
@@ -193,7 +195,7 @@ ColumnLayout {
             ]
             delegate: RowLayout {
                 spacing: 4
-                readonly property var g: root.selected ? root.selected.geometry : Qt.rect(0, 0, 0, 0)
+                readonly property var g: root.selected && root.selected.geometry ? root.selected.geometry : Qt.rect(0, 0, 0, 0)
                 Label { text: modelData.name; Layout.preferredWidth: 14; color: Style.label; font.family: Style.fontFamily; font.pixelSize: Style.fontPixelSize }
                 PanelSpinBox {
                     objectName: "position" + modelData.name

@@ -152,7 +152,8 @@ DialogBase {
                     height: 48
                     color: Style.popup
                     border.color: ListView.isCurrentItem ? Style.accent : "transparent"
-                    // Null while the set-up makes its displays anew.
+                    // Null, or a display already gone, while the set-up
+                    // makes its displays anew.
                     property var display: modelData
                     TapHandler { onTapped: displays.currentIndex = index }
                     RowLayout {
@@ -162,7 +163,7 @@ DialogBase {
                         Label { text: (index + 1) + "  " + (display ? display.name : ""); color: Style.accent; Layout.preferredWidth: 220; elide: Text.ElideRight }
                         Label {
                             color: Style.text
-                            text: display ? display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height : ""
+                            text: display && display.geometry ? display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height : ""
                             Layout.preferredWidth: 180
                         }
                         PanelComboBox {
@@ -189,6 +190,7 @@ DialogBase {
                 }
             }
             DisplayPositioner {
+                Layout.fillWidth: false
                 Layout.preferredWidth: 380
                 Layout.fillHeight: true
                 setup: root.setup
