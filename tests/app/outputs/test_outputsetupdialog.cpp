@@ -431,7 +431,7 @@ protected:
         return showGrid(rows, columns) && waitUntil([&] { return item("positionedDisplay0") && item("positionX"); })
                && waitUntil([&] { return setup->undoStateCount() == 0; });
     }
-    // Places a display without an undo step of its own.
+    // Places a display; the display records no undo step for it.
     bool place(int index, QRect rect)
     {
         OutputDisplayBackend* d = display(index);
