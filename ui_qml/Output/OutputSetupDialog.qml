@@ -133,6 +133,12 @@ DialogBase {
                 }
             }
 
+            // The display list beside their places on the canvas; both
+            // select the same display.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 12
             ListView {
                 id: displays
                 objectName: "displays"
@@ -146,16 +152,18 @@ DialogBase {
                     height: 48
                     color: Style.popup
                     border.color: ListView.isCurrentItem ? Style.accent : "transparent"
+                    // Null, or a display already gone, while the set-up
+                    // makes its displays anew.
                     property var display: modelData
                     TapHandler { onTapped: displays.currentIndex = index }
                     RowLayout {
                         anchors.fill: parent
                         anchors.margins: 8
                         spacing: 8
-                        Label { text: (index + 1) + "  " + display.name; color: Style.accent; Layout.preferredWidth: 220; elide: Text.ElideRight }
+                        Label { text: (index + 1) + "  " + (display ? display.name : ""); color: Style.accent; Layout.preferredWidth: 220; elide: Text.ElideRight }
                         Label {
                             color: Style.text
-                            text: display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height
+                            text: display && display.geometry ? display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height : ""
                             Layout.preferredWidth: 180
                         }
                         PanelComboBox {
@@ -164,9 +172,11 @@ DialogBase {
                             textRole: "text"
                             model: setup.destinations.concat([{ "text": OutputSharedConstants.noDisplayId,
                                                                  "value": OutputSharedConstants.noDisplayDestination }])
-                            displayText: display.name
+                            displayText: display ? display.name : ""
                             onActivated: {
                                 var value = model[index].value
+                                if (!display)
+                                    return
                                 if (setup.isDestinationUsedByADisplay(value)) {
                                     reassign.display = display
                                     reassign.value = value
@@ -178,6 +188,16 @@ DialogBase {
                         }
                     }
                 }
+            }
+            DisplayPositioner {
+                Layout.fillWidth: false
+                Layout.preferredWidth: 380
+                Layout.fillHeight: true
+                setup: root.setup
+                displayList: root.displayList
+                currentIndex: displays.currentIndex
+                onPicked: displays.currentIndex = index
+            }
             }
 
             // The selected display's warping and soft edges.

@@ -417,3 +417,182 @@ TEST_F(SetupSettingsTest, TheCanvasSizeShowsPlainDigits)
         EXPECT_EQ(box->property("displayText").toString(), QString::number(value));
     }
 }
+
+namespace {
+
+class PositionerTest : public SetupSettingsTest
+{
+protected:
+    // The grid's steps fill the undo history; the backup, taken a moment
+    // after it was asked for, empties it: from then on Cancel returns to
+    // this grid and every drag's undo step counts.
+    bool showPositioner(int rows, int columns)
+    {
+        return showGrid(rows, columns) && waitUntil([&] { return item("positionedDisplay0") && item("positionX"); })
+               && waitUntil([&] { return setup->undoStateCount() == 0; });
+    }
+    // Places a display; the display records no undo step for it.
+    bool place(int index, QRect rect)
+    {
+        OutputDisplayBackend* d = display(index);
+        d->setRecordsUndo(false);
+        const bool placed = run([&](std::function<void()> done) { d->setGeometry(rect, done); });
+        d->setRecordsUndo(true);
+        return placed;
+    }
+    // View pixels per canvas pixel.
+    qreal scale() const { return item("positionerCanvas")->width() / setup->canvasWidth(); }
+    static void expectNear(QRect actual, QRect expected, qreal tolerance)
+    {
+        EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+        EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+        EXPECT_NEAR(actual.width(), expected.width(), tolerance);
+        EXPECT_NEAR(actual.height(), expected.height(), tolerance);
+    }
+};
+
+} // namespace
+
+// A display's rectangle dragged moves it by the dragged canvas pixels, its
+// corner dragged resizes it; it may reach past the canvas's right and
+// bottom edges but not left of or above it, stays at least 100 x 100, and
+// a drag is one undo step.
+TEST_F(PositionerTest, ADragMovesOrResizesTheDisplayByTheDraggedCanvasPixels)
+{
+    ASSERT_TRUE(showPositioner(1, 1));
+    const QRect start(400, 200, 800, 500);
+    struct Case
+    {
+        const char* name;
+        const char* grip;
+        QPointF by;
+        QRect (*expected)(QRect start, QPointF canvasBy);
+        bool exact;
+    };
+    const Case cases[] = {
+        {"move", "positionedDisplay0", QPointF(40, 30),
+         [](QRect s, QPointF b) { return s.translated(qRound(b.x()), qRound(b.y())); }, false},
+        {"resize", "resizeDisplay0", QPointF(-30, -20),
+         [](QRect s, QPointF b) { return QRect(s.topLeft(), s.size() + QSize(qRound(b.x()), qRound(b.y()))); }, false},
+        {"move past the canvas's corner", "positionedDisplay0", QPointF(-1500, -1500),
+         [](QRect s, QPointF) { return QRect(QPoint(0, 0), s.size()); }, true},
+        {"shrink below the smallest display", "resizeDisplay0", QPointF(-1500, -1500),
+         [](QRect s, QPointF) { return QRect(s.topLeft(), QSize(100, 100)); }, true},
+        {"move past the canvas's right edge", "positionedDisplay0", QPointF(150, 0),
+         [](QRect s, QPointF b) { return s.translated(qRound(b.x()), 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(place(0, start));
+        settle();
+        QQuickItem* grip = item(c.grip);
+        ASSERT_NE(grip, nullptr);
+        const QPointF from = centreOf(*grip);
+        // The far drags end inside the view: the area keeps the last move.
+        drag(view(), from, from + c.by);
+        settle();
+        const QRect expected = c.expected(start, c.by / scale());
+        const QRect actual = display(0)->geometry();
+        if (std::string(c.name) == "move past the canvas's right edge")
+            ASSERT_GT(expected.right(), setup->canvasWidth());
+        if (c.exact)
+            EXPECT_EQ(actual, expected);
+        else
+            expectNear(actual, expected, 1.0 / scale() + 1);
+        // One drag, one undo step: the Undo key puts the whole drag back.
+        dialog->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+        QTest::keySequence(dialog->qmlWidget(), QKeySequence::Undo);
+        ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint() && fake.pending() == 0; }));
+        settle();
+        EXPECT_EQ(display(0)->geometry(), start) << "one drag, one undo step";
+    }
+}
+
+// A number typed into a field of the selected display sets that part of
+// its geometry and leaves the others.
+TEST_F(PositionerTest, AFieldEditSetsTheGeometry)
+{
+    ASSERT_TRUE(showPositioner(1, 1));
+    const QRect start(400, 200, 800, 500);
+    struct Case
+    {
+        const char* field;
+        int before;
+        int value;
+        QRect expected;
+    };
+    for (const Case& c : {Case{"positionX", 400, 300, QRect(300, 200, 800, 500)},
+                          Case{"positionY", 200, 120, QRect(400, 120, 800, 500)},
+                          Case{"positionW", 800, 640, QRect(400, 200, 640, 500)},
+                          Case{"positionH", 500, 360, QRect(400, 200, 800, 360)}}) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(place(0, start));
+        settle();
+        QQuickItem* field = item(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->property("value").toInt(), c.before) << "the field shows the display's geometry";
+        dialog->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+        click(view(), *field);
+        ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
+        QTest::keySequence(&view(), QKeySequence::SelectAll);
+        QTest::keyClicks(&view(), QString::number(c.value));
+        QTest::keyClick(&view(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(display(0)->geometry(), c.expected);
+    }
+}
+
+// Two displays side by side: the left one's corner dragged into the right
+// one makes them overlap, which enables the left one's soft edge on that
+// side only; a click on the right one selects it in the list as well;
+// Cancel puts both back and takes away a display added since, with no
+// warning from the document.
+TEST_F(PositionerTest, DisplaysDraggedToOverlapEnableTheirEdgeBlendingAndCancelPutsThemBack)
+{
+    ASSERT_TRUE(showPositioner(1, 2));
+    const QRect left = display(0)->geometry();
+    const QRect right = display(1)->geometry();
+    ASSERT_FALSE(left.intersects(right));
+    click(view(), *item("softEdge"));
+    settle();
+    EXPECT_FALSE(item("blendingRight")->isEnabled()) << "nothing overlaps yet";
+
+    QQuickItem* corner = item("resizeDisplay0");
+    ASSERT_NE(corner, nullptr);
+    const QPointF from = centreOf(*corner);
+    drag(view(), from, from + QPointF(100 * scale() + 2, 0));
+    settle();
+    ASSERT_GE(display(0)->geometry().right(), right.x() + 99);
+    EXPECT_TRUE(display(0)->isOverlappedRight());
+    EXPECT_TRUE(display(1)->isOverlappedLeft());
+    EXPECT_TRUE(item("blendingRight")->isEnabled());
+    EXPECT_TRUE(item("curveRight")->isEnabled());
+    EXPECT_FALSE(item("blendingTop")->isEnabled());
+    EXPECT_FALSE(item("blendingLeft")->isEnabled());
+
+    QQuickItem* list = item("displays");
+    EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+    // The right one's part that the left one does not cover.
+    QQuickItem* other = item("positionedDisplay1");
+    click(view(), *other, QPointF(other->width() * 3 / 4, other->height() / 2));
+    settle();
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(item("positionX")->property("value").toInt(), right.x()) << "the fields show the selected display";
+
+    // A third display, which the Cancel takes away again.
+    ASSERT_TRUE(grid(1, 3));
+    settle();
+    ASSERT_NE(item("positionedDisplay2"), nullptr);
+    MessageCapture messages;
+    dialog->reject();
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint() && fake.pending() == 0; }));
+    settle();
+    EXPECT_EQ(display(0)->geometry(), left);
+    EXPECT_EQ(display(1)->geometry(), right);
+    EXPECT_FALSE(display(0)->isOverlappedRight());
+    EXPECT_EQ(setup->displayList().size(), 2);
+    EXPECT_EQ(messages.messages().filter(QStringLiteral("qml")).join(QStringLiteral("\n")).toStdString(), "");
+}
