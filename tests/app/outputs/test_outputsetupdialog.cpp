@@ -202,14 +202,17 @@ class SetupSettingsTest : public SetupDialogTest
 {
 protected:
     // A set-up of the given grid, its backup taken, the dialog shown large
-    // enough for every setting.
+    // enough for every setting. The grid's steps fill the undo history; the
+    // backup, taken a moment after it was asked for, empties it: from then
+    // on Cancel returns to this grid and every change's undo step counts.
     bool showGrid(int rows, int columns)
     {
-        if (!grid(rows, columns))
+        if (!grid(rows, columns) || setup->undoStateCount() == 0)
             return false;
         setup->saveCurrentStateAsMainBackup();
         dialog->resize(1280, 900);
-        return showDialog() && waitUntil([&] { return item("warpingPreview") && item("softEdge"); });
+        return showDialog() && waitUntil([&] { return item("warpingPreview") && item("softEdge"); })
+               && waitUntil([&] { return setup->undoStateCount() == 0; });
     }
     QQuickItem* item(const char* name) const { return findItem(root(), QString::fromLatin1(name)); }
     QWidget& view() const { return *dialog->qmlWidget(); }
@@ -423,13 +426,9 @@ namespace {
 class PositionerTest : public SetupSettingsTest
 {
 protected:
-    // The grid's steps fill the undo history; the backup, taken a moment
-    // after it was asked for, empties it: from then on Cancel returns to
-    // this grid and every drag's undo step counts.
     bool showPositioner(int rows, int columns)
     {
-        return showGrid(rows, columns) && waitUntil([&] { return item("positionedDisplay0") && item("positionX"); })
-               && waitUntil([&] { return setup->undoStateCount() == 0; });
+        return showGrid(rows, columns) && waitUntil([&] { return item("positionedDisplay0") && item("positionX"); });
     }
     // Places a display; the display records no undo step for it.
     bool place(int index, QRect rect)
