@@ -323,10 +323,13 @@ TEST_P(Worker, FixedStepFramesLetAQueuedCallThroughBetweenTwoFrames)
     });
     // Long enough for a queue of askings to build up.
     ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 20000; }, 60000));
-    // Read just before posting: a frame or two may still slip in between.
+    // Read just after posting: what the call waits behind is queued before
+    // it, so the frames counted are those that ran after the read (a read
+    // before the post would also count every frame of a moment this thread
+    // loses its core in between, as on a loaded machine).
     std::atomic<int> framesAtRun{-1};
-    const int framesAtPost = g_frames.load();
     QMetaObject::invokeMethod(manager->worker(), [&] { framesAtRun = g_frames.load(); }, Qt::QueuedConnection);
+    const int framesAtPost = g_frames.load();
     const bool ran = OV2::test::spinUntil([&] { return framesAtRun.load() >= 0; }, 60000);
     posting = false;
     poster.join();
