@@ -186,6 +186,30 @@ public:
         m_order.insert(m_order.begin() + to, id);
     }
 
+    // Puts the elements in ascending order of key(element), equal keys in
+    // their present order. Nodes are relinked, so addresses and identifiers
+    // stay with their elements.
+    template<class Key>
+    void stableSortBy(Key key)
+    {
+        const auto less = [&key](const T& a, const T& b) { return key(a) < key(b); };
+        if (std::is_sorted(m_elements.begin(), m_elements.end(), less))
+            return;
+        std::vector<std::pair<iterator, Id>> nodes;
+        nodes.reserve(m_order.size());
+        auto idIt = m_order.begin();
+        for (auto it = m_elements.begin(); it != m_elements.end(); ++it, ++idIt)
+            nodes.emplace_back(it, *idIt);
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [&less](const std::pair<iterator, Id>& a, const std::pair<iterator, Id>& b) {
+                             return less(*a.first, *b.first);
+                         });
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            m_elements.splice(m_elements.end(), m_elements, nodes[i].first);
+            m_order[i] = nodes[i].second;
+        }
+    }
+
     // Takes the element out of the list; the caller owns what it points to.
     // Neither the counter nor the reservations change.
     T remove(Id id)

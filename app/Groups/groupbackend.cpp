@@ -73,8 +73,11 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
         if (GLManager* manager = mappingGLManager())
             manager->registerRenderGroupClientForRessource(ressource, scene, renderGroup);
     };
+    // A group is made on a render group just made, at its default opacity
+    // (a record's own comes with its restore): nothing to read back.
     m_opacityWrapper = new AnimableParameterClientWrapper("Opacity", 0, pushOpacity, bindOpacity,
-                                                          AnyValue(currentOpacity()), AnyValue(0.0f), AnyValue(100.0f));
+                                                          AnyValue(RenderGroup::defaultOpacity), AnyValue(0.0f),
+                                                          AnyValue(100.0f));
     const std::shared_ptr<bool> alive = m_alive;
     const std::function<QString()> prefix = learnablePrefixFunction();
     const std::function<void(AssignableAction*)> renameOnChanges = renamer();
@@ -302,10 +305,10 @@ void GroupBackend::setEffectsClipped(bool on) { m_effects->setEffectsClipped(on)
 float GroupBackend::currentOpacity() const
 {
     if (m_group->sceneID().value() == 0 || m_group->renderGroupID().value() == 0)
-        return 100.0f;
+        return RenderGroup::defaultOpacity;
     ThreadAwareLocker guard;
     RenderGroup* group = m_group->renderGroup(guard);
-    return group ? group->opacity() : 100.0f;
+    return group ? group->opacity() : RenderGroup::defaultOpacity;
 }
 
 void GroupBackend::onRenderGroupPropertyChanged(int property, int value)

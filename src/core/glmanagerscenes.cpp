@@ -95,9 +95,18 @@ void GLManager::setRenderGroupOrders(SceneID scene, std::vector<std::pair<Render
 {
     post([this, scene, orders = std::move(orders)] {
         ThreadAwareLocker guard(m_lock);
+        // The groups still there, each missing one reported; sorted once.
+        Scene* target = nullptr;
+        std::vector<std::pair<RenderGroupID, int>> present;
+        present.reserve(orders.size());
         for (const std::pair<RenderGroupID, int>& o : orders)
             applyToPresent(m_sceneManager.get(), Target::Group, scene, o.first, {}, "GLManager::setRenderGroupOrders",
-                           [&](Scene& s) { s.setRenderGroupOrder(o.first, o.second); });
+                           [&](Scene& s) {
+                               target = &s;
+                               present.push_back(o);
+                           });
+        if (target)
+            target->setRenderGroupOrders(present);
     }, false);
     markModified();
 }

@@ -79,6 +79,8 @@ public:
     void setOrder(int order) { m_order = order; }
     int blendMode() const { return m_blendMode.load(); }
     void setBlendMode(int mode) { m_blendMode.exchange(mode); }
+    // A render group's opacity, in percent, until one is set.
+    static constexpr float defaultOpacity = 100.0f;
     float opacity() const { return m_opacity.load(); }
     void setOpacity(float percent) { m_opacity.store(percent); }
     bool msaaCorrection() const { return m_msaaCorrection.load(); }
@@ -103,7 +105,7 @@ private:
     std::unique_ptr<ShaderEffectStack> m_effects;
     int m_order = 0;
     std::atomic<int> m_blendMode{NORMAL};
-    std::atomic<float> m_opacity{100.0f};
+    std::atomic<float> m_opacity{defaultOpacity};
     std::atomic<bool> m_msaaCorrection{false};
     std::atomic<bool> m_shadersClipped{false};
     std::atomic<bool> m_effectsClipped{false};

@@ -139,26 +139,21 @@ void Scene::removeRenderGroup(RenderGroupID id)
 
 void Scene::setRenderGroupOrder(RenderGroupID id, int order)
 {
-    RenderGroup* group = m_renderGroups.at(id);
-    if (group->order() == order)
-        return;
-    group->setOrder(order);
-    // Stable insertion by moves keeps elements and identifiers together.
-    std::vector<int> orders;
-    orders.reserve(m_renderGroups.size());
-    for (RenderGroup* g : m_renderGroups)
-        orders.push_back(g->order());
-    for (unsigned i = 1; i < orders.size(); ++i) {
-        unsigned j = i;
-        while (j > 0 && orders[j - 1] > orders[i])
-            --j;
-        if (j != i) {
-            m_renderGroups.move(i, j);
-            const int o = orders[i];
-            orders.erase(orders.begin() + i);
-            orders.insert(orders.begin() + j, o);
-        }
+    setRenderGroupOrders({{id, order}});
+}
+
+void Scene::setRenderGroupOrders(const std::vector<std::pair<RenderGroupID, int>>& orders)
+{
+    bool changed = false;
+    for (const std::pair<RenderGroupID, int>& o : orders) {
+        RenderGroup* group = m_renderGroups.at(o.first);
+        changed = changed || group->order() != o.second;
+        group->setOrder(o.second);
     }
+    // One stable sort for the whole batch: groups of equal order keep their
+    // places in the list.
+    if (changed)
+        m_renderGroups.stableSortBy([](const RenderGroup* g) { return g->order(); });
 }
 
 void Scene::setRenderGroupBlendMode(RenderGroupID id, int mode) { m_renderGroups.at(id)->setBlendMode(mode); }

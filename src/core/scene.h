@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QOpenGLContext;
@@ -53,6 +54,8 @@ public:
     RenderGroupID addRenderGroup(RenderGroupID requested);
     void removeRenderGroup(RenderGroupID id);
     void setRenderGroupOrder(RenderGroupID id, int order);
+    // The orders of several groups, every one known; the list is sorted once.
+    void setRenderGroupOrders(const std::vector<std::pair<RenderGroupID, int>>& orders);
     void setRenderGroupBlendMode(RenderGroupID id, int mode);
     void setRenderGroupOpacity(RenderGroupID id, float percent);
     void setRenderGroupMsaaCorrection(RenderGroupID id, bool on);

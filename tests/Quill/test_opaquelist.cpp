@@ -165,6 +165,27 @@ TEST(OpaqueList, MoveReordersAndKeepsElements)
     }
 }
 
+TEST(OpaqueList, StableSortKeepsIdentifiersWithElementsAndTiesInPlace)
+{
+    // Sorted by their first letter: the "b"s and the "a"s keep their order.
+    Strings list;
+    const TestID b1 = list.add("b1"), a1 = list.add("a1"), c1 = list.add("c1"), b2 = list.add("b2"),
+                 a2 = list.add("a2");
+    const std::string* addressOfB2 = &list.at(b2);
+    list.stableSortBy([](const std::string& s) { return s[0]; });
+    EXPECT_EQ(values(list), (std::vector<std::string> {"a1", "a2", "b1", "b2", "c1"}));
+    EXPECT_EQ(list.ids(), (std::vector<TestID> {a1, a2, b1, b2, c1}));
+    for (TestID id : list.ids())
+        EXPECT_EQ(list.ids()[list.indexOf(id)], id);
+    EXPECT_EQ(&list.at(b2), addressOfB2);
+    // A sorted list and an empty one stay as they are.
+    list.stableSortBy([](const std::string& s) { return s[0]; });
+    EXPECT_EQ(list.ids(), (std::vector<TestID> {a1, a2, b1, b2, c1}));
+    Strings empty;
+    empty.stableSortBy([](const std::string& s) { return s[0]; });
+    EXPECT_TRUE(empty.empty());
+}
+
 TEST(OpaqueList, RemoveKeepsTheOrderOfTheRest)
 {
     Strings list;

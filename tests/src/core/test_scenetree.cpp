@@ -436,6 +436,10 @@ TEST(Scene, GroupOrderSortsStablySmallestFirst)
     const RenderGroupID d = scene.addRenderGroup(RenderGroupID());
     scene.setRenderGroupOrder(d, 1);
     EXPECT_EQ(scene.renderGroups().ids(), (std::vector<RenderGroupID>{b, c, d, a}));
+
+    // Several orders at once land as one by one would: reversed here.
+    scene.setRenderGroupOrders({{a, 0}, {d, 1}, {c, 2}, {b, 3}});
+    EXPECT_EQ(scene.renderGroups().ids(), (std::vector<RenderGroupID>{a, d, c, b}));
 }
 
 TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
