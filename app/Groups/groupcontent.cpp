@@ -657,12 +657,10 @@ void OV_GroupContent::applyBlueprint(const std::shared_ptr<GroupContentBlueprint
             (*finish)();
     };
     if (GroupEffectsBackend* effects = groupEffectsBackend()) {
-        effects->setBlendMode(properties->blendMode, part);
+        effects->applyRenderGroupSettings(properties->blendMode, properties->msaaCorrection,
+                                          properties->effectsClipping, properties->shadersClipping, part);
         if (properties->opacityAnimableParameters && m_backend->opacity())
             m_backend->opacity()->applyBlueprint(*properties->opacityAnimableParameters);
-        effects->setMsaaCorrection(properties->msaaCorrection);
-        effects->setEffectsClipped(properties->effectsClipping);
-        effects->setShadersClipped(properties->shadersClipping);
     } else {
         part();
     }

@@ -701,10 +701,15 @@ bool GroupEffectsBackend::shadersClipped() const
 
 void GroupEffectsBackend::setBlendMode(int mode, std::function<void()> done)
 {
+    sendBlendMode(mode, blendMode(), std::move(done));
+}
+
+void GroupEffectsBackend::sendBlendMode(int mode, int shown, std::function<void()> done)
+{
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     // Until a mode is sent, the render group's own is the final one: a group
     // built from a record with the mode it has needs no round trip.
-    if (!side || (!m_blendModeSent && blendMode() == mode)) {
+    if (!side || (!m_blendModeSent && shown == mode)) {
         if (done)
             done();
         return;
@@ -722,41 +727,47 @@ void GroupEffectsBackend::setBlendMode(int mode, std::function<void()> done)
 
 void GroupEffectsBackend::setMsaaCorrection(bool on)
 {
-    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    if (!side || msaaCorrection() == on)
-        return;
-    std::shared_ptr<bool> alive = m_alive;
-    side->setRenderGroupMsaaCorrection(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
-                                       [this, alive, on] {
-                                           if (*alive)
-                                               m_group->renderGroupPropertyChanged(1, on);
-                                       });
+    sendFlag(1, on, msaaCorrection());
 }
 
 void GroupEffectsBackend::setEffectsClipped(bool on)
 {
-    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    if (!side || effectsClipped() == on)
-        return;
-    std::shared_ptr<bool> alive = m_alive;
-    side->setRenderGroupEffectsClipped(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
-                                       [this, alive, on] {
-                                           if (*alive)
-                                               m_group->renderGroupPropertyChanged(2, on);
-                                       });
+    sendFlag(2, on, effectsClipped());
 }
 
 void GroupEffectsBackend::setShadersClipped(bool on)
 {
+    sendFlag(3, on, shadersClipped());
+}
+
+void GroupEffectsBackend::applyRenderGroupSettings(int mode, bool msaaCorrection, bool effectsClipped,
+                                                   bool shadersClipped, std::function<void()> done)
+{
+    // One read of what the render group shows, for a group being built.
+    const std::array<int, 4> shown = renderGroupProperties();
+    sendBlendMode(mode, shown[0], std::move(done));
+    sendFlag(1, msaaCorrection, shown[1] != 0);
+    sendFlag(2, effectsClipped, shown[2] != 0);
+    sendFlag(3, shadersClipped, shown[3] != 0);
+}
+
+void GroupEffectsBackend::sendFlag(int property, bool on, bool shown)
+{
+    // The render side's setter of each flag, by its index among the
+    // render-group properties.
+    using Setter = void (EffectsRenderSide::*)(SceneID, RenderGroupID, bool, std::function<void()>);
+    static constexpr Setter setters[] = {nullptr, &EffectsRenderSide::setRenderGroupMsaaCorrection,
+                                         &EffectsRenderSide::setRenderGroupEffectsClipped,
+                                         &EffectsRenderSide::setRenderGroupShadersClipped};
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    if (!side || shadersClipped() == on)
+    if (!side || shown == on)
         return;
     std::shared_ptr<bool> alive = m_alive;
-    side->setRenderGroupShadersClipped(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
-                                       [this, alive, on] {
-                                           if (*alive)
-                                               m_group->renderGroupPropertyChanged(3, on);
-                                       });
+    ((*side).*setters[property])(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
+                                 [this, alive, property, on] {
+                                     if (*alive)
+                                         m_group->renderGroupPropertyChanged(property, on);
+                                 });
 }
 
 } // namespace OV2

@@ -127,6 +127,10 @@ public:
     void setMsaaCorrection(bool on);
     void setEffectsClipped(bool on);
     void setShadersClipped(bool on);
+    // The four at once, with one read of what the render group shows; done
+    // as for setBlendMode.
+    void applyRenderGroupSettings(int mode, bool msaaCorrection, bool effectsClipped, bool shadersClipped,
+                                  std::function<void()> done = {});
 
     EffectsGroup* group() const { return m_group; }
     const std::list<AbstractGroupObject*>& groupObjects() const { return m_groupObjects; }
@@ -341,6 +345,9 @@ private:
     // The shapes the older stored stroke (the snake's pathPoints) crosses.
     std::vector<MappingGeoObjectID> shapesAlongPathPoints() const;
     int renderGroupProperty(int property, int fallback) const;
+    // Send a value unless the render group shows it already (shown).
+    void sendBlendMode(int mode, int shown, std::function<void()> done);
+    void sendFlag(int property, bool on, bool shown);
 
     EffectsGroup* m_group;
     mutable std::vector<std::unique_ptr<EffectPresetTarget>> m_presetTargets;
