@@ -30,25 +30,6 @@ DialogBase {
         return helpCenterUrl.length > 0 ? "<a href=\"" + helpCenterUrl + "\">" + words + "</a>" : words
     }
 
-    component Smiley: Rectangle {
-        property int value: 1
-        property bool chosen: false
-        signal picked()
-        width: 40
-        height: 40
-        radius: 20
-        color: chosen ? Style.accent : "#909090"
-        Text {
-            anchors.centerIn: parent
-            font.pixelSize: 16
-            font.bold: true
-            rotation: 90
-            color: Style.field
-            text: [":'(", ":(", ":|", ":)", ":D"][value - 1]
-        }
-        MouseArea { anchors.fill: parent; onClicked: parent.picked() }
-    }
-
     Column {
         id: content
         x: 16
@@ -105,6 +86,7 @@ DialogBase {
             }
         }
         Smiley {
+            objectName: "chosenSmiley"
             visible: root.commenting
             anchors.horizontalCenter: parent.horizontalCenter
             value: Math.max(1, root.rating)

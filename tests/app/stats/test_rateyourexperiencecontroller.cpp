@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
@@ -42,8 +43,12 @@ void click(OV2::RateYourExperienceController& controller, const char* name)
     ASSERT_TRUE(target) << name;
     QQuickWidget* view = controller.dialog()->view();
     // A new page changes the view's height: the window follows it first.
-    spinUntil([&] { return controller.dialog()->height() == qRound(view->rootObject()->height()); }, 5000);
+    // The rows and columns place their items when the view is drawn (a
+    // grab draws it now), as a person sees the page before clicking.
     QCoreApplication::processEvents();
+    view->grabFramebuffer();
+    spinUntil([&] { return controller.dialog()->height() == qRound(view->rootObject()->height()); }, 5000);
+    view->grabFramebuffer();
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (!xdotool.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -81,9 +86,18 @@ TEST(RateYourExperienceController, TheCommentPageSendsOnlyATextOfTenCharacters)
     click(controller, "smiley4");
     ASSERT_TRUE(spinUntil([&] { return controller.backend()->rating() == 4; }));
     EXPECT_TRUE(sendRating->isEnabled());
+    // The chosen face is lit in the accent colour, the others stay grey.
+    EXPECT_EQ(item(controller, "smiley4")->property("color").value<QColor>(), QColor(QStringLiteral("#ffb11b")));
+    EXPECT_EQ(item(controller, "smiley3")->property("color").value<QColor>(), QColor(QStringLiteral("#909090")));
     click(controller, "sendRatingButton");
     ASSERT_TRUE(spinUntil([&] { return controller.backend()->dialogState() == Backend::FourStarsReview; }));
     EXPECT_TRUE(sent.empty());
+
+    // The comment page shows the rating given, lit.
+    QQuickItem* chosen = item(controller, "chosenSmiley");
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->isVisible());
+    EXPECT_EQ(chosen->property("color").value<QColor>(), QColor(QStringLiteral("#ffb11b")));
 
     QQuickItem* comment = item(controller, "commentField");
     QQuickItem* sendComment = item(controller, "sendCommentButton");
