@@ -161,17 +161,25 @@ void AssignableInterfaceBase::registerLocalIds(const std::vector<int>& localIds)
 {
     if (!m_ids.empty())
         BindingControllerBase::current().removeInterfaceBindings(this);
-    m_globalToLocal.clear();
     m_ids.clear();
+    m_ids.reserve(localIds.size());
     for (int local : localIds)
         m_ids.emplace_back(local, 0);
     const std::vector<int> ids = BindingControllerBase::current().registerInterface(this);
-    for (std::size_t i = 0; i < m_ids.size(); ++i) {
-        const int id = i < ids.size() ? ids[i] : 0;
-        m_ids[i].second = id;
-        if (id != 0)
-            m_globalToLocal[id] = m_ids[i].first;
-    }
+    for (std::size_t i = 0; i < m_ids.size(); ++i)
+        m_ids[i].second = i < ids.size() ? ids[i] : 0;
+}
+
+const std::pair<int, int>* AssignableInterfaceBase::entryOfGlobalId(int actionId) const
+{
+    // An interface holds a few actions: a scan of its pairs beats a hash
+    // table, which each of the many interfaces made with a group would pay for.
+    if (actionId == 0)
+        return nullptr;
+    for (const std::pair<int, int>& entry : m_ids)
+        if (entry.second == actionId)
+            return &entry;
+    return nullptr;
 }
 
 void AssignableInterfaceBase::setActions(Actions actions)
@@ -233,28 +241,30 @@ std::vector<int> AssignableInterfaceBase::globalIds() const
 
 bool AssignableInterfaceBase::hasGlobalId(int actionId) const
 {
-    const auto it = m_globalToLocal.find(actionId);
-    if (it == m_globalToLocal.end())
+    const std::pair<int, int>* entry = entryOfGlobalId(actionId);
+    if (!entry)
         return false;
     // Registered ids of a table not made yet are held: making it gives them
     // their actions.
     if (m_deferred && !m_deferred->made.load(std::memory_order_acquire))
         return true;
-    return m_actions.count(it->second) != 0;
+    return m_actions.count(entry->first) != 0;
 }
 
 AssignableAction* AssignableInterfaceBase::actionByGlobalId(int actionId) const
 {
-    const int local = m_globalToLocal.at(actionId);
-    return actions().at(local).get();
+    const std::pair<int, int>* entry = entryOfGlobalId(actionId);
+    if (!entry)
+        throw std::out_of_range("AssignableInterfaceBase::actionByGlobalId: no such action");
+    return actions().at(entry->first).get();
 }
 
 AssignableAction* AssignableInterfaceBase::madeActionByGlobalId(int actionId) const
 {
-    const auto it = m_globalToLocal.find(actionId);
-    if (it == m_globalToLocal.end() || (m_deferred && !m_deferred->made.load(std::memory_order_acquire)))
+    const std::pair<int, int>* entry = entryOfGlobalId(actionId);
+    if (!entry || (m_deferred && !m_deferred->made.load(std::memory_order_acquire)))
         return nullptr;
-    const auto found = m_actions.find(it->second);
+    const auto found = m_actions.find(entry->first);
     return found != m_actions.end() ? found->second.get() : nullptr;
 }
 

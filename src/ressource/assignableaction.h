@@ -22,7 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace OV2 {
@@ -229,8 +229,10 @@ private:
     // The table of a maker, made on first need.
     const Actions& actions() const;
 
+    // The (local id, action id) pair of an action id; null for none.
+    const std::pair<int, int>* entryOfGlobalId(int actionId) const;
+
     bool m_beingDestroyed = false;
-    std::unordered_map<int, int> m_globalToLocal;
     // Local id and action id of each registered action, by local id.
     std::vector<std::pair<int, int>> m_ids;
     mutable Actions m_actions;
