@@ -7,9 +7,12 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QThread>
 
+#include <memory>
 #include <mutex>
 
 namespace OV2 {
@@ -89,9 +92,31 @@ std::unique_ptr<SequenceActions::Interface> SequenceActions::createInterface(Seq
     auto interface = std::make_unique<Interface>();
     // The pointer clears itself when the sequence goes.
     const QPointer<SequenceBackend> guarded(sequence);
-    auto name = [guarded, services](const char* suffix) {
+    // The name is read on other threads too (the feedback of a controller's
+    // message, on the render thread), where neither the sequence nor the
+    // sequencer's grids may be looked at: the GUI thread keeps the prefix
+    // it last read (at creation and at every rename) for them.
+    struct Prefix
+    {
+        std::mutex lock;
+        QString text;
+    };
+    auto prefix = std::make_shared<Prefix>();
+    auto name = [guarded, services, prefix](const char* suffix) {
         const QString rest = QLatin1String(suffix);
-        return [guarded, services, rest] { return namePrefix(guarded.data(), services) + rest; };
+        return [guarded, services, prefix, rest] {
+            const QCoreApplication* app = QCoreApplication::instance();
+            if (app && QThread::currentThread() != app->thread()) {
+                const std::lock_guard<std::mutex> guard(prefix->lock);
+                return prefix->text + rest;
+            }
+            const QString now = namePrefix(guarded.data(), services);
+            {
+                const std::lock_guard<std::mutex> guard(prefix->lock);
+                prefix->text = now;
+            }
+            return now + rest;
+        };
     };
     AssignableInterfaceBase::Actions actions;
     actions[int(Action::Play)] = std::make_unique<CallbackAssignableAction>(name(" / Play"), [guarded, services](float) {
@@ -117,6 +142,9 @@ std::unique_ptr<SequenceActions::Interface> SequenceActions::createInterface(Seq
             QObject::connect(sequence, &SequenceBackend::nameChanged, action, refresh);
     }
     interface->setActions(std::move(actions));
+    // The first name read keeps the prefix for the other threads.
+    if (AssignableAction* play = interface->action(Action::Play))
+        play->name();
     return interface;
 }
 

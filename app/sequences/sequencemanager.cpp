@@ -285,10 +285,12 @@ void SequenceManager::eraseSequence(SceneID id, const std::function<void()>& com
                 }
         changeEditedSequence(findSequence(other));
     }
+    // Told while it is still in its cell: the playback engine's last
+    // feedback for it (shown no more) names it by its grid.
+    emit sequenceAboutToBeDestroyed(target);
     if (const std::optional<Cell> cell = cellOfSequence(id))
         if (SequencesGrid* g = grid(cell->grid))
             g->takeSequenceAt(cell->coordinates);
-    emit sequenceAboutToBeDestroyed(target);
     std::unique_ptr<SequenceBackend> removed;
     {
         ThreadAwareLocker guard(m_mutex);

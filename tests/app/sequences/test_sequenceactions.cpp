@@ -15,6 +15,10 @@
 #include <QSignalSpy>
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <map>
 #include <vector>
@@ -67,6 +71,39 @@ TEST(SequenceActions, NamesFollowTheGridAndTheSequence)
 
     auto lonely = SequenceActions::createInterface(&seq, nullptr, r.services(nullptr));
     EXPECT_EQ(lonely->action(Action::Edit)->name(), "Sequencer / Unknown Grid / Unknown Sequence / Edit");
+}
+
+// A controller's feedback reads the name on the render thread: there it is
+// the one the GUI thread last read, and neither the sequence nor the grids
+// are looked at (the GUI thread changes them meanwhile).
+TEST(SequenceActions, OtherThreadsReadTheNameTheGuiThreadLastRead)
+{
+    SequenceBackend seq(SceneID(4));
+    seq.setName(QStringLiteral("Intro"));
+    SequencesGrid grid(SequencesGridID(1), QSize(2, 2));
+    grid.setName(QStringLiteral("Main"));
+    Recorder r;
+    std::atomic<int> lookupsElsewhere {0};
+    SequenceActions::Services services = r.services(&grid);
+    const SequenceActions::Services plain = services;
+    services.gridName = [plain, &lookupsElsewhere](SceneID id) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++lookupsElsewhere;
+        return plain.gridName(id);
+    };
+    auto interface = SequenceActions::createInterface(&seq, &grid, services);
+    AssignableAction* play = interface->action(Action::Play);
+    auto readElsewhere = [play] {
+        QString name;
+        std::thread([&] { name = play->name(); }).join();
+        return name;
+    };
+    EXPECT_EQ(readElsewhere(), "Sequencer / Main / Intro / Play") << "as made";
+    seq.setName(QStringLiteral("Verse"));
+    EXPECT_EQ(readElsewhere(), "Sequencer / Main / Verse / Play") << "after the sequence's rename";
+    grid.setName(QStringLiteral("Stage"));
+    EXPECT_EQ(readElsewhere(), "Sequencer / Stage / Verse / Play") << "after the grid's rename";
+    EXPECT_EQ(lookupsElsewhere.load(), 0);
 }
 
 TEST(SequenceActions, PlayEditsAndDisplaysEditOnlyEditsAndAGoneSequenceDoesNothing)
