@@ -90,11 +90,24 @@ int oscsend(quint16 port, const QStringList& message)
 class OscDump
 {
 public:
-    OscDump() : port(freePort())
+    OscDump()
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(port)});
-        started = m_process.waitForStarted() && test::spinUntil([this] { return portTaken(port); });
+        // A port found free may be taken by a test running beside this one
+        // before the peer binds it: the peer then ends, and another port is
+        // tried.
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            port = freePort();
+            m_process.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(port)});
+            if (!m_process.waitForStarted())
+                continue;
+            test::spinUntil([this] { return portTaken(port) || m_process.state() == QProcess::NotRunning; });
+            started = m_process.state() == QProcess::Running && portTaken(port);
+            if (!started) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+        }
     }
     ~OscDump()
     {
@@ -115,7 +128,7 @@ public:
         return test::spinUntil([&] { return lines().size() >= n; });
     }
 
-    const quint16 port;
+    quint16 port = 0;
     bool started = false;
 
 private:
