@@ -50,33 +50,11 @@ struct Recorder
 
 } // namespace
 
+// The names follow the grid and the sequence. A controller's feedback reads
+// them on the render thread: there they are the ones the GUI thread last
+// read, and neither the sequence nor the grids are looked at (the GUI
+// thread changes them meanwhile).
 TEST(SequenceActions, NamesFollowTheGridAndTheSequence)
-{
-    SequenceBackend seq(SceneID(4));
-    seq.setName(QStringLiteral("Intro"));
-    SequencesGrid grid(SequencesGridID(1), QSize(2, 2));
-    grid.setName(QStringLiteral("Main"));
-    Recorder r;
-    auto interface = SequenceActions::createInterface(&seq, &grid, r.services(&grid));
-    EXPECT_EQ(interface->action(Action::Play)->name(), "Sequencer / Main / Intro / Play");
-    EXPECT_EQ(interface->action(Action::Edit)->name(), "Sequencer / Main / Intro / Edit");
-
-    QSignalSpy renamed(interface->action(Action::Play), &AssignableAction::nameChanged);
-    seq.setName(QStringLiteral("Verse"));
-    ASSERT_EQ(renamed.count(), 1);
-    EXPECT_EQ(renamed.at(0).at(0).toString(), "Sequencer / Main / Verse / Play");
-    grid.setName(QStringLiteral("Stage"));
-    ASSERT_EQ(renamed.count(), 2);
-    EXPECT_EQ(renamed.at(1).at(0).toString(), "Sequencer / Stage / Verse / Play");
-
-    auto lonely = SequenceActions::createInterface(&seq, nullptr, r.services(nullptr));
-    EXPECT_EQ(lonely->action(Action::Edit)->name(), "Sequencer / Unknown Grid / Unknown Sequence / Edit");
-}
-
-// A controller's feedback reads the name on the render thread: there it is
-// the one the GUI thread last read, and neither the sequence nor the grids
-// are looked at (the GUI thread changes them meanwhile).
-TEST(SequenceActions, OtherThreadsReadTheNameTheGuiThreadLastRead)
 {
     SequenceBackend seq(SceneID(4));
     seq.setName(QStringLiteral("Intro"));
@@ -99,11 +77,22 @@ TEST(SequenceActions, OtherThreadsReadTheNameTheGuiThreadLastRead)
         return name;
     };
     EXPECT_EQ(readElsewhere(), "Sequencer / Main / Intro / Play") << "as made";
+    EXPECT_EQ(play->name(), "Sequencer / Main / Intro / Play");
+    EXPECT_EQ(interface->action(Action::Edit)->name(), "Sequencer / Main / Intro / Edit");
+
+    QSignalSpy renamed(play, &AssignableAction::nameChanged);
     seq.setName(QStringLiteral("Verse"));
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed.at(0).at(0).toString(), "Sequencer / Main / Verse / Play");
     EXPECT_EQ(readElsewhere(), "Sequencer / Main / Verse / Play") << "after the sequence's rename";
     grid.setName(QStringLiteral("Stage"));
+    ASSERT_EQ(renamed.count(), 2);
+    EXPECT_EQ(renamed.at(1).at(0).toString(), "Sequencer / Stage / Verse / Play");
     EXPECT_EQ(readElsewhere(), "Sequencer / Stage / Verse / Play") << "after the grid's rename";
     EXPECT_EQ(lookupsElsewhere.load(), 0);
+
+    auto lonely = SequenceActions::createInterface(&seq, nullptr, r.services(nullptr));
+    EXPECT_EQ(lonely->action(Action::Edit)->name(), "Sequencer / Unknown Grid / Unknown Sequence / Edit");
 }
 
 TEST(SequenceActions, PlayEditsAndDisplaysEditOnlyEditsAndAGoneSequenceDoesNothing)
