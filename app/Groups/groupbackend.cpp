@@ -355,6 +355,8 @@ void GroupBackend::previewBlendMode(int mode)
     if (!SequenceManager::exists())
         return;
     SequenceManager::instance()->applyOnGroupOfEditedSequence(m_group->groupId, [mode](OV_GroupContent& g) {
+        if (GroupEffectsBackend* effects = g.groupEffectsBackend())
+            effects->renderGroupChangedElsewhere();
         if (GLManager* manager = mappingGLManager())
             manager->setRenderGroupBlendMode(g.sceneID(), g.renderGroupID(), mode, [] {});
     });

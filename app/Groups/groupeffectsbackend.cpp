@@ -15,6 +15,7 @@
 #include "src/appearance/effectappearance.h"
 #include "src/appearance/glappearance.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/rendergroup.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -715,6 +716,7 @@ void GroupEffectsBackend::sendBlendMode(int mode, int shown, std::function<void(
         return;
     }
     m_blendModeSent = true;
+    m_renderGroupAsMade = false;
     std::shared_ptr<bool> alive = m_alive;
     side->setRenderGroupBlendMode(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), mode,
                                   [this, alive, mode, done] {
@@ -743,8 +745,9 @@ void GroupEffectsBackend::setShadersClipped(bool on)
 void GroupEffectsBackend::applyRenderGroupSettings(int mode, bool msaaCorrection, bool effectsClipped,
                                                    bool shadersClipped, std::function<void()> done)
 {
-    // One read of what the render group shows, for a group being built.
-    const std::array<int, 4> shown = renderGroupProperties();
+    // One read of what the render group shows, for a group being built:
+    // none while it shows what it was made with.
+    const std::array<int, 4> shown = m_renderGroupAsMade ? RenderGroup::defaultProperties : renderGroupProperties();
     sendBlendMode(mode, shown[0], std::move(done));
     sendFlag(1, msaaCorrection, shown[1] != 0);
     sendFlag(2, effectsClipped, shown[2] != 0);
@@ -762,6 +765,7 @@ void GroupEffectsBackend::sendFlag(int property, bool on, bool shown)
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side || shown == on)
         return;
+    m_renderGroupAsMade = false;
     std::shared_ptr<bool> alive = m_alive;
     ((*side).*setters[property])(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
                                  [this, alive, property, on] {

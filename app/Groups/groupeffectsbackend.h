@@ -127,10 +127,12 @@ public:
     void setMsaaCorrection(bool on);
     void setEffectsClipped(bool on);
     void setShadersClipped(bool on);
-    // The four at once, with one read of what the render group shows; done
-    // as for setBlendMode.
+    // The four at once, with one read of what the render group shows (none
+    // while it is as made: nothing was sent to it); done as for setBlendMode.
     void applyRenderGroupSettings(int mode, bool msaaCorrection, bool effectsClipped, bool shadersClipped,
                                   std::function<void()> done = {});
+    // A property set on the render group by other means than these setters.
+    void renderGroupChangedElsewhere() { m_renderGroupAsMade = false; }
 
     EffectsGroup* group() const { return m_group; }
     const std::list<AbstractGroupObject*>& groupObjects() const { return m_groupObjects; }
@@ -355,6 +357,9 @@ private:
     std::set<Effect> m_activeEffectSet;
     // A blend mode was sent to the render group (its answer may be pending).
     bool m_blendModeSent = false;
+    // The group is made on a render group just made, and shows what it was
+    // made with until a property is sent (or previewed) to it.
+    bool m_renderGroupAsMade = true;
     // A group mostly carries a few of its 23 effects: a duplicated or loaded
     // group keeps the records it was given and makes the sets of the others
     // only when one is edited, shown or captured as a copy.

@@ -100,26 +100,33 @@ void SequenceBackend::markModified() const
         SequenceManager::markProjectModified();
 }
 
-QString SequenceBackend::uniqueName(const QString& requested, const QStringList& taken)
+QString SequenceBackend::uniqueName(const QString& requested, const std::function<bool(const QString&)>& taken)
 {
-    if (!taken.contains(requested))
+    if (!taken(requested))
         return requested;
     // A trailing " (n)" of the request is not part of its base.
-    static const QRegularExpression suffix(QStringLiteral(" \\(\\d+\\)$"));
     QString base = requested;
-    base.remove(suffix);
+    const int open = requested.lastIndexOf(QLatin1String(" ("));
+    if (open >= 0 && requested.endsWith(QLatin1Char(')')) && requested.size() - open > 3) {
+        bool digits = true;
+        for (int i = open + 2; i < requested.size() - 1 && digits; ++i)
+            digits = requested.at(i).isDigit();
+        if (digits)
+            base.truncate(open);
+    }
     QString candidate = base;
     int i = 0;
-    while (taken.contains(candidate))
+    while (taken(candidate))
         candidate = base + QStringLiteral(" (%1)").arg(++i);
     return candidate;
 }
 
 void SequenceBackend::setName(const QString& requested)
 {
-    const QStringList taken = SequenceManager::exists() ? SequenceManager::instance()->sequenceNames(m_id)
-                                                        : QStringList();
-    const QString name = uniqueName(requested, taken);
+    const SequenceManager* manager = SequenceManager::exists() ? SequenceManager::instance() : nullptr;
+    const QString name = uniqueName(requested, [manager, this](const QString& candidate) {
+        return manager && manager->hasSequenceNamed(candidate, m_id);
+    });
     if (name == m_name)
         return;
     m_name = name;
@@ -343,11 +350,14 @@ void SequenceBackend::initializeNew(MappingID mapping, const std::function<void(
 std::vector<std::shared_ptr<GroupContentBlueprint>> SequenceBackend::restorableGroups(const SequenceBlueprint& blueprint)
 {
     std::vector<std::shared_ptr<GroupContentBlueprint>> groups;
-    QSet<int> seen;
+    groups.reserve(std::min(blueprint.groups.size(), std::size_t(SequenceBlueprint::maxGroups)));
+    // A sequence holds a few dozen groups at most: a scan finds a repeat.
+    auto seen = [&groups](int id) {
+        return std::any_of(groups.begin(), groups.end(), [id](const auto& g) { return g->groupId == id; });
+    };
     for (const std::shared_ptr<GroupContentBlueprint>& g : blueprint.groups) {
-        if (!g || g->groupId < 1 || seen.contains(g->groupId) || int(groups.size()) >= SequenceBlueprint::maxGroups)
+        if (!g || g->groupId < 1 || int(groups.size()) >= SequenceBlueprint::maxGroups || seen(g->groupId))
             continue;
-        seen.insert(g->groupId);
         groups.push_back(g);
     }
     // Each new group goes in front: the last record first.
@@ -398,17 +408,23 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
         finish();
         return;
     }
-    auto left = std::make_shared<std::size_t>(groups.size());
+    // Shared: each group's answer holds the one count, not a copy of finish.
+    struct Pending
+    {
+        std::size_t left;
+        std::function<void()> finish;
+    };
+    auto pending = std::make_shared<Pending>(Pending {groups.size(), std::move(finish)});
     ++m_bulkRestores;
-    addGroupsFromBlueprints(std::move(groups), [self, left, finish](OV_GroupContent*) {
-        if (--*left != 0)
+    addGroupsFromBlueprints(std::move(groups), [self, pending](OV_GroupContent*) {
+        if (--pending->left != 0)
             return;
         if (self) {
             --self->m_bulkRestores;
             const ThreadAwareLocker guard(self->m_mutex);
             self->renumberGroups(false);
         }
-        finish();
+        pending->finish();
     }, made);
 }
 
@@ -754,7 +770,8 @@ void SequenceBackend::setCurrentGroupContent(OV_GroupContent* group, RenderGroup
     emit currentGroupChanged(before, renderGroup);
     // The Select feedback of the group that stops being current and of the
     // one that becomes so, in the order the sequence holds its groups.
-    for (OV_GroupContent* g : groupContents()) {
+    for (const std::unique_ptr<AbstractGroup>& held : m_groups) {
+        const OV_GroupContent* g = contentOf(held);
         GroupBackend* backend = g->groupBackend();
         const RenderGroupID mine = g->renderGroupID();
         if (backend && mine == before)

@@ -94,7 +94,7 @@ public:
     // The requested name when no taken name equals it (case-sensitive);
     // otherwise its base (without a trailing " (n)") followed by " (i)",
     // i = 1, 2, ... the first that is free.
-    static QString uniqueName(const QString& requested, const QStringList& taken);
+    static QString uniqueName(const QString& requested, const std::function<bool(const QString&)>& taken);
 
     QString comment() const { return m_comment; }
     // A different value is stored, announced and marks the project modified.

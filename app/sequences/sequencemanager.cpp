@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <set>
 
 #define UNIT "app/sequences/sequencemanager"
 
@@ -112,6 +114,7 @@ SequenceManager::SceneService SequenceManager::sceneServiceOf(GLManager* manager
             manager->addSceneWithRenderGroups(std::move(created), requested, std::move(groups));
     };
     scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
+    scenes.reserveScene = [manager] { return manager->reserveSceneId(); };
     return scenes;
 }
 
@@ -318,68 +321,99 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
         for (const std::shared_ptr<GroupContentBlueprint>& g : SequenceBackend::restorableGroups(*blueprint))
             renderGroups.push_back(g->renderGroupID);
     QPointer<SequenceManager> self(this);
-    addSceneFor(requested, std::move(renderGroups),
-                [self, callback, cell, doNotEdit, blueprint](SceneID id, std::vector<RenderGroupID> made) {
-        onGuiThread([self, callback, cell, doNotEdit, blueprint, id, made] {
-            SequenceBackend* created = nullptr;
-            if (self && !id.isNull() && !self->findSequence(id))
-                created = self->addSequence(id);
-            if (!created) {
-                qWarning() << "SequenceManager::createSequence no sequence for the scene" << id.value();
-                if (GLManager* gl = mappingGLManager(); gl && !id.isNull())
-                    for (RenderGroupID g : made)
-                        if (!g.isNull())
-                            gl->removeRenderGroup(id, g);
+    auto build = [self, callback, cell, doNotEdit, blueprint](SceneID id, const std::vector<RenderGroupID>& made) {
+        SequenceBackend* created = nullptr;
+        if (self && !id.isNull() && !self->findSequence(id))
+            created = self->addSequence(id);
+        if (!created) {
+            qWarning() << "SequenceManager::createSequence no sequence for the scene" << id.value();
+            if (GLManager* gl = mappingGLManager(); gl && !id.isNull())
+                for (RenderGroupID g : made)
+                    if (!g.isNull())
+                        gl->removeRenderGroup(id, g);
+            if (callback)
+                callback(nullptr);
+            return;
+        }
+        MappingID map;
+        if (!blueprint) {
+            if (self->m_editedSequence)
+                map = self->m_editedSequence->mappingId();
+            else if (MappingManager::exists())
+                map = MappingManager::instance()->addNewMapping();
+        }
+        // Placement: the cell's grid, else the first free cell of the
+        // first grid (made when there is none).
+        SequencesGrid* target = self->grid(cell.grid);
+        if (!target || !target->placeSequence(cell.coordinates, created)) {
+            if (self->m_grids.empty())
+                self->addDefaultSequencesGrid();
+            self->m_grids.front()->placeSequenceInFirstFreeCell(created);
+        }
+        // Its Play and Edit actions, named after the grid that holds it.
+        const std::optional<Cell> placed = self->cellOfSequence(id);
+        created->createAssignableInterface(placed ? placed->grid : SequencesGridID());
+        const SceneID sid = id;
+        auto ready = [self, callback, doNotEdit, sid] {
+            SequenceBackend* seq = self ? self->findSequence(sid) : nullptr;
+            if (!seq) {
                 if (callback)
                     callback(nullptr);
                 return;
             }
-            MappingID map;
-            if (!blueprint) {
-                if (self->m_editedSequence)
-                    map = self->m_editedSequence->mappingId();
-                else if (MappingManager::exists())
-                    map = MappingManager::instance()->addNewMapping();
-            }
-            // Placement: the cell's grid, else the first free cell of the
-            // first grid (made when there is none).
-            SequencesGrid* target = self->grid(cell.grid);
-            if (!target || !target->placeSequence(cell.coordinates, created)) {
-                if (self->m_grids.empty())
-                    self->addDefaultSequencesGrid();
-                self->m_grids.front()->placeSequenceInFirstFreeCell(created);
-            }
-            // Its Play and Edit actions, named after the grid that holds it.
-            const std::optional<Cell> placed = self->cellOfSequence(id);
-            created->createAssignableInterface(placed ? placed->grid : SequencesGridID());
-            SequenceManager* manager = self;
-            const SceneID sid = id;
-            auto ready = [self, callback, doNotEdit, sid] {
-                SequenceBackend* seq = self ? self->findSequence(sid) : nullptr;
-                if (!seq) {
-                    if (callback)
-                        callback(nullptr);
-                    return;
-                }
-                if (!doNotEdit)
-                    self->changeEditedSequence(seq);
-                emit self->sequenceAdded(seq);
-                emit self->sequencesListChanged();
-                if (callback)
-                    callback(seq);
-            };
-            if (blueprint) {
-                SequenceBlueprint own = *blueprint;
-                own.sceneId = id;
-                // Without render groups from the scene's task, the groups
-                // ask for their own.
-                created->initializeFromBlueprint(
-                    own, ready, made.empty() ? std::nullopt : std::optional<std::vector<RenderGroupID>>(made));
-            } else {
-                created->initializeNew(map, ready);
-            }
-            Q_UNUSED(manager);
+            if (!doNotEdit)
+                self->changeEditedSequence(seq);
+            emit self->sequenceAdded(seq);
+            emit self->sequencesListChanged();
+            if (callback)
+                callback(seq);
+        };
+        if (blueprint) {
+            SequenceBlueprint own = *blueprint;
+            own.sceneId = id;
+            // Without render groups from the scene's task, the groups
+            // ask for their own.
+            created->initializeFromBlueprint(
+                own, ready, made.empty() ? std::nullopt : std::optional<std::vector<RenderGroupID>>(made));
+        } else {
+            created->initializeNew(map, ready);
+        }
+    };
+    // A record's copy names its scene here: its sequence is built while the
+    // render thread makes the scene, not after. Render groups it cannot ask
+    // for under their own identifiers (none, or one twice) wait for theirs.
+    std::set<RenderGroupID> distinct(renderGroups.begin(), renderGroups.end());
+    const bool named = blueprint && requested.isNull() && g_scenes.addScene && g_scenes.reserveScene
+                       && distinct.size() == renderGroups.size() && !distinct.count(RenderGroupID());
+    const SceneID reserved = named ? g_scenes.reserveScene() : SceneID();
+    if (!reserved.isNull()) {
+        // The scene's task and the groups' wake the render thread once.
+        GLManager* gl = mappingGLManager();
+        std::optional<TaskQueue::WakeUpHold> hold;
+        if (gl)
+            hold.emplace(gl->taskQueue());
+        addSceneFor(reserved, renderGroups, [self, reserved, renderGroups](SceneID id, std::vector<RenderGroupID> made) {
+            if (id == reserved && made == renderGroups)
+                return;
+            // Not made as named: the sequence built on that scene goes,
+            // once built (an answer may come before the build).
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(app, [self, reserved, id] {
+                qWarning().noquote() << "SequenceManager::createSequence: the render side did not make the scene"
+                                     << reserved.value();
+                if (!id.isNull() && id != reserved && g_scenes.removeScene)
+                    g_scenes.removeScene(id);
+                if (self && self->findSequence(reserved))
+                    self->eraseSequence(reserved);
+            }, Qt::QueuedConnection);
         });
+        build(reserved, renderGroups);
+        return;
+    }
+    addSceneFor(requested, std::move(renderGroups), [build](SceneID id, std::vector<RenderGroupID> made) {
+        onGuiThread([build, id, made] { build(id, made); });
     });
 }
 
@@ -885,15 +919,11 @@ std::vector<SceneID> SequenceManager::sequenceIds() const
     return ids;
 }
 
-QStringList SequenceManager::sequenceNames(SceneID except) const
+bool SequenceManager::hasSequenceNamed(const QString& name, SceneID except) const
 {
     ThreadAwareLocker guard = lock();
-    QStringList names;
-    names.reserve(int(m_sequences.size()));
-    for (const auto& s : m_sequences)
-        if (s->id() != except)
-            names.push_back(s->name());
-    return names;
+    return std::any_of(m_sequences.begin(), m_sequences.end(),
+                       [&](const auto& s) { return s->id() != except && s->name() == name; });
 }
 
 SequenceBackend* SequenceManager::findSequence(SceneID id) const

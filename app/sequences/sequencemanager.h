@@ -89,6 +89,10 @@ public:
         using Created = std::function<void(SceneID, std::vector<RenderGroupID>)>;
         std::function<void(SceneID requested, std::vector<RenderGroupID> groups, Created created)> addScene;
         std::function<void(SceneID)> removeScene;
+        // An identifier addScene will make a scene under, handed out at
+        // once (empty, or a null answer: the scene's identifier comes with
+        // its creation).
+        std::function<SceneID()> reserveScene;
     };
     static void setSceneService(SceneService service);
     // The service over a render side's scene commands.
@@ -163,8 +167,8 @@ public:
     // Null when absent.
     SequenceBackend* sequence(SceneID id) const;
     std::vector<SceneID> sequenceIds() const;
-    // The names of every sequence but the one of that scene, in list order.
-    QStringList sequenceNames(SceneID except) const;
+    // Whether a sequence other than the one of that scene has the name.
+    bool hasSequenceNamed(const QString& name, SceneID except) const;
     // Forwarded to the sequence; for an unknown one a debug line is logged
     // and the completion runs. A rebuild from a record replaces the groups
     // the sequence has.

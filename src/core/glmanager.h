@@ -455,6 +455,11 @@ public:
     // order asked (0 for a refused one, all 0 without a scene).
     void addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
                                   SceneID requested, std::vector<RenderGroupID> groups);
+    // Any thread, no lock: an identifier no scene has and no other call of
+    // this hands out. A scene then asked for under it is made under it (the
+    // calls above count every requested identifier when they are made), so
+    // its maker can use it before the render thread has made the scene.
+    SceneID reserveSceneId();
     // Both wait.
     void registerClientForRessource(RessourceID id, RessourceClient* client);
     void unregisterClientForRessource(RessourceID id, RessourceClient* client);
@@ -689,6 +694,9 @@ private:
     // Copies of the managers' addresses for the readers on other threads;
     // the render thread sets and resets them with the managers.
     std::atomic<SceneManager*> m_sceneManagerAddress{nullptr};
+    // Above every scene identifier asked for or handed out.
+    std::atomic<SceneID::value_type> m_nextSceneId{1};
+    void countSceneId(SceneID id);
     std::atomic<RessourceManager*> m_ressourceManagerAddress{nullptr};
     struct Areas;
     std::unique_ptr<Areas> m_areas;

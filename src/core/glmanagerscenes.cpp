@@ -417,6 +417,12 @@ SceneID GLManager::addSceneNow(SceneID requested)
                       checkMessage("GLManager::addScene",
                                    QStringLiteral("Requested scene id already in use : ") + QString::number(requested.value()))))
         requested = SceneID();
+    countSceneId(requested);
+    // New identifiers come from this manager's count, which identifiers
+    // handed out on other threads come from too; a scene manager given
+    // with scenes of its own may hold some.
+    while (requested.isNull() || scenes->hasScene(requested))
+        requested = reserveSceneId();
     const SceneID id = scenes->addScene(requested);
     GLRenderTexture* texture = nullptr;
     {
@@ -430,8 +436,28 @@ SceneID GLManager::addSceneNow(SceneID requested)
     return id;
 }
 
+SceneID GLManager::reserveSceneId()
+{
+    SceneID::value_type id = m_nextSceneId.fetch_add(1, std::memory_order_relaxed);
+    // 0 is no identifier: the count skips it when it wraps.
+    while (id == 0)
+        id = m_nextSceneId.fetch_add(1, std::memory_order_relaxed);
+    return SceneID(id);
+}
+
+void GLManager::countSceneId(SceneID id)
+{
+    if (id.isNull())
+        return;
+    const SceneID::value_type next = id.value() + 1;
+    SceneID::value_type seen = m_nextSceneId.load(std::memory_order_relaxed);
+    while (next != 0 && seen < next && !m_nextSceneId.compare_exchange_weak(seen, next, std::memory_order_relaxed)) {
+    }
+}
+
 void GLManager::addScene(std::function<void(SceneID)> callback, SceneID requested)
 {
+    countSceneId(requested);
     post([this, callback = std::move(callback), requested] {
         Reply<SceneID> reply(callback);
         ThreadAwareLocker effects = m_shaderEffectManager->lock();
@@ -444,6 +470,7 @@ void GLManager::addScene(std::function<void(SceneID)> callback, SceneID requeste
 void GLManager::addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
                                          SceneID requested, std::vector<RenderGroupID> groups)
 {
+    countSceneId(requested);
     post([this, callback = std::move(callback), requested, groups = std::move(groups)] {
         Reply<SceneID, std::vector<RenderGroupID>> reply(callback);
         reply.set(SceneID(), std::vector<RenderGroupID>(groups.size()));

@@ -12,6 +12,7 @@
 #include <glm/mat4x4.hpp>
 #include <QObject>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -81,6 +82,9 @@ public:
     void setBlendMode(int mode) { m_blendMode.exchange(mode); }
     // A render group's opacity, in percent, until one is set.
     static constexpr float defaultOpacity = 100.0f;
+    // Its blend mode, MSAA correction, effects and shaders clipping (0 or 1
+    // for the flags) until one is set.
+    static constexpr std::array<int, 4> defaultProperties {NORMAL, 0, 0, 0};
     float opacity() const { return m_opacity.load(); }
     void setOpacity(float percent) { m_opacity.store(percent); }
     bool msaaCorrection() const { return m_msaaCorrection.load(); }
@@ -104,11 +108,11 @@ private:
     bool m_objectsInitialized = false;
     std::unique_ptr<ShaderEffectStack> m_effects;
     int m_order = 0;
-    std::atomic<int> m_blendMode{NORMAL};
+    std::atomic<int> m_blendMode{defaultProperties[0]};
     std::atomic<float> m_opacity{defaultOpacity};
-    std::atomic<bool> m_msaaCorrection{false};
-    std::atomic<bool> m_shadersClipped{false};
-    std::atomic<bool> m_effectsClipped{false};
+    std::atomic<bool> m_msaaCorrection{defaultProperties[1] != 0};
+    std::atomic<bool> m_effectsClipped{defaultProperties[2] != 0};
+    std::atomic<bool> m_shadersClipped{defaultProperties[3] != 0};
     std::unique_ptr<RessourceClient> m_opacityClient;
 };
 

@@ -97,6 +97,9 @@ SEQUENCER_CELLS_FROM_BOTTOM_LEFT = ((5, 120, 112, 52), (123, 120, 112, 52))
 # An empty stretch of the sequencer's header, where the pointer rests so
 # that no button of a cell is drawn hovered in the grabs.
 SEQUENCER_HEADER_FROM_BOTTOM_LEFT = (900, 140)
+# A cell's menu opened from the sequencer's first row ends at the window's
+# bottom edge: its first entry, "Duplicate", this far above it.
+SEQUENCER_MENU_DUPLICATE_FROM_BOTTOM = 142
 SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
 # The first tile's thumbnail and "Set" in the sources panel, the right part
 # of the settings panel "Set" opens beside the canvas (its buttons, sliders
@@ -683,6 +686,27 @@ class Show:
             wait_until(lambda: self.stable_grab(cell) != before, 10, what, alive=self.app.alive)
         print("the sequencer's + added a sequence; a click on the first cell edited it again", flush=True)
 
+    def duplicate_sequence(self):
+        """The first cell's menu "Duplicate" puts a copy of it beside it: the
+        sequence added before moves one cell on, into the third cell."""
+        first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
+                         for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
+        third = xdisplay.Geometry(2 * second.x - first.x, second.y, second.width, second.height)
+        rest = (self.where.x + SEQUENCER_HEADER_FROM_BOTTOM_LEFT[0],
+                self.where.y + self.where.height - SEQUENCER_HEADER_FROM_BOTTOM_LEFT[1])
+        self.x.move(*rest)
+        before = self.stable_grab(third)
+        press = (first.x + 20, first.y + first.height // 2)
+        self.x.click(*press, number=3)
+        self.settle()
+        # The menu opens at the press, pushed up to end at the window's
+        # bottom edge; "Duplicate" is its first entry.
+        self.click((press[0] + 30, self.where.y + self.where.height - SEQUENCER_MENU_DUPLICATE_FROM_BOTTOM))
+        self.x.move(*rest)
+        wait_until(lambda: self.stable_grab(third) != before, 10, "the moved sequence in the sequencer's third cell",
+                   alive=self.app.alive)
+        print("the first cell's Duplicate put a copy beside it", flush=True)
+
     def use(self, seconds):
         """Hovers over the canvas and drags a shape back and forth."""
         end = time.monotonic() + seconds
@@ -1009,7 +1033,8 @@ def main():
                             (show.give_look, False), (show.fill_and_undo, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
-                            (show.blackout, False), (show.add_sequence, False)):
+                            (show.blackout, False), (show.add_sequence, False),
+                            (show.duplicate_sequence, False)):
             show.timed(step, opens)
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include <condition_variable>
+#include <thread>
 #include <utility>
 
 namespace OV2 {
@@ -16,7 +17,13 @@ struct WaitRecord
     std::condition_variable done;
     bool finished = false;
     bool ran = false;
+    // finished, for the poster's watch before it sleeps.
+    std::atomic<bool> seen {false};
 };
+
+// The queue this thread holds wake-ups for, and whether it owes one.
+thread_local TaskQueue* t_held = nullptr;
+thread_local bool t_wakeOwed = false;
 
 // Runs the poster's task and then releases the poster, also when the task
 // throws. When the queue drops it unrun (destroyed queue), its destructor
@@ -57,6 +64,7 @@ private:
         std::lock_guard<std::mutex> guard(record->mutex);
         record->ran = ran;
         record->finished = true;
+        record->seen.store(true, std::memory_order_release);
         record->done.notify_all();
     }
 
@@ -86,7 +94,38 @@ bool TaskQueue::isOwnerThread() const
     return QThread::currentThread() == m_owner.load(std::memory_order_acquire);
 }
 
+TaskQueue::WakeUpHold::WakeUpHold(TaskQueue& queue) : m_queue(&queue), m_previous(t_held)
+{
+    t_held = m_queue;
+}
+
+TaskQueue::WakeUpHold::~WakeUpHold()
+{
+    t_held = m_previous;
+    if (t_held == m_queue || !t_wakeOwed)
+        return;
+    t_wakeOwed = false;
+    std::lock_guard<std::mutex> guard(m_queue->m_lock);
+    if (!m_queue->m_tasks.empty() || !m_queue->m_priorityTasks.empty())
+        m_queue->wakeOwner();
+}
+
+void TaskQueue::wakeOwner()
+{
+    if (!m_notify)
+        return;
+    if (m_draining > 0)
+        m_wakeOwed = true;
+    else
+        m_notify();
+}
+
 void TaskQueue::enqueue(std::function<void()> task, Lane lane)
+{
+    queue(std::move(task), lane, true);
+}
+
+void TaskQueue::queue(std::function<void()> task, Lane lane, bool mayHold)
 {
     if (isOwnerThread()) {
         task();
@@ -104,11 +143,16 @@ void TaskQueue::enqueue(std::function<void()> task, Lane lane)
     // queue under this lock before it stops): a wake-up now would reach an
     // owner with nothing left to do. A waiting poster released by its task
     // posts again in exactly that moment.
-    if (wasEmpty && m_notify) {
-        if (m_draining > 0)
-            m_wakeOwed = true;
-        else
-            m_notify();
+    // A held thread's task leaves the wake-up to the hold's end; one that
+    // waits takes it now, for the tasks held before it too.
+    if (mayHold && t_held == this) {
+        t_wakeOwed = t_wakeOwed || wasEmpty;
+        return;
+    }
+    if (wasEmpty || (t_held == this && t_wakeOwed)) {
+        if (t_held == this)
+            t_wakeOwed = false;
+        wakeOwner();
     }
 }
 
@@ -119,7 +163,12 @@ void TaskQueue::post(std::function<void()> task, bool wait, Lane lane)
         return;
     }
     WaitRecord record;
-    enqueue(std::function<void()>(WaitingTask(std::move(task), &record)), lane);
+    queue(std::function<void()>(WaitingTask(std::move(task), &record)), lane, false);
+    // A short watch: an answer within it wakes nobody. The lock is taken
+    // after it all the same, so the record outlives the task's last use.
+    const auto watchEnd = std::chrono::steady_clock::now() + WaitWatch;
+    while (!record.seen.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < watchEnd)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> guard(record.mutex);
     record.done.wait(guard, [&record] { return record.finished; });
     if (!record.ran)

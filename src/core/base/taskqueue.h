@@ -15,6 +15,13 @@
 // calls process again (the render worker does so every frame).
 // A queue without notify is simply polled by its owner.
 //
+// A WakeUpHold lets one thread queue a burst without a wake-up per task it
+// finds the owner asleep for: the owner is notified once, when the thread's
+// last hold ends (a waiting post notifies at once, as it must).
+//
+// A waiting post first watches for its task's end for a short while before
+// it sleeps: the owner's answer then costs no wake-up of the poster.
+//
 // Tasks posted to the priority lane (the commands whose caller waits) run
 // before every ordinary task still queued: process() takes the oldest
 // priority task before each ordinary one, so a caller blocked on one never
@@ -26,6 +33,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -44,6 +52,24 @@ public:
 
     TaskQueue(const TaskQueue&) = delete;
     TaskQueue& operator=(const TaskQueue&) = delete;
+
+    // While one lives on a thread, the tasks it queues here wait for its end
+    // to wake the owner. Nested holds end with the outermost.
+    class WakeUpHold
+    {
+    public:
+        explicit WakeUpHold(TaskQueue& queue);
+        ~WakeUpHold();
+        WakeUpHold(const WakeUpHold&) = delete;
+        WakeUpHold& operator=(const WakeUpHold&) = delete;
+
+    private:
+        TaskQueue* m_queue;
+        TaskQueue* m_previous;
+    };
+
+    // How long a waiting post watches before it sleeps.
+    static constexpr auto WaitWatch = std::chrono::microseconds(200);
 
     // On the owner thread: runs the task now. Otherwise queues it.
     void enqueue(std::function<void()> task, Lane lane = Lane::Normal);
@@ -71,6 +97,10 @@ public:
     std::size_t pendingPriorityCount() const;
 
 private:
+    void queue(std::function<void()> task, Lane lane, bool mayHold);
+    // The owner asked for the tasks queued while it was not, under m_lock.
+    void wakeOwner();
+
     mutable std::mutex m_lock;
     std::deque<std::function<void()>> m_tasks;
     std::deque<std::function<void()>> m_priorityTasks;

@@ -215,11 +215,12 @@ TEST_F(SequenceOperations, ADuplicateHasItsSourcesGroupsOnBothSides)
     const std::vector<std::pair<quint32, quint32>> groups = before.groups.at(first.value());
     ASSERT_EQ(groups.size(), 3u);
 
+    // The copy is built in the call, while the render thread makes its scene.
     sequences->duplicateSequence(first);
-    ASSERT_TRUE(test::spinUntil([&] { return sequences->sequenceIds().size() == 2u; }));
+    ASSERT_EQ(sequences->sequenceIds().size(), 2u);
     const SceneID copy = at(1, 0);
     ASSERT_FALSE(copy.isNull());
-    ASSERT_TRUE(test::spinUntil([&] { return sequences->sequence(copy)->groupCount() == 3; }));
+    ASSERT_EQ(sequences->sequence(copy)->groupCount(), 3);
     gl->waitForPendingTasks();
     EXPECT_EQ(state().groups.at(copy.value()), groups);
     std::vector<int> orders;
@@ -237,6 +238,35 @@ TEST_F(SequenceOperations, ADuplicateHasItsSourcesGroupsOnBothSides)
     EXPECT_EQ(drawn, inCopy);
 }
 
+// A copy is built on the scene it names before the render side makes it:
+// when the render side makes none, or another, the copy goes again.
+TEST_F(SequenceOperations, ACopyWhoseSceneIsNotMadeAsNamedGoesWithAMessage)
+{
+    GLManager* manager = gl.get();
+    for (bool madeElsewhere : {false, true}) {
+        SCOPED_TRACE(madeElsewhere ? "made under another identifier" : "not made");
+        SequenceManager::SceneService scenes = SequenceManager::sceneServiceOf(manager);
+        scenes.addScene = [manager, madeElsewhere](SceneID, std::vector<RenderGroupID> groups,
+                                                   SequenceManager::SceneService::Created created) {
+            if (madeElsewhere)
+                manager->addSceneWithRenderGroups(std::move(created), SceneID(), std::move(groups));
+            else
+                created(SceneID(), std::vector<RenderGroupID>(groups.size()));
+        };
+        SequenceManager::setSceneService(scenes);
+        const std::vector<SceneID> before = sequences->sequenceIds();
+        test::MessageCapture capture;
+        sequences->duplicateSequence(first);
+        ASSERT_TRUE(test::spinUntil([&] { return sequences->sequenceIds() == before; }));
+        EXPECT_EQ(capture.count(QStringLiteral("the render side did not make the scene")), 1);
+        gl->waitForPendingTasks();
+        std::vector<SceneID> drawn;
+        gl->post([&] { drawn = gl->sceneManager()->sceneIds(); }, true);
+        EXPECT_EQ(drawn.size(), before.size()) << "a scene made elsewhere goes too";
+    }
+    SequenceManager::setSceneService(SequenceManager::sceneServiceOf(manager));
+}
+
 TEST(SequenceNames, AClashTakesTheFirstFreeSuffixOfTheBase)
 {
     const struct
@@ -252,9 +282,13 @@ TEST(SequenceNames, AClashTakesTheFirstFreeSuffixOfTheBase)
         {"Seq 1 (4)", {"Seq 1 (4)", "Seq 1"}, "Seq 1 (1)"},
         {"seq 1", {"Seq 1"}, "seq 1"},
         {"Intro (x)", {"Intro (x)"}, "Intro (x) (1)"},
+        {"Intro ()", {"Intro ()"}, "Intro () (1)"},
+        {"(2)", {"(2)"}, "(2) (1)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SequenceBackend::uniqueName(QLatin1String(c.requested), c.taken), QLatin1String(c.result))
+        EXPECT_EQ(SequenceBackend::uniqueName(QLatin1String(c.requested),
+                                              [&c](const QString& name) { return c.taken.contains(name); }),
+                  QLatin1String(c.result))
             << c.requested;
 }
 

@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace OV2;
@@ -480,3 +482,42 @@ INSTANTIATE_TEST_SUITE_P(Threading, GLManagerCommands, ::testing::Values(false, 
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
                          });
+
+TEST_P(GLManagerCommands, AReservedSceneIdentifierIsMadeUnderItAndNeverHandedOutTwice)
+{
+    const SceneID first = manager->reserveSceneId();
+    const SceneID second = manager->reserveSceneId();
+    EXPECT_FALSE(first.isNull());
+    EXPECT_NE(first, second);
+    // A scene made without a request gets none of them.
+    const SceneID plain = addScene();
+    EXPECT_FALSE(plain.isNull());
+    EXPECT_NE(plain, first);
+    EXPECT_NE(plain, second);
+    // Asked for under it, a reserved identifier is the scene's.
+    test::Reply<SceneID> reply;
+    manager->addScene(reply.fn(), second);
+    ASSERT_TRUE(reply.wait());
+    EXPECT_EQ(reply.value, second);
+    // An identifier asked for counts when it is asked for, before the render
+    // thread makes its scene: none handed out after it is it or below it.
+    const SceneID asked(second.value() + 50);
+    test::Reply<SceneID> later;
+    manager->addScene(later.fn(), asked);
+    EXPECT_GT(manager->reserveSceneId().value(), asked.value());
+    ASSERT_TRUE(later.wait());
+    EXPECT_EQ(later.value, asked);
+    // Two threads reserving at once never get the same one.
+    std::vector<SceneID> mine(2000), theirs(2000);
+    std::thread other([&] {
+        for (SceneID& id : theirs)
+            id = manager->reserveSceneId();
+    });
+    for (SceneID& id : mine)
+        id = manager->reserveSceneId();
+    other.join();
+    std::set<SceneID> all(mine.begin(), mine.end());
+    all.insert(theirs.begin(), theirs.end());
+    EXPECT_EQ(all.size(), 4000u);
+    EXPECT_FALSE(all.count(asked));
+}

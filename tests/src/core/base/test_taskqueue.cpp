@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using OV2::TaskQueue;
@@ -197,4 +198,48 @@ TEST(TaskQueue, PriorityPostNotifiesOnlyAnEmptyQueue)
     owner.queue.post([] {}, false);
     owner.queue.post([] {}, false, priority);
     EXPECT_EQ(owner.notified.load(), 2);
+}
+
+// A burst queued under a hold wakes the owner once, when the outermost hold
+// ends; a waiting post in it wakes the owner at once, for the held tasks too.
+TEST(TaskQueue, AHoldWakesTheOwnerOnceAtItsEndAndAWaitingPostAtOnce)
+{
+    ForeignOwner owner;
+    std::vector<int> order;
+    {
+        TaskQueue::WakeUpHold hold(owner.queue);
+        owner.queue.post([&] { order.push_back(0); }, false);
+        {
+            TaskQueue::WakeUpHold inner(owner.queue);
+            owner.queue.post([&] { order.push_back(1); }, false, TaskQueue::Lane::Priority);
+        }
+        owner.queue.post([&] { order.push_back(2); }, false);
+        EXPECT_EQ(owner.notified.load(), 0);
+        EXPECT_EQ(owner.queue.pendingCount(), 3u);
+    }
+    EXPECT_EQ(owner.notified.load(), 1);
+    owner.queue.process(true);
+    EXPECT_EQ(order, (std::vector<int> {1, 0, 2}));
+
+    // The owner is a thread that drains when notified.
+    std::thread drainer([&] {
+        while (owner.notified.load() < 2)
+            std::this_thread::yield();
+        owner.queue.process(true);
+    });
+    {
+        TaskQueue::WakeUpHold hold(owner.queue);
+        owner.queue.post([&] { order.push_back(3); }, false);
+        owner.queue.post([&] { order.push_back(4); }, true);
+        EXPECT_EQ(order, (std::vector<int> {1, 0, 2, 3, 4}));
+        EXPECT_EQ(owner.notified.load(), 2);
+    }
+    drainer.join();
+    // Nothing was held back for the hold's end to wake.
+    EXPECT_EQ(owner.notified.load(), 2);
+    // A hold of another queue holds nothing of this one.
+    ForeignOwner other;
+    TaskQueue::WakeUpHold elsewhere(other.queue);
+    owner.queue.post([] {}, false);
+    EXPECT_EQ(owner.notified.load(), 3);
 }
