@@ -421,8 +421,15 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
             return;
         if (self) {
             --self->m_bulkRestores;
-            const ThreadAwareLocker guard(self->m_mutex);
-            self->renumberGroups(false);
+            {
+                const ThreadAwareLocker guard(self->m_mutex);
+                self->renumberGroups(false);
+            }
+            // The front group, the last one in, is current.
+            if (!self->m_groups.empty()) {
+                OV_GroupContent* front = contentOf(self->m_groups.front());
+                self->setCurrentGroupContent(front, front->renderGroupID());
+            }
         }
         pending->finish();
     }, made);
@@ -912,7 +919,9 @@ OV_GroupContent* SequenceBackend::placeGroup(int requestedGroupId, RenderGroupID
     }
     if (SceneViewController* layers = layersController())
         emit layers->groupAdded(m_id.value(), group->groupBackend());
-    setCurrentGroupContent(group, group->renderGroupID());
+    // Records restored together make the front one current once all are in.
+    if (m_bulkRestores == 0)
+        setCurrentGroupContent(group, group->renderGroupID());
     return group;
 }
 

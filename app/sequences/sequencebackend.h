@@ -335,8 +335,9 @@ private:
     std::deque<int> m_colourPool;
     int m_pendingGroupAdds = 0;
     // Records being restored as groups: each arrival goes in front without
-    // renumbering the others (a render-side task per group and arrival);
-    // the orders are set once all are in.
+    // renumbering the others (a render-side task per group and arrival) or
+    // becoming current; the orders and the current group are set once all
+    // are in.
     int m_bulkRestores = 0;
 };
 

@@ -387,11 +387,6 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
                        && distinct.size() == renderGroups.size() && !distinct.count(RenderGroupID());
     const SceneID reserved = named ? g_scenes.reserveScene() : SceneID();
     if (!reserved.isNull()) {
-        // The scene's task and the groups' wake the render thread once.
-        GLManager* gl = mappingGLManager();
-        std::optional<TaskQueue::WakeUpHold> hold;
-        if (gl)
-            hold.emplace(gl->taskQueue());
         addSceneFor(reserved, renderGroups, [self, reserved, renderGroups](SceneID id, std::vector<RenderGroupID> made) {
             if (id == reserved && made == renderGroups)
                 return;
@@ -409,6 +404,12 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
                     self->eraseSequence(reserved);
             }, Qt::QueuedConnection);
         });
+        // The scene's task wakes the render thread; the groups' commands
+        // wake it once, after the build.
+        GLManager* gl = mappingGLManager();
+        std::optional<TaskQueue::WakeUpHold> hold;
+        if (gl)
+            hold.emplace(gl->taskQueue());
         build(reserved, renderGroups);
         return;
     }
