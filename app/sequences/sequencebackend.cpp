@@ -26,6 +26,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/sharedconstants.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/base/uniquename.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mapping.h"
@@ -34,7 +35,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
 
@@ -100,31 +100,10 @@ void SequenceBackend::markModified() const
         SequenceManager::markProjectModified();
 }
 
-QString SequenceBackend::uniqueName(const QString& requested, const std::function<bool(const QString&)>& taken)
-{
-    if (!taken(requested))
-        return requested;
-    // A trailing " (n)" of the request is not part of its base.
-    QString base = requested;
-    const int open = requested.lastIndexOf(QLatin1String(" ("));
-    if (open >= 0 && requested.endsWith(QLatin1Char(')')) && requested.size() - open > 3) {
-        bool digits = true;
-        for (int i = open + 2; i < requested.size() - 1 && digits; ++i)
-            digits = requested.at(i).isDigit();
-        if (digits)
-            base.truncate(open);
-    }
-    QString candidate = base;
-    int i = 0;
-    while (taken(candidate))
-        candidate = base + QStringLiteral(" (%1)").arg(++i);
-    return candidate;
-}
-
 void SequenceBackend::setName(const QString& requested)
 {
     const SequenceManager* manager = SequenceManager::exists() ? SequenceManager::instance() : nullptr;
-    const QString name = uniqueName(requested, [manager, this](const QString& candidate) {
+    const QString name = uniqueCountedName(requested, [manager, this](const QString& candidate) {
         return manager && manager->hasSequenceNamed(candidate, m_id);
     });
     if (name == m_name)

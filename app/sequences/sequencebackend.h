@@ -88,13 +88,9 @@ public:
 
     // The operator's name for the sequence.
     QString name() const { return m_name; }
-    // Unique among the manager's other sequences (see uniqueName); a change
-    // is announced and marks the project modified.
+    // Unique among the manager's other sequences (uniqueCountedName); a
+    // change is announced and marks the project modified.
     void setName(const QString& name);
-    // The requested name when no taken name equals it (case-sensitive);
-    // otherwise its base (without a trailing " (n)") followed by " (i)",
-    // i = 1, 2, ... the first that is free.
-    static QString uniqueName(const QString& requested, const std::function<bool(const QString&)>& taken);
 
     QString comment() const { return m_comment; }
     // A different value is stored, announced and marks the project modified.

@@ -9,6 +9,7 @@
 #include "app/media/mediacontroller.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/threadawarelocker.h"
+#include "src/core/base/uniquename.h"
 #include "src/core/glmanager.h"
 #include "src/media/media.h"
 #include "src/media/playlistmedia.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -129,15 +129,8 @@ QString OV_Source::uniqueName(const QString& name) const
         for (const OV_Source* s : m_controller->sources())
             if (s != this)
                 taken.insert(s->name());
-    if (!taken.contains(name))
-        return name;
     // "Video 3 (1)" asked again counts on from "Video 3".
-    static const QRegularExpression counted(QStringLiteral(" \\(\\d+\\)$"));
-    const QString base = QString(name).remove(counted);
-    QString candidate = base;
-    for (int i = 0; taken.contains(candidate);)
-        candidate = base + QStringLiteral(" (%1)").arg(++i);
-    return candidate;
+    return uniqueCountedName(name, [&taken](const QString& candidate) { return taken.contains(candidate); });
 }
 
 // ---- Players

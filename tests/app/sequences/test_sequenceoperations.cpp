@@ -267,31 +267,6 @@ TEST_F(SequenceOperations, ACopyWhoseSceneIsNotMadeAsNamedGoesWithAMessage)
     SequenceManager::setSceneService(SequenceManager::sceneServiceOf(manager));
 }
 
-TEST(SequenceNames, AClashTakesTheFirstFreeSuffixOfTheBase)
-{
-    const struct
-    {
-        const char* requested;
-        QStringList taken;
-        const char* result;
-    } cases[] = {
-        {"Seq 1", {"Seq 2"}, "Seq 1"},
-        {"Seq 1", {"Seq 1"}, "Seq 1 (1)"},
-        {"Seq 1", {"Seq 1", "Seq 1 (1)"}, "Seq 1 (2)"},
-        {"Seq 1 (4)", {"Seq 1 (4)"}, "Seq 1"},
-        {"Seq 1 (4)", {"Seq 1 (4)", "Seq 1"}, "Seq 1 (1)"},
-        {"seq 1", {"Seq 1"}, "seq 1"},
-        {"Intro (x)", {"Intro (x)"}, "Intro (x) (1)"},
-        {"Intro ()", {"Intro ()"}, "Intro () (1)"},
-        {"(2)", {"(2)"}, "(2) (1)"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SequenceBackend::uniqueName(QLatin1String(c.requested),
-                                              [&c](const QString& name) { return c.taken.contains(name); }),
-                  QLatin1String(c.result))
-            << c.requested;
-}
-
 TEST_F(SequenceOperations, NewSequencesAreNamedAfterTheirPlaceAndRenamesStayUnique)
 {
     EXPECT_EQ(sequences->sequence(first)->name(), QStringLiteral("Seq 1"));

@@ -1,0 +1,32 @@
+#include "src/core/base/uniquename.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using OV2::uniqueCountedName;
+
+TEST(UniqueCountedName, AClashTakesTheFirstFreeSuffixOfTheBase)
+{
+    const struct
+    {
+        const char* requested;
+        QStringList taken;
+        const char* result;
+    } cases[] = {
+        {"Seq 1", {"Seq 2"}, "Seq 1"},
+        {"Seq 1", {"Seq 1"}, "Seq 1 (1)"},
+        {"Seq 1", {"Seq 1", "Seq 1 (1)"}, "Seq 1 (2)"},
+        {"Seq 1 (4)", {"Seq 1 (4)"}, "Seq 1"},
+        {"Seq 1 (4)", {"Seq 1 (4)", "Seq 1"}, "Seq 1 (1)"},
+        {"seq 1", {"Seq 1"}, "seq 1"},
+        {"Intro (x)", {"Intro (x)"}, "Intro (x) (1)"},
+        {"Intro ()", {"Intro ()"}, "Intro () (1)"},
+        {"(2)", {"(2)"}, "(2) (1)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(uniqueCountedName(QLatin1String(c.requested),
+                                    [&c](const QString& name) { return c.taken.contains(name); }),
+                  QLatin1String(c.result))
+            << c.requested;
+}
