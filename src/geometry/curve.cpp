@@ -744,6 +744,11 @@ void Curve::refreshSegments(bool reinitialiseBackends, bool curveSet)
         const int n = anchorCount();
         for (int k = 0; k < n; ++k)
             orientSegmentNormals(k, false, true);
+        // An anchor's normal is the mean of its neighbours': made again from
+        // them now that all face out, as a full tessellation makes it. One
+        // smoothed beside samples oriented for another outline (a move that
+        // turned it over, then back) would keep a wrong direction.
+        smoothPointNormals();
     }
     // Once for all segments: each re-initialisation rebuilds every buffer.
     if (reinitialiseBackends)
