@@ -121,7 +121,10 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
         if constexpr (std::is_same_v<T, binding::Key>) {
             Manager::instance().addLearnableInput(input);
         } else if (GLManager* gl = windowGl()) {
-            gl->post([input] { Manager::instance().addLearnableInput(input); }, false);
+            // Listed on the render thread, which delivers; announced now, so
+            // that a control removed before the task runs leaves nothing.
+            Manager::instance().announceLearnableInput(input);
+            gl->post([input] { Manager::instance().addAnnouncedLearnableInput(input); }, false);
         }
     }
     ConnectionsManager::ConnectionRequest request = page.connections().registerCommand(

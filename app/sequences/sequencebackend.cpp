@@ -26,7 +26,6 @@
 #include "app/Groups/groupcontent.h"
 #include "app/sharedconstants.h"
 #include "src/core/base/ovcheck.h"
-#include "src/core/base/uniquename.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mapping.h"
@@ -102,10 +101,8 @@ void SequenceBackend::markModified() const
 
 void SequenceBackend::setName(const QString& requested)
 {
-    const SequenceManager* manager = SequenceManager::exists() ? SequenceManager::instance() : nullptr;
-    const QString name = uniqueCountedName(requested, [manager, this](const QString& candidate) {
-        return manager && manager->hasSequenceNamed(candidate, m_id);
-    });
+    const QString name = SequenceManager::exists() ? SequenceManager::instance()->uniqueSequenceName(requested, m_id)
+                                                   : requested;
     if (name == m_name)
         return;
     m_name = name;
@@ -884,13 +881,19 @@ OV_GroupContent* SequenceBackend::placeGroup(int requestedGroupId, RenderGroupID
         else
             while (hasGroupContent(id))
                 ++id;
-        const QStringList& palette = SharedConstants::groupColorList;
+        // The palette's names, parsed once.
+        static const std::vector<QColor> palette = [] {
+            std::vector<QColor> colours;
+            for (const QString& name : SharedConstants::groupColorList)
+                colours.emplace_back(name);
+            return colours;
+        }();
         int colour = 0;
         if (!m_colourPool.empty()) {
             colour = m_colourPool.back() % int(palette.size());
             m_colourPool.pop_back();
         }
-        auto made = std::make_unique<OV_GroupContent>(id, QColor(palette.at(colour)), m_id, created, m_mappingId);
+        auto made = std::make_unique<OV_GroupContent>(id, palette[std::size_t(colour)], m_id, created, m_mappingId);
         group = made.get();
         m_groups.insert(m_groups.begin(), std::move(made));
         if (m_bulkRestores == 0)

@@ -1,6 +1,7 @@
 #include "app/sequences/sequencemanager.h"
 
 #include "app/sequences/sequencedisplayer.h"
+#include "src/core/base/uniquename.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 
@@ -920,11 +921,13 @@ std::vector<SceneID> SequenceManager::sequenceIds() const
     return ids;
 }
 
-bool SequenceManager::hasSequenceNamed(const QString& name, SceneID except) const
+QString SequenceManager::uniqueSequenceName(const QString& requested, SceneID except) const
 {
     ThreadAwareLocker guard = lock();
-    return std::any_of(m_sequences.begin(), m_sequences.end(),
-                       [&](const auto& s) { return s->id() != except && s->name() == name; });
+    return uniqueCountedName(requested, [&](const QString& name) {
+        return std::any_of(m_sequences.begin(), m_sequences.end(),
+                           [&](const auto& s) { return s->id() != except && s->name() == name; });
+    });
 }
 
 SequenceBackend* SequenceManager::findSequence(SceneID id) const

@@ -167,8 +167,9 @@ public:
     // Null when absent.
     SequenceBackend* sequence(SceneID id) const;
     std::vector<SceneID> sequenceIds() const;
-    // Whether a sequence other than the one of that scene has the name.
-    bool hasSequenceNamed(const QString& name, SceneID except) const;
+    // The name told apart from those of the other sequences than the one of
+    // that scene (uniqueCountedName).
+    QString uniqueSequenceName(const QString& requested, SceneID except) const;
     // Forwarded to the sequence; for an unknown one a debug line is logged
     // and the completion runs. A rebuild from a record replaces the groups
     // the sequence has.

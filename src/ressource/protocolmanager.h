@@ -201,6 +201,23 @@ public:
         if (std::find(m_learnableInputs.begin(), m_learnableInputs.end(), input) == m_learnableInputs.end())
             m_learnableInputs.push_back(input);
     }
+    // An input announced on one thread and listed by a task on the thread
+    // that delivers: one that goes before the task runs is never listed.
+    void announceLearnableInput(InputType* input)
+    {
+        ThreadAwareLocker guard(m_mutex);
+        m_announcedInputs.push_back(input);
+    }
+    void addAnnouncedLearnableInput(InputType* input)
+    {
+        ThreadAwareLocker guard(m_mutex);
+        const auto it = std::find(m_announcedInputs.begin(), m_announcedInputs.end(), input);
+        if (it == m_announcedInputs.end())
+            return;
+        m_announcedInputs.erase(it);
+        if (std::find(m_learnableInputs.begin(), m_learnableInputs.end(), input) == m_learnableInputs.end())
+            m_learnableInputs.push_back(input);
+    }
     std::vector<InputType*> learnableInputs() const
     {
         ThreadAwareLocker guard(m_mutex);
@@ -263,6 +280,8 @@ public:
             m_learningInput = nullptr;
         m_learnableInputs.erase(std::remove(m_learnableInputs.begin(), m_learnableInputs.end(), input),
                                 m_learnableInputs.end());
+        m_announcedInputs.erase(std::remove(m_announcedInputs.begin(), m_announcedInputs.end(), input),
+                                m_announcedInputs.end());
         for (auto it = m_actionInputs.begin(); it != m_actionInputs.end();) {
             if (it->second == input)
                 it = m_actionInputs.erase(it);
@@ -292,6 +311,7 @@ protected:
     mutable ThreadAwareMutex m_mutex{LockRank::ProtocolManager};
     InputType* m_learningInput = nullptr;
     std::vector<InputType*> m_learnableInputs;
+    std::vector<InputType*> m_announcedInputs;
     std::unordered_map<int, InputType*> m_actionInputs;
     QHash<QString, int> m_receivingKeys;
 

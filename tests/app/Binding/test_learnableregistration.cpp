@@ -24,6 +24,8 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/artnetfloatressource.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/oscmanager.h"
 #include "src/ressource/qxmlputget.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/rtmidibackend.h"
@@ -46,6 +48,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <future>
 #include <memory>
 
 using namespace OV2;
@@ -485,6 +488,43 @@ TEST_P(LearnableWidgets, AMessageSentWhileAControlsBindingIsRestoredMovesItOnceC
         EXPECT_EQ(seen, (std::vector<int>{32, 127}));
     EXPECT_EQ(slider->value(), 127);
     manager->setOSCEnabled(false);
+}
+
+// A control removed before the render thread lists its inputs leaves none
+// of them behind for a message to reach.
+TEST_P(LearnableWidgets, AControlRemovedBeforeItsInputsAreListedLeavesNoneBehind)
+{
+    // The render thread is held until the control is gone.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    if (!singleThreaded())
+        manager->post([held] { held.wait(); }, false);
+    auto* doomed = new LearnableSlider(Qt::Horizontal);
+    window->layout()->addWidget(doomed);
+    auto* osc = new OSCFloatResource;
+    auto* midi = new MidiFloatRessource;
+    auto* artnet = new ArtnetFloatResource;
+    const void* inputs[] = {static_cast<OSCManager::InputType*>(osc), static_cast<MidiManager::InputType*>(midi),
+                            static_cast<ArtnetManager::InputType*>(artnet)};
+    const QString name = QStringLiteral("Doomed / Value");
+    doomed->setCommand(name);
+    doomed->setOscCallback(registerOscLearnable(osc, sliderClient<OSCFloatResource>(doomed), name, doomed));
+    doomed->setMidiCallback(registerMidiLearnable(midi, sliderClient<MidiFloatRessource>(doomed), name, doomed));
+    doomed->setArtnetCallback(
+        registerArtnetLearnable(artnet, sliderClient<ArtnetFloatResource>(doomed), name, doomed));
+    delete doomed;
+    release.set_value();
+    manager->waitForPendingTasks();
+    auto listed = [](const auto& list, const void* input) {
+        return std::find(list.begin(), list.end(), input) != list.end();
+    };
+    EXPECT_FALSE(listed(OSCManager::instance().learnableInputs(), inputs[0]));
+    EXPECT_FALSE(listed(MidiManager::instance().learnableInputs(), inputs[1]));
+    EXPECT_FALSE(listed(ArtnetManager::instance().learnableInputs(), inputs[2]));
+    // A control that stays is listed.
+    registerSlider(slider, QStringLiteral("Kept / Value"));
+    manager->waitForPendingTasks();
+    EXPECT_FALSE(OSCManager::instance().learnableInputs().empty());
 }
 
 TEST_P(LearnableWidgets, ASavedBindingOfAControlMadeLateHasItMadeAndPlacedOnIt)
