@@ -18,6 +18,9 @@
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/assignableaction.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 
 namespace OV2 {
@@ -194,7 +197,28 @@ GroupBackend::~GroupBackend()
 
 QString GroupBackend::learnablePrefix() const
 {
-    return QStringLiteral("%0 / %1").arg(sequenceNameOf(m_group->sceneID()), m_group->name);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        const std::lock_guard<std::mutex> guard(m_prefixLock);
+        return m_knownPrefix;
+    }
+    const QString now = QStringLiteral("%0 / %1").arg(sequenceNameOf(m_group->sceneID()), m_group->name);
+    const std::lock_guard<std::mutex> guard(m_prefixLock);
+    m_knownPrefix = now;
+    return now;
+}
+
+void GroupBackend::setKnownSequenceName(const QString& name)
+{
+    m_knownSequenceName = name;
+    refreshKnownPrefix();
+}
+
+void GroupBackend::refreshKnownPrefix()
+{
+    const QString now = QStringLiteral("%0 / %1").arg(m_knownSequenceName, m_group->name);
+    const std::lock_guard<std::mutex> guard(m_prefixLock);
+    m_knownPrefix = now;
 }
 
 AssignableInterfaceBase* GroupBackend::assignableInterface() const

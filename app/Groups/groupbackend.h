@@ -16,6 +16,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class OV_GroupContent;
@@ -64,8 +65,16 @@ public:
 
     OV_GroupContent* group() const { return m_group; }
     GroupEffectsBackend* groupEffectsBackend() const { return m_effects; }
-    // "<sequence name> / <group name>".
+    // "<sequence name> / <group name>". Off the GUI thread (a controller's
+    // feedback names its action on the render thread), the prefix as the GUI
+    // thread last made it: the sequence list and both names are the GUI
+    // thread's.
     QString learnablePrefix() const;
+    // GUI thread: the prefix other threads read, from the sequence's name
+    // (given when the group is placed and at each rename of the sequence)
+    // and the group's own.
+    void setKnownSequenceName(const QString& name);
+    void refreshKnownPrefix();
 
     int order() const;
     void setOrder(int order);
@@ -168,6 +177,9 @@ private:
     AnimableParameterClientWrapper* m_opacityWrapper = nullptr;
     AssignableInterface<SharedConstants::GroupAction>* m_interface = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QString m_knownSequenceName;
+    mutable std::mutex m_prefixLock;
+    mutable QString m_knownPrefix;
 };
 
 } // namespace OV2

@@ -212,6 +212,7 @@ void OV_GroupContent::setName(const QString& n)
     if (n == name)
         return;
     name = n;
+    m_backend->refreshKnownPrefix();
     emit m_backend->nameChanged(n);
 }
 

@@ -106,6 +106,9 @@ void SequenceBackend::setName(const QString& requested)
     if (name == m_name)
         return;
     m_name = name;
+    for (const std::unique_ptr<AbstractGroup>& held : m_groups)
+        if (GroupBackend* backend = contentOf(held)->groupBackend())
+            backend->setKnownSequenceName(m_name);
     emit nameChanged();
     markModified();
 }
@@ -232,7 +235,10 @@ OV_GroupContent* SequenceBackend::addGroupContent(std::unique_ptr<OV_GroupConten
                    OV_CHECK_MSG("app/sequences/sequencebackend", "A group with this id is already in the sequence")))
         return nullptr;
     m_groups.push_back(std::move(group));
-    return contentOf(m_groups.back());
+    OV_GroupContent* added = contentOf(m_groups.back());
+    if (GroupBackend* backend = added->groupBackend())
+        backend->setKnownSequenceName(m_name);
+    return added;
 }
 
 void SequenceBackend::removeGroupContent(quint32 groupId)
@@ -899,6 +905,7 @@ OV_GroupContent* SequenceBackend::placeGroup(int requestedGroupId, RenderGroupID
         if (m_bulkRestores == 0)
             renumberGroups(false);
     }
+    group->groupBackend()->setKnownSequenceName(m_name);
     if (SceneViewController* layers = layersController())
         emit layers->groupAdded(m_id.value(), group->groupBackend());
     // Records restored together make the front one current once all are in.

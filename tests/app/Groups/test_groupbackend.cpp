@@ -16,6 +16,8 @@
 
 #include <QMenu>
 
+#include <thread>
+
 using namespace OV2;
 using namespace OV2::test;
 
@@ -129,6 +131,20 @@ TEST_F(GroupBackendTest, BindableActionsAreDescribedInOrderAndFollowTheNames)
     ASSERT_EQ(renamed.count(), 1);
     EXPECT_EQ(renamed.at(0).at(0).toString(), QStringLiteral("Intro / Front / Select"));
     EXPECT_EQ(backend->bindingDescriptions().back().name, QStringLiteral("Intro / Front / Select"));
+
+    // Another thread (a controller's feedback on the render thread) reads
+    // the names the GUI thread knows, and follows both renames.
+    auto elsewhere = [action] {
+        QString name;
+        std::thread reader([&] { name = action->name(); });
+        reader.join();
+        return name;
+    };
+    EXPECT_EQ(elsewhere(), QStringLiteral("Intro / Front / Select"));
+    sequence->setName(QStringLiteral("Outro"));
+    EXPECT_EQ(elsewhere(), QStringLiteral("Outro / Front / Select"));
+    backend->setName(QStringLiteral("Back"));
+    EXPECT_EQ(elsewhere(), QStringLiteral("Outro / Back / Select"));
 }
 
 TEST_F(GroupBackendTest, EachPostShadersToggleIsAmongTheGroupsBindingsUntilItGoes)
