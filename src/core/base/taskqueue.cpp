@@ -3,7 +3,6 @@
 #include <QDebug>
 
 #include <condition_variable>
-#include <thread>
 #include <utility>
 
 namespace OV2 {
@@ -17,8 +16,6 @@ struct WaitRecord
     std::condition_variable done;
     bool finished = false;
     bool ran = false;
-    // finished, for the poster's watch before it sleeps.
-    std::atomic<bool> seen {false};
 };
 
 // The queue this thread holds wake-ups for, and whether it owes one.
@@ -64,7 +61,6 @@ private:
         std::lock_guard<std::mutex> guard(record->mutex);
         record->ran = ran;
         record->finished = true;
-        record->seen.store(true, std::memory_order_release);
         record->done.notify_all();
     }
 
@@ -164,11 +160,6 @@ void TaskQueue::post(std::function<void()> task, bool wait, Lane lane)
     }
     WaitRecord record;
     queue(std::function<void()>(WaitingTask(std::move(task), &record)), lane, false);
-    // A short watch: an answer within it wakes nobody. The lock is taken
-    // after it all the same, so the record outlives the task's last use.
-    const auto watchEnd = std::chrono::steady_clock::now() + WaitWatch;
-    while (!record.seen.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < watchEnd)
-        std::this_thread::yield();
     std::unique_lock<std::mutex> guard(record.mutex);
     record.done.wait(guard, [&record] { return record.finished; });
     if (!record.ran)

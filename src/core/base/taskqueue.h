@@ -19,9 +19,6 @@
 // finds the owner asleep for: the owner is notified once, when the thread's
 // last hold ends (a waiting post notifies at once, as it must).
 //
-// A waiting post first watches for its task's end for a short while before
-// it sleeps: the owner's answer then costs no wake-up of the poster.
-//
 // Tasks posted to the priority lane (the commands whose caller waits) run
 // before every ordinary task still queued: process() takes the oldest
 // priority task before each ordinary one, so a caller blocked on one never
@@ -33,7 +30,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -67,9 +63,6 @@ public:
         TaskQueue* m_queue;
         TaskQueue* m_previous;
     };
-
-    // How long a waiting post watches before it sleeps.
-    static constexpr auto WaitWatch = std::chrono::microseconds(200);
 
     // On the owner thread: runs the task now. Otherwise queues it.
     void enqueue(std::function<void()> task, Lane lane = Lane::Normal);
