@@ -1137,9 +1137,10 @@ void Curve::orientSegmentNormals(int segment, bool reinitialiseBackends, bool cu
 void Curve::smoothAnchorNormal(int anchor)
 {
     const int total = int(m_sampleNormals.size());
-    if (total == 0)
-        return;
     const int j = anchor * samplesPerSegment;
+    // Samples made for another count of anchors have no such sample.
+    if (j < 0 || j >= total)
+        return;
     const Coordinates sum = m_sampleNormals[std::size_t((j + 1) % total)]
         + m_sampleNormals[std::size_t((j - 1 + total) % total)];
     const float length = glm::length(sum);
