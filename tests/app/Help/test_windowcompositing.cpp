@@ -22,6 +22,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+
 namespace {
 
 QColor screenAt(const QPoint& global)
@@ -54,7 +56,10 @@ struct Shown
     QColor panel;
 };
 
-Shown showDialog()
+// The margin is seen once it meets what is expected of it (a compositor
+// draws the shadow a moment after the window shows), or as it is at the end
+// of the wait.
+Shown showDialog(const std::function<bool(const QColor&)>& marginAsExpected)
 {
     QDialog dialog;
     dialog.resize(300, 200);
@@ -75,7 +80,10 @@ Shown showDialog()
         shown.panel = screenAt(inPanel);
         return shown.panel == QColor(0x2c, 0x2c, 0x2c);
     })) << qPrintable(shown.panel.name());
-    shown.margin = screenAt(inMargin);
+    OV2::test::spinUntil([&] {
+        shown.margin = screenAt(inMargin);
+        return marginAsExpected(shown.margin);
+    });
     return shown;
 }
 
@@ -89,7 +97,7 @@ TEST(WindowCompositing, TheMarginShowsWhatIsUnderTheDialogWithOrWithoutAComposit
 
     // Nothing composes: the margin is the backdrop's white.
     ASSERT_FALSE(OV2::windowsCompose());
-    const Shown alone = showDialog();
+    const Shown alone = showDialog([](const QColor& margin) { return margin == QColor(Qt::white); });
     EXPECT_EQ(alone.margin, QColor(Qt::white)) << qPrintable(alone.margin.name());
 
     // A compositing manager: the shadow darkens the white, never to black.
@@ -97,7 +105,7 @@ TEST(WindowCompositing, TheMarginShowsWhatIsUnderTheDialogWithOrWithoutAComposit
     compositor.start(program, QStringList());
     ASSERT_TRUE(compositor.waitForStarted());
     ASSERT_TRUE(OV2::test::spinUntil([] { return OV2::windowsCompose(); }));
-    const Shown composed = showDialog();
+    const Shown composed = showDialog([](const QColor& margin) { return margin.red() < 255; });
     EXPECT_LT(composed.margin.red(), 255) << qPrintable(composed.margin.name());
     EXPECT_GT(composed.margin.red(), 0x40) << qPrintable(composed.margin.name());
     EXPECT_EQ(composed.margin.red(), composed.margin.blue());
