@@ -18,9 +18,6 @@
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/assignableaction.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
 
 namespace OV2 {
@@ -197,15 +194,8 @@ GroupBackend::~GroupBackend()
 
 QString GroupBackend::learnablePrefix() const
 {
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        const std::lock_guard<std::mutex> guard(m_prefixLock);
-        return m_knownPrefix;
-    }
-    const QString now = QStringLiteral("%0 / %1").arg(sequenceNameOf(m_group->sceneID()), m_group->name);
-    const std::lock_guard<std::mutex> guard(m_prefixLock);
-    m_knownPrefix = now;
-    return now;
+    return m_knownPrefix.read(
+        [this] { return QStringLiteral("%0 / %1").arg(sequenceNameOf(m_group->sceneID()), m_group->name); });
 }
 
 void GroupBackend::setKnownSequenceName(const QString& name)
@@ -216,9 +206,7 @@ void GroupBackend::setKnownSequenceName(const QString& name)
 
 void GroupBackend::refreshKnownPrefix()
 {
-    const QString now = QStringLiteral("%0 / %1").arg(m_knownSequenceName, m_group->name);
-    const std::lock_guard<std::mutex> guard(m_prefixLock);
-    m_knownPrefix = now;
+    m_knownPrefix.keep(QStringLiteral("%0 / %1").arg(m_knownSequenceName, m_group->name));
 }
 
 AssignableInterfaceBase* GroupBackend::assignableInterface() const

@@ -7,6 +7,7 @@
 // the group's bindable Select action. GUI thread.
 
 #include "app/sharedconstants.h"
+#include "src/core/base/guiknowntext.h"
 
 #include <QColor>
 #include <QObject>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class OV_GroupContent;
@@ -178,8 +178,7 @@ private:
     AssignableInterface<SharedConstants::GroupAction>* m_interface = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QString m_knownSequenceName;
-    mutable std::mutex m_prefixLock;
-    mutable QString m_knownPrefix;
+    GuiKnownText m_knownPrefix;
 };
 
 } // namespace OV2

@@ -6,11 +6,10 @@
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
+#include "src/core/base/guiknowntext.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
-#include <QThread>
 
 #include <memory>
 #include <mutex>
@@ -96,26 +95,11 @@ std::unique_ptr<SequenceActions::Interface> SequenceActions::createInterface(Seq
     // message, on the render thread), where neither the sequence nor the
     // sequencer's grids may be looked at: the GUI thread keeps the prefix
     // it last read (at creation and at every rename) for them.
-    struct Prefix
-    {
-        std::mutex lock;
-        QString text;
-    };
-    auto prefix = std::make_shared<Prefix>();
+    auto prefix = std::make_shared<GuiKnownText>();
     auto name = [guarded, services, prefix](const char* suffix) {
         const QString rest = QLatin1String(suffix);
         return [guarded, services, prefix, rest] {
-            const QCoreApplication* app = QCoreApplication::instance();
-            if (app && QThread::currentThread() != app->thread()) {
-                const std::lock_guard<std::mutex> guard(prefix->lock);
-                return prefix->text + rest;
-            }
-            const QString now = namePrefix(guarded.data(), services);
-            {
-                const std::lock_guard<std::mutex> guard(prefix->lock);
-                prefix->text = now;
-            }
-            return now + rest;
+            return prefix->read([&] { return namePrefix(guarded.data(), services); }) + rest;
         };
     };
     AssignableInterfaceBase::Actions actions;
