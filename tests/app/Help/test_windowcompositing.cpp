@@ -105,7 +105,11 @@ TEST(WindowCompositing, TheMarginShowsWhatIsUnderTheDialogWithOrWithoutAComposit
     compositor.start(program, QStringList());
     ASSERT_TRUE(compositor.waitForStarted());
     ASSERT_TRUE(OV2::test::spinUntil([] { return OV2::windowsCompose(); }));
-    const Shown composed = showDialog([](const QColor& margin) { return margin.red() < 255; });
+    // A shadow over the white: darker, never black (a first composed frame
+    // may be, before the compositor has drawn what is under the dialog).
+    const Shown composed = showDialog([](const QColor& margin) {
+        return margin.red() < 255 && margin.red() > 0x40 && margin.red() == margin.blue();
+    });
     EXPECT_LT(composed.margin.red(), 255) << qPrintable(composed.margin.name());
     EXPECT_GT(composed.margin.red(), 0x40) << qPrintable(composed.margin.name());
     EXPECT_EQ(composed.margin.red(), composed.margin.blue());
