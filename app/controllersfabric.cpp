@@ -43,7 +43,8 @@ std::unique_ptr<AbstractSingletonController> ControllersFabric::takeOwned(const 
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
-        if (*it && typeid(**it) == type) {
+        const AbstractSingletonController* controller = it->get();
+        if (controller && typeid(*controller) == type) {
             std::unique_ptr<AbstractSingletonController> owned = std::move(*it);
             m_controllers.erase(it);
             return owned;

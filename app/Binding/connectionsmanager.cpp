@@ -92,7 +92,7 @@ ConnectionsManager::ConnectionRequest ConnectionsManager::registerCommand(Ressou
     m_notYetConnected[ressource] = client;
     std::weak_ptr<ConnectionsManager*> self = m_self;
     return [this, self, ressource, onConnected](std::function<void(OwnedRessourceConnection&)> then) {
-        const auto connection = [self, ressource, then](RessourceID id) {
+        const auto connection = [self, then](RessourceID id) {
             const auto alive = self.lock();
             if (!alive || !*alive || !then)
                 return;

@@ -62,7 +62,6 @@ QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const QS
     return l;
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("OV_BackgroundSettings", text); }
 } // namespace
 
 OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controller, QWidget* parent)

@@ -167,7 +167,7 @@ SequencesGrid::SequencesGrid(SequencesGridID id, QSize size)
                 m_owner.select(m_id);
         });
     AssignableAction* action = select.get();
-    connect(this, &SequencesGrid::nameChanged, action, [this, action] { emit action->nameChanged(action->name()); });
+    connect(this, &SequencesGrid::nameChanged, action, [action] { emit action->nameChanged(action->name()); });
     actions[int(SharedConstants::SequencesGridAction::Select)] = std::move(select);
     m_assignableInterface->setActions(std::move(actions));
 }

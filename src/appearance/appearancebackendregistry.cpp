@@ -94,8 +94,10 @@ GLAppearanceBackend* acquireAppearanceBackend(GLAppearance* appearance, QOpenGLC
     std::unique_ptr<GLAppearanceBackend> backend = appearance->createBackend();
     if (!backend)
         return nullptr;
+    const GLAppearanceBackend& made = *backend;
     for (AppearanceBackendEntry& entry : list) {
-        if (typeid(*entry.backend) == typeid(*backend) && appearance->isCompatibleBackend(entry.backend.get())) {
+        const GLAppearanceBackend& kept = *entry.backend;
+        if (typeid(kept) == typeid(made) && appearance->isCompatibleBackend(entry.backend.get())) {
             ++entry.users;
             return entry.backend.get();
         }

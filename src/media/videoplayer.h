@@ -234,7 +234,6 @@ private:
     DecodedFrame m_stepNext;        // the one after it, decoded ahead
     bool m_stepHasNext = false;
     bool m_stepEndOfFile = false;
-    bool m_stepFrameNew = false;
 
     // Render thread.
     DecodedFrame m_current;

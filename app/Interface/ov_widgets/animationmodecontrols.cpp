@@ -214,7 +214,7 @@ QString editorSheet(const AnimableEditorRules& editor)
 QString scopedRules(const char* scope, const QString& sheet)
 {
     QString scoped;
-    for (const QString& rule : sheet.split(QLatin1Char('\n'), QString::SkipEmptyParts)) {
+    for (const QString& rule : sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const int brace = rule.indexOf(QLatin1Char('{'));
         QStringList selectors;
         for (const QString& selector : rule.left(brace).split(QLatin1Char(',')))

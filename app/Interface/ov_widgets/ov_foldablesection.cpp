@@ -7,7 +7,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-OV_FoldableSection::OV_FoldableSection(QWidget* parent) : OV_EffectSubGroupProperties(parent), m_parentWidget(parent)
+OV_FoldableSection::OV_FoldableSection(QWidget* parent) : OV_EffectSubGroupProperties(parent)
 {
 }
 

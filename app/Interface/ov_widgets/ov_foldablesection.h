@@ -58,7 +58,6 @@ protected:
 private:
     void fold(bool folded);
 
-    QWidget* m_parentWidget = nullptr;
     QFrame* m_settings = nullptr;
     QVBoxLayout* m_settingsLayout = nullptr;
 };

@@ -130,8 +130,8 @@ public:
 
     // Animation; axis 0 is X, 1 is Y. Each accessor first writes what a
     // translation left for later (see translateWithRange).
-    AnimableParameterClientWrapper* xParameter() const;
-    AnimableParameterClientWrapper* yParameter() const;
+    AnimableParameterClientWrapper* xParameter() const override;
+    AnimableParameterClientWrapper* yParameter() const override;
     AnimableParameterClientWrapper* parameter(int axis) const;
     bool isAnimated() const;
     void setAnimPhase(int axis, float phase);

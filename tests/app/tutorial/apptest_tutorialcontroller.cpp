@@ -284,7 +284,7 @@ TEST_F(TutorialTest, TheWelcomeOfferStoresDontShowAgainAndDimsTheWindowInPlace)
     bool escaped = false;
     answerDialog(QStringLiteral("tutorialWelcomeOffer"), [&](OV_DialogChoice& d) {
         for (const QLabel* label : d.findChildren<QLabel*>())
-            if (label->pixmap() && !label->pixmap()->isNull())
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
                 picture = label->size();
         QWidget* layer = window->findChild<QWidget*>(QStringLiteral("tutorialDimLayer"));
         window->move(window->pos() + QPoint(15, 10));

@@ -418,7 +418,7 @@ TEST_P(GLManagerGeometry, ZeroIdentifiersCallBackAtOnceAndPostNothing)
 {
     test::MessageCapture capture;
     const GeoObjectID none;
-    Calls translated, rotated, scaled, moved, accurate;
+    Calls translated, rotated, scaled, moved;
     std::vector<quint32> sceneObject, effect;
     manager->translateGeoObject(none, {1, 1}, translated.fn());
     manager->rotateGeoObject(none, {0, 0}, 1.0f, rotated.fn());

@@ -101,7 +101,9 @@ TEST_F(AnimableParameterSource, EveryShapeMakesItsLFOOnTheParameterRangeAndBinds
         LFO* lfo = ressource<LFO>(p.outputRessourceId());
         ASSERT_NE(lfo, nullptr) << mode;
         std::unique_ptr<LFO> expected(AnimableParameterBase::makeLFO(mode, 1.0f, 0.0f, 1.0f));
-        EXPECT_EQ(typeid(*lfo), typeid(*expected)) << mode;
+        const LFO& made = *lfo;
+        const LFO& wanted = *expected;
+        EXPECT_EQ(typeid(made), typeid(wanted)) << mode;
         EXPECT_FLOAT_EQ(lfo->minimum(), 2.0f) << mode;
         EXPECT_FLOAT_EQ(lfo->maximum(), 8.0f) << mode;
         EXPECT_EQ(p.bound, std::vector<RessourceID>{p.outputRessourceId()}) << mode;

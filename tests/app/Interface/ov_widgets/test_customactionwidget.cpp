@@ -28,7 +28,7 @@ TEST(CustomActionWidget, HoverFillsTheEntryAndDarkensItsTextAndIcons)
     QLabel* icon = entry.addIcon(QStringLiteral(":/icones/tools/draw_78x68_v2.png"),
                                  QStringLiteral(":/icones/tools/draw_on_78x68_v2.png"));
     EXPECT_EQ(icon->size(), QSize(39, 34));
-    const QImage normal = icon->pixmap()->toImage();
+    const QImage normal = icon->pixmap(Qt::ReturnByValue).toImage();
     QSignalSpy highlighted(&entry, &OV2::CustomActionWidget::highlightedChanged);
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(&entry, &enter);
@@ -36,11 +36,11 @@ TEST(CustomActionWidget, HoverFillsTheEntryAndDarkensItsTextAndIcons)
     EXPECT_TRUE(entry.autoFillBackground());
     EXPECT_EQ(entry.palette().color(QPalette::Active, QPalette::Highlight), QColor(QStringLiteral("#ffb11b")));
     EXPECT_EQ(textColour(entry), QColor(QStringLiteral("#232323")));
-    EXPECT_NE(icon->pixmap()->toImage(), normal);
+    EXPECT_NE(icon->pixmap(Qt::ReturnByValue).toImage(), normal);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&entry, &leave);
     EXPECT_EQ(textColour(entry), QColor(QStringLiteral("#FFFFFF")));
-    EXPECT_EQ(icon->pixmap()->toImage(), normal);
+    EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage(), normal);
     EXPECT_EQ(highlighted.count(), 2);
 }
 

@@ -73,7 +73,7 @@ struct Panel
         params["on"] = std::make_unique<Parameter>(2, AnyValue(false), AnyValue(false), AnyValue(true));
         setup.credits = "Someone";
         setup.description = "Does things";
-        setup.isInputActive = [this](const ISFInput& i) { return i.name != "unused"; };
+        setup.isInputActive = [](const ISFInput& i) { return i.name != "unused"; };
         setup.uniformWrapper = [this](const QByteArray& name) -> const AnimableParameterBase& {
             return *params.at(name.toStdString());
         };
