@@ -38,6 +38,9 @@ public:
     void refresh();
     // What the tile shows now; null for a missing media.
     QPixmap picture() const { return m_pixmap; }
+    // A picture asked of the media and not answered yet (the grey
+    // placeholder shows until then).
+    bool awaitsPicture() const { return m_pictureRequested; }
     // A playlist's mosaic: its first six members' pictures row by row, the
     // sixth cell a "more" mark past six members; empty cells beyond.
     void refreshPlaylistThumbnails();

@@ -42,7 +42,12 @@ void AutoHideWidget::onShowButtonToggled(bool checked)
     setVisible(checked);
 }
 
-void AutoHideWidget::onShowButtonDestroyed() { setShowButton(nullptr); }
+void AutoHideWidget::onShowButtonDestroyed()
+{
+    // The button is mid-destruction, no longer a button: it is let go of
+    // without being read as one (its connections go with it).
+    m_showButton.clear();
+}
 
 bool AutoHideWidget::shouldHideOnPress(const QPoint& globalPosition) const
 {

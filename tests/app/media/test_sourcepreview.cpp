@@ -351,12 +351,14 @@ TEST_P(SourcePreviewTest, APictureOrANewTilePaintsNoOtherTile)
     std::vector<OV_SourcePreview*> tiles;
     for (OV_Source* t : texts)
         tiles.push_back(panel->bin().preview(t->mediaId()));
-    // Every first picture in and painted.
+    // Every media's own picture in (not the placeholder), and painted: the
+    // paints it asked for are done before the count starts.
     ASSERT_TRUE(spinUntil([&] {
-        return std::all_of(tiles.begin(), tiles.end(), [](OV_SourcePreview* t) { return !t->picture().isNull(); });
+        return std::all_of(tiles.begin(), tiles.end(),
+                           [](OV_SourcePreview* t) { return !t->picture().isNull() && !t->awaitsPicture(); });
     }));
-    manager->waitForPendingTasks();
     QCoreApplication::processEvents();
+    panel->repaint();
     PaintCounter counter;
     qApp->installEventFilter(&counter);
 

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace OV2;
 using namespace OV2::test;
 
@@ -56,7 +58,7 @@ protected:
                 out << a->text();
         return out;
     }
-    void select(std::initializer_list<MediaID> ids)
+    void select(const std::vector<MediaID>& ids)
     {
         panel->bin().clearSelection();
         for (MediaID id : ids)
@@ -88,7 +90,7 @@ TEST_P(SourcesBinPanelTest, ContextMenuOffersWhatTheSelectionAllows)
 
     struct Row
     {
-        std::initializer_list<MediaID> selection;
+        std::vector<MediaID> selection;
         QStringList entries;
     };
     const QString del = QStringLiteral("Delete"), create = QStringLiteral("Create playlist from selection"),
