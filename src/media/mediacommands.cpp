@@ -1,5 +1,7 @@
 #include "src/core/glmanager.h"
 
+#include "src/core/base/imagescaling.h"
+
 #include "src/core/glmanagerarea.h"
 #include "src/core/glmanagercommand.h"
 #include "src/core/glrenderer.h"
@@ -438,8 +440,13 @@ void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> c
     if (!callback)
         return;
     // Pixmaps belong to the GUI thread: the render side hands over an image
-    // and the conversion, like the callback, runs there.
+    // and the conversion, like the callback, runs there. A preview is a
+    // thumbnail: a picture read back at full size is reduced first, where it
+    // was read.
     auto deliver = [callback](QImage image) {
+        constexpr int bound = 256;
+        if (image.width() > bound || image.height() > bound)
+            image = smoothlyScaled(image, QSize(bound, bound), Qt::KeepAspectRatio);
         postToGui([callback, image = std::move(image)] {
             QPixmap pixmap = QPixmap::fromImage(image);
             callback(std::move(pixmap));

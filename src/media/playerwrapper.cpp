@@ -2,6 +2,7 @@
 #include "src/media/hardwaredecoders.h"
 
 #include "src/core/base/glcontextguard.h"
+#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glworker.h"
 #include "src/core/textureuploader.h"
@@ -426,7 +427,7 @@ void PlayerWrapper::requestPreview(const Media::PreviewCallback& callback,
     if (m_player->hasFrame() && !size.isEmpty()) {
         const QImage picture = m_player->frame().toImage();
         if (!picture.isNull())
-            image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = smoothlyScaled(picture, size, Qt::IgnoreAspectRatio);
     }
     if (image.isNull())
         image = placeholder ? placeholder(size) : transparentPreview(size);

@@ -65,16 +65,38 @@ void TextMedia::setAlignment(int flags)
     refresh();
 }
 
-QImage TextMedia::renderImage() const
+namespace {
+
+// The text laid out on a picture of full width x height, drawn into image
+// scaled to its size.
+void drawTextInto(QImage& image, QSize full, const QFont& font, const QColor& colour, int alignment,
+                  const QString& text)
 {
-    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGBA8888);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(m_font);
-    painter.setPen(m_colour);
-    painter.drawText(image.rect(), (m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, m_text);
-    painter.end();
+    painter.scale(double(image.width()) / full.width(), double(image.height()) / full.height());
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRect(QPoint(0, 0), full), (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, text);
+}
+
+} // namespace
+
+QImage TextMedia::renderImage() const
+{
+    const QSize full(std::max(1, width()), std::max(1, height()));
+    QImage image(full, QImage::Format_RGBA8888);
+    drawTextInto(image, full, m_font, m_colour, m_alignment, m_text);
+    return image;
+}
+
+QImage TextMedia::renderPreview() const
+{
+    const QSize full(std::max(1, width()), std::max(1, height()));
+    const QSize small = full.scaled(QSize(previewSide, previewSide), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage image(small, QImage::Format_ARGB32_Premultiplied);
+    drawTextInto(image, full, m_font, m_colour, m_alignment, m_text);
     return image;
 }
 
@@ -108,7 +130,7 @@ void TextMedia::requestPreview(PreviewCallback callback)
 {
     if (!ov_verify(bool(callback), OV_CHECK_MSG("src/media/textmedia", QStringLiteral("Preview without a callback"))))
         return;
-    callback(renderImage());
+    callback(renderPreview());
 }
 
 void TextMedia::setTextureId(GLuint)

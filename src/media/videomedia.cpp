@@ -1,5 +1,6 @@
 #include "src/media/videomedia.h"
 
+#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/renderdevice.h"
 #include "src/media/mediablueprint.h"
@@ -130,7 +131,7 @@ void VideoMedia::takeThumbnail(const DecodedFrame& frame)
     const QImage picture = frame.toImage();
     if (size.isEmpty() || picture.isNull())
         return;
-    QImage thumbnail = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage thumbnail = smoothlyScaled(picture, size, Qt::IgnoreAspectRatio);
     std::lock_guard<std::mutex> lock(m_thumbnailMutex);
     m_thumbnail = std::move(thumbnail);
     m_hasThumbnail = true;

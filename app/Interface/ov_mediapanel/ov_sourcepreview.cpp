@@ -5,6 +5,7 @@
 #include "app/Interface/ov_widgets/ov_dragablebutton.h"
 #include "app/media/sourcekind.h"
 #include "app/sequences/netsynchronizer.h"
+#include "src/core/base/imagescaling.h"
 #include "src/media/videomedia.h"
 
 #include <QApplication>
@@ -266,8 +267,8 @@ void OV_SourcePreview::refreshPlaylistThumbnails()
                     return;
                 target->setStyleSheet(
                     QStringLiteral("background-color: #171717; border : 1px solid #111111; border-radius : 1px;"));
-                target->setPixmap(pixmap.scaled(target->size() - QSize(2, 2), Qt::KeepAspectRatio,
-                                                Qt::SmoothTransformation));
+                target->setPixmap(QPixmap::fromImage(
+                    OV2::smoothlyScaled(pixmap.toImage(), target->size() - QSize(2, 2), Qt::KeepAspectRatio)));
             });
         }
     }
@@ -279,7 +280,8 @@ void OV_SourcePreview::showPicture(const QPixmap& pixmap)
     // display server has it.
     m_pixmap = pixmap;
     m_picture->setPixmap(pixmap.isNull() ? QPixmap()
-                                         : pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                                         : QPixmap::fromImage(OV2::smoothlyScaled(pixmap.toImage(), m_picture->size(),
+                                                                             Qt::KeepAspectRatio)));
 }
 
 void OV_SourcePreview::setSelected(bool selected)

@@ -1,5 +1,7 @@
 #include "app/Interface/ov_widgets/ov_pixmapframe.h"
 
+#include "src/core/base/imagescaling.h"
+
 #include <QMargins>
 #include <QPainter>
 
@@ -9,7 +11,8 @@ QPixmap OV_PixmapFrame::fitted(const QPixmap& pixmap, const QSize& size) const
 {
     if (pixmap.isNull())
         return pixmap;
-    return pixmap.scaled(size.shrunkBy(QMargins(2, 2, 2, 2)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QPixmap::fromImage(
+        OV2::smoothlyScaled(pixmap.toImage(), size.shrunkBy(QMargins(2, 2, 2, 2)), Qt::KeepAspectRatio));
 }
 
 void OV_PixmapFrame::setPixmap(const QPixmap& pixmap) { m_pixmap = fitted(pixmap, size()); }

@@ -375,7 +375,8 @@ TEST_P(GLManagerMedia, PreviewsBecomePixmapsOnTheGuiThread)
     ASSERT_TRUE(test::spinUntil([&] { return absent.calls.load() == 1 && shown.calls.load() == 1; }));
     EXPECT_EQ(absent.size, QSize(100, 100));
     EXPECT_EQ(absent.thread.load(), gui);
-    EXPECT_EQ(shown.size, QSize(320, 200));
+    // A text's preview is its picture drawn small, with its proportions.
+    EXPECT_EQ(shown.size, QSize(160, 100));
     EXPECT_EQ(shown.thread.load(), gui);
     QCoreApplication::processEvents();
     EXPECT_EQ(absent.calls.load(), 1);

@@ -145,8 +145,19 @@ TEST(TextMedia, PreviewNeedsNoGL)
     const MediaID id = bin.addTextMedia(nullptr);
     QImage preview;
     bin.requestMediaPreview(id, [&](QImage image) { preview = std::move(image); });
-    ASSERT_EQ(preview.size(), QSize(1280, 720));
-    EXPECT_FALSE(paintedArea(preview).isEmpty());
+    // The 1280 x 720 picture drawn small, in the pixmaps' own format: a
+    // tile's conversion and fit stay single plain passes.
+    ASSERT_EQ(preview.size(), QSize(TextMedia::previewSide, 90));
+    EXPECT_EQ(preview.format(), QImage::Format_ARGB32_Premultiplied);
+    QRect drawn;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            if (qAlpha(preview.pixel(x, y)) > 64)
+                drawn |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(drawn.isEmpty());
+    // Laid out as the full picture is: centred.
+    EXPECT_NEAR(drawn.center().x(), preview.width() / 2, 3);
+    EXPECT_NEAR(drawn.center().y(), preview.height() / 2, 3);
 }
 
 } // namespace
