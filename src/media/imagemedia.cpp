@@ -2,6 +2,7 @@
 #include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
+#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
 #include "src/media/playerwrapper.h"
@@ -150,9 +151,16 @@ void ImageMedia::requestPreview(PreviewCallback callback)
     previewPool().start([path, size, callback] {
         lowerThisThreadsPriority();
         QImageReader reader(path);
-        if (size.isValid())
+        // JPEG reads small itself (in its transform); the other decoders
+        // read the whole picture, which is fitted here, not by the reader's
+        // own smooth scale of the full picture.
+        const QByteArray format = reader.format();
+        const bool readsSmall = size.isValid() && (format == "jpeg" || format == "jpg");
+        if (readsSmall)
             reader.setScaledSize(size);
         QImage image = reader.read();
+        if (!readsSmall && size.isValid() && !image.isNull())
+            image = smoothlyScaled(image, size, Qt::IgnoreAspectRatio);
         if (image.isNull())
             image = PlayerWrapper::transparentPreview(size);
         callback(std::move(image));
