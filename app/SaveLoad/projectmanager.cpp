@@ -140,7 +140,9 @@ void ProjectManager::markModified()
             if (m_loading.load() || (window && window->isClosing()) || generation != m_unmodifiedGeneration.load())
                 return;
             const bool changed = !m_modified.exchange(true);
-            if (MainWindow* target = MainWindow::existing())
+            // Each setting of the mark retitles the window on the display
+            // server (a round trip); an edit of many shapes marks it often.
+            if (MainWindow* target = MainWindow::existing(); target && !target->isWindowModified())
                 target->setWindowModified(true);
             if (changed)
                 emit modifiedChanged(true);

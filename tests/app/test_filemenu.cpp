@@ -146,6 +146,28 @@ TEST_F(FileMenuTest, TheTitleShowsUnsavedChangesAndTheProjectsFile)
         return window->isWindowModified();
     }));
     EXPECT_EQ(window->windowHandle()->title(), base + QStringLiteral(" *"));
+    // Marked again while marked (an edit of many shapes marks it often): the
+    // title is not set again, each setting being a round trip to the display
+    // server.
+    struct ModifiedChanges : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::ModifiedChange;
+            return false;
+        }
+    } changes;
+    window->installEventFilter(&changes);
+    for (int i = 0; i < 20; ++i)
+        projects->markModified();
+    // Queued after the marks, so run after them.
+    bool marksRan = false;
+    QMetaObject::invokeMethod(projects, [&] { marksRan = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(spinUntil([&] { return marksRan; }));
+    window->removeEventFilter(&changes);
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_TRUE(window->isWindowModified());
 
     QTemporaryDir dir;
     OV2::ProjectManager::Services services;
