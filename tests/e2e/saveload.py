@@ -83,8 +83,20 @@ class Run:
 
     def open_menu(self, x, what):
         before = self.popups()
-        self.click(self.where.x + x, self.where.y + MENU_BAR_Y)
-        popups = wait_until(lambda: self.popups() != before and self.popups(), 10, what, alive=self.app.alive)
+        title = (self.where.x + x, self.where.y + MENU_BAR_Y)
+        # As a person does: the pointer comes to the title, then clicks; a
+        # click the window took before it could open a menu (its first
+        # moments on a loaded machine) is given once more.
+        self.x.move(*title)
+        self.settle()
+        self.click(*title)
+        try:
+            popups = wait_until(lambda: self.popups() != before and self.popups(), 10, what, alive=self.app.alive)
+        except Failure:
+            if self.popups() != before:
+                raise
+            self.click(*title)
+            popups = wait_until(lambda: self.popups() != before and self.popups(), 10, what, alive=self.app.alive)
         if len(popups) != 1:
             raise Failure("one menu was to open, not %d" % len(popups))
         return next(iter(popups.values()))
