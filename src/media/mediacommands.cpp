@@ -7,6 +7,7 @@
 #include "src/core/glrenderer.h"
 #include "src/media/media.h"
 #include "src/media/mediabin.h"
+#include "src/media/playerwrapper.h"
 #include "src/media/playlistmedia.h"
 #include "src/media/videomedia.h"
 #include "src/ressource/ressource.h"
@@ -440,13 +441,13 @@ void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> c
     if (!callback)
         return;
     // Pixmaps belong to the GUI thread: the render side hands over an image
-    // and the conversion, like the callback, runs there. A preview is a
-    // thumbnail: a picture read back at full size is reduced first, where it
-    // was read.
+    // and the conversion, like the callback, runs there. Every preview is at
+    // most a media preview's size: a picture read back at full size is
+    // reduced first, where it was read.
     auto deliver = [callback](QImage image) {
-        constexpr int bound = 256;
-        if (image.width() > bound || image.height() > bound)
-            image = smoothlyScaled(image, QSize(bound, bound), Qt::KeepAspectRatio);
+        const QSize preview = PlayerWrapper::previewSize(image.size());
+        if (image.width() > preview.width() || image.height() > preview.height())
+            image = smoothlyScaled(image, preview, Qt::IgnoreAspectRatio);
         postToGui([callback, image = std::move(image)] {
             QPixmap pixmap = QPixmap::fromImage(image);
             callback(std::move(pixmap));

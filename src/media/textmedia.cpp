@@ -1,5 +1,6 @@
 #include "src/media/textmedia.h"
 #include "src/media/mediablueprint.h"
+#include "src/media/playerwrapper.h"
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
@@ -94,8 +95,7 @@ QImage TextMedia::renderImage() const
 QImage TextMedia::renderPreview() const
 {
     const QSize full(std::max(1, width()), std::max(1, height()));
-    const QSize small = full.scaled(QSize(previewSide, previewSide), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    QImage image(small, QImage::Format_ARGB32_Premultiplied);
+    QImage image(PlayerWrapper::previewSize(full), QImage::Format_ARGB32_Premultiplied);
     drawTextInto(image, full, m_font, m_colour, m_alignment, m_text);
     return image;
 }

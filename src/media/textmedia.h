@@ -27,12 +27,11 @@ public:
     void setAlignment(int flags);
     // The text on transparent black, RGBA8888, top row first.
     QImage renderImage() const;
-    // The same picture drawn at most previewSide wide or high, premultiplied
-    // ARGB32 (the pixmaps' own format): small enough that turning it into a
-    // pixmap and fitting it to a tile is one plain pass, never the image
-    // library's split into worker threads.
+    // The same picture drawn at a media preview's size, premultiplied ARGB32
+    // (the pixmaps' own format): turning it into a pixmap and fitting it to
+    // a tile are small plain passes, never the image library's split into
+    // worker threads.
     QImage renderPreview() const;
-    static constexpr int previewSide = 160;
 
     void fillBlueprint(MediaBlueprint& bp) const override;
     void setSize(QSize size) override;

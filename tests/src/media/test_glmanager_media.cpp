@@ -376,7 +376,7 @@ TEST_P(GLManagerMedia, PreviewsBecomePixmapsOnTheGuiThread)
     EXPECT_EQ(absent.size, QSize(100, 100));
     EXPECT_EQ(absent.thread.load(), gui);
     // A text's preview is its picture drawn small, with its proportions.
-    EXPECT_EQ(shown.size, QSize(160, 100));
+    EXPECT_EQ(shown.size, QSize(128, 80));
     EXPECT_EQ(shown.thread.load(), gui);
     QCoreApplication::processEvents();
     EXPECT_EQ(absent.calls.load(), 1);

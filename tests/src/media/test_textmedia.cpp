@@ -145,9 +145,10 @@ TEST(TextMedia, PreviewNeedsNoGL)
     const MediaID id = bin.addTextMedia(nullptr);
     QImage preview;
     bin.requestMediaPreview(id, [&](QImage image) { preview = std::move(image); });
-    // The 1280 x 720 picture drawn small, in the pixmaps' own format: a
-    // tile's conversion and fit stay single plain passes.
-    ASSERT_EQ(preview.size(), QSize(TextMedia::previewSide, 90));
+    // The 1280 x 720 picture drawn at a media preview's size, in the
+    // pixmaps' own format: a tile's conversion and fit stay single plain
+    // passes.
+    ASSERT_EQ(preview.size(), QSize(128, 72));
     EXPECT_EQ(preview.format(), QImage::Format_ARGB32_Premultiplied);
     QRect drawn;
     for (int y = 0; y < preview.height(); ++y)
