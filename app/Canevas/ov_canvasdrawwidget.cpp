@@ -262,6 +262,10 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     m_contextMenu = new OV_ClicMenu(this, m_glEvent.get());
     connect(m_glEvent.get(), &OV_GLEvent::finishedTransformActionFromMouse, this,
             &OV_CanvasDrawWidget::finishedTransformActionFromMouse);
+    // The box drawn around the selection goes back from the turned frame to
+    // the box of the points once the gesture ends.
+    connect(m_glEvent.get(), &OV_GLEvent::finishedTransformActionFromMouse, this,
+            &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
     connect(m_glEvent.get(), &OV_GLEvent::magnetListChanged, this, &OV_CanvasDrawWidget::magnetListChanged);
     connect(m_glEvent.get(), &OV_GLEvent::warpingModeChanged, this, &OV_CanvasDrawWidget::warpingModeChanged);
     loadBackgroundImage(QString::fromLatin1(kDefaultBackground));
@@ -963,11 +967,21 @@ std::optional<std::array<OV2::Coordinates, 4>> OV_CanvasDrawWidget::computeTrans
             if (shared)
                 return;
         }
+        // During a rotation or a scale the frame, which turns and grows with
+        // the shapes; otherwise the box of the selected points.
+        if (isRotationDragActive() || isScaleDragActive()) {
+            box = map.selectionFrame().points;
+            return;
+        }
         const OV2::BoundingBox& b = map.selectedPointsBox();
         box = std::array<OV2::Coordinates, 4> {b.corners[0], b.corners[1], b.corners[2], b.corners[3]};
     });
     return box;
 }
+
+bool OV_CanvasDrawWidget::isRotationDragActive() const { return m_glEvent && m_glEvent->isRotating(); }
+
+bool OV_CanvasDrawWidget::isScaleDragActive() const { return m_glEvent && m_glEvent->isScaling(); }
 
 void OV_CanvasDrawWidget::onMappingSelectionOrStateChanged()
 {

@@ -157,6 +157,9 @@ public:
     bool isMagnetic() const { return m_magnetic; }
     bool isRotationMode() const { return m_rotationMode; }
     bool isScaleMode() const { return m_scaleMode; }
+    // The rotation (scale) hover is on and the left button holds a gesture.
+    bool isRotationDragActive() const;
+    bool isScaleDragActive() const;
     bool isAimMode() const { return m_aimMode; }
     bool isBackgroundDisplayed() const { return m_backgroundDisplayed; }
     bool isSnakeMode() const { return m_snakeMode; }

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 
 #include <cmath>
@@ -112,19 +113,27 @@ void OV_GLEvent::createShapeAt(quint8 kind, Coordinates position, int count,
                                        : (kind == 1 ? MappingGeoObjectBlueprint::EllipseFromPoints
                                                     : MappingGeoObjectBlueprint::CurveFromVertices);
             blueprint.pointsCoordinates = points;
-            MappingManager::instance()->addObjectFromBlueprint(
-                [this, callback, mid, groups](MappingGeoObjectID id) {
-                    if (!id.isNull() && SequenceManager::exists())
-                        SequenceManager::instance()->addMappingGeoObjectToSequences(mid, id, groups, [] {});
-                    m_dragInShapeId = id;
-                    if (m_createFacePending) {
-                        m_createFacePending = false;
-                        recordDragIn();
-                    }
+            if (!SequenceManager::exists())
+                return;
+            // The shape is reported once its group objects exist: until then
+            // the edited sequence does not show it, and the drag steps that
+            // follow the cursor would leave its outline behind.
+            QPointer<OV_GLEvent> self(this);
+            SequenceManager::instance()->addMappingGeoObjectFromBlueprint(
+                mid, blueprint, groups, [self, callback](MappingGeoObjectID id) {
+                    if (!self)
+                        return;
+                    self->m_dragInShapeId = id;
+                    // The shape catches up with the cursor first, so that a
+                    // drag that ended meanwhile records it where it was
+                    // dropped.
                     if (callback)
                         callback(id);
-                },
-                mid, blueprint);
+                    if (self && self->m_createFacePending) {
+                        self->m_createFacePending = false;
+                        self->recordDragIn();
+                    }
+                });
             return;
         }
         const CanvasEditActions& actions = CanvasEditActions::installed();
@@ -172,6 +181,15 @@ void OV_GLEvent::dragEnterEvent(QDragEnterEvent* event)
     withMap([&](Mapping&) {
         m_dragEntered = true;
         const QMimeData* mime = event->mimeData();
+        if (mime->hasFormat(QStringLiteral("text/plain")) && m_shapeDragIn) {
+            // The same drag left the canvas and came back: the shape it made
+            // follows the pointer again from where it re-enters, and no
+            // second shape is made.
+            event->acceptProposedAction();
+            QMouseEvent move(QEvent::MouseMove, event->posF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            mouseMoveEvent(&move);
+            return;
+        }
         if (mime->hasFormat(QStringLiteral("text/plain"))) {
             event->acceptProposedAction();
             m_lastPixel = Coordinates(float(event->pos().x()), float(event->pos().y()));

@@ -1,5 +1,6 @@
 #include "src/media/gifmedia.h"
 
+#include "src/media/imagemedia.h"
 #include "src/media/mediablueprint.h"
 
 namespace OV2 {
@@ -23,6 +24,11 @@ void GifMedia::fillBlueprint(MediaBlueprint& bp) const
 {
     TimedMedia::fillBlueprint(bp);
     bp.filePath = filePath();
+}
+
+void GifMedia::requestPreview(PreviewCallback callback)
+{
+    ImageMedia::readFilePreview(filePath(), PlayerWrapper::previewSize(size()), std::move(callback));
 }
 
 void GifMedia::advanceTime(double ms)

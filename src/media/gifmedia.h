@@ -40,6 +40,9 @@ public:
     void setContinueAtEnd(bool on) override { m_wrapper.setContinueAtEnd(on); }
     void onFreeGL(QOpenGLFunctions_3_3_Core*) override { m_wrapper.releaseDisplay(); }
     void render() override { m_wrapper.render(); }
+    // The file's first picture, whatever the animation shows, read and
+    // fitted on the preview worker threads (the callback is called there).
+    void requestPreview(PreviewCallback callback) override;
 
     PlayerWrapper& wrapper() { return m_wrapper; }
     const PlayerWrapper& wrapper() const { return m_wrapper; }

@@ -146,8 +146,13 @@ void ImageMedia::requestPreview(PreviewCallback callback)
         TimedMedia::requestPreview(std::move(callback));
         return;
     }
-    const QString path = QString::fromStdString(m_path);
-    const QSize size = PlayerWrapper::previewSize(this->size());
+    readFilePreview(QString::fromStdString(m_path), PlayerWrapper::previewSize(this->size()), std::move(callback));
+}
+
+void ImageMedia::readFilePreview(const QString& path, QSize size, PreviewCallback callback)
+{
+    if (!callback)
+        return;
     previewPool().start([path, size, callback] {
         lowerThisThreadsPriority();
         QImageReader reader(path);

@@ -35,6 +35,10 @@ public:
     // on a worker thread (a bin full of pictures stalls no frame), the
     // callback called there.
     void requestPreview(PreviewCallback callback) override;
+    // The first picture of the file at path, fitted to size, read on the
+    // preview worker threads; the callback is called there (a transparent
+    // picture when the file cannot be read).
+    static void readFilePreview(const QString& path, QSize size, PreviewCallback callback);
 
     const std::string& path() const { return m_path; }
     // How many times the file's pixels went to the GPU.

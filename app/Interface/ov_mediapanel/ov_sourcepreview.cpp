@@ -92,6 +92,14 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     refresh();
     refreshAttached();
     connect(source, &OV_Source::nameChanged, this, &OV_SourcePreview::refresh);
+    if (source->kind() == OV2::SourceKind::Text) {
+        // A text's picture is its words in its font: each edit draws it anew.
+        const auto redraw = [this] { requestPicture(); };
+        connect(source, &OV_Source::textChanged, this, redraw);
+        connect(source, &OV_Source::textFontFamilyChanged, this, redraw);
+        connect(source, &OV_Source::textFontSizeChanged, this, redraw);
+        connect(source, &OV_Source::textHorizontalAlignmentChanged, this, redraw);
+    }
     connect(source, &OV_Source::playersChanged, this, &OV_SourcePreview::refreshAttached);
     setPlaying(source->isDisplayed());
     connect(source, &OV_Source::displayChanged, this, &OV_SourcePreview::setPlaying);

@@ -311,6 +311,87 @@ TEST_F(GLEventCommands, ShapesForEachKindAndCount)
 
 // Shapes made on empty canvas, each by the real creation action: checked in
 // the map, then one undo takes the shape away and a redo brings it back.
+// A dragged shape name makes one shape, recorded where the drag ends: also
+// when the drop comes before the map has reported the shape, and when the
+// drag leaves the canvas and enters it again (the shape follows the pointer
+// back in; no second shape is made).
+TEST_F(GLEventCommands, ADraggedShapeNameMakesOneShapeRecordedWhereTheDragEnds)
+{
+    installCreateFace();
+    std::unique_ptr<QMimeData> mime(mimeWith({}, QStringLiteral("square")));
+    auto enter = [&](QPointF at) {
+        QDragEnterEvent event(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &event);
+    };
+    auto over = [&](QPointF at) {
+        QDragMoveEvent event(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &event);
+    };
+    auto leave = [&] {
+        QDragLeaveEvent event;
+        QApplication::sendEvent(canvas.get(), &event);
+    };
+    auto drop = [&](QPointF at) {
+        QDropEvent event(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &event);
+    };
+    const QPointF a = pixel({-0.2f, -0.3f}).toPoint(), b = pixel({0.3f, -0.5f}).toPoint();
+    const QPointF c = pixel({0.6f, -0.1f}).toPoint(), d = pixel({0.2f, 0.1f}).toPoint();
+    struct Case
+    {
+        const char* name;
+        std::function<QPointF()> drag;
+    };
+    const std::vector<Case> cases{
+        {"dropped before the shape is reported", [&] {
+             enter(a);
+             over(b);
+             drop(b);
+             return b;
+         }},
+        {"left and entered again", [&] {
+             enter(a);
+             over(b);
+             settle();
+             leave();
+             enter(c);
+             over(d);
+             settle();
+             drop(d);
+             return d;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::size_t shapes = map->mappingGeoObjects().size();
+        const std::size_t steps = undo->doneCount();
+        const QPointF end = k.drag();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undo->doneCount() == steps + 1; }, 10000)) << "one undo step";
+        settle();
+        ASSERT_EQ(map->mappingGeoObjects().size(), shapes + 1);
+        const MappingGeoObjectID made = newestShape();
+        const std::vector<Coordinates> expected = OV_GLEvent::shapePoints(0, canvasAt(end), 4, 16.0f / 9.0f);
+        auto expectAtTheEnd = [&](const char* when) {
+            const std::vector<Coordinates> vertices = verticesOf(made);
+            ASSERT_EQ(vertices.size(), expected.size()) << when;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(vertices[i].x, expected[i].x, 1e-4f) << when << " " << i;
+                EXPECT_NEAR(vertices[i].y, expected[i].y, 1e-4f) << when << " " << i;
+            }
+        };
+        expectAtTheEnd("dropped");
+        EXPECT_NE(group->findGroupObject(made), nullptr);
+        undo->undoLastDoneAction();
+        settle();
+        EXPECT_EQ(map->mappingGeoObjects().size(), shapes);
+        undo->redoLastUndoneAction();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return map->mappingGeoObject(made) != nullptr; }, 10000));
+        expectAtTheEnd("redone");
+        undo->undoLastDoneAction();
+        settle();
+    }
+}
+
 TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
 {
     installCreateFace();

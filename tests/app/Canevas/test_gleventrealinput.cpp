@@ -1,0 +1,238 @@
+// The canvas driven by real X input (xdotool), as a hand drives it: a selected
+// shape is scaled about its centre from just outside the middle of an edge,
+// under the scale cursor, in one undo step, and Shift keeps the scale to one
+// axis; a shape dragged from a tool bar button lands under the pointer, also
+// when the pointer comes in fast.
+#include "test_gleventfixture.h"
+
+#include "app/Interface/ov_widgets/ov_dragablebutton.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace OV2::test {
+namespace {
+
+class GLEventRealInput : public GLEventFixture
+{
+protected:
+    void SetUp() override
+    {
+        GLEventFixture::SetUp();
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server and xdotool";
+    }
+    void TearDown() override
+    {
+        CanvasEditActions::install({});
+        GLEventFixture::TearDown();
+    }
+
+    // Runs xdotool with the commands while this thread keeps handling its
+    // events (a drag started by the press runs its own loop meanwhile).
+    void xdo(const QStringList& commands)
+    {
+        QProcess process;
+        process.start(xdotool, commands);
+        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    // The commands of a pointer path: from the first point to the last in
+    // steps of at most step pixels, pause seconds after each.
+    static QStringList path(QPoint from, QPoint to, double step, const QString& pause)
+    {
+        QStringList commands;
+        const QPoint d = to - from;
+        const int steps = std::max(1, int(std::ceil(std::hypot(d.x(), d.y()) / step)));
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + d * (double(i) / steps);
+            commands << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y())
+                     << QStringLiteral("sleep") << pause;
+        }
+        return commands;
+    }
+    QPoint global(Coordinates c) const { return canvas->mapToGlobal(pixel(c).toPoint()); }
+    // The pointer brought to the canvas position without a button, as a
+    // hand hovers before it presses.
+    void hover(Coordinates c)
+    {
+        const QPoint at = global(c);
+        xdo({QStringLiteral("mousemove"), QString::number(at.x() - 3), QString::number(at.y() + 2),
+             QStringLiteral("sleep"), QStringLiteral("0.05"), QStringLiteral("mousemove"), QString::number(at.x()),
+             QString::number(at.y())});
+    }
+    static Coordinates centreOf(const std::vector<Coordinates>& points)
+    {
+        BoundingBox box = BoundingBox::startBox();
+        box.extend(points);
+        return (box.min + box.max) * 0.5f;
+    }
+
+    QString xdotool;
+};
+
+// The scale handle of a selected shape is the band just outside its outline,
+// away from its corners (which turn it); of several shapes, the band outside
+// their box. The canvas shows the scale cursor there, a press and a drag
+// scale the selection about its centre by the ratio of the pointer's
+// distances to it, the box drawn around several shapes follows, and one undo
+// takes the gesture back. With Shift held the drag scales along the one axis
+// it follows.
+TEST_F(GLEventRealInput, ASelectionIsScaledFromJustOutsideAnEdgeInOneUndoStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<MappingGeoObjectID> shapes;
+        bool shift;
+        float expectedX, expectedY;
+    };
+    // The middle of A's left edge, which is also the left edge of the box of
+    // A and B.
+    const Coordinates edge(-0.9f, 0.35f);
+    for (const Case& c : {Case{"one shape", {A}, false, 2.0f, 2.0f}, Case{"one shape, Shift", {A}, true, 2.0f, 1.0f},
+                          Case{"two shapes", {A, B}, false, 1.5f, 1.5f}}) {
+        SCOPED_TRACE(c.name);
+        maps->setAllSelected(mid, false, false);
+        for (MappingGeoObjectID s : c.shapes)
+            maps->setMappingGeoObjectSelected(mid, s, true);
+        settle();
+        std::vector<Coordinates> before;
+        for (MappingGeoObjectID s : c.shapes)
+            for (const Coordinates& v : verticesOf(s))
+                before.push_back(v);
+        const Coordinates centre = centreOf(before);
+        // 8 pixels out.
+        const Coordinates handle = edge + Coordinates(-8.0f / pixelsPerUnit(), 0.0f);
+        hover(handle);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->isScaleMode(); }, 10000)) << "no scale hover";
+        EXPECT_FALSE(canvas->isRotationMode());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BitmapCursor) << "the scale cursor's picture";
+        EXPECT_FALSE(ev->highlightedItem().has_value()) << "the handle shows no highlight";
+
+        const std::size_t steps = undo->doneCount();
+        QSignalSpy finished(canvas.get(), &OV_CanvasDrawWidget::finishedTransformActionFromMouse);
+        const Coordinates target = centre + (handle - centre) * c.expectedX;
+        QStringList gesture;
+        if (c.shift)
+            gesture << QStringLiteral("keydown") << QStringLiteral("shift");
+        gesture << QStringLiteral("mousedown") << QStringLiteral("1")
+                << path(global(handle), global(target), 4.0, QStringLiteral("0.01"));
+        xdo(gesture);
+        auto scaled = [&](const Coordinates& p) {
+            return Coordinates(centre.x + (p.x - centre.x) * c.expectedX, centre.y + (p.y - centre.y) * c.expectedY);
+        };
+        // A pixel of the pointer's rounding on each side of the gesture.
+        const float tolerance = 3.0f / pixelsPerUnit();
+        auto expectScaled = [&](const char* when) {
+            std::size_t i = 0;
+            for (MappingGeoObjectID s : c.shapes)
+                for (const Coordinates& v : verticesOf(s)) {
+                    ASSERT_LT(i, before.size()) << when;
+                    const Coordinates want = scaled(before[i++]);
+                    EXPECT_NEAR(v.x, want.x, tolerance) << when << " " << i;
+                    EXPECT_NEAR(v.y, want.y, tolerance) << when << " " << i;
+                }
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->isScaleDragActive(); }, 10000));
+        settle();
+        expectScaled("held");
+        const auto box = canvas->sceneStore()->overlay().transformBox;
+        if (c.shapes.size() == 1) {
+            EXPECT_FALSE(box.has_value()) << "one shape shows no box";
+        } else {
+            ASSERT_TRUE(box.has_value()) << "the box around the shapes";
+            BoundingBox drawn = BoundingBox::startBox();
+            drawn.extend(std::vector<Coordinates>(box->begin(), box->end()));
+            BoundingBox want = BoundingBox::startBox();
+            for (const Coordinates& p : before)
+                want.extend(scaled(p));
+            EXPECT_NEAR(drawn.min.x, want.min.x, tolerance);
+            EXPECT_NEAR(drawn.max.y, want.max.y, tolerance);
+        }
+        QStringList end{QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1")};
+        if (c.shift)
+            end << QStringLiteral("keyup") << QStringLiteral("shift");
+        xdo(end);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+        settle();
+        expectScaled("released");
+        EXPECT_EQ(undo->doneCount(), steps + 1) << "one undo step";
+        undo->undoLastDoneAction();
+        settle();
+        std::size_t i = 0;
+        for (MappingGeoObjectID s : c.shapes)
+            for (const Coordinates& v : verticesOf(s)) {
+                EXPECT_NEAR(v.x, before[i].x, 1e-5f) << "undone " << i;
+                EXPECT_NEAR(v.y, before[i].y, 1e-5f) << "undone " << i;
+                ++i;
+            }
+        // Away from the shapes, so that the next case hovers afresh.
+        hover({0.0f, -0.6f});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->isScaleMode(); }, 10000));
+    }
+}
+
+// A shape name dragged from a tool bar button is made where the pointer
+// enters the canvas and follows it from there: it is dropped centred under
+// the pointer, however fast the pointer came in, as one undo step.
+TEST_F(GLEventRealInput, AShapeDraggedFromTheToolBarLandsUnderThePointer)
+{
+    installCreateFace();
+    // The tool bar beside the canvas, as the main window has it above.
+    QWidget bar;
+    bar.setWindowFlags(Qt::FramelessWindowHint);
+    auto* button = new OV_DragableButton(&bar);
+    button->setText(QStringLiteral("Square"));
+    button->setMimeText(QStringLiteral("square"));
+    button->resize(80, 30);
+    bar.resize(80, 30);
+    const QRect window = canvas->window()->frameGeometry();
+    bar.move(window.right() + 40, window.top() + 100);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.mapToGlobal(QPoint(0, 0)).x() > window.right(); }, 5000));
+
+    struct Case
+    {
+        const char* name;
+        QString pause;
+        Coordinates drop;
+    };
+    for (const Case& c : {Case{"slow", QStringLiteral("0.02"), {-0.3f, -0.2f}},
+                          Case{"fast", QStringLiteral("0.001"), {0.5f, -0.5f}}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t shapes = map->mappingGeoObjects().size();
+        const std::size_t steps = undo->doneCount();
+        const QPoint start = button->mapToGlobal(button->rect().center());
+        const QPoint end = global(c.drop);
+        QStringList gesture{QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+                            QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"),
+                            QStringLiteral("1")};
+        gesture << path(start, end, 15.0, c.pause) << QStringLiteral("sleep") << QStringLiteral("0.2")
+                << QStringLiteral("mouseup") << QStringLiteral("1");
+        xdo(gesture);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undo->doneCount() == steps + 1; }, 10000)) << "one undo step";
+        settle();
+        ASSERT_EQ(map->mappingGeoObjects().size(), shapes + 1);
+        const MappingGeoObjectID made = newestShape();
+        const Coordinates landed = centreOf(verticesOf(made));
+        const Coordinates pointer = canvasAt(QPointF(canvas->mapFromGlobal(end)));
+        const float tolerance = 2.0f / pixelsPerUnit();
+        EXPECT_NEAR(landed.x, pointer.x, tolerance);
+        EXPECT_NEAR(landed.y, pointer.y, tolerance);
+        EXPECT_NE(group->findGroupObject(made), nullptr) << "drawn in the current group";
+        undo->undoLastDoneAction();
+        settle();
+        EXPECT_EQ(map->mappingGeoObjects().size(), shapes);
+    }
+}
+
+} // namespace
+} // namespace OV2::test
