@@ -295,7 +295,8 @@ void OutputSetupBackend::applyRecordedState(const OutputSetupBlueprint& state, C
     m_openUndoStep = nullptr;
     m_undoStepQuiet->stop();
     QPointer<OutputSetupBackend> self(this);
-    initializeFromBlueprint(state, [self, done] {
+    // A state from before the first grid comes back without one.
+    applySetup(state, true, [self, done] {
         if (self && self->m_hooks.setProjectModified)
             self->m_hooks.setProjectModified(true);
         call(done);
@@ -603,6 +604,11 @@ void OutputSetupBackend::onProjectionRecreated(OutputProjectionID id)
 
 void OutputSetupBackend::initializeFromBlueprint(const OutputSetupBlueprint& blueprint, Completion done)
 {
+    applySetup(blueprint, false, std::move(done));
+}
+
+void OutputSetupBackend::applySetup(const OutputSetupBlueprint& blueprint, bool keepNoGrid, Completion done)
+{
     m_applyingBlueprint = true;
     if (m_projections)
         m_projections->setShowTestCard(blueprint.showTestCard);
@@ -628,10 +634,30 @@ void OutputSetupBackend::initializeFromBlueprint(const OutputSetupBlueprint& blu
     QPointer<OutputSetupBackend> self(this);
     auto displays = std::make_shared<std::vector<OutputDisplayBlueprint>>(blueprint.displays);
     std::deque<SequentialStep> steps;
-    steps.push_back([self, rows, columns](Completion next) {
-        if (self)
-            self->setScreenGrid(rows, columns, std::move(next));
-    });
+    if (keepNoGrid && rows == 0 && columns == 0) {
+        // The set-up as it is before its first grid: no display at all.
+        displays->clear();
+        steps.push_back([self](Completion next) {
+            if (!self)
+                return;
+            self->clearDisplays();
+            for (int* count : {&self->m_screenRows, &self->m_screenColumns}) {
+                if (*count == 0)
+                    continue;
+                *count = 0;
+                if (count == &self->m_screenRows)
+                    emit self->screenRowsChanged();
+                else
+                    emit self->screenColumnsChanged();
+            }
+            next();
+        });
+    } else {
+        steps.push_back([self, rows, columns](Completion next) {
+            if (self)
+                self->setScreenGrid(rows, columns, std::move(next));
+        });
+    }
     steps.push_back([self, displays](Completion next) {
         if (self)
             self->applyDisplayBlueprints(*displays, std::move(next));

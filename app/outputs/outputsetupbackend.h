@@ -223,6 +223,9 @@ private:
     // the default colour (opaque black), then five colours, in turn.
     static QColor defaultTestGridColor(int number);
     void removeDisplay(OutputProjectionID id, Completion done);
+    // keepNoGrid: a set-up without a grid (0 x 0) is applied as it is, no
+    // display, instead of with one cell.
+    void applySetup(const OutputSetupBlueprint& blueprint, bool keepNoGrid, Completion done);
     void applyDisplayBlueprints(const std::vector<OutputDisplayBlueprint>& blueprints, Completion next);
     void applyCanvasSize(int width, int height, bool always);
     OutputDisplayBackend* displayFor(OutputProjectionID id) const;

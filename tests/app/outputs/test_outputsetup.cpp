@@ -172,6 +172,30 @@ TEST_F(OutputSetupTest, EveryChangeIsOneStepThatUndoAndRedoPutBackExactly)
     EXPECT_EQ(fake.doubleAttachCount, 0);
 }
 
+// A change made before the set-up has a grid (the test card of a new
+// project) undoes to the set-up without a grid, not to one with a cell.
+TEST_F(OutputSetupTest, AStateFromBeforeTheFirstGridComesBackWithoutOne)
+{
+    setup->toggleShowTestCard(true);
+    ASSERT_TRUE(replay(true));
+    EXPECT_FALSE(setup->showTestCard());
+    EXPECT_EQ(setup->screenRows(), 0);
+    EXPECT_EQ(setup->screenColumns(), 0);
+    EXPECT_TRUE(setup->displays().isEmpty());
+    ASSERT_TRUE(replay(false));
+    EXPECT_TRUE(setup->showTestCard());
+    EXPECT_TRUE(setup->displays().isEmpty());
+
+    // With a grid made since, the undo takes its displays away.
+    ASSERT_TRUE(grid(1, 2));
+    ASSERT_TRUE(endUndoStep());
+    ASSERT_TRUE(replay(true));
+    EXPECT_TRUE(setup->displays().isEmpty());
+    EXPECT_EQ(setup->screenRows(), 0);
+    ASSERT_TRUE(replay(false));
+    EXPECT_EQ(setup->displays().size(), 2);
+}
+
 // A drag of a display, a slider or a handle: one step, the state before the
 // press, however many values went by; a new press is a new step.
 TEST_F(OutputSetupTest, OneMousePressRecordsOneUndoStep)
