@@ -13,7 +13,6 @@
 #include "app/Canevas/ov_glevent.h"
 #include "app/Effects/effecttogglewidget.h"
 #include "app/Groups/playergroupobject.h"
-#include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
@@ -21,7 +20,6 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/media/mediacontroller.h"
 #include "app/outputs/outputsetupbackend.h"
-#include "src/core/base/gldriverpin.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -384,14 +382,5 @@ TEST_F(UndoSession, TheCanvasHeaderShowsTheOutputSetUpSize)
 
 int main(int argc, char** argv)
 {
-    OV2::pinGlDriverForLeakCheck();
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    OV2::registerMetaTypes();
-    OV2::registerQmlTypes();
-    OV_Orvane app(argc, argv);
-    app.connectInternalSignals();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return OV2::test::runWithApplication(argc, argv);
 }
