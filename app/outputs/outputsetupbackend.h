@@ -168,6 +168,7 @@ public slots:
     void openAllAssignedDisplays();
     void saveCurrentStateAsMainBackup();
     void restoreFromMainBackupState();
+    // The dialog's Undo: the last step of the program's history.
     void restoreLastUndoableState();
     bool isDestinationUsedByADisplay(QVariant destination) const;
     bool isDirty() const;
