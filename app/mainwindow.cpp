@@ -963,14 +963,7 @@ void MainWindow::createSources()
         if (OV2::SequenceManager::exists())
             for (const OV2::GroupObject* object : OV2::SequenceManager::instance()->selectedPlayersOfEditedSequence())
                 players.push_back(OV2::MediaController::playerOf(*object));
-        auto left = std::make_shared<std::size_t>(players.size() + 1);
-        auto step = [left, done] {
-            if (--*left == 0 && done)
-                done();
-        };
-        for (const OV2::ConnectedPlayer& player : players)
-            controller->attachSourceToPlayer(id, player, step);
-        step();
+        controller->pushAttachment(id, std::move(players), true, std::move(done));
     });
     // The undoable edits the canvas records.
     {
@@ -978,12 +971,12 @@ void MainWindow::createSources()
     }
     // Media dropped on the canvas goes to the player under the mouse.
     OV_GLEvent::setMediaAssigner([controller](const QStringList& files, OV2::SceneID scene, OV2::RenderGroupID group,
-                                              OV2::SceneObjectID object) {
+                                              OV2::SceneObjectID object, bool newPlayer) {
         const OV2::ConnectedPlayer player{scene, group, object};
         if (files.size() == 1)
-            controller->addFileSourceToPlayer(files.front(), player);
+            controller->addFileSourceToPlayer(files.front(), player, newPlayer);
         else
-            controller->addPlaylistOfFilesToPlayer(files, player);
+            controller->addPlaylistOfFilesToPlayer(files, player, newPlayer);
     });
     OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
     runWhenInitialized([controller, engine] {
@@ -1014,6 +1007,8 @@ void MainWindow::setRenderingResolution(int width, int height)
         OV2::OutputSetupBackend::instance()->clampRenderingResolution(width, height);
     if (m_projectionManager)
         m_projectionManager->setRenderedTextureSize(width, height);
+    if (m_canvas)
+        m_canvas->setRenderingResolution(width, height);
     if (m_glManager)
         m_glManager->setRenderingResolution(QSize(width, height));
     if (m_stats)

@@ -131,12 +131,14 @@ public:
                                                      float playerAspectRatio);
     static OV2::ShapeGroupMap groupMapFor(OV2::MappingID mapping);
     void finishShapeDragIn();
-    void assignDroppedMedia(OV2::MappingGeoObjectID shape);
+    // newPlayer: the drop made the player (its media joins that step).
+    void assignDroppedMedia(OV2::MappingGeoObjectID shape, bool newPlayer = false);
     // Where dropped files go: the application installs the media side's
-    // call (files, and the player's sequence, render group and scene
-    // object); empty: a drop on a player is logged and changes nothing.
+    // call (files, the player's sequence, render group and scene object,
+    // and whether the drop made the player); empty: a drop on a player is
+    // logged and changes nothing.
     using MediaAssigner = std::function<void(const QStringList&, OV2::SceneID, OV2::RenderGroupID,
-                                             OV2::SceneObjectID)>;
+                                             OV2::SceneObjectID, bool newPlayer)>;
     static void setMediaAssigner(MediaAssigner assigner);
 
     // ---- point-to-point faces

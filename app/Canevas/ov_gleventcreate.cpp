@@ -268,7 +268,7 @@ void OV_GLEvent::dropEvent(QDropEvent* event)
             else
                 createShapeAt(3, m_currentPos, 4, [this](MappingGeoObjectID id) {
                     if (!id.isNull())
-                        assignDroppedMedia(id);
+                        assignDroppedMedia(id, true);
                 });
         } else if (first.contains(projectExtension)) {
             emit m_widget->openFileRequest(first);
@@ -287,7 +287,7 @@ void OV_GLEvent::dropEvent(QDropEvent* event)
     }
 }
 
-void OV_GLEvent::assignDroppedMedia(MappingGeoObjectID shape)
+void OV_GLEvent::assignDroppedMedia(MappingGeoObjectID shape, bool newPlayer)
 {
     if (SequenceManager::exists())
         SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& sequence) {
@@ -299,7 +299,8 @@ void OV_GLEvent::assignDroppedMedia(MappingGeoObjectID shape)
                 return;
             }
             if (mediaAssigner())
-                mediaAssigner()(m_droppedFiles, sequence.id(), group->renderGroupID(), object->sceneObjectID);
+                mediaAssigner()(m_droppedFiles, sequence.id(), group->renderGroupID(), object->sceneObjectID,
+                                newPlayer);
             else
                 qWarning().noquote() << "OV_GLEvent: dropped media cannot be given to a player here";
         });

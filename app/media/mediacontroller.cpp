@@ -3,12 +3,15 @@
 #include "app/SaveLoad/projectloadingregistry.h"
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Actions/attachsourceaction.h"
+#include "app/Actions/createfaceaction.h"
 #include "app/Actions/scaleplayertoaspectratioaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -582,27 +585,36 @@ float MediaController::aspectRatioOf(MediaID id) const
     return width > 0 && height > 0 ? float(width) / float(height) : 1280.0f / 720.0f;
 }
 
-void MediaController::attachDroppedSource(OV_Source& source, const ConnectedPlayer& player)
+void MediaController::attachDroppedSource(OV_Source& source, const ConnectedPlayer& player, bool newPlayer)
 {
-    // The player takes the media's shape (undoable); being attached is not
-    // part of that step.
-    if (GroupObject* object = findPlayer(player))
-        if (object->kind() == 3 && UndoRedoStack::exists())
-            UndoRedoStack::instance()->pushAction(std::make_unique<ScalePlayerToAspectRatioAction>(
-                                                      object->mappingID(), object->mappingGeoObjectID(),
-                                                      aspectRatioOf(source.mediaId())),
-                                                  false);
-    source.assignToPlayer(player, [this] {
+    UndoRedoStack* stack = UndoRedoStack::exists() ? UndoRedoStack::instance() : nullptr;
+    GroupObject* object = findPlayer(player);
+    // The media loads after the drop: the drop that made the player joins
+    // the making while that is still the newest step.
+    bool joinsMaking = false;
+    if (newPlayer && stack && object && !stack->doneActions().empty())
+        if (const auto* made = dynamic_cast<const CreateFaceAction*>(stack->doneActions().front()))
+            joinsMaking = made->shapeId() == object->mappingGeoObjectID();
+    // The player takes the media's shape and shows it, in one step.
+    bool reshaped = false;
+    if (object && object->kind() == 3 && stack) {
+        auto reshape = std::make_unique<ScalePlayerToAspectRatioAction>(
+            object->mappingID(), object->mappingGeoObjectID(), aspectRatioOf(source.mediaId()));
+        reshape->setStandsAlone(!joinsMaking);
+        stack->pushAction(std::move(reshape), false);
+        reshaped = true;
+    }
+    pushAttachment(source.mediaId(), {player}, !reshaped && !joinsMaking, [this] {
         if (m_panel)
             m_panel->refreshPreviews();
     });
 }
 
-void MediaController::addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player)
+void MediaController::addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player, bool newPlayer)
 {
-    addFileSource(path, MediaID(), [this, player](MediaID id) {
+    addFileSource(path, MediaID(), [this, player, newPlayer](MediaID id) {
         if (OV_Source* source = findSource(id))
-            attachDroppedSource(*source, player);
+            attachDroppedSource(*source, player, newPlayer);
     }, MediaID());
 }
 
@@ -628,10 +640,13 @@ void MediaController::fillPlaylistWithFiles(const QStringList& paths, OV_SourceP
     (*step)(0);
 }
 
-void MediaController::addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player)
+void MediaController::addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player,
+                                                 bool newPlayer)
 {
-    addPlaylistSource([this, paths, player](OV_SourcePlaylist& playlist) {
-        fillPlaylistWithFiles(paths, playlist, [this, player](OV_SourcePlaylist& p) { attachDroppedSource(p, player); });
+    addPlaylistSource([this, paths, player, newPlayer](OV_SourcePlaylist& playlist) {
+        fillPlaylistWithFiles(paths, playlist, [this, player, newPlayer](OV_SourcePlaylist& p) {
+            attachDroppedSource(p, player, newPlayer);
+        });
     }, MediaID());
 }
 
@@ -1271,6 +1286,43 @@ bool MediaController::attachSourceToPlayer(MediaID id, const ConnectedPlayer& pl
     if (!matched && done)
         done();
     return matched;
+}
+
+void MediaController::detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player)
+{
+    for (OV_Source* s : m_sources)
+        if (s->mediaId() == id && s->isConnectedTo(player))
+            s->disconnectFromPlayer(player);
+    if (m_panel)
+        m_panel->refreshPreviews();
+}
+
+void MediaController::pushAttachment(MediaID id, std::vector<ConnectedPlayer> players, bool standsAlone,
+                                     std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done)
+            done();
+    };
+    if (players.empty()) {
+        finish();
+        return;
+    }
+    if (!UndoRedoStack::exists()) {
+        const std::function<void()> all = metaCallback(int(players.size()), finish);
+        for (const ConnectedPlayer& player : players)
+            attachSourceToPlayer(id, player, all);
+        return;
+    }
+    auto action = std::make_unique<AttachSourceAction>(this, id, std::move(players));
+    action->setStandsAlone(standsAlone);
+    // The first redo's completion: the players show the source.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(action.get(), &UndoRedoAction::actionDone, this, [once, finish] {
+        QObject::disconnect(*once);
+        finish();
+    });
+    UndoRedoStack::instance()->pushAction(std::move(action), false);
 }
 
 } // namespace OV2

@@ -108,8 +108,11 @@ public:
     void addSpoutSyphonSource(SourceCallback callback, MediaID requested, MediaID playlist);
     void addTextSource(SourceCallback callback, MediaID requested, MediaID playlist);
     void addPlaylistSource(std::function<void(OV_SourcePlaylist&)> callback, MediaID requested);
-    void addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player);
-    void addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player);
+    // A file (or a playlist of files) dropped on a player: the player takes
+    // the media's shape and shows it, one undo step; with newPlayer (the
+    // drop made the player) the step is the one that made it.
+    void addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player, bool newPlayer = false);
+    void addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player, bool newPlayer = false);
 
     // ---- Removing.
     void deleteSources(const std::list<MediaID>& ids);
@@ -145,6 +148,13 @@ public:
     OV_Source* sourceOfPlayer(const ConnectedPlayer& player) const;
     std::vector<OV_Source*> sourcesOfSequence(SceneID scene) const;
     bool attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done);
+    // The player no longer shows the source (nothing when it did not).
+    void detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player);
+    // Attaches the source to the players as one undo step (at once where
+    // there is no undo history); done runs when they show it. A step that
+    // does not stand alone joins the one before it.
+    void pushAttachment(MediaID id, std::vector<ConnectedPlayer> players, bool standsAlone,
+                        std::function<void()> done);
     GroupObject* findPlayer(const ConnectedPlayer& player) const;
     static ConnectedPlayer playerOf(const AbstractGroupObject& object);
     // The sequence shown on the outputs, as last reported.
@@ -186,7 +196,7 @@ private:
     void connectPlaylistBin(OV_PlaylistBin* bin, MediaID playlist);
     void fillPlaylistWithFiles(const QStringList& paths, OV_SourcePlaylist& playlist,
                                std::function<void(OV_SourcePlaylist&)> done);
-    void attachDroppedSource(OV_Source& source, const ConnectedPlayer& player);
+    void attachDroppedSource(OV_Source& source, const ConnectedPlayer& player, bool newPlayer);
     float aspectRatioOf(MediaID id) const;
     void deleteOne(MediaID id);
     void applyRestartSettings(OV_Source& source, const SourceBlueprint& bp);

@@ -1,5 +1,7 @@
 #include "app/outputs/outputsetupbackend.h"
 
+#include "app/Actions/outputsetupaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace OV2 {
 
@@ -95,6 +98,14 @@ OutputSetupBackend::OutputSetupBackend(OutputProjections* projections, int maxTe
         connect(m_projections, &OutputProjections::showTestCardChanged, this, &OutputSetupBackend::showTestCardChanged);
         connect(m_projections, &OutputProjections::projectionRecreated, this, &OutputSetupBackend::onProjectionRecreated);
     }
+    m_undoStepQuiet = new QTimer(this);
+    m_undoStepQuiet->setSingleShot(true);
+    m_undoStepQuiet->setInterval(undoStepQuietMs);
+    connect(m_undoStepQuiet, &QTimer::timeout, this, [this] {
+        // A drag's step stays open until the button is released.
+        if (!m_mouseButtonHeld)
+            m_openUndoStep = nullptr;
+    });
     qApp->installEventFilter(this);
     updateQScreenMap();
     if (MainWindow* window = MainWindow::existing())
@@ -251,34 +262,58 @@ void OutputSetupBackend::toggleShowTestCard(bool show)
 
 // ----- Undo and backup -----
 
+bool OutputSetupBackend::hasOpenUndoStep() const
+{
+    if (!m_openUndoStep || !UndoRedoStack::exists())
+        return false;
+    const std::deque<UndoRedoAction*>& done = UndoRedoStack::instance()->doneActions();
+    return !done.empty() && done.front() == m_openUndoStep.data();
+}
+
 void OutputSetupBackend::pushUndoState()
 {
-    // One mouse press records one state: the one before the drag.
-    if (m_applyingBlueprint || (m_mouseButtonHeld && m_undoRecordedDuringPress))
+    // The step is on the history from the first change on, so an undo at
+    // any moment finds it. Changes that follow closely (the ticks of a drag,
+    // the later links of a change's chain) join it while it is the newest
+    // step: until the button is released and no change came for a moment.
+    if (m_applyingBlueprint || !m_recordsUndoSteps || !UndoRedoStack::exists())
         return;
-    m_undoStates.push_front(toBlueprint());
-    if (m_mouseButtonHeld)
-        m_undoRecordedDuringPress = true;
-    while (m_undoStates.size() > 10)
-        m_undoStates.pop_back();
+    m_undoStepQuiet->start();
+    if (hasOpenUndoStep())
+        return;
+    UndoRedoStack* stack = UndoRedoStack::instance();
+    if (stack->isUndoingOrRedoing())
+        return;
+    auto step = std::make_unique<OutputSetupAction>(toBlueprint());
+    m_openUndoStep = step.get();
+    stack->pushAction(std::move(step), true);
+}
+
+void OutputSetupBackend::applyRecordedState(const OutputSetupBlueprint& state, Completion done)
+{
+    // What comes after an undo or a redo is a step of its own.
+    m_openUndoStep = nullptr;
+    m_undoStepQuiet->stop();
+    QPointer<OutputSetupBackend> self(this);
+    // A state from before the first grid comes back without one.
+    applySetup(state, true, [self, done] {
+        if (self && self->m_hooks.setProjectModified)
+            self->m_hooks.setProjectModified(true);
+        call(done);
+    });
 }
 
 void OutputSetupBackend::restoreLastUndoableState()
 {
-    if (m_undoStates.empty())
-        return;
-    OutputSetupBlueprint state = std::move(m_undoStates.front());
-    m_undoStates.pop_front();
-    initializeFromBlueprint(state, {});
+    if (UndoRedoStack::exists())
+        UndoRedoStack::instance()->undoLastDoneAction();
 }
 
 void OutputSetupBackend::saveCurrentStateAsMainBackup()
 {
     QTimer::singleShot(500, this, [this] {
         m_mainBackup = std::make_unique<OutputSetupBlueprint>(toBlueprint());
-        m_undoStates.clear();
         m_mouseButtonHeld = false;
-        m_undoRecordedDuringPress = false;
         m_projectModifiedAtBackup = m_hooks.isProjectModified && m_hooks.isProjectModified();
     });
 }
@@ -294,9 +329,12 @@ void OutputSetupBackend::restoreFromMainBackupState()
 {
     if (!m_mainBackup || m_applyingBlueprint)
         return;
+    // Going back to the backup is one undo step of its own.
+    m_openUndoStep = nullptr;
+    pushUndoState();
+    m_openUndoStep = nullptr;
     if (m_projections)
         m_projections->deleteAllProjectionWindows();
-    m_undoStates.clear();
     const OutputSetupBlueprint backup = *m_mainBackup;
     initializeFromBlueprint(backup, [this] {
         m_mainBackup = std::make_unique<OutputSetupBlueprint>(toBlueprint());
@@ -329,7 +367,8 @@ bool OutputSetupBackend::eventFilter(QObject* watched, QEvent* event)
         m_mouseButtonHeld = true;
     } else if (event->type() == QEvent::MouseButtonRelease) {
         m_mouseButtonHeld = false;
-        m_undoRecordedDuringPress = false;
+        if (m_openUndoStep)
+            m_undoStepQuiet->start();
     }
     return false;
 }
@@ -565,6 +604,11 @@ void OutputSetupBackend::onProjectionRecreated(OutputProjectionID id)
 
 void OutputSetupBackend::initializeFromBlueprint(const OutputSetupBlueprint& blueprint, Completion done)
 {
+    applySetup(blueprint, false, std::move(done));
+}
+
+void OutputSetupBackend::applySetup(const OutputSetupBlueprint& blueprint, bool keepNoGrid, Completion done)
+{
     m_applyingBlueprint = true;
     if (m_projections)
         m_projections->setShowTestCard(blueprint.showTestCard);
@@ -590,10 +634,30 @@ void OutputSetupBackend::initializeFromBlueprint(const OutputSetupBlueprint& blu
     QPointer<OutputSetupBackend> self(this);
     auto displays = std::make_shared<std::vector<OutputDisplayBlueprint>>(blueprint.displays);
     std::deque<SequentialStep> steps;
-    steps.push_back([self, rows, columns](Completion next) {
-        if (self)
-            self->setScreenGrid(rows, columns, std::move(next));
-    });
+    if (keepNoGrid && rows == 0 && columns == 0) {
+        // The set-up as it is before its first grid: no display at all.
+        displays->clear();
+        steps.push_back([self](Completion next) {
+            if (!self)
+                return;
+            self->clearDisplays();
+            for (int* count : {&self->m_screenRows, &self->m_screenColumns}) {
+                if (*count == 0)
+                    continue;
+                *count = 0;
+                if (count == &self->m_screenRows)
+                    emit self->screenRowsChanged();
+                else
+                    emit self->screenColumnsChanged();
+            }
+            next();
+        });
+    } else {
+        steps.push_back([self, rows, columns](Completion next) {
+            if (self)
+                self->setScreenGrid(rows, columns, std::move(next));
+        });
+    }
     steps.push_back([self, displays](Completion next) {
         if (self)
             self->applyDisplayBlueprints(*displays, std::move(next));
@@ -695,10 +759,12 @@ void OutputSetupBackend::openOutputs(Completion done)
         steps.push_back([self](Completion next) {
             if (!self)
                 return;
+            // The first grid is where the set-up starts, not an edit.
+            self->m_recordsUndoSteps = false;
             self->setScreenGrid(1, 1, [self, next] {
                 if (!self)
                     return;
-                self->m_undoStates.clear();
+                self->m_recordsUndoSteps = true;
                 next();
             });
         });

@@ -2,9 +2,9 @@
 
 // The controller behind the "Output Setup" dialog. It owns the output
 // displays laid out as a grid of screen rows x columns, the canvas size with
-// its ratio lock and limits, and the test-card switch; it keeps an undo
-// history of whole set-up states (ten at most, one per mouse press) and a
-// main backup that Cancel returns to, applies stored set-ups and opens every
+// its ratio lock and limits, and the test-card switch; every change is one
+// step of the program's undo history (one per mouse press), and a main
+// backup is what Cancel returns to; it applies stored set-ups and opens every
 // display on its destination. It also knows the connected screens, their
 // identification windows, the destinations and the resolution presets.
 // Everything runs on the GUI thread.
@@ -24,17 +24,18 @@
 #include <QVariantMap>
 #include <QVector2D>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 class QScreen;
+class QTimer;
 
 namespace OV2 {
 
 class OutputDisplayBackend;
+class UndoRedoAction;
 class ScreenResolution;
 class DisplayIdentificatorDialog;
 
@@ -98,14 +99,22 @@ public:
     bool showTestCard() const;
     bool screensIdentificatorShowed() const { return m_screensIdentificatorShowed; }
     bool isApplyingBlueprint() const { return m_applyingBlueprint; }
-    std::size_t undoStateCount() const { return m_undoStates.size(); }
     bool hasMainBackup() const { return m_mainBackup != nullptr; }
+    // Whether the newest undo step is still taking the set-up's changes.
+    bool hasOpenUndoStep() const;
+    // How long after its last change (and the mouse's release) a step takes
+    // no more changes.
+    static constexpr int undoStepQuietMs = 250;
 
     // Applies a whole set-up; done runs once, when every display has it.
     void initializeFromBlueprint(const OutputSetupBlueprint& blueprint, Completion done);
     OutputSetupBlueprint toBlueprint() const;
-    // Records the current state before a change (see the .cpp for grouping).
+    // Called before every change: records the state before it as a new undo
+    // step, unless the newest step is still open (see the .cpp).
     void pushUndoState();
+    // An undo or a redo: applies the recorded state, marks the project
+    // modified, then done.
+    void applyRecordedState(const OutputSetupBlueprint& state, Completion done);
     // Makes sure a grid exists, opens the displays; done runs at once.
     void openOutputs(Completion done);
     // Limits a requested rendering size to what the canvas may be.
@@ -159,6 +168,7 @@ public slots:
     void openAllAssignedDisplays();
     void saveCurrentStateAsMainBackup();
     void restoreFromMainBackupState();
+    // The dialog's Undo: the last step of the program's history.
     void restoreLastUndoableState();
     bool isDestinationUsedByADisplay(QVariant destination) const;
     bool isDirty() const;
@@ -214,6 +224,9 @@ private:
     // the default colour (opaque black), then five colours, in turn.
     static QColor defaultTestGridColor(int number);
     void removeDisplay(OutputProjectionID id, Completion done);
+    // keepNoGrid: a set-up without a grid (0 x 0) is applied as it is, no
+    // display, instead of with one cell.
+    void applySetup(const OutputSetupBlueprint& blueprint, bool keepNoGrid, Completion done);
     void applyDisplayBlueprints(const std::vector<OutputDisplayBlueprint>& blueprints, Completion next);
     void applyCanvasSize(int width, int height, bool always);
     OutputDisplayBackend* displayFor(OutputProjectionID id) const;
@@ -235,8 +248,11 @@ private:
     std::unique_ptr<OutputSetupBlueprint> m_mainBackup;
     bool m_projectModifiedAtBackup = false;
     bool m_mouseButtonHeld = false;
-    bool m_undoRecordedDuringPress = false;
-    std::deque<OutputSetupBlueprint> m_undoStates;
+    // The newest undo step while it takes changes, and what closes it.
+    QPointer<UndoRedoAction> m_openUndoStep;
+    QTimer* m_undoStepQuiet = nullptr;
+    // Off while the first grid is made: no edit of the operator's.
+    bool m_recordsUndoSteps = true;
     bool m_applyingBlueprint = false;
     bool m_screensIdentificatorShowed = false;
     std::vector<DisplayOutline> m_displayOutlines;

@@ -1,5 +1,6 @@
 #include "app/outputs/outputsetupdialog.h"
 
+#include "app/Actions/undoredostack.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
 #include "app/outputs/outputsetupbackend.h"
@@ -19,6 +20,16 @@ static void initOutputResources()
 namespace OV2 {
 
 namespace {
+
+// Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z, the main window's keys.
+bool isUndoOrRedo(const QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        return true;
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    return (event->key() == Qt::Key_Y && mods == Qt::ControlModifier)
+           || (event->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier));
+}
 
 ProjectionManager* setupDialogProjections()
 {
@@ -136,8 +147,7 @@ bool OutputSetupDialog::eventFilter(QObject* watched, QEvent* event)
     // The override goes to the document's focused item, whichever it is:
     // accepted here, the key goes to no program-wide shortcut and comes to
     // the view, then to keyPressEvent, as a key press.
-    if (event->type() == QEvent::ShortcutOverride && isActiveWindow()
-        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+    if (event->type() == QEvent::ShortcutOverride && isActiveWindow() && isUndoOrRedo(static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
@@ -151,9 +161,15 @@ void OutputSetupDialog::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::Undo)) {
-        if (OutputSetupBackend* setup = backend())
-            setup->restoreLastUndoableState();
+    // The set-up's changes are steps of the program's history: its keys
+    // undo and redo them here as in the main window.
+    if (isUndoOrRedo(event)) {
+        if (UndoRedoStack::exists()) {
+            if (event->matches(QKeySequence::Undo))
+                UndoRedoStack::instance()->undoLastDoneAction();
+            else
+                UndoRedoStack::instance()->redoLastUndoneAction();
+        }
         event->accept();
         return;
     }

@@ -11,6 +11,7 @@
 #include "app/Effects/effectspanel.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
 #include "app/sequences/sequencebackend.h"
@@ -19,6 +20,7 @@
 #include "app/qmlregistration.h"
 #include "app/settings.h"
 #include "src/core/base/glcontextguard.h"
+#include "src/core/base/gldriverpin.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
@@ -183,5 +185,22 @@ protected:
 
     std::unique_ptr<MainWindow> window;
 };
+
+// The main of a program whose tests build main windows: the application
+// object of the program, as main() makes it, with its GUI-thread calls
+// connected (the render side's completions come back through them).
+inline int runWithApplication(int argc, char** argv)
+{
+    pinGlDriverForLeakCheck();
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    registerMetaTypes();
+    registerQmlTypes();
+    OV_Orvane app(argc, argv);
+    app.connectInternalSignals();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
 
 } // namespace OV2::test

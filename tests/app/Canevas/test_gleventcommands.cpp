@@ -251,11 +251,13 @@ TEST_F(GLEventCommands, DroppedMediaGoesToThePlayerUnderTheMouse)
         SceneObjectID object;
     };
     std::vector<Given> given;
-    OV_GLEvent::setMediaAssigner([&](const QStringList& files, SceneID scene, RenderGroupID rg, SceneObjectID object) {
-        EXPECT_EQ(scene, sceneId);
-        EXPECT_EQ(rg, group->renderGroupID());
-        given.push_back({files, object});
-    });
+    OV_GLEvent::setMediaAssigner(
+        [&](const QStringList& files, SceneID scene, RenderGroupID rg, SceneObjectID object, bool newPlayer) {
+            EXPECT_EQ(scene, sceneId);
+            EXPECT_EQ(rg, group->renderGroupID());
+            EXPECT_FALSE(newPlayer) << "the player was there";
+            given.push_back({files, object});
+        });
     std::unique_ptr<QMimeData> one(mimeWith({QUrl::fromLocalFile("/media/clip.MP4")}));
     dropAt(one.get(), pixel({0.6f, 0.3f}));
     ASSERT_EQ(given.size(), 1u);
@@ -397,9 +399,11 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
     installCreateFace();
     QStringList assigned;
     SceneObjectID assignedTo;
-    OV_GLEvent::setMediaAssigner([&](const QStringList& files, SceneID, RenderGroupID, SceneObjectID object) {
+    bool madeByTheDrop = false;
+    OV_GLEvent::setMediaAssigner([&](const QStringList& files, SceneID, RenderGroupID, SceneObjectID object, bool newPlayer) {
         assigned = files;
         assignedTo = object;
+        madeByTheDrop = newPlayer;
     });
     const float ratio = 16.0f / 9.0f;
     struct Case
@@ -469,6 +473,7 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
             << "drawn in the current group";
         if (c.made == MappingGeoObjectKind::Player) {
             EXPECT_EQ(assignedTo, group->findGroupObject(made)->sceneObjectID) << "the file goes to the new player";
+            EXPECT_TRUE(madeByTheDrop) << "its media joins the step that made it";
         }
 
         undo->undoLastDoneAction();

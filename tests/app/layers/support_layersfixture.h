@@ -96,19 +96,6 @@ protected:
 
 } // namespace OV2::test
 
-// The main of a program whose tests build main windows: the application
-// object of the program, as main() makes it.
+// The main of a program whose tests build main windows.
 #define ORVANE_LAYERS_TEST_MAIN                                                                                        \
-    int main(int argc, char** argv)                                                                                     \
-    {                                                                                                                  \
-        OV2::pinGlDriverForLeakCheck();                                                                                \
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                 \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
-        OV2::registerMetaTypes();                                                                                      \
-        OV2::registerQmlTypes();                                                                                       \
-        OV_Orvane app(argc, argv);                                                                                     \
-        app.connectInternalSignals();                                                                                  \
-        ::testing::InitGoogleTest(&argc, argv);                                                                        \
-        return RUN_ALL_TESTS();                                                                                        \
-    }
+    int main(int argc, char** argv) { return OV2::test::runWithApplication(argc, argv); }

@@ -1,7 +1,8 @@
 // Sources on the players of a running render pipeline: a source attached to
 // a player shows on it, a deleted source leaves the player blank, a restored
 // source shows on its players again, a player shows one source at a time,
-// and a file dropped on a player takes the media's shape in one undo step.
+// attaching is one undo step that keeps the player, and a file dropped on a
+// player takes the media's shape and shows on it in one undo step.
 
 #include "app/support_playerscene.h"
 #include "app/Actions/undoredostack.h"
@@ -273,7 +274,6 @@ TEST_F(SourcePlayers, AFileDroppedOnAPlayerTakesTheMediaShapeInOneUndoStep)
     // 16 x 4: a ratio of 4.
     controller->addFileSourceToPlayer(image(QStringLiteral("wide.png"), QColor(0, 0, 255), 16, 4), player_);
     ASSERT_TRUE(spinUntil([&] { return controller->sourceOfPlayer(player_) != nullptr; }));
-    ASSERT_EQ(undo->doneCount(), 1u);
     std::vector<Coordinates> after;
     ASSERT_TRUE(spinUntil([&] {
         after = corners();
@@ -283,15 +283,74 @@ TEST_F(SourcePlayers, AFileDroppedOnAPlayerTakesTheMediaShapeInOneUndoStep)
     EXPECT_NEAR((after[0].x + after[2].x) / 2, (before[0].x + before[2].x) / 2, 1e-4f) << "the centre stays";
     EXPECT_NEAR((after[0].y + after[2].y) / 2, (before[0].y + before[2].y) / 2, 1e-4f);
 
+    const MediaID dropped = controller->sourceOfPlayer(player_)->mediaId();
+    const std::vector<Coordinates> reshaped = after;
+    const auto at = [&](const std::vector<Coordinates>& expected) {
+        return spinUntil([&] {
+            after = corners();
+            for (size_t i = 0; i < 4; ++i)
+                if (std::abs(after[i].x - expected[i].x) > 1e-5f || std::abs(after[i].y - expected[i].y) > 1e-5f)
+                    return false;
+            return true;
+        });
+    };
     undo->undoLastDoneAction();
-    ASSERT_TRUE(spinUntil([&] {
-        after = corners();
-        for (size_t i = 0; i < 4; ++i)
-            if (std::abs(after[i].x - before[i].x) > 1e-5f || std::abs(after[i].y - before[i].y) > 1e-5f)
-                return false;
-        return true;
-    })) << "the corners come back";
-    EXPECT_NE(controller->sourceOfPlayer(player_), nullptr) << "the attachment is not part of the step";
+    EXPECT_FALSE(undo->canUndo()) << "the drop is one step";
+    ASSERT_TRUE(at(before)) << "the corners come back";
+    EXPECT_EQ(controller->sourceOfPlayer(player_), nullptr) << "the player shows the file no more";
+    ASSERT_NE(controller->sourceById(dropped), nullptr) << "the source stays in the bin";
+    QString seen;
+    EXPECT_TRUE(blank(seen)) << seen.toStdString();
+
+    undo->redoLastUndoneAction();
+    EXPECT_TRUE(at(reshaped));
+    ASSERT_NE(controller->sourceOfPlayer(player_), nullptr);
+    EXPECT_EQ(controller->sourceOfPlayer(player_)->mediaId(), dropped);
+    EXPECT_TRUE(shows(QColor(0, 0, 255), seen)) << seen.toStdString();
+}
+
+// The sources bin's Attach: one step for the players it names. Undo gives
+// each player the source it showed before, or none, and the player stays;
+// redo attaches again.
+TEST_F(SourcePlayers, AttachingIsOneUndoStepThatKeepsThePlayer)
+{
+    OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
+    OV_Source* green = addImage(image(QStringLiteral("green.png"), QColor(0, 255, 0)));
+    ASSERT_TRUE(red && green);
+    const MediaID redId = red->mediaId(), greenId = green->mediaId();
+    const auto attachWithUndo = [&](MediaID id) {
+        int done = 0;
+        controller->pushAttachment(id, {player_}, true, [&] { ++done; });
+        EXPECT_TRUE(spinUntil([&] { return done > 0; }));
+        EXPECT_EQ(done, 1);
+    };
+    const auto shown = [&] {
+        const OV_Source* s = controller->sourceOfPlayer(player_);
+        return s ? s->mediaId() : MediaID();
+    };
+    QString seen;
+    attachWithUndo(redId);
+    attachWithUndo(greenId);
+    EXPECT_EQ(undo->doneCount(), 2u);
+    EXPECT_EQ(shown(), greenId);
+    ASSERT_TRUE(shows(QColor(0, 255, 0), seen)) << seen.toStdString();
+
+    undo->undoLastDoneAction();
+    EXPECT_EQ(shown(), redId) << "the source shown before comes back";
+    EXPECT_TRUE(shows(QColor(255, 0, 0), seen)) << seen.toStdString();
+    undo->undoLastDoneAction();
+    EXPECT_EQ(shown(), MediaID());
+    EXPECT_TRUE(blank(seen)) << seen.toStdString();
+    EXPECT_EQ(group->findGroupObject(P), playerObject) << "the player stays";
+    EXPECT_EQ(playerObject->blueprint()->mediaID, MediaID());
+
+    undo->redoLastUndoneAction();
+    EXPECT_EQ(shown(), redId);
+    EXPECT_EQ(playerObject->blueprint()->mediaID, redId) << "its record names the source again";
+    undo->redoLastUndoneAction();
+    EXPECT_EQ(shown(), greenId);
+    EXPECT_TRUE(shows(QColor(0, 255, 0), seen)) << seen.toStdString();
+    EXPECT_FALSE(red->isConnectedTo(player_));
 }
 
 TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)

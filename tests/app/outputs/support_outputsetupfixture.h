@@ -1,11 +1,13 @@
 #pragma once
 
-// The output set-up tests' fixture: a set-up over fake projections, with
-// the rendering size and the project's modified mark recorded, and helpers
-// that run an asynchronous operation to its completion.
+// The output set-up tests' fixture: a set-up over fake projections and the
+// program's undo history, with the rendering size and the project's modified
+// mark recorded, and helpers that run an asynchronous operation to its
+// completion.
 
 #include "support_fakeprojections.h"
 
+#include "app/Actions/undoredostack.h"
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputdisplayhandlebackend.h"
 #include "app/outputs/outputsetupbackend.h"
@@ -44,13 +46,32 @@ protected:
         hooks.isGLInitialized = [] { return true; };
         hooks.isProjectModified = [this] { return projectModified; };
         hooks.setProjectModified = [this](bool on) { projectModified = on; };
+        stack = std::make_unique<UndoRedoStack>();
         setup = std::make_unique<OutputSetupBackend>(&fake, 16384, hooks);
     }
 
     void TearDown() override
     {
         setup.reset();
+        stack.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The undo steps recorded and not undone.
+    std::size_t undoSteps() const { return stack->doneCount(); }
+    // Waits until the newest step takes no more changes: the next change is
+    // a step of its own.
+    bool endUndoStep() { return waitUntil([&] { return !setup->hasOpenUndoStep(); }, 5000); }
+    // Undoes (or redoes) one step and waits until the set-up has it.
+    bool replay(bool undo)
+    {
+        if (undo)
+            stack->undoLastDoneAction();
+        else
+            stack->redoLastUndoneAction();
+        const bool ok = waitUntil([&] { return !setup->isApplyingBlueprint() && fake.pending() == 0; });
+        settle();
+        return ok;
     }
 
     // Runs op with a counted continuation and waits until it was called and
@@ -113,6 +134,7 @@ protected:
     }
 
     FakeProjections fake;
+    std::unique_ptr<UndoRedoStack> stack;
     std::unique_ptr<OutputSetupBackend> setup;
     std::vector<QSize> renderSizes;
     bool projectModified = false;

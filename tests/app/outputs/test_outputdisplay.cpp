@@ -67,12 +67,14 @@ TEST_F(OutputSetupTest, SmallGeometryIsStoredAtLeastHundredPixels)
     EXPECT_EQ(changed.count(), 1);
 
     // The same rectangle again: nothing but the continuation.
-    const std::size_t undo = setup->undoStateCount();
+    ASSERT_TRUE(endUndoStep());
+    const std::size_t undo = undoSteps();
     int calls = 0;
     ASSERT_TRUE(run([&](std::function<void()> done) { d->setGeometry(QRect(10, 20, 100, 100), done); }, &calls));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(setup->undoStateCount(), undo);
+    EXPECT_EQ(undoSteps(), undo);
+    EXPECT_FALSE(setup->hasOpenUndoStep());
 }
 
 TEST_F(OutputSetupTest, ResizingKeepsHandlesInPlaceRelativeToTheDisplay)
@@ -219,14 +221,16 @@ TEST_F(OutputSetupTest, HandleWriteOfTheSameCoordinatesDoesNothing)
     OutputDisplayHandleBackend* handle = display(0)->warpingHandleList().at(0);
     QSignalSpy moved(handle, &OutputDisplayHandleBackend::coordinatesChanged);
     const int callsBefore = fake.calls.size();
-    const std::size_t undo = setup->undoStateCount();
+    ASSERT_TRUE(endUndoStep());
+    const std::size_t undo = undoSteps();
     int calls = 0;
     ASSERT_TRUE(run([&](std::function<void()> done) { handle->setCoordinates(handle->coordinates(), false, done); },
                     &calls));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(moved.count(), 0);
     EXPECT_EQ(fake.calls.size(), callsBefore);
-    EXPECT_EQ(setup->undoStateCount(), undo);
+    EXPECT_EQ(undoSteps(), undo);
+    EXPECT_FALSE(setup->hasOpenUndoStep());
 
     // Forced: the projection moves the point and the signal follows.
     ASSERT_TRUE(run([&](std::function<void()> done) { handle->setCoordinates(handle->coordinates(), true, done); }));

@@ -1,5 +1,6 @@
-// The output set-up: canvas size and limits, screen grid, undo (ten steps,
-// one per mouse press), the main backup, overlaps, outlines and magnets.
+// The output set-up: canvas size and limits, screen grid, its changes as
+// steps of the program's undo history (one per mouse press), the main
+// backup, overlaps, outlines and magnets.
 
 #include "support_outputsetupfixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(OutputSetupTest, OpenOutputsMakesOneDisplayAndTakesTheBackupLater)
     ASSERT_EQ(setup->displays().size(), 1);
     EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(display(0)->name(), "(no display)");
-    EXPECT_EQ(setup->undoStateCount(), 0u);
+    EXPECT_EQ(undoSteps(), 0u) << "the first grid is where the set-up starts, no edit";
     EXPECT_FALSE(setup->hasMainBackup());
     EXPECT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
     EXPECT_FALSE(setup->isDirty());
@@ -51,13 +52,15 @@ TEST_F(OutputSetupTest, OpenOutputsMakesOneDisplayAndTakesTheBackupLater)
 TEST_F(OutputSetupTest, ScreenRowsBelowOneGiveOneAndTheSameCountOnlyCallsBack)
 {
     ASSERT_TRUE(grid(1, 1));
+    ASSERT_TRUE(endUndoStep());
     QSignalSpy rows(setup.get(), &OutputSetupBackend::screenRowsChanged);
-    const std::size_t undo = setup->undoStateCount();
+    const std::size_t undo = undoSteps();
     int calls = 0;
     ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(1, done); }, &calls));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(rows.count(), 0);
-    EXPECT_EQ(setup->undoStateCount(), undo);
+    EXPECT_EQ(undoSteps(), undo);
+    EXPECT_FALSE(setup->hasOpenUndoStep());
     ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(0, done); }));
     EXPECT_EQ(setup->screenRows(), 1);
 }
@@ -110,54 +113,121 @@ TEST_F(OutputSetupTest, ClampRenderingResolutionNeverGrowsAnAxis)
     EXPECT_EQ(h, 600);
 }
 
-TEST_F(OutputSetupTest, CanvasChangeUndoes)
+TEST_F(OutputSetupTest, CanvasChangeUndoesAndRedoes)
 {
     setup->setCanvasResolution(1280, 720);
-    ASSERT_EQ(setup->undoStateCount(), 1u);
-    setup->restoreLastUndoableState();
-    settle();
+    ASSERT_EQ(undoSteps(), 1u);
+    ASSERT_TRUE(replay(true));
     EXPECT_EQ(setup->canvasWidth(), 1920);
     EXPECT_EQ(setup->canvasHeight(), 1080);
-    EXPECT_EQ(setup->undoStateCount(), 0u);
+    EXPECT_EQ(renderSizes.back(), QSize(1920, 1080)) << "the rendering follows";
+    EXPECT_TRUE(projectModified);
+    ASSERT_TRUE(replay(false));
+    EXPECT_EQ(setup->canvasWidth(), 1280);
+    EXPECT_EQ(setup->canvasHeight(), 720);
+    EXPECT_EQ(renderSizes.back(), QSize(1280, 720));
 }
 
-TEST_F(OutputSetupTest, UndoKeepsTenStates)
+// Every kind of change is one step of the history: undone one by one, each
+// gives back the set-up as it was before it, and redone they give back,
+// exactly, the set-up that was undone.
+TEST_F(OutputSetupTest, EveryChangeIsOneStepThatUndoAndRedoPutBackExactly)
 {
-    for (int k = 1; k <= 11; ++k)
-        setup->setCanvasResolution(1000 + k, 500);
-    EXPECT_EQ(setup->undoStateCount(), 10u);
-    for (int k = 0; k < 10; ++k) {
-        setup->restoreLastUndoableState();
-        settle();
+    ASSERT_TRUE(grid(1, 1));
+    ASSERT_TRUE(endUndoStep());
+    const std::vector<std::pair<const char*, std::function<void(std::function<void()>)>>> changes{
+        {"canvas", [&](std::function<void()> done) { setup->setCanvasResolution(1280, 720); done(); }},
+        {"ratio lock", [&](std::function<void()> done) { setup->setCanvasKeepRatio(true); done(); }},
+        {"test card", [&](std::function<void()> done) { setup->toggleShowTestCard(true); done(); }},
+        {"rows", [&](std::function<void()> done) { setup->setScreenRows(2, done); }},
+        {"geometry", [&](std::function<void()> done) { display(1)->setGeometry(QRect(40, 1200, 1280, 720), done); }},
+        {"soft edge", [&](std::function<void()> done) { display(0)->setIsSoftEdgeToggled(true); done(); }},
+        {"gamma", [&](std::function<void()> done) { display(0)->setGammaCorrection(1.5f); done(); }},
+        {"warping", [&](std::function<void()> done) { display(0)->setWarpingColumnsNumber(3, done); }},
+        {"handle", [&](std::function<void()> done) {
+             display(0)->warpingHandleList().at(2)->setCoordinates(QVector2D(300, 200), false, done);
+         }},
+    };
+    const std::size_t base = undoSteps();
+    std::vector<OutputSetupBlueprint> states{setup->toBlueprint()};
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run(change));
+        ASSERT_TRUE(endUndoStep());
+        EXPECT_EQ(undoSteps(), base + states.size()) << "one step";
+        states.push_back(setup->toBlueprint());
+        EXPECT_NE(states.back(), states[states.size() - 2]) << "the change changed nothing";
     }
-    EXPECT_EQ(setup->undoStateCount(), 0u);
-    // The oldest state kept is the one after the first change.
-    EXPECT_EQ(setup->canvasWidth(), 1001);
-    setup->restoreLastUndoableState();
-    EXPECT_EQ(setup->canvasWidth(), 1001);
+    for (std::size_t k = changes.size(); k > 0; --k) {
+        SCOPED_TRACE(changes[k - 1].first);
+        ASSERT_TRUE(replay(true));
+        EXPECT_EQ(setup->toBlueprint(), states[k - 1]);
+    }
+    EXPECT_EQ(undoSteps(), base);
+    for (std::size_t k = 1; k <= changes.size(); ++k) {
+        SCOPED_TRACE(changes[k - 1].first);
+        ASSERT_TRUE(replay(false));
+        EXPECT_EQ(setup->toBlueprint(), states[k]);
+    }
+    EXPECT_EQ(fake.doubleAttachCount, 0);
 }
 
+// A change made before the set-up has a grid (the test card of a new
+// project) undoes to the set-up without a grid, not to one with a cell.
+TEST_F(OutputSetupTest, AStateFromBeforeTheFirstGridComesBackWithoutOne)
+{
+    setup->toggleShowTestCard(true);
+    ASSERT_TRUE(replay(true));
+    EXPECT_FALSE(setup->showTestCard());
+    EXPECT_EQ(setup->screenRows(), 0);
+    EXPECT_EQ(setup->screenColumns(), 0);
+    EXPECT_TRUE(setup->displays().isEmpty());
+    ASSERT_TRUE(replay(false));
+    EXPECT_TRUE(setup->showTestCard());
+    EXPECT_TRUE(setup->displays().isEmpty());
+
+    // With a grid made since, the undo takes its displays away.
+    ASSERT_TRUE(grid(1, 2));
+    ASSERT_TRUE(endUndoStep());
+    ASSERT_TRUE(replay(true));
+    EXPECT_TRUE(setup->displays().isEmpty());
+    EXPECT_EQ(setup->screenRows(), 0);
+    ASSERT_TRUE(replay(false));
+    EXPECT_EQ(setup->displays().size(), 2);
+}
+
+// A drag of a display, a slider or a handle: one step, the state before the
+// press, however many values went by; a new press is a new step.
 TEST_F(OutputSetupTest, OneMousePressRecordsOneUndoStep)
 {
     ASSERT_TRUE(grid(1, 1));
-    const std::size_t before = setup->undoStateCount();
+    ASSERT_TRUE(endUndoStep());
+    const std::size_t before = undoSteps();
     QWidget target;
     press(&target, QEvent::MouseButtonPress);
-    for (int x = 10; x <= 200; x += 10)
+    for (int x = 10; x <= 200; x += 10) {
         ASSERT_TRUE(run([&](std::function<void()> done) { display(0)->setGeometry(QRect(x, 0, 1920, 1080), done); }));
+        display(0)->setBlendingCurve(EdgeSide::Left, float(x) / 400.0f);
+    }
+    // Held still longer than a step waits: still the same step.
+    QTest::qWait(OutputSetupBackend::undoStepQuietMs + 100);
+    EXPECT_TRUE(setup->hasOpenUndoStep());
+    ASSERT_TRUE(run([&](std::function<void()> done) { display(0)->setGeometry(QRect(220, 0, 1920, 1080), done); }));
     press(&target, QEvent::MouseButtonRelease);
-    EXPECT_EQ(setup->undoStateCount(), before + 1);
-    setup->restoreLastUndoableState();
-    ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint(); }));
-    settle();
+    ASSERT_TRUE(endUndoStep());
+    EXPECT_EQ(undoSteps(), before + 1);
+    ASSERT_TRUE(replay(true));
     EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_FLOAT_EQ(display(0)->blendingCurve(EdgeSide::Left), 0.0f);
+    ASSERT_TRUE(replay(false));
+    EXPECT_EQ(display(0)->geometry(), QRect(220, 0, 1920, 1080));
+    EXPECT_FLOAT_EQ(display(0)->blendingCurve(EdgeSide::Left), 0.5f);
     EXPECT_EQ(fake.doubleAttachCount, 0);
 
-    // A new press is a new step.
     press(&target, QEvent::MouseButtonPress);
     ASSERT_TRUE(run([&](std::function<void()> done) { display(0)->setGeometry(QRect(5, 5, 1920, 1080), done); }));
     press(&target, QEvent::MouseButtonRelease);
-    EXPECT_EQ(setup->undoStateCount(), before + 1);
+    EXPECT_EQ(undoSteps(), before + 2);
 }
 
 TEST_F(OutputSetupTest, GrowingRowsAndColumnsPlacesTheNewDisplays)
@@ -273,7 +343,7 @@ TEST_F(OutputSetupTest, BlueprintWithoutGridGivesOneCell)
     EXPECT_EQ(setup->screenRows(), 1);
     EXPECT_EQ(setup->screenColumns(), 1);
     EXPECT_EQ(setup->displays().size(), 1);
-    EXPECT_EQ(setup->undoStateCount(), 0u);
+    EXPECT_EQ(undoSteps(), 0u) << "a stored set-up applied is no edit";
 }
 
 TEST_F(OutputSetupTest, BlueprintWithABadCanvasUsesFullHd)
@@ -331,12 +401,20 @@ TEST_F(OutputSetupTest, CancelRestoresTheBackupAndOkSeesTheChange)
     settle();
     EXPECT_EQ(setup->screenRows(), 1);
     EXPECT_EQ(setup->displays().size(), 1);
-    EXPECT_EQ(setup->undoStateCount(), 0u);
     EXPECT_FALSE(setup->isDirty());
     // The restored display has its projection again.
     EXPECT_TRUE(fake.state(display(0)->projectionID()).has_value());
     EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(fake.doubleAttachCount, 0);
+
+    // Going back is a step of its own, after the change it took back.
+    EXPECT_EQ(undoSteps(), 2u);
+    ASSERT_TRUE(replay(true));
+    EXPECT_EQ(setup->screenRows(), 2);
+    EXPECT_EQ(setup->displays().size(), 2);
+    ASSERT_TRUE(replay(true));
+    EXPECT_EQ(setup->screenRows(), 1);
+    EXPECT_EQ(setup->displays().size(), 1);
 }
 
 TEST_F(OutputSetupTest, RestoringTheBackupClearsAModifiedMarkItDidNotHave)
@@ -356,7 +434,9 @@ TEST_F(OutputSetupTest, TestCardIsUndoable)
     setup->toggleShowTestCard(true);
     EXPECT_TRUE(setup->showTestCard());
     EXPECT_EQ(changed.count(), 1);
+    // The set-up's own Undo is the history's.
     setup->restoreLastUndoableState();
     settle();
     EXPECT_FALSE(setup->showTestCard());
+    EXPECT_EQ(stack->undoneCount(), 1u);
 }

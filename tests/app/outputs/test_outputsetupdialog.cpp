@@ -1,8 +1,8 @@
 // The output set-up's hosted dialog: its document gets the set-up and the
 // test card; Cancel and Escape close at once when nothing changed, ask once
 // when something did and then close putting the main backup back; the title
-// bar's close goes through the same question; the Undo key undoes the last
-// set-up step.
+// bar's close goes through the same question; the Undo and Redo keys undo
+// and redo the last step of the history, the set-up's changes among them.
 
 #include "support_outputsetupfixture.h"
 
@@ -133,9 +133,10 @@ TEST_F(SetupDialogTest, OkKeepsTheChanges)
     EXPECT_EQ(prompts->count(), 0);
 }
 
-TEST_F(SetupDialogTest, TheUndoKeyUndoesTheLastSetUpStepNotTheProjects)
+TEST_F(SetupDialogTest, TheUndoAndRedoKeysReplayTheHistoryOnce)
 {
-    // The project's Undo, bound program-wide as the main menu binds it.
+    // The project's Undo, bound program-wide as the main menu binds it: the
+    // dialog's keys must not undo twice.
     QWidget menus;
     QAction projectUndo(&menus);
     projectUndo.setShortcut(QKeySequence::Undo);
@@ -147,12 +148,16 @@ TEST_F(SetupDialogTest, TheUndoKeyUndoesTheLastSetUpStepNotTheProjects)
     dialog->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
     setup->setCanvasResolution(1280, 720);
-    ASSERT_EQ(setup->undoStateCount(), 1u);
+    ASSERT_EQ(undoSteps(), 1u);
     QTest::keySequence(dialog->qmlWidget(), QKeySequence::Undo);
     settle();
-    EXPECT_EQ(setup->undoStateCount(), 0u);
+    EXPECT_EQ(undoSteps(), 0u);
     EXPECT_EQ(setup->canvasWidth(), 1920);
     EXPECT_EQ(projectUndone.count(), 0);
+    QTest::keyClick(dialog->qmlWidget(), Qt::Key_Y, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(setup->canvasWidth(), 1280);
 }
 
 // The set-up's controls and its two questions take the window's dark look,
@@ -202,17 +207,17 @@ class SetupSettingsTest : public SetupDialogTest
 {
 protected:
     // A set-up of the given grid, its backup taken, the dialog shown large
-    // enough for every setting. The grid's steps fill the undo history; the
-    // backup, taken a moment after it was asked for, empties it: from then
-    // on Cancel returns to this grid and every change's undo step counts.
+    // enough for every setting. The backup is taken a moment after it was
+    // asked for: from then on Cancel returns to this grid; the grid's step
+    // is closed, so that every change's undo step counts.
     bool showGrid(int rows, int columns)
     {
-        if (!grid(rows, columns) || setup->undoStateCount() == 0)
+        if (!grid(rows, columns) || undoSteps() == 0)
             return false;
         setup->saveCurrentStateAsMainBackup();
         dialog->resize(1280, 900);
         return showDialog() && waitUntil([&] { return item("warpingPreview") && item("softEdge"); })
-               && waitUntil([&] { return setup->undoStateCount() == 0; });
+               && waitUntil([&] { return !setup->isDirty(); }) && endUndoStep();
     }
     QQuickItem* item(const char* name) const { return findItem(root(), QString::fromLatin1(name)); }
     QWidget& view() const { return *dialog->qmlWidget(); }
@@ -258,7 +263,8 @@ TEST_F(SetupSettingsTest, AHandleDraggedOnThePreviewMovesItsWarpPoint)
         const HandleID hid = handle->hid();
         const QVector2D before = handle->coordinates();
         const glm::vec2 pointBefore = renderPoint(handle);
-        const std::size_t undoBefore = setup->undoStateCount();
+        ASSERT_TRUE(endUndoStep());
+        const std::size_t undoBefore = undoSteps();
         const QPointF from = centreOf(*knob);
         const QPointF by(-30, -20);
         drag(view(), from, from + by);
@@ -273,7 +279,8 @@ TEST_F(SetupSettingsTest, AHandleDraggedOnThePreviewMovesItsWarpPoint)
         EXPECT_NEAR(moved.x, ndc.x(), 1e-4);
         EXPECT_NEAR(moved.y, ndc.y(), 1e-4);
         EXPECT_GT(std::abs(moved.x - pointBefore.x) + std::abs(moved.y - pointBefore.y), 0.01f);
-        EXPECT_EQ(setup->undoStateCount(), undoBefore + 1) << "one drag, one undo step";
+        ASSERT_TRUE(endUndoStep());
+        EXPECT_EQ(undoSteps(), undoBefore + 1) << "one drag, one undo step";
 
         dialog->activateWindow();
         ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));

@@ -178,14 +178,5 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuDialogs, ::testing::ValuesIn(kMenuDialogs),
 
 int main(int argc, char** argv)
 {
-    OV2::pinGlDriverForLeakCheck();
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    OV2::registerMetaTypes();
-    OV2::registerQmlTypes();
-    OV_Orvane app(argc, argv);
-    app.connectInternalSignals();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return OV2::test::runWithApplication(argc, argv);
 }

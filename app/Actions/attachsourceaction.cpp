@@ -1,0 +1,58 @@
+#include "app/Actions/attachsourceaction.h"
+
+#include "app/Help/ov_orvane.h"
+#include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/media/mediacontroller.h"
+
+namespace OV2 {
+
+AttachSourceAction::AttachSourceAction(MediaController* controller, MediaID source, std::vector<ConnectedPlayer> players)
+    : SequenceAction(players.empty() ? SceneID() : players.front().sceneID)
+    , m_controller(controller)
+    , m_source(source)
+    , m_players(std::move(players))
+{
+    // No sequence to bring forward: the action runs where it is.
+    if (m_sceneId.isNull())
+        setSwitchToTarget(false);
+}
+
+void AttachSourceAction::doRedo(const Completion& done)
+{
+    if (!m_controller) {
+        done();
+        return;
+    }
+    if (!m_recorded) {
+        m_recorded = true;
+        m_previous.clear();
+        for (const ConnectedPlayer& player : m_players) {
+            const OV_Source* shown = m_controller->sourceOfPlayer(player);
+            m_previous.push_back(shown ? shown->mediaId() : MediaID());
+        }
+    }
+    const std::function<void()> all = metaCallback(int(m_players.size()) + 1, done);
+    for (const ConnectedPlayer& player : m_players)
+        m_controller->attachSourceToPlayer(m_source, player, all);
+    all();
+}
+
+void AttachSourceAction::doUndo(const Completion& done)
+{
+    if (!m_controller) {
+        done();
+        return;
+    }
+    const std::function<void()> all = metaCallback(int(m_players.size()) + 1, done);
+    for (std::size_t i = 0; i < m_players.size(); ++i) {
+        const MediaID previous = i < m_previous.size() ? m_previous[i] : MediaID();
+        // A source deleted since gives the player nothing back.
+        if (previous.isNull() || !m_controller->attachSourceToPlayer(previous, m_players[i], all)) {
+            m_controller->detachSourceFromPlayer(m_source, m_players[i]);
+            all();
+        }
+    }
+    all();
+}
+
+} // namespace OV2

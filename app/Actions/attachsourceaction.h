@@ -1,0 +1,43 @@
+#pragma once
+
+// Undoable attachment of a source to players. A player shows one source, so
+// the first redo records, for each player, the source it showed before (or
+// none); undo gives each player that source back or leaves it empty, and
+// every later redo attaches the source again. The players are named by their
+// identifiers, which stay the same while their shapes are undone and redone.
+
+#include "app/Actions/sequenceaction.h"
+#include "app/Interface/ov_mediapanel/sourceblueprint.h"
+
+#include <QPointer>
+
+#include <vector>
+
+namespace OV2 {
+
+class MediaController;
+
+class AttachSourceAction : public SequenceAction
+{
+public:
+    // The players are those of one sequence, the one the action brings into
+    // the editor before it runs.
+    AttachSourceAction(MediaController* controller, MediaID source, std::vector<ConnectedPlayer> players);
+
+    MediaID source() const { return m_source; }
+    const std::vector<ConnectedPlayer>& players() const { return m_players; }
+
+protected:
+    void doRedo(const Completion& done) override;
+    void doUndo(const Completion& done) override;
+
+private:
+    QPointer<MediaController> m_controller;
+    MediaID m_source;
+    std::vector<ConnectedPlayer> m_players;
+    // The source each player showed before the first redo (0: none).
+    std::vector<MediaID> m_previous;
+    bool m_recorded = false;
+};
+
+} // namespace OV2
