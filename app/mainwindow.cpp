@@ -576,6 +576,7 @@ MainWindow::~MainWindow()
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
+    OV2::SequenceSettings::setTransitionChooser({});
     m_projectionManager.reset();
     OV2::LearnableBase::setDefaultGlManager(nullptr);
     m_glManager.reset();
@@ -1541,6 +1542,10 @@ void MainWindow::createSequenceDisplayer()
                 == QMessageBox::Yes;
         };
         OV2::PostshaderListBackend::setPrompts(std::move(prompts));
+        OV2::SequenceSettings::setTransitionChooser([] {
+            QString path;
+            return OV2::ShadersLibraryDialog::selectTransitionFile(path) ? path : QString();
+        });
         OV2::ShaderBackend::setLocatePrompt([](const QString& missing) {
             return QFileDialog::getOpenFileName(MainWindow::existing(), QStringLiteral("Locate Shader"),
                                                 QFileInfo(missing).absolutePath(), QStringLiteral("Shader (*.fs)"));

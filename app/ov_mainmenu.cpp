@@ -704,10 +704,15 @@ void OV_MainMenu::fillTools()
         });
         add(tr("Remove Sequence Audio File"), "actionRemoveSequenceAudioFile",
             [onEdited] { onEdited([](OV2::SequenceBackend& seq) { seq.settings()->removeAudioFile(); }); });
-        add(tr("Sequence Transition..."), "actionSequenceTransition",
-            [onEdited] { onEdited([](OV2::SequenceBackend& seq) { seq.settings()->selectTransition(); }); });
+        // The library's dialog runs before the sequences are reached: the
+        // manager's lock is never held while it waits for the operator.
+        add(tr("Sequence Transition..."), "actionSequenceTransition", [onEdited] {
+            const QString path = OV2::SequenceSettings::askTransitionFile();
+            if (!path.isEmpty())
+                onEdited([path](OV2::SequenceBackend& seq) { seq.settings()->chooseTransition(path); });
+        });
         add(tr("Remove Sequence Transition"), "actionRemoveSequenceTransition",
-            [onEdited] { onEdited([](OV2::SequenceBackend& seq) { seq.settings()->clearTransition(); }); });
+            [onEdited] { onEdited([](OV2::SequenceBackend& seq) { seq.settings()->removeTransition(); }); });
         add(tr("Add Sequence Shaders..."), "actionAddSequenceShaders", [onEdited] {
             onEdited([](OV2::SequenceBackend& seq) {
                 if (OV2::PostshaderListBackend* list = seq.settings()->postshaderListBackend())

@@ -1,5 +1,7 @@
 #include "app/sequences/sequencesettings.h"
 
+#include "app/Actions/sequenceaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Groups/postshaderblueprint.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
@@ -237,11 +239,105 @@ void SequenceSettings::setTransitionChooser(std::function<QString()> chooser)
     g_transitionChooser = std::move(chooser);
 }
 
+QString SequenceSettings::askTransitionFile()
+{
+    // A copy: the chooser's dialog may install another one while it runs.
+    const std::function<QString()> chooser = g_transitionChooser;
+    return chooser ? chooser() : QString();
+}
+
 void SequenceSettings::selectTransition()
 {
-    const QString path = g_transitionChooser ? g_transitionChooser() : QString();
-    if (!path.isEmpty())
-        setTransition(path, GLShaderEffectId(), [] {});
+    const QPointer<SequenceSettings> self(this);
+    const QString path = askTransitionFile();
+    if (self && !path.isEmpty())
+        chooseTransition(path);
+}
+
+void SequenceSettings::chooseTransition(const QString& path)
+{
+    changeTransition([path](SequenceSettings& s, std::function<void()> done) {
+        s.setTransition(path, GLShaderEffectId(), std::move(done));
+    }, true);
+}
+
+void SequenceSettings::removeTransition()
+{
+    QString fade = defaultTransitionPath();
+    const bool found = locateShaderFile(fade);
+    const std::shared_ptr<ShaderBlueprint> current = transitionShader();
+    if (found && current && QFileInfo(current->path) == QFileInfo(fade))
+        return;
+    if (!found && !current)
+        return;
+    changeTransition([found, fade](SequenceSettings& s, std::function<void()> done) {
+        if (found) {
+            s.setTransition(fade, GLShaderEffectId(), std::move(done));
+            return;
+        }
+        s.clearTransition();
+        done();
+    }, found);
+}
+
+std::shared_ptr<ShaderBlueprint> SequenceSettings::transitionShader() const
+{
+    const std::shared_ptr<ShaderBlueprint> shader = transitionBlueprint()->shader;
+    return shader ? std::make_shared<ShaderBlueprint>(*shader) : nullptr;
+}
+
+void SequenceSettings::restoreTransitionShader(const std::shared_ptr<ShaderBlueprint>& shader,
+                                               std::function<void()> completion)
+{
+    if (!shader) {
+        clearTransition();
+        if (completion)
+            completion();
+        return;
+    }
+    const QPointer<SequenceSettings> self(this);
+    setTransition(shader->path, GLShaderEffectId(quint32(shader->id)), [self, shader, completion] {
+        if (self)
+            self->applyTransitionUniforms(std::make_shared<ShaderBlueprint>(*shader), completion);
+        else if (completion)
+            completion();
+    });
+}
+
+void SequenceSettings::changeTransition(const std::function<void(SequenceSettings&, std::function<void()>)>& change,
+                                        bool expectShader)
+{
+    const std::shared_ptr<ShaderBlueprint> before = transitionShader();
+    const quint64 generation = m_transitionGeneration;
+    const SceneID scene = m_scene;
+    const QPointer<SequenceSettings> self(this);
+    change(*this, [self, before, generation, scene, expectShader] {
+        // A file not found changed nothing.
+        if (!self || self->m_transitionGeneration == generation)
+            return;
+        const std::shared_ptr<ShaderBlueprint> after = self->transitionShader();
+        if (expectShader && !after) {
+            // It did not build (the operator was told): the transition
+            // before comes back.
+            self->restoreTransitionShader(before, {});
+            return;
+        }
+        // Each step finds the settings again by the sequence's identifier.
+        auto restore = [scene](std::shared_ptr<ShaderBlueprint> shader) {
+            return [scene, shader](const UndoRedoAction::Completion& done) {
+                SequenceBackend* sequence =
+                    SequenceManager::exists() ? SequenceManager::instance()->sequence(scene) : nullptr;
+                if (!sequence) {
+                    done();
+                    return;
+                }
+                sequence->settings()->restoreTransitionShader(shader, [done] { done(); });
+            };
+        };
+        if (UndoRedoStack::exists())
+            UndoRedoStack::instance()->pushAction(
+                std::make_unique<SequenceLambdaAction>(scene, restore(after), restore(before)), true);
+    });
 }
 
 void SequenceSettings::adoptTransition()
@@ -263,7 +359,7 @@ void SequenceSettings::adoptTransition()
     if (const std::shared_ptr<const ShaderEffectSummary> effect = manager->shaderEffectSummary(effectId)) {
         built = effect->compiled;
         if (!built)
-            GLShaderEffect::showShaderErrorDialog(effect->fragmentPath);
+            GLShaderEffect::showShaderErrorDialog(effect->fragmentPath, effect->errorMessage);
     } else {
         qWarning().noquote() << QStringLiteral("The transition of sequence %1 has no shader").arg(m_scene.value());
     }

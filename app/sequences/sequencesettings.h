@@ -73,8 +73,22 @@ public:
     // backend exists.
     void setTransition(const QString& path, GLShaderEffectId requested, std::function<void()> completion);
     // How the operator picks a transition file (empty: none picked);
-    // installed by the main window, empty by default.
+    // installed by the main window (the shader library's transitions),
+    // empty by default.
     static void setTransitionChooser(std::function<QString()> chooser);
+    // The installed chooser's pick, empty when none. It may run a modal
+    // dialog: callers hold no lock while they ask.
+    static QString askTransitionFile();
+    // The file becomes the transition as one step of the undo history: its
+    // undo brings back the transition before, its redo the chosen one as it
+    // was made (identifier and input values). A file that is not found
+    // changes nothing; one that does not build is shown to the operator and
+    // the transition before comes back. Neither is recorded.
+    void chooseTransition(const QString& path);
+    // Back to the default fade, as one undoable step; nothing when the
+    // sequence has it already. Without the fade's file the sequence goes
+    // without transition.
+    void removeTransition();
     void clearTransition();
     // The default transition, unless a transition was set or cleared: a
     // sequence built from a record asks for it only when the record names
@@ -125,7 +139,7 @@ public:
     void loadBlueprint(const SequenceSettingsBlueprint& blueprint, const std::function<void()>& completion);
 
 public slots:
-    // The operator's pick, if any, becomes the transition.
+    // The operator's pick, if any, becomes the transition (chooseTransition).
     void selectTransition();
     void removeAudioFile();
 
@@ -138,6 +152,16 @@ signals:
 
 private:
     void adoptTransition();
+    // The transition's shader as a record (none without transition).
+    std::shared_ptr<ShaderBlueprint> transitionShader() const;
+    // The shader of a record, under its identifier and with its values, or
+    // no transition; the completion runs once the backend is made.
+    void restoreTransitionShader(const std::shared_ptr<ShaderBlueprint>& shader, std::function<void()> completion);
+    // Runs change and, when it made another transition, records it as one
+    // undoable step. expectShader: a change whose shader did not build
+    // brings the one before back and records nothing.
+    void changeTransition(const std::function<void(SequenceSettings&, std::function<void()>)>& change,
+                          bool expectShader);
 
     SceneID m_scene;
     SequenceBackend* m_sequence = nullptr;

@@ -18,6 +18,8 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 
+#include <algorithm>
+
 namespace OV2 {
 
 namespace {
@@ -46,6 +48,32 @@ bool linkChecked(QOpenGLShaderProgram* program, const QString& what)
     ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Shader program did not link : ") + what
                                                                  + QLatin1Char('\n') + program->log()));
     return false;
+}
+
+// The compiler's log for the source exactly as given, its lines counted
+// from the first: the program class puts lines of its own before a source
+// (and a line directive that compilers read in two ways). Empty when it
+// compiles.
+QString exactCompileLog(QOpenGLFunctions_3_3_Core* f, GLenum type, const std::string& source)
+{
+    if (!f)
+        return QString();
+    const GLuint shader = f->glCreateShader(type);
+    if (shader == 0)
+        return QString();
+    const char* text = source.c_str();
+    const GLint length = GLint(source.size());
+    f->glShaderSource(shader, 1, &text, &length);
+    f->glCompileShader(shader);
+    GLint compiled = 0;
+    GLint size = 0;
+    f->glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    f->glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
+    QByteArray log(std::max(size, 0), '\0');
+    if (size > 0)
+        f->glGetShaderInfoLog(shader, size, nullptr, log.data());
+    f->glDeleteShader(shader);
+    return compiled ? QString() : QString::fromLocal8Bit(log.constData());
 }
 
 } // namespace
@@ -100,12 +128,15 @@ void GLShaderEffect::postToGuiThread(std::function<void()> task)
 
 QString GLShaderEffect::shaderErrorText(const GLShaderEffect& effect)
 {
-    return shaderErrorText(effect.fragmentPath());
+    return shaderErrorText(effect.fragmentPath(), effect.errorMessage());
 }
 
-QString GLShaderEffect::shaderErrorText(const QString& fragmentPath)
+QString GLShaderEffect::shaderErrorText(const QString& fragmentPath, const QString& details)
 {
-    return QStringLiteral("There was an issue loading this shader :\n") + QFileInfo(fragmentPath).fileName();
+    QString text = QStringLiteral("There was an issue loading this shader :\n") + QFileInfo(fragmentPath).fileName();
+    if (!details.isEmpty())
+        text += QStringLiteral("\n\n") + details;
+    return text;
 }
 
 namespace {
@@ -130,9 +161,9 @@ void GLShaderEffect::showShaderErrorDialog(const GLShaderEffect& effect)
     presentShaderError(shaderErrorText(effect));
 }
 
-void GLShaderEffect::showShaderErrorDialog(const QString& fragmentPath)
+void GLShaderEffect::showShaderErrorDialog(const QString& fragmentPath, const QString& details)
 {
-    presentShaderError(shaderErrorText(fragmentPath));
+    presentShaderError(shaderErrorText(fragmentPath, details));
 }
 
 std::function<void()> GLShaderEffect::wrapCreationCallback(std::function<GLShaderEffectId()> effectId,
@@ -289,6 +320,15 @@ bool GLShaderEffect::fail(const QString& message)
     return false;
 }
 
+bool GLShaderEffect::refuse(const QString& what, const QString& details)
+{
+    // A shader file is the operator's own work: its mistakes are told and
+    // logged, never taken for a fault of the program (no dump).
+    m_errorMessage = details;
+    qWarning().noquote() << what + m_fragmentPath + QLatin1Char('\n') + details;
+    return false;
+}
+
 int GLShaderEffect::glslVersion(QOpenGLFunctions_3_3_Core* f)
 {
     // "4.50 ..." or "4.50": the major and minor numbers before any blank.
@@ -304,8 +344,12 @@ bool GLShaderEffect::createProgram()
 {
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_successfullyCompiled = false;
-    if (isFragmentMissing() || isVertexMissing())
-        return fail(QStringLiteral("Shader file is missing : ") + (isFragmentMissing() ? m_fragmentPath : m_vertexPath));
+    if (isFragmentMissing() || isVertexMissing()) {
+        const QString missing = isFragmentMissing() ? m_fragmentPath : m_vertexPath;
+        if (m_isIsf)
+            return refuse(QStringLiteral("Shader file is missing : "), QStringLiteral("File not found: ") + missing);
+        return fail(QStringLiteral("Shader file is missing : ") + missing);
+    }
     if (!m_isIsf) {
         m_successfullyCompiled = compileProgramFromFiles(m_program.get(), m_vertexPath, m_fragmentPath);
         if (!m_successfullyCompiled)
@@ -329,6 +373,7 @@ bool GLShaderEffect::createProgram()
     const int highest = glslVersion(f);
     bool compiled = false;
     int used = highest;
+    ISFParser::Stage failed = ISFParser::Stage::Fragment;
     for (const int version : {highest, 330}) {
         if (compiled || (version == 330 && highest == 330))
             continue;
@@ -336,22 +381,32 @@ bool GLShaderEffect::createProgram()
         m_program = std::make_unique<QOpenGLShaderProgram>();
         if (!createShaderProgram(m_program.get()))
             return fail(QStringLiteral("Failed to create shader program : ") + m_program->log());
-        compiled = m_program->addShaderFromSourceCode(
-                       QOpenGLShader::Vertex,
-                       QByteArray::fromStdString(ISFParser::withGlslVersion(m_parser->vertexSource(), version)))
+        const bool vertex = m_program->addShaderFromSourceCode(
+            QOpenGLShader::Vertex,
+            QByteArray::fromStdString(ISFParser::withGlslVersion(m_parser->vertexSource(), version)));
+        compiled = vertex
                    && m_program->addShaderFromSourceCode(
                        QOpenGLShader::Fragment,
                        QByteArray::fromStdString(ISFParser::withGlslVersion(m_parser->fragmentSource(), version)));
+        failed = vertex ? ISFParser::Stage::Fragment : ISFParser::Stage::Vertex;
     }
-    if (!compiled)
-        return fail(QStringLiteral("Shader did not compile : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log());
+    // The compiler counts the lines of the generated program: the operator
+    // is told those of the file.
+    if (!compiled) {
+        const std::string& source = failed == ISFParser::Stage::Vertex ? m_parser->vertexSource() : m_parser->fragmentSource();
+        QString log = exactCompileLog(f, failed == ISFParser::Stage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                                      ISFParser::withGlslVersion(source, used));
+        if (log.isEmpty())
+            log = m_program->log();
+        return refuse(QStringLiteral("Shader did not compile : "), m_parser->describeCompileLog(failed, log));
+    }
     m_program->bindAttributeLocation("vertexPosition", 0);
     m_program->bindAttributeLocation("textureCoordinates", 1);
-    m_successfullyCompiled = linkChecked(m_program.get(), m_fragmentPath);
+    m_successfullyCompiled = linkShaderProgram(m_program.get(), f);
     if (!m_successfullyCompiled)
-        m_errorMessage = QStringLiteral("Shader program did not link : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log();
-    else
-        buildPassPrograms(used, f);
+        return refuse(QStringLiteral("Shader program did not link : "),
+                      m_parser->describeCompileLog(ISFParser::Stage::Fragment, m_program->log()));
+    buildPassPrograms(used, f);
     return m_successfullyCompiled;
 }
 

@@ -161,13 +161,16 @@ public:
                                                       std::function<void()> done,
                                                       GLShaderEffectManager* manager = nullptr);
     // GUI thread: "Shader error" with "There was an issue loading this
-    // shader :\n" and the fragment file's name, written to the log and shown
-    // through the installed presenter (a non-modal dialog in the application).
+    // shader :\n" and the fragment file's name, then, after an empty line,
+    // why (the compiler's messages at the lines of the operator's files),
+    // written to the log and shown through the installed presenter (a
+    // non-modal dialog in the application).
     static void showShaderErrorDialog(const GLShaderEffect& effect);
     static QString shaderErrorText(const GLShaderEffect& effect);
-    // The same for the effect of that fragment shader (a summary's path).
-    static void showShaderErrorDialog(const QString& fragmentPath);
-    static QString shaderErrorText(const QString& fragmentPath);
+    // The same for the effect of that fragment shader (a summary's path and
+    // error message).
+    static void showShaderErrorDialog(const QString& fragmentPath, const QString& details = QString());
+    static QString shaderErrorText(const QString& fragmentPath, const QString& details = QString());
     // The GUI side installs how a message reaches the user; empty: log only.
     using MessagePresenter = std::function<void(const QString& title, const QString& text)>;
     static void setShaderErrorPresenter(MessagePresenter presenter);
@@ -201,7 +204,11 @@ private:
     void selectPass(size_t index, int width, int height, QOpenGLFunctions_3_3_Core* f);
     void loadImportedImages(QOpenGLFunctions_3_3_Core* f);
     void releaseImportedImages(QOpenGLFunctions_3_3_Core* f);
+    // A fault of the program: reported through ov_verify.
     bool fail(const QString& message);
+    // A mistake in the operator's shader: details become the error message,
+    // logged after what and the file.
+    bool refuse(const QString& what, const QString& details);
 
     QString m_fragmentPath;
     QString m_vertexPath;

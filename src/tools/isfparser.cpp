@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -484,7 +485,8 @@ bool isLineEnd(QChar c)
 // later in a run of spaces is never the leftmost one, and no match ends with
 // a space that another could start after), and a ".*" runs to the last
 // occurrence of what follows it on the line, found once per line.
-QString replaceMatches(const QString& text, const std::string& rule, const QString& replacement)
+QString replaceMatches(const QString& text, const std::string& rule, const QString& replacement,
+                       std::vector<std::pair<int, int>>* matches = nullptr)
 {
     QString pattern = latin1(rule);
     if (pattern.startsWith(QLatin1String("(const)?[ ]*")))
@@ -536,6 +538,8 @@ QString replaceMatches(const QString& text, const std::string& rule, const QStri
         }
         out += text.midRef(from, start - from);
         out += replacement;
+        if (matches)
+            matches->push_back({start, end});
         from = end;
         search = end > start ? end : end + 1;
     }
@@ -543,6 +547,44 @@ QString replaceMatches(const QString& text, const std::string& rule, const QStri
         return text;
     out += text.midRef(from);
     return out;
+}
+
+// The source line of every line of a text, after the matches [start, end)
+// of before were replaced by replacement: a line that a replacement's line
+// end begins belongs to the match's line, line ends a match consumed are
+// gone.
+void followLines(const QString& before, const std::vector<std::pair<int, int>>& matches, const QString& replacement,
+                 std::vector<int>& origin)
+{
+    std::vector<int> out;
+    out.reserve(origin.size() + matches.size());
+    size_t line = 0;
+    out.push_back(origin.empty() ? 0 : origin[0]);
+    auto copy = [&](int from, int to) {
+        for (int p = from; p < to; ++p)
+            if (before.at(p) == QLatin1Char('\n')) {
+                ++line;
+                out.push_back(line < origin.size() ? origin[line] : 0);
+            }
+    };
+    const int added = replacement.count(QLatin1Char('\n'));
+    int pos = 0;
+    for (const auto& [start, end] : matches) {
+        copy(pos, start);
+        const int at = line < origin.size() ? origin[line] : 0;
+        out.insert(out.end(), size_t(added), at);
+        for (int p = start; p < end; ++p)
+            if (before.at(p) == QLatin1Char('\n'))
+                ++line;
+        pos = end;
+    }
+    copy(pos, before.size());
+    origin = std::move(out);
+}
+
+int lineCount(const std::string& text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
 }
 
 std::string sizeExpressionText(const std::string& text)
@@ -824,6 +866,7 @@ std::string ISFParser::splitHeader(const std::string& text)
         return "Invalid ISF format : missing header directive";
     m_headerText = text.substr(open + 2, close - open - 2);
     m_bodyText = text.substr(close + 2);
+    m_bodyFirstLine = 1 + lineCount(text.substr(0, close + 2));
     return {};
 }
 
@@ -1024,17 +1067,29 @@ std::string ISFParser::parseHeader()
     return {};
 }
 
-std::string ISFParser::applyReplacements(const std::string& text, const ISFRewriteRule& varyingRule) const
+std::string ISFParser::applyReplacements(const std::string& text, const ISFRewriteRule& varyingRule,
+                                         std::vector<int>* lines) const
 {
     QString code = latin1(text);
-    auto apply = [&code](const ISFRewriteRule& rule) {
+    auto apply = [&code, lines](const ISFRewriteRule& rule) {
         if (rule.wholeWord) {
+            // A name: no line end in it, none in what replaces it.
             std::string plain = bytes(code);
             replaceWholeWord(plain, rule.pattern, rule.replacement);
             code = latin1(plain);
-        } else {
-            code = replaceMatches(code, rule.pattern, latin1(rule.replacement));
+            return;
         }
+        const QString replacement = latin1(rule.replacement);
+        // The patterns never reach past a line end: only a replacement
+        // holding one moves the lines after it.
+        if (!lines || !replacement.contains(QLatin1Char('\n'))) {
+            code = replaceMatches(code, rule.pattern, replacement);
+            return;
+        }
+        std::vector<std::pair<int, int>> matches;
+        QString replaced = replaceMatches(code, rule.pattern, replacement, &matches);
+        followLines(code, matches, replacement, *lines);
+        code = std::move(replaced);
     };
     for (const ISFRewriteRule& rule : m_replacements)
         apply(rule);
@@ -1044,11 +1099,23 @@ std::string ISFParser::applyReplacements(const std::string& text, const ISFRewri
 
 void ISFParser::buildFragmentShader()
 {
-    const std::string code = applyReplacements(m_bodyText, {"[ ]*varying[ ]*", "in "});
-    m_fragmentSource = std::string(Preamble) + FragmentHeader + m_uniformDeclarations + ImageFunctions + code;
+    // The body starts on the line of the header's end.
+    std::vector<int> lines(size_t(lineCount(m_bodyText) + 1));
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i] = m_bodyFirstLine + int(i);
+    const std::string code = applyReplacements(m_bodyText, {"[ ]*varying[ ]*", "in "}, &lines);
+    const std::string prefix = std::string(Preamble) + FragmentHeader + m_uniformDeclarations + ImageFunctions;
+    m_fragmentSource = prefix + code;
+    m_fragmentLines.assign(size_t(lineCount(prefix)), 0);
+    m_fragmentLines.insert(m_fragmentLines.end(), lines.begin(), lines.end());
     // Shadertoy code: its mainImage takes the output colour and the pixel.
-    if (!rulePattern(QLatin1String(MainPattern)).match(latin1(m_fragmentSource)).hasMatch())
+    if (!rulePattern(QLatin1String(MainPattern)).match(latin1(m_fragmentSource)).hasMatch()) {
         m_fragmentSource += MainWrapper;
+        // What the call finds wrong is the operator's mainImage.
+        const size_t at = m_bodyText.find("mainImage");
+        const int mainImageLine = at == std::string::npos ? 0 : m_bodyFirstLine + lineCount(m_bodyText.substr(0, at));
+        m_fragmentLines.insert(m_fragmentLines.end(), size_t(lineCount(MainWrapper)), mainImageLine);
+    }
 }
 
 void ISFParser::buildVertexShader()
@@ -1057,8 +1124,60 @@ void ISFParser::buildVertexShader()
     // A vertex file without a main of its own is the plain pass-through.
     if (!rulePattern(QLatin1String(MainPattern)).match(latin1(text)).hasMatch())
         text += "\nvoid main()\n{\n    isf_vertShaderInit();\n}\n";
-    const std::string code = applyReplacements(m_uniformDeclarations + text, {"[ ]*varying[ ]*", "out "});
-    m_vertexSource = std::string(Preamble) + VertexHeader + code;
+    // The declarations, then the file's lines, then what was added.
+    std::vector<int> lines(size_t(lineCount(m_uniformDeclarations)), 0);
+    for (int i = 1; i <= lineCount(m_vertexText) + 1; ++i)
+        lines.push_back(i);
+    lines.resize(size_t(lineCount(m_uniformDeclarations) + lineCount(text) + 1), 0);
+    const std::string code = applyReplacements(m_uniformDeclarations + text, {"[ ]*varying[ ]*", "out "}, &lines);
+    const std::string prefix = std::string(Preamble) + VertexHeader;
+    m_vertexSource = prefix + code;
+    m_vertexLines.assign(size_t(lineCount(prefix)), 0);
+    m_vertexLines.insert(m_vertexLines.end(), lines.begin(), lines.end());
+}
+
+int ISFParser::sourceLine(Stage stage, int programLine) const
+{
+    const std::vector<int>& lines = stage == Stage::Vertex ? m_vertexLines : m_fragmentLines;
+    return programLine >= 1 && size_t(programLine) <= lines.size() ? lines[size_t(programLine - 1)] : 0;
+}
+
+QString ISFParser::describeCompileLog(Stage stage, const QString& log) const
+{
+    const QString file = QFileInfo(stage == Stage::Vertex ? m_vertexPath : m_fragmentPath).fileName();
+    // The line references of the usual compilers: "0:12(5): error: ..."
+    // (Mesa), "0(12) : error C1008: ..." (NVIDIA), "ERROR: 0:12: ..." (AMD,
+    // Intel, Apple).
+    const QRegularExpression mesa(QStringLiteral("^\\s*\\d+:(\\d+)\\(\\d+\\)\\s*:\\s*(.*)$"));
+    const QRegularExpression nvidia(QStringLiteral("^\\s*\\d+\\((\\d+)\\)\\s*:\\s*(.*)$"));
+    const QRegularExpression tagged(
+        QStringLiteral("^\\s*(ERROR|WARNING|error|warning)\\s*:\\s*\\d+:(\\d+)\\s*:\\s*(.*)$"));
+    QStringList out;
+    for (const QString& raw : log.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        int programLine = 0;
+        QString message;
+        QRegularExpressionMatch m = mesa.match(line);
+        if (m.hasMatch()) {
+            programLine = m.captured(1).toInt();
+            message = m.captured(2);
+        } else if ((m = nvidia.match(line)).hasMatch()) {
+            programLine = m.captured(1).toInt();
+            message = m.captured(2);
+        } else if ((m = tagged.match(line)).hasMatch()) {
+            programLine = m.captured(2).toInt();
+            message = m.captured(1).toLower() + QStringLiteral(": ") + m.captured(3);
+        } else {
+            out << line;
+            continue;
+        }
+        const int own = sourceLine(stage, programLine);
+        out << (own > 0 ? QStringLiteral("%1, line %2: %3").arg(file).arg(own).arg(message)
+                        : QStringLiteral("%1: %2").arg(file, message));
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 } // namespace OV2

@@ -114,6 +114,9 @@ public:
 
     void parse();
 
+    // The two generated programs.
+    enum class Stage { Vertex, Fragment };
+
     bool isValid() const { return m_valid; }
     const std::string& errorMessage() const { return m_errorMessage; }
 
@@ -138,6 +141,15 @@ public:
     bool isTransition() const { return m_isTransition; }
     const QString& fragmentPath() const { return m_fragmentPath; }
     const QString& vertexPath() const { return m_vertexPath; }
+
+    // The line of the shader's own file (the fragment or the vertex file)
+    // that a line of a generated program comes from, counted from 1; 0 for
+    // the lines the program adds (preamble, declarations, functions).
+    int sourceLine(Stage stage, int programLine) const;
+    // A compiler's log for one of the programs, one message a line, each
+    // line reference told as the file and its own line ("Wipe.fs, line 12:
+    // error: ..."); lines it cannot read stay as they are.
+    QString describeCompileLog(Stage stage, const QString& log) const;
 
     // The value an input starts at: its DEFAULT, else the format's default
     // (zero, false, the first of its VALUES). Always set.
@@ -169,7 +181,9 @@ private:
     void declareInput(const ISFInput& input);
     void declareSampler(const std::string& name);
     void declareImageRect(const std::string& image);
-    std::string applyReplacements(const std::string& text, const ISFRewriteRule& varyingRule) const;
+    // lines: the source line of each line of text, kept in step.
+    std::string applyReplacements(const std::string& text, const ISFRewriteRule& varyingRule,
+                                  std::vector<int>* lines = nullptr) const;
     void buildFragmentShader();
     void buildVertexShader();
 
@@ -180,6 +194,10 @@ private:
     std::string m_vertexText;
     std::string m_fragmentSource;
     std::string m_vertexSource;
+    // The file line of every line of the programs (0: the program's own).
+    std::vector<int> m_fragmentLines;
+    std::vector<int> m_vertexLines;
+    int m_bodyFirstLine = 1;
     std::string m_uniformDeclarations;
     std::unordered_set<std::string> m_declaredNames;
     std::string m_credits;

@@ -4,8 +4,9 @@ import QtQuick.Layouts 1.15
 import "../Components"
 import "../Components/PanelStyle.js" as Style
 
-// One input of a shader: its name and the editor of its kind (the
-// backend's type: event, float, boolean, colour, choice, point).
+// One input of a shader: its label (its name when it has none) and the
+// editor of its kind (the backend's type: event, float, boolean, colour,
+// choice, point).
 RowLayout {
     id: view
     property var uniform: null
@@ -17,7 +18,8 @@ RowLayout {
         Layout.minimumWidth: 40
         elide: Text.ElideRight
         color: Style.label
-        text: view.uniform ? view.uniform.name : ""
+        objectName: "uniformLabel"
+        text: view.uniform ? view.uniform.label : ""
         MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true }
         PanelToolTip { visible: parent.truncated && nameArea.containsMouse; text: parent.text }
     }

@@ -70,12 +70,22 @@ OV_CustomSpinBox::OV_CustomSpinBox(QWidget* parent) : QAbstractSpinBox(parent)
     });
 }
 
+void OV_CustomSpinBox::setShownScale(float offset, float factor)
+{
+    if (factor == 0.0f || (offset == m_shownOffset && factor == m_shownFactor))
+        return;
+    m_shownOffset = offset;
+    m_shownFactor = factor;
+    showValue();
+}
+
 QString OV_CustomSpinBox::textFromValue(float value) const
 {
+    const double number = double(m_shownOffset) + double(m_shownFactor) * double(value);
     int shown = 0;
-    if (m_decimals >= 1 && std::fabs(double(value) - std::round(double(value))) >= std::pow(10.0, -(m_decimals + 1)))
+    if (m_decimals >= 1 && std::fabs(number - std::round(number)) >= std::pow(10.0, -(m_decimals + 1)))
         shown = m_decimals;
-    return m_prefix + numberLocale().toString(double(value), 'f', shown) + m_suffix;
+    return m_prefix + numberLocale().toString(number, 'f', shown) + m_suffix;
 }
 
 void OV_CustomSpinBox::showValue()
@@ -259,12 +269,16 @@ QAbstractSpinBox::StepEnabled OV_CustomSpinBox::stepEnabled() const
 void OV_CustomSpinBox::onEditingFinished()
 {
     QString text = lineEdit()->text();
+    // The value's own text, untouched: read back through a scale it could
+    // come out a hair away from the value.
+    if (text == textFromValue(m_value))
+        return;
     if (!m_prefix.isEmpty())
         text.remove(m_prefix);
     if (!m_suffix.isEmpty())
         text.remove(m_suffix);
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const float typed = clamped(text.trimmed().toFloat());
+    const float typed = clamped(float((double(text.trimmed().toFloat()) - m_shownOffset) / m_shownFactor));
     if (typed == m_value)
         return;
     const float old = m_value;

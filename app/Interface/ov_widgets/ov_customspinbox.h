@@ -44,9 +44,15 @@ public:
     void setMinimum(float minimum);
     void setMaximum(float maximum);
 
-    // Prefix, number and suffix: the number with the decimals when its
-    // fraction shows at that precision, else as a whole number, with the
-    // system locale's decimal separator.
+    // The number the text shows for a value is offset + factor x value, and
+    // typed text is read back the same way: a box holding a share of a range
+    // shows the value it stands for. By default the value itself; a factor
+    // of 0 is ignored.
+    void setShownScale(float offset, float factor);
+
+    // Prefix, number and suffix: the number shown for the value with the
+    // decimals when its fraction shows at that precision, else as a whole
+    // number, with the system locale's decimal separator.
     QString textFromValue(float value) const;
     // The text shown, laid out first when a value change is waiting for it.
     QString text() const;
@@ -93,6 +99,8 @@ private:
     float m_minimum = 0.0f;
     float m_maximum = 100.0f;
     float m_singleStep = 1.0f;
+    float m_shownOffset = 0.0f;
+    float m_shownFactor = 1.0f;
     // The value changed since the text was laid out: a hidden box lays it
     // out when it shows, a shown one at the turn of the event loop queued
     // (m_textPosted) or when its text is read.

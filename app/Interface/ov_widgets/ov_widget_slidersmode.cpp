@@ -285,6 +285,7 @@ void OV_Widget_SlidersMode::buildAnimationRows()
         box->setMinimum(m_minimum);
         box->setMaximum(m_maximum);
     }
+    applyShownRange();
     m_left->setValue(m_doubleSlider->getLeftValue());
     m_right->setValue(m_doubleSlider->getRightValue());
     m_shownLeft = m_doubleSlider->getLeftValue();
@@ -383,6 +384,7 @@ void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
     m_slider->setRange(int(minimum), int(maximum));
     m_number->setMinimum(minimum);
     m_number->setMaximum(maximum);
+    applyShownRange();
     if (!m_doubleSlider) {
         // Each end clamped into the range, as the double slider does.
         m_unmadeLeft = std::max(std::min(m_unmadeLeft, maximum), minimum);
@@ -394,6 +396,26 @@ void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
         box->setMaximum(maximum);
     }
     m_doubleSlider->setRange(minimum, maximum);
+}
+
+void OV_Widget_SlidersMode::setShownRange(float shownMinimum, float shownMaximum)
+{
+    m_shownRangeSet = true;
+    m_shownMinimum = shownMinimum;
+    m_shownMaximum = shownMaximum;
+    applyShownRange();
+}
+
+void OV_Widget_SlidersMode::applyShownRange()
+{
+    const float span = m_maximum - m_minimum;
+    if (!m_shownRangeSet || span == 0.0f)
+        return;
+    const float factor = (m_shownMaximum - m_shownMinimum) / span;
+    const float offset = m_shownMinimum - factor * m_minimum;
+    for (OV2::OV_CustomSpinBox* box : {m_number, m_left, m_right})
+        if (box)
+            box->setShownScale(offset, factor);
 }
 
 void OV_Widget_SlidersMode::setEffectName(const QString& name)

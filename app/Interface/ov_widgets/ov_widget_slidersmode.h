@@ -56,6 +56,10 @@ public:
     void setValue(float value) override;
     void setValues(float value, float left, float right);
     void setRange(float minimum, float maximum);
+    // The number boxes (value and LFO ends) show the range as running from
+    // shownMinimum to shownMaximum, for an owner whose range is a share of
+    // another; values, signals and sliders stay in the range's own numbers.
+    void setShownRange(float shownMinimum, float shownMaximum);
     // A named fixed value without animation controls.
     void setEffectName(const QString& name);
     bool invertAudioInterpolator() const;
@@ -161,6 +165,7 @@ private:
     void onLeftShown(float v);
     void onRightShown(float v);
     void onSpinBoxValueChanged(float value);
+    void applyShownRange();
 
     QGridLayout* m_valuesGrid = nullptr;
     QVBoxLayout* m_slidersColumn = nullptr;
@@ -185,6 +190,11 @@ private:
     float m_maximum = 100.0f;
     // The range ends until the rows are made: the first ones or the last
     // set, clamped into each range set since.
+    // What the number boxes show for the range's ends (the ends themselves
+    // unless setShownRange).
+    bool m_shownRangeSet = false;
+    float m_shownMinimum = 0.0f;
+    float m_shownMaximum = 100.0f;
     float m_unmadeLeft = 20.0f;
     float m_unmadeRight = 80.0f;
     int m_currentMode = -1;

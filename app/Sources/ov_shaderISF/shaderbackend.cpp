@@ -187,6 +187,10 @@ QString ShaderBackend::errorMessage() const
         return m_parseError;
     if (isMissing())
         return QStringLiteral("File not found: %1").arg(path());
+    // The compiler's messages, at the lines of the operator's files.
+    const std::shared_ptr<const ShaderEffectSummary> s = summary();
+    if (s && !s->errorMessage.isEmpty())
+        return s->errorMessage;
     return QStringLiteral("The shader does not compile");
 }
 

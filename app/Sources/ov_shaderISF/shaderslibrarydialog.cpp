@@ -112,10 +112,13 @@ QStringList ShadersLibraryDialog::selectPostShaders(bool preferGroupsVariant)
     return paths;
 }
 
-QString ShadersLibraryDialog::selectTransition()
+bool ShadersLibraryDialog::selectTransitionFile(QString& path)
 {
     const QStringList paths = run(QStringLiteral("transition"));
-    return paths.isEmpty() ? QString() : paths.front();
+    if (paths.isEmpty() || paths.front().isEmpty())
+        return false;
+    path = paths.front();
+    return true;
 }
 
 QStringList ShadersLibraryDialog::selectGenerative()

@@ -31,7 +31,9 @@ public:
     // Post-processing files; with preferGroupsVariant each file is replaced
     // by "<name> - groups.<suffix>" of its folder when that exists.
     static QStringList selectPostShaders(bool preferGroupsVariant);
-    static QString selectTransition();
+    // The transition dialog (the "Transitions/" library, one choice): true
+    // and the first chosen file when the operator chose one.
+    static bool selectTransitionFile(QString& path);
     static QStringList selectGenerative();
     // " - groups" inserted before the suffix when that file exists.
     static QString groupsVariantOf(const QString& path);

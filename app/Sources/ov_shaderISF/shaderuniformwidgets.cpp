@@ -109,6 +109,7 @@ OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, flo
     line->addWidget(m_label, 0, Qt::AlignTop);
     m_editor = new OV_Widget_SlidersMode(this);
     m_editor->setRange(0.f, 100.f);
+    m_editor->setShownRange(m_minimum, m_maximum);
     line->addWidget(m_editor, 1);
 
     const auto report = [this](auto&& emitIt) {
@@ -141,12 +142,15 @@ void OV_ShaderUniformFloat::setRange(float minimum, float maximum)
 {
     m_minimum = minimum;
     m_maximum = maximum;
+    // The editor holds the share of the range; its boxes show the value.
+    m_editor->setShownRange(minimum, maximum);
 }
 
-int OV_ShaderUniformFloat::positionOf(float x) const
+float OV_ShaderUniformFloat::positionOf(float x) const
 {
+    // Not rounded: a value typed in a box comes back as it was typed.
     const float span = m_maximum - m_minimum;
-    return span == 0.f ? 0 : int(std::lround((x - m_minimum) * 100.f / span));
+    return span == 0.f ? 0.f : (x - m_minimum) * 100.f / span;
 }
 
 float OV_ShaderUniformFloat::unitsOf(float position) const
@@ -171,21 +175,21 @@ void OV_ShaderUniformFloat::setValue(float x)
 {
     m_value = AnyValue(x);
     m_updating = true;
-    m_editor->setValue(float(positionOf(x)));
+    m_editor->setValue(positionOf(x));
     m_updating = false;
 }
 
 void OV_ShaderUniformFloat::setLfoMin(float x)
 {
     m_updating = true;
-    m_editor->setLeftValue(float(positionOf(x)));
+    m_editor->setLeftValue(positionOf(x));
     m_updating = false;
 }
 
 void OV_ShaderUniformFloat::setLfoMax(float x)
 {
     m_updating = true;
-    m_editor->setRightValue(float(positionOf(x)));
+    m_editor->setRightValue(positionOf(x));
     m_updating = false;
 }
 

@@ -88,6 +88,7 @@ private:
 // positions 0..100 of the range: a fixed value, an LFO between two ends at
 // a speed or a tempo multiplier, or an audio band. Every change the
 // operator makes is reported in uniform units; loading reports nothing.
+// The editor's number boxes show the values in uniform units.
 // The editor's controls are learnable under the row's prefix.
 class OV_ShaderUniformFloat : public OV_ShaderUniform
 {
@@ -117,7 +118,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int positionOf(float x) const;
+    float positionOf(float x) const;
     float unitsOf(float position) const;
     void onValuesChanged();
     void elideLabel();

@@ -78,6 +78,7 @@ UniformBackend::UniformBackend(GLShaderEffectId effect, const ISFInput& input, R
     , m_parameter(makeShaderUniformClientWrapper(mappingGLManager(), effect, input, client))
     , m_effect(effect)
     , m_name(QString::fromStdString(input.name))
+    , m_label(input.label.empty() ? m_name : QString::fromStdString(input.label))
     , m_isfType(input.type)
 {
     // Its shader backend deletes it, never QML.

@@ -53,6 +53,7 @@ class UniformBackend : public QObject
     Q_PROPERTY(QPointF coordinates READ coordinates WRITE setCoordinates NOTIFY coordinatesChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
                    assignableInterfaceChanged)
+    Q_PROPERTY(QString label READ label CONSTANT)
 
 public:
     using CommandPrefix = std::function<QString()>;
@@ -79,6 +80,8 @@ public:
     static int editorKindOf(ISFInputType type);
 
     QString name() const { return m_name; }
+    // What the operator reads: the input's LABEL, its name when it has none.
+    QString label() const { return m_label; }
     ISFInputType isfType() const { return m_isfType; }
     int type() const;
     Parameter* parameter() const { return m_parameter.get(); }
@@ -173,6 +176,7 @@ private:
     std::unique_ptr<Parameter> m_parameter;
     GLShaderEffectId m_effect;
     QString m_name;
+    QString m_label;
     ISFInputType m_isfType;
     float m_uniformMinimum = 0.f;
     float m_uniformMaximum = 1.f;

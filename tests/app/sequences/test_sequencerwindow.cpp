@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/SaveLoad/projectmanager.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/sequences/sequencesettings.h"
@@ -34,6 +35,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -198,9 +200,11 @@ TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
 
 
 // The Playback menu reaches the edited sequence's transition and post-shader
-// choices, and offers to remove the transition (what they load is shown on
-// the render side by the sequence settings' own tests).
-TEST_F(MainWindowTest, ThePlaybackMenuOffersTheEditedSequencesTransitionAndShaders)
+// choices: a transition chosen there is one step of the window's undo
+// history, is saved in the project and comes back when it is opened again,
+// and its removal brings the fade back, one step too (how they play is
+// shown on the render side by the sequence settings' own tests).
+TEST_F(MainWindowTest, ThePlaybackMenuChoosesAndRemovesTheEditedSequencesTransition)
 {
     OV2::installControllersFabric();
     OV2::installMainWindow(makeWindow().release());
@@ -209,14 +213,18 @@ TEST_F(MainWindowTest, ThePlaybackMenuOffersTheEditedSequencesTransitionAndShade
     SequenceManager* sequences = SequenceManager::instance();
     ASSERT_TRUE(spinUntil([&] { return sequences->editedSequence() != nullptr; }));
 
-    // The window's own choosers open file dialogs: these stand in for them
-    // until the test ends, and choose nothing.
+    // The window's own choosers open the shader library: these stand in for
+    // it until the test ends, and choose what the test says.
     int transitionAsked = 0, shadersAsked = 0;
+    QString transitionAnswer;
     const PostshaderListBackend::Prompts former = PostshaderListBackend::prompts();
     PostshaderListBackend::Prompts prompts = former;
     prompts.chooseShaderFiles = [&] { ++shadersAsked; return QStringList(); };
     PostshaderListBackend::setPrompts(prompts);
-    SequenceSettings::setTransitionChooser([&] { ++transitionAsked; return QString(); });
+    SequenceSettings::setTransitionChooser([&] {
+        ++transitionAsked;
+        return transitionAnswer;
+    });
 
     auto* pick = window->findChild<QAction*>(QStringLiteral("actionSequenceTransition"));
     auto* drop = window->findChild<QAction*>(QStringLiteral("actionRemoveSequenceTransition"));
@@ -227,11 +235,52 @@ TEST_F(MainWindowTest, ThePlaybackMenuOffersTheEditedSequencesTransitionAndShade
     SequenceSettings* settings = sequences->editedSequence()->settings();
     const int count = settings->postshaderListBackend()->count();
 
+    UndoRedoStack& undo = *UndoRedoStack::instance();
+    ASSERT_TRUE(spinUntil([&] { return settings->transition() != nullptr; }));
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade")) << "a new sequence's";
+    const std::size_t steps = undo.doneCount();
+
     pick->trigger();
     EXPECT_EQ(transitionAsked, 1);
     add->trigger();
     EXPECT_EQ(shadersAsked, 1);
     EXPECT_EQ(settings->postshaderListBackend()->count(), count) << "nothing chosen, nothing added";
+    EXPECT_EQ(undo.doneCount(), steps);
+
+    // Chosen: the edited sequence's transition, as one step.
+    transitionAnswer = QCoreApplication::applicationDirPath() + QStringLiteral("/data/Shaders/Transitions/Wipe.fs");
+    pick->trigger();
+    ASSERT_TRUE(spinUntil([&] { return undo.doneCount() == steps + 1; }));
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Wipe"));
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("transition.ov"));
+    ASSERT_TRUE(window->projectManager()->writeProjectFile(project));
+
+    // Removed: the fade again, one step; once more, nothing to remove.
+    drop->trigger();
+    ASSERT_TRUE(spinUntil([&] { return undo.doneCount() == steps + 2; }));
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+    drop->trigger();
+    EXPECT_EQ(undo.doneCount(), steps + 2);
+    undo.undoLastDoneAction();
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Wipe"));
+    undo.undoLastDoneAction();
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+    undo.redoLastUndoneAction();
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Wipe"));
+    undo.redoLastUndoneAction();
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+
+    // The saved project opens with the wipe.
+    bool loaded = false;
+    window->projectManager()->loadProject(project, false, [&] { loaded = true; });
+    ASSERT_TRUE(spinUntil([&] { return loaded && !window->projectManager()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        const SequenceBackend* edited = sequences->editedSequence();
+        const TransitionShaderBackend* t = edited ? edited->settings()->transition() : nullptr;
+        return t && t->name() == QLatin1String("Wipe");
+    })) << "the transition comes back with the project";
 
     PostshaderListBackend::setPrompts(former);
     SequenceSettings::setTransitionChooser({});

@@ -5,11 +5,14 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/postshaderblueprint.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/sequences/sequencesgrid.h"
+#include "app/qmlregistration.h"
 #include "src/core/glshadereffect.h"
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/qxmlputget.h"
@@ -18,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
@@ -310,6 +316,187 @@ TEST_F(SequenceSettingsRender, TheShippedFadeBuildsAsATransitionWithoutParameter
     EXPECT_TRUE(sequence->settings()->transition()->isCompiled());
     EXPECT_EQ(sequence->settings()->transition()->uniformCount(), 0);
     EXPECT_TRUE(sequence->settings()->collectBindings().empty()) << "no post-shader and no parameter: nothing to bind";
+}
+
+namespace {
+
+const char* const kBlue = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"}]}*/
+void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); })";
+
+// The red and blue of a pixel of a frame.
+struct Tint
+{
+    int red = -1;
+    int blue = -1;
+};
+
+Tint tintAt(const QImage& frame, int x)
+{
+    const QRgb p = frame.pixel(x, frame.height() / 2);
+    return {qRed(p), qBlue(p)};
+}
+
+} // namespace
+
+// The operator picks a transition in the shader library's dialog (its
+// "Transitions/" folder): it plays when the shown sequence changes, its
+// picture is not the fade's, it is one undoable step, and removing it brings
+// the fade back, one step too. A pick that does not build is told with its
+// line and changes nothing.
+TEST_F(SequenceSettingsRender, ATransitionPickedInTheLibraryPlaysInsteadOfTheFadeAndIsUndone)
+{
+    static const bool qmlTypes = (registerQmlTypes(), true);
+    (void)qmlTypes;
+    // The render side hears of duration changes, as in the program.
+    SequenceSettings::SceneCommands commands;
+    GLManager* manager = gl.get();
+    commands.setTransitionDuration = [manager](SceneID id, qint64 ms, std::function<void()> done) {
+        manager->setSceneTransitionDuration(id, ms, std::move(done));
+    };
+    SequenceSettings::setSceneCommands(commands);
+    SequenceSettings::setTransitionChooser([] {
+        QString path;
+        return ShadersLibraryDialog::selectTransitionFile(path) ? path : QString();
+    });
+    struct Restore
+    {
+        ~Restore()
+        {
+            SequenceSettings::setTransitionChooser({});
+            SequenceSettings::setSceneCommands({});
+            delete ShadersLibraryDialog::forKind(QStringLiteral("transition"));
+        }
+    } restore;
+
+    // Two sequences, red and blue, each with the fade of a new sequence.
+    sequences->addSequenceAt(sequences->grids().front()->id(), QPoint(1, 0), false);
+    SequenceBackend* blue = sequences->editedSequence();
+    ASSERT_NE(blue, sequence);
+    ASSERT_TRUE(addPostshader(sequence, write(QStringLiteral("red.fs"), kRed)));
+    ASSERT_TRUE(addPostshader(blue, write(QStringLiteral("blue.fs"), kBlue)));
+    SequenceSettings* settings = blue->settings();
+    ASSERT_TRUE(test::spinUntil([&] { return settings->transition() && sequence->settings()->transition(); }));
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+    // Long enough to be watched frame by frame.
+    settings->setTransitionDuration(2500);
+    showSequence();
+    ASSERT_TRUE(outputTurns(true));
+
+    // Shows the blue sequence after the red one; whether a frame of the
+    // switch showed the two sides apart (the wipe) and whether one showed
+    // them mixed alike (the fade).
+    struct Seen
+    {
+        bool apart = false;
+        bool mixedAlike = false;
+        bool reachedBlue = false;
+    };
+    auto playBlue = [&] {
+        Seen seen;
+        gl->setDisplayedScene(sequence->id());
+        EXPECT_TRUE(outputTurns(true));
+        gl->setDisplayedScene(blue->id());
+        test::spinUntil([&] {
+            const QImage frame = output();
+            if (frame.isNull())
+                return false;
+            const Tint left = tintAt(frame, frame.width() / 20);
+            const Tint right = tintAt(frame, frame.width() - frame.width() / 20);
+            if (left.blue > 200 && left.red < 50 && right.red > 200 && right.blue < 50)
+                seen.apart = true;
+            if (std::abs(left.red - right.red) < 20 && left.red > 50 && left.red < 205 && left.blue > 50)
+                seen.mixedAlike = true;
+            seen.reachedBlue = left.blue > 240 && right.blue > 240 && left.red < 15 && right.red < 15;
+            return seen.reachedBlue;
+        }, 15000);
+        return seen;
+    };
+    const Seen fade = playBlue();
+    EXPECT_TRUE(fade.reachedBlue);
+    EXPECT_TRUE(fade.mixedAlike) << "the fade mixes the whole picture";
+    EXPECT_FALSE(fade.apart);
+
+    // Picked in the dialog: the library's transitions, Wipe chosen, Open.
+    const QString wipe = ShadersLibraryDialog::forKind(QStringLiteral("transition"))->view()->rootObject()
+                             ->findChild<ShaderDialogBackend*>(QStringLiteral("shaderDialogBackend"))
+                             ->builtInFolder()
+                         + QStringLiteral("Wipe.fs");
+    bool picked = false;
+    QTimer pick;
+    pick.setInterval(10);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        ShadersLibraryDialog* dialog = ShadersLibraryDialog::forKind(QStringLiteral("transition"));
+        if (!dialog->isVisible())
+            return;
+        QQuickItem* root = dialog->view()->rootObject();
+        auto* backend = root->findChild<ShaderDialogBackend*>(QStringLiteral("shaderDialogBackend"));
+        pick.stop();
+        const int index = int(backend->builtInShaders().indexOf(wipe));
+        if (index < 0) {
+            ADD_FAILURE() << "the library does not list " << wipe.toStdString();
+            dialog->reject();
+            return;
+        }
+        QMetaObject::invokeMethod(root, "clicked", Q_ARG(QVariant, index), Q_ARG(QVariant, 0));
+        QMetaObject::invokeMethod(root, "open");
+        picked = true;
+    });
+    pick.start();
+    const std::size_t steps = undo->doneCount();
+    QSignalSpy changed(settings, &SequenceSettings::transitionChanged);
+    settings->selectTransition();
+    ASSERT_TRUE(picked);
+    ASSERT_TRUE(test::spinUntil([&] { return undo->doneCount() == steps + 1; }));
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Wipe"));
+    const GLShaderEffectId chosen = settings->transition()->id();
+    settings->transition()->uniformByName(QStringLiteral("softness"))->setValue(20.f);
+    const auto chosenRecord = settings->transitionBlueprint();
+
+    const Seen wiped = playBlue();
+    EXPECT_TRUE(wiped.reachedBlue);
+    EXPECT_TRUE(wiped.apart) << "the wipe shows the new sequence on the left, the old one on the right";
+
+    // One step: undone, the fade; redone, the wipe as it was made.
+    undo->undoLastDoneAction();
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+    undo->redoLastUndoneAction();
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->id(), chosen) << "under the same identifier";
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Wipe"));
+
+    // Removing it brings the fade back, one step; with the fade, there is
+    // nothing to remove.
+    settings->removeTransition();
+    ASSERT_TRUE(test::spinUntil([&] { return undo->doneCount() == steps + 2; }));
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+    EXPECT_FALSE(playBlue().apart);
+    settings->removeTransition();
+    EXPECT_EQ(undo->doneCount(), steps + 2);
+    undo->undoLastDoneAction();
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->id(), chosen);
+    const auto back = settings->transitionBlueprint();
+    ASSERT_TRUE(back->shader && chosenRecord->shader);
+    ASSERT_EQ(back->shader->uniforms.size(), 1u);
+    EXPECT_FLOAT_EQ(anyCast<float>(back->shader->uniforms[0]->animableParameters.value),
+                    anyCast<float>(chosenRecord->shader->uniforms[0]->animableParameters.value))
+        << "its values come back with it";
+    undo->redoLastUndoneAction();
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+
+    // A pick that does not build is told, with the line of its mistake, and
+    // the fade stays; nothing is recorded.
+    std::vector<QString> shown;
+    GLShaderEffect::setShaderErrorPresenter([&shown](const QString&, const QString& text) { shown.push_back(text); });
+    const std::size_t before = undo->doneCount();
+    settings->chooseTransition(write(QStringLiteral("Broken.fs"), "/*{}*/\nvoid main() {\n    undeclared;\n}\n"));
+    ASSERT_TRUE(test::spinUntil([&] { return !shown.empty(); }));
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("Broken.fs, line 3: "))) << shown.front().toStdString();
+    ASSERT_TRUE(test::spinUntil([&] { return settings->transition() != nullptr; }));
+    EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
+    EXPECT_EQ(undo->doneCount(), before);
 }
 
 TEST_F(SequenceSettingsRender, BindingsListTheSequenceItsSettingsThenItsGroupsAndComeBackWithAnUndoneDeletion)

@@ -92,9 +92,10 @@ TEST_F(ShaderEffectGL, BrokenOrMissingShadersAreReportedNotFatal)
     const Case cases[] = {
         {"broken.frag", "#version 330 core\nout vec4 c; void main() { c = vec4(1.0) }\n", "Shader did not compile : ", true},
         {"absent.frag", {}, "Shader file is missing : ", true},
-        // A header the format refuses is the file's fault: logged only.
+        // A header the format refuses or code that does not compile is the
+        // file's fault: logged only.
         {"broken.fs", "/*{\"INPUTS\":[{\"NAME\":\"x\"}]}*/ void main() {}", "ISF shader could not be read : ", false},
-        {"badglsl.fs", "/*{}*/ void main() { gl_FragColor = vec4(undeclared); }", "Shader did not compile : ", true},
+        {"badglsl.fs", "/*{}*/ void main() { gl_FragColor = vec4(undeclared); }", "Shader did not compile : ", false},
     };
     write("plain.vert", PlainVertex);
     for (const Case& c : cases) {

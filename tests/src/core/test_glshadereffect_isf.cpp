@@ -3,6 +3,7 @@
 // functions and built-in names, the first version of the format, a vertex
 // file beside the fragment file, and the shaders it refuses.
 
+#include "src/core/base/crashdump.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 
@@ -244,6 +248,65 @@ TEST_F(IsfEffectGL, ShadertoyCodeRuns)
     GLShaderEffect::setFrameClock(clock);
     // Its own iTime and iResolution are removed: the render's are used.
     expectPixel(drawAt(*effect, 1, 6), {48, 207, 128, 255}, "fragCoord / iResolution, iTime");
+}
+
+// A shader that does not compile is the operator's mistake: the message
+// gives the compiler's words at the line of the operator's own file (not of
+// the longer generated program), the log keeps it, and no dump is written,
+// as one is for a fault of the program.
+TEST_F(IsfEffectGL, CompileErrorsNameTheLineOfTheOperatorsFileAndWriteNoDump)
+{
+    struct Case
+    {
+        const char* what;
+        const char* fragment;
+        const char* vertex; // null: the built-in one
+        const char* told;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"ISF", "/*{\n    \"INPUTS\": [{\"NAME\": \"gain\", \"TYPE\": \"float\"}]\n}*/\nvoid main()\n{\n"
+                "    gl_FragColor = vec4(gain * undeclaredName);\n}\n",
+         nullptr, "isf.fs, line 6: ", "undeclaredName"},
+        {"ISF with a vertex file", "/*{}*/\nvoid main() { gl_FragColor = vec4(1.0); }\n",
+         "void main()\n{\n    vv_vertShaderInit();\n    gl_Position = missingInVertex;\n}\n", "withvs.vs, line 4: ",
+         "missingInVertex"},
+        {"Shadertoy", "/* from the web */\nvoid mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n"
+                      "    vec2 uv = fragCoord / iResolution.xy;\n    fragColor = vec4(uv, notDeclared, 1.0);\n}\n",
+         nullptr, "toy.fs, line 5: ", "notDeclared"},
+    };
+    QTemporaryDir files;
+    QTemporaryDir dumps;
+    ASSERT_TRUE(OV2::crashdump::install(dumps.path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromLatin1(c.told).section(QLatin1Char(','), 0, 0);
+        const QString base = files.filePath(QFileInfo(name).completeBaseName());
+        OV2::test::writeAll(base + ".fs", c.fragment);
+        if (c.vertex)
+            OV2::test::writeAll(base + ".vs", c.vertex);
+        OV2::test::MessageCapture capture;
+        auto effect = loadFile(base + ".fs");
+        EXPECT_FALSE(effect->isSuccessfullyCompiled());
+        const QString message = effect->errorMessage();
+        EXPECT_TRUE(message.contains(QLatin1String(c.told))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.word))) << "the compiler's own words: " << message.toStdString();
+        EXPECT_TRUE(GLShaderEffect::shaderErrorText(*effect).endsWith(message)) << "the error box tells it";
+        EXPECT_TRUE(capture.contains("Shader did not compile : "));
+        EXPECT_FALSE(capture.contains("ov_verify failed"));
+    }
+    EXPECT_TRUE(QDir(dumps.path()).entryList(QDir::Files).isEmpty()) << "no dump for the operator's mistakes";
+
+    // A shader of the program's own (not ISF) that does not compile is a
+    // fault: it is dumped.
+    OV2::test::writeAll(files.filePath("own.frag"), "#version 330 core\nout vec4 c; void main() { c = 1 }\n");
+    OV2::test::writeAll(files.filePath("own.vert"), PlainVertex);
+    GLShaderEffect own(files.filePath("own.frag"), files.filePath("own.vert"));
+    own.initializeGL(&context, &surface);
+    EXPECT_FALSE(own.isSuccessfullyCompiled());
+    EXPECT_EQ(QDir(dumps.path()).entryList(QDir::Files).size(), 1);
+    own.releaseGL();
+    OV2::crashdump::uninstall();
 }
 
 TEST_F(IsfEffectGL, ProgramsTakeTheContextsHighestVersion)

@@ -84,11 +84,15 @@ TEST_F(ShaderEffectGLThreads, LoadErrorsReachTheUserWithoutBlockingTheCaller)
     report(brokenId);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Shader error");
-    EXPECT_EQ(shown[0].text, "There was an issue loading this shader :\nbroken.frag");
+    // The file's name, then why.
+    EXPECT_TRUE(shown[0].text.startsWith("There was an issue loading this shader :\nbroken.frag\n\n"))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains("Shader did not compile : " + broken)) << shown[0].text.toStdString();
     EXPECT_TRUE(log.contains("There was an issue loading this shader :\nbroken.frag"));
     report(lockedId);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].text, "There was an issue loading this shader :\nlocked.frag");
+    EXPECT_TRUE(shown[1].text.startsWith("There was an issue loading this shader :\nlocked.frag"))
+        << shown[1].text.toStdString();
     // A missing file is the asset registry's report, not a shader error.
     report(absentId);
     report(GLShaderEffectId());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <memory>
@@ -567,4 +568,97 @@ TEST_F(IsfFiles, ManyInputsAndRepeatedNamesAreDeclaredOnce)
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(declarations.find("uniform float x;\n", first + 1), std::string::npos);
     EXPECT_NE(declarations.find("uniform bool in29999;\n"), std::string::npos);
+}
+
+namespace {
+
+// The line of a generated program that holds the text, counted from 1.
+int programLineOf(const std::string& program, const std::string& text)
+{
+    const size_t at = program.find(text);
+    return at == std::string::npos ? 0 : 1 + int(std::count(program.begin(), program.begin() + long(at), '\n'));
+}
+
+} // namespace
+
+// A compiler counts the lines of the generated program, which puts the
+// preamble, the declarations and the image functions before the file's code
+// and rewrites some of it: every line of the code is traced back to its
+// line in the operator's file, the fragment file or the vertex file.
+TEST_F(IsfFiles, GeneratedLinesAreTracedBackToTheFilesLines)
+{
+    struct Case
+    {
+        const char* what;
+        const char* fragment;
+        const char* vertex; // null: a plain one
+        ISFParser::Stage stage;
+        const char* marker;
+        int line;
+    };
+    const Case cases[] = {
+        {"the header's end starts the code", "/*{\n\"INPUTS\": [{\"NAME\": \"speed\", \"TYPE\": \"float\"}]\n}*/ "
+                                             "float a = MARK;\nvoid main() {}\n",
+         nullptr, ISFParser::Stage::Fragment, "MARK", 3},
+        {"rewritten lines stay where they were", "/*{}*/\nuniform float time;\nvoid main() {\n"
+                                                 "    gl_FragColor = texture2D(x, y);\n    MARK;\n}\n",
+         nullptr, ISFParser::Stage::Fragment, "MARK", 5},
+        {"shadertoy code", "/* prose */\n\nvoid mainImage(out vec4 c, in vec2 p)\n{\n    c = MARK;\n}\n", nullptr,
+         ISFParser::Stage::Fragment, "MARK", 5},
+        {"the call of mainImage points at it", "/* prose */\n\nvoid mainImage(out vec4 c, in vec2 p)\n{\n}\n", nullptr,
+         ISFParser::Stage::Fragment, "mainImage(fragColor", 3},
+        {"a vertex file, after its two-line initialisation", "/*{}*/ void main() {}\n",
+         "void main()\n{\n    vv_vertShaderInit();\n    MARK;\n}\n", ISFParser::Stage::Vertex, "MARK", 4},
+        {"the program's own lines", "/*{}*/ void main() {}\n", nullptr, ISFParser::Stage::Fragment,
+         "uniform vec2 resolution;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fs = dir.filePath("traced.fs");
+        const QString vs = dir.filePath("traced.vs");
+        OV2::test::writeAll(fs, c.fragment);
+        OV2::test::writeAll(vs, c.vertex ? c.vertex : "void main() { vv_vertShaderInit(); }\n");
+        ISFParser parser(fs, vs);
+        parser.parse();
+        ASSERT_TRUE(parser.isValid()) << parser.errorMessage();
+        const std::string& program =
+            c.stage == ISFParser::Stage::Vertex ? parser.vertexSource() : parser.fragmentSource();
+        const int generated = programLineOf(program, c.marker);
+        ASSERT_GT(generated, 0) << program;
+        EXPECT_GT(generated, c.line) << "the program adds lines before the code";
+        EXPECT_EQ(parser.sourceLine(c.stage, generated), c.line) << program;
+    }
+}
+
+// The compilers' logs name lines in their own forms; each becomes the file
+// and its line, and what cannot be read stays as it is.
+TEST_F(IsfFiles, CompileLogsNameTheFilesLines)
+{
+    const auto parser = parse("/*{}*/\n\nvoid main() {\n    MARK;\n}\n");
+    ASSERT_TRUE(parser->isValid()) << parser->errorMessage();
+    const int g = programLineOf(parser->fragmentSource(), "MARK");
+    ASSERT_GT(g, 4);
+    struct Case
+    {
+        const char* compiler;
+        QString log;
+        QString told;
+    };
+    const QString n = QString::number(g);
+    const Case cases[] = {
+        {"Mesa", "0:" + n + "(5): error: `MARK' undeclared\n",
+         QStringLiteral("shader.fs, line 4: error: `MARK' undeclared")},
+        {"NVIDIA", "0(" + n + ") : error C1008: undefined variable \"MARK\"\n",
+         QStringLiteral("shader.fs, line 4: error C1008: undefined variable \"MARK\"")},
+        {"AMD", "ERROR: 0:" + n + ": 'MARK' : undeclared identifier\nERROR: 1 compilation errors.  No code generated.\n",
+         QStringLiteral("shader.fs, line 4: error: 'MARK' : undeclared identifier\n"
+                        "ERROR: 1 compilation errors.  No code generated.")},
+        {"the program's own line", QStringLiteral("0:3(1): warning: something\n"),
+         QStringLiteral("shader.fs: warning: something")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parser->describeCompileLog(ISFParser::Stage::Fragment, c.log), c.told) << c.compiler;
+    EXPECT_TRUE(parser->describeCompileLog(ISFParser::Stage::Vertex, "0:" + n + "(1): error: x")
+                    .startsWith(QStringLiteral("shader.vs")))
+        << "the vertex program names the vertex file";
 }

@@ -154,6 +154,46 @@ TEST(ShaderParametersWidget, TheFloatRowReportsValuesOrTheLfoRange)
     EXPECT_GE(p.ranges.size(), 2u) << "a new end of the range is reported";
 }
 
+// The number boxes show the input's own numbers, not the editor's share of
+// the range: 4 on 1 .. 30 reads "4" (not "10"), what is typed is what the
+// input gets, and the LFO's ends read the same way.
+TEST(ShaderParametersWidget, TheNumberBoxesShowTheValueInTheInputsUnits)
+{
+    Panel p;
+    p.params["count"] = std::make_unique<Parameter>(0, AnyValue(4.f), AnyValue(2.5f), AnyValue(30.f));
+    ISFInput count = input("count", ISFInputType::FLOAT, "Count");
+    count.min = number(1.f);
+    count.max = number(30.f);
+    p.setup.inputs = {count};
+    p.widget.setShader(p.setup, QString());
+    p.widget.show();
+    auto* row = static_cast<OV_ShaderUniformFloat*>(p.row(QStringLiteral("count")));
+    ASSERT_NE(row, nullptr);
+    LearnableDoubleSpinBox* box = row->editor()->numberBox();
+    EXPECT_EQ(box->text(), QStringLiteral("4"));
+    EXPECT_EQ(row->valuePosition(), 10) << "the slider still runs over the range";
+    EXPECT_TRUE(p.values.empty());
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.widget));
+    p.widget.activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return box->hasFocus(); }));
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("12"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(p.values.size(), 1u);
+    EXPECT_EQ(p.values[0].first, QStringLiteral("count"));
+    EXPECT_NEAR(anyCast<float>(p.values[0].second), 12.f, 1e-4f);
+    row->setValue(anyCast<float>(p.values[0].second));
+    EXPECT_EQ(box->text(), QStringLiteral("12")) << "the input's value, given back, reads as typed";
+    box->clearFocus();
+    EXPECT_EQ(p.values.size(), 1u) << "leaving the box unchanged edits nothing";
+
+    row->editor()->setParameterAnimationMode(1);
+    EXPECT_EQ(row->editor()->leftBox()->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(row->editor()->rightBox()->text(), QStringLiteral("30"));
+}
+
 TEST(ShaderParametersWidget, ShowingAgainRefreshesFromTheParameters)
 {
     Panel p;

@@ -37,6 +37,12 @@ const char* const kAmount = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"}
 {"NAME":"amount","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1}]}*/
 void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * amount; })";
 
+// One input with a label, one without.
+const char* const kLabelled = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
+{"NAME":"amount","LABEL":"Amount of light","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1},
+{"NAME":"gain","TYPE":"float","DEFAULT":1}]}*/
+void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * amount * gain; })";
+
 // Binds every live action (a key binding under its command name) and
 // records what is bound again.
 class BindingSide : public BindingControllerBase
@@ -265,9 +271,10 @@ TEST_F(PostshaderList, RandomizePressedTwiceAppliesOnce)
     EXPECT_EQ(UndoRedoStack::instance()->doneCount(), done + 1);
 }
 
-TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopup)
+TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopupWithTheInputsLabels)
 {
-    addUndoably(1);
+    list->addShadersUndoably({write(QStringLiteral("labelled.fs"), kLabelled)});
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
     auto manager = std::make_unique<SequenceManager>();
     // The module the panel's learn overlays import, as main() registers it.
     static const bool qmlTypes = (registerQmlTypes(), true);
@@ -297,7 +304,23 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopup)
     EXPECT_EQ(popup->property("shader").value<QObject*>(), list->shaderBackend(0));
     QObject* rows = popup->findChild<QObject*>(QStringLiteral("shaderUniformRows"));
     ASSERT_NE(rows, nullptr);
-    EXPECT_EQ(rows->property("count").toInt(), 1) << "one editor, for amount";
+    EXPECT_EQ(rows->property("count").toInt(), 2) << "one editor each for amount and gain";
+    // Each row reads the input's LABEL, its name when it has none.
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QStringList labels;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("uniformLabel"))
+            labels << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    ASSERT_TRUE(test::spinUntil([&] {
+        labels.clear();
+        collect(content);
+        return labels.size() == 2;
+    }));
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Amount of light"), QStringLiteral("gain")}));
 }
 
 } // namespace test_postshaderlistbackend
