@@ -172,10 +172,7 @@ QString OV_SourcesSettings::speedText(double speed)
 
 QString OV_SourcesSettings::shaderLearnName() const
 {
-    if (!m_source)
-        return QString();
-    const OV_SourcePlaylist* list = m_source->playlist();
-    return list ? list->name() + QStringLiteral(" / ") + m_source->name() : m_source->name();
+    return m_source ? m_source->learnName() : QString();
 }
 
 void OV_SourcesSettings::showMediaInfo()
