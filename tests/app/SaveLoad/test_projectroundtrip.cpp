@@ -1,0 +1,323 @@
+// A project of the running window saved, opened again and saved again:
+// every input of a shader source and of a master post-shader, walked from
+// the inputs the shader declares and set through the calls its rows make,
+// comes back as it was; a binding of each protocol comes back with its
+// range shown in the command's units; and the second save writes the
+// bytes of the first.
+#include "app/Binding/bindingsdialog.h"
+#include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/Sources/ov_shaderISF/postshaderbackend.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
+#include "app/controllersfabric.h"
+#include "app/mainwindow.h"
+#include "app/media/mediacontroller.h"
+#include "app/qmlregistration.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "src/ressource/binding.h"
+#include "src/ressource/shaderuniformclientwrapper.h"
+#include "src/tools/isfparser.h"
+#include "support/testsupport.h"
+
+#include <QColor>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPointF>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+// An input of each kind that holds a value.
+const char* const shaderText = R"(/*{
+"DESCRIPTION": "every kind of input",
+"INPUTS": [
+ {"NAME": "level", "TYPE": "float", "DEFAULT": 0.5, "MIN": 0.0, "MAX": 2.0},
+ {"NAME": "lit", "TYPE": "bool", "DEFAULT": false},
+ {"NAME": "mode", "TYPE": "long", "VALUES": [0, 1, 2], "LABELS": ["a", "b", "c"], "DEFAULT": 0},
+ {"NAME": "centre", "TYPE": "point2D", "DEFAULT": [0.5, 0.5]},
+ {"NAME": "tint", "TYPE": "color", "DEFAULT": [1.0, 1.0, 1.0, 1.0]}
+]}*/
+void main() {
+    gl_FragColor = vec4(level * 0.1 + (lit ? 0.1 : 0.0) + float(mode) * 0.1, centre.x * centre.y, tint.r, tint.a);
+}
+)";
+
+constexpr int shaderInputs = 5;
+
+QByteArray written(const std::vector<SharedShaderUniformBlueprint>& uniforms)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.writeStartElement(QStringLiteral("uniforms"));
+    for (const SharedShaderUniformBlueprint& u : uniforms)
+        if (u)
+            ShaderUniformClientWrapper::writeBlueprint(*u, writer);
+    writer.writeEndElement();
+    return bytes;
+}
+
+// Each input's state by its name, as its blueprint writes it.
+std::map<QString, QByteArray> byName(const std::vector<SharedShaderUniformBlueprint>& uniforms)
+{
+    std::map<QString, QByteArray> out;
+    for (const SharedShaderUniformBlueprint& u : uniforms)
+        if (u)
+            out[u->name] = written({u});
+    return out;
+}
+
+// Every setting of every input the backend has away from its default,
+// through the calls the input's row makes when the operator edits it.
+void tuneEveryInput(ShaderBackend& shader)
+{
+    for (const std::unique_ptr<UniformBackend>& u : shader.uniforms()) {
+        switch (u->isfType()) {
+        case ISFInputType::BOOL: u->setChecked(true); break;
+        case ISFInputType::LONG: u->setCurrentIndex(2); break;
+        case ISFInputType::POINT2D: u->setCoordinates(QPointF(20.0, 70.0)); break;
+        case ISFInputType::COLOR: u->setColor(QColor(51, 102, 153, 204)); break;
+        default: u->setValue(35.f); break;
+        }
+        // The animation settings, which every input keeps.
+        u->setTimeMode(true);
+        u->setTempoMultiplier(2.f);
+        u->setSpeed(7.f);
+        u->setPhase(0.25f);
+        u->setInvert(true);
+        if (u->isfType() == ISFInputType::FLOAT) {
+            u->setRightValue(80.f);
+            u->setLeftValue(10.f);
+            u->setAnimationMode(1);
+        }
+    }
+}
+
+class ProjectRoundTrip : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerMetaTypes();
+        registerQmlTypes();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        currentSettings().store().setValue("lastSessionInfo", 2);
+        installControllersFabric();
+        installMainWindow(new MainWindow(nullptr, argc, argv));
+        window = installedMainWindow();
+        window->show();
+        ASSERT_TRUE(spinUntil([&] { return window->isInitialized(); }));
+        projects = window->projectManager();
+        shaderPath = dir.filePath(QStringLiteral("inputs.fs"));
+        writeAll(shaderPath, QByteArray(shaderText));
+    }
+    void TearDown() override
+    {
+        applicationPostRoutine();
+        controllersFabricInstance.reset();
+    }
+
+    OV_Source* shaderSource() const
+    {
+        for (OV_Source* s : MediaController::instance()->sources())
+            if (s->kind() == SourceKind::Shader)
+                return s;
+        return nullptr;
+    }
+    static ShaderBackend* compiled(ShaderBackend* shader)
+    {
+        return shader && shader->isCompiled() && shader->uniformCount() == shaderInputs ? shader : nullptr;
+    }
+    ShaderBackend* sourceInputs() const
+    {
+        OV_Source* s = shaderSource();
+        return compiled(s ? s->shaderBackend() : nullptr);
+    }
+    ShaderBackend* masterInputs() const
+    {
+        PostshaderListBackend* list = window->masterShadersListBackend();
+        return compiled(list && list->count() == 1 ? list->shaderBackend(0) : nullptr);
+    }
+    std::vector<SharedShaderUniformBlueprint> masterState() const
+    {
+        const PostshaderListBackend::Records records = window->masterShadersListBackend()->blueprints();
+        return records.size() == 1 ? records.front()->shader->uniforms : std::vector<SharedShaderUniformBlueprint>();
+    }
+
+    bool reopen(const QString& path)
+    {
+        bool loaded = false;
+        projects->openProject(path, [&] { loaded = true; });
+        return spinUntil([&] { return loaded; }, 60000);
+    }
+
+    QTemporaryDir dir;
+    int argc = 1;
+    char name[7] = "Orvane";
+    char* argv[2] = {name, nullptr};
+    MainWindow* window = nullptr;
+    ProjectManager* projects = nullptr;
+    QString shaderPath;
+};
+
+// One binding part of each protocol on the master opacity, whose range is
+// 0..100 %: the row of each page, found by the command.
+const QString opacity = QStringLiteral("Master / Opacity / Value");
+
+struct ProtocolCase
+{
+    const char* name;
+    std::function<Binding()> make;
+    std::function<std::vector<BindingWidget*>(BindingsDialog&)> rows;
+};
+
+template<class T>
+std::vector<BindingWidget*> rowsOf(BindingsDialog& dialog)
+{
+    std::vector<BindingWidget*> out;
+    for (auto* row : dialog.page<T>().rowsOfCommand(opacity))
+        out.push_back(row);
+    return out;
+}
+
+std::vector<ProtocolCase> protocolCases()
+{
+    auto with = [](auto set) {
+        return [set] {
+            Binding b;
+            b.command = opacity;
+            set(b);
+            return b;
+        };
+    };
+    return {
+        {"keyboard", with([](Binding& b) {
+             b.key = binding::Key(Qt::Key_K);
+             b.key->max = 0.8f;
+         }), rowsOf<binding::Key>},
+        {"OSC", with([](Binding& b) {
+             b.osc = binding::OSC(QStringLiteral("/opacity"));
+             b.osc->max = 0.8f;
+         }), rowsOf<binding::OSC>},
+        {"Art-Net", with([](Binding& b) {
+             b.artnet = binding::Artnet(12);
+             b.artnet->max = 0.8f;
+         }), rowsOf<binding::Artnet>},
+    };
+}
+
+} // namespace
+
+TEST_F(ProjectRoundTrip, EveryShaderInputComesBackAndTheSecondSaveWritesTheSameBytes)
+{
+    MediaController* media = MediaController::instance();
+    ASSERT_NE(media, nullptr);
+    MediaID made;
+    media->addShaderSource(shaderPath, [&](MediaID id) { made = id; }, MediaID(), MediaID(), -1);
+    ASSERT_TRUE(spinUntil([&] { return !made.isNull() && sourceInputs(); }, 30000));
+    bool added = false;
+    window->masterShadersListBackend()->addShader(shaderPath, [&](bool ok) { added = ok; });
+    ASSERT_TRUE(spinUntil([&] { return added && masterInputs(); }, 30000));
+
+    const std::map<QString, QByteArray> sourceDefaults = byName(shaderSource()->blueprint().uniforms.value());
+    const std::map<QString, QByteArray> masterDefaults = byName(masterState());
+    tuneEveryInput(*sourceInputs());
+    tuneEveryInput(*masterInputs());
+    // Every change settles (the animations are made on the render thread).
+    ASSERT_TRUE(spinUntil([&] {
+        return byName(shaderSource()->blueprint().uniforms.value()).size() == std::size_t(shaderInputs)
+               && byName(masterState()).size() == std::size_t(shaderInputs);
+    }));
+    QCoreApplication::processEvents();
+    const std::vector<SharedShaderUniformBlueprint> sourceTuned = shaderSource()->blueprint().uniforms.value();
+    const std::vector<SharedShaderUniformBlueprint> masterTuned = masterState();
+    // Each input of both holders took its edits: the walk covers them all.
+    for (const auto& [tuned, defaults, holder] :
+         {std::tuple{byName(sourceTuned), sourceDefaults, "source"}, std::tuple{byName(masterTuned), masterDefaults, "master"}}) {
+        ASSERT_EQ(tuned.size(), std::size_t(shaderInputs)) << holder;
+        for (const auto& [input, state] : tuned)
+            EXPECT_NE(state, defaults.at(input)) << holder << " " << input.toStdString();
+    }
+
+    const QString path = dir.filePath(QStringLiteral("show/show.ov"));
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("show")), QStringLiteral("show")));
+    ASSERT_TRUE(projects->writeProjectFile(path));
+    const QByteArray first = readAll(path);
+    ASSERT_TRUE(reopen(path));
+    ASSERT_TRUE(spinUntil([&] { return sourceInputs() && masterInputs(); }, 30000));
+    // The stored state reaches the inputs once the reopened shaders compiled.
+    EXPECT_TRUE(spinUntil([&] {
+        return written(shaderSource()->blueprint().uniforms.value()) == written(sourceTuned)
+               && written(masterState()) == written(masterTuned);
+    }, 10000));
+    EXPECT_EQ(written(shaderSource()->blueprint().uniforms.value()).toStdString(), written(sourceTuned).toStdString());
+    EXPECT_EQ(written(masterState()).toStdString(), written(masterTuned).toStdString());
+    // What the rows show is what came back.
+    for (const std::unique_ptr<UniformBackend>& u : sourceInputs()->uniforms())
+        EXPECT_EQ(written({u->blueprint()}), byName(sourceTuned).at(u->name())) << u->name().toStdString();
+
+    const QString again = dir.filePath(QStringLiteral("show/again.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(again));
+    EXPECT_EQ(readAll(again).toStdString(), first.toStdString());
+}
+
+TEST_F(ProjectRoundTrip, ABindingsRangeShowsInTheCommandsUnitsAfterReopeningForEveryProtocol)
+{
+    BindingsDialog* dialog = bindingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<ProtocolCase> cases = protocolCases();
+    std::vector<Binding> bindings;
+    for (const ProtocolCase& c : cases)
+        bindings.push_back(c.make());
+    // Merged into one binding of the command, as a file holds it.
+    Binding all = bindings.front();
+    for (const Binding& b : bindings) {
+        if (b.osc)
+            all.osc = b.osc;
+        if (b.artnet)
+            all.artnet = b.artnet;
+    }
+    bool placed = false;
+    dialog->restoreLoadedBindings({all}, [&](std::vector<Binding>) { placed = true; });
+    ASSERT_TRUE(spinUntil([&] { return placed; }));
+    for (const ProtocolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(spinUntil([&] { return c.rows(*dialog).size() == 1; }));
+        BindingWidget* row = c.rows(*dialog).front();
+        EXPECT_DOUBLE_EQ(row->maximumBox()->value(), 80.0);
+        // The operator narrows it, in percent.
+        row->maximumBox()->setValue(60.0);
+    }
+
+    const QString path = dir.filePath(QStringLiteral("bound/bound.ov"));
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("bound")), QStringLiteral("bound")));
+    ASSERT_TRUE(spinUntil([&] {
+        // The rows' edits reach the inputs on the render thread.
+        return projects->writeProjectFile(path) && readAll(path).count("<rangeMaxNormalized>0.6") == int(cases.size());
+    })) << readAll(path).toStdString();
+    const QByteArray first = readAll(path);
+    ASSERT_TRUE(reopen(path));
+    for (const ProtocolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(spinUntil([&] { return c.rows(*dialog).size() == 1; }));
+        EXPECT_NEAR(c.rows(*dialog).front()->maximumBox()->value(), 60.0, 1e-3);
+        EXPECT_NEAR(c.rows(*dialog).front()->minimumBox()->value(), 0.0, 1e-3);
+    }
+    const QString again = dir.filePath(QStringLiteral("bound/again.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(again));
+    EXPECT_EQ(readAll(again).toStdString(), first.toStdString());
+}
