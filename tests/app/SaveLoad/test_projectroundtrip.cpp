@@ -1,10 +1,17 @@
 // A project of the running window saved, opened again and saved again:
-// every input of a shader source and of a master post-shader, walked from
-// the inputs the shader declares and set through the calls its rows make,
-// comes back as it was; a binding of each protocol comes back with its
-// range shown in the command's units; and the second save writes the
-// bytes of the first.
+// every field of every effect parameter set of a group, walked from what the
+// sets' tables write; every input of a shader source and of a master
+// post-shader, walked from the inputs the shader declares and set through
+// the calls its rows make; a binding of each protocol, with its range shown
+// in the command's units. Each comes back as it was, and the second save
+// writes the bytes of the first.
 #include "app/Binding/bindingsdialog.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/Groups/groupeffectsblueprint.h"
+#include "app/support_effectfieldchanges.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
@@ -318,6 +325,70 @@ TEST_F(ProjectRoundTrip, ABindingsRangeShowsInTheCommandsUnitsAfterReopeningForE
         EXPECT_NEAR(c.rows(*dialog).front()->minimumBox()->value(), 0.0, 1e-3);
     }
     const QString again = dir.filePath(QStringLiteral("bound/again.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(again));
+    EXPECT_EQ(readAll(again).toStdString(), first.toStdString());
+}
+
+// Every field of the group's 23 sets changed and put on the living group as
+// a preset puts it: the group keeps every one, and so does the reopened
+// project.
+TEST_F(ProjectRoundTrip, EveryFieldOfEveryEffectSetOfAGroupComesBack)
+{
+    const auto effects = []() -> GroupEffectsBackend* {
+        SequenceBackend* edited = SequenceManager::instance()->editedSequence();
+        const std::vector<OV_GroupContent*> groups = edited ? edited->groupContents() : std::vector<OV_GroupContent*>();
+        return groups.empty() ? nullptr : groups.front()->groupEffectsBackend();
+    };
+    const auto liveTree = [&] {
+        return treeOf(GroupEffectsBlueprint(*effects()).toXml(QStringLiteral("groupEffects")));
+    };
+    ASSERT_TRUE(spinUntil([&] { return effects() != nullptr; }));
+    XmlElement tree = liveTree();
+    const XmlElement before = tree;
+    int sets = 0;
+    for (XmlElement& set : tree.children) {
+        for (int id = 0; id < EffectCount; ++id) {
+            if (hasParameterSet(id) && set.name == effectElementName(id)) {
+                changeEveryField(set, setName(Effect(id)));
+                ++sets;
+            }
+        }
+    }
+    ASSERT_EQ(sets, EffectCount - 1);
+    // The snake's path names shapes of the group, which has none: a path of
+    // other shapes is no value the group keeps.
+    for (XmlElement& set : tree.children)
+        for (XmlElement& field : set.children)
+            if (field.name == QLatin1String("snakeObjects"))
+                field.text.clear();
+    QByteArray text;
+    {
+        QXmlStreamWriter xml(&text);
+        writeTree(xml, tree);
+    }
+    std::shared_ptr<GroupEffectsBlueprint> changed(GroupEffectsBlueprint::fromXml(text));
+    ASSERT_TRUE(changed);
+    const XmlElement want = treeOf(changed->toXml(QStringLiteral("groupEffects")));
+    ASSERT_GT(countChangedLeaves(before, want), 200) << "most of the sets' fields changed";
+    bool applied = false;
+    effects()->applyBlueprint(changed, [&](bool) { applied = true; });
+    ASSERT_TRUE(spinUntil([&] { return applied; }));
+    {
+        SCOPED_TRACE("the living group");
+        expectSameTree(liveTree(), want);
+    }
+
+    const QString path = dir.filePath(QStringLiteral("fx/fx.ov"));
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("fx")), QStringLiteral("fx")));
+    ASSERT_TRUE(projects->writeProjectFile(path));
+    const QByteArray first = readAll(path);
+    ASSERT_TRUE(reopen(path));
+    ASSERT_TRUE(spinUntil([&] { return effects() != nullptr; }));
+    {
+        SCOPED_TRACE("the reopened group");
+        expectSameTree(liveTree(), want);
+    }
+    const QString again = dir.filePath(QStringLiteral("fx/again.ov"));
     ASSERT_TRUE(projects->writeProjectFile(again));
     EXPECT_EQ(readAll(again).toStdString(), first.toStdString());
 }
