@@ -766,9 +766,12 @@ SourceBlueprint OV_Source::blueprint() const
         bp.filePath = m_path;
     const Settings& s = m_settings;
     bp.loopMode = s.loopMode;
-    bp.duration = s.duration;
-    bp.beatDuration = s.beatDuration;
-    bp.usesBeatDuration = s.usesBeatDuration;
+    // A video plays for its file's length: the timed media keep a duration.
+    if (m_kind != SourceKind::Video) {
+        bp.duration = s.duration;
+        bp.beatDuration = s.beatDuration;
+        bp.usesBeatDuration = s.usesBeatDuration;
+    }
     switch (m_kind) {
     case SourceKind::Video:
         bp.playbackDirection = s.playbackDirection;

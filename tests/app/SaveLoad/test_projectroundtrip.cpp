@@ -3,8 +3,9 @@
 // sets' tables write; every input of a shader source and of a master
 // post-shader, walked from the inputs the shader declares and set through
 // the calls its rows make; a binding of each protocol, with its range shown
-// in the command's units. Each comes back as it was, and the second save
-// writes the bytes of the first.
+// in the command's units; every setting a source of each kind writes, set
+// through the source as its settings panel sets it. Each comes back as it
+// was, and the second save writes the bytes of the first.
 #include "app/Binding/bindingsdialog.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -24,7 +25,9 @@
 #include "app/qmlregistration.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "src/media/support_video.h"
 #include "src/ressource/binding.h"
+#include "src/ressource/qxmlputget.h"
 #include "src/ressource/shaderuniformclientwrapper.h"
 #include "src/tools/isfparser.h"
 #include "support/testsupport.h"
@@ -62,6 +65,21 @@ void main() {
 )";
 
 constexpr int shaderInputs = 5;
+
+// The first line where two saves differ, with the one before it.
+std::string firstDifference(const QByteArray& first, const QByteArray& second)
+{
+    const QList<QByteArray> a = first.split('\n');
+    const QList<QByteArray> b = second.split('\n');
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("line %1, after \"%2\": \"%3\" then \"%4\"")
+                .arg(i + 1)
+                .arg(QString::fromUtf8(a.value(i - 1).trimmed()), QString::fromUtf8(a.value(i).trimmed()),
+                     QString::fromUtf8(b.value(i).trimmed()))
+                .toStdString();
+    return {};
+}
 
 QByteArray written(const std::vector<SharedShaderUniformBlueprint>& uniforms)
 {
@@ -279,7 +297,7 @@ TEST_F(ProjectRoundTrip, EveryShaderInputComesBackAndTheSecondSaveWritesTheSameB
 
     const QString again = dir.filePath(QStringLiteral("show/again.ov"));
     ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_EQ(readAll(again).toStdString(), first.toStdString());
+    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
 }
 
 TEST_F(ProjectRoundTrip, ABindingsRangeShowsInTheCommandsUnitsAfterReopeningForEveryProtocol)
@@ -326,7 +344,7 @@ TEST_F(ProjectRoundTrip, ABindingsRangeShowsInTheCommandsUnitsAfterReopeningForE
     }
     const QString again = dir.filePath(QStringLiteral("bound/again.ov"));
     ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_EQ(readAll(again).toStdString(), first.toStdString());
+    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
 }
 
 // Every field of the group's 23 sets changed and put on the living group as
@@ -390,5 +408,133 @@ TEST_F(ProjectRoundTrip, EveryFieldOfEveryEffectSetOfAGroupComesBack)
     }
     const QString again = dir.filePath(QStringLiteral("fx/again.ov"));
     ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_EQ(readAll(again).toStdString(), first.toStdString());
+    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+}
+
+namespace {
+
+// A source's settings, by the element each writes, with the call of its
+// settings panel that sets it away from where a new source starts. The
+// walk fails on a written element this table does not know.
+struct SettingRow
+{
+    const char* element;
+    std::function<void(OV_Source&)> set;
+};
+
+const std::vector<SettingRow>& settingRows()
+{
+    static const std::vector<SettingRow> rows = {
+        {"restartMode", [](OV_Source& s) { s.setRestartMode(SourceRestartMode::Restart, true); }},
+        {"restartWithSeqToggled", [](OV_Source& s) { s.setRestartWithSequence(true, true); }},
+        {"restartedSeqId", [](OV_Source& s) { s.setRestartedSequence(SequenceManager::instance()->sequenceIds().front(), true); }},
+        {"loopMode", [](OV_Source& s) { s.setLoopMode(int(MediaLoopMode::StopAtEnd), true); }},
+        {"duration", [](OV_Source& s) { s.setDuration(7250, true); }},
+        {"beatDuration", [](OV_Source& s) { s.setBeatDuration(Beats{3, 2}, true); }},
+        {"usesBeatDuration", [](OV_Source& s) { s.setUsesBeatDuration(true, true); }},
+        {"playbackDirection", [](OV_Source& s) { s.setPlaybackDirection(int(VideoPlaybackDirection::Paused), true); }},
+        {"startPosition", [](OV_Source& s) { s.setStartPosition(100, true); }},
+        {"endPosition", [](OV_Source& s) { s.setEndPosition(300, true); }},
+        {"playbackSpeed", [](OV_Source& s) { s.setPlaybackSpeed(1.5, true); }},
+        {"volume", [](OV_Source& s) { s.setVolume(0.25, true); }},
+        {"hardwareAcceleration", [](OV_Source& s) { s.setHardwareAcceleration(true, true, {}); }},
+        {"text", [](OV_Source& s) { s.setText(QStringLiteral("Hello <there> & all"), true); }},
+        {"fontFamily", [](OV_Source& s) { s.setTextFontFamily(QStringLiteral("DejaVu Serif"), true); }},
+        {"fontSize", [](OV_Source& s) { s.setTextFontSize(31, true); }},
+        {"horizontalAlignment", [](OV_Source& s) { s.setTextHorizontalAlignment(int(Qt::AlignRight), true); }},
+        {"resolution", [](OV_Source& s) { s.setResolution(QSize(640, 360), true); }},
+    };
+    return rows;
+}
+
+// What a source's element holds besides its settings: what it is, its
+// file, its name (made from its kind and number; only a playlist's is
+// renamed), its players and its shader's inputs (walked above).
+bool isIdentity(const QString& element)
+{
+    static const QStringList identity = {QStringLiteral("mediaID"), QStringLiteral("type"),
+                                         QStringLiteral("connectedPlayers"), QStringLiteral("filePath"),
+                                         QStringLiteral("name"), QStringLiteral("uniforms"),
+                                         QStringLiteral("shaderID")};
+    return identity.contains(element);
+}
+
+XmlElement writtenSource(const OV_Source& source)
+{
+    QXmlPut put(QStringLiteral("r"));
+    writeSourceBlueprint(put, source.blueprint());
+    const XmlElement root = treeOf(put.toByteArray());
+    return root.children.empty() ? XmlElement() : root.children.front();
+}
+
+} // namespace
+
+TEST_F(ProjectRoundTrip, EverySettingASourceOfEachKindWritesComesBack)
+{
+    MediaController* media = MediaController::instance();
+    ASSERT_NE(media, nullptr);
+    const QString clip = makeClip(dir.path(), QStringLiteral("clip.mp4"),
+                                  {"-f", "lavfi", "-i", "color=c=red:s=32x24:r=25:d=0.6", "-c:v", "libx264", "-pix_fmt",
+                                   "yuv420p"});
+    ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
+    int made = 0;
+    const auto count = [&](MediaID id) { made += id.isNull() ? 0 : 1; };
+    media->addVideoSource(clip, count, MediaID(), MediaID());
+    media->addTextSource(count, MediaID(), MediaID());
+    media->addShaderSource(shaderPath, count, MediaID(), MediaID(), -1);
+    ASSERT_TRUE(spinUntil([&] { return made == 3 && sourceInputs(); }, 30000));
+
+    std::map<quint32, XmlElement> before;
+    for (OV_Source* source : media->sources()) {
+        const XmlElement element = writtenSource(*source);
+        for (const XmlElement& field : element.children) {
+            if (isIdentity(field.name))
+                continue;
+            const auto row = std::find_if(settingRows().begin(), settingRows().end(),
+                                          [&](const SettingRow& r) { return field.name == QLatin1String(r.element); });
+            ASSERT_NE(row, settingRows().end()) << "a setting the walk does not set: " << field.name.toStdString();
+            row->set(*source);
+        }
+        before[source->mediaId().value()] = element;
+    }
+    // Every setting the sources write took its new value.
+    std::map<quint32, XmlElement> tuned;
+    const auto unchanged = [&] {
+        QStringList out;
+        tuned.clear();
+        for (OV_Source* source : media->sources())
+            tuned[source->mediaId().value()] = writtenSource(*source);
+        for (const auto& [id, element] : before)
+            for (const XmlElement& field : element.children) {
+                if (isIdentity(field.name))
+                    continue;
+                const auto now = std::find_if(tuned[id].children.begin(), tuned[id].children.end(),
+                                              [&](const XmlElement& e) { return e.name == field.name; });
+                if (now == tuned[id].children.end()
+                    || (countChangedLeaves(field, *now) == 0 && field.attributes == now->attributes))
+                    out << QStringLiteral("%1/%2").arg(id).arg(field.name);
+            }
+        return out;
+    };
+    spinUntil([&] { return unchanged().isEmpty(); });
+    ASSERT_EQ(unchanged(), QStringList());
+
+    const QString path = dir.filePath(QStringLiteral("sources/sources.ov"));
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("sources")), QStringLiteral("sources")));
+    ASSERT_TRUE(projects->writeProjectFile(path));
+    const QByteArray first = readAll(path);
+    ASSERT_TRUE(reopen(path));
+    ASSERT_TRUE(spinUntil([&] { return media->sources().size() == 3 && sourceInputs(); }, 30000));
+    for (OV_Source* source : media->sources()) {
+        SCOPED_TRACE(source->name().toStdString());
+        ASSERT_TRUE(tuned.count(source->mediaId().value()));
+        const XmlElement& want = tuned.at(source->mediaId().value());
+        const XmlElement got = writtenSource(*source);
+        expectSameTree(got, want);
+        for (std::size_t k = 0; k < want.children.size() && k < got.children.size(); ++k)
+            EXPECT_EQ(got.children[k].attributes, want.children[k].attributes) << want.children[k].name.toStdString();
+    }
+    const QString again = dir.filePath(QStringLiteral("sources/again.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(again));
+    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
 }
