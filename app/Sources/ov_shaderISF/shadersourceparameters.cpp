@@ -42,6 +42,11 @@ ShaderSourceParameters::ShaderSourceParameters(MediaController* media, QWidget* 
 
 ShaderSourceParameters::~ShaderSourceParameters() = default;
 
+ShaderBackend* ShaderSourceParameters::backend() const
+{
+    return m_backend.data();
+}
+
 void ShaderSourceParameters::showSource(MediaID source, const QString& sourceName)
 {
     ShaderBackend* backend = nullptr;

@@ -32,7 +32,7 @@ public:
     // The rows' learnable names follow the source's.
     void setSourceName(const QString& name);
     ShaderParametersWidget* parametersWidget() const { return m_widget; }
-    ShaderBackend* backend() const { return m_backend.data(); }
+    ShaderBackend* backend() const;
 
 private:
     void rebuild();

@@ -4,8 +4,9 @@
 // post-shader, walked from the inputs the shader declares and set through
 // the calls its rows make; a binding of each protocol, with its range shown
 // in the command's units; every setting a source of each kind writes, set
-// through the source as its settings panel sets it. Each comes back as it
-// was, and the second save writes the bytes of the first.
+// through the source as its settings panel sets it; every setting of the
+// output set-up and of a sequence, set through their backends. Each comes
+// back as it was, and the second save writes the bytes of the first.
 #include "app/Binding/bindingsdialog.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -18,9 +19,14 @@
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/outputs/outputsetupbackend.h"
+#include "app/outputs/outputsetupblueprint.h"
+#include "app/sequences/sequencesettings.h"
+#include "app/sequences/sequencesettingsblueprint.h"
 #include "app/media/mediacontroller.h"
 #include "app/qmlregistration.h"
 #include "app/settings.h"
@@ -535,6 +541,180 @@ TEST_F(ProjectRoundTrip, EverySettingASourceOfEachKindWritesComesBack)
             EXPECT_EQ(got.children[k].attributes, want.children[k].attributes) << want.children[k].name.toStdString();
     }
     const QString again = dir.filePath(QStringLiteral("sources/again.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(again));
+    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+}
+
+namespace {
+
+// The leaves of two trees that differ, by path ("a/b/c"), attributes
+// included.
+QStringList differingLeaves(const XmlElement& got, const XmlElement& want, const QString& path = {})
+{
+    const QString here = path.isEmpty() ? want.name : path + QLatin1Char('/') + want.name;
+    if (got.name != want.name || got.children.size() != want.children.size())
+        return {here};
+    QStringList out;
+    if (got.attributes != want.attributes || (want.children.empty() && got.text != want.text))
+        out << here;
+    for (std::size_t k = 0; k < want.children.size(); ++k)
+        out << differingLeaves(got.children[k], want.children[k], here);
+    return out;
+}
+
+// A record's settings by the path of the element each writes below the
+// record, with the call that sets it away from its start.
+struct PathRow
+{
+    const char* path;
+    std::function<void()> set;
+};
+
+// Walks the record's written leaves: each must have its row (a setting the
+// walk does not know fails), and each row is run once.
+void setEveryLeaf(const XmlElement& record, const std::vector<PathRow>& rows, const QStringList& identity)
+{
+    std::vector<bool> ran(rows.size(), false);
+    std::function<void(const XmlElement&, const QString&)> walk = [&](const XmlElement& e, const QString& path) {
+        for (const XmlElement& c : e.children) {
+            const QString here = path.isEmpty() ? c.name : path + QLatin1Char('/') + c.name;
+            if (identity.contains(here))
+                continue;
+            std::size_t k = 0;
+            while (k < rows.size() && here != QLatin1String(rows[k].path))
+                ++k;
+            if (k < rows.size()) {
+                if (!ran[k])
+                    rows[k].set();
+                ran[k] = true;
+            } else if (!c.children.empty()) {
+                walk(c, here);
+            } else {
+                ADD_FAILURE() << "a setting the walk does not set: " << here.toStdString();
+            }
+        }
+    };
+    walk(record, QString());
+}
+
+XmlElement outputSetupTree()
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    OutputSetupBackend::instance()->toBlueprint().writeXml(writer);
+    return treeOf(bytes);
+}
+
+XmlElement sequenceSettingsTree(const SequenceSettings& settings)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    settings.blueprint()->writeXml(writer);
+    return treeOf(bytes);
+}
+
+} // namespace
+
+TEST_F(ProjectRoundTrip, EverySettingOfTheOutputSetUpComesBack)
+{
+    ASSERT_TRUE(OutputSetupBackend::exists());
+    OutputSetupBackend* outputs = OutputSetupBackend::instance();
+    int grid = 0;
+    const std::vector<PathRow> rows = {
+        {"showTestCard", [&] { outputs->toggleShowTestCard(true); }},
+        {"canvasWidth", [&] { outputs->setCanvasResolution(1280, 720); }},
+        {"canvasHeight", [&] { outputs->setCanvasResolution(1280, 720); }},
+        {"canvasKeepRatio", [&] { outputs->setCanvasKeepRatio(true); }},
+        {"screenRows", [&] { outputs->setScreenRows(1, [&] { ++grid; }); }},
+        {"screenColumns", [&] { outputs->setScreenColumns(1, [&] { ++grid; }); }},
+    };
+    const XmlElement before = outputSetupTree();
+    setEveryLeaf(before, rows, {});
+    ASSERT_TRUE(spinUntil([&] { return grid == 2; }, 30000));
+    const XmlElement tuned = outputSetupTree();
+    // Every setting took its new value (the grid added its display).
+    for (const XmlElement& field : before.children) {
+        const auto now = std::find_if(tuned.children.begin(), tuned.children.end(),
+                                      [&](const XmlElement& e) { return e.name == field.name; });
+        ASSERT_NE(now, tuned.children.end()) << field.name.toStdString();
+        EXPECT_NE(now->text, field.text) << field.name.toStdString();
+    }
+
+    const QString path = dir.filePath(QStringLiteral("outputs/outputs.ov"));
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("outputs")), QStringLiteral("outputs")));
+    ASSERT_TRUE(projects->writeProjectFile(path));
+    const QByteArray first = readAll(path);
+    ASSERT_TRUE(reopen(path));
+    QStringList lost;
+    spinUntil([&] {
+        lost = differingLeaves(outputSetupTree(), tuned);
+        return lost.isEmpty();
+    }, 10000);
+    EXPECT_EQ(lost, QStringList());
+    const QString again = dir.filePath(QStringLiteral("outputs/again.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(again));
+    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+}
+
+TEST_F(ProjectRoundTrip, EverySettingOfASequenceComesBack)
+{
+    const auto settings = []() -> SequenceSettings* {
+        SequenceBackend* edited = SequenceManager::instance()->editedSequence();
+        return edited ? edited->settings() : nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return settings() && settings()->transition(); }, 30000));
+    bool added = false;
+    settings()->postshaderListBackend()->addShader(shaderPath, [&](bool ok) { added = ok; });
+    const auto postshader = [&]() -> ShaderBackend* {
+        PostshaderListBackend* list = settings() ? settings()->postshaderListBackend() : nullptr;
+        return compiled(list && list->count() == 1 ? list->shaderBackend(0) : nullptr);
+    };
+    ASSERT_TRUE(spinUntil([&] { return added && postshader(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return settings()->transition()->isCompiled(); }, 30000));
+    const std::vector<PathRow> rows = {
+        {"transition/duration", [&] { settings()->setTransitionDuration(750); }},
+        {"transition/clipped", [&] { settings()->setTransitionClipped(true); }},
+        {"transition/uniforms", [&] { tuneEveryInput(*settings()->transition()); }},
+        {"postshaders/postshader/enabled", [&] { settings()->postshaderListBackend()->setShaderActivated(0, false); }},
+        {"postshaders/postshader/uniforms", [&] { tuneEveryInput(*postshader()); }},
+        {"shadersClipped", [&] { settings()->setPostshadersClipped(true); }},
+    };
+    // The files a sequence plays: its transition's and its sound's.
+    const QStringList identity = {QStringLiteral("transition/id"), QStringLiteral("transition/path"),
+                                  QStringLiteral("postshaders/postshader/id"),
+                                  QStringLiteral("postshaders/postshader/path"), QStringLiteral("audioFilePath")};
+    const XmlElement before = sequenceSettingsTree(*settings());
+    setEveryLeaf(before, rows, identity);
+    XmlElement tuned;
+    QStringList unchanged;
+    spinUntil([&] {
+        tuned = sequenceSettingsTree(*settings());
+        const QStringList changed = differingLeaves(tuned, before);
+        unchanged.clear();
+        for (const PathRow& row : rows)
+            // A transition without inputs of its own has none to change.
+            if ((QLatin1String(row.path) != QLatin1String("transition/uniforms")
+                 || settings()->transition()->uniformCount() > 0)
+                && std::none_of(changed.begin(), changed.end(), [&](const QString& leaf) {
+                    return leaf.startsWith(QStringLiteral("sequenceSettings/") + QLatin1String(row.path));
+                }))
+                unchanged << QLatin1String(row.path);
+        return unchanged.isEmpty();
+    });
+    ASSERT_EQ(unchanged, QStringList());
+
+    const QString path = dir.filePath(QStringLiteral("sequence/sequence.ov"));
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("sequence")), QStringLiteral("sequence")));
+    ASSERT_TRUE(projects->writeProjectFile(path));
+    const QByteArray first = readAll(path);
+    ASSERT_TRUE(reopen(path));
+    QStringList lost;
+    spinUntil([&] {
+        lost = settings() ? differingLeaves(sequenceSettingsTree(*settings()), tuned) : QStringList{QStringLiteral("all")};
+        return lost.isEmpty();
+    }, 10000);
+    EXPECT_EQ(lost, QStringList());
+    const QString again = dir.filePath(QStringLiteral("sequence/again.ov"));
     ASSERT_TRUE(projects->writeProjectFile(again));
     EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
 }
