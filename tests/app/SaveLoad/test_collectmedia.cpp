@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "support/testsupport.h"
 #include "support_assetfixture.h"
+#include "support_installedwindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,41 +33,14 @@ using namespace OV2::test;
 
 namespace {
 
-class CollectInTheMainWindow : public ::testing::Test
+class CollectInTheMainWindow : public InstalledMainWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerMetaTypes();
-        registerQmlTypes();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        currentSettings().store().setValue("lastSessionInfo", 2);
-        installControllersFabric();
-        installMainWindow(new MainWindow(nullptr, argc, argv));
-        window = installedMainWindow();
-        window->show();
-        ASSERT_TRUE(spinUntil([&] { return window->isInitialized(); }));
-    }
-    void TearDown() override
-    {
-        applicationPostRoutine();
-        controllersFabricInstance.reset();
-    }
-
     QString file(const QString& relative, int size)
     {
         writeAll(dir.filePath(relative), QByteArray(size, 'm'));
         return dir.filePath(relative);
     }
-
-    QTemporaryDir dir;
-    int argc = 1;
-    char name[7] = "Orvane";
-    char* argv[2] = {name, nullptr};
-    MainWindow* window = nullptr;
 };
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "src/ressource/shaderuniformclientwrapper.h"
 #include "src/tools/isfparser.h"
 #include "support/testsupport.h"
+#include "support_installedwindow.h"
 
 #include <QColor>
 #include <QDoubleSpinBox>
@@ -135,31 +136,17 @@ void tuneEveryInput(ShaderBackend& shader)
     }
 }
 
-class ProjectRoundTrip : public ::testing::Test
+class ProjectRoundTrip : public InstalledMainWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerMetaTypes();
-        registerQmlTypes();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        currentSettings().store().setValue("lastSessionInfo", 2);
-        installControllersFabric();
-        installMainWindow(new MainWindow(nullptr, argc, argv));
-        window = installedMainWindow();
-        window->show();
-        ASSERT_TRUE(spinUntil([&] { return window->isInitialized(); }));
+        InstalledMainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         projects = window->projectManager();
         shaderPath = dir.filePath(QStringLiteral("inputs.fs"));
         writeAll(shaderPath, QByteArray(shaderText));
-    }
-    void TearDown() override
-    {
-        applicationPostRoutine();
-        controllersFabricInstance.reset();
     }
 
     OV_Source* shaderSource() const
@@ -196,11 +183,27 @@ protected:
         return spinUntil([&] { return loaded; }, 60000);
     }
 
-    QTemporaryDir dir;
-    int argc = 1;
-    char name[7] = "Orvane";
-    char* argv[2] = {name, nullptr};
-    MainWindow* window = nullptr;
+    // The project saved into a project folder of that name, then opened
+    // again; the bytes saved.
+    QByteArray saveAndReopen(const QString& name)
+    {
+        const QString folder = dir.filePath(name);
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".ov");
+        EXPECT_TRUE(ProjectManager::createProjectFolder(folder, name));
+        EXPECT_TRUE(projects->writeProjectFile(path));
+        const QByteArray bytes = readAll(path);
+        EXPECT_TRUE(reopen(path));
+        return bytes;
+    }
+    // The reopened project saved again writes the first save's bytes.
+    void expectTheSameSecondSave(const QString& name, const QByteArray& first)
+    {
+        const QString again = dir.filePath(name + QStringLiteral("/again.ov"));
+        ASSERT_TRUE(projects->writeProjectFile(again));
+        const QByteArray second = readAll(again);
+        EXPECT_TRUE(second == first) << firstDifference(first, second);
+    }
+
     ProjectManager* projects = nullptr;
     QString shaderPath;
 };
@@ -284,11 +287,8 @@ TEST_F(ProjectRoundTrip, EveryShaderInputComesBackAndTheSecondSaveWritesTheSameB
             EXPECT_NE(state, defaults.at(input)) << holder << " " << input.toStdString();
     }
 
-    const QString path = dir.filePath(QStringLiteral("show/show.ov"));
-    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("show")), QStringLiteral("show")));
-    ASSERT_TRUE(projects->writeProjectFile(path));
-    const QByteArray first = readAll(path);
-    ASSERT_TRUE(reopen(path));
+    const QByteArray first = saveAndReopen(QStringLiteral("show"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(spinUntil([&] { return sourceInputs() && masterInputs(); }, 30000));
     // The stored state reaches the inputs once the reopened shaders compiled.
     EXPECT_TRUE(spinUntil([&] {
@@ -301,9 +301,7 @@ TEST_F(ProjectRoundTrip, EveryShaderInputComesBackAndTheSecondSaveWritesTheSameB
     for (const std::unique_ptr<UniformBackend>& u : sourceInputs()->uniforms())
         EXPECT_EQ(written({u->blueprint()}), byName(sourceTuned).at(u->name())) << u->name().toStdString();
 
-    const QString again = dir.filePath(QStringLiteral("show/again.ov"));
-    ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+    expectTheSameSecondSave(QStringLiteral("show"), first);
 }
 
 TEST_F(ProjectRoundTrip, ABindingsRangeShowsInTheCommandsUnitsAfterReopeningForEveryProtocol)
@@ -348,9 +346,7 @@ TEST_F(ProjectRoundTrip, ABindingsRangeShowsInTheCommandsUnitsAfterReopeningForE
         EXPECT_NEAR(c.rows(*dialog).front()->maximumBox()->value(), 60.0, 1e-3);
         EXPECT_NEAR(c.rows(*dialog).front()->minimumBox()->value(), 0.0, 1e-3);
     }
-    const QString again = dir.filePath(QStringLiteral("bound/again.ov"));
-    ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+    expectTheSameSecondSave(QStringLiteral("bound"), first);
 }
 
 // Every field of the group's 23 sets changed and put on the living group as
@@ -402,19 +398,14 @@ TEST_F(ProjectRoundTrip, EveryFieldOfEveryEffectSetOfAGroupComesBack)
         expectSameTree(liveTree(), want);
     }
 
-    const QString path = dir.filePath(QStringLiteral("fx/fx.ov"));
-    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("fx")), QStringLiteral("fx")));
-    ASSERT_TRUE(projects->writeProjectFile(path));
-    const QByteArray first = readAll(path);
-    ASSERT_TRUE(reopen(path));
+    const QByteArray first = saveAndReopen(QStringLiteral("fx"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(spinUntil([&] { return effects() != nullptr; }));
     {
         SCOPED_TRACE("the reopened group");
         expectSameTree(liveTree(), want);
     }
-    const QString again = dir.filePath(QStringLiteral("fx/again.ov"));
-    ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+    expectTheSameSecondSave(QStringLiteral("fx"), first);
 }
 
 namespace {
@@ -525,11 +516,8 @@ TEST_F(ProjectRoundTrip, EverySettingASourceOfEachKindWritesComesBack)
     spinUntil([&] { return unchanged().isEmpty(); });
     ASSERT_EQ(unchanged(), QStringList());
 
-    const QString path = dir.filePath(QStringLiteral("sources/sources.ov"));
-    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("sources")), QStringLiteral("sources")));
-    ASSERT_TRUE(projects->writeProjectFile(path));
-    const QByteArray first = readAll(path);
-    ASSERT_TRUE(reopen(path));
+    const QByteArray first = saveAndReopen(QStringLiteral("sources"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(spinUntil([&] { return media->sources().size() == 3 && sourceInputs(); }, 30000));
     for (OV_Source* source : media->sources()) {
         SCOPED_TRACE(source->name().toStdString());
@@ -540,9 +528,7 @@ TEST_F(ProjectRoundTrip, EverySettingASourceOfEachKindWritesComesBack)
         for (std::size_t k = 0; k < want.children.size() && k < got.children.size(); ++k)
             EXPECT_EQ(got.children[k].attributes, want.children[k].attributes) << want.children[k].name.toStdString();
     }
-    const QString again = dir.filePath(QStringLiteral("sources/again.ov"));
-    ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+    expectTheSameSecondSave(QStringLiteral("sources"), first);
 }
 
 namespace {
@@ -640,20 +626,15 @@ TEST_F(ProjectRoundTrip, EverySettingOfTheOutputSetUpComesBack)
         EXPECT_NE(now->text, field.text) << field.name.toStdString();
     }
 
-    const QString path = dir.filePath(QStringLiteral("outputs/outputs.ov"));
-    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("outputs")), QStringLiteral("outputs")));
-    ASSERT_TRUE(projects->writeProjectFile(path));
-    const QByteArray first = readAll(path);
-    ASSERT_TRUE(reopen(path));
+    const QByteArray first = saveAndReopen(QStringLiteral("outputs"));
+    ASSERT_FALSE(HasFailure());
     QStringList lost;
     spinUntil([&] {
         lost = differingLeaves(outputSetupTree(), tuned);
         return lost.isEmpty();
     }, 10000);
     EXPECT_EQ(lost, QStringList());
-    const QString again = dir.filePath(QStringLiteral("outputs/again.ov"));
-    ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+    expectTheSameSecondSave(QStringLiteral("outputs"), first);
 }
 
 TEST_F(ProjectRoundTrip, EverySettingOfASequenceComesBack)
@@ -703,18 +684,13 @@ TEST_F(ProjectRoundTrip, EverySettingOfASequenceComesBack)
     });
     ASSERT_EQ(unchanged, QStringList());
 
-    const QString path = dir.filePath(QStringLiteral("sequence/sequence.ov"));
-    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("sequence")), QStringLiteral("sequence")));
-    ASSERT_TRUE(projects->writeProjectFile(path));
-    const QByteArray first = readAll(path);
-    ASSERT_TRUE(reopen(path));
+    const QByteArray first = saveAndReopen(QStringLiteral("sequence"));
+    ASSERT_FALSE(HasFailure());
     QStringList lost;
     spinUntil([&] {
         lost = settings() ? differingLeaves(sequenceSettingsTree(*settings()), tuned) : QStringList{QStringLiteral("all")};
         return lost.isEmpty();
     }, 10000);
     EXPECT_EQ(lost, QStringList());
-    const QString again = dir.filePath(QStringLiteral("sequence/again.ov"));
-    ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_TRUE(readAll(again) == first) << firstDifference(first, readAll(again));
+    expectTheSameSecondSave(QStringLiteral("sequence"), first);
 }
