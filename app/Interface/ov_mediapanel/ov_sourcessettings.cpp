@@ -597,7 +597,9 @@ void OV_SourcesSettings::connectSource()
         m_beatDuration->setCurrentIndex(index);
     });
     connect(s, &OV_Source::beatModeChanged, this, [this](bool uses) {
-        setDurationControls(msOfTime(m_durationEdit->time()), Beats{}, uses);
+        // The list shows the source's own beats, which it plays and saves.
+        setDurationControls(msOfTime(m_durationEdit->time()), m_source ? m_source->settings().beatDuration : Beats{},
+                            uses);
     });
     connect(s, &OV_Source::loopModeChanged, this, &OV_SourcesSettings::checkLoopModeButton);
     connect(s, &OV_Source::startPositionChanged, this, [this](qint64 ms) {
