@@ -229,6 +229,12 @@ public:
             m_commands.insert(newName);
         if (m_commandTable.contains(oldName))
             m_commandTable.insert(newName, m_commandTable.take(oldName));
+        const auto range = m_commandRanges.find(oldName);
+        if (range != m_commandRanges.end()) {
+            std::shared_ptr<const RangedSettings> kept = std::move(range->second);
+            m_commandRanges.erase(range);
+            m_commandRanges[newName] = std::move(kept);
+        }
     }
 
     // A row that went in the meantime (its action deleted) stays gone.
@@ -282,6 +288,7 @@ public:
         removeRowsWithCommand(command);
         m_commands.erase(command);
         m_commandTable.remove(command);
+        m_commandRanges.erase(command);
     }
 
     void removeMissingRowsOfCommand(const QString& command)
@@ -362,13 +369,25 @@ public:
         m_rowsOfCommand.clear();
     }
 
-    // Learnable commands of the page, by name.
-    void addCommand(const QString& command, Ressource* ressource)
+    // Learnable commands of the page, by name, with the range of the
+    // command's values (none for a command without one): a row made for a
+    // binding restored later shows its range in the command's units.
+    void addCommand(const QString& command, Ressource* ressource,
+                    std::shared_ptr<const RangedSettings> range = nullptr)
     {
         m_commands.insert(command);
         m_commandTable.insert(command, ressource);
+        if (range)
+            m_commandRanges[command] = std::move(range);
+        else
+            m_commandRanges.erase(command);
     }
     bool hasCommand(const QString& command) const { return m_commands.count(command) != 0; }
+    const RangedSettings* commandRange(const QString& command) const
+    {
+        const auto it = m_commandRanges.find(command);
+        return it == m_commandRanges.end() ? nullptr : it->second.get();
+    }
     std::size_t rowCount() const { return rowWidgets().size(); }
     const QSet<BindingWidget*>& pendingRows() const { return m_pendingRows; }
 
@@ -428,6 +447,7 @@ private:
     std::map<QString, Row*> m_commandRows;
     std::set<QString> m_commands;
     QHash<QString, Ressource*> m_commandTable;
+    std::map<QString, std::shared_ptr<const RangedSettings>> m_commandRanges;
     QSet<BindingWidget*> m_pendingRows;
     QHash<QString, std::vector<Row*>> m_rowsOfCommand;
 };

@@ -94,7 +94,6 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
     }
     BindingInterface<T>& page = dialog->page<T>();
     QPointer<BindingPageBase> pagePointer(&page);
-    page.addCommand(name, ressource);
     learnable.setCommandChangedCallback([pagePointer](const QString& oldName, const QString& newName) {
         if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data())) {
             if (typed->connections().updateCommand(oldName, newName))
@@ -127,6 +126,7 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
             gl->post([input] { Manager::instance().addAnnouncedLearnableInput(input); }, false);
         }
     }
+    page.addCommand(name, ressource, range);
     ConnectionsManager::ConnectionRequest request = page.connections().registerCommand(
         ressource, client, name, [pagePointer, name, range](RessourceID id) {
             attachCommandInput<T>(pagePointer, name, id, range.get());
@@ -156,7 +156,9 @@ void restorePart(BindingsDialog& dialog, const QString& command, const std::opti
         command,
         [pagePointer, command, record](RessourceID id) {
             // Followed first, so that the overlays and the row see the record.
-            attachCommandInput<T>(pagePointer, command, id, nullptr);
+            // The row shows the range in the command's units, as a learnt one does.
+            const auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data());
+            attachCommandInput<T>(pagePointer, command, id, typed ? typed->commandRange(command) : nullptr);
             if (GLManager* gl = windowGl())
                 BindingProtocol<T>::setRecord(*gl, id, record);
         },

@@ -1445,15 +1445,11 @@ void OSCTemplateManager::addSourceTemplates()
                                 QStringLiteral("Source / ([^/]+) / ([^/]+) (\\d+) / Trigger"),
                                 itemFeedback(media, QStringLiteral("/trigger"), nullptr)));
 
-    // The uniforms of a shader source, numbered or an item of a playlist.
-    // Their shader is read for the call from the source's effect.
-    auto shaderOf = [media](const OV_Source& source) -> std::shared_ptr<ShaderBackend> {
-        MediaController* m = media();
-        const GLShaderEffectId effect = m ? m->shaderEffectOf(source.mediaId()) : GLShaderEffectId();
-        if (effect.isNull())
-            return nullptr;
-        return std::make_shared<ShaderBackend>(ShaderBackend::Locator(), effect, ShaderBackend::CommandPrefix(),
-                                               ShaderBackend::ActionRegistrar(), QStringList());
+    // The uniforms of a shader source, numbered or an item of a playlist:
+    // the source's own inputs, which it saves.
+    auto shaderOf = [](OV_Source& source) -> std::shared_ptr<ShaderBackend> {
+        ShaderBackend* shader = source.shaderBackend();
+        return shader ? borrowed(shader) : nullptr;
     };
     addShaderUniformTemplates(
         QStringLiteral("/sources/(\\d+)/"),

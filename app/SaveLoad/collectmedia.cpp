@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ CollectQuestion collectQuestion(const QString& projectPath)
     q.count = q.files.size();
     for (const QString& f : q.files)
         q.bytes += QFileInfo(f).size();
-    QString text = QCoreApplication::translate("OV2::ProjectManager", "Copy %1 media files (%2 Mo) into the project folder?")
+    QString text = QCoreApplication::translate("OV2::ProjectManager", "Copy %1 media files (%2 MB) into the project folder?")
                        .arg(q.count)
                        .arg(QString::number(double(q.bytes) / double(1 << 20), 'f', 2));
     // The operator sees which files leave their folders.
@@ -62,12 +63,16 @@ void collectMediaFilesAndSave(const QString& projectPath, std::function<QString(
     question.modal = true;
     question.width = 460;
     question.onRight = [projectPath, settlePath, save] {
-        const QString path = settlePath ? settlePath() : projectPath;
-        if (path.isEmpty() || !AssetManager::exists())
-            return;
-        AssetManager::instance()->collectAssets(path, [path, save](bool ranToEnd) {
-            if (ranToEnd && save)
-                save(path);
+        // Once this question has closed: a question or dialog that settling
+        // the path brings stands alone, drawn and answered on its own.
+        QTimer::singleShot(0, QCoreApplication::instance(), [projectPath, settlePath, save] {
+            const QString path = settlePath ? settlePath() : projectPath;
+            if (path.isEmpty() || !AssetManager::exists())
+                return;
+            AssetManager::instance()->collectAssets(path, [path, save](bool ranToEnd) {
+                if (ranToEnd && save)
+                    save(path);
+            });
         });
     };
     showDialogChoice(question);

@@ -19,7 +19,7 @@ struct CollectQuestion
     qint64 bytes = 0;
     // The source files, sorted.
     QStringList files;
-    // "Copy %1 media files (%2 Mo) into the project folder?" and the files.
+    // "Copy %1 media files (%2 MB) into the project folder?" and the files.
     QString text;
 };
 
@@ -28,8 +28,9 @@ struct CollectQuestion
 // exists, else every collectable file.
 CollectQuestion collectQuestion(const QString& projectPath);
 
-// Asks the question; on "Collect && Save" settlePath gives the project file
-// to collect for (a Save As for an unsaved project; empty stops), the files
+// Asks the question; on "Collect && Save", once the question has closed,
+// settlePath gives the project file to collect for (a Save As for an
+// unsaved project, the move into a project folder; empty stops), the files
 // are copied off the GUI thread and save(path) writes the project once the
 // copy ran to its end (not after a cancel). Without settlePath the project
 // path itself is used.

@@ -378,12 +378,12 @@ std::shared_ptr<QXmlGet> ProjectManager::openProjectFile(const QString& path, QS
     int line = 0;
     int column = 0;
     if (!reader->fromBytes(bytes, &message, &line, &column))
-        return fail(QStringLiteral("not a %1 project file: %2 at line %3, column %4")
+        return fail(QStringLiteral("not an %1 project file: %2 at line %3, column %4")
                         .arg(productName(), message)
                         .arg(line)
                         .arg(column));
     if (reader->tagName() != QLatin1String(rootTag))
-        return fail(QStringLiteral("not a %1 project file").arg(productName()));
+        return fail(QStringLiteral("not an %1 project file").arg(productName()));
     for (const ProjectBlock& block : blocks()) {
         reader->riseToTop();
         if (block.required && !reader->find(block.element))
@@ -688,16 +688,33 @@ void ProjectManager::collectAndSaveProject()
 {
     if (m_loading)
         return;
+    const QPointer<ProjectManager> self(this);
     collectMediaFilesAndSave(
         m_currentProjectPath,
-        [this]() -> QString {
-            const QFileInfo file(m_currentProjectPath);
-            if (m_currentProjectPath.isEmpty() || !file.isFile())
-                return runSaveAsDialog();
-            return isInProjectFolder(m_currentProjectPath) || askMoveIntoProjectFolder() ? m_currentProjectPath
-                                                                                          : QString();
+        [self]() -> QString {
+            if (!self)
+                return {};
+            const QFileInfo file(self->m_currentProjectPath);
+            if (self->m_currentProjectPath.isEmpty() || !file.isFile())
+                return self->runSaveAsDialog();
+            if (isInProjectFolder(self->m_currentProjectPath))
+                return self->m_currentProjectPath;
+            bool declined = false;
+            if (self->askMoveIntoProjectFolder(&declined))
+                return self->m_currentProjectPath;
+            // Closing the move question steps back to the collect question:
+            // the collect goes on only once the file has a folder.
+            if (declined)
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        self->collectAndSaveProject();
+                });
+            return {};
         },
-        [this](const QString& path) { writeAndReport(path); });
+        [self](const QString& path) {
+            if (self)
+                self->writeAndReport(path);
+        });
 }
 
 void ProjectManager::resolveSaveAsSelection(const QString& selection, QString* folder, QString* name)
@@ -773,7 +790,7 @@ QString ProjectManager::runSaveAsDialog()
     return folder + QLatin1Char('/') + name + projectFileExtension();
 }
 
-bool ProjectManager::askMoveIntoProjectFolder()
+bool ProjectManager::askMoveIntoProjectFolder(bool* declined)
 {
     bool move = false;
     DialogChoiceParameters question(
@@ -788,6 +805,8 @@ bool ProjectManager::askMoveIntoProjectFolder()
     question.modal = true;
     question.onMiddle = [&move] { move = true; };
     showDialogChoice(question);
+    if (declined)
+        *declined = !move;
     if (move) {
         const QString old = m_currentProjectPath;
         const QString folder = freeSiblingFolderPath(old);

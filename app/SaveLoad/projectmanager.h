@@ -155,8 +155,10 @@ public:
     // folder, never a nested one).
     static void resolveSaveAsSelection(const QString& selection, QString* folder, QString* name);
     // The "Move && Save" question for a file outside a project folder; true
-    // when the file is (now) in one.
-    bool askMoveIntoProjectFolder();
+    // when the file is (now) in one. `declined`, when given, tells whether
+    // the operator closed the question (its close button or Escape)
+    // instead of answering it.
+    bool askMoveIntoProjectFolder(bool* declined = nullptr);
 
     // ---- project folders, usable on any path
 

@@ -44,7 +44,7 @@ PresetsMenu::PresetsMenu(QWidget* parent) : QMenu(parent), m_state(std::make_sha
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet(SelectionMenu::styleSheetText);
-    m_reset = new QAction(tr("Reset values (Default OV)"), this);
+    m_reset = new QAction(tr("Reset to Default Values"), this);
     m_randomize = new QAction(tr("Randomize values"), this);
     m_manage = new QAction(tr("Manage presets..."), this);
     m_save = new QAction(tr("Save current values as..."), this);

@@ -80,7 +80,7 @@ void AudioPlayer::load()
     if (streamed && isMp3 && !projectIsLoading()) {
         DialogChoiceParameters warning(
             QStringLiteral("Warning"),
-            QStringLiteral("The audio file you have loaded is an .mp3 file of more than %1Mo. There could be playback "
+            QStringLiteral("The audio file you have loaded is an .mp3 file of more than %1 MB. There could be playback "
                            "delays when changing the position of the playhead. Please reduce the file size or "
                            "convert it to .wav to get better loading performances.")
                 .arg(50));

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QXmlStreamWriter>
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -47,6 +48,13 @@ SequenceDisplayer::SequenceDisplayer(SequenceDisplayerPrivate* engine, AbletonLi
     connect(e, &SequenceDisplayerPrivate::sequenceUndisplayed, this, &SequenceDisplayer::sequenceUndisplayed);
     connect(e, &SequenceDisplayerPrivate::displayedSequenceChanged, this, &SequenceDisplayer::displayedSequenceChanged);
     connect(e, &SequenceDisplayerPrivate::bpmChanged, this, &SequenceDisplayer::bpmChanged);
+    // Durations in beats (a timed media's, read on the render thread too)
+    // are timed at the sequencer's tempo. The provider keeps its own copy
+    // of the tempo: it may outlive this displayer.
+    auto tempo = std::make_shared<std::atomic<int>>(e->bpm());
+    connect(e, &SequenceDisplayerPrivate::bpmChanged, this, [tempo](int bpm) { tempo->store(bpm); },
+            Qt::DirectConnection);
+    Beats::setTempoProvider([tempo] { return tempo->load(); });
     connect(e, &SequenceDisplayerPrivate::globalBeatChanged, this, &SequenceDisplayer::globalBeatChanged);
     connect(e, &SequenceDisplayerPrivate::barReseted, this, &SequenceDisplayer::barReseted);
     connect(e, &SequenceDisplayerPrivate::sceneAboutToBeDisplayedChanged, this, [this](SceneID id) {

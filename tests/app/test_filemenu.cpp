@@ -246,7 +246,10 @@ TEST_F(FileMenuTest, NewOpenAndOpenRecentAskBeforeUnsavedWorkGoes)
     EXPECT_TRUE(isDefaultProject());
 }
 
-TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
+// A file that is not a project is refused before anything of the open
+// project goes: the error says so once, and the project stays, unsaved
+// changes included.
+TEST_F(FileMenuTest, BadFilesShowOneErrorAndKeepTheOpenProject)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("Gala/Gala.ov"));
@@ -258,6 +261,12 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
     command("actionSaveProject")->trigger();
     const QByteArray sample = OV2::test::readAll(good);
     ASSERT_FALSE(sample.isEmpty());
+    const QString openPath = projects->currentProjectPath();
+    // An edit not saved yet: a second sequence.
+    OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    sequences->addSequenceAt(sequences->grids().front()->id(), QPoint(1, 0), false);
+    ASSERT_TRUE(spinUntil([&] { return sequences->sequenceIds().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return projects->isModified(); }));
 
     QByteArray preset = sample;
     preset.replace("Orvane2-project-file", "Orvane2-preset-file");
@@ -291,7 +300,21 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
         QCoreApplication::processEvents();
         EXPECT_EQ(answers.count(QStringLiteral("Project loading error")), 1);
         EXPECT_EQ(answers.asked.size(), 1u);
-        ASSERT_TRUE(spinUntil([] { return isDefaultProject(); }));
+        EXPECT_EQ(projects->currentProjectPath(), openPath);
+        EXPECT_EQ(sequences->sequenceIds().size(), 2u);
+        EXPECT_TRUE(projects->isModified());
+    }
+    // The reason names the program with its article.
+    {
+        Answers answers(true);
+        const QString path = dir.filePath(QStringLiteral("bad.ov"));
+        OV2::test::writeAll(path, preset);
+        QSignalSpy failed(projects, &OV2::ProjectManager::projectLoadingFailed);
+        projects->openProject(path, {});
+        ASSERT_TRUE(spinUntil([&] { return failed.count() == 1; }));
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_TRUE(answers.asked[0].text.contains(QStringLiteral("Not an Orvane project file")))
+            << answers.asked[0].text.toStdString();
     }
     // The map import reads the maps of a project file, and refuses the others.
     {

@@ -6,6 +6,7 @@
 
 #include "app/Groups/groupobject.h"
 #include "app/Groups/playergroupobject.h"
+#include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/media/mediacontroller.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/threadawarelocker.h"
@@ -26,6 +27,28 @@ using namespace OV2;
 namespace {
 // The texture look's input that a player's source feeds.
 constexpr const char* pictureClient = "processedImage";
+
+// Brings a shader source's inputs to a stored state once its effect has
+// compiled, through the source's own backend.
+class SourceShaderLoader : public ShaderLoader
+{
+public:
+    explicit SourceShaderLoader(std::function<ShaderBackend*()> backend) : m_backend(std::move(backend)) {}
+
+protected:
+    void applyLoadedState(GLShaderEffectId, std::shared_ptr<PostShaderBlueprint> state,
+                          std::function<void()> done) override
+    {
+        ShaderBackend* backend = m_backend ? m_backend() : nullptr;
+        if (backend && state && state->shader)
+            backend->applyBlueprint(*state->shader, std::move(done));
+        else if (done)
+            done();
+    }
+
+private:
+    std::function<ShaderBackend*()> m_backend;
+};
 } // namespace
 
 OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind kind, const QString& path)
@@ -117,6 +140,33 @@ void OV_Source::setName(const QString& name)
 {
     m_name = uniqueName(name);
     emit nameChanged(m_name);
+}
+
+QString OV_Source::learnName() const
+{
+    return m_playlist ? m_playlist->name() + QStringLiteral(" / ") + m_name : m_name;
+}
+
+ShaderBackend* OV_Source::shaderBackend()
+{
+    if (m_shader)
+        return m_shader.get();
+    if (m_kind != SourceKind::Shader || m_missing || !m_controller)
+        return nullptr;
+    const GLShaderEffectId effect = m_controller->shaderEffectOf(m_mediaId);
+    if (effect.isNull())
+        return nullptr;
+    const QPointer<OV_Source> self(this);
+    m_shader = std::make_unique<ShaderBackend>(
+        ShaderBackend::Locator(), effect,
+        [self] { return self ? QStringLiteral("Source / ") + self->learnName() : QString(); },
+        ShaderBackend::ActionRegistrar(), QStringList());
+    // Made after the backend: after a compile the backend has its inputs
+    // before the loader hands them a stored state.
+    m_shaderLoader = std::make_unique<SourceShaderLoader>([self]() -> ShaderBackend* {
+        return self ? self->m_shader.get() : nullptr;
+    });
+    return m_shader.get();
 }
 
 QString OV_Source::uniqueName(const QString& name) const
@@ -649,9 +699,23 @@ void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::
         return;
     }
     m_settings.uniforms = uniforms;
-    emit uniformsChanged();
-    if (done)
-        done();
+    ShaderBackend* backend = uniforms.empty() ? nullptr : shaderBackend();
+    if (!backend) {
+        emit uniformsChanged();
+        if (done)
+            done();
+        return;
+    }
+    auto state = std::make_shared<PostShaderBlueprint>();
+    state->shader->path = m_path;
+    state->shader->uniforms = uniforms;
+    const QPointer<OV_Source> self(this);
+    m_shaderLoader->load(backend->id(), std::move(state), [self, done] {
+        if (self)
+            emit self->uniformsChanged();
+        if (done)
+            done();
+    });
 }
 
 void OV_Source::adoptMediaBlueprint(const MediaBlueprint& media)
@@ -702,9 +766,12 @@ SourceBlueprint OV_Source::blueprint() const
         bp.filePath = m_path;
     const Settings& s = m_settings;
     bp.loopMode = s.loopMode;
-    bp.duration = s.duration;
-    bp.beatDuration = s.beatDuration;
-    bp.usesBeatDuration = s.usesBeatDuration;
+    // A video plays for its file's length: the timed media keep a duration.
+    if (m_kind != SourceKind::Video) {
+        bp.duration = s.duration;
+        bp.beatDuration = s.beatDuration;
+        bp.usesBeatDuration = s.usesBeatDuration;
+    }
     switch (m_kind) {
     case SourceKind::Video:
         bp.playbackDirection = s.playbackDirection;
@@ -726,9 +793,15 @@ SourceBlueprint OV_Source::blueprint() const
     case SourceKind::SpoutSyphon:
         bp.streamOrDeviceName = s.streamOrDeviceName;
         break;
-    case SourceKind::Shader:
-        bp.uniforms = s.uniforms;
+    case SourceKind::Shader: {
+        // The inputs as they are now; a shader that has not compiled keeps
+        // the state it was given.
+        ShaderBackend* backend = const_cast<OV_Source*>(this)->shaderBackend();
+        const std::shared_ptr<ShaderBlueprint> shader =
+            backend ? m_shaderLoader->capture(backend->id(), backend) : nullptr;
+        bp.uniforms = shader ? shader->uniforms : s.uniforms;
         break;
+    }
     default:
         break;
     }

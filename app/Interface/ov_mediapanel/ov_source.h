@@ -28,6 +28,8 @@ class Asset;
 class GLManager;
 class GroupObject;
 class MediaController;
+class ShaderBackend;
+class ShaderLoader;
 } // namespace OV2
 
 class OV_SourcePlaylist;
@@ -65,6 +67,9 @@ public:
     void readMedia(const std::function<void(const OV2::Media&)>& read) const;
     QString name() const { return m_name; }
     void setName(const QString& name);
+    // The name its controls are learnt under, after "Source / ": a
+    // playlist's member goes by the playlist's name and its own.
+    QString learnName() const;
     QString uniqueName(const QString& name) const;
 
     // ---- Players.
@@ -123,7 +128,14 @@ public:
     void setNdiSender(const QString& sender, bool emitChange, std::function<void()> done);
     void setSpoutSyphonSender(const QString& sender, bool emitChange, std::function<void()> done);
     void setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done);
+    // A shader source's inputs take the stored state, at once when its
+    // effect has compiled, else after the compile; done runs now or then.
     void setUniforms(const std::vector<OV2::UniformBlueprint>& uniforms, std::function<void()> done);
+    // The inputs of a shader source's effect, which its settings panel and
+    // its bindings edit and its blueprint reads; made on first use, kept
+    // with the source. Null for another kind, a missing source or a media
+    // without effect.
+    OV2::ShaderBackend* shaderBackend();
 
     // Takes the media's own values as the settings (a new source starts
     // from what its media really does); fields the media left empty keep
@@ -233,6 +245,9 @@ private:
     std::optional<OV2::SourceBlueprint> m_missingBlueprint;
     QPointer<OV_SourcesSettings> m_settingsWidget;
     bool m_displayed = false;
+    // After the settings panel, which shows them: it goes first.
+    std::unique_ptr<OV2::ShaderBackend> m_shader;
+    std::unique_ptr<OV2::ShaderLoader> m_shaderLoader;
 };
 
 class OV_SourceMedia : public OV_Source

@@ -172,10 +172,7 @@ QString OV_SourcesSettings::speedText(double speed)
 
 QString OV_SourcesSettings::shaderLearnName() const
 {
-    if (!m_source)
-        return QString();
-    const OV_SourcePlaylist* list = m_source->playlist();
-    return list ? list->name() + QStringLiteral(" / ") + m_source->name() : m_source->name();
+    return m_source ? m_source->learnName() : QString();
 }
 
 void OV_SourcesSettings::showMediaInfo()
@@ -600,7 +597,9 @@ void OV_SourcesSettings::connectSource()
         m_beatDuration->setCurrentIndex(index);
     });
     connect(s, &OV_Source::beatModeChanged, this, [this](bool uses) {
-        setDurationControls(msOfTime(m_durationEdit->time()), Beats{}, uses);
+        // The list shows the source's own beats, which it plays and saves.
+        setDurationControls(msOfTime(m_durationEdit->time()), m_source ? m_source->settings().beatDuration : Beats{},
+                            uses);
     });
     connect(s, &OV_Source::loopModeChanged, this, &OV_SourcesSettings::checkLoopModeButton);
     connect(s, &OV_Source::startPositionChanged, this, [this](qint64 ms) {

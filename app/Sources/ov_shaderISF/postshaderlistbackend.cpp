@@ -427,22 +427,14 @@ std::vector<BindingDescription> PostshaderListBackend::collectBindings() const
 
 std::shared_ptr<PostShaderBlueprint> PostshaderListBackend::capture(const Entry& e) const
 {
-    // A shader that has not compiled keeps the state it was loaded with.
-    if (std::shared_ptr<PostShaderBlueprint> waiting = pending(e.effect)) {
-        auto copy = std::make_shared<PostShaderBlueprint>(*waiting);
-        copy->enabled = e.record->enabled;
-        copy->shader = std::make_shared<ShaderBlueprint>(*waiting->shader);
-        copy->shader->id = qint32(e.effect.value());
-        return copy;
-    }
     auto copy = std::make_shared<PostShaderBlueprint>();
     copy->enabled = e.record->enabled;
-    if (e.backend && e.backend->isCompiled()) {
-        copy->shader = e.backend->blueprint();
-        copy->shader->path = e.record->shader->path;
-    } else {
+    // A shader that has not compiled keeps the state it was loaded with.
+    if (std::shared_ptr<ShaderBlueprint> shader = ShaderLoader::capture(e.effect, e.backend.get()))
+        copy->shader = std::move(shader);
+    else
         copy->shader = std::make_shared<ShaderBlueprint>(*e.record->shader);
-    }
+    copy->shader->path = e.record->shader->path;
     copy->shader->id = qint32(e.effect.value());
     return copy;
 }

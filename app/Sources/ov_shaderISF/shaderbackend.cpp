@@ -372,6 +372,15 @@ std::shared_ptr<PostShaderBlueprint> ShaderLoader::pending(GLShaderEffectId id) 
     return it == m_pending.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<ShaderBlueprint> ShaderLoader::capture(GLShaderEffectId id, const ShaderBackend* backend) const
+{
+    if (const std::shared_ptr<PostShaderBlueprint> waiting = pending(id))
+        return std::make_shared<ShaderBlueprint>(*waiting->shader);
+    if (backend && backend->isCompiled())
+        return backend->blueprint();
+    return nullptr;
+}
+
 void ShaderLoader::forget(GLShaderEffectId id)
 {
     m_pending.erase(id.value());

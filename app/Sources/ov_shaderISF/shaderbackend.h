@@ -151,6 +151,11 @@ public:
     bool hasPending(GLShaderEffectId id) const { return m_pending.count(id.value()) != 0; }
     std::shared_ptr<PostShaderBlueprint> pending(GLShaderEffectId id) const;
     void forget(GLShaderEffectId id);
+    // The inputs' state to keep for the effect, as a detached copy: the one
+    // still waiting for its compile, else the backend's own once it
+    // compiled; null when there is neither (the owner keeps what it was
+    // given).
+    std::shared_ptr<ShaderBlueprint> capture(GLShaderEffectId id, const ShaderBackend* backend) const;
 
 protected:
     virtual void applyLoadedState(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> state,

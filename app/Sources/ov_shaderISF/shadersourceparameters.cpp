@@ -1,5 +1,6 @@
 #include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 
+#include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
@@ -41,30 +42,35 @@ ShaderSourceParameters::ShaderSourceParameters(MediaController* media, QWidget* 
 
 ShaderSourceParameters::~ShaderSourceParameters() = default;
 
+ShaderBackend* ShaderSourceParameters::backend() const
+{
+    return m_backend.data();
+}
+
 void ShaderSourceParameters::showSource(MediaID source, const QString& sourceName)
 {
-    GLShaderEffectId effect;
+    ShaderBackend* backend = nullptr;
     if (m_media && !source.isNull())
-        effect = m_media->shaderEffectOf(source);
-    if (effect.isNull()) {
-        m_backend.reset();
+        m_media->hasSource(source, [&backend](OV_Source& shown) { backend = shown.shaderBackend(); });
+    if (!backend) {
+        disconnect(m_reloaded);
+        m_backend = nullptr;
         m_source = MediaID();
         hide();
         return;
     }
-    if (m_backend && m_backend->id() == effect) {
+    if (m_backend == backend) {
         setSourceName(sourceName);
         return;
     }
+    disconnect(m_reloaded);
     m_source = source;
     m_name = sourceName;
-    // The prefix is read when a row is named: a rename reaches it.
-    m_backend = std::make_unique<ShaderBackend>(ShaderBackend::Locator(), effect,
-                                                [this] { return QStringLiteral("Source / ") + m_name; },
-                                                ShaderBackend::ActionRegistrar(), QStringList());
+    // The source's own inputs: what the rows set is what it saves.
+    m_backend = backend;
     // A reload changes the inputs: the rows follow.
-    connect(m_backend.get(), &ShaderBackend::uniformsChanged, this, &ShaderSourceParameters::rebuild,
-            Qt::QueuedConnection);
+    m_reloaded = connect(backend, &ShaderBackend::uniformsChanged, this, &ShaderSourceParameters::rebuild,
+                         Qt::QueuedConnection);
     rebuild();
     show();
 }
@@ -81,7 +87,7 @@ void ShaderSourceParameters::rebuild()
 {
     if (!m_backend)
         return;
-    ShaderBackend* backend = m_backend.get();
+    ShaderBackend* backend = m_backend.data();
     ShaderParametersSetup setup;
     setup.credits = backend->credits().toUtf8();
     setup.description = backend->description().toUtf8();

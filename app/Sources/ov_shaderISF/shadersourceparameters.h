@@ -1,8 +1,8 @@
 #pragma once
 
 // The parameters of one shader source, in its settings panel: the
-// shader-parameters widget over a shader backend of the source's effect,
-// its rows scrolling in the height given. GUI thread.
+// shader-parameters widget over the source's own shader backend, its rows
+// scrolling in the height given. GUI thread.
 
 #include "src/core/base/ids.h"
 
@@ -32,14 +32,15 @@ public:
     // The rows' learnable names follow the source's.
     void setSourceName(const QString& name);
     ShaderParametersWidget* parametersWidget() const { return m_widget; }
-    ShaderBackend* backend() const { return m_backend.get(); }
+    ShaderBackend* backend() const;
 
 private:
     void rebuild();
 
     MediaController* m_media;
     ShaderParametersWidget* m_widget = nullptr;
-    std::unique_ptr<ShaderBackend> m_backend;
+    QPointer<ShaderBackend> m_backend;
+    QMetaObject::Connection m_reloaded;
     MediaID m_source;
     QString m_name;
 };

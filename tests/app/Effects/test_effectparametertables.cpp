@@ -5,6 +5,7 @@
 
 #include "app/Effects/effectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
+#include "app/support_effectfieldchanges.h"
 #include "app/support_effectsrenderside.h"
 #include "src/ressource/tempo.h"
 #include "src/ressource/qxmlputget.h"
@@ -20,7 +21,6 @@
 namespace OV2::test {
 namespace {
 
-using Values = std::vector<double>;
 
 // One animable parameter: its element, uniform, value, animation range,
 // absolute range and whether a fixed value is spread over the shapes.
@@ -255,23 +255,6 @@ const std::vector<SetTable>& tables()
     return t;
 }
 
-XmlElement treeOf(const QByteArray& text)
-{
-    XmlElement root;
-    EXPECT_TRUE(XmlElement::parse(text, root)) << text.constData();
-    return root;
-}
-
-void writeTree(QXmlStreamWriter& xml, const XmlElement& e)
-{
-    xml.writeStartElement(e.name);
-    if (e.children.empty())
-        xml.writeCharacters(e.text);
-    for (const XmlElement& c : e.children)
-        writeTree(xml, c);
-    xml.writeEndElement();
-}
-
 std::unique_ptr<EffectParameters> readTree(Effect effect, const XmlElement& tree)
 {
     QByteArray text;
@@ -288,33 +271,12 @@ XmlElement* child(XmlElement& parent, const QString& name)
     return nullptr;
 }
 
-Values numbers(const QString& text)
-{
-    Values out;
-    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        out.push_back(part.toDouble());
-    return out;
-}
-
 void expectValues(const QString& text, const Values& expected, const char* what)
 {
     const Values got = numbers(text);
     ASSERT_EQ(got.size(), expected.size()) << what << ": " << text.toStdString();
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], expected[i], 1e-6) << what << "[" << i << "]";
-}
-
-// Compares two element trees; the first difference is reported by path.
-void expectSameTree(const XmlElement& got, const XmlElement& want, const std::string& path = {})
-{
-    const std::string here = path + "/" + want.name.toStdString();
-    ASSERT_EQ(got.name, want.name) << here;
-    ASSERT_EQ(got.children.size(), want.children.size()) << here;
-    if (want.children.empty()) {
-        EXPECT_EQ(got.text, want.text) << here;
-    }
-    for (std::size_t i = 0; i < want.children.size(); ++i)
-        expectSameTree(got.children[i], want.children[i], here);
 }
 
 class EffectSetTable : public testing::TestWithParam<std::size_t>
@@ -366,65 +328,6 @@ TEST_P(EffectSetTable, DefaultsAndRangesAreTheSetsOwn)
             continue;
         EXPECT_TRUE(listed.count(c.name)) << c.name.toStdString();
     }
-}
-
-// A value for every field that differs from the one written and that the
-// reader keeps as it is.
-QString changedText(const QString& parent, const QString& tag, const QString& text)
-{
-    if (text == QLatin1String("yes"))
-        return QStringLiteral("no");
-    if (text == QLatin1String("no"))
-        return QStringLiteral("yes");
-    if (tag == QLatin1String("rotationDirection") || tag == QLatin1String("rotateDirection") ||
-        (tag == QLatin1String("direction") && (parent == QLatin1String("rotation") || parent == QLatin1String("snake"))))
-        return text == QLatin1String("1") ? QStringLiteral("3") : QStringLiteral("1");
-    if (tag == QLatin1String("snakeObjects"))
-        return QStringLiteral("7;9");
-    const Values v = numbers(text);
-    if (v.size() == 4) {
-        // Colours stay in 0..1 and keep a lower bound below an upper one.
-        QStringList parts;
-        for (double c : v)
-            parts << QXmlPut::numberText(double(float(c < 0.5 ? c + 0.3 : c - 0.3)));
-        return parts.join(QLatin1Char(';'));
-    }
-    if (v.size() == 1)
-        return QXmlPut::numberText(double(float(v[0] + 1.0)));
-    return text;
-}
-
-void changeEveryField(XmlElement& e, const QString& setName, const QString& parent = {})
-{
-    for (XmlElement& c : e.children) {
-        if (!c.children.empty()) {
-            changeEveryField(c, setName, c.name);
-            continue;
-        }
-        if (c.name == QLatin1String("clientName") || c.name == QLatin1String("effect"))
-            continue;
-        c.text = changedText(parent.isEmpty() ? setName : parent, c.name, c.text);
-    }
-}
-
-QString setName(Effect e)
-{
-    if (e == Effect::Rotation)
-        return QStringLiteral("rotation");
-    if (e == Effect::Snake)
-        return QStringLiteral("snake");
-    return QStringLiteral("set");
-}
-
-// Every leaf of two trees that differ.
-int countChangedLeaves(const XmlElement& a, const XmlElement& b)
-{
-    if (a.children.empty())
-        return a.text != b.text ? 1 : 0;
-    int n = 0;
-    for (std::size_t i = 0; i < a.children.size() && i < b.children.size(); ++i)
-        n += countChangedLeaves(a.children[i], b.children[i]);
-    return n;
 }
 
 int countLeaves(const XmlElement& e)

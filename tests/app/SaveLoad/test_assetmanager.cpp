@@ -118,7 +118,7 @@ TEST_F(AssetManagerTest, CollectingCopiesTheProjectsMediaUnderUniqueNamesAndTheW
     setDialogChoiceInterceptor({});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Collect Media Files & Save...");
-    EXPECT_TRUE(asked[0].text.startsWith("Copy 5 media files (3.00 Mo) into the project folder?")) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.startsWith("Copy 5 media files (3.00 MB) into the project folder?")) << asked[0].text.toStdString();
     for (const QString& p : expected)
         EXPECT_TRUE(asked[0].text.contains(p.toHtmlEscaped())) << p.toStdString();
     EXPECT_FALSE(asked[0].text.contains("id_rsa"));

@@ -3,6 +3,7 @@
 // and closed after it, and the missing files of a load in a dialog of the
 // window.
 #include "app/Help/ov_dialogchoice.h"
+#include "app/Help/support_dialogpixels.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/assetdialog.h"
 #include "app/SaveLoad/assetmanager.h"
@@ -15,9 +16,15 @@
 #include "app/startup.h"
 #include "support/testsupport.h"
 #include "support_assetfixture.h"
+#include "support_installedwindow.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,41 +33,14 @@ using namespace OV2::test;
 
 namespace {
 
-class CollectInTheMainWindow : public ::testing::Test
+class CollectInTheMainWindow : public InstalledMainWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerMetaTypes();
-        registerQmlTypes();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        currentSettings().store().setValue("lastSessionInfo", 2);
-        installControllersFabric();
-        installMainWindow(new MainWindow(nullptr, argc, argv));
-        window = installedMainWindow();
-        window->show();
-        ASSERT_TRUE(spinUntil([&] { return window->isInitialized(); }));
-    }
-    void TearDown() override
-    {
-        applicationPostRoutine();
-        controllersFabricInstance.reset();
-    }
-
     QString file(const QString& relative, int size)
     {
         writeAll(dir.filePath(relative), QByteArray(size, 'm'));
         return dir.filePath(relative);
     }
-
-    QTemporaryDir dir;
-    int argc = 1;
-    char name[7] = "Orvane";
-    char* argv[2] = {name, nullptr};
-    MainWindow* window = nullptr;
 };
 
 } // namespace
@@ -89,7 +69,7 @@ TEST_F(CollectInTheMainWindow, TheCollectDialogShowsWhileTheFilesAreCopied)
     collectMediaFilesAndSave(project, {}, [&](const QString& path) { saved = path; });
     setDialogChoiceInterceptor({});
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].text.startsWith("Copy 2 media files (0.01 Mo)")) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.startsWith("Copy 2 media files (0.01 MB)")) << asked[0].text.toStdString();
     asked[0].onRight();
     ASSERT_TRUE(spinUntil([&] { return saved == project; }));
     EXPECT_EQ(shownWhileCopying, (std::vector<bool>{true, true}));
@@ -125,4 +105,80 @@ TEST_F(CollectInTheMainWindow, TheFilesALoadDidNotFindShowInTheWindowsDialog)
     ASSERT_NE(dialog->backend(), nullptr);
     EXPECT_EQ(dialog->backend()->rowCount(), 1);
     dialog->close();
+}
+
+namespace {
+
+std::vector<OV_DialogChoice*> shownQuestions()
+{
+    std::vector<OV_DialogChoice*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<OV_DialogChoice*>(w); d && d->isVisible())
+            out.push_back(d);
+    return out;
+}
+
+} // namespace
+
+// A project file beside a marker that names another project: "Collect &&
+// Save" closes its question before it asks to move the file, so the move
+// question stands alone, drawn; Escape answers only that question: the file
+// stays where it is and the collect question comes back, where Escape
+// cancels the collect.
+TEST_F(CollectInTheMainWindow, EscapeOnTheMoveQuestionStepsBackToTheCollectQuestion)
+{
+    const QByteArray modal = qgetenv("ORVANE_NO_MODAL_DIALOGS");
+    qunsetenv("ORVANE_NO_MODAL_DIALOGS");
+    ProjectManager* projects = window->projectManager();
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath("p"), QStringLiteral("other")));
+    const QString path = dir.filePath("p/show.ov");
+    ASSERT_TRUE(projects->writeProjectFile(path));
+    ASSERT_FALSE(ProjectManager::isInProjectFolder(path));
+    const QByteArray before = readAll(path);
+
+    QStringList answered;
+    bool together = false;
+    bool moveDrawn = false;
+    QList<QPointer<OV_DialogChoice>> handled;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        const std::vector<OV_DialogChoice*> shown = shownQuestions();
+        if (shown.size() > 1)
+            together = true;
+        if (shown.size() != 1 || handled.contains(shown.front()))
+            return;
+        OV_DialogChoice* d = shown.front();
+        const QString title = d->windowTitle();
+        if (title == QStringLiteral("Save Project")) {
+            // Answered once its panel is on the screen.
+            const QWidget* panel = d->findChild<QWidget*>(QStringLiteral("widget_content"));
+            const QColor c = panel ? screenColourAt(panel, QPoint(8, panel->height() - 8)) : QColor();
+            if (c != QColor(QStringLiteral("#2c2c2c")))
+                return;
+            moveDrawn = true;
+        }
+        handled << d;
+        answered << title;
+        if (answered.size() == 1)
+            QTest::mouseClick(static_cast<QWidget*>(d->rightButtonWidget()), Qt::LeftButton);
+        else
+            QTest::keyClick(d, Qt::Key_Escape);
+    });
+    driver.start();
+    projects->collectAndSaveProject();
+    EXPECT_TRUE(spinUntil([&] { return answered.size() == 3 && shownQuestions().empty(); }, 20000))
+        << answered.join(QStringLiteral(", ")).toStdString();
+    driver.stop();
+    if (!modal.isNull())
+        qputenv("ORVANE_NO_MODAL_DIALOGS", modal);
+
+    EXPECT_EQ(answered, (QStringList{QStringLiteral("Collect Media Files & Save..."), QStringLiteral("Save Project"),
+                                     QStringLiteral("Collect Media Files & Save...")}));
+    EXPECT_FALSE(together) << "one question at a time";
+    EXPECT_TRUE(moveDrawn);
+    // Nothing moved, nothing saved.
+    EXPECT_EQ(projects->currentProjectPath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("p/show")));
 }

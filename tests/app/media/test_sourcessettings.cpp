@@ -294,6 +294,8 @@ TEST_F(SourcesSettings, DurationsTextAndAlignmentOfATextSource)
     EXPECT_TRUE(text->settings().usesBeatDuration);
     EXPECT_TRUE(child<QPushButton>(panel, "pb_beatDuration")->isChecked());
     EXPECT_FALSE(child<QPushButton>(panel, "pb_timeDuration")->isChecked());
+    // The list shows the beats the source plays.
+    EXPECT_EQ(beats->currentText(), text->settings().beatDuration.toString());
     beats->activated(4);
     EXPECT_EQ(text->settings().beatDuration.numerator, 16);
 
