@@ -74,12 +74,46 @@ Row {
     Text {
         objectName: "timeLabel"
         anchors.verticalCenter: parent.verticalCenter
-        width: 120
-        horizontalAlignment: Text.AlignHCenter
-        text: Kinds.timeText(toolbar.timelinePanel.playhead, true) + " / " + Kinds.timeText(toolbar.timelinePanel.duration, false)
+        width: 64
+        horizontalAlignment: Text.AlignRight
+        text: Kinds.timeText(toolbar.timelinePanel.playhead, true)
         font.family: Style.fontFamily
         font.pixelSize: Style.fontPixelSize
         color: Style.text
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: "of"
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontPixelSize
+        color: Style.label
+    }
+    // The timeline's length in seconds: the length of an exported video.
+    PanelSpinBox {
+        id: lengthBox
+        objectName: "durationBox"
+        anchors.verticalCenter: parent.verticalCenter
+        height: 24
+        width: 104
+        editable: true
+        from: 1
+        to: 36000
+        onValueModified: toolbar.timeline.setTimelineDuration(value * 1000)
+        Binding on value {
+            value: Math.ceil(toolbar.timelinePanel.duration / 1000)
+            restoreMode: Binding.RestoreNone
+        }
+        PanelToolTip {
+            visible: lengthBox.hovered
+            text: "The timeline's length in seconds, which an exported video has too"
+        }
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: "s"
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontPixelSize
+        color: Style.label
     }
 
     PanelComboBox {
