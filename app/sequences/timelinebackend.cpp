@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 #include <QSettings>
 #include <QXmlStreamWriter>
 
@@ -312,16 +313,14 @@ QString TimelineBackend::getSequenceName(SceneID id) const
 
 QString TimelineBackend::makeUniqueCueName(const QString& wanted) const
 {
-    // Every cue counts, the one being named included.
+    // Every cue counts, the one being named included. The names are
+    // gathered once: a name that many cues want tries many numbers.
+    QSet<QString> names;
+    names.reserve(int(m_cues.size()));
+    for (const TimelineCue* c : m_cues)
+        names.insert(c->name());
     return makeUniqueName(
-        wanted,
-        [this](const QString& n) {
-            for (const TimelineCue* c : m_cues)
-                if (c->name() == n)
-                    return true;
-            return false;
-        },
-        QStringLiteral(" (%1)"));
+        wanted, [&names](const QString& n) { return names.contains(n); }, QStringLiteral(" (%1)"));
 }
 
 void TimelineBackend::sortCues()

@@ -30,10 +30,10 @@ Rectangle {
             entries.push({ name: list[i].name, id: list[i].id })
         return entries
     }
-    // The cues a cue can jump to, the start first; read only while shown.
+    // The cues a cue can jump to, the start first; read only for a jump.
     readonly property var jumpEntries: {
         var entries = [{ name: "Start", id: 0 }]
-        if (!jumpRow.visible || !timelinePanel.timeline)
+        if (kind !== TimelineCue.JumpToCue || !timelinePanel || !timelinePanel.timeline)
             return entries
         var list = timelinePanel.timeline.cues
         for (var i = 0; i < list.length; ++i)
@@ -42,6 +42,8 @@ Rectangle {
         return entries
     }
     function indexOfId(entries, id) {
+        if (!editor || !entries)
+            return -1
         var wanted = editor.idValue(id)
         for (var i = 0; i < entries.length; ++i)
             if (editor.idValue(entries[i].id) === wanted)

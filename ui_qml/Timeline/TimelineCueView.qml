@@ -58,7 +58,6 @@ Item {
         width: 2
         height: parent.height
         color: view.selected ? Style.accent : view.cueColor
-        opacity: 0.9
     }
 
     Rectangle {
@@ -67,9 +66,9 @@ Item {
         y: timelinePanel ? timelinePanel.rulerHeight + 2 : 25
         width: Math.min(160, Math.max(56, Math.max(nameLabel.implicitWidth, sequenceLabel.implicitWidth) + 12))
         height: 32
-        radius: 2
+        // Opaque and square: a crowded strip draws each covered pixel once.
         color: view.cueColor
-        opacity: view.dragging ? 0.75 : 0.92
+        opacity: view.dragging ? 0.75 : 1
         border.width: view.selected ? 2 : 1
         border.color: view.selected ? Style.accent : Qt.lighter(view.cueColor, 1.6)
 

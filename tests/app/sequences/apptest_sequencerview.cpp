@@ -469,6 +469,7 @@ TEST_F(TimelinePanelTest, ADraggedCueMovesAndADeletedOneGoesEachInOneStep)
 
 TEST_F(TimelinePanelTest, TheSettingsEditTheSelectedCue)
 {
+    const TimelineCueID other = addCueAt(40000);
     const TimelineCueID id = addCueAt(15000);
     ASSERT_FALSE(id.isNull());
     QQuickItem* name = item(QStringLiteral("cueNameField"));
@@ -507,8 +508,16 @@ TEST_F(TimelinePanelTest, TheSettingsEditTheSelectedCue)
         EXPECT_EQ(box->property("currentIndex").toInt(), c.index) << c.box;
     }
     EXPECT_EQ(timeline->cue(id)->triggerType(), TimelineCue::Manual);
-    EXPECT_TRUE(item(QStringLiteral("cueJumpBox"))->isVisible());
     EXPECT_FALSE(item(QStringLiteral("cueSequenceBox"))->isVisible());
+    // The jump goes to the start or to another cue.
+    QQuickItem* jump = item(QStringLiteral("cueJumpBox"));
+    EXPECT_TRUE(jump->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return jump->property("count").toInt() == 2; }));
+    done = undo().doneCount();
+    ASSERT_TRUE(QMetaObject::invokeMethod(jump, "activated", Q_ARG(int, 1)));
+    ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cue(id)->jumpedCueId() == other; }));
+    EXPECT_EQ(undo().doneCount(), done + 1);
+    EXPECT_EQ(jump->property("currentText").toString(), timeline->cue(other)->name());
 
     // Back to playing the sequence, its choice shown again.
     done = undo().doneCount();
