@@ -5,7 +5,8 @@
 // manager's undoable operations; the header folds the dock to its least
 // height and taps the tempo. Its Timeline tab: "+ Cue" adds at the
 // playhead, a click on the strip moves the playhead without touching
-// playback while a click on a cue plays from it, a cue dragged or deleted
+// playback while a click on a cue plays from it, next and previous go to
+// the cues, a cue dragged or deleted
 // is one undo step, the settings edit the selected cue, the sound file is
 // chosen and placed, the view follows the playhead, and OSC moves what the
 // panel shows.
@@ -400,6 +401,18 @@ TEST_F(TimelinePanelTest, TheStripMovesThePlayheadWithoutTouchingPlaybackAndACue
     const TimelineCueID id = addCueAt(20000);
     ASSERT_FALSE(id.isNull());
     const qint64 at = timeline->cue(id)->timestamp();
+
+    // The header's next and previous go to the cue from either side.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, stripPoint(45000));
+    ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 45000) < 200 && panelCaughtUp(); }));
+    click([&] { return item(QStringLiteral("previousCueButton")); });
+    ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, stripPoint(5000));
+    ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 5000) < 200 && panelCaughtUp(); }));
+    click([&] { return item(QStringLiteral("nextCueButton")); });
+    ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
+    settle();
+    EXPECT_EQ(timeline->playState(), TimelineBackend::Stopped);
 
     // Stopped: a click on the cue only moves the playhead.
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, stripPoint(5000));
