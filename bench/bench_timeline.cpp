@@ -54,27 +54,16 @@ constexpr int kDurationMs = 600000;
 constexpr int kViewStartMs = 300000;
 constexpr int kViewMs = 60000;
 
-// A view and the frames it has drawn.
-struct View
-{
-    std::unique_ptr<QQuickWidget> widget;
-    int frames = 0;
+// A view of the panel's size, and a frame asked of it and drawn.
+constexpr int kWidth = 1600;
+constexpr int kHeight = 124;
+using View = bench::QuickView;
 
-    void show()
-    {
-        widget->resize(1600, 124);
-        QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, widget.get(), [this] { ++frames; },
-                         Qt::DirectConnection);
-        widget->show();
-    }
-    QQuickItem* root() const { return widget->rootObject(); }
-    // Asks for a frame and runs the event loop until one drawn after `before`.
-    bool drawnAfter(int before)
-    {
-        widget->quickWindow()->update();
-        return spinUntil([&] { return frames > before; }, 30000);
-    }
-};
+bool frameDrawn(View& view, int before)
+{
+    view.widget->quickWindow()->update();
+    return view.drawnAfter(before);
+}
 
 struct World
 {
@@ -156,7 +145,7 @@ bool World::build()
     if (!w.editor || !w.cueViews)
         return false;
     w.editor->setProperty("timeline", QVariant::fromValue(w.shown.get()));
-    w.panel.show();
+    w.panel.show(kWidth, kHeight);
     QMetaObject::invokeMethod(w.panel.root(), "setView", Q_ARG(QVariant, kViewStartMs), Q_ARG(QVariant, kViewMs));
 
     w.empty.widget = std::make_unique<QQuickWidget>();
@@ -167,8 +156,8 @@ bool World::build()
     if (!root)
         return false;
     w.empty.widget->setContent(component.url(), &component, root);
-    w.empty.show();
-    return w.panel.drawnAfter(0) && w.empty.drawnAfter(0)
+    w.empty.show(kWidth, kHeight);
+    return frameDrawn(w.panel, 0) && frameDrawn(w.empty, 0)
         && spinUntil([&] { return w.cueViews->property("count").toInt() > 0; }, 30000);
 }
 
@@ -181,7 +170,7 @@ double timedUntilDrawn(View& view, const std::function<void()>& f, const std::fu
     QElapsedTimer timer;
     timer.start();
     f();
-    if (!spinUntil(applied, 30000) || !view.drawnAfter(before))
+    if (!spinUntil(applied, 30000) || !frameDrawn(view, before))
         return -1;
     return double(timer.nsecsElapsed()) * 1e-9;
 }
@@ -196,7 +185,7 @@ double timedInMemory(const std::function<void()>& f)
     if (!settle(*world().memory))
         return -1;
     const int before = world().empty.frames;
-    if (!world().empty.drawnAfter(before))
+    if (!frameDrawn(world().empty, before))
         return -1;
     return double(timer.nsecsElapsed()) * 1e-9;
 }
@@ -205,7 +194,7 @@ double timedInMemory(const std::function<void()>& f)
 bool drawnOut()
 {
     World& w = world();
-    return w.panel.drawnAfter(w.panel.frames) && w.empty.drawnAfter(w.empty.frames);
+    return frameDrawn(w.panel, w.panel.frames) && frameDrawn(w.empty, w.empty.frames);
 }
 
 // The iterations of one side: prepare (untimed), then the timed step; the

@@ -150,24 +150,21 @@ void TimelineEditor::setCueTriggerType(TimelineCueID id, TimelineCue::TriggerTyp
 
 void TimelineEditor::setCuePlayedSequence(TimelineCueID id, const QVariant& sequence)
 {
-    const TimelineCue* cue = m_timeline ? m_timeline->cue(id) : nullptr;
-    if (!cue)
-        return;
-    const quint32 target = idValue(sequence);
-    edit(id, cue->actionType() != TimelineCue::PlaySequence || targetOf(*cue) != target,
-         [target](TimelineBackend& t, TimelineCueID cueId) {
-             retarget(t, cueId, TimelineCue::PlaySequence, target);
-         });
+    retargetCue(id, TimelineCue::PlaySequence, idValue(sequence));
 }
 
 void TimelineEditor::setCueJumpedCue(TimelineCueID id, const QVariant& jumped)
 {
+    retargetCue(id, TimelineCue::JumpToCue, idValue(jumped));
+}
+
+void TimelineEditor::retargetCue(TimelineCueID id, TimelineCue::ActionType type, quint32 target)
+{
     const TimelineCue* cue = m_timeline ? m_timeline->cue(id) : nullptr;
     if (!cue)
         return;
-    const quint32 target = idValue(jumped);
-    edit(id, cue->actionType() != TimelineCue::JumpToCue || targetOf(*cue) != target,
-         [target](TimelineBackend& t, TimelineCueID cueId) { retarget(t, cueId, TimelineCue::JumpToCue, target); });
+    edit(id, cue->actionType() != type || targetOf(*cue) != target,
+         [type, target](TimelineBackend& t, TimelineCueID cueId) { retarget(t, cueId, type, target); });
 }
 
 void TimelineEditor::removeCue(TimelineCueID id)

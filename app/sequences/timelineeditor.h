@@ -67,6 +67,8 @@ private:
     // An edit of an existing cue, unless the cue is not there or the edit
     // would change nothing.
     void edit(TimelineCueID id, bool changes, std::function<void(TimelineBackend&, TimelineCueID)> change);
+    // The cue plays a sequence or jumps to a cue, unless it already does.
+    void retargetCue(TimelineCueID id, TimelineCue::ActionType type, quint32 target);
 
     QPointer<TimelineBackend> m_timeline;
     TimelineCueModel* m_cues; // a child
