@@ -141,6 +141,7 @@ Item {
             objectName: "rulerArea"
             anchors.fill: parent
             preventStealing: true
+            enabled: !!panel.timeline
             onPressed: {
                 panel.takeKeyboard()
                 panel.timeline.clearCuesSelection()
