@@ -44,30 +44,38 @@ Row {
                 return i
         return 0
     }
+    // The new cue is the selected one, and the keyboard is the strip's:
+    // Delete takes it away again.
     function addAtPlayhead() {
         var entry = addEntries[addBox.currentIndex]
         if (entry)
             timelinePanel.editor.addCue(entry.type, timelinePanel.playhead, entry.id)
+        timelinePanel.takeKeyboard()
     }
 
     SequencerButton {
         objectName: "previousCueButton"
+        // One width whatever it shows: nothing beside it moves.
+        width: 32
         text: "\u2759\u25C0"
         onClicked: toolbar.timeline.previous()
     }
     SequencerButton {
         objectName: "playPauseButton"
+        width: 32
         text: toolbar.playing ? "\u2759\u2759" : "\u25B6"
         lit: toolbar.playing
         onClicked: toolbar.playing ? toolbar.timeline.pause() : toolbar.timeline.play()
     }
     SequencerButton {
         objectName: "stopButton"
+        width: 32
         text: "\u25A0"
         onClicked: toolbar.timeline.stop()
     }
     SequencerButton {
         objectName: "nextCueButton"
+        width: 32
         text: "\u25B6\u2759"
         onClicked: toolbar.timeline.next()
     }
@@ -132,6 +140,7 @@ Row {
         height: 24
         width: 64
         text: "+ Cue"
+        focusPolicy: Qt.NoFocus
         onClicked: toolbar.addAtPlayhead()
     }
 

@@ -478,6 +478,12 @@ TEST_F(TimelinePanelTest, ADraggedCueMovesAndADeletedOneGoesEachInOneStep)
     EXPECT_TRUE(spinUntil([&] { return item(QStringLiteral("noCueText"))->isVisible(); }));
     undo().undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return idle() && onlyCue() == id && cueView(id); }));
+
+    // A cue just added by "+ Cue" goes with Delete too.
+    const TimelineCueID added = addCueAt(30000);
+    ASSERT_FALSE(added.isNull());
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_TRUE(spinUntil([&] { return idle() && onlyCue() == id && !cueView(added); }));
 }
 
 TEST_F(TimelinePanelTest, TheSettingsEditTheSelectedCue)
