@@ -1482,6 +1482,13 @@ void MainWindow::createFirstSequence()
             OV2::SequenceManager::instance()->applyOnSequence(id, [&name](OV2::SequenceBackend& seq) { name = seq.name(); });
         return name;
     };
+    timeline.sequenceColor = [](OV2::SceneID id) {
+        QColor colour;
+        if (OV2::SequenceManager::exists())
+            OV2::SequenceManager::instance()->applyOnSequence(id,
+                                                              [&colour](OV2::SequenceBackend& seq) { colour = seq.color(); });
+        return colour;
+    };
     timeline.setMasterOpacity = [manager](float opacity) { manager->setMasterOpacity(opacity); };
     m_timeline->setServices(std::move(timeline));
 

@@ -29,6 +29,9 @@
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesettings.h"
+#include "app/sequences/timelinebackend.h"
+#include "app/sequences/timelinecuemodel.h"
+#include "app/sequences/timelineeditor.h"
 #include "app/sequences/timelineshadereffect.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -177,7 +180,12 @@ void registerQmlTypes()
     registerUncreatable<SequencesGrid>("SequencesGrid");
     registerPanelControllerSingleton<SequenceDisplayer>("SequenceDisplayer");
     registerUncreatable<AutoPilotBackend>("AutoPilotBackend");
-    // The timeline's waveform strip.
+    // The timeline: its cues, the panel's editor over them and the waveform
+    // strip.
+    registerUncreatable<TimelineBackend>("TimelineBackend");
+    registerUncreatable<TimelineCue>("TimelineCue");
+    registerUncreatable<TimelineCueModel>("TimelineCueModel");
+    registerCreatable<TimelineEditor>("TimelineEditor");
     registerCreatable<TimelineShaderEffect>("TimelineShaderEffect");
     qmlRegisterSingletonType<OutputSharedConstants>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,
                                                     "OutputSharedConstants",

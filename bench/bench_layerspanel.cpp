@@ -89,23 +89,7 @@ ListView {
 }
 )";
 
-// A view and the frames it has drawn.
-struct View
-{
-    std::unique_ptr<QQuickWidget> widget;
-    int frames = 0;
-
-    void show()
-    {
-        widget->resize(263, 700);
-        QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, widget.get(), [this] { ++frames; },
-                         Qt::DirectConnection);
-        widget->show();
-    }
-    QQuickItem* root() const { return widget->rootObject(); }
-    // Runs the event loop until the view has drawn a frame after `before`.
-    bool drawnAfter(int before) { return spinUntil([&] { return frames > before; }, 30000); }
-};
+using View = bench::QuickView;
 
 struct World
 {
@@ -152,7 +136,7 @@ bool World::build()
     w.panel.widget->setSource(QUrl(QStringLiteral("qrc:/ui_qml/Panels/LayersPanel.qml")));
     if (!w.panel.widget->errors().isEmpty() || !w.panel.root())
         return false;
-    w.panel.show();
+    w.panel.show(263, 700);
 
     w.plain.widget = std::make_unique<QQuickWidget>();
     w.plain.widget->setResizeMode(QQuickWidget::SizeRootObjectToView);
@@ -162,7 +146,7 @@ bool World::build()
     if (!list)
         return false;
     w.plain.widget->setContent(component.url(), &component, list);
-    w.plain.show();
+    w.plain.show(263, 700);
     return w.panel.drawnAfter(0) && w.plain.drawnAfter(0);
 }
 

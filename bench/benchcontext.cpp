@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QSurfaceFormat>
 
@@ -74,6 +77,28 @@ void MedianReporter::printRatio(const std::string& label, const std::string& num
     const double b = median(denominator);
     if (a > 0. && b > 0.)
         std::printf("%s: %.2f%s\n", label.c_str(), a / b, note);
+}
+
+QuickView::QuickView() = default;
+
+QuickView::~QuickView() = default;
+
+void QuickView::show(int width, int height)
+{
+    widget->resize(width, height);
+    QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, widget.get(), [this] { ++frames; },
+                     Qt::DirectConnection);
+    widget->show();
+}
+
+QQuickItem* QuickView::root() const
+{
+    return widget->rootObject();
+}
+
+bool QuickView::drawnAfter(int before)
+{
+    return spinUntil([&] { return frames > before; }, 30000);
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs)

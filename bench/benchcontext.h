@@ -13,8 +13,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QQuickItem;
+class QQuickWidget;
 
 namespace OV2::bench {
 
@@ -88,6 +92,21 @@ int runWorldBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter* repo
 {
     return runGLBenchmarks(argc, argv, [] { programWorld<World>().release(); }, reporter, afterRun);
 }
+
+// A Qt Quick view in a widget and the frames it has drawn.
+struct QuickView
+{
+    std::unique_ptr<QQuickWidget> widget;
+    int frames = 0;
+
+    QuickView();
+    ~QuickView();
+    // Shows the widget at that size, counting its frames from now.
+    void show(int width, int height);
+    QQuickItem* root() const;
+    // Runs the event loop until the view has drawn a frame after `before`.
+    bool drawnAfter(int before);
+};
 
 // Runs the event loop until `done` holds; false after `timeoutMs`.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000);

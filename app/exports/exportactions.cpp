@@ -61,14 +61,35 @@ VideoExporter::Services programServices(MainWindow* window)
         });
     };
     s.stopPlayback = [] {
+        VideoExporter::Shown shown;
+        if (SequenceManager::exists())
+            SequenceManager::instance()->applyOnEditedSequence([&shown](SequenceBackend& q) { shown.edited = q.id(); });
         if (!SequenceDisplayer::exists())
-            return;
+            return shown;
         SequenceDisplayer* displayer = SequenceDisplayer::instance();
+        if (const SequenceBackend* displayed = displayer->displayedSequence())
+            shown.displayed = displayed->id();
         if (AutoPilotBackend* pilot = displayer->autoPilotBackend())
             pilot->toggleIsActive(false);
         if (TimelineBackend* timeline = displayer->timelineBackend())
             timeline->stop();
         displayer->displaySequence(nullptr);
+        return shown;
+    };
+    // The sequences shown and edited before, when they are still there; the
+    // first sequence is edited otherwise.
+    s.restorePlayback = [](const VideoExporter::Shown& shown) {
+        if (!SequenceManager::exists())
+            return;
+        SequenceManager* manager = SequenceManager::instance();
+        const std::vector<SceneID> ids = manager->sequenceIds();
+        if (manager->hasSequence(shown.edited))
+            manager->setEditedSequenceLocally(shown.edited);
+        else if (!ids.empty())
+            manager->setEditedSequenceLocally(ids.front());
+        if (SequenceDisplayer::exists())
+            manager->applyOnSequence(shown.displayed,
+                                     [](SequenceBackend& q) { SequenceDisplayer::instance()->displaySequence(&q); });
     };
     s.closeOutputs = [] {
         if (MainWindow* w = MainWindow::existing(); w && w->projectionManager())
@@ -98,13 +119,6 @@ VideoExporter::Services programServices(MainWindow* window)
     s.analysis = [](const float* mono, int frames) {
         if (AudioAnalysis::exists())
             AudioAnalysis::instance()->feedAudio(mono, frames);
-    };
-    s.restoreEditing = [] {
-        if (!SequenceManager::exists())
-            return;
-        const std::vector<SceneID> ids = SequenceManager::instance()->sequenceIds();
-        if (!ids.empty())
-            SequenceManager::instance()->setEditedSequenceLocally(ids.front());
     };
     return s;
 }

@@ -123,8 +123,7 @@ void VideoExporter::startRendering()
     if (isBusy())
         return;
     m_waiting = true;
-    if (m_services.stopPlayback)
-        m_services.stopPlayback();
+    m_shown = m_services.stopPlayback ? m_services.stopPlayback() : Shown();
     // The timeline's stop and the undisplay settle before the frames start.
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -143,6 +142,8 @@ void VideoExporter::cancelExport()
         if (m_startTimer)
             m_startTimer->deleteLater();
         m_waiting = false;
+        if (m_services.restorePlayback)
+            m_services.restorePlayback(m_shown);
         emit cancelled();
         return;
     }
@@ -496,12 +497,13 @@ void VideoExporter::finishOnGui(Result result)
     m_gl->clearDisplayedScene();
     if (m_services.sequenceDisplayed)
         m_services.sequenceDisplayed(SceneID());
-    if (m_services.restoreEditing)
-        m_services.restoreEditing();
     if (m_services.setCanvasPreview)
         m_services.setCanvasPreview(m_savedPreview);
     m_gl->waitForPendingTasks();
     m_gl->setRenderingEnabled(true);
+    // The canvas's preview and the outputs show again what they showed.
+    if (m_services.restorePlayback)
+        m_services.restorePlayback(m_shown);
     switch (result) {
     case Result::Succeeded:
         emit succeeded();

@@ -59,6 +59,14 @@ public:
     static constexpr int FrameRate = 30;
     static constexpr int StartDelayMs = 1000;
 
+    // What was on show when an export started: the sequence on the outputs
+    // (none: black) and the edited one.
+    struct Shown
+    {
+        SceneID displayed;
+        SceneID edited;
+    };
+
     // What the export reaches of the rest of the program; the main window
     // installs the real ones. Empty members do nothing.
     struct Services
@@ -66,8 +74,12 @@ public:
         std::function<QSize()> canvasSize;
         std::function<TimelineBlueprint()> timeline;
         VideoExportSequences sequences;
-        // The auto-pilot off, the timeline stopped, no sequence displayed.
-        std::function<void()> stopPlayback;
+        // The auto-pilot off, the timeline stopped, no sequence displayed;
+        // tells what was on show.
+        std::function<Shown()> stopPlayback;
+        // Puts back what was on show before the export, once it has ended
+        // (done, failed or cancelled).
+        std::function<void(const Shown&)> restorePlayback;
         std::function<void()> closeOutputs;
         // Shows or hides the canvas preview; returns whether it was shown.
         std::function<bool(bool)> setCanvasPreview;
@@ -75,8 +87,6 @@ public:
         std::function<void(bool)> setPlayedAudioAnalysed;
         // The sources react to the sequence being displayed.
         std::function<void(SceneID)> sequenceDisplayed;
-        // The first sequence is edited again.
-        std::function<void()> restoreEditing;
         // Where the offline mix goes, one chunk a frame (mono samples).
         std::function<void(const float*, int)> analysis;
     };
@@ -160,6 +170,7 @@ private:
     int m_height = 0;
     std::int64_t m_frameTotal = 0;
     bool m_savedPreview = true;
+    Shown m_shown;
     // GUI thread: the scene the client listens to.
     SceneID m_registeredScene;
     // The item whose scene is shown and listened to; -1 while switching.

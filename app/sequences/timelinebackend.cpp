@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 #include <QSettings>
 #include <QXmlStreamWriter>
 
@@ -41,7 +42,11 @@ TimelineBackend::TimelineBackend(SequenceDisplayerPrivate* owner, std::unique_pt
     : m_owner(owner)
     , m_audio(audio ? std::move(audio) : std::make_unique<NullTimelineAudioPlayer>())
 {
+    // The types the slots take from QML and from queued calls.
     qRegisterMetaType<OV2::TimelineBackend::PlayState>();
+    qRegisterMetaType<OV2::TimelineCueID>("OV2::TimelineCueID");
+    qRegisterMetaType<OV2::TimelineCue::ActionType>("OV2::TimelineCue::ActionType");
+    qRegisterMetaType<OV2::TimelineCue::TriggerType>("OV2::TimelineCue::TriggerType");
     m_playheadUpdateTimer.setInterval(playheadDisplayIntervalMs);
     m_playheadUpdateTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_playheadUpdateTimer, &QTimer::timeout, this, &TimelineBackend::onPlayheadUpdateTimerTimeout);
@@ -308,16 +313,14 @@ QString TimelineBackend::getSequenceName(SceneID id) const
 
 QString TimelineBackend::makeUniqueCueName(const QString& wanted) const
 {
-    // Every cue counts, the one being named included.
+    // Every cue counts, the one being named included. The names are
+    // gathered once: a name that many cues want tries many numbers.
+    QSet<QString> names;
+    names.reserve(int(m_cues.size()));
+    for (const TimelineCue* c : m_cues)
+        names.insert(c->name());
     return makeUniqueName(
-        wanted,
-        [this](const QString& n) {
-            for (const TimelineCue* c : m_cues)
-                if (c->name() == n)
-                    return true;
-            return false;
-        },
-        QStringLiteral(" (%1)"));
+        wanted, [&names](const QString& n) { return names.contains(n); }, QStringLiteral(" (%1)"));
 }
 
 void TimelineBackend::sortCues()
@@ -382,10 +385,11 @@ void TimelineBackend::applyCueSelected(TimelineCueID id, bool selected)
     emit selectedCueChanged();
 }
 
-void TimelineBackend::addCue(const QString& wantedName, int timestamp, std::function<void(TimelineCueID)> setUp)
+void TimelineBackend::addNamedCue(const QString& wantedName, int timestamp, std::function<void(TimelineCueID)> setUp,
+                                  std::function<void(TimelineCueID)> added)
 {
     auto* c = new TimelineCue(QStringLiteral("(undefined)"));
-    onAsio([this, c, wantedName, timestamp, setUp] {
+    onAsio([this, c, wantedName, timestamp, setUp, added] {
         {
             Lock guard(m_cuesMutex);
             insertCue(c, TimelineCueID());
@@ -398,45 +402,73 @@ void TimelineBackend::addCue(const QString& wantedName, int timestamp, std::func
         if (setUp)
             setUp(c->id());
         emit cuesChanged();
+        if (added)
+            added(c->id());
     });
+}
+
+TimelineBackend::CueLook TimelineBackend::cueLook(TimelineCue::ActionType type, quint32 target) const
+{
+    switch (type) {
+    case TimelineCue::None:
+        return {QStringLiteral("Marker"), markerColour};
+    case TimelineCue::Pause:
+        return {QStringLiteral("Pause"), markerColour};
+    case TimelineCue::Stop:
+        return {QStringLiteral("Stop"), darkColour};
+    case TimelineCue::PlaySequence: {
+        const SceneID played(target);
+        const bool exists = m_services.hasSequence && m_services.hasSequence(played);
+        return {QStringLiteral("Play %1").arg(exists && m_services.sequenceName ? m_services.sequenceName(played)
+                                                                                : QStringLiteral("Blackout")),
+                exists && m_services.sequenceColor ? m_services.sequenceColor(played) : darkColour};
+    }
+    case TimelineCue::JumpToCue: {
+        const TimelineCue* jumped = cue(TimelineCueID(target));
+        return {QStringLiteral("Jump to %1").arg(jumped ? jumped->name() : QStringLiteral("Start")),
+                jumped && jumped->color().isValid() ? jumped->color() : markerColour};
+    }
+    }
+    return {QStringLiteral("Marker"), markerColour};
+}
+
+void TimelineBackend::addCueOfType(TimelineCue::ActionType type, int timestamp, quint32 target,
+                                   std::function<void(TimelineCueID)> added)
+{
+    const CueLook look = cueLook(type, target);
+    addNamedCue(look.name, timestamp,
+                [this, type, target, colour = look.color](TimelineCueID id) {
+                    TimelineCue* c = cue(id);
+                    if (!c)
+                        return;
+                    c->setActionType(type);
+                    if (type == TimelineCue::PlaySequence)
+                        c->setPlayedSequenceId(SceneID(target));
+                    else if (type == TimelineCue::JumpToCue)
+                        c->setJumpedCueId(TimelineCueID(target));
+                    c->setColor(colour);
+                },
+                std::move(added));
 }
 
 void TimelineBackend::addEmptyCueAtTimestamp(int timestamp)
 {
-    addCue(QStringLiteral("Marker"), timestamp, {});
+    addCueOfType(TimelineCue::None, timestamp, 0);
 }
 
 void TimelineBackend::addPauseCueAtTimestamp(int timestamp)
 {
-    addCue(QStringLiteral("Pause"), timestamp, [this](TimelineCueID id) {
-        if (TimelineCue* c = cue(id))
-            c->setActionType(TimelineCue::Pause);
-    });
+    addCueOfType(TimelineCue::Pause, timestamp, 0);
 }
 
 void TimelineBackend::addStopCueAtTimestamp(int timestamp)
 {
-    addCue(QStringLiteral("Stop"), timestamp, [this](TimelineCueID id) {
-        if (TimelineCue* c = cue(id)) {
-            c->setActionType(TimelineCue::Stop);
-            c->setColor(darkColour);
-        }
-    });
+    addCueOfType(TimelineCue::Stop, timestamp, 0);
 }
 
 void TimelineBackend::addPlaySequenceCueAtTimestamp(int timestamp, SceneID played)
 {
-    const bool exists = m_services.hasSequence && m_services.hasSequence(played);
-    const QString name = QStringLiteral("Play %1").arg(exists && m_services.sequenceName ? m_services.sequenceName(played)
-                                                                                         : QStringLiteral("Blackout"));
-    const QColor colour = exists && m_services.sequenceColor ? m_services.sequenceColor(played) : darkColour;
-    addCue(name, timestamp, [this, played, colour](TimelineCueID id) {
-        if (TimelineCue* c = cue(id)) {
-            c->setActionType(TimelineCue::PlaySequence);
-            c->setPlayedSequenceId(played);
-            c->setColor(colour);
-        }
-    });
+    addCueOfType(TimelineCue::PlaySequence, timestamp, played.value());
 }
 
 void TimelineBackend::addPlayBlackoutCueAtTimestamp(int timestamp)
@@ -446,17 +478,7 @@ void TimelineBackend::addPlayBlackoutCueAtTimestamp(int timestamp)
 
 void TimelineBackend::addJumpToCueCueAtTimestamp(int timestamp, TimelineCueID target)
 {
-    const TimelineCue* t = cue(target);
-    const QString name = QStringLiteral("Jump to %1").arg(t ? t->name() : QStringLiteral("Start"));
-    const QColor colour = t ? t->color() : QColor();
-    addCue(name, timestamp, [this, target, colour](TimelineCueID id) {
-        if (TimelineCue* c = cue(id)) {
-            c->setActionType(TimelineCue::JumpToCue);
-            c->setJumpedCueId(target);
-            if (colour.isValid())
-                c->setColor(colour);
-        }
-    });
+    addCueOfType(TimelineCue::JumpToCue, timestamp, target.value());
 }
 
 void TimelineBackend::addJumpToStartCueAtTimestamp(int timestamp)
@@ -464,10 +486,11 @@ void TimelineBackend::addJumpToStartCueAtTimestamp(int timestamp)
     addJumpToCueCueAtTimestamp(timestamp, TimelineCueID());
 }
 
-void TimelineBackend::addCueFromBlueprint(const TimelineCueBlueprint& b, bool select)
+void TimelineBackend::addCueFromBlueprint(const TimelineCueBlueprint& b, bool select,
+                                          std::function<void(TimelineCueID)> added)
 {
     auto* c = new TimelineCue(b.name);
-    onAsio([this, c, b, select] {
+    onAsio([this, c, b, select, added] {
         {
             Lock guard(m_cuesMutex);
             insertCue(c, b.id);
@@ -485,21 +508,28 @@ void TimelineBackend::addCueFromBlueprint(const TimelineCueBlueprint& b, bool se
                 applyCueSelected(c->id(), true);
         }
         emit cuesChanged();
+        if (added)
+            added(c->id());
     });
 }
 
 void TimelineBackend::removeCue(TimelineCueID id)
 {
+    onAsio([this, id] { doRemoveCue(id); });
+}
+
+void TimelineBackend::doRemoveCue(TimelineCueID id)
+{
+    TimelineCue* gone = nullptr;
     {
         Lock guard(m_cuesMutex);
         const auto it = std::find_if(m_cues.begin(), m_cues.end(), [id](const TimelineCue* c) { return c->id() == id; });
         if (it == m_cues.end())
             return;
-        TimelineCue* gone = *it;
+        gone = *it;
         m_cues.erase(it);
         if (gone == m_nextCue)
             m_nextCue = nullptr;
-        gone->deleteLater();
         for (TimelineCue* c : m_cues)
             if (c->jumpedCueId() == id) {
                 c->setJumpedCueId(TimelineCueID());
@@ -509,6 +539,9 @@ void TimelineBackend::removeCue(TimelineCueID id)
     if (m_playState == Playing)
         scheduleNextCue();
     emit cuesChanged();
+    // Deleted after the views heard of the change (both reach the cue's
+    // thread in this order), so none of them reads a cue that is gone.
+    gone->deleteLater();
 }
 
 void TimelineBackend::removeSelectedCues()
@@ -516,7 +549,7 @@ void TimelineBackend::removeSelectedCues()
     onAsio([this] {
         for (TimelineCueID id : cueIds())
             if (const TimelineCue* c = cue(id); c && c->isSelected())
-                removeCue(id);
+                doRemoveCue(id);
     });
 }
 
@@ -1195,7 +1228,7 @@ void TimelineBackend::reset()
     setAudioStartTimestamp(0);
     onAsio([this] {
         for (TimelineCueID id : cueIds())
-            removeCue(id);
+            doRemoveCue(id);
     });
     setOverriddenMasterOpacityWhenPaused(1.0f);
     toggleOverrideMasterOpacityWhenPaused(false);

@@ -141,6 +141,27 @@ public:
     // Runs after every piece of work queued so far on the Asio Thread.
     void whenIdle(std::function<void()> then);
 
+    // ---- the timeline panel's undoable edits; each tells what it made on
+    // the Asio Thread once done. Called on the GUI thread, which owns the
+    // cues they make.
+    // A cue of an action type at a timestamp, named and coloured as the add
+    // slots make it; target is the played sequence (PlaySequence) or the
+    // jumped cue (JumpToCue), 0 for none.
+    void addCueOfType(OV2::TimelineCue::ActionType type, int timestamp, quint32 target,
+                      std::function<void(TimelineCueID)> added = {});
+    // A cue made from its record: under the record's identifier when no cue
+    // bears it, else under the next free one.
+    void addCueFromBlueprint(const TimelineCueBlueprint& blueprint, bool select,
+                             std::function<void(TimelineCueID)> added = {});
+    void removeCue(TimelineCueID id);
+    // The name a new cue of an action type wants and the colour it gets.
+    struct CueLook
+    {
+        QString name;
+        QColor color;
+    };
+    CueLook cueLook(OV2::TimelineCue::ActionType type, quint32 target) const;
+
 public slots:
     void addPlaySequenceCueAtTimestamp(int timestamp, OV2::SceneID playedSceneId);
     void addPlayBlackoutCueAtTimestamp(int timestamp);
@@ -211,8 +232,8 @@ private:
     using Lock = std::unique_lock<std::recursive_mutex>;
 
     void onAsio(std::function<void()> work);
-    void addCue(const QString& wantedName, int timestamp, std::function<void(TimelineCueID)> setUp);
-    void addCueFromBlueprint(const TimelineCueBlueprint& blueprint, bool select);
+    void addNamedCue(const QString& wantedName, int timestamp, std::function<void(TimelineCueID)> setUp,
+                     std::function<void(TimelineCueID)> added);
     void insertCue(TimelineCue* cue, TimelineCueID wanted);
     void createAssignableInterface();
     void createCueAssignableInterface(TimelineCue& cue);
@@ -220,7 +241,7 @@ private:
     void applyCueTimestamp(TimelineCueID id, qint64 timestamp);
     void applyCueName(TimelineCueID id, const QString& name);
     void applyCueSelected(TimelineCueID id, bool selected);
-    void removeCue(TimelineCueID id);
+    void doRemoveCue(TimelineCueID id);
     QString makeUniqueCueName(const QString& wanted) const;
 
     qint64 clockMs() const;

@@ -184,16 +184,32 @@ void TimelineShaderEffectRenderer::init()
     m_copy = makeProgram(copyShader, "imageTexture");
 
     m_gl->glGenTextures(1, &m_audioTexture);
+    uploadTexels(true);
     m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
-    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    m_gl->glTexImage1D(GL_TEXTURE_1D, 0, GL_R8, TimelineWaveformData::texelCount, 0, GL_RED, GL_UNSIGNED_BYTE,
-                       m_texels.data());
-    m_gl->glGenerateMipmap(GL_TEXTURE_1D);
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     m_gl->glBindTexture(GL_TEXTURE_1D, 0);
     m_gl->glGenFramebuffers(1, &m_framebuffer);
+}
+
+void TimelineShaderEffectRenderer::uploadTexels(bool create)
+{
+    // One byte a texel; the alignment goes back to what the scene graph's
+    // own uploads (its glyphs) expect.
+    GLint alignment = 4;
+    m_gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
+    if (create)
+        m_gl->glTexImage1D(GL_TEXTURE_1D, 0, GL_R8, TimelineWaveformData::texelCount, 0, GL_RED, GL_UNSIGNED_BYTE,
+                           m_texels.data());
+    else
+        m_gl->glTexSubImage1D(GL_TEXTURE_1D, 0, 0, TimelineWaveformData::texelCount, GL_RED, GL_UNSIGNED_BYTE,
+                              m_texels.data());
+    m_gl->glGenerateMipmap(GL_TEXTURE_1D);
+    m_gl->glBindTexture(GL_TEXTURE_1D, 0);
+    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void TimelineShaderEffectRenderer::createImage(QSize size)
@@ -252,19 +268,25 @@ void TimelineShaderEffectRenderer::paint()
     if (size != m_imageSize)
         createImage(size);
     if (m_data.takeTexels(m_texels)) {
-        m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
-        m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        m_gl->glTexSubImage1D(GL_TEXTURE_1D, 0, 0, TimelineWaveformData::texelCount, GL_RED, GL_UNSIGNED_BYTE,
-                              m_texels.data());
-        m_gl->glGenerateMipmap(GL_TEXTURE_1D);
-        m_gl->glBindTexture(GL_TEXTURE_1D, 0);
+        uploadTexels(false);
         m_imageDirty = true;
     }
-    m_gl->glDisable(GL_DEPTH_TEST);
+    // What the scene graph has set up for its pass is put back afterwards:
+    // its framebuffer (a view inside a widget draws into one of its own),
+    // its vertex array (a core profile draws nothing without one), the
+    // viewport, the program and the depth test.
+    GLint target = 0;
+    m_gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     GLint vertexArray = 0;
     m_gl->glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     GLint viewport[4] = {0, 0, 0, 0};
     m_gl->glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint program = 0;
+    m_gl->glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GLint activeTexture = GL_TEXTURE0;
+    m_gl->glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    const bool depthTest = m_gl->glIsEnabled(GL_DEPTH_TEST);
+    m_gl->glDisable(GL_DEPTH_TEST);
     m_gl->glBindVertexArray(m_vertexArray);
     if (m_imageDirty)
         redrawImage();
@@ -278,10 +300,13 @@ void TimelineShaderEffectRenderer::paint()
     m_gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     m_gl->glBindTexture(GL_TEXTURE_2D, 0);
     m_copy->release();
+    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     m_gl->glBindVertexArray(GLuint(vertexArray));
     m_gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    m_gl->glEnable(GL_DEPTH_TEST);
-    m_window->resetOpenGLState();
+    m_gl->glUseProgram(GLuint(program));
+    m_gl->glActiveTexture(GLenum(activeTexture));
+    if (depthTest)
+        m_gl->glEnable(GL_DEPTH_TEST);
 }
 
 } // namespace OV2

@@ -63,6 +63,8 @@ public slots:
     void paint();
 
 private:
+    // The texels into the audio texture, made anew when create.
+    void uploadTexels(bool create);
     void createImage(QSize size);
     void redrawImage();
 

@@ -61,9 +61,9 @@ DialogBase {
                   + "More details <a href=\"" + root.helpLink + "\">here</a>."
                 : "<b>There is no active \"Play\" cue on your Timeline.</b><br><br>"
                   + "Video export follows the triggers set by \"Play\" cues on<br>"
-                  + "the Timeline. Please add at least one before exporting,<br>"
-                  + "otherwise the result will be empty.<br>"
-                  + "Here is an <a href=\"" + root.exampleLink + "\">example</a>.")
+                  + "the Timeline. Add at least one in the sequencer's Timeline<br>"
+                  + "tab, at the bottom of the window: choose a sequence there<br>"
+                  + "and click \"+ Cue\". Here is an <a href=\"" + root.exampleLink + "\">example</a>.")
             onLinkActivated: Qt.openUrlExternally(link)
         }
         Row {

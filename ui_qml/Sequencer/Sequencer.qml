@@ -1,23 +1,28 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
+import "../Components"
 import "../Components/PanelStyle.js" as Style
+import "../Timeline"
 
 // The sequencer in the main window's bottom dock: a header with the fold
-// button, the edited grid's name between its previous and next arrows and
-// the tempo with its tap button; below it the edited grid's cells. Every
-// action is a call of the sequence manager, the sequence or the displayer,
-// which push the undo steps. The root's implicit height is the header's:
-// the dock's folded height and its least height.
+// button, the "Grid" and "Timeline" tabs, the edited grid's name between its
+// previous and next arrows (or the timeline's controls) and the tempo with
+// its tap button; below it the edited grid's cells or the timeline. Every
+// action is a call of the sequence manager, the sequence, the displayer or
+// the timeline's editor, which push the undo steps. The root's implicit
+// height is the header's: the dock's folded height and its least height.
 Rectangle {
     id: sequencer
     objectName: "sequencer"
-    color: "#2c2c2c"
+    // The timeline's waveform is drawn under the items: nothing covers it.
+    color: showTimeline ? "transparent" : "#2c2c2c"
 
     signal requestMinimized()
     signal requestExpanded()
 
     property bool minimized: false
+    readonly property bool showTimeline: tabs.currentIndex === 1
     readonly property var grid: SequenceManager.editedSequencesGrid
     readonly property bool severalGrids: SequenceManager.grids.length > 1
 
@@ -53,13 +58,33 @@ Rectangle {
                 text: sequencer.minimized ? "\u25b4" : "\u25be"
                 onClicked: sequencer.toggleMinimized()
             }
+            TabBar {
+                id: tabs
+                objectName: "sequencerTabs"
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 0
+                background: Item {}
+                PanelTabButton {
+                    objectName: "gridTab"
+                    width: 64
+                    text: "Grid"
+                }
+                PanelTabButton {
+                    objectName: "timelineTab"
+                    width: 84
+                    text: "Timeline"
+                }
+            }
+            Item { width: 6; height: 1 }
             SequencerButton {
+                visible: !sequencer.showTimeline
                 objectName: "previousGridButton"
                 text: "\u2039"
                 enabled: sequencer.severalGrids
                 onClicked: SequenceManager.previousSequencesGrid()
             }
             Text {
+                visible: !sequencer.showTimeline
                 objectName: "gridName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(80, implicitWidth)
@@ -70,10 +95,16 @@ Rectangle {
                 color: Style.text
             }
             SequencerButton {
+                visible: !sequencer.showTimeline
                 objectName: "nextGridButton"
                 text: "\u203a"
                 enabled: sequencer.severalGrids
                 onClicked: SequenceManager.nextSequencesGrid()
+            }
+            TimelineToolbar {
+                visible: sequencer.showTimeline
+                anchors.verticalCenter: parent.verticalCenter
+                timelinePanel: timelineView
             }
         }
 
@@ -102,7 +133,7 @@ Rectangle {
         id: cells
         objectName: "sequencerCells"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom; margins: 2 }
-        visible: !sequencer.minimized
+        visible: !sequencer.minimized && !sequencer.showTimeline
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: sequencer.grid
@@ -111,6 +142,12 @@ Rectangle {
         }
         ScrollBar.horizontal: ScrollBar {}
         ScrollBar.vertical: ScrollBar {}
+    }
+
+    TimelinePanel {
+        id: timelineView
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        visible: !sequencer.minimized && sequencer.showTimeline
     }
 
     Menu {

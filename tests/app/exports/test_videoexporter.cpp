@@ -68,8 +68,12 @@ protected:
         services.timeline = [this] { return timeline; };
         services.sequences.isExportable = [this](SceneID id) { return drafts.count(id.value()) == 0; };
         services.sequences.name = [](SceneID id) { return QStringLiteral("Sequence %1").arg(id.value()); };
-        services.stopPlayback = [this] { ++stops; };
-        services.restoreEditing = [this] { ++restores; };
+        // What was on show is put back at the end, whatever the end.
+        services.stopPlayback = [this] {
+            ++stops;
+            return VideoExporter::Shown{scenes[1], scenes[2]};
+        };
+        services.restorePlayback = [this](const VideoExporter::Shown& shown) { restored.push_back(shown); };
         services.setCanvasPreview = [this](bool on) {
             previews.push_back(on);
             return std::exchange(preview, on);
@@ -131,7 +135,12 @@ protected:
     VideoExporter::Services services;
     std::set<quint32> drafts;
     int stops = 0;
-    int restores = 0;
+    std::vector<VideoExporter::Shown> restored;
+    // What stopPlayback told was shown has been put back, once.
+    bool shownAgain() const
+    {
+        return restored.size() == 1 && restored.front().displayed == scenes[1] && restored.front().edited == scenes[2];
+    }
     // The canvas preview: what it is, and each change asked for.
     bool preview = true;
     std::vector<bool> previews;
@@ -175,7 +184,7 @@ TEST_F(VideoExportTest, ThreeCuesAfterABlackoutBecomeOneFileWithTheirPicturesAnd
     EXPECT_TRUE(texts.count(QStringLiteral("Rendering intro blackout (n%)")));
     for (const char* cue : {"Rendering cue 1/3 (n%)", "Rendering cue 2/3 (n%)", "Rendering cue 3/3 (n%)"})
         EXPECT_TRUE(texts.count(QLatin1String(cue))) << cue;
-    EXPECT_EQ(restores, 1);
+    EXPECT_TRUE(shownAgain());
     // The preview was off while the frames were drawn, and is back on.
     EXPECT_EQ(previews, (std::vector<bool>{false, true}));
 
@@ -332,9 +341,25 @@ TEST_F(VideoExportTest, CancellingDeletesThePartialFileAndClosesTheDialog)
     EXPECT_FALSE(QFileInfo::exists(exportFolderPath() + QStringLiteral("_tmp")));
     EXPECT_FALSE(controller->exporter()->isExporting());
     EXPECT_FALSE(gl->videoExportMode());
-    EXPECT_EQ(restores, 1);
+    EXPECT_TRUE(shownAgain());
     EXPECT_EQ(previews, (std::vector<bool>{false, false}));
     EXPECT_FALSE(preview);
+}
+
+TEST_F(VideoExportTest, CancellingBeforeTheFramesStartPutsBackWhatWasShown)
+{
+    start(QSize(320, 180));
+    controller->openVideoExportDialog();
+    click("startRenderingButton");
+    ASSERT_TRUE(controller->exporter()->isBusy());
+    ASSERT_FALSE(controller->exporter()->isExporting());
+    QSignalSpy cancelled(controller->exporter(), &VideoExporter::cancelled);
+    controller->exporter()->cancelExport();
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_FALSE(controller->exporter()->isBusy());
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(shownAgain());
+    EXPECT_TRUE(movies().isEmpty());
 }
 
 TEST_F(VideoExportTest, AnOddCanvasEndsAbortedAndLeavesOtherFilesAlone)
@@ -379,6 +404,7 @@ TEST_F(VideoExportTest, AKilledEncoderEndsAborted)
     EXPECT_TRUE(movies().isEmpty());
     EXPECT_FALSE(controller->exporter()->isExporting());
     EXPECT_TRUE(gl->isRenderingEnabled());
+    EXPECT_TRUE(shownAgain());
 }
 
 TEST_F(VideoExportTest, WithoutAnActivePlayCueTheDialogOnlyExplains)
@@ -393,8 +419,11 @@ TEST_F(VideoExportTest, WithoutAnActivePlayCueTheDialogOnlyExplains)
     timeline.cues.push_back(pause);
     controller->openVideoExportDialog();
     EXPECT_FALSE(backend->videoExportAllowed());
-    EXPECT_TRUE(item("startText")->property("text").toString().contains(
-        QStringLiteral("There is no active \"Play\" cue on your Timeline.")));
+    const QString explained = item("startText")->property("text").toString();
+    EXPECT_TRUE(explained.contains(QStringLiteral("There is no active \"Play\" cue on your Timeline.")));
+    // It tells where cues are added.
+    EXPECT_TRUE(explained.contains(QStringLiteral("the sequencer's Timeline<br>tab")));
+    EXPECT_TRUE(explained.contains(QStringLiteral("click \"+ Cue\"")));
     EXPECT_EQ(item("gotItButton")->property("text").toString(), QStringLiteral("Got it!"));
     click("gotItButton");
     EXPECT_FALSE(controller->dialog()->isVisible());
