@@ -21,6 +21,7 @@
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/ressourceclient.h"
 
+#include "app/Binding/support_bindingpeers.h"
 #include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
@@ -302,26 +303,6 @@ TEST_P(TypingTest, TypingIntoAFieldOrADialogsListNeverReachesABinding)
     }
 }
 
-namespace typingtest {
-
-// A float action on 0..100 for learning.
-struct Fader
-{
-    Fader()
-    {
-        AssignableInterfaceBase::Actions actions;
-        actions[1] = std::make_unique<FloatAssignableAction>(
-            [](SceneID, int, float) {}, [] { return QStringLiteral("Stage / Fader / Value"); },
-            std::make_unique<RangedSettings>(0.0f, 100.0f, 0), FloatAssignableAction::Registration());
-        interface = std::make_unique<AssignableInterfaceBase>();
-        interface->setActions(std::move(actions));
-    }
-    int id() const { return interface->globalIdOf(1); }
-    std::unique_ptr<AssignableInterfaceBase> interface;
-};
-
-} // namespace typingtest
-
 TEST_P(TypingTest, InLearnModeAKeyOnTheControlsWindowBindsItselfButTypingDoesNot)
 {
     BindingController& controller = BindingController::instance();
@@ -333,7 +314,7 @@ TEST_P(TypingTest, InLearnModeAKeyOnTheControlsWindowBindsItselfButTypingDoesNot
         ArtnetManager::instance();
     }, true);
     controller.connectProtocolManagers();
-    Fader fader;
+    test::Fader fader;
     BindingsDialog dialog;
     const auto keyOf = [&] {
         const std::optional<binding::Key> key = controller.getBinding(fader.id()).key;
