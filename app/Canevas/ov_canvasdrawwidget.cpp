@@ -1648,10 +1648,11 @@ void OV_CanvasDrawWidget::enterEvent(QEvent* event)
 {
     // The canvas's keys (new shapes, edit mode, nudges) act while it holds
     // the keyboard: the pointer coming over it gives it the keyboard, as a
-    // click on a panel or a button beside it took it away; never while a
-    // text field holds it, so that typing is not taken for a command.
+    // click on a panel or a button beside it took it away; never while
+    // something is typed into (a text field), so that typing is not taken
+    // for a command.
     if (!hasFocus() && focusPolicy() != Qt::NoFocus
-        && !OV2::TextInputWitness::takesText(QGuiApplication::focusObject()))
+        && !OV2::TextInputWitness::takesTyping(QGuiApplication::focusObject()))
         setFocus(Qt::MouseFocusReason);
     m_glEvent->enterEvent();
     QOpenGLWidget::enterEvent(event);

@@ -36,8 +36,9 @@ public:
 
     ~KeyboardManager() override;
 
-    // Whether keys must be left alone: a text field has the keyboard, or the
-    // witness that knows is not ready. While no check is set, no key is
+    // Whether keys must be left alone: they are typed into something (a
+    // text field, a completer's list, a dialog's list), or the witness that
+    // knows is not ready. While no check is set, no key is
     // handled at all.
     using TextInputCheck = std::function<bool()>;
     void setTextInputCheck(TextInputCheck check);

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the binding tests with real peers share: free loopback ports, a
-// group's opacity to drive, and oscdump receiving the OSC feedback.
+// group's opacity or a plain fader to drive, and oscdump receiving the OSC
+// feedback.
 
 #include "src/core/glmanager.h"
+#include "src/ressource/assignableaction.h"
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/legacyanimableparameterbackendimpl.h"
@@ -51,6 +53,23 @@ struct Opacity
     }
     AnimableParameterClientWrapper parameter;
     AnimableParameterBackend backend;
+};
+
+// The owner of one float action on 0..100, "Stage / Fader / Value", its
+// action 1.
+struct Fader
+{
+    Fader()
+    {
+        AssignableInterfaceBase::Actions actions;
+        actions[1] = std::make_unique<FloatAssignableAction>(
+            [](SceneID, int, float) {}, [] { return QStringLiteral("Stage / Fader / Value"); },
+            std::make_unique<RangedSettings>(0.0f, 100.0f, 0), FloatAssignableAction::Registration());
+        interface = std::make_unique<AssignableInterfaceBase>();
+        interface->setActions(std::move(actions));
+    }
+    int id() const { return interface->globalIdOf(1); }
+    std::unique_ptr<AssignableInterfaceBase> interface;
 };
 
 // oscdump listening on a free port, and the manager's OSC on, sending its

@@ -18,6 +18,7 @@
 #include "src/ressource/oscmanager.h"
 
 #include "support/glmanagerfixture.h"
+#include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,20 +54,7 @@ Rectangle {
 }
 )";
 
-struct Fader
-{
-    Fader()
-    {
-        AssignableInterfaceBase::Actions actions;
-        actions[1] = std::make_unique<FloatAssignableAction>(
-            [](SceneID, int, float) {}, [] { return QStringLiteral("Stage / Fader / Value"); },
-            std::make_unique<RangedSettings>(0.0f, 100.0f, 0), FloatAssignableAction::Registration());
-        interface = std::make_unique<AssignableInterfaceBase>();
-        interface->setActions(std::move(actions));
-    }
-    int id() const { return interface->globalIdOf(1); }
-    std::unique_ptr<AssignableInterfaceBase> interface;
-};
+using test::Fader;
 
 bool channelsNear(QRgb a, QColor b, int tolerance = 6)
 {
