@@ -349,13 +349,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
     createSequenceDisplayer();
     createProjectionManager();
-    OV2::MappingGeoObjectQMLBackend::setForwarders(
-        {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
-             OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
-         },
-         [](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool accurate) {
-             OV2::MappingManager::instance()->setAccurateRendering(map, shape, accurate);
-         }});
 
     // The canvas is the window's working surface; the panels come around it.
     auto* central = new QWidget(this);
@@ -559,7 +552,6 @@ MainWindow::~MainWindow()
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SceneViewController>();
-    OV2::MappingGeoObjectQMLBackend::setForwarders({});
     OV2::removeMappingUndoServices();
     m_mappingManager.reset();
     m_undoRedoStack.reset();
