@@ -6,7 +6,9 @@
 #include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Groups/groupbackend.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/layers/sliceselector.h"
 #include "app/layers/support_layersfixture.h"
+#include "app/qml/qmldialog.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/sequences/support_audiosignals.h"
@@ -117,6 +119,43 @@ TEST_F(PanelEditsTest, EachEditIsOneStepThatUndoAndRedoGiveBackExactly)
         undo().redoLastUndoneAction();
         EXPECT_EQ(steady(), after);
     }
+}
+
+// The slice selector's session, from its opening to its closing, is one
+// step; a cancelled one is none.
+TEST_F(PanelEditsTest, ACropSessionIsOneStepAndACancelledOneNone)
+{
+    PlayerBackend* player = addPlayer(0.2f);
+    ASSERT_TRUE(player);
+    SliceSelector& slices = *SliceSelector::instance();
+    const QRectF whole = player->cropArea();
+    auto crop = [&](std::initializer_list<QRectF> areas, bool cancel) {
+        slices.setAssociatedPlayer(player);
+        slices.open();
+        for (const QRectF& area : areas)
+            slices.editCropArea(area);
+        if (cancel)
+            slices.onCancelRequested();
+        else
+            slices.dialog()->close();
+        EXPECT_TRUE(spinUntil([&] { return !slices.dialog()->isVisible() && idle(); }));
+        settle();
+    };
+    const size_t done = undo().doneCount();
+    const QRectF cropped(0.2, 0.1, 0.5, 0.6);
+    crop({QRectF(0.1, 0.1, 0.8, 0.8), cropped}, false);
+    EXPECT_EQ(undo().doneCount(), done + 1);
+    EXPECT_EQ(player->cropArea(), cropped);
+    undo().undoLastDoneAction();
+    settle();
+    EXPECT_EQ(player->cropArea(), whole);
+    undo().redoLastUndoneAction();
+    settle();
+    EXPECT_EQ(player->cropArea(), cropped);
+
+    crop({QRectF(0.0, 0.0, 0.3, 0.3)}, true);
+    EXPECT_EQ(undo().doneCount(), done + 1);
+    EXPECT_EQ(player->cropArea(), cropped);
 }
 
 TEST_F(PanelEditsTest, BoundControlsAndAppliedRecordsPushNoStep)
