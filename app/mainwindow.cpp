@@ -945,6 +945,15 @@ void MainWindow::createSources()
         m_undoRedoStack->pushAction(
             std::make_unique<OV2::DeleteSourcesAction>(m_mediaController.get(), sequence, std::move(ids)));
     };
+    // An addition is a deletion the other way round: its undo deletes the
+    // sources (keeping their records), its redo makes them again.
+    services.recordAddition = [this](std::list<OV2::MediaID> ids) {
+        auto deletion = std::make_shared<OV2::DeleteSourcesAction>(m_mediaController.get(), OV2::SceneID(), std::move(ids));
+        m_undoRedoStack->pushAction(
+            std::make_unique<OV2::UndoRedoLambdaAction>([deletion](const auto& done) { deletion->undo(done); },
+                                                        [deletion](const auto& done) { deletion->redo(done); }),
+            true);
+    };
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
     OV2::MediaController* controller = m_mediaController.get();

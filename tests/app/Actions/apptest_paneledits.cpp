@@ -7,6 +7,8 @@
 #include "app/Groups/groupbackend.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/layers/sliceselector.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/media/mediacontroller.h"
 #include "app/layers/support_layersfixture.h"
 #include "app/qml/qmldialog.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
@@ -15,6 +17,7 @@
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/ressource/animableparameterbackend.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -69,6 +72,13 @@ TEST_F(PanelEditsTest, EachEditIsOneStepThatUndoAndRedoGiveBackExactly)
     ASSERT_TRUE(folder.isValid());
     const QString sound = folder.filePath(QStringLiteral("beat.wav"));
     ASSERT_TRUE(writeWav(sound, 44100));
+    QStringList pictures;
+    for (const char* name : {"left.png", "right.png"}) {
+        QImage picture(16, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        pictures << folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(picture.save(pictures.back()));
+    }
     auto assets = std::make_shared<AssetController>();
 
     struct Edit
@@ -94,6 +104,9 @@ TEST_F(PanelEditsTest, EachEditIsOneStepThatUndoAndRedoGiveBackExactly)
         {"master shaders clipping",
          [] { SequenceManager::instance()->clipMasterShaders(!SequenceManager::instance()->areMasterShadersClipped()); }},
         {"sequence audio file", [&] { SequenceAudioAssetFactory::chooseFile(assets, edited().id(), sound); }},
+        {"text source added", [] { emit MediaController::instance()->sourcesBinPanel()->addTextRequested(); }},
+        {"two pictures imported",
+         [&] { emit MediaController::instance()->sourcesBinPanel()->addFileBasedSourcesRequested(pictures); }},
         {"background dialog",
          [&] {
              window->openBackgroundSettings();
