@@ -845,10 +845,18 @@ void OV_SourcesSettings::setTextControls()
     }
     const std::pair<QPushButton*, int> aligns[] = {
         {m_pbAlignLeft, int(Qt::AlignLeft)}, {m_pbAlignCenter, int(Qt::AlignCenter)}, {m_pbAlignRight, int(Qt::AlignRight)}};
+    // An alignment of none of the buttons (an undo back to the media's own)
+    // leaves none checked: the exclusive group would keep the last one.
+    QButtonGroup* group = m_pbAlignLeft->group();
+    const bool exclusive = group && group->exclusive();
+    if (group)
+        group->setExclusive(false);
     for (const auto& [button, alignment] : aligns) {
         const QSignalBlocker block(button);
         button->setChecked(alignment == set.horizontalAlignment);
     }
+    if (group)
+        group->setExclusive(exclusive);
 }
 
 void OV_SourcesSettings::setFontFamily(const QString& family)

@@ -672,6 +672,11 @@ TEST_F(SourcesSettings, EachPanelEditIsOneUndoStep)
     settle();
     EXPECT_EQ(speed->value(), 100);
     EXPECT_LT(width->value(), shownWidth + 64);
+    for (const auto& [name, alignment] : {std::pair{"pb_alignLeft", int(Qt::AlignLeft)},
+                                          std::pair{"pb_alignCenter", int(Qt::AlignCenter)},
+                                          std::pair{"pb_alignRight", int(Qt::AlignRight)}})
+        EXPECT_EQ(child<QPushButton>(textPanel, name)->isChecked(), text->settings().horizontalAlignment == alignment)
+            << name;
     EXPECT_FLOAT_EQ(videoValue(clip->mediaId(), [](VideoMedia& v) { return v.playbackSpeed(); }), 1.0f);
 
     // A list closed without a choice and a field left unchanged: no step.
