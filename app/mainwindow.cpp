@@ -349,13 +349,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
     createSequenceDisplayer();
     createProjectionManager();
-    OV2::MappingGeoObjectQMLBackend::setForwarders(
-        {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
-             OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
-         },
-         [](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool accurate) {
-             OV2::MappingManager::instance()->setAccurateRendering(map, shape, accurate);
-         }});
 
     // The canvas is the window's working surface; the panels come around it.
     auto* central = new QWidget(this);
@@ -559,7 +552,6 @@ MainWindow::~MainWindow()
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SceneViewController>();
-    OV2::MappingGeoObjectQMLBackend::setForwarders({});
     OV2::removeMappingUndoServices();
     m_mappingManager.reset();
     m_undoRedoStack.reset();
@@ -953,6 +945,15 @@ void MainWindow::createSources()
     services.pushDeletion = [this](OV2::SceneID sequence, std::list<OV2::MediaID> ids) {
         m_undoRedoStack->pushAction(
             std::make_unique<OV2::DeleteSourcesAction>(m_mediaController.get(), sequence, std::move(ids)));
+    };
+    // An addition is a deletion the other way round: its undo deletes the
+    // sources (keeping their records), its redo makes them again.
+    services.recordAddition = [this](std::list<OV2::MediaID> ids) {
+        auto deletion = std::make_shared<OV2::DeleteSourcesAction>(m_mediaController.get(), OV2::SceneID(), std::move(ids));
+        m_undoRedoStack->pushAction(
+            std::make_unique<OV2::UndoRedoLambdaAction>([deletion](const auto& done) { deletion->undo(done); },
+                                                        [deletion](const auto& done) { deletion->redo(done); }),
+            true);
     };
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));

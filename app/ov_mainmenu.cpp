@@ -695,15 +695,18 @@ void OV_MainMenu::fillTools()
         };
         // A sound file that cannot be found is kept for the operator to locate.
         auto assets = std::make_shared<OV2::AssetController>();
-        add(tr("Sequence Audio File..."), "actionSequenceAudioFile", [assets, onEdited] {
+        // Each choice is one undo step.
+        auto chooseAudio = [assets, onEdited](const QString& path) {
+            onEdited([assets, path](OV2::SequenceBackend& seq) {
+                OV2::SequenceAudioAssetFactory::chooseFile(assets, seq.id(), path);
+            });
+        };
+        add(tr("Sequence Audio File..."), "actionSequenceAudioFile", [chooseAudio] {
             const QString path = OV2::AudioHelper::askAudioFilePath();
             if (!path.isEmpty())
-                onEdited([assets, path](OV2::SequenceBackend& seq) {
-                    OV2::SequenceAudioAssetFactory::assignFile(*assets, seq.settings(), path);
-                });
+                chooseAudio(path);
         });
-        add(tr("Remove Sequence Audio File"), "actionRemoveSequenceAudioFile",
-            [onEdited] { onEdited([](OV2::SequenceBackend& seq) { seq.settings()->removeAudioFile(); }); });
+        add(tr("Remove Sequence Audio File"), "actionRemoveSequenceAudioFile", [chooseAudio] { chooseAudio(QString()); });
         // The library's dialog runs before the sequences are reached: the
         // manager's lock is never held while it waits for the operator.
         add(tr("Sequence Transition..."), "actionSequenceTransition", [onEdited] {

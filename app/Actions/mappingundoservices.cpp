@@ -9,6 +9,9 @@
 #include "app/Actions/setmappingpointanimationmodeaction.h"
 #include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/undoredostack.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
@@ -16,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace OV2 {
 
@@ -66,7 +71,53 @@ void applyCenterSetting(MappingID map, HandleID point, int axis, MappingPointQml
     }
 }
 
+// How each shape flag is read and written.
+struct ShapeFlagAccess
+{
+    bool (*read)(const MappingGeoObject&);
+    void (MappingManager::*write)(MappingID, MappingGeoObjectID, bool);
+};
+const ShapeFlagAccess& accessOf(ShapeFlag flag)
+{
+    static const ShapeFlagAccess table[] = {
+        {[](const MappingGeoObject& s) { return s.clipped(); }, &MappingManager::setMappingGeoObjectClipped},
+        {[](const MappingGeoObject& s) { return s.accurateRendering(); }, &MappingManager::setAccurateRendering},
+    };
+    return table[int(flag)];
+}
+
 } // namespace
+
+void setShapesFlag(MappingID map, const std::vector<MappingGeoObjectID>& shapes, ShapeFlag flag, bool on)
+{
+    if (!MappingManager::exists())
+        return;
+    const ShapeFlagAccess& access = accessOf(flag);
+    const Mapping* m = MappingManager::instance()->mapping(map);
+    using Former = std::vector<std::pair<MappingGeoObjectID, bool>>;
+    Former former;
+    for (MappingGeoObjectID id : shapes)
+        if (const MappingGeoObject* shape = m ? m->mappingGeoObject(id) : nullptr)
+            if (const bool was = access.read(*shape); was != on)
+                former.emplace_back(id, was);
+    if (former.empty())
+        return;
+    // Written through the map manager, which reports a map or a shape gone
+    // since.
+    auto write = [map, &access](const Former& values, std::optional<bool> all) {
+        return [map, &access, values, all](const UndoRedoAction::Completion& done) {
+            if (MappingManager::exists())
+                for (const auto& [id, was] : values)
+                    (MappingManager::instance()->*access.write)(map, id, all.value_or(was));
+            done();
+        };
+    };
+    auto action = std::make_unique<MappingLambdaAction>(map, write(former, on), write(former, std::nullopt));
+    if (UndoRedoStack::exists())
+        UndoRedoStack::instance()->pushAction(std::move(action));
+    else
+        action->redo([] {});
+}
 
 void installMappingUndoServices()
 {
@@ -148,6 +199,15 @@ void installMappingUndoServices()
     // with other faces is refused with a log line.
     edits.resetCustomCenter = [](MappingID map, HandleID point) { resetCustomCenter(map, point, true); };
     MappingPointQmlBackend::setEdits(std::move(edits));
+
+    // The properties panel's shape flags.
+    MappingGeoObjectQMLBackend::setForwarders(
+        {[](MappingID map, MappingGeoObjectID shape, bool clipped) {
+             setShapesFlag(map, {shape}, ShapeFlag::Clipped, clipped);
+         },
+         [](MappingID map, MappingGeoObjectID shape, bool accurate) {
+             setShapesFlag(map, {shape}, ShapeFlag::AccurateRendering, accurate);
+         }});
 }
 
 void removeMappingUndoServices()
@@ -159,6 +219,7 @@ void removeMappingUndoServices()
     s.pushImportedMaps = {};
     MappingManager::setServices(std::move(s));
     MappingPointQmlBackend::setEdits({});
+    MappingGeoObjectQMLBackend::setForwarders({});
 }
 
 } // namespace OV2

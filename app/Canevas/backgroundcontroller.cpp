@@ -1,10 +1,12 @@
 #include "app/Canevas/backgroundcontroller.h"
 
+#include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPainter>
 #include <QStringList>
 
@@ -233,6 +235,31 @@ void BackgroundController::onCancelParametersRequested()
 {
     static_cast<BackgroundSettings&>(m_settings) = m_backup;
     announce();
+}
+
+bool BackgroundSettings::operator==(const BackgroundSettings& o) const
+{
+    return displayBackground == o.displayBackground && backgroundPath == o.backgroundPath && position == o.position
+           && dimensions == o.dimensions && backgroundFitMode == o.backgroundFitMode
+           && keepAspectRatio == o.keepAspectRatio && aspectRatio == o.aspectRatio;
+}
+
+void BackgroundController::recordSinceBackup()
+{
+    const BackgroundSettings after = m_settings;
+    if (after == m_backup || !UndoRedoStack::exists())
+        return;
+    const QPointer<BackgroundController> self(this);
+    auto show = [self](const BackgroundSettings& record) {
+        return [self, record] {
+            if (!self)
+                return;
+            static_cast<BackgroundSettings&>(self->m_settings) = record;
+            self->announce();
+        };
+    };
+    UndoRedoStack::instance()->pushAction(UndoRedoLambdaAction::immediate(show(after), show(m_backup)), true);
+    m_backup = after;
 }
 
 void BackgroundController::reset()

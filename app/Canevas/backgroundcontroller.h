@@ -31,6 +31,9 @@ struct BackgroundSettings
     int backgroundFitMode = 2;
     bool keepAspectRatio = true;
     float aspectRatio = 1920.0f / 1080.0f;
+
+    bool operator==(const BackgroundSettings& other) const;
+    bool operator!=(const BackgroundSettings& other) const { return !(*this == other); }
 };
 
 // The background picture as an asset of the project: its file is the path.
@@ -65,6 +68,10 @@ public:
     const BackgroundSettings& backup() const { return m_backup; }
     // Taken when the dialog opens; Cancel goes back to it.
     void takeBackup() { m_backup = m_settings; }
+    // When the dialog closes: the settings it left, when they differ from
+    // the backup, are one undo step, already done; its undo brings the
+    // backup back, its redo these settings.
+    void recordSinceBackup();
 
     // Reads "backgroundSettings" among the children of the cursor's parent
     // (the defaults without it). Malformed values keep the defaults, each

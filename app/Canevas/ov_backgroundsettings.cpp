@@ -215,6 +215,9 @@ OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controll
         close();
     });
     connect(m_remove, &QPushButton::released, this, &OV_BackgroundSettings::onButtonRemoveReleased);
+    // However the dialog closes (Ok, Cancel, its close button, Escape), what
+    // it changed is one undo step.
+    connect(this, &QDialog::finished, m_controller, &BackgroundController::recordSinceBackup);
 }
 
 QRadioButton* OV_BackgroundSettings::modeButton(int fitMode) const

@@ -52,6 +52,28 @@ bool allOf(const std::list<AbstractGroupObject*>& list, P p)
     return std::all_of(list.begin(), list.end(), p);
 }
 
+// One undo step of a property of the group, run at once: redo writes
+// after, undo before, each on the group found again and through write
+// (group, value, completion).
+template<class Value, class Write>
+void editProperty(OV_GroupContent& group, const Value& before, const Value& after, Write write)
+{
+    auto step = [write](Value value) {
+        return [write, value](OV_GroupContent& g, std::function<void()> done) { write(g, value, std::move(done)); };
+    };
+    group.pushGroupUndoAction(step(after), step(before), false);
+}
+
+// The writes of the effects backend's render-group properties.
+template<void (GroupEffectsBackend::*Set)(bool, std::function<void()>)>
+void writeFlag(OV_GroupContent& g, bool on, std::function<void()> done)
+{
+    if (GroupEffectsBackend* effects = g.groupEffectsBackend())
+        (effects->*Set)(on, std::move(done));
+    else
+        done();
+}
+
 } // namespace
 
 GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject*>* shapes)
@@ -85,6 +107,21 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
         std::make_unique<DirectAnimableStrategy>(m_opacityWrapper,
                                                  [wrapper = m_opacityWrapper](float v) { wrapper->setValue(AnyValue(v)); }),
         m_opacityWrapper, prefix, renameOnChanges, 0.0f, 100.0f, this);
+    // The properties panel's opacity edits: one undo step each, whose undo
+    // and redo bring the whole parameter back to its record.
+    m_opacity->setEditRecorder([this](const std::function<void()>& edit) {
+        const AnimableParameterBlueprint before = m_opacity->blueprint();
+        edit();
+        const AnimableParameterBlueprint after = m_opacity->blueprint();
+        auto apply = [](AnimableParameterBlueprint record) {
+            return [record](OV_GroupContent& g, std::function<void()> done) {
+                if (GroupBackend* backend = g.groupBackend())
+                    backend->opacity()->applyBlueprint(record);
+                done();
+            };
+        };
+        m_group->pushGroupUndoAction(apply(after), apply(before), true);
+    });
 
     if (SceneViewController* c = layersController())
         connect(c, &SceneViewController::showSubListsChanged, this, &GroupBackend::showSublistsChanged);
@@ -222,9 +259,23 @@ void GroupBackend::setOrder(int order)
 }
 int GroupBackend::id() const { return int(m_group->groupId); }
 QString GroupBackend::name() const { return m_group->name; }
-void GroupBackend::setName(const QString& name) { m_group->setName(name); }
+void GroupBackend::setName(const QString& name)
+{
+    if (name != m_group->name)
+        editProperty(*m_group, m_group->name, name, [](OV_GroupContent& g, const QString& v, std::function<void()> done) {
+            g.setName(v);
+            done();
+        });
+}
 QColor GroupBackend::color() const { return m_group->color; }
-void GroupBackend::setColor(const QColor& color) { m_group->setColor(color); }
+void GroupBackend::setColor(const QColor& color)
+{
+    if (color.isValid() && color != m_group->color)
+        editProperty(*m_group, m_group->color, color, [](OV_GroupContent& g, const QColor& v, std::function<void()> done) {
+            g.setColor(v);
+            done();
+        });
+}
 bool GroupBackend::folded() const { return m_group->folded; }
 void GroupBackend::setFolded(bool folded) { m_group->setFolded(folded); }
 bool GroupBackend::masksFolded() const { return m_group->masksFolded; }
@@ -263,10 +314,11 @@ bool GroupBackend::visible() const
     return shapesVisible() && masksVisible();
 }
 
+// The whole group at once: one undo step.
 void GroupBackend::setLocked(bool locked)
 {
-    setMasksLocked(locked);
-    setShapesLocked(locked);
+    if (SceneViewController* c = layersController())
+        c->setGroupLocked(m_group->groupId, locked);
 }
 
 void GroupBackend::setMasksLocked(bool locked)
@@ -283,8 +335,8 @@ void GroupBackend::setShapesLocked(bool locked)
 
 void GroupBackend::setVisible(bool visible)
 {
-    setMasksVisible(visible);
-    setShapesVisible(visible);
+    if (SceneViewController* c = layersController())
+        c->setGroupVisible(m_group->groupId, visible);
 }
 
 void GroupBackend::setMasksVisible(bool visible)
@@ -305,14 +357,36 @@ bool GroupBackend::showSublists() const
     return c && c->showSubLists();
 }
 
+// The panel's writes: one undo step each.
 int GroupBackend::blendMode() const { return m_effects->blendMode(); }
-void GroupBackend::setBlendMode(int mode) { m_effects->setBlendMode(mode); }
+void GroupBackend::setBlendMode(int mode)
+{
+    if (mode != blendMode())
+        editProperty(*m_group, blendMode(), mode, [](OV_GroupContent& g, int v, std::function<void()> done) {
+            if (GroupEffectsBackend* effects = g.groupEffectsBackend())
+                effects->setBlendMode(v, std::move(done));
+            else
+                done();
+        });
+}
 bool GroupBackend::msaaCorrection() const { return m_effects->msaaCorrection(); }
-void GroupBackend::setMsaaCorrection(bool on) { m_effects->setMsaaCorrection(on); }
+void GroupBackend::setMsaaCorrection(bool on)
+{
+    if (on != msaaCorrection())
+        editProperty(*m_group, !on, on, writeFlag<&GroupEffectsBackend::setMsaaCorrection>);
+}
 bool GroupBackend::shadersClipped() const { return m_effects->shadersClipped(); }
-void GroupBackend::setShadersClipped(bool on) { m_effects->setShadersClipped(on); }
+void GroupBackend::setShadersClipped(bool on)
+{
+    if (on != shadersClipped())
+        editProperty(*m_group, !on, on, writeFlag<&GroupEffectsBackend::setShadersClipped>);
+}
 bool GroupBackend::effectsClipped() const { return m_effects->effectsClipped(); }
-void GroupBackend::setEffectsClipped(bool on) { m_effects->setEffectsClipped(on); }
+void GroupBackend::setEffectsClipped(bool on)
+{
+    if (on != effectsClipped())
+        editProperty(*m_group, !on, on, writeFlag<&GroupEffectsBackend::setEffectsClipped>);
+}
 
 float GroupBackend::currentOpacity() const
 {

@@ -79,6 +79,9 @@ public:
     int order() const;
     void setOrder(int order);
     int id() const;
+    // The operator's writes of the name, the colour and the render-group
+    // properties below, and the panel's edits of the opacity, are one undo
+    // step each.
     QString name() const;
     void setName(const QString& name);
     QColor color() const;

@@ -898,20 +898,12 @@ OV_GroupContent::EffectsPanelAccess OV_GroupContent::effectsPanelAccess()
     return panelAccess();
 }
 
-void OV_GroupContent::pushEffectsUndoAction(GroupEdit redo, GroupEdit undo, bool alreadyDone)
+void OV_GroupContent::pushGroupUndoAction(GroupEdit redo, GroupEdit undo, bool alreadyDone)
 {
-    EffectsPanelAccess panel;
-    {
-        std::lock_guard<std::mutex> guard(panelMutex());
-        panel = panelAccess();
-    }
-    const int category = panel.shownCategory ? panel.shownCategory() : 0;
     const SceneID scene = m_scene;
     const GroupID id = groupId;
-    auto wrap = [scene, id, category, panel](GroupEdit edit) {
-        return [scene, id, category, panel, edit](std::function<void()> done) {
-            if (panel.isVisible && panel.isVisible() && panel.showEffectCategory)
-                panel.showEffectCategory(category);
+    auto wrap = [scene, id](GroupEdit edit) {
+        return [scene, id, edit](std::function<void()> done) {
             OV_GroupContent* group = findGroup(scene, id);
             // A group that is gone completes at once, so the history moves on.
             if (!group || !edit) {
@@ -922,4 +914,25 @@ void OV_GroupContent::pushEffectsUndoAction(GroupEdit redo, GroupEdit undo, bool
         };
     };
     pushAction(std::make_unique<SequenceLambdaAction>(scene, wrap(std::move(redo)), wrap(std::move(undo))), alreadyDone);
+}
+
+void OV_GroupContent::pushEffectsUndoAction(GroupEdit redo, GroupEdit undo, bool alreadyDone)
+{
+    EffectsPanelAccess panel;
+    {
+        std::lock_guard<std::mutex> guard(panelMutex());
+        panel = panelAccess();
+    }
+    const int category = panel.shownCategory ? panel.shownCategory() : 0;
+    auto showing = [category, panel](GroupEdit edit) -> GroupEdit {
+        return [category, panel, edit](OV_GroupContent& group, std::function<void()> done) {
+            if (panel.isVisible && panel.isVisible() && panel.showEffectCategory)
+                panel.showEffectCategory(category);
+            if (edit)
+                edit(group, std::move(done));
+            else
+                done();
+        };
+    };
+    pushGroupUndoAction(showing(std::move(redo)), showing(std::move(undo)), alreadyDone);
 }

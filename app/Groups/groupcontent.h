@@ -146,9 +146,14 @@ public:
     void moveSelectionToFront();
     void moveSelectionToBack();
     void moveSelectionAfter(OV2::MappingGeoObjectID target);
-    // An undoable effects edit: each function gets the group and the
-    // completion it must call. alreadyDone: the caller made the change.
+    // An undoable edit of this group: each function gets the group, found
+    // again by identifier when the step runs, and the completion it must
+    // call; a group that is gone by then completes at once. alreadyDone:
+    // the caller made the change.
     using GroupEdit = std::function<void(OV_GroupContent&, std::function<void()>)>;
+    void pushGroupUndoAction(GroupEdit redo, GroupEdit undo, bool alreadyDone);
+    // The same for an effects edit: each step first shows, in a visible
+    // effects panel, the category that was shown when it was pushed.
     void pushEffectsUndoAction(GroupEdit redo, GroupEdit undo, bool alreadyDone);
 
     // What the group needs of the editor's widgets: the effects panel's

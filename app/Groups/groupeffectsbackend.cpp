@@ -727,19 +727,19 @@ void GroupEffectsBackend::sendBlendMode(int mode, int shown, std::function<void(
                                   });
 }
 
-void GroupEffectsBackend::setMsaaCorrection(bool on)
+void GroupEffectsBackend::setMsaaCorrection(bool on, std::function<void()> done)
 {
-    sendFlag(1, on, msaaCorrection());
+    sendFlag(1, on, msaaCorrection(), std::move(done));
 }
 
-void GroupEffectsBackend::setEffectsClipped(bool on)
+void GroupEffectsBackend::setEffectsClipped(bool on, std::function<void()> done)
 {
-    sendFlag(2, on, effectsClipped());
+    sendFlag(2, on, effectsClipped(), std::move(done));
 }
 
-void GroupEffectsBackend::setShadersClipped(bool on)
+void GroupEffectsBackend::setShadersClipped(bool on, std::function<void()> done)
 {
-    sendFlag(3, on, shadersClipped());
+    sendFlag(3, on, shadersClipped(), std::move(done));
 }
 
 void GroupEffectsBackend::applyRenderGroupSettings(int mode, bool msaaCorrection, bool effectsClipped,
@@ -754,7 +754,7 @@ void GroupEffectsBackend::applyRenderGroupSettings(int mode, bool msaaCorrection
     sendFlag(3, shadersClipped, shown[3] != 0);
 }
 
-void GroupEffectsBackend::sendFlag(int property, bool on, bool shown)
+void GroupEffectsBackend::sendFlag(int property, bool on, bool shown, std::function<void()> done)
 {
     // The render side's setter of each flag, by its index among the
     // render-group properties.
@@ -763,14 +763,19 @@ void GroupEffectsBackend::sendFlag(int property, bool on, bool shown)
                                          &EffectsRenderSide::setRenderGroupEffectsClipped,
                                          &EffectsRenderSide::setRenderGroupShadersClipped};
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    if (!side || shown == on)
+    if (!side || shown == on) {
+        if (done)
+            done();
         return;
+    }
     m_renderGroupAsMade = false;
     std::shared_ptr<bool> alive = m_alive;
     ((*side).*setters[property])(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
-                                 [this, alive, property, on] {
+                                 [this, alive, property, on, done] {
                                      if (*alive)
                                          m_group->renderGroupPropertyChanged(property, on);
+                                     if (done)
+                                         done();
                                  });
 }
 

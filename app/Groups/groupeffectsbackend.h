@@ -124,9 +124,10 @@ public:
     // done (may be empty) runs once the group shows the mode: at once when
     // no mode was ever sent and the render group shows it already.
     void setBlendMode(int mode, std::function<void()> done = {});
-    void setMsaaCorrection(bool on);
-    void setEffectsClipped(bool on);
-    void setShadersClipped(bool on);
+    // done (may be empty) runs once the render group shows the flag.
+    void setMsaaCorrection(bool on, std::function<void()> done = {});
+    void setEffectsClipped(bool on, std::function<void()> done = {});
+    void setShadersClipped(bool on, std::function<void()> done = {});
     // The four at once, with one read of what the render group shows (none
     // while it is as made: nothing was sent to it); done as for setBlendMode.
     void applyRenderGroupSettings(int mode, bool msaaCorrection, bool effectsClipped, bool shadersClipped,
@@ -349,7 +350,7 @@ private:
     int renderGroupProperty(int property, int fallback) const;
     // Send a value unless the render group shows it already (shown).
     void sendBlendMode(int mode, int shown, std::function<void()> done);
-    void sendFlag(int property, bool on, bool shown);
+    void sendFlag(int property, bool on, bool shown, std::function<void()> done = {});
 
     EffectsGroup* m_group;
     mutable std::vector<std::unique_ptr<EffectPresetTarget>> m_presetTargets;

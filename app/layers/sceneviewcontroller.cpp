@@ -4,6 +4,7 @@
 #include "app/Actions/editmenuactions.h"
 #include "app/Actions/hideshowaction.h"
 #include "app/Actions/lockunlockaction.h"
+#include "app/Actions/mappingundoservices.h"
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
@@ -65,10 +66,29 @@ void onEditedMap(const std::function<void(Mapping&)>& f)
         m->applyToCurrentMapping(f);
 }
 
+// Above 0 while the pushes of one command make one undo step; then each
+// push after the first joins it.
+int joiningPushes = 0;
+bool joinedFirst = false;
+
 void push(std::unique_ptr<UndoRedoAction> action)
 {
-    if (UndoRedoStack::exists() && action)
-        UndoRedoStack::instance()->pushAction(std::move(action));
+    if (!UndoRedoStack::exists() || !action)
+        return;
+    if (joiningPushes > 0) {
+        action->setStandsAlone(!joinedFirst);
+        joinedFirst = true;
+    }
+    UndoRedoStack::instance()->pushAction(std::move(action));
+}
+
+// The pushes that run makes are one undo step.
+void asOneStep(const std::function<void()>& run)
+{
+    if (joiningPushes++ == 0)
+        joinedFirst = false;
+    run();
+    --joiningPushes;
 }
 
 bool isLockedObject(const AbstractGroupObject& o)
@@ -509,12 +529,12 @@ void SceneViewController::removeGroup(uint groupId)
 
 void SceneViewController::renameGroup(uint groupId, const QString& name)
 {
-    onEditedGroup(groupId, [name](OV_GroupContent& g) { g.setName(name); });
+    onEditedGroup(groupId, [name](OV_GroupContent& g) { g.groupBackend()->setName(name); });
 }
 
 void SceneViewController::changeGroupColor(uint groupId, const QColor& color)
 {
-    onEditedGroup(groupId, [color](OV_GroupContent& g) { g.setColor(color); });
+    onEditedGroup(groupId, [color](OV_GroupContent& g) { g.groupBackend()->setColor(color); });
 }
 
 void SceneViewController::copyGroupEffectsTo(uint srcGroupId, uint dstGroupId)
@@ -681,24 +701,25 @@ void SceneViewController::setGroupLocked(uint groupId, bool locked) { setLockedF
 void SceneViewController::setShapesLocked(uint groupId, bool locked) { setLockedForGroupObjects(groupId, locked, shapeObject); }
 void SceneViewController::setMasksLocked(uint groupId, bool locked) { setLockedForGroupObjects(groupId, locked, maskObject); }
 
+// One click of the panel's header: one undo step for all the groups.
 void SceneViewController::showAllObjectsOfAllGroups()
 {
-    forEachGroup([this](uint id) { setGroupVisible(id, true); });
+    asOneStep([this] { forEachGroup([this](uint id) { setGroupVisible(id, true); }); });
 }
 
 void SceneViewController::hideAllObjectsOfAllGroups()
 {
-    forEachGroup([this](uint id) { setGroupVisible(id, false); });
+    asOneStep([this] { forEachGroup([this](uint id) { setGroupVisible(id, false); }); });
 }
 
 void SceneViewController::lockAllObjectsOfAllGroups()
 {
-    forEachGroup([this](uint id) { setGroupLocked(id, true); });
+    asOneStep([this] { forEachGroup([this](uint id) { setGroupLocked(id, true); }); });
 }
 
 void SceneViewController::unlockAllObjectsOfAllGroups()
 {
-    forEachGroup([this](uint id) { setGroupLocked(id, false); });
+    asOneStep([this] { forEachGroup([this](uint id) { setGroupLocked(id, false); }); });
 }
 
 // ---- objects
@@ -738,7 +759,7 @@ void SceneViewController::setIsLockedGroupObject(uint mgoid, bool isLocked)
 
 void SceneViewController::setGroupObjectClipped(uint mgoid, bool isClipped)
 {
-    onEditedMap([&](Mapping& map) { maps()->setMappingGeoObjectClipped(map.mappingID(), MappingGeoObjectID(mgoid), isClipped); });
+    onEditedMap([&](Mapping& map) { setShapesFlag(map.mappingID(), {MappingGeoObjectID(mgoid)}, ShapeFlag::Clipped, isClipped); });
 }
 
 void SceneViewController::changeGroupObjectOrder(uint groupId, uint mgoid, uint order)
@@ -958,8 +979,7 @@ void SceneViewController::changeClipModeForSelectedPlayers(bool clipped)
         for (const MappingGeoObject* shape : map.selectedMappingGeoObjects())
             if (shape->isPlayer())
                 players.push_back(shape->id());
-        for (MappingGeoObjectID id : players)
-            maps()->setMappingGeoObjectClipped(map.mappingID(), id, clipped);
+        setShapesFlag(map.mappingID(), players, ShapeFlag::Clipped, clipped);
     });
 }
 

@@ -1,8 +1,13 @@
 #include "app/layers/sliceselector.h"
 
+#include "app/Actions/mappinglambdaaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Groups/playerbackend.h"
+#include "app/Groups/playergroupobject.h"
 #include "app/qml/qmldialog.h"
 #include "app/mainwindow.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappingmanager.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QEvent>
@@ -72,6 +77,7 @@ void SliceSelector::open()
 bool SliceSelector::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_dialog.data() && event->type() == QEvent::Hide) {
+        recordCrop();
         disconnect(m_playerDeleted);
         m_player.clear();
         if (m_imageProvider)
@@ -79,6 +85,32 @@ bool SliceSelector::eventFilter(QObject* watched, QEvent* event)
         emit associatedPlayerChanged();
     }
     return false;
+}
+
+void SliceSelector::recordCrop()
+{
+    PlayerGroupObject* object = m_player ? m_player->player() : nullptr;
+    if (!object || !UndoRedoStack::exists())
+        return;
+    const QRectF before = m_savedCropArea;
+    const QRectF after = m_player->cropArea();
+    if (after == before)
+        return;
+    // The crop belongs to the shape, which every sequence of the map shows.
+    const MappingID map = object->mappingID();
+    const MappingGeoObjectID shape = object->shapeId();
+    auto crop = [map, shape](const QRectF& area) {
+        return [map, shape, area](const UndoRedoAction::Completion& done) {
+            // A shape gone since leaves the step nothing to do.
+            Mapping* m = MappingManager::exists() ? MappingManager::instance()->mapping(map) : nullptr;
+            if (m && m->mappingGeoObject(shape))
+                m->setPlayerCropArea(shape, area, [done] { done(); });
+            else
+                done();
+        };
+    };
+    UndoRedoStack::instance()->pushAction(std::make_unique<MappingLambdaAction>(map, crop(after), crop(before)), true);
+    m_savedCropArea = after;
 }
 
 void SliceSelector::onCancelRequested()

@@ -5,7 +5,7 @@
 // QML view "Player/SliceSelector.qml"), tells the view which player it
 // edits, serves the player's current picture to the view ("playermedia"),
 // remembers the crop the player had when it was associated so that Cancel
-// gives it back, and keeps the unit the view shows the crop in (part of the
+// gives it back (and the dialog's whole session is one undo step), and keeps the unit the view shows the crop in (part of the
 // project). Exists once; GUI thread.
 
 #include "app/Groups/playerbackend.h"
@@ -81,6 +81,9 @@ signals:
 
 private:
     void followPlayer();
+    // When the dialog hides: the crop it left, when it differs from the
+    // one at the opening, is one undo step, already done.
+    void recordCrop();
 
     QPointer<QmlDialog> m_dialog;
     MediaImageProvider* m_imageProvider = nullptr;

@@ -550,20 +550,24 @@ void MediaController::addFileSources(const QStringList& paths, MediaID playlist,
     // goes to the playlist's place after the one before.
     auto step = std::make_shared<std::function<void(int)>>();
     auto placed = std::make_shared<int>(0);
-    *step = [this, paths, playlist, index, step, placed](int i) {
+    auto made = std::make_shared<std::list<MediaID>>();
+    *step = [this, paths, playlist, index, step, placed, made](int i) {
         while (i < paths.size() && sourceKindOfFile(paths[i]) == SourceKind::None) {
             qWarning().noquote() << "MediaController::addFileSources : unsupported file skipped :" << paths[i];
             ++i;
         }
         if (i >= paths.size()) {
+            recordAddition(*made);
             // The chain ends: let go of itself.
             QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
             return;
         }
-        addFileSource(paths[i], playlist, [this, step, i, playlist, index, placed](MediaID made) {
-            if (index >= 0 && !made.isNull())
+        addFileSource(paths[i], playlist, [this, step, i, playlist, index, placed, made](MediaID id) {
+            if (!id.isNull())
+                made->push_back(id);
+            if (index >= 0 && !id.isNull())
                 if (auto* list = qobject_cast<OV_SourcePlaylist*>(sourceById(playlist)))
-                    list->moveMember(made, index + (*placed)++);
+                    list->moveMember(id, index + (*placed)++);
             (*step)(i + 1);
         }, MediaID());
     };
@@ -652,13 +656,31 @@ void MediaController::addPlaylistOfFilesToPlayer(const QStringList& paths, const
 
 // ---- Panel requests
 
+void MediaController::recordAddition(const std::list<MediaID>& ids) const
+{
+    if (m_services.recordAddition && !ids.empty())
+        m_services.recordAddition(ids);
+}
+
+// The sources panel's additions: one undo step each.
 void MediaController::onAddFileBasedSourcesRequested(QStringList filePaths) { addFileSources(filePaths, MediaID()); }
-void MediaController::onAddSpoutSyphonRequested() { addSpoutSyphonSource({}, MediaID(), MediaID()); }
-void MediaController::onAddCameraRequested() { addCameraSource({}, MediaID(), MediaID()); }
-void MediaController::onAddDeckLinkRequested() { addDeckLinkSource({}, MediaID(), MediaID()); }
-void MediaController::onAddNDIRequested() { addNdiSource({}, MediaID(), MediaID()); }
-void MediaController::onAddTextRequested() { addTextSource({}, MediaID(), MediaID()); }
-void MediaController::onAddPlaylistRequested() { addPlaylistSource({}, MediaID()); }
+void MediaController::onAddSpoutSyphonRequested() { addSpoutSyphonSource(recordedAddition(), MediaID(), MediaID()); }
+void MediaController::onAddCameraRequested() { addCameraSource(recordedAddition(), MediaID(), MediaID()); }
+void MediaController::onAddDeckLinkRequested() { addDeckLinkSource(recordedAddition(), MediaID(), MediaID()); }
+void MediaController::onAddNDIRequested() { addNdiSource(recordedAddition(), MediaID(), MediaID()); }
+void MediaController::onAddTextRequested() { addTextSource(recordedAddition(), MediaID(), MediaID()); }
+void MediaController::onAddPlaylistRequested()
+{
+    addPlaylistSource([this](OV_SourcePlaylist& playlist) { recordAddition({playlist.mediaId()}); }, MediaID());
+}
+
+MediaController::SourceCallback MediaController::recordedAddition()
+{
+    return [this](MediaID id) {
+        if (!id.isNull())
+            recordAddition({id});
+    };
+}
 
 void MediaController::onDeleteSourcesRequested(std::list<MediaID> mediaIds)
 {

@@ -76,6 +76,9 @@ public:
         std::function<bool()> synchronizationEnabled;
         // Undoable deletion (the undo history); empty: deleted at once.
         std::function<void(SceneID, std::list<MediaID>)> pushDeletion;
+        // The sources the operator just added, as one undo step (the undo
+        // history); empty: not recorded.
+        std::function<void(std::list<MediaID>)> recordAddition;
         // A media's own error message (video codec, shader): shown once
         // before the source is removed.
         std::function<void(const QString& title, const QString& text)> showMediaError;
@@ -95,6 +98,7 @@ public:
     void activate();
 
     // ---- Adding.
+    // The operator's addition of files: one undo step for all of them.
     void addFileSources(const QStringList& paths, MediaID playlist, int index = -1);
     void addFileSource(const QString& path, MediaID playlist, SourceCallback callback, MediaID requested);
     void addVideoSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);
@@ -183,6 +187,9 @@ private slots:
     void onAddPlaylistRequested();
 
 private:
+    // The additions made by the operator, as one undo step.
+    void recordAddition(const std::list<MediaID>& ids) const;
+    SourceCallback recordedAddition();
     using MediaCallback = std::function<void(OpaqueMediaID)>;
     using MediaRequest = std::function<void(MediaCallback)>;
     void addSource(SourceKind kind, const QString& path, SourceCallback callback, MediaID playlist,

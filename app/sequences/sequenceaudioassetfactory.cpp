@@ -1,6 +1,9 @@
 #include "app/sequences/sequenceaudioassetfactory.h"
 
+#include "app/Actions/sequenceaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/sequences/audiohelper.h"
+#include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesettings.h"
 
@@ -42,6 +45,35 @@ void SequenceAudioAssetFactory::assignFile(AssetController& assets, SequenceSett
         if (completion)
             completion(found);
     });
+}
+
+void SequenceAudioAssetFactory::chooseFile(std::shared_ptr<AssetController> assets, SceneID sequence,
+                                           const QString& path)
+{
+    auto settingsOf = [sequence]() -> SequenceSettings* {
+        SequenceBackend* s = SequenceManager::exists() ? SequenceManager::instance()->sequence(sequence) : nullptr;
+        return s ? s->settings() : nullptr;
+    };
+    SequenceSettings* settings = settingsOf();
+    if (!settings || !assets || settings->audioFilePath() == path)
+        return;
+    auto choose = [assets, settingsOf](const QString& file) {
+        return [assets, settingsOf, file](const UndoRedoAction::Completion& done) {
+            SequenceSettings* target = settingsOf();
+            if (target && file.isEmpty())
+                target->removeAudioFile();
+            if (!target || file.isEmpty()) {
+                done();
+                return;
+            }
+            assignFile(*assets, target, file, [done](bool) { done(); });
+        };
+    };
+    auto action = std::make_unique<SequenceLambdaAction>(sequence, choose(path), choose(settings->audioFilePath()));
+    if (UndoRedoStack::exists())
+        UndoRedoStack::instance()->pushAction(std::move(action));
+    else
+        action->redo([] {});
 }
 
 } // namespace OV2

@@ -5,8 +5,11 @@
 // remembered, so that the operator can locate it later.
 
 #include "app/SaveLoad/assetmanager.h"
+#include "src/core/base/ids.h"
 
 #include <QPointer>
+
+#include <memory>
 
 namespace OV2 {
 
@@ -31,6 +34,10 @@ public:
     // table: a file that cannot be found is kept as missing.
     static void assignFile(AssetController& assets, SequenceSettings* settings, const QString& path,
                            std::function<void(bool found)> completion = {});
+    // The operator's choice of the audio file of a sequence (an empty path:
+    // none) as one undo step, run at once; its undo gives the sequence its
+    // former file back, or none. Each step finds the sequence again.
+    static void chooseFile(std::shared_ptr<AssetController> assets, SceneID sequence, const QString& path);
 
 private:
     QPointer<SequenceSettings> m_settings;

@@ -113,6 +113,24 @@ void SequenceBackend::setName(const QString& requested)
     markModified();
 }
 
+void SequenceBackend::writeName(const QString& requested)
+{
+    const QString before = m_name;
+    setName(requested);
+    const QString after = m_name;
+    if (after == before || !UndoRedoStack::exists())
+        return;
+    // Each step finds the sequence again; the edited sequence stays.
+    const SceneID sceneId = m_id;
+    auto rename = [sceneId](const QString& name) {
+        return [sceneId, name] {
+            if (SequenceBackend* s = SequenceManager::exists() ? SequenceManager::instance()->sequence(sceneId) : nullptr)
+                s->setName(name);
+        };
+    };
+    UndoRedoStack::instance()->pushAction(UndoRedoLambdaAction::immediate(rename(after), rename(before)), true);
+}
+
 void SequenceBackend::setComment(const QString& comment)
 {
     if (comment == m_comment)

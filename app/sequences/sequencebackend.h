@@ -50,7 +50,7 @@ class SequenceBackend : public QObject, public AbstractScene
     Q_PROPERTY(OV2::SceneID id READ id CONSTANT)
     Q_PROPERTY(OV2::MappingID mappingId READ mappingId WRITE writeMappingId NOTIFY mappingIdChanged)
     Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString name READ name WRITE writeName NOTIFY nameChanged)
     Q_PROPERTY(OV2::SequenceSettings* settings READ settings CONSTANT)
     Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
@@ -91,6 +91,8 @@ public:
     // Unique among the manager's other sequences (uniqueCountedName); a
     // change is announced and marks the project modified.
     void setName(const QString& name);
+    // What writing the property does: the operator's rename, one undo step.
+    void writeName(const QString& name);
 
     QString comment() const { return m_comment; }
     // A different value is stored, announced and marks the project modified.

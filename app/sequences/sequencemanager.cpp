@@ -165,6 +165,22 @@ void SequenceManager::toggleMasterShadersClipping(bool clipped)
     emit masterShadersClippingChanged();
 }
 
+void SequenceManager::clipMasterShaders(bool clipped)
+{
+    if (clipped == m_masterShadersClipped)
+        return;
+    auto clip = [](bool on) {
+        return [on] {
+            if (SequenceManager::exists())
+                SequenceManager::instance()->toggleMasterShadersClipping(on);
+        };
+    };
+    if (UndoRedoStack* stack = undoStack())
+        stack->pushAction(UndoRedoLambdaAction::immediate(clip(clipped), clip(!clipped)));
+    else
+        toggleMasterShadersClipping(clipped);
+}
+
 void SequenceManager::createAssignableInterface()
 {
     using Action = SharedConstants::SequenceManagerAction;

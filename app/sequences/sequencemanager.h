@@ -275,6 +275,8 @@ public slots:
     // Whether the master post-shaders draw only inside the shapes; passed
     // to the render side's outputs. Starts from the settings.
     void toggleMasterShadersClipping(bool clipped);
+    // The operator's switch of it: one undo step.
+    void clipMasterShaders(bool clipped);
 
 public:
     bool areMasterShadersClipped() const { return m_masterShadersClipped; }

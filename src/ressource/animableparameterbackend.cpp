@@ -296,55 +296,55 @@ bool AnimableParameterBackend::invert() const
 void AnimableParameterBackend::setAnimationMode(int mode)
 {
     if (m_strategy && m_parameter && mode != m_parameter->animationMode())
-        m_strategy->setAnimationMode(mode);
+        edit([&] { m_strategy->setAnimationMode(mode); });
 }
 
 void AnimableParameterBackend::setValue(float v)
 {
     if (m_strategy && m_parameter && m_parameter->animationMode() == 0 && differs(v, value()))
-        m_strategy->setValue(fromRangedValue(v));
+        edit([&] { m_strategy->setValue(fromRangedValue(v)); });
 }
 
 void AnimableParameterBackend::setLeftValue(float v)
 {
     if (m_strategy && m_parameter && differs(v, leftValue()))
-        m_strategy->setLeftValue(fromRangedValue(v));
+        edit([&] { m_strategy->setLeftValue(fromRangedValue(v)); });
 }
 
 void AnimableParameterBackend::setRightValue(float v)
 {
     if (m_strategy && m_parameter && differs(v, rightValue()))
-        m_strategy->setRightValue(fromRangedValue(v));
+        edit([&] { m_strategy->setRightValue(fromRangedValue(v)); });
 }
 
 void AnimableParameterBackend::setTimeMode(bool speedMode)
 {
     if (m_strategy && m_parameter && int(speedMode) != m_parameter->timeMode())
-        m_strategy->setTimeMode(speedMode);
+        edit([&] { m_strategy->setTimeMode(speedMode); });
 }
 
 void AnimableParameterBackend::setTempoMultiplier(float multiplier)
 {
     if (m_strategy && m_parameter && differs(multiplier, tempoMultiplier()))
-        m_strategy->setTempoMultiplier(multiplier);
+        edit([&] { m_strategy->setTempoMultiplier(multiplier); });
 }
 
 void AnimableParameterBackend::setSpeed(float s)
 {
     if (m_strategy && m_parameter && differs(s, speed()))
-        m_strategy->setSpeed(s * 0.1f);
+        edit([&] { m_strategy->setSpeed(s * 0.1f); });
 }
 
 void AnimableParameterBackend::setPhase(float p)
 {
     if (m_strategy && m_parameter && differs(p, phase()))
-        m_strategy->setPhase(p);
+        edit([&] { m_strategy->setPhase(p); });
 }
 
 void AnimableParameterBackend::setInvert(bool on)
 {
     if (m_strategy && m_parameter && on != invert())
-        m_strategy->setInvert(on);
+        edit([&] { m_strategy->setInvert(on); });
 }
 
 AnimableParameterBlueprint AnimableParameterBackend::blueprint() const
@@ -352,10 +352,32 @@ AnimableParameterBlueprint AnimableParameterBackend::blueprint() const
     return m_parameter ? m_parameter->blueprint() : AnimableParameterBlueprint();
 }
 
+namespace {
+// Marks the writes of its scope as not the operator's own.
+struct Unrecorded
+{
+    explicit Unrecorded(int& depth) : m_depth(depth) { ++m_depth; }
+    ~Unrecorded() { --m_depth; }
+    int& m_depth;
+};
+} // namespace
+
+void AnimableParameterBackend::edit(const std::function<void()>& write)
+{
+    if (m_recorder && m_unrecorded == 0) {
+        // A write the recorded edit makes of its own is part of that edit.
+        const Unrecorded inside(m_unrecorded);
+        m_recorder(write);
+    } else {
+        write();
+    }
+}
+
 void AnimableParameterBackend::applyBlueprint(const AnimableParameterBlueprint& b)
 {
     if (!m_parameter)
         return;
+    const Unrecorded applying(m_unrecorded);
     // The type first: a fixed value is applied only while the type is 0, so
     // after the old type it would be lost.
     setAnimationMode(b.animType);
@@ -381,6 +403,8 @@ void AnimableParameterBackend::triggerAction(int action, float value)
 
 void AnimableParameterBackend::runAction(int action, float v)
 {
+    // A bound control plays the parameter live: no undo step per message.
+    const Unrecorded bound(m_unrecorded);
     switch (action) {
     case SetAnimationMode: setAnimationMode(int(v)); break;
     case SetValue: setValue(v); break;

@@ -121,6 +121,14 @@ public:
     float toRangedValue(float x) const;
     float fromRangedValue(float x) const;
 
+    // An operator's edit (a write of one of the setters above that comes
+    // neither from a record being applied nor from a bound control) is
+    // handed to the recorder, which runs it and may keep the parameter's
+    // record from before and after it as an undo step. Without a recorder,
+    // and for the other writes, the edit just runs.
+    using EditRecorder = std::function<void(const std::function<void()>& edit)>;
+    void setEditRecorder(EditRecorder recorder) { m_recorder = std::move(recorder); }
+
     AnimableParameterBlueprint blueprint() const;
     // Brings the parameter to the record through the strategy. The
     // animation type goes first, so a record that holds a fixed type and a
@@ -158,6 +166,8 @@ private:
     // The six actions, made when one is first asked for.
     AssignableInterfaceBase::Actions actions();
     void runAction(int action, float value);
+    // Runs the write through the recorder when it is an operator's edit.
+    void edit(const std::function<void()>& write);
     float parameterMinimum() const;
     float parameterMaximum() const;
 
@@ -173,6 +183,9 @@ private:
     // reads it on the GUI thread before it touches the backend.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<AssignableInterface<Action>> m_interface;
+    EditRecorder m_recorder;
+    // Above 0 while a record or a bound control's value is being applied.
+    int m_unrecorded = 0;
     // The change signals forwarded from the parameter so far, one bit each.
     std::atomic<unsigned> m_forwarded {0};
 };

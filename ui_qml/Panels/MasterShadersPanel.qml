@@ -114,7 +114,7 @@ Rectangle {
             objectName: "masterShadersClip"
             text: "Clip master shaders overflow"
             checked: root.sequences ? root.sequences.areMasterShadersClipped : false
-            onToggled: if (root.sequences) root.sequences.toggleMasterShadersClipping(checked)
+            onToggled: if (root.sequences) root.sequences.clipMasterShaders(checked)
         }
     }
 }

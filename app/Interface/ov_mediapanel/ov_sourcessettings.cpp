@@ -3,6 +3,7 @@
 #include "app/Help/ov_texteditdialog.h"
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/media/sourcekind.h"
@@ -194,7 +195,7 @@ QString OV_SourcesSettings::durationText(qint64 ms)
 
 OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
     : AutoHideWidget(parent), m_source(source), m_kind(source ? int(source->kind()) : 8),
-      m_textDialog(std::make_unique<OV_TextEditDialog>())
+      m_textDialog(std::make_unique<OV_TextEditDialog>()), m_edits(std::make_unique<SourceSettingsEdit>(source))
 {
     setObjectName(QStringLiteral("sourcesSettings"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::NoDropShadowWindowHint
@@ -210,7 +211,7 @@ OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
     hide();
     connect(m_textDialog.get(), &OV_TextEditDialog::applyTextRequest, this, [this](const QString& text) {
         if (m_source)
-            m_source->setText(text, true);
+            m_edits->record([&] { m_source->setText(text, true); });
     });
     if (m_source) {
         connectSource();
@@ -253,8 +254,9 @@ void OV_SourcesSettings::build()
     m_playlistNameEdit->setObjectName(QStringLiteral("lineEdit_playlistName_settings"));
     m_playlistName = section(c, "widget_playlistName", row({label(c, QStringLiteral("Name")), m_playlistNameEdit}));
     connect(m_playlistNameEdit, &QLineEdit::editingFinished, this, [this] {
-        if (m_source && !m_playlistNameEdit->text().trimmed().isEmpty()) {
-            m_source->setName(m_playlistNameEdit->text().trimmed());
+        const QString name = m_playlistNameEdit->text().trimmed();
+        if (m_source && !name.isEmpty() && name != m_source->name()) {
+            m_edits->record([&] { m_source->setName(name); });
             emit nameChanged();
         }
     });
@@ -286,7 +288,7 @@ void OV_SourcesSettings::build()
     });
     connect(m_cbRestartWithSequence, &QCheckBox::stateChanged, this, [this](int) {
         if (m_source)
-            m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false);
+            m_edits->record([this] { m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false); });
     });
 
     // Headers.
@@ -364,16 +366,19 @@ void OV_SourcesSettings::build()
             m_source->setPlaybackDirection(int(VideoPlaybackDirection::Forward), false);
     });
     // Each cue bounds the other, so the start never passes the end.
+    // A cue typed or stepped is one step, until the field is left.
     connect(m_startCue, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
         m_endCue->setMinimumTime(time);
         if (m_source)
-            m_source->setStartPosition(msOfTime(time), true);
+            m_edits->within([&] { m_source->setStartPosition(msOfTime(time), true); });
     });
     connect(m_endCue, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
         m_startCue->setMaximumTime(time);
         if (m_source)
-            m_source->setEndPosition(msOfTime(time), true);
+            m_edits->within([&] { m_source->setEndPosition(msOfTime(time), true); });
     });
+    for (QTimeEdit* t : {m_startCue, m_endCue})
+        connect(t, &QTimeEdit::editingFinished, this, [this] { m_edits->end(); });
 
     // Speed.
     m_speedSlider = new QSlider(Qt::Horizontal, c);
@@ -386,7 +391,7 @@ void OV_SourcesSettings::build()
     connect(m_speedSlider, &QSlider::valueChanged, this, [this](int value) {
         m_speedLabel->setText(speedText(value * 0.01));
         if (m_source)
-            m_source->setPlaybackSpeed(value * 0.01, true);
+            edit(m_speedSlider, [&] { m_source->setPlaybackSpeed(value * 0.01, true); });
     });
 
     // Loop.
@@ -414,14 +419,19 @@ void OV_SourcesSettings::build()
     m_volume = section(c, "widget_volume", row({label(c, QStringLiteral("Volume")), m_volumeSlider}));
     connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) {
         if (m_source)
-            m_source->setVolume(value * 0.01, true);
+            edit(m_volumeSlider, [&] { m_source->setVolume(value * 0.01, true); });
     });
+    // A drag is one step, recorded at the release.
+    for (QSlider* slider : {m_speedSlider, m_volumeSlider}) {
+        connect(slider, &QSlider::sliderPressed, this, [this] { m_edits->begin(); });
+        connect(slider, &QSlider::sliderReleased, this, [this] { m_edits->end(); });
+    }
     m_cbHwAccel = new QCheckBox(QStringLiteral("Hardware decoding"), c);
     m_cbHwAccel->setObjectName(QStringLiteral("cb_videoHWAccel"));
     m_hwAccel = section(c, "widget_videoHWAccel", row({m_cbHwAccel}));
     connect(m_cbHwAccel, &QCheckBox::toggled, this, [this](bool on) {
         if (m_source)
-            m_source->setHardwareAcceleration(on, false, {});
+            m_edits->record([&] { m_source->setHardwareAcceleration(on, false, {}); });
     });
 
     // Duration of a timed media.
@@ -439,20 +449,21 @@ void OV_SourcesSettings::build()
                               m_beatDuration}));
     connect(m_pbBeatDuration, &QPushButton::clicked, this, [this](bool checked) {
         if (m_source)
-            m_source->setUsesBeatDuration(checked, true);
+            m_edits->record([&] { m_source->setUsesBeatDuration(checked, true); });
     });
     connect(m_pbTimeDuration, &QPushButton::clicked, this, [this](bool checked) {
         if (m_source)
-            m_source->setUsesBeatDuration(!checked, true);
+            m_edits->record([&] { m_source->setUsesBeatDuration(!checked, true); });
     });
     connect(m_beatDuration, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (m_source && index >= 0 && index < int(std::size(beatChoices)))
-            m_source->setBeatDuration(Beats{beatChoices[index], 1}, true);
+            m_edits->record([&] { m_source->setBeatDuration(Beats{beatChoices[index], 1}, true); });
     });
     connect(m_durationEdit, &QTimeEdit::userTimeChanged, this, [this](const QTime& time) {
         if (m_source)
-            m_source->setDuration(msOfTime(time), true);
+            m_edits->within([&] { m_source->setDuration(msOfTime(time), true); });
     });
+    connect(m_durationEdit, &QTimeEdit::editingFinished, this, [this] { m_edits->end(); });
 
     // Streams.
     m_stream = new QComboBox(c);
@@ -467,7 +478,7 @@ void OV_SourcesSettings::build()
                                  row({label(c, QStringLiteral("Resolution")), m_streamResolutionBox}));
     connect(m_streamResolutionBox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (m_source && index >= 0)
-            m_source->setResolution(m_streamResolutionBox->itemData(index).toSize(), true);
+            m_edits->record([&] { m_source->setResolution(m_streamResolutionBox->itemData(index).toSize(), true); });
     });
 
     // Shader and text.
@@ -516,13 +527,18 @@ void OV_SourcesSettings::build()
         if (m_source)
             m_source->setTextFontFamily(family, false);
     });
+    // From the list's opening to the choice: one step.
     connect(m_fonts, &QComboBox::textActivated, this, [this](const QString& family) {
         m_fontChosen = true;
         m_fontBeforeList = family;
         if (m_source)
-            m_source->setTextFontFamily(family, true);
+            m_edits->within([&] { m_source->setTextFontFamily(family, true); });
+        m_edits->end();
     });
-    fonts->opened = [this] { m_fontChosen = false; };
+    fonts->opened = [this] {
+        m_fontChosen = false;
+        m_edits->begin();
+    };
     // The choice, when there is one, comes right after the popup closes.
     fonts->closed = [this] {
         QTimer::singleShot(0, this, [this] {
@@ -530,18 +546,20 @@ void OV_SourcesSettings::build()
                 return;
             m_source->setTextFontFamily(m_fontBeforeList, false);
             setFontFamily(m_fontBeforeList);
+            m_edits->cancel();
         });
     };
     connect(m_fontSize, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int size) {
         if (m_source)
-            m_source->setTextFontSize(size, true);
+            m_edits->within([&] { m_source->setTextFontSize(size, true); });
     });
+    connect(m_fontSize, &QSpinBox::editingFinished, this, [this] { m_edits->end(); });
     const std::pair<QPushButton*, int> aligns[] = {
         {m_pbAlignLeft, int(Qt::AlignLeft)}, {m_pbAlignCenter, int(Qt::AlignCenter)}, {m_pbAlignRight, int(Qt::AlignRight)}};
     for (const auto& [button, alignment] : aligns)
         connect(button, &QPushButton::toggled, this, [this, alignment = alignment](bool on) {
             if (on && m_source)
-                m_source->setTextHorizontalAlignment(alignment, true);
+                m_edits->record([&] { m_source->setTextHorizontalAlignment(alignment, true); });
         });
 
     // Render size.
@@ -623,6 +641,16 @@ void OV_SourcesSettings::connectSource()
     connect(s, &OV_Source::ndiSenderChanged, this, [this] { fillStreamList(); });
     connect(s, &OV_Source::streamConnectedDeviceChanged, this, [this] { fillStreamList(); });
     connect(s, &OV_Source::resolutionChanged, this, &OV_SourcesSettings::setResolutionControls);
+}
+
+void OV_SourcesSettings::edit(const QSlider* slider, const std::function<void()>& run)
+{
+    // Held, the change joins the drag; moved by the keys or the wheel, it
+    // is a step of its own.
+    if (slider->isSliderDown())
+        m_edits->within(run);
+    else
+        m_edits->record(run);
 }
 
 void OV_SourcesSettings::fitHeight()
@@ -723,9 +751,11 @@ void OV_SourcesSettings::onPlaybackModeChosen(SourceRestartMode mode)
     if (!m_source)
         return;
     m_cbRestartWithSequence->setEnabled(mode != SourceRestartMode::Restart);
-    m_source->setRestartMode(mode, false);
-    if (mode == SourceRestartMode::Normal)
-        m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false);
+    m_edits->record([&] {
+        m_source->setRestartMode(mode, false);
+        if (mode == SourceRestartMode::Normal)
+            m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false);
+    });
 }
 
 void OV_SourcesSettings::checkLoopModeButton(MediaLoopMode mode)
@@ -743,7 +773,7 @@ void OV_SourcesSettings::checkLoopModeButton(MediaLoopMode mode)
 void OV_SourcesSettings::onLoopModeChosen(MediaLoopMode mode)
 {
     if (m_source)
-        m_source->setLoopMode(int(mode), false);
+        m_edits->record([&] { m_source->setLoopMode(int(mode), false); });
     checkLoopModeButton(mode);
 }
 
@@ -814,10 +844,18 @@ void OV_SourcesSettings::setTextControls()
     }
     const std::pair<QPushButton*, int> aligns[] = {
         {m_pbAlignLeft, int(Qt::AlignLeft)}, {m_pbAlignCenter, int(Qt::AlignCenter)}, {m_pbAlignRight, int(Qt::AlignRight)}};
+    // An alignment of none of the buttons (an undo back to the media's own)
+    // leaves none checked: the exclusive group would keep the last one.
+    QButtonGroup* group = m_pbAlignLeft->group();
+    const bool exclusive = group && group->exclusive();
+    if (group)
+        group->setExclusive(false);
     for (const auto& [button, alignment] : aligns) {
         const QSignalBlocker block(button);
         button->setChecked(alignment == set.horizontalAlignment);
     }
+    if (group)
+        group->setExclusive(exclusive);
 }
 
 void OV_SourcesSettings::setFontFamily(const QString& family)
@@ -852,7 +890,7 @@ void OV_SourcesSettings::onResolutionEdited()
         return;
     const QSize size(m_resolutionWidth->value(), m_resolutionHeight->value());
     if (m_source->settings().resolution != size)
-        m_source->setResolution(size, true);
+        m_edits->record([&] { m_source->setResolution(size, true); });
 }
 
 void OV_SourcesSettings::fillStreamList()
@@ -886,9 +924,11 @@ void OV_SourcesSettings::onStreamActivated(int index)
     if (!m_source || index < 0)
         return;
     const QString name = m_stream->itemData(index).toString();
-    switch (SourceKind(m_kind)) {
-    case SourceKind::NDI: m_source->setNdiSender(name.isEmpty() ? QStringLiteral("none") : name, true, {}); break;
-    case SourceKind::SpoutSyphon: m_source->setSpoutSyphonSender(name, true, {}); break;
-    default: m_source->setStreamConnectedDevice(name, true, {}); break;
-    }
+    m_edits->record([&] {
+        switch (SourceKind(m_kind)) {
+        case SourceKind::NDI: m_source->setNdiSender(name.isEmpty() ? QStringLiteral("none") : name, true, {}); break;
+        case SourceKind::SpoutSyphon: m_source->setSpoutSyphonSender(name, true, {}); break;
+        default: m_source->setStreamConnectedDevice(name, true, {}); break;
+        }
+    });
 }

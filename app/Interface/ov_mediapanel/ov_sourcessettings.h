@@ -4,7 +4,8 @@
 // for its kind (playback mode, transport and cues, speed, loop, volume and
 // hardware decoding of a video; duration of a timed media; stream choice;
 // text and font; render size). Every edit goes to the source through its
-// setters; every change signal of the source comes back to the controls with
+// setters, as one undo step (a slider's drag, a field's typing, a font
+// chosen from the list: one step each); every change signal of the source comes back to the controls with
 // the controls' own signals blocked, so that nothing is sent back.
 // The panel is bound to its source for its whole life and follows the
 // anchor button of the source's tile.
@@ -42,6 +43,7 @@ class QTimeEdit;
 namespace OV2 {
 enum class SourceRestartMode : int;
 class ShaderSourceParameters;
+class SourceSettingsEdit;
 }
 
 class OV_SourcesSettings : public OV2::AutoHideWidget
@@ -113,6 +115,8 @@ private:
     void onLoopModeChosen(OV2::MediaLoopMode mode);
     void onStreamActivated(int index);
     void onResolutionEdited();
+    // A slider's change: within its drag, or a step of its own.
+    void edit(const QSlider* slider, const std::function<void()>& run);
 
     QPointer<OV_Source> m_source;
     int m_kind = 8;
@@ -180,4 +184,5 @@ private:
     QSpinBox* m_resolutionWidth = nullptr;
     QSpinBox* m_resolutionHeight = nullptr;
     bool m_progressHeld = false;
+    std::unique_ptr<OV2::SourceSettingsEdit> m_edits;
 };

@@ -145,7 +145,7 @@ int undoStepsBackTo(UndoRedoStack& undo, size_t done)
     return steps;
 }
 
-TEST_F(SceneViewControllerTest, ShowAllIsOneStepPerGroupAndResetAllIsOne)
+TEST_F(SceneViewControllerTest, ShowAllAndResetAllAreOneStepEach)
 {
     for (int i = 0; i < 4; ++i)
         addGroup();
@@ -153,7 +153,8 @@ TEST_F(SceneViewControllerTest, ShowAllIsOneStepPerGroupAndResetAllIsOne)
     size_t done = undo().doneCount();
     layers().showAllObjectsOfAllGroups();
     ASSERT_TRUE(spinUntil(idle));
-    EXPECT_EQ(undoStepsBackTo(undo(), done), 5);
+    EXPECT_EQ(undo().doneCount(), done + 5) << "one action per group";
+    EXPECT_EQ(undoStepsBackTo(undo(), done), 1);
     done = undo().doneCount();
     layers().resetAllGroupEffects();
     ASSERT_TRUE(spinUntil(idle));

@@ -6,6 +6,8 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
 #include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
@@ -572,4 +574,120 @@ TEST_F(SourcesSettings, TheMediaInformationShowsTheSourcesFactsAndKeepsNoneOfThe
     EXPECT_EQ(text("label_locationPath"), QString());
     EXPECT_EQ(text("label_formatType"), QString());
     EXPECT_FALSE(shown("widget_durationFps"));
+}
+
+// Each edit of the panel, made on its controls as the operator makes it, is
+// one undo step: a slider's drag, a cue typed in several changes, the font
+// list from its opening to the choice; undo gives the source back what the
+// panel edits, redo the edited values, and the controls follow.
+TEST_F(SourcesSettings, EachPanelEditIsOneUndoStep)
+{
+    UndoRedoStack stack;
+    OV_Source* clip = video();
+    OV_Source* text = addText();
+    ASSERT_TRUE(clip && text);
+    OV_SourcesSettings* clipPanel = clip->settingsWidget();
+    OV_SourcesSettings* textPanel = text->settingsWidget();
+    auto* speed = child<QSlider>(clipPanel, "slider_mediaSpeed");
+    auto* volume = child<QSlider>(clipPanel, "slider_volumeMedia");
+    auto* start = child<QTimeEdit>(clipPanel, "time_startCue");
+    auto* fontSize = child<QSpinBox>(textPanel, "sb_fontSize");
+    auto* fonts = child<QFontComboBox>(textPanel, "cb_fonts");
+    auto* width = child<QSpinBox>(textPanel, "sb_resolutionWidth");
+    ASSERT_TRUE(speed && volume && start && fontSize && fonts && width);
+    ASSERT_GT(fonts->count(), 2);
+    clip->setEndPosition(1500, true);
+    clipPanel->fillFromSource();
+    auto settle = [&] {
+        gl->waitForPendingTasks();
+        QCoreApplication::processEvents();
+    };
+
+    struct Edit
+    {
+        const char* name;
+        OV_Source* source;
+        std::function<void()> run;
+    };
+    const std::vector<Edit> edits = {
+        {"speed dragged", clip,
+         [&] {
+             speed->setSliderDown(true);
+             for (int v : {120, 160, 210})
+                 speed->setValue(v);
+             speed->setSliderDown(false);
+         }},
+        {"volume moved by a key", clip, [&] { volume->setValue(volume->value() + 10); }},
+        {"loop mode", clip, [&] { child<QPushButton>(clipPanel, "pb_stopEnd")->click(); }},
+        {"hardware decoding", clip, [&] { child<QCheckBox>(clipPanel, "cb_videoHWAccel")->click(); }},
+        {"restart mode", clip, [&] { child<QPushButton>(clipPanel, "pb_playbackRestart")->click(); }},
+        {"start cue typed", clip,
+         [&] {
+             start->setTime(QTime(0, 0).addMSecs(100));
+             start->setTime(QTime(0, 0).addMSecs(400));
+             emit start->editingFinished();
+         }},
+        {"font size stepped", text,
+         [&] {
+             fontSize->setValue(fontSize->value() + 1);
+             fontSize->setValue(fontSize->value() + 1);
+             emit fontSize->editingFinished();
+         }},
+        {"alignment", text, [&] { child<QPushButton>(textPanel, "pb_alignRight")->click(); }},
+        {"beat duration", text, [&] { child<QPushButton>(textPanel, "pb_beatDuration")->click(); }},
+        {"font from the list", text,
+         [&] {
+             fonts->showPopup();
+             emit fonts->textHighlighted(fonts->itemText(1));
+             emit fonts->textActivated(fonts->itemText(2));
+             fonts->hidePopup();
+         }},
+        {"render width", text,
+         [&] {
+             width->setValue(width->value() + 64);
+             emit width->editingFinished();
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        settle();
+        const SourceSettingsEdit::Record before = SourceSettingsEdit::recordOf(*edit.source);
+        const size_t done = stack.doneCount();
+        edit.run();
+        settle();
+        EXPECT_EQ(stack.doneCount(), done + 1);
+        const SourceSettingsEdit::Record after = SourceSettingsEdit::recordOf(*edit.source);
+        EXPECT_FALSE(SourceSettingsEdit::same(before, after));
+        stack.undoLastDoneAction();
+        settle();
+        EXPECT_TRUE(SourceSettingsEdit::same(SourceSettingsEdit::recordOf(*edit.source), before));
+        stack.redoLastUndoneAction();
+        settle();
+        EXPECT_TRUE(SourceSettingsEdit::same(SourceSettingsEdit::recordOf(*edit.source), after));
+    }
+    // The controls show what an undo gives back.
+    stack.undoLastDoneAction();
+    settle();
+    const int shownWidth = width->value();
+    while (stack.canUndo())
+        stack.undoLastDoneAction();
+    settle();
+    EXPECT_EQ(speed->value(), 100);
+    EXPECT_LT(width->value(), shownWidth + 64);
+    for (const auto& [name, alignment] : {std::pair{"pb_alignLeft", int(Qt::AlignLeft)},
+                                          std::pair{"pb_alignCenter", int(Qt::AlignCenter)},
+                                          std::pair{"pb_alignRight", int(Qt::AlignRight)}})
+        EXPECT_EQ(child<QPushButton>(textPanel, name)->isChecked(), text->settings().horizontalAlignment == alignment)
+            << name;
+    EXPECT_FLOAT_EQ(videoValue(clip->mediaId(), [](VideoMedia& v) { return v.playbackSpeed(); }), 1.0f);
+
+    // A list closed without a choice and a field left unchanged: no step.
+    const size_t done = stack.doneCount();
+    fonts->showPopup();
+    emit fonts->textHighlighted(fonts->itemText(1));
+    fonts->hidePopup();
+    ASSERT_TRUE(spinUntil([&] { return fonts->currentIndex() != 1; }));
+    emit start->editingFinished();
+    settle();
+    EXPECT_EQ(stack.doneCount(), done);
 }
