@@ -105,7 +105,7 @@ protected:
         const OV_Source* source = media->sourceOfPlayer(player);
         return source ? source->mediaId() : MediaID();
     }
-    // A source in the bin, imported as the bin's add menu does (no undo step).
+    // A source in the bin, imported as the bin's add menu does (one undo step).
     MediaID import(const QString& path)
     {
         const std::size_t before = media->sources().size();
@@ -181,21 +181,24 @@ std::string firstDifference(const QByteArray& a, const QByteArray& b)
 
 TEST_F(UndoSession, AScriptedSessionUndoesToTheEmptyProjectAndRedoesToWhereItWas)
 {
-    // Importing media into the bin is no edit of the project's content: the
-    // session starts with the file in the bin.
-    const MediaID source = import(picture(QStringLiteral("blue.png"), QColor(0, 0, 255)));
-    ASSERT_FALSE(source.isNull());
     ASSERT_FALSE(undo().canUndo()) << "the new project has nothing to undo";
     const QByteArray start = project();
+    const QString blue = picture(QStringLiteral("blue.png"), QColor(0, 0, 255));
 
     struct Step
     {
         const char* name;
         std::function<void()> edit;
     };
+    MediaID source;
     MappingGeoObjectID player;
     ConnectedPlayer shown;
     const std::vector<Step> session{
+        // Importing media into the bin adds a source to the project.
+        {"a source imported into the bin", [&] {
+             source = import(blue);
+             ASSERT_FALSE(source.isNull());
+         }},
         {"a square", [&] { fromMenu(&OV_ClicMenu::createSquare, {-0.8f, 0.4f}); }},
         {"a triangle", [&] { fromMenu(&OV_ClicMenu::createTriangle, {-0.4f, 0.4f}); }},
         {"a look", [&] {
