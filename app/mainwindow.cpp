@@ -1694,6 +1694,7 @@ void MainWindow::createProjectionManager()
         if (cover)
             cover->onOutputRaised(screen);
     };
+    hooks.screenHoldsMainWindow = [cover](QScreen* screen) { return cover && cover->isOnWindowScreen(screen); };
     m_projectionManager->setHooks(std::move(hooks));
     OV2::ProjectionManager* projections = m_projectionManager.get();
     // Asked on any thread (the render thread's own changes of mode): it reads

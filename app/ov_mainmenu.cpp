@@ -13,6 +13,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/controllersfabric.h"

@@ -23,6 +23,7 @@
 #include "app/textinputwitness.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
+#include "src/core/glworker.h"
 #include "src/core/glrenderer.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -209,8 +210,10 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
         [this] {
             // Run on the render thread once a new image is published: one
             // repaint waits at most, however many images come before it.
-            if (m_preview && !m_publicationPending.exchange(true))
+            if (m_preview && !m_publicationPending.exchange(true)) {
+                OV2::GLWorker::expectGuiDrawing();
                 emit updateRequested();
+            }
         },
         true);
 

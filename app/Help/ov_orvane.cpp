@@ -1,12 +1,14 @@
 #include "app/Help/ov_orvane.h"
 
 #include "app/SaveLoad/projectmanager.h"
+#include "app/guidrawingturns.h"
 #include "app/globalaccessors.h"
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
 
 #include "app/mainwindow.h"
 #include "src/core/glmanager.h"
+#include "src/core/glworker.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -295,6 +297,16 @@ void OV_Orvane::showWarning(const QString& title, const QString& message)
 bool OV_Orvane::notify(QObject* receiver, QEvent* event)
 {
     try {
+        switch (OV2::guiDrawingTurn(receiver, event)) {
+        case OV2::GuiDrawingTurn::Later:
+            return true;
+        case OV2::GuiDrawingTurn::DeliverDrawing: {
+            const OV2::GLWorker::GuiDrawing drawing;
+            return QApplication::notify(receiver, event);
+        }
+        case OV2::GuiDrawingTurn::Deliver:
+            break;
+        }
         return QApplication::notify(receiver, event);
     } catch (const std::exception& exception) {
         ov_verify(false, OV_CHECK_MSG("app/Help/ov_orvane",

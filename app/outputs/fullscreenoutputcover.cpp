@@ -61,8 +61,19 @@ void FullscreenOutputCover::onOutputRaised(QScreen* screen)
     const QList<QWidget*> dialogs = openDialogs();
     for (QWidget* dialog : dialogs)
         dialog->raise();
-    if (!dialogs.isEmpty())
-        dialogs.last()->activateWindow();
+    if (QWidget* front = keyboardTaker(dialogs))
+        front->activateWindow();
+}
+
+QWidget* FullscreenOutputCover::keyboardTaker(const QList<QWidget*>& dialogs)
+{
+    // A dialog shown without taking the keyboard (a tutorial's step) is
+    // never given it.
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        if (!(*it)->testAttribute(Qt::WA_ShowWithoutActivating))
+            return *it;
+    }
+    return nullptr;
 }
 
 void FullscreenOutputCover::checkUncovered()
@@ -79,10 +90,13 @@ void FullscreenOutputCover::checkUncovered()
     const QList<QWidget*> dialogs = openDialogs();
     for (QWidget* dialog : dialogs)
         dialog->raise();
-    // An output still shown (the window F11 put in place of the fullscreen
-    // one) keeps the keyboard it takes when it is first exposed.
-    if (!m_manager->hasVisibleProjection())
-        (dialogs.isEmpty() ? m_window : dialogs.last())->activateWindow();
+    // An output still shown in front (the window F11 put in place of the
+    // fullscreen one) keeps the keyboard it takes when it is first exposed;
+    // one shown aside leaves it to the window.
+    if (!m_manager->hasProjectionInFront()) {
+        QWidget* front = keyboardTaker(dialogs);
+        (front ? front : m_window)->activateWindow();
+    }
 }
 
 } // namespace OV2

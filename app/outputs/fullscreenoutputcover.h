@@ -7,7 +7,7 @@
 // one in front takes the keyboard. Once no fullscreen output covers the
 // screen any more (Escape, F11, the "Fullscreen" menu or the set-up closed
 // it) the window comes back in the state it had and, unless another
-// output is still shown, takes the keyboard again. GUI thread.
+// output is still shown in front, takes the keyboard again. GUI thread.
 
 #include <QList>
 #include <QObject>
@@ -33,10 +33,12 @@ public:
     void onOutputRaised(QScreen* screen);
 
     bool isCovered() const { return m_covered; }
+    bool isOnWindowScreen(QScreen* screen) const;
 
 private:
-    bool isOnWindowScreen(QScreen* screen) const;
     QList<QWidget*> openDialogs() const;
+    // The open dialog in front that takes the keyboard; null when none does.
+    static QWidget* keyboardTaker(const QList<QWidget*>& dialogs);
     // Brings the window back once nothing covers its screen.
     void checkUncovered();
 

@@ -71,6 +71,12 @@ void ManagedOutputProjections::toggleWindowProjectionFullscreen(OutputProjection
         m_manager->toggleWindowProjectionFullscreen(pid(id), screen);
 }
 
+void ManagedOutputProjections::showWindowProjectionOnScreen(OutputProjectionID id, QScreen* screen)
+{
+    if (m_manager)
+        m_manager->showWindowProjectionOnScreen(pid(id), screen);
+}
+
 void ManagedOutputProjections::toggleDeckLinkProjection(OutputProjectionID id, const QString& deviceId)
 {
     if (m_manager)

@@ -29,6 +29,7 @@ public:
     void closeProjection(OutputProjectionID id) override;
     void closeSingleOutputProjection() override;
     void toggleWindowProjectionFullscreen(OutputProjectionID id, QScreen* screen) override;
+    void showWindowProjectionOnScreen(OutputProjectionID id, QScreen* screen) override;
     void toggleDeckLinkProjection(OutputProjectionID id, const QString& deviceId) override;
 
     std::optional<ProjectionState> state(OutputProjectionID id) const override;

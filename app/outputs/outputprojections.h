@@ -76,6 +76,10 @@ public:
     virtual void closeProjection(OutputProjectionID id) = 0;
     virtual void closeSingleOutputProjection() = 0;
     virtual void toggleWindowProjectionFullscreen(OutputProjectionID id, QScreen* screen) = 0;
+    // Opens a display that the set-up opens by itself (applied, opened, its
+    // screen come back): fullscreen on its screen, except where it would
+    // cover the main window.
+    virtual void showWindowProjectionOnScreen(OutputProjectionID id, QScreen* screen) = 0;
     virtual void toggleDeckLinkProjection(OutputProjectionID id, const QString& deviceId) = 0;
 
     // The settings of a projection, none for an id it does not hold.

@@ -742,7 +742,7 @@ void OutputSetupBackend::openAllAssignedDisplays()
         switch (destination.type) {
         case Destination::normalType:
             if (QScreen* screen = screenForUniqueName(destination.id))
-                m_projections->toggleWindowProjectionFullscreen(id, screen);
+                m_projections->showWindowProjectionOnScreen(id, screen);
             break;
         case Destination::noDisplayType: m_projections->closeProjection(id); break;
         case Destination::deckLinkType: m_projections->toggleDeckLinkProjection(id, destination.id); break;

@@ -3,6 +3,7 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
 #include "src/core/base/glutils.h"
+#include "src/core/renderdevice.h"
 #include "src/core/base/ovcheck.h"
 #include "src/ressource/sampleclock.h"
 
@@ -32,6 +33,12 @@ constexpr int AfterWindowMs = 16;
 constexpr int PreviewPollMs = 2;
 
 std::atomic<GLWorker*> g_instance{nullptr};
+// Scopes of the GUI's drawing open now, whether one is expected, and
+// whether a frame waits for them.
+std::atomic<int> g_guiDrawing{0};
+std::atomic<bool> g_guiDrawingExpected{false};
+std::atomic<bool> g_frameWaitsForGui{false};
+std::atomic<bool> g_frameRendering{false};
 std::atomic<int> g_previewWaitLimitMs{10000};
 
 std::mutex& stepsMutex()
@@ -150,6 +157,64 @@ void GLWorker::setContext(QOpenGLContext* context, QSurface* surface)
         gl->glGenQueries(2, m_startQuery);
         gl->glGenQueries(2, m_endQuery);
     }
+    // In single-threaded mode the GUI's drawing and the frames take turns
+    // on one thread already.
+    m_sharedRasterizer = isSoftwareRenderer(currentRenderer()) && QCoreApplication::instance()
+                         && thread() != QCoreApplication::instance()->thread();
+}
+
+GLWorker::GuiDrawing::GuiDrawing() : m_expected(g_guiDrawingExpected.load())
+{
+    g_guiDrawing.fetch_add(1);
+}
+
+GLWorker::GuiDrawing::~GuiDrawing()
+{
+    if (m_expected)
+        g_guiDrawingExpected.store(false);
+    if (g_guiDrawing.fetch_sub(1) != 1 || g_guiDrawingExpected.load() || !g_frameWaitsForGui.exchange(false))
+        return;
+    if (GLWorker* worker = g_instance.load())
+        worker->requestWork();
+}
+
+void GLWorker::expectGuiDrawing()
+{
+    g_guiDrawingExpected.store(true);
+}
+
+bool GLWorker::isFrameRendering()
+{
+    return g_frameRendering.load();
+}
+
+bool GLWorker::holdForGuiDrawing()
+{
+    const auto guiDraws = [] { return g_guiDrawing.load() > 0 || g_guiDrawingExpected.load(); };
+    if (m_sharedRasterizer && guiDraws()) {
+        const std::int64_t now = m_clock.now();
+        if (!m_heldForGui) {
+            m_heldForGui = true;
+            m_heldForGuiSince = now;
+            ++m_framesHeldForGui;
+        }
+        const float held = RenderClock::msBetween(m_heldForGuiSince, now);
+        if (held < float(GuiDrawingHoldMs)) {
+            g_frameWaitsForGui.store(true);
+            // The drawing may have ended before the mark was set: its end
+            // then woke nobody.
+            if (guiDraws()) {
+                startGreenLight(RenderClock::timerMs(float(GuiDrawingHoldMs) - held));
+                return true;
+            }
+        }
+    }
+    // Past the limit the expected drawing is given up: a view that did not
+    // draw holds no later frame.
+    if (m_heldForGui)
+        g_guiDrawingExpected.store(false);
+    m_heldForGui = false;
+    return false;
 }
 
 void GLWorker::releaseContext()
@@ -280,6 +345,8 @@ void GLWorker::work()
             return;
         if (rendering && (m_frameWanted || keepsRendering())) {
             if (m_greenLight.load()) {
+                if (holdForGuiDrawing())
+                    return;
                 m_previewWaiting = false;
                 renderFrame();
                 return;
@@ -338,14 +405,29 @@ void GLWorker::renderFrame()
     struct InFrame
     {
         bool& flag;
-        explicit InFrame(bool& f) : flag(f) { flag = true; }
-        ~InFrame() { flag = false; }
-    } inFrame(m_inFrame);
+        bool shared;
+        InFrame(bool& f, bool sharedRasterizer) : flag(f), shared(sharedRasterizer)
+        {
+            flag = true;
+            if (shared)
+                g_frameRendering.store(true);
+        }
+        ~InFrame()
+        {
+            flag = false;
+            if (shared)
+                g_frameRendering.store(false);
+        }
+    } inFrame(m_inFrame, m_sharedRasterizer);
     manager.updateAreas();
     if (!m_fixedStep && s.tickClock)
         s.tickClock(manager);
     if (s.renderScenes)
         s.renderScenes(manager);
+    // On a rasteriser shared with the GUI the frame is drawn to its end
+    // here: the windows that draw in their turn after it wait for none of it.
+    if (m_sharedRasterizer && m_gl)
+        m_gl->glFinish();
     manager.sampleClock()->tick();
     // Both asked every frame: the renderer's mark is cleared by its read.
     const bool stepsMoving = s.moving && s.moving(manager);

@@ -106,6 +106,39 @@ public:
     static void setPreviewWaitLimitMs(int ms);
     static int previewWaitLimitMs();
 
+    // The frames and the GUI thread's OpenGL drawing (Qt composes the main
+    // window, its canvas and QML views with OpenGL) take turns on a software
+    // rasteriser, which serves every context in the order their work
+    // arrives: behind a frame's passes, a window's drawing, which the GUI
+    // thread waits for, would keep the GUI from its events for as long as
+    // the frame takes. While the GUI draws, a frame that falls due waits,
+    // GuiDrawingHoldMs at most; while a frame renders, the windows that can
+    // wait draw after it (app/guidrawingturns.h), and each frame is drawn
+    // to its end before it ends. Hardware GL takes no turns. Scopes may
+    // nest. GUI thread.
+    class GuiDrawing
+    {
+    public:
+        GuiDrawing();
+        ~GuiDrawing();
+        GuiDrawing(const GuiDrawing&) = delete;
+        GuiDrawing& operator=(const GuiDrawing&) = delete;
+
+    private:
+        // The drawing began while one was expected: its end is that drawing.
+        bool m_expected = false;
+    };
+    // A GUI view told of a new image that it is about to draw: the next
+    // frame also waits, within the same limit, for the GUI's next drawing,
+    // which must not queue behind it either. Any thread.
+    static void expectGuiDrawing();
+    static constexpr int GuiDrawingHoldMs = 100;
+    // A frame is being rendered on a rasteriser shared with the GUI: a
+    // window drawn now would wait for it. Any thread.
+    static bool isFrameRendering();
+    // Frames that waited for the GUI's drawing (a test's count).
+    std::uint64_t framesHeldForGui() const { return m_framesHeldForGui.load(); }
+
     // Asks for a call of work() from the event loop, from any thread. At most
     // one call is waiting at a time: askings before it runs join it, so that
     // a queue of calls, each rendering a frame of its own in fixed steps,
@@ -134,6 +167,9 @@ private:
     bool keepsRendering() const { return m_moving || !m_slowMode || m_fixedStep; }
     // Rendering not asked for: waits for pending video previews, or sleeps.
     void waitWithoutFrame(bool rendering);
+    // Whether the frame due now waits for the GUI's drawing (see
+    // GuiDrawing); the end of the drawing, or the limit, calls work() again.
+    bool holdForGuiDrawing();
 
     GLManager* m_manager = nullptr;
     bool m_contextReady = false;
@@ -183,6 +219,12 @@ private:
     std::atomic<std::uint64_t> m_wakes{0};
     // A call of work() is posted and has not started yet.
     std::atomic<bool> m_workPosted{false};
+    // The context's rasteriser is software, shared with the GUI's contexts.
+    bool m_sharedRasterizer = false;
+    // Since when the frame due waits for the GUI's drawing, when it does.
+    bool m_heldForGui = false;
+    std::int64_t m_heldForGuiSince = 0;
+    std::atomic<std::uint64_t> m_framesHeldForGui{0};
 };
 
 } // namespace OV2

@@ -280,14 +280,32 @@ void ProjectionManager::toggleProjectionWindowed(ProjectionID id, QScreen* scree
         qWarning().noquote() << "ProjectionManager::toggleProjectionWindowed : no such projection window id " << id.value();
         return;
     }
+    showWindowed(id, screen, geometry, ProjectionWindowBase::Showing::InFront);
+}
+
+void ProjectionManager::showWindowed(ProjectionID id, QScreen* screen, std::optional<QRect> geometry,
+                                     ProjectionWindowBase::Showing showing)
+{
     recreateProjection(Screen, id);
     ProjectionWindowBase* window = projectionWindow(id);
     if (!window)
         return;
     if (screen)
         window->setWindowScreen(screen);
-    window->showWindowed(geometry);
+    window->showWindowed(geometry, showing);
     emit projectionOpennedOrClosed();
+}
+
+void ProjectionManager::showWindowProjectionOnScreen(ProjectionID id, QScreen* screen)
+{
+    if (!screen || !m_hooks.screenHoldsMainWindow || !m_hooks.screenHoldsMainWindow(screen)) {
+        toggleWindowProjectionFullscreen(id, screen);
+        return;
+    }
+    ProjectionWindow* shown = asWindow(projection(id));
+    if (shown && shown->isOutputVisible() && shown->windowScreen() == screen)
+        return;
+    showWindowed(id, screen, std::nullopt, ProjectionWindowBase::Showing::Aside);
 }
 
 void ProjectionManager::toggleDeckLinkProjection(const QString& deviceId)
@@ -555,6 +573,16 @@ bool ProjectionManager::hasVisibleProjectionOtherThanSingleOutput() const
 {
     for (const AbstractProjectionBase* p : m_projections) {
         if (p->isOutputVisible() && p->projectionId() != m_singleOutputId)
+            return true;
+    }
+    return false;
+}
+
+bool ProjectionManager::hasProjectionInFront() const
+{
+    for (AbstractProjectionBase* p : m_projections) {
+        ProjectionWindow* window = asWindow(p);
+        if (p->isOutputVisible() && !(window && window->isShownAside()))
             return true;
     }
     return false;

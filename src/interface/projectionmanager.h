@@ -11,6 +11,7 @@
 #include "src/core/base/ids.h"
 #include "src/interface/edgeside.h"
 #include "src/interface/projectionid.h"
+#include "src/interface/projectionwindowbase.h"
 
 #include "Quill/opaquelist.h"
 
@@ -37,7 +38,6 @@ namespace OV2 {
 class AbstractProjectionBase;
 class GLManager;
 class ProjectionBlitter;
-class ProjectionWindowBase;
 
 class ProjectionManager : public QObject
 {
@@ -71,6 +71,9 @@ public:
         // A fullscreen output was raised over that screen (windows that
         // must stay reachable there come back above it).
         std::function<void(QScreen*)> fullscreenOutputRaised;
+        // Whether the main window is on that screen, where an output that
+        // opens by itself would cover it.
+        std::function<bool(QScreen*)> screenHoldsMainWindow;
     };
 
     using Completion = std::function<void()>;
@@ -107,6 +110,12 @@ public:
     void toggleWindowProjectionFullscreen(ProjectionID id, QScreen* screen);
     void toggleProjectionWindowed(QScreen* screen, std::optional<QRect> geometry = std::nullopt);
     void toggleProjectionWindowed(ProjectionID id, QScreen* screen, std::optional<QRect> geometry = std::nullopt);
+    // An output the program opens by itself (a set-up applied or opened, a
+    // screen come back), not at the operator's word: fullscreen on its
+    // screen, but on the main window's screen a window shown aside there,
+    // which the operator's F11 takes full screen. An output already shown
+    // on that screen stays as it is.
+    void showWindowProjectionOnScreen(ProjectionID id, QScreen* screen);
     void toggleDeckLinkProjection(const QString& deviceId);
     void toggleDeckLinkProjection(ProjectionID id, const QString& deviceId);
 
@@ -154,6 +163,9 @@ public:
     // last shown, hidden or removed.
     bool hasVisibleProjectionCached() const { return m_visibleProjection.load(); }
     bool hasVisibleProjectionOtherThanSingleOutput() const;
+    // Some output shown in front (fullscreen, or a window that takes the
+    // keyboard), not aside.
+    bool hasProjectionInFront() const;
     bool hasFullscreenProjectionOnScreen(QScreen* screen) const;
     void raiseFullscreenWindowOnScreen(QScreen* screen);
     bool isSingleOutputFullscreenOnScreen(QScreen* screen) const;
@@ -188,6 +200,8 @@ private:
     AbstractProjectionBase* find(ProjectionID id, const char* where) const;
     AbstractProjectionBase* make(int destinationType);
     void removeAndDelete(ProjectionID id);
+    void showWindowed(ProjectionID id, QScreen* screen, std::optional<QRect> geometry,
+                      ProjectionWindowBase::Showing showing);
     void renderTestCard();
 
     GLManager* m_glManager = nullptr;

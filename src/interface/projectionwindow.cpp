@@ -49,7 +49,8 @@ bool ProjectionWindow::handleEvent(ProjectionWindowBackend* backend, QEvent* eve
 {
     switch (event->type()) {
     case QEvent::Show:
-        raiseLater(200);
+        if (!isShownAside())
+            raiseLater(200);
         return backend->windowEvent(event);
     case QEvent::WindowStateChange: {
         const Qt::WindowStates state = backend->windowState();

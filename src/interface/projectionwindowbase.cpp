@@ -68,7 +68,7 @@ void ProjectionWindowBase::onKeyReleased(int key)
 
 void ProjectionWindowBase::onWindowShown(QScreen* screen)
 {
-    m_activateOnExpose = true;
+    m_activateOnExpose = m_showing == Showing::InFront;
     if (m_isFullscreen && m_manager && m_manager->hooks().fullscreenOutputShown)
         m_manager->hooks().fullscreenOutputShown(screen);
 }
@@ -118,11 +118,12 @@ void ProjectionWindowBase::markFullscreen()
     prepareFullscreen();
 }
 
-void ProjectionWindowBase::showWindowed(std::optional<QRect> geometry)
+void ProjectionWindowBase::showWindowed(std::optional<QRect> geometry, Showing showing)
 {
     ProjectionWindowBackend* backend = windowBackend();
     if (!backend)
         return;
+    m_showing = showing;
     setPresentationStretched(false);
     setWindowedGeometry(geometry);
     if (geometry) {

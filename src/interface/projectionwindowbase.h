@@ -7,7 +7,8 @@
 // replaces it by a new window. A window just shown takes the keyboard at
 // its first exposure, so that its keys work even where no window manager
 // hands it the focus (a fullscreen output covering the only screen would
-// otherwise leave the keyboard to the hidden main window). GUI thread.
+// otherwise leave the keyboard to the hidden main window), and raises
+// itself a moment later; a window shown aside does neither. GUI thread.
 
 #include "src/interface/projectionid.h"
 
@@ -45,8 +46,14 @@ public:
     void enterFullscreen();
     // Fullscreen as the window system put it, without showing again.
     void markFullscreen();
+    // How a window comes on screen: in front, with the keyboard, or aside,
+    // where it was mapped, leaving the keyboard and the windows above it
+    // where they are (an output the program opens by itself over the main
+    // window).
+    enum class Showing { InFront, Aside };
     // Without a geometry: a centred window of half its screen.
-    void showWindowed(std::optional<QRect> geometry = std::nullopt);
+    void showWindowed(std::optional<QRect> geometry = std::nullopt, Showing showing = Showing::InFront);
+    bool isShownAside() const { return m_showing == Showing::Aside; }
     // Deferred requests to the manager (they re-create the window).
     void requestFullscreenToggle();
     void requestWindowed();
@@ -88,6 +95,7 @@ protected:
     // it the keyboard: later exposures (a dialog closed over it) leave the
     // focus where the operator put it.
     bool m_activateOnExpose = false;
+    Showing m_showing = Showing::InFront;
 
 private slots:
     void onKeyReleased(int key);

@@ -3,7 +3,8 @@
 // On the one screen of the display, a fullscreen output answers its keys
 // typed on the X server (XTEST through xdotool, or Qt's own key events to
 // the window that has the focus where xdotool is missing) and gives the
-// main window back, and the open set-up stays above it.
+// main window back, and the open set-up stays above it. An output the
+// program opens by itself there is a window beside the main window.
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
@@ -13,9 +14,12 @@
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsetupdialog.h"
+#include "app/SaveLoad/projectmanager.h"
 #include "app/ov_mainmenu.h"
 #include "app/startup.h"
 #include "app/support_mainwindowfixture.h"
+#include "app/tutorial/tutorialcontroller.h"
+#include "app/tutorial/tutorialdialog.h"
 #include "src/core/base/gldriverpin.h"
 #include "src/interface/glprojectionwindowbackend.h"
 #include "src/interface/projectionmanager.h"
@@ -32,6 +36,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -376,6 +381,133 @@ TEST_F(OutputsInMainWindow, ASoftEdgeSwitchedOnInTheSetUpDimsTheOutputsOverlap)
         return !setup->isApplyingBlueprint() && !setup->isDirty();
     }));
     EXPECT_EQ(setup->displays().size(), 1);
+}
+
+namespace {
+
+// Keys typed on the X server to a window: it takes the X keyboard focus
+// first, as a click would give it under a window manager.
+bool typeKeysTo(QWindow* target, const QString& keys)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString id = QString::number(target->winId());
+    return QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}) == 0
+           && QProcess::execute(xdotool, {QStringLiteral("key"), keys}) == 0;
+}
+
+// The shipped tutorial's template with a set-up of one display on the
+// screen of that unique name.
+bool writeProjectWithDisplayOn(const QString& screenKey, const QString& path)
+{
+    QFile source(tutorial::Controller::defaultTutorialsFolder() + QStringLiteral("/first-steps.ov"));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(source.readAll());
+    const QString noDisplay = QStringLiteral("<screenRows>0</screenRows>\n      <screenColumns>0</screenColumns>");
+    if (!text.contains(noDisplay))
+        return false;
+    text.replace(noDisplay, QStringLiteral(
+        "<screenRows>1</screenRows><screenColumns>1</screenColumns>"
+        "<outputDisplayBackend><projectionID>1</projectionID><geometry>0;0;1920;1080</geometry><name>Wall</name>"
+        "<destinationType>0</destinationType><destinationUniqueName>%1</destinationUniqueName>"
+        "<warpingColumnsNumber>4</warpingColumnsNumber><warpingRowsNumber>4</warpingRowsNumber>"
+        "<softEdgeToggled>false</softEdgeToggled><overlappingAlongDirs>0;0;0;0</overlappingAlongDirs>"
+        "<blendingEnabledAlongDirs><top>true</top><bottom>true</bottom><left>true</left><right>true</right>"
+        "</blendingEnabledAlongDirs><blendingCurvesAlongDirs>0;0;0;0</blendingCurvesAlongDirs>"
+        "<orientationAngle>0</orientationAngle><testGridColor>#000000</testGridColor>"
+        "<gammaCorrection>0</gammaCorrection><cornerHandles>-1;1;1;1;1;-1;-1;-1</cornerHandles>"
+        "<warpingHandles></warpingHandles></outputDisplayBackend>").arg(screenKey.toHtmlEscaped()));
+    QFile target(path);
+    return target.open(QIODevice::WriteOnly) && target.write(text.toUtf8()) > 0;
+}
+
+} // namespace
+
+// An output the program opens by itself on the main window's screen (a
+// project whose set-up names that screen; the tutorial started after the
+// set-up sent a display there) is a centred window beside the main window,
+// which stays mapped, uncovered and with the keyboard, under the windows
+// above it. F11 typed on the output takes it full screen over the window.
+TEST_F(OutputsInMainWindow, AnOutputOpenedByItselfOnTheMainWindowsScreenLeavesTheWindowReachable)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs the X11 platform and xdotool";
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectionManager* manager = window->projectionManager();
+    QScreen* screen = window->screen();
+    ASSERT_FALSE(setup->screenEntries().isEmpty());
+    const QString key = setup->screenEntries().first().first;
+    ASSERT_EQ(setup->screenForUniqueName(key), screen);
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("gala.ov"));
+    ASSERT_TRUE(writeProjectWithDisplayOn(key, project));
+    tutorial::Controller* tutorials = tutorial::Controller::instance();
+    tutorials->setTutorialsFolder(tutorial::Controller::defaultTutorialsFolder());
+
+    // Each opening, and when it has finished.
+    bool loaded = false;
+    const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+        {"a project whose set-up names the screen",
+         [&] { window->projectManager()->openProject(project, [&] { loaded = true; }); }},
+        {"the tutorial started after the set-up sent a display there", [&] {
+             OutputDisplayBackend* display = setup->displayList().value(0);
+             ASSERT_NE(display, nullptr);
+             bool set = false;
+             display->setDestination(Destination::noDisplay(), [&] { set = true; });
+             ASSERT_TRUE(spinUntil([&] { return set; }));
+             set = false;
+             display->setDestination(Destination(Destination::normalType, key, true), [&] { set = true; });
+             ASSERT_TRUE(spinUntil([&] { return set && manager->hasFullscreenProjectionOnScreen(screen); }));
+             window->projectManager()->setUnmodified();
+             tutorials->startTutorial(tutorials->tutorialTitles().value(0));
+             ASSERT_TRUE(spinUntil([&] {
+                 return tutorials->dialog() && tutorials->dialog()->isVisible() && !window->projectManager()->isLoading();
+             }));
+             loaded = true;
+         }},
+    };
+    for (const auto& [what, open] : openings) {
+        SCOPED_TRACE(what);
+        window->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow() && !window->isMinimized(); }));
+        loaded = false;
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        ProjectionWindow* output = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            OutputDisplayBackend* display = setup->displayList().value(0);
+            output = loaded && display && !setup->isApplyingBlueprint()
+                         ? dynamic_cast<ProjectionWindow*>(manager->projectionWindow(ProjectionID(display->projectionID())))
+                         : nullptr;
+            return output && output->isOutputVisible() && output->glBackend()->isExposed();
+        }));
+        QWindow* shown = output->glBackend();
+        const ProjectionID id = output->projectionId();
+        EXPECT_FALSE(output->isFullscreen());
+        EXPECT_EQ(xPlacement(shown->winId()).geometry, ProjectionWindowBase::centredHalfOf(screen->geometry()));
+        EXPECT_TRUE(xPlacement(window->winId()).viewable);
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(spinUntil([&] { return window->isActiveWindow(); })) << "the main window keeps the keyboard";
+        EXPECT_EQ(xInputFocus(), window->winId());
+        if (tutorials->isRunning())
+            EXPECT_TRUE(isAbove(tutorials->dialog(), shown)) << "the tutorial's step stays above the output";
+
+        // The window is replaced by a fullscreen one under the same id.
+        ASSERT_TRUE(typeKeysTo(shown, QStringLiteral("F11")));
+        ASSERT_TRUE(spinUntil([&] { return manager->hasFullscreenProjectionOnScreen(screen); }));
+        QWindow* full = outputWindow(manager, id);
+        ASSERT_NE(full, nullptr);
+        EXPECT_TRUE(spinUntil([&] { return xPlacement(full->winId()).geometry == screen->geometry(); }));
+        if (tutorials->isRunning())
+            EXPECT_TRUE(spinUntil([&] { return isAbove(tutorials->dialog(), full); })) << "the step comes above it";
+        else
+            EXPECT_TRUE(spinUntil([&] { return window->isMinimized(); })) << "full screen at the operator's F11";
+        ASSERT_TRUE(typeKeysTo(full, QStringLiteral("Escape")));
+        ASSERT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection() && !window->isMinimized(); }));
+    }
+    tutorials->stopTutorial(false);
 }
 
 int main(int argc, char** argv)

@@ -40,6 +40,11 @@ public:
     void closeProjection(OutputProjectionID id) override;
     void closeSingleOutputProjection() override { calls << QStringLiteral("closeSingleOutputProjection"); }
     void toggleWindowProjectionFullscreen(OutputProjectionID id, QScreen* screen) override;
+    // No main window here: fullscreen on its screen, as the operator's toggle.
+    void showWindowProjectionOnScreen(OutputProjectionID id, QScreen* screen) override
+    {
+        toggleWindowProjectionFullscreen(id, screen);
+    }
     void toggleDeckLinkProjection(OutputProjectionID id, const QString& deviceId) override;
 
     std::optional<ProjectionState> state(OutputProjectionID id) const override;

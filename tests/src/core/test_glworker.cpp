@@ -1,5 +1,6 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
+#include "src/core/renderdevice.h"
 #include "src/media/mediabin.h"
 
 #include "support/testsupport.h"
@@ -338,6 +339,47 @@ TEST_P(Worker, FixedStepFramesLetAQueuedCallThroughBetweenTwoFrames)
     manager->waitForPendingTasks();
     ASSERT_TRUE(ran);
     EXPECT_LE(framesAtRun.load() - framesAtPost, 8) << "the queued call waited behind that many frames";
+}
+
+// A frame that falls due while the GUI thread draws a window waits on the
+// render thread until the drawing ends (the software rasteriser they share
+// would serve the frame's passes first), or GuiDrawingHoldMs at most. With
+// one thread for both (single-threaded) nothing waits.
+TEST_P(Worker, AFrameDueWhileTheGuiDrawsWaitsForTheDrawingOrItsLimit)
+{
+    if (!OV2::isSoftwareRenderer(OV2::renderDevice()))
+        GTEST_SKIP() << "frames wait for the GUI's drawing on a software rasteriser only";
+    const bool waits = !GetParam();
+    GLWorker* worker = manager->worker();
+    manager->setRenderingEnabled(true);
+    framesOnceSettled();
+
+    int before = g_frames.load();
+    {
+        const GLWorker::GuiDrawing drawing;
+        const std::uint64_t held = worker->framesHeldForGui();
+        worker->requestFrame();
+        if (waits) {
+            ASSERT_TRUE(OV2::test::spinUntil([&] { return worker->framesHeldForGui() > held; }, 5000));
+            EXPECT_EQ(g_frames.load(), before) << "the frame rendered while the GUI drew";
+        } else {
+            EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 5000));
+            EXPECT_EQ(worker->framesHeldForGui(), held);
+        }
+    }
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 5000)) << "no frame once drawn";
+    framesOnceSettled();
+
+    // A drawing that does not end holds the frame for the limit only.
+    before = g_frames.load();
+    const GLWorker::GuiDrawing drawing;
+    const std::int64_t asked = steadyMs();
+    worker->requestFrame();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 5000));
+    if (waits) {
+        std::lock_guard<std::mutex> guard(g_frameTimesLock);
+        EXPECT_GE(g_frameTimes.back() - asked, GLWorker::GuiDrawingHoldMs - 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Worker, ::testing::Values(false, true),

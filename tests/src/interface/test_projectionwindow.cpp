@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 namespace OV2::test {
 namespace {
@@ -162,6 +163,44 @@ TEST_P(ProjectionWindows, EscapeClosesEveryWindowAndF11SwitchesFullscreenAndBack
     QTest::keyRelease(window(first)->glBackend(), Qt::Key_A);
     QTest::qWait(50);
     EXPECT_EQ(recreated.count(), 0);
+}
+
+// An output the program opens by itself goes full screen on its screen,
+// unless the main window is there: then it is a centred window beside it,
+// which leaves the keyboard to the window that has it. Shown already, it
+// stays as it is.
+TEST_P(ProjectionWindows, AnOutputOpenedByItselfLeavesTheMainWindowsScreenUncovered)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    // Where the operator works: a window with the keyboard.
+    QWindow desk;
+    desk.setGeometry(QRect(0, 0, 400, 300));
+    desk.show();
+    desk.requestActivate();
+    ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == &desk; }));
+    for (const bool mainWindowThere : {true, false}) {
+        SCOPED_TRACE(mainWindowThere ? "the main window's screen" : "another screen");
+        ProjectionManager::Hooks hooks;
+        hooks.screenHoldsMainWindow = [&](QScreen* s) { return mainWindowThere && s == screen; };
+        projections->setHooks(hooks);
+        const ProjectionID id = projections->createProjection(0);
+        projections->showWindowProjectionOnScreen(id, screen);
+        ProjectionWindow* w = window(id);
+        ASSERT_TRUE(w && w->isOutputVisible());
+        ASSERT_TRUE(waitReady(w));
+        ASSERT_TRUE(spinUntil([&] { return w->glBackend()->isExposed(); }));
+        EXPECT_EQ(w->isFullscreen(), !mainWindowThere);
+        EXPECT_EQ(w->backend()->geometry(),
+                  mainWindowThere ? ProjectionWindowBase::centredHalfOf(screen->geometry()) : screen->geometry());
+        if (mainWindowThere) {
+            EXPECT_TRUE(w->isShownAside());
+            // Its first exposure is past: the keyboard stayed where it was.
+            EXPECT_EQ(QGuiApplication::focusWindow(), &desk);
+        }
+        projections->showWindowProjectionOnScreen(id, screen);
+        EXPECT_EQ(window(id), w) << "an output shown there is left as it is";
+        projections->closeProjection(id);
+    }
 }
 
 TEST_P(ProjectionWindows, ClosingAWindowRecreatesItHiddenUnderItsIdentifier)

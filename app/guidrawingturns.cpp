@@ -1,0 +1,107 @@
+#include "app/guidrawingturns.h"
+
+#include "src/core/glworker.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QQuickWidget>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace OV2 {
+
+namespace {
+
+// How often a waiting window looks whether the frame is done.
+constexpr int RetryMs = 8;
+// Drawing behind a frame ends no sooner than drawing after it, and holds the
+// GUI thread meanwhile: a window waits for the frame however long it takes,
+// up to this, past which a frame that never ends no longer keeps the
+// windows from drawing.
+constexpr qint64 LongestWaitMs = 2000;
+
+enum class Drawing { None, Now, CanWait };
+
+bool isOpenGLWindow(QWindow* window)
+{
+    return window && window->surfaceType() == QSurface::OpenGLSurface;
+}
+
+// Qt composes a top-level widget with OpenGL once it holds a GL view (an
+// OpenGL widget or a QML view); it draws the others without the rasteriser
+// (every widget window is made able to hold one, whether it does or not).
+bool holdsGLView(const QObject* parent)
+{
+    for (const QObject* child : parent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        if (qobject_cast<const QOpenGLWidget*>(child) || qobject_cast<const QQuickWidget*>(child) || holdsGLView(child))
+            return true;
+    }
+    return false;
+}
+
+Drawing drawingOf(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+        if (receiver->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(receiver);
+            return widget->isWindow() && holdsGLView(widget) ? Drawing::CanWait : Drawing::None;
+        }
+        return isOpenGLWindow(qobject_cast<QWindow*>(receiver)) ? Drawing::Now : Drawing::None;
+    case QEvent::Timer:
+        // A QML view's timers: its repeating render timer comes again.
+        return qobject_cast<QQuickWidget*>(receiver) ? Drawing::CanWait : Drawing::None;
+    case QEvent::Expose:
+        return isOpenGLWindow(qobject_cast<QWindow*>(receiver)) ? Drawing::Now : Drawing::None;
+    default:
+        return Drawing::None;
+    }
+}
+
+// Since when the GUI's drawing has waited for frames; invalid while none waits.
+QElapsedTimer& waitingSince()
+{
+    static QElapsedTimer since;
+    return since;
+}
+
+bool waitsForFrame()
+{
+    if (!GLWorker::isFrameRendering())
+        return false;
+    QElapsedTimer& since = waitingSince();
+    if (!since.isValid())
+        since.start();
+    return since.elapsed() < LongestWaitMs;
+}
+
+} // namespace
+
+GuiDrawingTurn guiDrawingTurn(QObject* receiver, QEvent* event)
+{
+    const Drawing drawing = drawingOf(receiver, event);
+    if (drawing == Drawing::None)
+        return GuiDrawingTurn::Deliver;
+    if (drawing == Drawing::CanWait && waitsForFrame()) {
+        GLWorker::expectGuiDrawing();
+        if (event->type() == QEvent::UpdateRequest) {
+            // The widget's pending update stays marked sent: this request
+            // is the one that draws it, later.
+            QTimer::singleShot(RetryMs, receiver, [target = QPointer<QObject>(receiver)] {
+                if (target)
+                    QCoreApplication::postEvent(target, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            });
+        }
+        return GuiDrawingTurn::Later;
+    }
+    waitingSince().invalidate();
+    return GuiDrawingTurn::DeliverDrawing;
+}
+
+} // namespace OV2

@@ -1,0 +1,152 @@
+// The GUI thread's OpenGL drawing and the render thread's frames take turns
+// on the software rasteriser, through the application object's event
+// delivery: while a frame renders, a window composed with OpenGL draws after
+// it, a window drawn without OpenGL at once, and the frame that falls due
+// meanwhile waits for the window's drawing. Runs with its own OV_Orvane and
+// a render thread whose frame lasts until the test lets it end.
+
+#include "app/Help/ov_orvane.h"
+#include "app/qmlregistration.h"
+#include "src/core/base/gldriverpin.h"
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+#include "src/core/renderdevice.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+using OV2::GLManager;
+using OV2::GLWorker;
+using OV2::test::spinUntil;
+
+namespace {
+
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The frames: each waits, inside the frame, until it may end.
+std::atomic<bool> g_frameMayEnd{true};
+std::atomic<int> g_framesStarted{0};
+std::atomic<std::int64_t> g_lastFrameStart{0};
+
+class CountingGLView : public QOpenGLWidget
+{
+public:
+    std::atomic<int> paints{0};
+    std::int64_t lastPaint = 0;
+
+protected:
+    void paintGL() override
+    {
+        ++paints;
+        lastPaint = steadyMs();
+    }
+};
+
+class CountingPlainWindow : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+class GuiDrawingTurns : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousSteps = GLWorker::renderSteps();
+        GLWorker::RenderSteps steps;
+        steps.renderScenes = [](GLManager&) {
+            g_lastFrameStart = steadyMs();
+            ++g_framesStarted;
+            QElapsedTimer waited;
+            waited.start();
+            while (!g_frameMayEnd.load() && waited.elapsed() < 20000)
+                QThread::msleep(1);
+        };
+        GLWorker::setRenderSteps(steps);
+        manager = std::make_unique<GLManager>();
+        std::atomic<bool> done{false};
+        ASSERT_TRUE(manager->initializeGL([&] { done = true; }));
+        ASSERT_TRUE(spinUntil([&] { return done.load(); }));
+        if (!OV2::isSoftwareRenderer(OV2::renderDevice()))
+            GTEST_SKIP() << "the frames and the GUI take turns on a software rasteriser only";
+    }
+    void TearDown() override
+    {
+        g_frameMayEnd = true;
+        manager.reset();
+        GLWorker::setRenderSteps(m_previousSteps);
+    }
+
+    GLWorker::RenderSteps m_previousSteps;
+    std::unique_ptr<GLManager> manager;
+};
+
+} // namespace
+
+TEST_F(GuiDrawingTurns, AWindowComposedWithOpenGLDrawsAfterTheFrameAndTheNextFrameAfterIt)
+{
+    QWidget glWindow;
+    auto* view = new CountingGLView;
+    auto* layout = new QVBoxLayout(&glWindow);
+    layout->addWidget(view);
+    glWindow.setGeometry(0, 0, 320, 240);
+    glWindow.show();
+    CountingPlainWindow plain;
+    plain.setGeometry(400, 0, 200, 150);
+    plain.show();
+    ASSERT_TRUE(spinUntil([&] { return view->paints.load() > 0 && plain.paints > 0; }));
+
+    g_frameMayEnd = false;
+    manager->setRenderingEnabled(true);
+    manager->worker()->requestFrame();
+    ASSERT_TRUE(spinUntil([&] { return GLWorker::isFrameRendering(); }));
+    const int framesBefore = g_framesStarted.load();
+    const int glPaints = view->paints.load();
+    const int plainPaints = plain.paints;
+    view->update();
+    plain.update();
+    // Drawn without the rasteriser: at once, the GUI thread free.
+    EXPECT_TRUE(spinUntil([&] { return plain.paints > plainPaints; }));
+    EXPECT_FALSE(spinUntil([&] { return view->paints.load() > glPaints; }, 300))
+        << "the window composed with OpenGL drew while the frame rendered";
+    // A frame asked for now falls due once this one ends.
+    manager->worker()->requestFrame();
+
+    g_frameMayEnd = true;
+    ASSERT_TRUE(spinUntil([&] { return view->paints.load() > glPaints; })) << "the window did not draw after the frame";
+    ASSERT_TRUE(spinUntil([&] { return g_framesStarted.load() > framesBefore; }));
+    EXPECT_GE(g_lastFrameStart.load(), view->lastPaint) << "the next frame began before the window drew";
+    manager->setRenderingEnabled(false);
+}
+
+int main(int argc, char** argv)
+{
+    OV2::pinGlDriverForLeakCheck();
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    OV2::registerMetaTypes();
+    OV_Orvane app(argc, argv);
+    app.connectInternalSignals();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
