@@ -123,6 +123,10 @@ SOURCES_THIRD_TILE_SET_FROM_TOP_RIGHT = (202, 183)
 TIMELINE_SECONDS = 4
 CUES_MS = (500, 2000)
 TIMELINE_RULER_ABOVE_SCROLL_BAR = 12
+TIMELINE_STRIP_HEIGHT = 100     # the ruler's strip above the scroll bar
+# The current tab of the sequencer draws its name and underline in the
+# accent colour: this many pixels of it at least.
+TAB_CURRENT_ACCENT_AT_LEAST = 60
 # The video export dialog ("Export as video...", 360x240): its "Start
 # Rendering", as fractions of the dialog.
 EXPORT_START_AT = (0.5, 0.85)
@@ -130,15 +134,19 @@ EXPORT_FRAME_RATE = 30
 EXPORT_TIMEOUT = 600.0
 EXPORT_PAST_CUE_MS = 1000     # past the cue's transition
 # The differences between the saves before and after undoing or redoing
-# every edit that come from edits which are not undone yet, by the element
-# path they start with, and why.
+# every edit that come from edits which are not undone or redone yet: a
+# pattern of the difference's line (xml_differences), and why.
 KNOWN_NOT_UNDONE = (
-    ("Orvane2-project-file/sources/source", "adding a source is no undo step (removing one is)"),
+    (r"^Orvane2-project-file/sources/source: \d+ != \d+ elements$",
+     "adding a source is no undo step (removing one is)"),
 )
 DROPPED_CLIP_NOT_REDONE = "the clip dropped on the player is not attached to it again"
 KNOWN_NOT_REDONE = (
-    ("Orvane2-project-file/sequences/sequence[1]/group/groupObjects/groupObject[2]/mediaID", DROPPED_CLIP_NOT_REDONE),
-    ("Orvane2-project-file/sources/source[2]/connectedPlayers", DROPPED_CLIP_NOT_REDONE),
+    (r"/groupObjects/groupObject(\[\d+\])?/mediaID: '\d+' != '0'$", DROPPED_CLIP_NOT_REDONE),
+    (r"^Orvane2-project-file/sources/source\[\d+\]/connectedPlayers/connectedPlayer: \d+ != \d+ elements$",
+     DROPPED_CLIP_NOT_REDONE),
+    (r"^Orvane2-project-file/sources/source\[\d+\]/connectedPlayers/connectedPlayer\[\d+\]/sceneID: ",
+     DROPPED_CLIP_NOT_REDONE),
 )
 # The Edit menu's entries draw their text this bright when enabled (a
 # disabled entry's text is at most #808080 on the menu's #434343).
@@ -915,8 +923,8 @@ class Show:
 
     def compare(self, what, expected, actual, known=()):
         """Lists where two saves differ but for the time-dependent fields;
-        a difference no entry of known (element paths' beginnings) names is
-        a gap the run fails on at its end."""
+        a difference no pattern of known matches is a gap the run fails on
+        at its end."""
         differences = xml_differences(expected, actual, ignore=self.time_fields, limit=40)
         if not differences:
             print("%s: the saved project is the same%s" % (
@@ -924,7 +932,7 @@ class Show:
             return
         print("%s: the saved project differs (%d bytes, expected %d):" % (what, len(actual), len(expected)))
         for difference in differences:
-            reason = next((why for start, why in known if difference.startswith(start)), None)
+            reason = next((why for pattern, why in known if re.search(pattern, difference)), None)
             print("    %s%s" % (difference, "  (known: %s)" % reason if reason else ""))
             if reason is None:
                 self.gaps.append("%s: %s" % (what, difference))
@@ -998,8 +1006,12 @@ class Show:
         log = self.home.log()[self.log_start:]
         if "Project loading error" in log:
             raise Failure("the show did not load whole: " + log[log.find("Project loading error"):][:300])
-        # Loaded: its sequences are in the sequencer.
-        self.stable_grab(self.sequencer_cells()[2])
+        # Loaded: the third cell holds a sequence, not the "+" of an empty
+        # cell (the sixth).
+        cells = self.sequencer_cells(6)
+        self.rest_on_sequencer()
+        wait_until(lambda: self.stable_grab(cells[2]) != self.stable_grab(cells[5]), 30,
+                   "the reopened show's sequences in the sequencer", alive=self.app.alive)
         self.compare("reopened", opened, self.save("reopened"))
         # The first sequence edited, as in the first run.
         self.edit_cell(0)
@@ -1044,11 +1056,12 @@ class Show:
                    alive=self.app.alive)
         print("OSC /sequences/blackout blacked out the output, /sequences/edited/play brought it back", flush=True)
 
-    def sequencer_cells(self):
-        """The sequencer's first three cells on the screen."""
+    def sequencer_cells(self, count=3):
+        """The sequencer's first cells of its first row on the screen."""
         first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
                          for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
-        return [first, second, xdisplay.Geometry(2 * second.x - first.x, second.y, second.width, second.height)]
+        return [xdisplay.Geometry(first.x + i * (second.x - first.x), first.y, first.width, first.height)
+                for i in range(count)]
 
     def rest_on_sequencer(self):
         """The pointer on an empty stretch of the sequencer's header, where
@@ -1222,19 +1235,25 @@ class Show:
         # above it.
         ruler = next(n for n in part.find(role="scroll bar") if n.extents[2] > n.extents[3])
         self.edit_cell(0)
-        self.click(self.tab_point(tab))
+        self.show_tab(tab)
+        # The ruler's marks follow the length once the timeline has taken it.
+        x, y = self.from_tree(ruler.extents)
+        marks = xdisplay.Geometry(x, y - TIMELINE_STRIP_HEIGHT, ruler.extents[2], TIMELINE_STRIP_HEIGHT)
+        before = self.stable_grab(marks)
         self.click(self.tab_point(length))
         self.key("End")
         for _ in range(8):
             self.key("BackSpace")
         self.x.type_text(str(TIMELINE_SECONDS))
         self.key("Return")
+        wait_until(lambda: self.stable_grab(marks) != before, 10, "the ruler to show the timeline's new length",
+                   alive=self.app.alive)
         made = []
         for cell, at in zip((0, 2), CUES_MS):
             if cell:
-                self.click(self.tab_point(grid))
+                self.show_tab(grid)
                 self.edit_cell(cell)
-                self.click(self.tab_point(tab))
+                self.show_tab(tab)
             x, y = self.from_tree(ruler.extents)
             x += ruler.extents[2] * at // (TIMELINE_SECONDS * 1000)
             y -= TIMELINE_RULER_ABOVE_SCROLL_BAR
@@ -1246,7 +1265,7 @@ class Show:
                        10, "the timeline's playhead at %d ms" % at, alive=self.app.alive)
             self.click(self.tab_point(add))
             made.append(cell)
-        self.click(self.tab_point(grid))
+        self.show_tab(grid)
         self.edit_cell(0)
         saved = self.save("cues")
         duration, cues = timeline_of(saved)
@@ -1261,6 +1280,16 @@ class Show:
     def tab_point(self, node):
         x, y = self.from_tree(node.extents)
         return x + node.extents[2] // 2, y + node.extents[3] // 2
+
+    def show_tab(self, node):
+        """Clicks a tab of the sequencer and waits until it is drawn as the
+        current one (in the accent colour), its page with it."""
+        x, y = self.from_tree(node.extents)
+        box = xdisplay.Geometry(x, y, node.extents[2], node.extents[3])
+        self.click(self.tab_point(node))
+        self.rest_on_sequencer()
+        wait_until(lambda: accent_pixels(self.stable_grab(box)) > TAB_CURRENT_ACCENT_AT_LEAST, 10,
+                   "the sequencer's %s tab to show" % node.name, alive=self.app.alive)
 
     def export_video(self):
         """File > "Export As Video..." opens its dialog; with the timeline's
