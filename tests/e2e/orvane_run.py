@@ -131,8 +131,11 @@ class Program:
     def alive(self):
         return self.process.poll() is None
 
-    def wait_for_log(self, text, timeout):
-        return wait_until(lambda: text in self.home.log(), timeout, "the log line %r" % text, alive=self.alive)
+    def wait_for_log(self, text, timeout, since=0):
+        """Waits for text in the log past its first `since` characters (the
+        sessions before this one)."""
+        return wait_until(lambda: text in self.home.log()[since:], timeout, "the log line %r" % text,
+                          alive=self.alive)
 
     def cpu_seconds(self):
         """User and system time of every thread so far."""

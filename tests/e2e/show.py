@@ -1,9 +1,34 @@
 #!/usr/bin/env python3
-"""A show played on the real Orvane executable in its default (multi-threaded)
-mode, through real X input on a private Xvfb server of two screens: shapes
-drawn with the canvas keys, a look from the Tools menu's presets, a video clip added
-through the sources panel, a full-screen output on the second screen blacked
-out and brought back with oscsend, then the pointer hovering over the canvas and dragging a shape for the given time.
+"""A whole show made from an empty project on the real Orvane executable in
+its default (multi-threaded) mode, through real X input on a private Xvfb
+server of two screens, each step timed and printed:
+
+- the empty project saved through File > Save ("Save Project As...");
+- shapes drawn with the canvas keys, a look from the Tools menu's presets, a
+  video clip added through the sources panel and played on a player, a
+  shader source added from the sources panel with one of its inputs changed
+  in its settings, a full-screen output on the second screen blacked out and
+  brought back with oscsend, two more sequences from the sequencer's "+" and
+  a cell's "Duplicate", a shape with a look of its own in the second one;
+- a transition chosen from the shader library (Tools > Playback > "Sequence
+  Transition...") and two play cues made in the sequencer's timeline; a step
+  whose menu entry or panel this build does not have prints "not available
+  in this build" and is skipped, one whose entry is there must work;
+- the project saved twice (the fields that differ between two saves of the
+  same project are the time-dependent ones), every edit undone with Ctrl+Z
+  until the Edit menu's Undo is disabled (the saved project must then be the
+  empty one saved at the start), and redone with Ctrl+Y (the saved project
+  must be the show again); the edits that do not come back are listed;
+- SIGTERM, the program started again, File > Open Recent: the reopened
+  project saves to the same bytes but for the time-dependent fields;
+- File > "Export As Video...": ffprobe reads the file's frame count, and a
+  frame past the second cue shows the second sequence;
+- then the pointer hovering over the canvas and dragging a shape for the
+  given time, and 64 animated shapes.
+
+The menus' entries are found by their texts, in the accessible tree of a
+first, short run of the program (AT-SPI on a private bus, tests/e2e/accessible.py);
+the runs that are measured have no accessibility.
 
 Every second a _NET_WM_PING goes to the main window: once the start-up has
 settled (SETTLED_AFTER), the GUI thread must answer each within 250 ms, or the
@@ -11,7 +36,7 @@ run fails with the late answers listed; while a step opens a dialog for the
 first time (which builds that window's GL context, scene graph and shaders on
 the GUI thread, as the main window's first showing does) it has a second (--trace-late takes the GUI thread's
 stack at each late ping instead). A ping unanswered for several seconds is a
-freeze: the run stops with a backtrace of every thread. SIGTERM must end the
+freeze: the run stops with a backtrace of every thread. SIGTERM must end each
 run with exit code 0 and "Exit success ! :)" in the log, and the log must
 report no lock-order inversion (ORVANE_LOCK_ORDER_CHECK=1). The machine's
 load is part of what is measured: the test command runs it alone.
@@ -29,6 +54,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -38,6 +64,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from orvane_run import Failure, Home, OwnDisplay, Program, wait_until  # noqa: E402
+import accessible  # noqa: E402
 import xdisplay  # noqa: E402
 
 ANSWER_WITHIN = 0.25   # seconds the GUI thread has to answer a ping
@@ -64,22 +91,66 @@ REST_CPU_AT_MOST = 100
 MEASURE_SECONDS = 10.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
-# style and font). The menu bar's titles, from the window's left edge:
-MENU_TITLE_X = {"File": 20, "Controls": 112, "Output": 176, "Help": 273, "Tools": 319}
-MENU_BAR_Y = 10
+# style and font). The menus' titles and entries are found by their texts in
+# the accessible tree; the menus that the program makes when they open are
+# not in it:
+PRESETS_RESET_Y = 8             # "Reset values (Default OV)" of the group effects presets menu, from its top
+PRESETS_RANDOMIZE_Y = 27        # its "Randomize values", past a separator
+RECENT_FIRST_Y = 12             # the first project of File > Open Recent, from the menu's top
 # The eye of the first group's row in the left panel's layers list.
 LAYERS_GROUP_EYE = (198, 108)
-# A menu's entries, from the menu's top: the first centre, then one a row
-# (a separator takes 2 px more).
-MENU_FIRST_ENTRY_Y = 12
-MENU_ROW = 25
-TOOLS_PRESETS_Y = 191      # the "Presets" submenu of Tools, below the controllers' rows
-PRESETS_GROUP_EFFECTS = 2       # "Group Effects Presets..." opens a menu at the pointer
-PRESETS_RESET_Y = 8             # its "Reset values (Default OV)", from the menu's top
-PRESETS_RANDOMIZE_Y = 27        # its "Randomize values", past a separator
-OUTPUT_FULLSCREEN_Y = 37   # "Fullscreen", below the "Display" header
-FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
+SOURCES_ADD_SHADER_AT = 0.18        # "Shader", the second
+# The shader library dialog ("Shaders", 635x500): the first and second tiles
+# of its Library page (the second the generative "Rings", which has an
+# "Invert" input) and its "Open" button, from the dialog's top-left corner.
+LIBRARY_FIRST_TILE = (79, 84)
+LIBRARY_SECOND_TILE = (221, 84)
+LIBRARY_OPEN = (587, 479)
+# The shader source's "Invert" checkbox in its settings beside the canvas,
+# from the window's top-right corner.
+SHADER_INVERT_FROM_TOP_RIGHT = (565, 356)
+# The second sequence's circle, as fractions of the main window (right of the
+# first sequence's shapes, inside the canvas).
+SECOND_SEQUENCE_SHAPE_AT = (0.60, 0.31)
+# The sources panel's third tile (the shader source, after the clip added
+# through the panel and the clip dropped on the player): its thumbnail's
+# box and its "Set", from the window's top-right corner.
+SOURCES_THIRD_TILE_BOX_FROM_TOP_RIGHT = (220, 112, 60, 40)
+SOURCES_THIRD_TILE_SET_FROM_TOP_RIGHT = (202, 183)
+# The timeline made in the sequencer's "Timeline" tab: its length, its two
+# cues, and how far above the timeline's scroll bar its ruler is pressed.
+TIMELINE_SECONDS = 4
+CUES_MS = (500, 2000)
+TIMELINE_RULER_ABOVE_SCROLL_BAR = 12
+TIMELINE_STRIP_HEIGHT = 100     # the ruler's strip above the scroll bar
+# The current tab of the sequencer draws its name and underline in the
+# accent colour: this many pixels of it at least.
+TAB_CURRENT_ACCENT_AT_LEAST = 60
+# The video export dialog ("Export as video...", 360x240): its "Start
+# Rendering", as fractions of the dialog.
+EXPORT_START_AT = (0.5, 0.85)
+EXPORT_FRAME_RATE = 30
+EXPORT_TIMEOUT = 600.0
+EXPORT_PAST_CUE_MS = 1000     # past the cue's transition
+# The differences between the saves before and after undoing or redoing
+# every edit that come from edits which are not undone or redone yet: a
+# pattern of the difference's line (xml_differences), and why.
+KNOWN_NOT_UNDONE = (
+    (r"^Orvane2-project-file/sources/source: \d+ != \d+ elements$",
+     "adding a source is no undo step (removing one is)"),
+)
+DROPPED_CLIP_NOT_REDONE = "the clip dropped on the player is not attached to it again"
+KNOWN_NOT_REDONE = (
+    (r"/groupObjects/groupObject(\[\d+\])?/mediaID: '\d+' != '0'$", DROPPED_CLIP_NOT_REDONE),
+    (r"^Orvane2-project-file/sources/source\[\d+\]/connectedPlayers/connectedPlayer: \d+ != \d+ elements$",
+     DROPPED_CLIP_NOT_REDONE),
+    (r"^Orvane2-project-file/sources/source\[\d+\]/connectedPlayers/connectedPlayer\[\d+\]/sceneID: ",
+     DROPPED_CLIP_NOT_REDONE),
+)
+# The Edit menu's entries draw their text this bright when enabled (a
+# disabled entry's text is at most #808080 on the menu's #434343).
+ENABLED_TEXT_AT_LEAST = 0xc0
 # The canvas's zoom field (a float spin box) in the zoom bar over the canvas.
 ZOOM_FIELD_AT = (900, 35)
 # The right dock's buttons, from the window's top-right corner: "Effects",
@@ -122,12 +193,7 @@ ROTATION_PATH_FROM_TOP_RIGHT = (337, 244)          # the title of the Rotation t
 ROTATION_AXIS_Y_FROM_TOP_RIGHT = (189, 275)        # the Y axis toggle, the Path section unfolded
 ROTATION_AXES_FROM_TOP_RIGHT = (282, 263, 170, 25)  # the row of the three axis toggles
 
-CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
-HELP_CHECK_FOR_UPDATES_Y = 216    # "Check for Updates...", under two headers and two separators
-# "Controls Settings..." and "Edit MIDI Assignments" of the Controls menu.
-CONTROLLERS_CONTROLS_Y = 191
-CONTROLLERS_EDIT_MIDI_Y = 114
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
 BLACK_AT_MOST = 16    # the brightest channel value of a blacked-out output
 
@@ -177,9 +243,11 @@ def prepare_controller_settings(home):
 
 
 def grab(display, geometry):
-    """The pixels of a part of the screen, as raw RGB bytes."""
+    """The pixels of a part of the screen, as raw RGB bytes, without the
+    pointer (which would tell a grab from another by where it rests)."""
     return subprocess.run(
-        ["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", "%dx%d" % (geometry.width, geometry.height),
+        ["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0",
+         "-video_size", "%dx%d" % (geometry.width, geometry.height),
          "-i", "%s+%d,%d" % (display, geometry.x, geometry.y), "-frames:v", "1", "-f", "rawvideo",
          "-pix_fmt", "rgb24", "-"], stdout=subprocess.PIPE, check=True).stdout
 
@@ -268,6 +336,75 @@ class Watch(threading.Thread):
         self._probe.close()
 
 
+class NotAvailable(Exception):
+    """A step whose menu entry or panel this build does not have."""
+
+
+def xml_differences(first, second, ignore=(), limit=12):
+    """Where two project files differ, as element paths ("a/b[2]/c: 1 != 2"),
+    the elements whose paths end with a name of ignore left out."""
+    import xml.etree.ElementTree as ElementTree
+    found = []
+
+    def walk(a, b, path):
+        if len(found) > limit:
+            return
+        if a.tag in ignore:
+            return
+        if (a.text or "").strip() != (b.text or "").strip():
+            found.append("%s: %r != %r" % (path, (a.text or "").strip()[:60], (b.text or "").strip()[:60]))
+        tags = []
+        for child in list(a) + list(b):
+            if child.tag not in tags:
+                tags.append(child.tag)
+        for tag in tags:
+            ours, theirs = a.findall(tag), b.findall(tag)
+            for i in range(min(len(ours), len(theirs))):
+                walk(ours[i], theirs[i], "%s/%s%s" % (path, tag, "[%d]" % (i + 1) if len(ours) > 1 else ""))
+            if len(ours) != len(theirs) and tag not in ignore:
+                found.append("%s/%s: %d != %d elements" % (path, tag, len(ours), len(theirs)))
+
+    try:
+        left, right = ElementTree.fromstring(first), ElementTree.fromstring(second)
+    except ElementTree.ParseError as error:
+        return ["not XML: %s" % error]
+    walk(left, right, left.tag)
+    return found[:limit]
+
+
+def timeline_of(project):
+    """The length (ms) of a saved project's timeline and its play cues of a
+    sequence, [(timestamp ms, the played sequence's id)] in time order."""
+    import xml.etree.ElementTree as ElementTree
+    timeline = ElementTree.fromstring(project).find(".//timelineSettings")
+    if timeline is None:
+        raise Failure("the saved project has no timeline")
+    cues = [(int(cue.findtext("timestamp", "0")), cue.findtext("playedSequenceId", "0"))
+            for cue in timeline.iter("cue")
+            if cue.findtext("actionType") == "0" and cue.findtext("playedSequenceId", "0") != "0"]
+    return int(timeline.findtext("duration", "0")), sorted(cues)
+
+
+def accent_pixels(pixels):
+    """How many pixels of RGB bytes are of the accent colour (the edited
+    sequence's frame, the playhead)."""
+    return sum(1 for i in range(0, len(pixels), 3)
+               if pixels[i] > 0xc0 and 0x60 < pixels[i + 1] < 0xd0 and pixels[i + 2] < 0x60)
+
+
+def small_picture(path, at=None):
+    """A picture (or a video's frame at `at` seconds) as 64x36 grey bytes."""
+    seek = ["-ss", "%.3f" % at] if at is not None else []
+    return subprocess.run(["ffmpeg", "-loglevel", "error"] + seek + ["-i", path, "-frames:v", "1", "-vf",
+                           "scale=64:36,format=gray", "-f", "rawvideo", "-"],
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+def difference(first, second):
+    """The mean difference of two grey pictures of one size, 0 to 255."""
+    return sum(abs(a - b) for a, b in zip(first, second)) / max(1, min(len(first), len(second)))
+
+
 class Show:
     def __init__(self, args):
         self.args = args
@@ -277,8 +414,28 @@ class Show:
         self.home = None
         self.app = None
         self.watch = None
+        self.runs = []          # (name, watch, benchmark folder) of every measured run
+        self.steps = []         # (run, step, seconds, "done" or why it was skipped)
+        self.saved = {}         # the project file's bytes, by the moment it was saved
+        self.gaps = []          # what did not come back after undo, redo or a reopening
+        self.pictures = {}      # the snapshot of each sequence, by the sequence's cell
+        self.cues = []          # (timestamp ms, cell) of the play cues made in the timeline
+        self.log_start = 0
+        self.time_fields = []   # the project file's elements that differ between two saves in a row
 
     # ---- set-up
+
+    def environment(self, home, extra=None):
+        env = home.environment(dict({
+            "DISPLAY": self.display_name,
+            "ORVANE_NO_MODAL_DIALOGS": "1",
+            "ORVANE_LOCK_ORDER_CHECK": "1",
+            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
+            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
+            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
+        }, **(extra or {})))
+        env.pop("QT_QPA_PLATFORM", None)
+        return env
 
     def start(self):
         self.display = OwnDisplay(screens=["1920x1080x24", "1280x720x24"]) if self.args.own_display else None
@@ -286,35 +443,91 @@ class Show:
         if not name:
             raise Failure("no X display: give --own-display or set DISPLAY")
         self.display_name = name
+        self.x = xdisplay.XDisplay(name)
         self.home = Home(keep=self.args.keep_home)
         self.osc_port = prepare_controller_settings(self.home)
         self.clip = self.home.file("clip.mp4")
         subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=4",
                         "-c:v", "libx264", "-pix_fmt", "yuv420p", self.clip], check=True)
-        self.benchmark_dir = self.home.file("benchmark")
-        env = self.home.environment({
-            "DISPLAY": name,
-            "ORVANE_NO_MODAL_DIALOGS": "1",
-            "ORVANE_LOCK_ORDER_CHECK": "1",
-            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
-            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
-            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
-        })
-        env.pop("QT_QPA_PLATFORM", None)
-        self.x = xdisplay.XDisplay(name)
-        self.app = Program(self.args.orvane, ["--benchmark=" + self.benchmark_dir], self.home, env)
-        self.app.wait_for_log("Start-up finished", START_TIMEOUT)
-        window = wait_until(self.main_window, START_TIMEOUT, "the main window to be mapped", alive=self.app.alive)
+        self.folder = self.home.file("show")
+        self.project = os.path.join(self.folder, "show.ov")
+        self.read_accessible_tree()
+        self.start_program("first run")
+
+    def read_accessible_tree(self):
+        """A first run of the program, of a home of its own, with its
+        accessible tree on a private bus: the menus' titles and entries and
+        the widgets' names, read once; then it ends, and the bus with it,
+        before the measured runs start."""
+        began = time.monotonic()
+        home = Home()
+        bus = None
+        program = None
+        try:
+            bus = accessible.Bus(self.x, folder=home.path)
+            program = Program(self.args.orvane, [], home, self.environment(home, bus.environment()))
+            program.wait_for_log("Start-up finished", START_TIMEOUT)
+            window = wait_until(lambda: self.main_window(program), START_TIMEOUT, "the first run's main window",
+                                alive=program.alive)
+            self.tree = bus.tree(program.pid, START_TIMEOUT)
+            self.timeline_nodes = self.read_timeline(bus, program)
+        except accessible.BusError as error:
+            raise Failure("the accessible tree could not be read: %s" % error)
+        finally:
+            if program is not None:
+                program.terminate(QUIT_TIMEOUT)
+                program.kill()
+            if bus is not None:
+                bus.close()
+            home.close()
+        bars = self.tree.find(role="menu bar")
+        if not bars:
+            raise Failure("the accessible tree has no menu bar")
+        self.menu_bar = bars[0]
+        # The tree's places are the first run's screen's: the measured runs'
+        # main windows are where it was.
+        self.tree_origin = (window[2].x, window[2].y)
+        print("accessible tree read in %.1f s: %d menu titles, %d objects"
+              % (time.monotonic() - began, len(self.menu_bar.children), sum(1 for _ in self.tree.walk())),
+              flush=True)
+
+    def read_timeline(self, bus, program):
+        """The sequencer's part of the tree with its "Timeline" tab shown
+        (its controls are not there while the tab is hidden), or None
+        without the tab."""
+        tab = self.timeline_tab()
+        if tab is None:
+            return None
+        sequencer = self.tree.holding(tab)
+        self.x.click(tab.extents[0] + tab.extents[2] // 2, tab.extents[1] + tab.extents[3] // 2)
+
+        def shown():
+            part = bus.read(sequencer)
+            return part if part.find(name="+ Cue") else None
+        return wait_until(shown, 20, "the first run's timeline controls", alive=program.alive)
+
+    def start_program(self, name):
+        """Starts the program, waits for its main window and starts the probe."""
+        self.log_start = len(self.home.log())
+        benchmarks = self.home.file("benchmark-" + name.replace(" ", "-"))
+        self.app = Program(self.args.orvane, ["--benchmark=" + benchmarks], self.home,
+                           self.environment(self.home))
+        self.app.wait_for_log("Start-up finished", START_TIMEOUT, since=self.log_start)
+        window = wait_until(lambda: self.main_window(self.app), START_TIMEOUT, "the main window to be mapped",
+                            alive=self.app.alive)
         self.window, self.where = window[0], window[2]
         self.t0 = time.monotonic()
-        self.watch = Watch(self.window, name, self.app.gui_stack if self.args.trace_late else None)
+        self.watch = Watch(self.window, self.display_name, self.app.gui_stack if self.args.trace_late else None)
+        # The steps that wait for menus and windows are not traced.
+        self.watch.tracing(False)
         self.watch.start()
+        self.runs.append((name, self.watch, benchmarks))
         # The steps below wait on the GUI thread with pings of their own.
-        self.settler = xdisplay.PingProbe(self.window, name, first_serial=1 << 24)
-        print("main window %s, probe started" % self.where, flush=True)
+        self.settler = xdisplay.PingProbe(self.window, self.display_name, first_serial=1 << 24)
+        print("%s: main window %s, probe started" % (name, self.where), flush=True)
 
-    def main_window(self):
-        for window in self.x.windows_of(self.app.pid):
+    def main_window(self, program):
+        for window in self.x.windows_of(program.pid):
             if window[3] == 0 and window[1].startswith("Orvane") and window[2].width >= 800:
                 return window
         return None
@@ -392,15 +605,66 @@ class Show:
         self.x.key(keys)
         self.settle()
 
-    def open_menu(self, title):
-        """Clicks a title of the menu bar; returns its menu's geometry."""
-        before = self.popups()
-        self.x.click(self.where.x + MENU_TITLE_X[title], self.where.y + MENU_BAR_Y)
-        return self.only_popup(self.wait_popups_change(before, "the %s menu to open" % title))
+    def from_tree(self, extents):
+        """A place of the accessible tree's screen, on this run's."""
+        return (self.where.x + extents[0] - self.tree_origin[0], self.where.y + extents[1] - self.tree_origin[1])
 
-    def entry(self, menu, row=None, y=None):
-        """The centre of a menu's entry, by row or by its height in the menu."""
-        return (menu.x + menu.width // 2, menu.y + (y if y is not None else MENU_FIRST_ENTRY_Y + row * MENU_ROW))
+    def title_point(self, title):
+        """The centre of a title of the menu bar."""
+        node = next((n for n in self.menu_bar.children if n.name == title), None)
+        if node is None:
+            raise Failure("the menu bar has no %r" % title)
+        x, y = self.from_tree(node.extents)
+        return x + node.extents[2] // 2, y + node.extents[3] // 2
+
+    def menu_bar_point(self, x):
+        """A point of the menu bar, x from the window's left edge."""
+        return self.where.x + x, self.title_point(self.menu_bar.children[0].name)[1]
+
+    def has_entry(self, *path):
+        return self.tree.menu(*path) is not None
+
+    def open_menu(self, title):
+        """Clicks a title of the menu bar; returns its menu's geometry. As a
+        person does, the pointer comes to the title first; a click the
+        window took before it could open a menu (its first moments on a
+        loaded machine) is given once more."""
+        before = self.popups()
+        point = self.title_point(title)
+        self.x.move(*point)
+        self.settle()
+        self.x.click(*point)
+        try:
+            opened = self.wait_popups_change(before, "the %s menu to open" % title)
+        except Failure:
+            if self.popups() != before:
+                raise
+            self.x.click(*point)
+            opened = self.wait_popups_change(before, "the %s menu to open" % title)
+        return self.only_popup(opened)
+
+    def entry(self, menu, *path):
+        """The centre of the entry at the end of a path of texts from the
+        menu bar ("File", "Save"), in its opened menu."""
+        node = self.tree.menu(*path)
+        if node is None:
+            raise Failure("the menus have no %s" % " > ".join(path))
+        x, y, width, height = node.extents
+        return menu.x + x + width // 2, menu.y + y + height // 2
+
+    def open_submenu(self, menu, *path):
+        """Clicks the entry of an opened menu that holds a submenu; returns
+        the submenu's geometry."""
+        before = self.popups()
+        self.click(self.entry(menu, *path))
+        return self.only_popup(self.wait_popups_change(before, "the %s menu to open" % " > ".join(path)))
+
+    def choose(self, *path):
+        """Opens the menus along a path of texts and clicks its last entry."""
+        menu = self.open_menu(path[0])
+        for depth in range(2, len(path)):
+            menu = self.open_submenu(menu, *path[:depth])
+        self.click(self.entry(menu, *path))
 
     def click(self, point):
         self.x.click(*point)
@@ -531,12 +795,9 @@ class Show:
 
     def give_look(self):
         menu = self.open_menu("Tools")
+        presets = self.open_submenu(menu, "Tools", "Presets")
         before = self.popups()
-        self.click(self.entry(menu, y=TOOLS_PRESETS_Y))
-        presets = wait_until(lambda: [g for w, g in self.popups().items() if w not in before], 10,
-                             "the Presets menu", alive=self.app.alive)[0]
-        before = self.popups()
-        self.click(self.entry(presets, PRESETS_GROUP_EFFECTS))
+        self.click(self.entry(presets, "Tools", "Presets", "Group Effects Presets..."))
         opened = self.wait_popups_change(before, "the group effects presets menu")
         looks = self.only_popup(opened)
         # On the way down "Reset values (Default OV)" previews the defaults;
@@ -619,33 +880,158 @@ class Show:
                    alive=self.app.alive)
         print("the clip's settings showed dark with light texts and closed", flush=True)
 
-    def save_project(self):
-        """File > Save: the "Save Project As..." dialog takes a name typed
-        in, and the project folder with its file appears."""
-        menu = self.open_menu("File")
-        self.click(self.entry(menu, y=MENU_FIRST_ENTRY_Y + 3 * MENU_ROW + 2))  # "Save", below a separator
+    def save_empty_project(self):
+        """File > Save of the empty project, before its first edit: the
+        "Save Project As..." dialog takes a name typed in, and the project
+        folder with its file appears."""
+        self.choose("File", "Save")
         dialog = self.wait_window("Save Project As...", "the Save Project As dialog")
-        folder = self.home.file("show")
         # With no window manager the keys go to the window under the pointer
         # whenever the dialog's own focus request reached the server before
         # its window was mapped.
         self.x.move(*dialog[2].at(0.5, 0.5))
         self.settle()
         self.key("ctrl+a")
-        self.x.type_text(folder)
+        self.x.type_text(self.folder)
         self.key("Return")
-        wait_until(lambda: os.path.isfile(os.path.join(folder, "show.ov")), 20, "the saved project",
+        self.app.wait_for_log("Project saved: ", 30, since=self.log_start)
+        wait_until(lambda: os.path.isfile(self.project), 20, "the saved project", alive=self.app.alive)
+        self.keep("empty")
+        print("the empty project saved through File > Save into %s (%d bytes)"
+              % (self.folder, len(self.saved["empty"])), flush=True)
+
+    def save(self, moment):
+        """File > Save of the named project; returns the file's bytes."""
+        # A save writes a new file and renames it over the old one (the log
+        # tells a save like the one before it as a repeat).
+        def written():
+            status = os.stat(self.project)
+            return status.st_ino, status.st_mtime_ns
+        before = written()
+        self.choose("File", "Save")
+        wait_until(lambda: written() != before, 30, "File > Save to save the project (%s)" % moment,
                    alive=self.app.alive)
-        print("project saved through File > Save into %s" % folder, flush=True)
+        return self.keep(moment)
+
+    def keep(self, moment):
+        with open(self.project, "rb") as f:
+            data = f.read()
+        self.saved[moment] = data
+        # Each save kept beside it, for a look with --keep-home.
+        shutil.copyfile(self.project, self.home.file("saved-%s.ov" % moment.replace(" ", "-")))
+        return data
+
+    def compare(self, what, expected, actual, known=()):
+        """Lists where two saves differ but for the time-dependent fields;
+        a difference no pattern of known matches is a gap the run fails on
+        at its end."""
+        differences = xml_differences(expected, actual, ignore=self.time_fields, limit=40)
+        if not differences:
+            print("%s: the saved project is the same%s" % (
+                what, "" if expected == actual else " but for its time-dependent fields"), flush=True)
+            return
+        print("%s: the saved project differs (%d bytes, expected %d):" % (what, len(actual), len(expected)))
+        for difference in differences:
+            reason = next((why for pattern, why in known if re.search(pattern, difference)), None)
+            print("    %s%s" % (difference, "  (known: %s)" % reason if reason else ""))
+            if reason is None:
+                self.gaps.append("%s: %s" % (what, difference))
+        sys.stdout.flush()
+
+    def save_show(self):
+        """The show saved twice in a row, with nothing done between: the
+        fields that differ are the ones that follow the time."""
+        first = self.save("show")
+        again = self.save("show again")
+        differences = xml_differences(first, again, limit=40)
+        self.time_fields = sorted({re.sub(r"\[\d+\]$", "", d.split(":")[0].rsplit("/", 1)[-1])
+                                   for d in differences})
+        print("the show saved (%d bytes) and saved again: %s" % (
+            len(first), "the same bytes" if first == again else
+            "time-dependent fields %s" % ", ".join(self.time_fields)), flush=True)
+        for needed, what in ((b"<mappingGeoObject>", "shapes"), (b"Rings", "the shader source"),
+                             (os.path.basename(self.clip).encode(), "the clip")):
+            if needed not in first:
+                raise Failure("the saved show has no %s" % what)
+
+    def edit_entry_enabled(self, entry):
+        """Whether the Edit menu's entry is enabled: its text drawn bright."""
+        before = self.popups()
+        menu = self.open_menu("Edit")
+        x, y, width, height = self.tree.menu("Edit", entry).extents
+        row = self.stable_grab(xdisplay.Geometry(menu.x + x, menu.y + y, width, height))
+        enabled = any(min(row[i:i + 3]) >= ENABLED_TEXT_AT_LEAST for i in range(0, len(row), 3))
+        self.key("Escape")
+        wait_until(lambda: self.popups() == before, 10, "the Edit menu to close", alive=self.app.alive)
+        return enabled
+
+    def replay(self, keys, entry, at_most=250):
+        """Presses keys over the canvas until the Edit menu's entry is
+        disabled; returns how many times."""
+        count = 0
+        while self.edit_entry_enabled(entry):
+            if count >= at_most:
+                raise Failure("the Edit menu's %s still enabled after %d times %s" % (entry, count, keys))
+            self.x.move(*self.at(0.5, 0.15))
+            self.key(keys)
+            count += 1
+        return count
+
+    def undo_to_empty(self):
+        """Ctrl+Z until the Edit menu's Undo is disabled: the saved project
+        is then the empty one of the start."""
+        count = self.replay("ctrl+z", "Undo")
+        print("%d times Ctrl+Z emptied the undo stack" % count, flush=True)
+        self.compare("undone to the start", self.saved["empty"], self.save("undone"), KNOWN_NOT_UNDONE)
+
+    def redo_back(self):
+        """Ctrl+Y until the Edit menu's Redo is disabled: the saved project
+        is then the show again."""
+        count = self.replay("ctrl+y", "Redo")
+        print("%d times Ctrl+Y emptied the redo stack" % count, flush=True)
+        self.compare("redone to the show", self.saved["show"], self.save("redone"), KNOWN_NOT_REDONE)
+
+    def reopen(self):
+        """SIGTERM, the program started again, File > Open Recent > the
+        show: it saves to the bytes of the file it was opened from."""
+        opened = self.saved["redone"]
+        self.stop_program()
+        self.start_program("reopened run")
+        menu = self.open_menu("File")
+        recent = self.open_submenu(menu, "File", "Open Recent")
+        self.click((recent.x + recent.width // 2, recent.y + RECENT_FIRST_Y))
+        self.app.wait_for_log("Opening project: " + self.project, 30, since=self.log_start)
+        wait_until(lambda: "show" in self.x.title(self.window) and "*" not in self.x.title(self.window), 60,
+                   "the reopened show's name in the title", alive=self.app.alive)
+        log = self.home.log()[self.log_start:]
+        if "Project loading error" in log:
+            raise Failure("the show did not load whole: " + log[log.find("Project loading error"):][:300])
+        # Loaded: the third cell holds a sequence, not the "+" of an empty
+        # cell (the sixth).
+        cells = self.sequencer_cells(6)
+        self.rest_on_sequencer()
+        wait_until(lambda: self.stable_grab(cells[2]) != self.stable_grab(cells[5]), 30,
+                   "the reopened show's sequences in the sequencer", alive=self.app.alive)
+        self.compare("reopened", opened, self.save("reopened"))
+        # The first sequence edited, as in the first run.
+        self.edit_cell(0)
+
+    def reopened_output(self):
+        """The output of the first run, on the second screen again: the
+        reopened show does not open it itself, Output > Fullscreen does."""
+        if any(w[3] == 1 for w in self.x.windows_of(self.app.pid)):
+            print("the reopened show's output is on the second screen again", flush=True)
+            return
+        print("the reopened show's output is not open: opened again through the Output menu", flush=True)
+        self.open_output()
 
     def open_output(self):
         menu = self.open_menu("Output")
-        before = self.popups()
-        self.x.click(*self.entry(menu, y=OUTPUT_FULLSCREEN_Y))
-        self.settle()
-        screens = wait_until(lambda: [g for w, g in self.popups().items() if w not in before], 10,
-                             "the Fullscreen menu", alive=self.app.alive)
-        self.click(self.entry(screens[0], FULLSCREEN_SECOND_SCREEN))
+        screens = self.open_submenu(menu, "Output", "Fullscreen")
+        # The second screen's entry.
+        fullscreen = self.tree.menu("Output", "Fullscreen")
+        second = [n for n in fullscreen.walk() if n.role == "menu item" and n is not fullscreen][1]
+        self.click(self.entry(screens, "Output", "Fullscreen", second.name))
         output = self.wait_window("Orvane", "the output window on the second screen", screen=1)
         print("output window %s on screen 1" % output[2], flush=True)
 
@@ -670,31 +1056,55 @@ class Show:
                    alive=self.app.alive)
         print("OSC /sequences/blackout blacked out the output, /sequences/edited/play brought it back", flush=True)
 
+    def sequencer_cells(self, count=3):
+        """The sequencer's first cells of its first row on the screen."""
+        first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
+                         for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
+        return [xdisplay.Geometry(first.x + i * (second.x - first.x), first.y, first.width, first.height)
+                for i in range(count)]
+
+    def rest_on_sequencer(self):
+        """The pointer on an empty stretch of the sequencer's header, where
+        no button of a cell is drawn hovered in the grabs."""
+        self.x.move(self.where.x + SEQUENCER_HEADER_FROM_BOTTOM_LEFT[0],
+                    self.where.y + self.where.height - SEQUENCER_HEADER_FROM_BOTTOM_LEFT[1])
+        self.settle()
+
+    def edited_frame(self, cell):
+        """Whether a cell has the edited sequence's frame: its top edge is
+        drawn in the accent colour."""
+        return accent_pixels(grab(self.display_name, xdisplay.Geometry(cell.x, cell.y - 2, cell.width, 5))) \
+            > cell.width // 2
+
+    def edit_cell(self, index):
+        """Edits the sequence of a cell: a click on it, then its frame."""
+        cell = self.sequencer_cells()[index]
+        self.rest_on_sequencer()
+        if self.edited_frame(cell):
+            return
+        self.click((cell.x + cell.width // 2, cell.y + cell.height // 2))
+        self.rest_on_sequencer()
+        wait_until(lambda: self.edited_frame(cell), 10, "the sequence of cell %d framed as edited" % (index + 1),
+                   alive=self.app.alive)
+
     def add_sequence(self):
         """The sequencer's "+" in an empty cell adds a sequence there, framed
         as the edited one; a click on the first cell edits that one again."""
-        first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
-                         for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
-        rest = (self.where.x + SEQUENCER_HEADER_FROM_BOTTOM_LEFT[0],
-                self.where.y + self.where.height - SEQUENCER_HEADER_FROM_BOTTOM_LEFT[1])
-        for cell, what in ((second, "the new sequence in the sequencer's second cell"),
-                           (first, "the first sequence framed as edited again")):
-            self.x.move(*rest)
-            before = self.stable_grab(cell)
-            self.click((cell.x + cell.width // 2, cell.y + cell.height // 2))
-            self.x.move(*rest)
-            wait_until(lambda: self.stable_grab(cell) != before, 10, what, alive=self.app.alive)
+        first, second, _ = self.sequencer_cells()
+        self.rest_on_sequencer()
+        before = self.stable_grab(second)
+        self.click((second.x + second.width // 2, second.y + second.height // 2))
+        self.rest_on_sequencer()
+        wait_until(lambda: self.stable_grab(second) != before and self.edited_frame(second), 10,
+                   "the new sequence in the sequencer's second cell, framed as edited", alive=self.app.alive)
+        self.edit_cell(0)
         print("the sequencer's + added a sequence; a click on the first cell edited it again", flush=True)
 
     def duplicate_sequence(self):
         """The first cell's menu "Duplicate" puts a copy of it beside it: the
         sequence added before moves one cell on, into the third cell."""
-        first, second = (xdisplay.Geometry(self.where.x + dx, self.where.y + self.where.height - dy, w, h)
-                         for dx, dy, w, h in SEQUENCER_CELLS_FROM_BOTTOM_LEFT)
-        third = xdisplay.Geometry(2 * second.x - first.x, second.y, second.width, second.height)
-        rest = (self.where.x + SEQUENCER_HEADER_FROM_BOTTOM_LEFT[0],
-                self.where.y + self.where.height - SEQUENCER_HEADER_FROM_BOTTOM_LEFT[1])
-        self.x.move(*rest)
+        first, _, third = self.sequencer_cells()
+        self.rest_on_sequencer()
         before = self.stable_grab(third)
         press = (first.x + 20, first.y + first.height // 2)
         self.x.click(*press, number=3)
@@ -702,10 +1112,238 @@ class Show:
         # The menu opens at the press, pushed up to end at the window's
         # bottom edge; "Duplicate" is its first entry.
         self.click((press[0] + 30, self.where.y + self.where.height - SEQUENCER_MENU_DUPLICATE_FROM_BOTTOM))
-        self.x.move(*rest)
+        self.rest_on_sequencer()
         wait_until(lambda: self.stable_grab(third) != before, 10, "the moved sequence in the sequencer's third cell",
                    alive=self.app.alive)
         print("the first cell's Duplicate put a copy beside it", flush=True)
+
+    def dress_second_sequence(self):
+        """The second sequence (now in the third cell) edited: a circle on
+        the right of its canvas with a look of its own, and a snapshot of
+        it and of the first sequence for the export to be compared with;
+        then the first sequence is edited again."""
+        self.edit_cell(2)
+        point = self.at(SECOND_SEQUENCE_SHAPE_AT[0], SECOND_SEQUENCE_SHAPE_AT[1])
+        self.click(point)
+        self.key("shift+o")
+        self.give_look()
+        self.pictures[2] = self.snapshot()
+        self.edit_cell(0)
+        self.pictures[0] = self.snapshot()
+        print("the second sequence has a circle with a look of its own", flush=True)
+
+    def add_shader_source(self):
+        """The sources panel's add menu "Shader" opens the shader library;
+        its "Rings" opens as a third source, whose "Set" shows its inputs
+        beside the canvas: the "Invert" checkbox is ticked there, and a
+        press on the panel closes the settings again."""
+        add = self.from_top_right(SOURCES_ADD_FROM_TOP_RIGHT)
+        self.x.move(*add)
+        self.settle()
+        before = self.popups()
+        self.x.click(*add)
+        menu = self.only_popup(self.wait_popups_change(before, "the sources panel's add menu"))
+        tile = self.from_top_right(SOURCES_THIRD_TILE_BOX_FROM_TOP_RIGHT)
+        empty_tile = self.stable_grab(tile)
+        self.click(menu.at(0.5, SOURCES_ADD_SHADER_AT))
+        dialog = self.wait_window("Shaders", "the shader library from the sources panel's Shader")
+        self.open_from_library(dialog, LIBRARY_SECOND_TILE)
+        wait_until(lambda: grab(self.display_name, tile) != empty_tile, 20, "the shader's tile to show",
+                   alive=self.app.alive)
+        invert = self.from_top_right(SHADER_INVERT_FROM_TOP_RIGHT)
+        box = xdisplay.Geometry(invert[0] - 9, invert[1] - 9, 18, 18)
+        closed = self.stable_grab(box)
+        self.click(self.from_top_right(SOURCES_THIRD_TILE_SET_FROM_TOP_RIGHT))
+        wait_until(lambda: grab(self.display_name, box) != closed, 10, "the shader's settings to show",
+                   alive=self.app.alive)
+        off = self.stable_grab(box)
+        self.click(invert)
+        self.x.move(*self.from_top_right(SOURCES_EMPTY_FROM_TOP_RIGHT))
+        self.settle()
+        wait_until(lambda: grab(self.display_name, box) != off, 10, "the shader's Invert to show as ticked",
+                   alive=self.app.alive)
+        save_screenshot(self.display_name, self.where, self.home.file("shader-settings.png"))
+        self.click(self.from_top_right(SOURCES_EMPTY_FROM_TOP_RIGHT))
+        wait_until(lambda: grab(self.display_name, box) == closed, 10, "the shader's settings to close",
+                   alive=self.app.alive)
+        print("the shader library's Rings opened as a source; its Invert input ticked in its settings", flush=True)
+
+    def open_from_library(self, dialog, tile, screenshot=None):
+        """Chooses a tile of the shader library dialog once its thumbnail is
+        drawn (the page fills its tiles after the window shows), then
+        "Open"; the dialog closes."""
+        x, y = dialog[2].x + tile[0], dialog[2].y + tile[1]
+        thumbnail = xdisplay.Geometry(x - 50, y - 25, 100, 50)
+
+        def drawn():
+            picture = self.stable_grab(thumbnail)
+            return len({picture[i:i + 3] for i in range(0, len(picture), 3)}) > 4
+        wait_until(drawn, 20, "the shader library's tiles to show", alive=self.app.alive)
+        if screenshot:
+            save_screenshot(self.display_name, dialog[2], screenshot)
+        self.click((x, y))
+        self.click((dialog[2].x + LIBRARY_OPEN[0], dialog[2].y + LIBRARY_OPEN[1]))
+        wait_until(lambda: not any(w[0] == dialog[0] for w in self.x.windows_of(self.app.pid)), 20,
+                   "the shader library to close", alive=self.app.alive)
+
+    def choose_transition(self):
+        """Tools > Playback > "Sequence Transition..." opens the shader
+        library on its transitions, for the edited sequence: the second
+        sequence gets the first one, which its save then holds."""
+        path = ("Tools", "Playback", "Sequence Transition...")
+        if not self.has_entry(*path):
+            raise NotAvailable('the Tools menu has no Playback > "Sequence Transition..."')
+        self.edit_cell(2)
+        before = self.saved.get("transition", b"")
+        self.choose(*path)
+        dialog = self.wait_window("Shaders", 'the shader library from "Sequence Transition..."')
+        self.open_from_library(dialog, LIBRARY_FIRST_TILE, self.home.file("transitions-library.png"))
+        self.edit_cell(0)
+        saved = self.save("transition")
+        if saved.count(b"<transition>") <= before.count(b"<transition>") and b".fs</" not in saved:
+            raise Failure("the saved project holds no chosen transition")
+        print("the shader library gave the second sequence a transition", flush=True)
+
+    def wait_drawn(self, where, what):
+        """Waits until a window shows its own face: most of it the panels'
+        dark grey, not what was under it before its first frame."""
+        def drawn():
+            picture = self.stable_grab(where)
+            grey = sum(1 for i in range(0, len(picture), 3)
+                       if 0x18 <= picture[i] <= 0x48 and abs(picture[i] - picture[i + 2]) < 8)
+            return grey > len(picture) // 6
+        wait_until(drawn, 20, what + " to be drawn", alive=self.app.alive)
+
+    def timeline_tab(self):
+        """The sequencer's "Timeline" tab, or None."""
+        return next((n for n in self.tree.walk() if n.role == "page tab" and n.name == "Timeline"), None)
+
+    def make_cues(self):
+        """The sequencer's "Timeline" tab shows the timeline: its length is
+        typed in beside the playhead's time; a press on the ruler moves the
+        playhead, and "+ Cue" adds a play cue of the edited sequence there,
+        once with the first sequence and once with the second one further
+        on. The saved project then holds both, and the length."""
+        tab = self.timeline_tab()
+        if tab is None:
+            raise NotAvailable('the sequencer has no "Timeline" tab')
+        part = self.timeline_nodes
+        grid = next(n for n in self.tree.walk() if n.role == "page tab" and n.name == "Grid")
+        add = part.find(role="push button", name="+ Cue")[0]
+        length = part.find(role="spin box")[0]
+        # The ruler spans the width of the timeline's horizontal scroll bar,
+        # above it.
+        ruler = next(n for n in part.find(role="scroll bar") if n.extents[2] > n.extents[3])
+        self.edit_cell(0)
+        self.show_tab(tab)
+        # The ruler's marks follow the length once the timeline has taken it.
+        x, y = self.from_tree(ruler.extents)
+        marks = xdisplay.Geometry(x, y - TIMELINE_STRIP_HEIGHT, ruler.extents[2], TIMELINE_STRIP_HEIGHT)
+        before = self.stable_grab(marks)
+        self.click(self.tab_point(length))
+        self.key("End")
+        for _ in range(8):
+            self.key("BackSpace")
+        self.x.type_text(str(TIMELINE_SECONDS))
+        self.key("Return")
+        wait_until(lambda: self.stable_grab(marks) != before, 10, "the ruler to show the timeline's new length",
+                   alive=self.app.alive)
+        made = []
+        for cell, at in zip((0, 2), CUES_MS):
+            if cell:
+                self.show_tab(grid)
+                self.edit_cell(cell)
+                self.show_tab(tab)
+            x, y = self.from_tree(ruler.extents)
+            x += ruler.extents[2] * at // (TIMELINE_SECONDS * 1000)
+            y -= TIMELINE_RULER_ABOVE_SCROLL_BAR
+            self.click((x, y))
+            # The playhead comes to the press once the timeline has moved it
+            # (on its own thread): "+ Cue" adds the cue there.
+            self.x.move(*self.tab_point(add))
+            wait_until(lambda: accent_pixels(grab(self.display_name, xdisplay.Geometry(x - 3, y - 30, 7, 20))) >= 20,
+                       10, "the timeline's playhead at %d ms" % at, alive=self.app.alive)
+            self.click(self.tab_point(add))
+            made.append(cell)
+        self.show_tab(grid)
+        self.edit_cell(0)
+        saved = self.save("cues")
+        duration, cues = timeline_of(saved)
+        if duration != TIMELINE_SECONDS * 1000:
+            raise Failure("the saved timeline lasts %d ms, not the %d s typed in" % (duration, TIMELINE_SECONDS))
+        if len(cues) != 2 or cues[0][1] == cues[1][1]:
+            raise Failure("the saved timeline's play cues are %s, not one of each sequence" % cues)
+        self.cues = [(stamp, cell) for (stamp, _), cell in zip(cues, made)]
+        print("two play cues made in the timeline of %d s, at %s ms"
+              % (TIMELINE_SECONDS, " and ".join(str(c[0]) for c in self.cues)), flush=True)
+
+    def tab_point(self, node):
+        x, y = self.from_tree(node.extents)
+        return x + node.extents[2] // 2, y + node.extents[3] // 2
+
+    def show_tab(self, node):
+        """Clicks a tab of the sequencer and waits until it is drawn as the
+        current one (in the accent colour), its page with it."""
+        x, y = self.from_tree(node.extents)
+        box = xdisplay.Geometry(x, y, node.extents[2], node.extents[3])
+        self.click(self.tab_point(node))
+        self.rest_on_sequencer()
+        wait_until(lambda: accent_pixels(self.stable_grab(box)) > TAB_CURRENT_ACCENT_AT_LEAST, 10,
+                   "the sequencer's %s tab to show" % node.name, alive=self.app.alive)
+
+    def export_video(self):
+        """File > "Export As Video..." opens its dialog; with the timeline's
+        play cues, "Start Rendering" writes a video of the timeline into the
+        export folder: ffprobe reads its frame count, and a frame past the
+        second cue shows the second sequence. Without cues the dialog says
+        there is no "Play" cue and closes."""
+        if not self.has_entry("File", "Export As Video..."):
+            raise NotAvailable('the File menu has no "Export As Video..."')
+        exported = self.home.file("Documents/Orvane/Export/*.mov")
+        self.choose("File", "Export As Video...")
+        dialog = self.wait_window("Export as video...", "the video export dialog")
+        self.x.move(*dialog[2].at(0.5, 0.5))
+        self.wait_drawn(dialog[2], "the video export dialog")
+        save_screenshot(self.display_name, dialog[2], self.home.file("export-dialog.png"))
+        if not self.cues:
+            self.close_dialog(dialog, "Export as video...")
+            raise NotAvailable("no play cues on the timeline: the timeline's cues are not available in this build")
+        self.click(dialog[2].at(*EXPORT_START_AT))
+        began = time.monotonic()
+        files = wait_until(lambda: glob.glob(exported), EXPORT_TIMEOUT, "the exported video", alive=self.app.alive)
+        save_screenshot(self.display_name, dialog[2], self.home.file("export-done.png"))
+
+        # Escape closes the dialog once the export has finished, not while
+        # it is being finalized.
+        def closed():
+            if not any(w[0] == dialog[0] for w in self.x.windows_of(self.app.pid)):
+                return True
+            self.key("Escape")
+            return False
+        wait_until(closed, 60, "the export dialog to close by Escape once finished", every=0.5, alive=self.app.alive)
+        video = files[0]
+        frames = int(subprocess.run(
+            ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=nb_read_frames", "-of", "csv=p=0", video], stdout=subprocess.PIPE, check=True).stdout)
+        expected = (TIMELINE_SECONDS * 1000 * EXPORT_FRAME_RATE + 999) // 1000
+        print("exported %s in %.1f s: %d frames (the timeline's %d)"
+              % (os.path.basename(video), time.monotonic() - began, frames, expected), flush=True)
+        if frames != expected:
+            raise Failure("the exported video has %d frames, the timeline %d" % (frames, expected))
+        # Black before the first cue; past each cue (and its transition)
+        # the picture nearest to its sequence's snapshot.
+        start = small_picture(video, self.cues[0][0] / 2000.0)
+        if max(start) > BLACK_AT_MOST:
+            raise Failure("the exported video is not black before the first cue")
+        for number, (stamp, cell) in enumerate(self.cues):
+            at = (stamp + EXPORT_PAST_CUE_MS) / 1000.0
+            frame = small_picture(video, at)
+            distances = {c: difference(frame, small_picture(path)) for c, path in self.pictures.items()}
+            print("the exported frame at %.2f s differs by %s" % (at, ", ".join(
+                "%.1f from the sequence of cell %d" % (d, c + 1) for c, d in sorted(distances.items()))), flush=True)
+            if min(distances, key=distances.get) != cell:
+                raise Failure("the exported frame %.0f ms past cue %d is not the sequence of cell %d"
+                              % (EXPORT_PAST_CUE_MS, number + 1, cell + 1))
 
     def use(self, seconds):
         """Hovers over the canvas and drags a shape back and forth."""
@@ -729,20 +1367,23 @@ class Show:
 
     def snapshot(self):
         """Ctrl+Shift+P saves the edited sequence as a JPEG in the export
-        folder and says so in a dialog, which Escape closes."""
+        folder and says so in a dialog, which Escape closes; returns the
+        picture's path."""
+        pattern = self.home.file("Documents/Orvane/Export/*.jpg")
+        before = set(glob.glob(pattern))
         self.x.move(*self.at(0.5, 0.5))
         self.settle()
         self.key("ctrl+shift+p")
-        pattern = self.home.file("Documents/Orvane/Export/*.jpg")
-        wait_until(lambda: glob.glob(pattern), 20, "the snapshot's JPEG", alive=self.app.alive)
+        made = wait_until(lambda: set(glob.glob(pattern)) - before, 20, "the snapshot's JPEG", alive=self.app.alive)
         dialog = self.wait_window("Export as Image...", "the snapshot dialog")
-        print("snapshot %s" % os.path.basename(glob.glob(pattern)[0]), flush=True)
+        path = made.pop()
+        print("snapshot %s" % os.path.basename(path), flush=True)
         self.close_dialog(dialog, "Export as Image...")
+        return path
 
-    def open_controller_dialog(self, row, title):
+    def open_controller_dialog(self, entry, title):
         """Opens an entry of the Tools menu; returns its dialog."""
-        menu = self.open_menu("Tools")
-        self.click(self.entry(menu, row))
+        self.choose("Tools", entry)
         return self.wait_window(title, "the %s dialog" % title)
 
     def close_dialog(self, dialog, title):
@@ -770,7 +1411,7 @@ class Show:
         for keys, what in (("ctrl+slash", "the keyboard shortcuts list"), ("ctrl+comma", "the preferences")):
             # A click on the empty end of the menu bar gives the window the
             # keyboard back after the menus of the steps before.
-            self.click((self.where.x + 900, self.where.y + MENU_BAR_Y))
+            self.click(self.menu_bar_point(900))
             self.x.move(*self.at(0.5, 0.5))
             self.settle()
             before = self.popups()
@@ -786,10 +1427,10 @@ class Show:
         """The MIDI and OSC settings through the Tools menu, on their pages
         of the Controls window; an OSC message sent to the stored port shows
         on the OSC one."""
-        midi = self.open_controller_dialog(CONTROLLERS_MIDI, "Controls")
+        midi = self.open_controller_dialog("MIDI Settings...", "Controls")
         save_screenshot(self.display_name, midi[2], self.home.file("midi-settings.png"))
         self.close_dialog(midi, "Controls")
-        osc = self.open_controller_dialog(CONTROLLERS_OSC, "Controls")
+        osc = self.open_controller_dialog("OSC Settings...", "Controls")
         before = self.stable_grab(osc[2])
         subprocess.run(["oscsend", "localhost", str(self.osc_port)] + list(OSC_MESSAGE), check=True)
         self.app.wait_for_log("First OSC message received: %s %s" % (OSC_MESSAGE[0], OSC_MESSAGE[2]), 20)
@@ -818,8 +1459,7 @@ class Show:
         window opens at its MIDI page, the bindable controls take the learn
         colour); an Escape ends learn mode and leaves the window open, a
         second one closes it; "Controls Settings..." opens it again."""
-        menu = self.open_menu("Controls")
-        self.click(self.entry(menu, y=CONTROLLERS_EDIT_MIDI_Y))
+        self.choose("Controls", "Edit MIDI Assignments")
         self.app.wait_for_log("Learn mode on: MIDI", 20)
         page = self.wait_window("Controls", "the Controls window")
         save_screenshot(self.display_name, self.where, self.home.file("midi-learn-mode.png"))
@@ -829,8 +1469,7 @@ class Show:
         if not any(w[0] == page[0] for w in self.x.windows_of(self.app.pid)):
             raise Failure("the Escape that ended learn mode closed the Controls window")
         self.close_dialog(page, "Controls")
-        menu = self.open_menu("Controls")
-        self.click(self.entry(menu, y=CONTROLLERS_CONTROLS_Y))
+        self.choose("Controls", "Controls Settings...")
         controls = self.wait_window("Controls", "the Controls window from Controls Settings...")
         save_screenshot(self.display_name, controls[2], self.home.file("controls.png"))
         self.close_dialog(controls, "Controls")
@@ -840,8 +1479,7 @@ class Show:
     def check_for_updates(self):
         """Help > Check for Updates... with no feed set says so, and asks no
         server; its Ok button closes the message."""
-        menu = self.open_menu("Help")
-        self.click(self.entry(menu, y=HELP_CHECK_FOR_UPDATES_Y))
+        self.choose("Help", "Check for Updates...")
         dialog = self.wait_window("Check for Updates", "the update check's message")
         self.click(dialog[2].at(0.5, CHECK_FOR_UPDATES_OK_AT))
         wait_until(lambda: not any(w[0] == dialog[0] for w in self.x.windows_of(self.app.pid)),
@@ -859,14 +1497,24 @@ class Show:
         self.key("Escape")
 
     def timed(self, step, opens_window):
-        """Runs a step; its span, in the pings' seconds, places a late answer."""
-        begin = time.monotonic() - self.watch.started
-        self.watch.opening(opens_window)
+        """Runs a step and prints its time; its span, in the pings' seconds,
+        places a late answer. A step this build has no element for is
+        skipped, and said so."""
+        run, watch = self.runs[-1][0], self.watch
+        begin = time.monotonic()
+        watch.opening(opens_window)
         try:
             step()
+            status = "done"
+        except NotAvailable as reason:
+            status = "not available in this build (%s)" % reason
         finally:
-            self.watch.opening(False)
-        print("  (%s: %.1f s to %.1f s)" % (step.__name__, begin, time.monotonic() - self.watch.started), flush=True)
+            watch.opening(False)
+        took = time.monotonic() - begin
+        self.steps.append((run, step.__name__, took, status))
+        start = begin - watch.started
+        print("  step %s: %.1f s (%.1f s to %.1f s of the %s)%s" % (
+            step.__name__, took, start, start + took, run, "" if status == "done" else ": " + status), flush=True)
 
     def sample(self):
         self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count()))
@@ -889,13 +1537,15 @@ class Show:
             raise Failure("%.1f %% of one core at rest with shapes drawn, more than %.0f %%"
                           % (percent, REST_CPU_AT_MOST))
 
-    def quit(self):
+    def stop_program(self):
+        """SIGTERM: the run must end with exit code 0 and "Exit success ! :)"."""
         self.watch.stop()
+        self.settler.close()
         self.check()
         code = self.app.terminate(QUIT_TIMEOUT)
         if code is None:
             raise Failure("SIGTERM did not end the program in %.0f s" % QUIT_TIMEOUT)
-        log = self.home.log()
+        log = self.home.log()[self.log_start:]
         problems = []
         if code != 0:
             problems.append("exit code %s after SIGTERM" % code)
@@ -904,50 +1554,62 @@ class Show:
                     print("==== %s\n%s" % (os.path.basename(dump), "".join(f.readlines()[:60])), flush=True)
         if "Exit success ! :)" not in log:
             problems.append('the log has no "Exit success ! :)"')
+        if problems:
+            raise Failure("%s: %s" % (self.runs[-1][0], "; ".join(problems)))
+        self.app.kill()
+
+    def check_log(self):
+        """No lock-order inversion in the log of any run."""
+        log = self.home.log()
         order = [line for line in log.splitlines() if LOCK_ORDER.search(line)]
         if order:
-            problems.append("lock-order reports in the log:\n  " + "\n  ".join(order[:20]))
+            raise Failure("lock-order reports in the log:\n  " + "\n  ".join(order[:20]))
         others = [line for line in log.splitlines() if CHECK_FAILED.search(line) and not LOCK_ORDER.search(line)]
         if others:
             print("note: %d other failed checks in the log, the first:\n  %s"
                   % (len(others), "\n  ".join(others[:5])), flush=True)
-        if problems:
-            raise Failure("; ".join(problems))
 
     def report(self):
-        """Prints the figures of the run; returns the late answers of the
-        settled run."""
-        answers, late, start, opened = self.watch.figures()
-        settled = [took for t, took in answers if t >= SETTLED_AFTER]
-        print("GUI thread: %d pings, slowest answer %.0f ms (%.0f ms after the first %.0f s), %d later than %.0f ms"
-              % (len(answers), max([a[1] for a in answers] or [0]) * 1000, max(settled or [0]) * 1000,
-                 SETTLED_AFTER, len(late), ANSWER_WITHIN * 1000), flush=True)
-        slowest = sorted(answers, key=lambda a: -a[1])[:5]
-        if slowest:
-            print("  slowest answers: " + ", ".join("%.0f ms at %.1f s" % (took * 1000, t) for t, took in slowest))
-        if start:
-            print("  start-up (first %.0f s): %s" % (SETTLED_AFTER, ", ".join(
-                "%.0f ms at %.1f s" % (took * 1000, t) for t, took in start)), flush=True)
-        if opened:
-            print("  while a window opened (within %.0f ms): %s" % (WINDOW_OPENS_WITHIN * 1000, ", ".join(
-                "%.0f ms at %.1f s" % (took * 1000, t) for t, took in opened)), flush=True)
-        with self.watch.lock:
-            stacks = list(self.watch.stacks)
-        for t, stack in stacks:
-            print("==== The GUI thread %.1f s into the run, a ping unanswered for %.0f ms\n%s"
-                  % (t, ANSWER_WITHIN * 1000, stack), flush=True)
+        """Prints the figures of the runs; returns the late answers of the
+        settled runs."""
+        late_ones = []
+        for name, watch, benchmarks in self.runs:
+            answers, late, start, opened = watch.figures()
+            late_ones += [(name, t, took) for t, took in late]
+            settled = [took for t, took in answers if t >= SETTLED_AFTER]
+            print("GUI thread, %s: %d pings, slowest answer %.0f ms (%.0f ms after the first %.0f s), %d later than"
+                  " %.0f ms" % (name, len(answers), max([a[1] for a in answers] or [0]) * 1000,
+                                max(settled or [0]) * 1000, SETTLED_AFTER, len(late), ANSWER_WITHIN * 1000),
+                  flush=True)
+            slowest = sorted(answers, key=lambda a: -a[1])[:5]
+            if slowest:
+                print("  slowest answers: " + ", ".join("%.0f ms at %.1f s" % (took * 1000, t) for t, took in slowest))
+            if start:
+                print("  start-up (first %.0f s): %s" % (SETTLED_AFTER, ", ".join(
+                    "%.0f ms at %.1f s" % (took * 1000, t) for t, took in start)), flush=True)
+            if opened:
+                print("  while a window opened (within %.0f ms): %s" % (WINDOW_OPENS_WITHIN * 1000, ", ".join(
+                    "%.0f ms at %.1f s" % (took * 1000, t) for t, took in opened)), flush=True)
+            with watch.lock:
+                stacks = list(watch.stacks)
+            for t, stack in stacks:
+                print("==== The GUI thread %.1f s into the %s, a ping unanswered for %.0f ms\n%s"
+                      % (t, name, ANSWER_WITHIN * 1000, stack), flush=True)
+            self.report_benchmarks(name, benchmarks)
         for name, text in self.figures:
             print("  CPU %-40s %s" % (name + ":", text))
-        self.report_benchmarks()
         self.report_memory()
-        return late
+        print("steps:")
+        for run, step, took, status in self.steps:
+            print("  %-14s %-26s %6.1f s  %s" % (run, step, took, status))
+        return late_ones
 
-    def report_benchmarks(self):
-        for path in sorted(glob.glob(os.path.join(self.benchmark_dir, "*.json"))):
+    def report_benchmarks(self, run, folder):
+        for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
             with open(path) as f:
                 record = json.load(f)
             results = record.get("post_records_results", {})
-            name = os.path.basename(path)[:-5]
+            name = "%s %s" % (run, os.path.basename(path)[:-5])
             if "total_msec" in results:
                 print("  benchmark %s: %.0f ms in %s steps" % (name, results["total_msec"], results.get("step_count")))
             for key in ("cpu_time_msec", "render_interval_msec", "new_frame_ready_interval_msec",
@@ -992,6 +1654,11 @@ class Show:
                 self.display.close()
 
     def close_program(self, failed):
+        if failed and self.app.alive() and self.display is not None:
+            picture = self.home.file("failure.png")
+            save_screenshot(self.display_name, xdisplay.Geometry(0, 0, 1920, 1080), picture)
+            print("==== The screen at the failure: %s%s" % (picture, "" if self.args.keep_home else
+                                                           " (removed with the home: --keep-home keeps it)"))
         if failed and self.app.alive():
             print("==== Backtrace of every thread of the program", flush=True)
             print(self.app.backtrace(), flush=True)
@@ -1023,34 +1690,45 @@ def main():
     try:
         show.start()
         show.measure("at rest (nothing moving, no output)")
-        # The steps that wait for menus and windows are not traced.
-        show.watch.tracing(False)
+        # The first run makes the show from the empty project; the steps
+        # that open a window have a second for it.
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.check_for_updates, True),
+                            (show.save_empty_project, True),
                             (show.draw_shapes, False), (show.rest_with_shapes, False), (show.hide_group, False),
                             (show.canvas_menu, True),
                             (show.type_zoom, False), (show.outline, False), (show.rotate, False),
                             (show.give_look, False), (show.fill_and_undo, False),
-                            (show.snapshot, True), (show.add_video, True), (show.save_project, True),
+                            (show.add_video, True), (show.add_shader_source, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
                             (show.blackout, False), (show.add_sequence, False),
-                            (show.duplicate_sequence, False)):
+                            (show.duplicate_sequence, False), (show.dress_second_sequence, True),
+                            (show.choose_transition, True), (show.make_cues, False),
+                            (show.save_show, False), (show.undo_to_empty, False), (show.redo_back, False),
+                            # Then it quits, and the second run opens the show again.
+                            (show.reopen, False), (show.reopened_output, True), (show.export_video, True)):
             show.timed(step, opens)
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)
         show.use(args.seconds)
         show.make_64_animated()
         show.measure("with 64 animated shapes and one output")
-        show.quit()
+        show.stop_program()
+        show.check_log()
         late = show.report()
         if late and not args.trace_late:
-            raise Failure("%d pings of the settled run answered later than %.0f ms (%.0f ms while a window opened): %s"
-                          % (len(late), ANSWER_WITHIN * 1000, WINDOW_OPENS_WITHIN * 1000,
-                             ", ".join("%.0f ms at %.1f s" % (took * 1000, t) for t, took in late[:10])))
+            raise Failure("%d pings of the settled runs answered later than %.0f ms (%.0f ms while a window opened):"
+                          " %s" % (len(late), ANSWER_WITHIN * 1000, WINDOW_OPENS_WITHIN * 1000, ", ".join(
+                              "%.0f ms at %.1f s of the %s" % (took * 1000, t, run) for run, t, took in late[:10])))
+        if show.gaps:
+            raise Failure("%d saves differ from what they were to be (the first: %s)"
+                          % (len(show.gaps), show.gaps[0]))
         failed = False
+        skipped = [step for run, step, took, status in show.steps if status != "done"]
         print("PASS: %.0f s of scripted use, the GUI thread answered every ping within %.0f ms after the first %.0f s"
-              " (%.0f ms while a window opened), clean exit"
-              % (args.seconds, ANSWER_WITHIN * 1000, SETTLED_AFTER, WINDOW_OPENS_WITHIN * 1000))
+              " (%.0f ms while a window opened), clean exits%s"
+              % (args.seconds, ANSWER_WITHIN * 1000, SETTLED_AFTER, WINDOW_OPENS_WITHIN * 1000,
+                 "; skipped, not in this build: " + ", ".join(skipped) if skipped else ""))
     except Failure as failure:
         print("FAIL: %s" % failure, flush=True)
         if show.watch is not None and show.app is not None and late is None:

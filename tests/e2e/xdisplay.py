@@ -132,6 +132,7 @@ _declare(_x11.XDestroyWindow, ctypes.c_int, _P, Window)
 _declare(_x11.XSetSelectionOwner, ctypes.c_int, _P, Atom, Window, ctypes.c_ulong)
 _declare(_x11.XChangeProperty, ctypes.c_int, _P, Window, Atom, Atom, ctypes.c_int, ctypes.c_int,
          ctypes.c_char_p, ctypes.c_int)
+_declare(_x11.XDeleteProperty, ctypes.c_int, _P, Window, Atom)
 _declare(_xtst.XTestFakeMotionEvent, ctypes.c_int, _P, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong)
 _declare(_xtst.XTestFakeButtonEvent, ctypes.c_int, _P, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
 _declare(_xtst.XTestFakeKeyEvent, ctypes.c_int, _P, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
@@ -249,6 +250,17 @@ class XDisplay:
         main window and its tooltips (menus, dialogs): {window: geometry}."""
         return {w[0]: w[2] for w in self.windows_of(pid)
                 if w[0] != main_window and w[3] == 0 and not self.is_tooltip(w[0])}
+
+    def set_root_string(self, name, value):
+        """Sets a text property of the first screen's root window (None
+        deletes it)."""
+        if value is None:
+            _x11.XDeleteProperty(self._d, self.root, self.atom(name))
+        else:
+            raw = value.encode()
+            _x11.XChangeProperty(self._d, self.root, self.atom(name), self.atom("STRING"), 8, _PROP_MODE_REPLACE,
+                                 raw, len(raw))
+        _x11.XSync(self._d, 0)
 
     # Input (XTEST: the server makes the events, as a device would)
 
