@@ -6,6 +6,9 @@
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpoint.h"
+
+#include <memory>
 
 namespace OV2 {
 
@@ -52,6 +55,35 @@ SetWarpingResolutionAction::SetWarpingResolutionAction(MappingID mapping, Mappin
 {
     m_valid = playerShape(mapping, shape, true) != nullptr;
     m_previous = currentCount(mapping, shape, m_axis);
+    m_before = warpPositions();
+}
+
+SetWarpingResolutionAction::WarpPositions SetWarpingResolutionAction::warpPositions() const
+{
+    WarpPositions positions;
+    if (const MappingGeoObject* object = playerShape(m_mapping, m_shape, false))
+        for (const MappingPoint* p : object->warpHandles())
+            if (p->isActive())
+                positions.emplace_back(p->handleId, p->coordinates());
+    return positions;
+}
+
+void SetWarpingResolutionAction::restore(const WarpPositions& positions, const Completion& done)
+{
+    Mapping* map = playerShape(m_mapping, m_shape, false) ? MappingManager::instance()->mapping(m_mapping) : nullptr;
+    // One completion once every move has reached the grid.
+    auto pending = std::make_shared<std::size_t>(1);
+    auto arrived = [pending, done] {
+        if (--*pending == 0 && done)
+            done();
+    };
+    if (map)
+        for (const auto& [id, position] : positions)
+            if (MappingPoint* p = map->mappingPoint(id)) {
+                ++*pending;
+                map->moveMappingPoint(p, position, true, {}, arrived);
+            }
+    arrived();
 }
 
 void SetWarpingResolutionAction::apply(int count)
@@ -64,15 +96,20 @@ void SetWarpingResolutionAction::apply(int count)
 void SetWarpingResolutionAction::redo(const Completion& done)
 {
     apply(m_count);
-    if (done)
-        done();
+    // The first change makes the warp the later redos give back.
+    if (!m_after) {
+        m_after = warpPositions();
+        if (done)
+            done();
+        return;
+    }
+    restore(*m_after, done);
 }
 
 void SetWarpingResolutionAction::undo(const Completion& done)
 {
     apply(m_previous);
-    if (done)
-        done();
+    restore(m_before, done);
 }
 
 } // namespace OV2

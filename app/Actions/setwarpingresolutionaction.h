@@ -1,9 +1,17 @@
 #pragma once
 
 // The undoable change of the column or row count of a player's warp grid.
+// A change can reset the warp (a grid below four points along the axis has
+// no bends to keep), so the action keeps the warp points' positions from
+// before and after the change and puts them back on undo and redo.
 
 #include "app/Actions/undoredoaction.h"
 #include "src/core/base/ids.h"
+#include "src/core/base/coordinates.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace OV2 {
 
@@ -23,7 +31,12 @@ public:
     static int currentCount(MappingID mapping, MappingGeoObjectID shape, int axis);
 
 private:
+    using WarpPositions = std::vector<std::pair<HandleID, Coordinates>>;
+
     void apply(int count);
+    // The active warp points of the player and where they are.
+    WarpPositions warpPositions() const;
+    void restore(const WarpPositions& positions, const Completion& done);
 
     MappingID m_mapping;
     MappingGeoObjectID m_shape;
@@ -31,6 +44,8 @@ private:
     int m_axis = 0;
     int m_previous = 0;
     bool m_valid = false;
+    WarpPositions m_before;
+    std::optional<WarpPositions> m_after;
 };
 
 } // namespace OV2

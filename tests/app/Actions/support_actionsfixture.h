@@ -128,6 +128,9 @@ protected:
             if (s->isPlayer()) {
                 const PlayerWarpBlueprint warp = s->createPlayerBlueprint(false);
                 out << "  warp " << warp.nbHandlesX << "x" << warp.nbHandlesY << "\n";
+                for (const MappingPoint* h : s->warpHandles())
+                    if (h->isActive())
+                        out << "    handle " << h->handleId.value() << " " << at(h->coordinates()) << "\n";
             }
             if (const MappingPoint* c = s->hasCustomCenter() ? s->customCenter() : nullptr)
                 out << "  centre " << c->handleId.value() << " " << at(c->coordinates()) << "\n";

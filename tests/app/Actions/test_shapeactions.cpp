@@ -203,6 +203,20 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
          }},
         {"change a player's warping columns",
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
+        {"change the columns of a warped grid of 3, which resets the warp",
+         [this]() {
+             this->push(std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 3, 0));
+             this->undo->clear();
+             const std::vector<MappingPoint*>& handles = this->shape(this->P).warpHandles();
+             EXPECT_GT(handles.size(), 4u);
+             if (handles.size() > 4) {
+                 bool moved = false;
+                 this->map->moveMappingPoint(handles[4], handles[4]->coordinates() + Coordinates(0.05f, -0.03f), true,
+                                             {}, [&moved] { moved = true; });
+                 EXPECT_TRUE(spinUntil([&] { return moved; }));
+             }
+             return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0);
+         }},
         // Last: the map and the groups come back as new objects.
         {"delete the map both sequences draw",
          [this]() {

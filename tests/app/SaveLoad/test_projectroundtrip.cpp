@@ -5,9 +5,19 @@
 // the calls its rows make; a binding of each protocol, with its range shown
 // in the command's units; every setting a source of each kind writes, set
 // through the source as its settings panel sets it; every setting of the
-// output set-up and of a sequence, set through their backends. Each comes
-// back as it was, and the second save writes the bytes of the first.
+// output set-up and of a sequence, set through their backends; a player's
+// crop, set through the slice selector. Each comes back as it was, and the
+// second save writes the bytes of the first.
+#include "app/Actions/createfaceaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Binding/bindingsdialog.h"
+#include "app/Groups/playerbackend.h"
+#include "app/Groups/playergroupobject.h"
+#include "app/layers/sliceselector.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappinggeoobjectblueprint.h"
+#include "src/geometry/maps/mappingmanager.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
@@ -693,4 +703,49 @@ TEST_F(ProjectRoundTrip, EverySettingOfASequenceComesBack)
     }, 10000);
     EXPECT_EQ(lost, QStringList());
     expectTheSameSecondSave(QStringLiteral("sequence"), first);
+}
+
+// The crop drawn in the slice selector belongs to the player's shape; the
+// reopened map's player shows the same part of its media.
+TEST_F(ProjectRoundTrip, APlayersCropComesBack)
+{
+    const auto edited = [] { return SequenceManager::instance()->editedSequence(); };
+    ASSERT_TRUE(spinUntil([&] { return edited() && edited()->currentGroupContent(); }, 30000));
+    const quint32 group = edited()->currentGroupContent()->groupId;
+    MappingGeoObjectID created;
+    UndoRedoStack::instance()->pushAction(std::make_unique<CreateFaceAction>(
+        edited()->mappingId(), qint32(MappingGeoObjectBlueprint::PlayerFromCorners),
+        std::vector<Coordinates>{{0.1f, 0.0f}, {0.4f, 0.0f}, {0.4f, 0.2f}, {0.1f, 0.2f}},
+        CreateFaceAction::GroupAssignment{{edited()->id(), group}}, MappingGeoObjectID(),
+        [&created](MappingGeoObjectID id) { created = id; }, nullptr));
+    PlayerBackend* player = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        OV_GroupContent* g = edited()->getGroupContent(group);
+        auto* object = g && !created.isNull() ? dynamic_cast<PlayerGroupObject*>(g->findGroupObject(created)) : nullptr;
+        player = object ? object->backend() : nullptr;
+        return player != nullptr;
+    }));
+    // Binary fractions, which the file's decimal text holds exactly.
+    const QRectF crop(0.125, 0.25, 0.5, 0.375);
+    SliceSelector& slices = *SliceSelector::instance();
+    slices.setAssociatedPlayer(player);
+    slices.editCropArea(crop);
+    slices.setAssociatedPlayer(nullptr);
+    ASSERT_EQ(player->cropArea(), crop);
+
+    const QByteArray first = saveAndReopen(QStringLiteral("crop"));
+    ASSERT_FALSE(HasFailure());
+    const auto reopenedCrops = [&] {
+        std::vector<QRectF> crops;
+        Mapping* map = edited() ? MappingManager::instance()->mapping(edited()->mappingId()) : nullptr;
+        if (map)
+            for (const MappingGeoObject* shape : map->mappingGeoObjects())
+                if (shape->kind() == MappingGeoObjectKind::Player)
+                    crops.push_back(shape->cropArea());
+        return crops;
+    };
+    std::vector<QRectF> crops;
+    spinUntil([&] { return (crops = reopenedCrops()).size() == 1; }, 10000);
+    EXPECT_EQ(crops, std::vector<QRectF>{crop});
+    expectTheSameSecondSave(QStringLiteral("crop"), first);
 }
