@@ -37,7 +37,8 @@ bool isOpenGLWindow(QWindow* window)
 bool holdsGLView(const QObject* parent)
 {
     for (const QObject* child : parent->children()) {
-        if (!child->isWidgetType())
+        // A window of its own (a dialog) is composed apart.
+        if (!child->isWidgetType() || static_cast<const QWidget*>(child)->isWindow())
             continue;
         if (qobject_cast<const QOpenGLWidget*>(child) || qobject_cast<const QQuickWidget*>(child) || holdsGLView(child))
             return true;
