@@ -97,8 +97,10 @@ MEASURE_SECONDS = 10.0
 PRESETS_RESET_Y = 8             # "Reset values (Default OV)" of the group effects presets menu, from its top
 PRESETS_RANDOMIZE_Y = 27        # its "Randomize values", past a separator
 RECENT_FIRST_Y = 12             # the first project of File > Open Recent, from the menu's top
-# The eye of the first group's row in the left panel's layers list.
+# The eye of the first group's row in the left panel's layers list, and of
+# its newest shape's row, below it.
 LAYERS_GROUP_EYE = (198, 108)
+LAYERS_NEWEST_SHAPE_EYE = (222, 130)
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
 SOURCES_ADD_SHADER_AT = 0.18        # "Shader", the second
 # The shader library dialog ("Shaders", 635x500): the first and second tiles
@@ -133,12 +135,22 @@ EXPORT_START_AT = (0.5, 0.85)
 EXPORT_FRAME_RATE = 30
 EXPORT_TIMEOUT = 600.0
 EXPORT_PAST_CUE_MS = 1000     # past the cue's transition
+# The exported frames and the snapshots are compared at a tenth of their
+# size: the places lit in the second sequence's snapshot with its circle and
+# not in the one before, spread by two places for the look's motion, must be
+# lit this much past its cue, and at most that much past the first
+# sequence's, which hides the circle.
+SMALL_WIDTH, SMALL_HEIGHT = 192, 108
+LIT_AT_LEAST = 24
+OWN_LIT_AT_LEAST = 0.10
+OWN_LIT_AT_MOST = 0.02
 # The differences between the saves before and after undoing or redoing
 # every edit that come from edits which are not undone or redone yet: a
 # pattern of the difference's line (xml_differences), and why.
 KNOWN_NOT_UNDONE = (
     (r"^Orvane2-project-file/sources/source: \d+ != \d+ elements$",
      "adding a source is no undo step (removing one is)"),
+    (r"^Orvane2-project-file/settings/timelineSettings/duration: ", "the timeline's length is no undo step"),
 )
 DROPPED_CLIP_NOT_REDONE = "the clip dropped on the player is not attached to it again"
 KNOWN_NOT_REDONE = (
@@ -393,16 +405,29 @@ def accent_pixels(pixels):
 
 
 def small_picture(path, at=None):
-    """A picture (or a video's frame at `at` seconds) as 64x36 grey bytes."""
+    """A picture (or a video's frame at `at` seconds) as grey bytes, a
+    tenth of the canvas (SMALL_WIDTH x SMALL_HEIGHT)."""
     seek = ["-ss", "%.3f" % at] if at is not None else []
     return subprocess.run(["ffmpeg", "-loglevel", "error"] + seek + ["-i", path, "-frames:v", "1", "-vf",
-                           "scale=64:36,format=gray", "-f", "rawvideo", "-"],
+                           "scale=%d:%d,format=gray" % (SMALL_WIDTH, SMALL_HEIGHT), "-f", "rawvideo", "-"],
                           stdout=subprocess.PIPE, check=True).stdout
 
 
-def difference(first, second):
-    """The mean difference of two grey pictures of one size, 0 to 255."""
-    return sum(abs(a - b) for a, b in zip(first, second)) / max(1, min(len(first), len(second)))
+def lit_cells(picture):
+    """The places of a small picture that are not black."""
+    return {i for i, value in enumerate(picture) if value > LIT_AT_LEAST}
+
+
+def spread(cells, by=2):
+    """The places, and those of their neighbours up to `by` away."""
+    spread_cells = set()
+    for i in cells:
+        x, y = i % SMALL_WIDTH, i // SMALL_WIDTH
+        for dy in range(-by, by + 1):
+            for dx in range(-by, by + 1):
+                if 0 <= x + dx < SMALL_WIDTH and 0 <= y + dy < SMALL_HEIGHT:
+                    spread_cells.add((y + dy) * SMALL_WIDTH + x + dx)
+    return spread_cells
 
 
 class Show:
@@ -418,7 +443,7 @@ class Show:
         self.steps = []         # (run, step, seconds, "done" or why it was skipped)
         self.saved = {}         # the project file's bytes, by the moment it was saved
         self.gaps = []          # what did not come back after undo, redo or a reopening
-        self.pictures = {}      # the snapshot of each sequence, by the sequence's cell
+        self.pictures = {}      # snapshots of the second sequence, before and after its circle
         self.cues = []          # (timestamp ms, cell) of the play cues made in the timeline
         self.log_start = 0
         self.time_fields = []   # the project file's elements that differ between two saves in a row
@@ -1119,18 +1144,29 @@ class Show:
 
     def dress_second_sequence(self):
         """The second sequence (now in the third cell) edited: a circle on
-        the right of its canvas with a look of its own, and a snapshot of
-        it and of the first sequence for the export to be compared with;
-        then the first sequence is edited again."""
+        the right of the canvas, then a look of its own; a snapshot before
+        and after the circle (the new sequence's first look does not move)
+        tells where the circle is. The sequences share their shapes: the
+        circle's row's eye in the layers panel hides it in the first one,
+        which is edited again."""
         self.edit_cell(2)
-        point = self.at(SECOND_SEQUENCE_SHAPE_AT[0], SECOND_SEQUENCE_SHAPE_AT[1])
+        self.pictures["without circle"] = self.snapshot()
+        point = self.at(*SECOND_SEQUENCE_SHAPE_AT)
         self.click(point)
         self.key("shift+o")
+        self.pictures["with circle"] = self.snapshot()
         self.give_look()
-        self.pictures[2] = self.snapshot()
         self.edit_cell(0)
-        self.pictures[0] = self.snapshot()
-        print("the second sequence has a circle with a look of its own", flush=True)
+        # The eye is drawn closed (the shapes' looks move, the eye does not).
+        eye = (self.where.x + LAYERS_NEWEST_SHAPE_EYE[0], self.where.y + LAYERS_NEWEST_SHAPE_EYE[1])
+        box = xdisplay.Geometry(eye[0] - 8, eye[1] - 8, 16, 16)
+        self.rest_on_sequencer()
+        shown = self.stable_grab(box)
+        self.click(eye)
+        self.rest_on_sequencer()
+        wait_until(lambda: self.stable_grab(box) != shown, 10,
+                   "the circle's eye to show it hidden in the first sequence", alive=self.app.alive)
+        print("the second sequence has a circle with a look of its own, hidden in the first", flush=True)
 
     def add_shader_source(self):
         """The sources panel's add menu "Shader" opens the shader library;
@@ -1331,17 +1367,22 @@ class Show:
         if frames != expected:
             raise Failure("the exported video has %d frames, the timeline %d" % (frames, expected))
         # Black before the first cue; past each cue (and its transition)
-        # the picture nearest to its sequence's snapshot.
+        # the second sequence's own circle lit, or not, as in the snapshots.
         start = small_picture(video, self.cues[0][0] / 2000.0)
         if max(start) > BLACK_AT_MOST:
             raise Failure("the exported video is not black before the first cue")
+        without, with_circle = (lit_cells(small_picture(self.pictures[name]))
+                                for name in ("without circle", "with circle"))
+        own = spread(with_circle - without)
+        if not own:
+            raise Failure("the second sequence's snapshots before and after its circle do not differ")
         for number, (stamp, cell) in enumerate(self.cues):
             at = (stamp + EXPORT_PAST_CUE_MS) / 1000.0
-            frame = small_picture(video, at)
-            distances = {c: difference(frame, small_picture(path)) for c, path in self.pictures.items()}
-            print("the exported frame at %.2f s differs by %s" % (at, ", ".join(
-                "%.1f from the sequence of cell %d" % (d, c + 1) for c, d in sorted(distances.items()))), flush=True)
-            if min(distances, key=distances.get) != cell:
+            share = len(lit_cells(small_picture(video, at)) & own) / len(own)
+            print("the exported frame at %.2f s, past cue %d: the second sequence's circle %.0f %% lit"
+                  % (at, number + 1, 100 * share), flush=True)
+            second_shown = share >= OWN_LIT_AT_LEAST
+            if second_shown != (cell == 2) or (cell != 2 and share > OWN_LIT_AT_MOST):
                 raise Failure("the exported frame %.0f ms past cue %d is not the sequence of cell %d"
                               % (EXPORT_PAST_CUE_MS, number + 1, cell + 1))
 
