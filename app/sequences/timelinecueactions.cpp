@@ -155,4 +155,35 @@ void TimelineEditCueAction::undo(const Completion& done)
     });
 }
 
+// ---- the length
+
+TimelineDurationAction::TimelineDurationAction(TimelineBackend* timeline, int duration)
+    : m_timeline(timeline)
+    , m_duration(duration)
+{
+}
+
+void TimelineDurationAction::redo(const Completion& done)
+{
+    onTimeline(m_timeline, done, [this](TimelineBackend& t) {
+        if (!m_before) {
+            m_before = t.timelineDuration();
+            for (const TimelineCue* cue : t.cuesInOrder())
+                if (cue->timestamp() > m_duration)
+                    m_cut.push_back(cue->toBlueprint());
+        }
+        t.setTimelineDuration(m_duration);
+    });
+}
+
+void TimelineDurationAction::undo(const Completion& done)
+{
+    onTimeline(m_timeline, done, [this](TimelineBackend& t) {
+        if (m_before)
+            t.setTimelineDuration(int(*m_before));
+        for (const TimelineCueBlueprint& cue : m_cut)
+            t.setCueTimestamp(cue.id, cue.timestamp);
+    });
+}
+
 } // namespace OV2

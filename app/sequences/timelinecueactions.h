@@ -86,4 +86,22 @@ private:
     std::optional<TimelineCueBlueprint> m_after;
 };
 
+// Sets the timeline's length; the cues past a shorter length move to its
+// end, and undo puts back the length and those cues where they were.
+class TimelineDurationAction : public UndoRedoAction
+{
+public:
+    TimelineDurationAction(TimelineBackend* timeline, int duration);
+
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
+
+private:
+    QPointer<TimelineBackend> m_timeline;
+    int m_duration;
+    std::optional<qint64> m_before;
+    // The cues the new length cut, as they were.
+    std::vector<TimelineCueBlueprint> m_cut;
+};
+
 } // namespace OV2

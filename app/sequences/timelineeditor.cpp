@@ -173,6 +173,12 @@ void TimelineEditor::removeCue(TimelineCueID id)
         push(std::make_unique<TimelineRemoveCueAction>(m_timeline.data(), id));
 }
 
+void TimelineEditor::setDuration(int duration)
+{
+    if (m_timeline && duration > 0 && duration != m_timeline->timelineDuration())
+        push(std::make_unique<TimelineDurationAction>(m_timeline.data(), duration));
+}
+
 quint32 TimelineEditor::idValue(const QVariant& id)
 {
     if (id.userType() == qMetaTypeId<SceneID>())

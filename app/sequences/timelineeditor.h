@@ -51,6 +51,8 @@ public:
     // The cue jumped to (none: the start).
     Q_INVOKABLE void setCueJumpedCue(OV2::TimelineCueID id, const QVariant& cue);
     Q_INVOKABLE void removeCue(OV2::TimelineCueID id);
+    // The timeline's length in ms; cues past it move to its end.
+    Q_INVOKABLE void setDuration(int duration);
 
     // The number inside a sequence's or a cue's identifier (0 for anything
     // else), for the views to compare them.

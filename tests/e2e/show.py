@@ -147,11 +147,7 @@ OWN_LIT_AT_MOST = 0.02
 # The differences between the saves before and after undoing or redoing
 # every edit that come from edits which are not undone or redone yet: a
 # pattern of the difference's line (xml_differences), and why.
-KNOWN_NOT_UNDONE = (
-    (r"^Orvane2-project-file/sources/source: \d+ != \d+ elements$",
-     "adding a source is no undo step (removing one is)"),
-    (r"^Orvane2-project-file/settings/timelineSettings/duration: ", "the timeline's length is no undo step"),
-)
+KNOWN_NOT_UNDONE = ()
 DROPPED_CLIP_NOT_REDONE = "the clip dropped on the player is not attached to it again"
 KNOWN_NOT_REDONE = (
     (r"/groupObjects/groupObject(\[\d+\])?/mediaID: '\d+' != '0'$", DROPPED_CLIP_NOT_REDONE),

@@ -106,7 +106,7 @@ Row {
         editable: true
         from: 1
         to: 36000
-        onValueModified: toolbar.timeline.setTimelineDuration(value * 1000)
+        onValueModified: toolbar.timelinePanel.editor.setDuration(value * 1000)
         Binding on value {
             value: Math.ceil(toolbar.timelinePanel.duration / 1000)
             restoreMode: Binding.RestoreNone

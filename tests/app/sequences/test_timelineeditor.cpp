@@ -194,6 +194,34 @@ TEST_F(TimelineEditing, AnUndoneRemovalBringsBackTheJumpsToTheCue)
     expectCues(removed, "the removal redone");
 }
 
+TEST_F(TimelineEditing, ALengthThatCutsCuesIsOneStepThatUndoesTheCut)
+{
+    editor->addCue(TimelineCue::PlaySequence, 1000, scene(7));
+    editor->addCue(TimelineCue::PlaySequence, 8000, scene(8));
+    const std::vector<TimelineCueBlueprint> before = cues();
+    ASSERT_EQ(before.size(), 2u);
+    const qint64 length = timeline->timelineDuration();
+    const std::size_t done = stack->doneCount();
+
+    editor->setDuration(5000);
+    EXPECT_EQ(stack->doneCount(), done + 1);
+    const std::vector<TimelineCueBlueprint> cut = cues();
+    EXPECT_EQ(timeline->timelineDuration(), 5000);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[1].timestamp, 5000) << "the cue past the end moves to it";
+
+    stack->undoLastDoneAction();
+    expectCues(before, "the length undone");
+    EXPECT_EQ(timeline->timelineDuration(), length);
+    stack->redoLastUndoneAction();
+    expectCues(cut, "the length redone");
+    EXPECT_EQ(timeline->timelineDuration(), 5000);
+
+    editor->setDuration(5000);
+    editor->setDuration(0);
+    EXPECT_EQ(stack->doneCount(), done + 1) << "the same length, or none, is no step";
+}
+
 TEST_F(TimelineEditing, AnEditThatChangesNothingIsNoStep)
 {
     editor->addCue(TimelineCue::PlaySequence, 1000, scene(7));
