@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QQuickWidget>
@@ -58,8 +59,14 @@ Drawing drawingOf(QObject* receiver, QEvent* event)
     case QEvent::Timer:
         // A QML view's timers: its repeating render timer comes again.
         return qobject_cast<QQuickWidget*>(receiver) ? Drawing::CanWait : Drawing::None;
-    case QEvent::Expose:
-        return isOpenGLWindow(qobject_cast<QWindow*>(receiver)) ? Drawing::Now : Drawing::None;
+    case QEvent::Expose: {
+        // A GL window's exposure draws it (its first one makes its context);
+        // one that hides it is delivered as it comes.
+        auto* window = qobject_cast<QWindow*>(receiver);
+        if (!isOpenGLWindow(window))
+            return Drawing::None;
+        return window->isExposed() ? Drawing::CanWait : Drawing::Now;
+    }
     default:
         return Drawing::None;
     }
@@ -97,6 +104,13 @@ GuiDrawingTurn guiDrawingTurn(QObject* receiver, QEvent* event)
             QTimer::singleShot(RetryMs, receiver, [target = QPointer<QObject>(receiver)] {
                 if (target)
                     QCoreApplication::postEvent(target, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            });
+        } else if (event->type() == QEvent::Expose) {
+            QTimer::singleShot(RetryMs, receiver, [window = QPointer<QWindow>(static_cast<QWindow*>(receiver))] {
+                if (!window || !window->isExposed())
+                    return;
+                QExposeEvent again(QRect(QPoint(0, 0), window->size()));
+                QCoreApplication::sendEvent(window, &again);
             });
         }
         return GuiDrawingTurn::Later;

@@ -7,8 +7,9 @@
 // instead, and the GUI thread answers its events meanwhile; the frame after
 // waits for that drawing. Drawing events are the updates of top-level
 // widgets composed with OpenGL (the main window with its canvas and QML
-// views, the QML dialogs), a QML view's rendering timer, the updates of QML
-// windows and the exposures. GUI thread.
+// views, the QML dialogs), a QML view's rendering timer and the exposures of
+// OpenGL windows (an output's first one makes its context), which can wait,
+// and the updates of QML windows, drawn at once. GUI thread.
 
 class QEvent;
 class QObject;
