@@ -147,9 +147,16 @@ OWN_LIT_AT_MOST = 0.02
 # The differences between the saves before and after undoing or redoing
 # every edit that come from edits which are not undone or redone yet: a
 # pattern of the difference's line (xml_differences), and why.
-KNOWN_NOT_UNDONE = ()
+# The clip dropped on empty canvas makes a source with its player: undone,
+# the player goes and the source stays in the bin, and its redo imports the
+# clip once more, a source of its own after the others.
+DROPPED_SOURCE_STAYS = "the source a dropped clip made stays when the drop is undone"
+KNOWN_NOT_UNDONE = (
+    (r"^Orvane2-project-file/sources/source: \d+ != \d+ elements$", DROPPED_SOURCE_STAYS),
+)
 DROPPED_CLIP_NOT_REDONE = "the clip dropped on the player is not attached to it again"
 KNOWN_NOT_REDONE = (
+    (r"^Orvane2-project-file/sources/source(\[\d+\])?(/|: )", DROPPED_SOURCE_STAYS),
     (r"/groupObjects/groupObject(\[\d+\])?/mediaID: '\d+' != '0'$", DROPPED_CLIP_NOT_REDONE),
     (r"^Orvane2-project-file/sources/source\[\d+\]/connectedPlayers/connectedPlayer: \d+ != \d+ elements$",
      DROPPED_CLIP_NOT_REDONE),
@@ -1027,12 +1034,13 @@ class Show:
         log = self.home.log()[self.log_start:]
         if "Project loading error" in log:
             raise Failure("the show did not load whole: " + log[log.find("Project loading error"):][:300])
-        # Loaded: the third cell holds a sequence, not the "+" of an empty
-        # cell (the sixth).
+        # Loaded: the cell of its last sequence holds it, not the "+" of an
+        # empty cell (the sixth).
+        count = opened.count(b"<sequence>")
         cells = self.sequencer_cells(6)
         self.rest_on_sequencer()
-        wait_until(lambda: self.stable_grab(cells[2]) != self.stable_grab(cells[5]), 30,
-                   "the reopened show's sequences in the sequencer", alive=self.app.alive)
+        wait_until(lambda: self.stable_grab(cells[min(max(count, 1), 5) - 1]) != self.stable_grab(cells[5]), 30,
+                   "the reopened show's %d sequences in the sequencer" % count, alive=self.app.alive)
         self.compare("reopened", opened, self.save("reopened"))
         # The first sequence edited, as in the first run.
         self.edit_cell(0)
@@ -1238,9 +1246,14 @@ class Show:
 
     def wait_drawn(self, where, what):
         """Waits until a window shows its own face: most of it the panels'
-        dark grey, not what was under it before its first frame."""
+        dark grey, not what was under it before its first frame. Its middle
+        is read: without a compositing manager a frameless dialog is cut to
+        its panel, and the margin of its window shows what is under it."""
+        middle = xdisplay.Geometry(where.x + where.width // 5, where.y + where.height // 5,
+                                   where.width * 3 // 5, where.height * 3 // 5)
+
         def drawn():
-            picture = self.stable_grab(where)
+            picture = self.stable_grab(middle)
             grey = sum(1 for i in range(0, len(picture), 3)
                        if 0x18 <= picture[i] <= 0x48 and abs(picture[i] - picture[i + 2]) < 8)
             return grey > len(picture) // 6
