@@ -106,6 +106,21 @@ void SourceSettingsEdit::record(const std::function<void()>& run)
     push(before);
 }
 
+SourceSettingsEdit::SourceSettingsEdit(OV_Source* source)
+    : m_source(source)
+{
+    if (UndoRedoStack::exists())
+        m_stackWatch = QObject::connect(UndoRedoStack::instance(), &UndoRedoStack::stackChanged, [this] {
+            if (m_before && m_source)
+                m_before = recordOf(*m_source);
+        });
+}
+
+SourceSettingsEdit::~SourceSettingsEdit()
+{
+    QObject::disconnect(m_stackWatch);
+}
+
 void SourceSettingsEdit::within(const std::function<void()>& run)
 {
     if (!m_before)

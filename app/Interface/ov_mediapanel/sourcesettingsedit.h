@@ -12,6 +12,7 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/media/sourcekind.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <functional>
@@ -34,7 +35,10 @@ public:
     static void apply(OV_Source& source, const Record& record);
     static bool same(const Record& a, const Record& b);
 
-    explicit SourceSettingsEdit(OV_Source* source) : m_source(source) {}
+    explicit SourceSettingsEdit(OV_Source* source);
+    ~SourceSettingsEdit();
+    SourceSettingsEdit(const SourceSettingsEdit&) = delete;
+    SourceSettingsEdit& operator=(const SourceSettingsEdit&) = delete;
 
     // One edit of its own, which run makes: a gesture still open ends
     // first, then the edit is one step.
@@ -56,6 +60,12 @@ private:
 
     QPointer<OV_Source> m_source;
     std::optional<Record> m_before;
+    // An undo, a redo or another step that runs while a gesture is open
+    // changes the source too: the gesture starts again from what it left,
+    // so that its step holds the operator's change alone (and a change an
+    // undo made is never recorded as a new step, which would empty the
+    // redo list).
+    QMetaObject::Connection m_stackWatch;
 };
 
 } // namespace OV2

@@ -690,4 +690,26 @@ TEST_F(SourcesSettings, EachPanelEditIsOneUndoStep)
     emit start->editingFinished();
     settle();
     EXPECT_EQ(stack.doneCount(), done);
+
+    // A gesture open while an undo changes the source records only what the
+    // operator changes: the undo's change is no step of its own, and the
+    // redo list stays.
+    volume->setValue(volume->value() + 10);
+    settle();
+    SourceSettingsEdit gesture(clip);
+    gesture.begin();
+    stack.undoLastDoneAction();
+    settle();
+    gesture.end();
+    EXPECT_TRUE(stack.canRedo()) << "the undone volume was recorded as a new step";
+    gesture.begin();
+    stack.redoLastUndoneAction();
+    settle();
+    clip->setEndPosition(1400, true);
+    const size_t beforeEnd = stack.doneCount();
+    gesture.end();
+    EXPECT_EQ(stack.doneCount(), beforeEnd + 1);
+    stack.undoLastDoneAction();
+    settle();
+    EXPECT_EQ(clip->settings().endPosition, 1500) << "the step holds the operator's change alone";
 }
