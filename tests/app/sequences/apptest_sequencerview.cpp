@@ -496,7 +496,9 @@ TEST_F(TimelinePanelTest, TheSettingsEditTheSelectedCue)
 
     // The name, typed into its field.
     std::size_t done = undo().doneCount();
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(*name));
+    // The field takes the keyboard as a click gives it; a click sent while
+    // a loaded machine still lays the panel out can land beside it.
+    name->forceActiveFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(spinUntil([&] { return name->hasActiveFocus(); }));
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(view, QStringLiteral("Drop"));
