@@ -15,7 +15,8 @@ set(ORVANE_INSTALL_PROGRAM_DIR "lib/orvane")
 set(_packaging "${PROJECT_SOURCE_DIR}/packaging/linux")
 
 install(TARGETS Orvane RUNTIME DESTINATION "${ORVANE_INSTALL_PROGRAM_DIR}")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${ORVANE_INSTALL_PROGRAM_DIR}/data")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${ORVANE_INSTALL_PROGRAM_DIR}/data"
+    PATTERN ".gitkeep" EXCLUDE)
 install(CODE "
     set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(MAKE_DIRECTORY \"\${_bin}\")
@@ -40,6 +41,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "video")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 # Loaded at run time, not linked: the QML modules the views import, the
 # software rasteriser, and the programs the exports and tests call.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
