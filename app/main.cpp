@@ -25,6 +25,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QQuickWindow>
@@ -41,6 +42,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -124,6 +126,17 @@ int runApplication(int argc, char** argv)
     OV2::recordStartupStep(QStringLiteral("log_opened"));
     throwIfTestAsks();
 
+    // A project named on the command line relative to where the program was
+    // started (`Orvane show.ov` in a terminal) is made absolute before the
+    // working folder becomes the program's own.
+    std::string startupProject;
+    if (argc >= 2 && argv[1] && argv[1][0] != '\0' && argv[1][0] != '/') {
+        const QFileInfo named(QFile::decodeName(argv[1]));
+        if (named.isFile()) {
+            startupProject = QFile::encodeName(named.absoluteFilePath()).toStdString();
+            argv[1] = startupProject.data();
+        }
+    }
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
     std::unique_ptr<QSplashScreen> splash = showSplashScreen();

@@ -2,7 +2,8 @@
 
 // Reading the legacy, enciphered form of project files: AES (FIPS-197) in
 // CBC mode (NIST SP 800-38A) with PKCS#7 padding, one key and initialisation
-// vector for every file. Only decryption: that form is never written.
+// vector for every file. Only decryption: that form is never written. The
+// cipher is Nettle's; the padding check is ours.
 //
 // The key and the vector are not part of the program: they come with the
 // deployment, as the settings "legacyProjectKey" and "legacyProjectIv" (32

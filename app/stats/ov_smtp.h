@@ -1,27 +1,33 @@
 #pragma once
 
-// Sends one e-mail message through an SMTP server: greeting, EHLO,
-// "STARTTLS", the TLS handshake, EHLO again over the encrypted link, then
-// LOGIN authentication, the envelope and the message. Each complete server
-// reply moves the dialogue one step; nothing blocks the thread, the
-// handshake included (it is limited by a timer).
+// Sends one e-mail message through an SMTP server with libcurl's SMTP
+// client: EHLO, "STARTTLS" and the TLS handshake, EHLO again over the
+// encrypted link, LOGIN authentication, the envelope and the message. The
+// transfer runs on a thread of its own; the object follows it from the GUI
+// thread through the socket slots below (the socket's states, its errors,
+// and each server reply in `readyRead`), so the thread never blocks.
 //
 // The outcome is reported once through `status` ("Message sent" or "Failed
-// to send message") and in the log; the object then deletes itself. No
-// credential is written before the link is encrypted, and none is logged.
+// to send message") and in the log; the object then deletes itself. With a
+// user name the link must be encrypted before any credential is written;
+// without one the message goes encrypted where the server offers TLS. No
+// credential is logged.
 //
 // The server is configuration: "mail/host" and "mail/port" (empty by
 // default, and then nothing is sent), "mail/user". The password is never
-// stored by this program: whoever holds it hands it in.
+// stored by this program: whoever holds it hands it in. The timeout bounds
+// the whole dialogue, the TLS handshake included.
 
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
-#include <QSslSocket>
 #include <QString>
-#include <QTextStream>
-#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 class OV_Smtp : public QObject
 {
@@ -71,7 +77,8 @@ public:
     void sendMail(const QString& from, const QString& to, const QString& subject, const QString& body);
 
     State state() const { return m_state; }
-    // The message as written after "DATA", dot-stuffed, CRLF line ends.
+    // The message handed over for "DATA": header lines and body, CRLF line
+    // ends (the client doubles a dot that starts a line as it sends it).
     static QString composeMessage(const QString& from, const QString& to, const QString& subject, const QString& body);
 
 signals:
@@ -85,21 +92,26 @@ private slots:
     void readyRead();
 
 private:
-    void act(const QString& code);
-    void write(const QString& command);
-    void startEncryption();
+    struct Transfer;
+
+    // What the transfer thread saw, handed to the GUI thread.
+    void commandSent(const QByteArray& command);
+    void received(const QByteArray& text);
+    void transferEnded(int curlCode, const QString& curlError);
     void fail(const QString& reason);
     void finish(const QString& outcome);
 
     Server m_server;
     int m_timeout;
-    QSslSocket m_socket;
-    QTextStream m_stream;
-    QTimer m_handshakeTimer;
+    QByteArray m_extraCaPem;
     QString m_from;
     QString m_rcpt;
     QString m_response;
+    QString m_lastReply;
+    QByteArray m_unread;
     QString m_message;
     State m_state = Init;
     bool m_reported = false;
+    std::shared_ptr<std::atomic_bool> m_abort = std::make_shared<std::atomic_bool>(false);
+    std::thread m_transfer;
 };

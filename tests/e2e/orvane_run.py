@@ -120,12 +120,12 @@ class Home:
 class Program:
     """The running executable: its output goes to a file of the home."""
 
-    def __init__(self, executable, arguments, home, env):
+    def __init__(self, executable, arguments, home, env, cwd=None):
         self.home = home
         self.output_path = home.file("output.txt")
         self._output = open(self.output_path, "wb")
         self.process = subprocess.Popen([executable] + arguments, env=env, stdout=self._output,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, cwd=cwd)
         self.pid = self.process.pid
 
     def alive(self):

@@ -1,7 +1,8 @@
 // The mail client against an SMTP server on loopback that speaks STARTTLS
 // with a certificate made for the test: the whole dialogue, a refused login,
 // a server without TLS or one that never finishes the handshake (no
-// credential leaves in either), an unset or unreachable server. Every
+// credential leaves in either), a message without credentials (encrypted
+// where the server offers TLS), an unset or unreachable server. Every
 // outcome arrives once through `status`; no window opens.
 
 #include "app/stats/ov_smtp.h"
@@ -252,6 +253,39 @@ TEST(OV_Smtp, FailuresReachStatusAndTheLogOnceWithoutAWindow)
         EXPECT_FALSE(capture.contains(QStringLiteral("s3cret"))) << "the password is never logged";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    }
+}
+
+TEST(OV_Smtp, WithoutCredentialsTheMessageGoesEncryptedWhereTheServerOffersTls)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray startTlsReply;
+        bool encrypted;
+    };
+    const Case cases[] = {
+        {"server with TLS", "220 Go ahead", true},
+        {"server without TLS", "454 4.7.0 TLS not available", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSmtp fake;
+        fake.startTlsReply = c.startTlsReply;
+        const auto outcome = send({QStringLiteral("127.0.0.1"), fake.serverPort(), {}, {}});
+        ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }, 20000));
+        settle();
+        EXPECT_EQ(outcome->statuses, QStringList {QStringLiteral("Message sent")});
+        EXPECT_FALSE(fake.received("AUTH"));
+        bool mailed = false;
+        for (const auto& command : fake.commands) {
+            if (command.text.startsWith("MAIL FROM")) {
+                mailed = true;
+                EXPECT_EQ(command.encrypted, c.encrypted);
+            }
+        }
+        EXPECT_TRUE(mailed);
+        EXPECT_TRUE(fake.data.contains("Subject: Feedback\r\n"));
     }
 }
 
