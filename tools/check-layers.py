@@ -17,6 +17,7 @@ line, and names the entries that no longer occur so the list can shrink.
 """
 
 import argparse
+import fnmatch
 import os
 import re
 import sys
@@ -74,7 +75,10 @@ def read_table(path):
 
 def layer_of(rel, folders):
     for folder, layer in folders:
-        if rel == folder or rel.startswith(folder + "/"):
+        if "*" in folder:
+            if fnmatch.fnmatchcase(rel, folder):
+                return layer
+        elif rel == folder or rel.startswith(folder + "/"):
             return layer
     return None
 

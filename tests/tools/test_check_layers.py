@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The include checker on a tiny tree: an include down the layers passes, one
-up the layers is reported with its file, line and layers, a library linking
-upwards is reported, and --allow-known tolerates exactly what it lists."""
+up the layers is reported with its file, line and layers, a unit named by
+pattern takes its own layer, a library linking upwards is reported, and
+--allow-known tolerates exactly what it lists."""
 
 import os
 import subprocess
@@ -82,6 +83,17 @@ class CheckLayers(unittest.TestCase):
         self.write("known.txt", "src/low/low.cpp:src/low/high/high.h\nsrc/low/low.cpp:../high/user.cpp\n")
         result = self.run_checker("--allow-known", known)
         self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_unit_named_in_a_folder_of_another_layer_takes_its_own_layer(self):
+        # src/low/panel.* is of the high layer though its folder is low's.
+        self.write("tools/layers.txt", TABLE.replace("src/high |", "src/high src/low/panel.* |"))
+        self.write("src/low/panel.h", '#pragma once\n#include "src/low/high/high.h"\n')
+        self.write("src/low/panel.cpp", '#include "panel.h"\n#include "src/high/user.cpp"\n')
+        self.write("src/low/paneller.cpp", '#include "panel.h"\n')
+        result = self.run_checker()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            "src/low/paneller.cpp:1: layer low includes layer high: panel.h"])
 
     def test_a_broken_table_is_an_error_not_a_pass(self):
         self.write("tools/layers.txt", "low src/low\n")
