@@ -9,7 +9,7 @@
 #include "app/SaveLoad/filecopier.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
-#include "src/core/base/beats.h"
+#include "src/core/shaderfilesearch.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

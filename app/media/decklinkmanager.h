@@ -6,7 +6,7 @@
 // announces one, and every query answers empty values.
 
 #include "app/singletoncontroller.h"
-#include "src/core/base/beats.h"
+#include "src/core/pixelformat.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,12 +9,12 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
-#include "src/core/base/beats.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/gltransition.h"
 #include "src/core/scene.h"
+#include "src/core/shaderfilesearch.h"
 #include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mappinghandle.h"
 

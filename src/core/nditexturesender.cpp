@@ -1,8 +1,8 @@
 #include "src/core/nditexturesender.h"
 
-#include "src/core/base/beats.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/pixelformat.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -10,7 +10,6 @@
 // Used from one thread at a time (the player's worker); only cancel() may be
 // called from elsewhere, and it makes every blocking read return at once.
 
-#include "src/core/base/beats.h"
 #include "src/core/pixelformat.h"
 
 #include <QImage>

@@ -1,39 +1,14 @@
 #pragma once
 
-// Musical durations as fractions of beats, frame sizes of the pixel layouts
-// that enter or leave the render side, and the search for a moved shader file.
+// Musical durations as fractions of beats.
 
 #include <QMetaType>
 #include <QString>
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 namespace OV2 {
-
-// Byte layouts of frames; UYVY and YUYV are packed 4:2:2 (two pixels in four
-// bytes). NV12, YUV420P, P010 and YUV420P10 are planar 4:2:0: a full-size luma
-// plane, then chroma at half width and height (one interleaved Cb Cr plane for
-// NV12 and P010, a Cb plane and a Cr plane for the others); P010 keeps its ten
-// bits in the high bits of 16-bit samples, YUV420P10 in the low bits.
-// YUV422P and YUV422P10 are planar 4:2:2: Cb and Cr planes at half width and
-// full height.
-enum class PixelFormat : int {
-    RGBA = 0,
-    BGRA = 1,
-    ARGB = 2,
-    ABGR = 3,
-    UYVY = 4,
-    YUYV = 5,
-    NV12 = 6,
-    YUV420P = 7,
-    P010 = 8,
-    YUV420P10 = 9,
-    YUV422P = 10,
-    YUV422P10 = 11
-};
 
 struct Beats
 {
@@ -86,58 +61,6 @@ struct Beats
     // before that is a program fault.
     static void setTempoProvider(std::function<int()> provider);
 };
-
-std::uint32_t frameByteSize(PixelFormat format, std::uint32_t width, std::uint32_t height);
-
-// The planes of a planar layout: how many, the bytes of one sample, the bits
-// a sample holds (in the high bits of its bytes when highBits), and for each
-// plane its samples per texel and its subsampling across and down (a shift of
-// 1 halves that size, rounding up). Planes lie one after another in a
-// frame held in one block, each with tightly packed rows.
-struct PlaneLayout
-{
-    struct Plane
-    {
-        int components;
-        int xShift;
-        int yShift;
-    };
-    int count;
-    int sampleBytes;
-    int bits;
-    bool highBits;
-    std::array<Plane, 3> planes;
-};
-
-// Null for a layout that is not planar.
-const PlaneLayout* planeLayout(PixelFormat format);
-inline bool isPlanarPixelFormat(PixelFormat format)
-{
-    return planeLayout(format) != nullptr;
-}
-// Texels across and down one plane of a frame of the given pixel size, the
-// bytes of one of its rows, and where it starts in a frame held in one block.
-int planeWidth(PixelFormat format, int width, int plane);
-int planeHeight(PixelFormat format, int height, int plane);
-int planeRowBytes(PixelFormat format, int width, int plane);
-std::size_t planeOffset(PixelFormat format, int width, int height, int plane);
-std::size_t planarFrameBytes(PixelFormat format, int width, int height);
-
-// Folders searched for a shader file whose stored path no longer exists.
-struct ShaderSearchRoots
-{
-    QString installShaders; // application folder + "/data/Shaders/"
-    QString projectFolder;  // folder of the open project file; empty when none
-    QString userLibrary;    // user data folder + "/ShadersLibrary/"
-};
-
-// The roots the one-argument search uses: the installation and the user
-// library by default; the application sets a provider that adds the project.
-ShaderSearchRoots shaderSearchRoots();
-void setShaderSearchRootsProvider(std::function<ShaderSearchRoots()> provider);
-
-bool locateShaderFile(QString& path);
-bool locateShaderFile(QString& path, const ShaderSearchRoots& roots);
 
 } // namespace OV2
 

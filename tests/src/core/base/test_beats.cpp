@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 using OV2::Beats;
 
 TEST(Beats, TextBothWays)
@@ -52,56 +48,6 @@ TEST(Beats, Durations)
     EXPECT_EQ((Beats{2, 1}).durationMs(), 800);
     Beats::setTempoProvider({});
 }
-
-TEST(FrameByteSize, Formats)
-{
-    using OV2::PixelFormat;
-    EXPECT_EQ(OV2::frameByteSize(PixelFormat::BGRA, 1920, 1080), 1920u * 1080u * 4u);
-    EXPECT_EQ(OV2::frameByteSize(PixelFormat::RGBA, 3, 5), 60u);
-    EXPECT_EQ(OV2::frameByteSize(PixelFormat::ABGR, 2, 2), 16u);
-    EXPECT_EQ(OV2::frameByteSize(PixelFormat::UYVY, 1920, 1080), 1920u * 1080u * 2u);
-    EXPECT_EQ(OV2::frameByteSize(PixelFormat::YUYV, 4, 1), 8u);
-    OV2::test::MessageCapture capture;
-    EXPECT_EQ(OV2::frameByteSize(PixelFormat::NV12, 10, 10), 150u);
-    EXPECT_EQ(OV2::frameByteSize(static_cast<PixelFormat>(12), 10, 10), 0u);
-    EXPECT_TRUE(capture.contains(QStringLiteral("Unhandled frame format")));
-}
-
-TEST(LocateShaderFile, SearchOrder)
-{
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    OV2::ShaderSearchRoots roots;
-    roots.installShaders = root.path() + QStringLiteral("/install/Shaders/");
-    roots.projectFolder = root.path() + QStringLiteral("/project");
-    roots.userLibrary = root.path() + QStringLiteral("/user/ShadersLibrary/");
-    const QString install = roots.installShaders;
-    OV2::test::writeAll(install + QStringLiteral("Transitions/wipe.fs"), "t");
-    OV2::test::writeAll(install + QStringLiteral("Generative/wipe.fs"), "g");
-    OV2::test::writeAll(roots.projectFolder + QStringLiteral("/MediaFiles/only.fs"), "m");
-    OV2::test::writeAll(roots.userLibrary + QStringLiteral("mine.fs"), "u");
-    OV2::test::writeAll(roots.projectFolder + QStringLiteral("/loose.fs"), "p");
-    const QString here = root.path() + QStringLiteral("/exists.fs");
-    OV2::test::writeAll(here, "e");
-
-    const struct { QString in; QString out; bool found; } cases[] = {
-        {QString(), QString(), false},
-        {here, here, true},
-        // The former folder's own shader folder comes before the generic ones.
-        {QStringLiteral("/gone/Transitions/wipe.fs"), install + QStringLiteral("Transitions/wipe.fs"), true},
-        {QStringLiteral("/gone/Other/wipe.fs"), install + QStringLiteral("Generative/wipe.fs"), true},
-        {QStringLiteral("/gone/x/only.fs"), roots.projectFolder + QStringLiteral("/MediaFiles/only.fs"), true},
-        {QStringLiteral("/gone/x/mine.fs"), roots.userLibrary + QStringLiteral("mine.fs"), true},
-        {QStringLiteral("/gone/x/loose.fs"), roots.projectFolder + QStringLiteral("/loose.fs"), true},
-        {QStringLiteral("/gone/x/missing.fs"), QStringLiteral("/gone/x/missing.fs"), false},
-    };
-    for (const auto& c : cases) {
-        QString path = c.in;
-        EXPECT_EQ(OV2::locateShaderFile(path, roots), c.found) << qPrintable(c.in);
-        EXPECT_EQ(QDir::cleanPath(path), QDir::cleanPath(c.out)) << qPrintable(c.in);
-    }
-}
-
 
 TEST(Beats, FromXmlKeepsDefaultsForWhatIsMissingOrMalformed)
 {
