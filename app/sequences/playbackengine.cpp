@@ -17,7 +17,6 @@
 
 namespace OV2 {
 
-namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -25,13 +24,13 @@ namespace {
 class AsioWorkerThread : public QThread
 {
 public:
-    explicit AsioWorkerThread(asio::io_context& io) : m_io(io) {}
+    explicit AsioWorkerThread(boost::asio::io_context& io) : m_io(io) {}
 
 protected:
     void run() override { m_io.run(); }
 
 private:
-    asio::io_context& m_io;
+    boost::asio::io_context& m_io;
 };
 
 } // namespace
@@ -40,18 +39,18 @@ struct SequenceDisplayerPrivate::Loop
 {
     struct TimedCall
     {
-        explicit TimedCall(asio::io_context& io) : timer(io) {}
-        asio::steady_timer timer;
+        explicit TimedCall(boost::asio::io_context& io) : timer(io) {}
+        boost::asio::steady_timer timer;
         std::function<void()> fn;
         // A wait that expired before its cancel was handled still finds a
         // newer generation and does nothing.
         std::uint64_t generation = 0;
     };
 
-    asio::io_context io;
-    asio::executor_work_guard<asio::io_context::executor_type> guard {asio::make_work_guard(io)};
-    asio::steady_timer beatTimer {io};
-    asio::steady_timer displayTimer {io};
+    boost::asio::io_context io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard {boost::asio::make_work_guard(io)};
+    boost::asio::steady_timer beatTimer {io};
+    boost::asio::steady_timer displayTimer {io};
     std::map<int, std::unique_ptr<TimedCall>> timedCalls;
     Clock::time_point barStart;
     std::int64_t nextBeat = 1;
@@ -88,7 +87,7 @@ void SequenceDisplayerPrivate::runOnAsioThread(std::function<void()> fn)
     if (isAsioThread())
         fn();
     else
-        asio::post(m_loop->io, std::move(fn));
+        boost::asio::post(m_loop->io, std::move(fn));
 }
 
 bool SequenceDisplayerPrivate::runOnAsioThreadAndWait(std::function<void()> fn)
@@ -106,7 +105,7 @@ bool SequenceDisplayerPrivate::runOnAsioThreadAndWait(std::function<void()> fn)
         bool done = false;
     };
     auto done = std::make_shared<Done>();
-    asio::post(m_loop->io, [fn = std::move(fn), done] {
+    boost::asio::post(m_loop->io, [fn = std::move(fn), done] {
         fn();
         std::lock_guard<std::mutex> lock(done->mutex);
         done->done = true;
@@ -396,7 +395,7 @@ void SequenceDisplayerPrivate::endAsioThread()
     // The loop's own thread drops the timers and their functions, so no
     // expiry runs half-way through the teardown.
     Loop* loop = m_loop.get();
-    asio::post(loop->io, [this, loop] {
+    boost::asio::post(loop->io, [this, loop] {
         Loop& l = *loop;
         std::lock_guard<std::mutex> handOver(l.finished);
         l.running = false;
