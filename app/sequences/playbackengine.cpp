@@ -17,6 +17,7 @@
 
 namespace OV2 {
 
+namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -24,13 +25,13 @@ namespace {
 class AsioWorkerThread : public QThread
 {
 public:
-    explicit AsioWorkerThread(boost::asio::io_context& io) : m_io(io) {}
+    explicit AsioWorkerThread(asio::io_context& io) : m_io(io) {}
 
 protected:
     void run() override { m_io.run(); }
 
 private:
-    boost::asio::io_context& m_io;
+    asio::io_context& m_io;
 };
 
 } // namespace
@@ -39,18 +40,18 @@ struct SequenceDisplayerPrivate::Loop
 {
     struct TimedCall
     {
-        explicit TimedCall(boost::asio::io_context& io) : timer(io) {}
-        boost::asio::steady_timer timer;
+        explicit TimedCall(asio::io_context& io) : timer(io) {}
+        asio::steady_timer timer;
         std::function<void()> fn;
         // A wait that expired before its cancel was handled still finds a
         // newer generation and does nothing.
         std::uint64_t generation = 0;
     };
 
-    boost::asio::io_context io;
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard {boost::asio::make_work_guard(io)};
-    boost::asio::steady_timer beatTimer {io};
-    boost::asio::steady_timer displayTimer {io};
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> guard {asio::make_work_guard(io)};
+    asio::steady_timer beatTimer {io};
+    asio::steady_timer displayTimer {io};
     std::map<int, std::unique_ptr<TimedCall>> timedCalls;
     Clock::time_point barStart;
     std::int64_t nextBeat = 1;
@@ -87,7 +88,7 @@ void SequenceDisplayerPrivate::runOnAsioThread(std::function<void()> fn)
     if (isAsioThread())
         fn();
     else
-        boost::asio::post(m_loop->io, std::move(fn));
+        asio::post(m_loop->io, std::move(fn));
 }
 
 bool SequenceDisplayerPrivate::runOnAsioThreadAndWait(std::function<void()> fn)
@@ -105,7 +106,7 @@ bool SequenceDisplayerPrivate::runOnAsioThreadAndWait(std::function<void()> fn)
         bool done = false;
     };
     auto done = std::make_shared<Done>();
-    boost::asio::post(m_loop->io, [fn = std::move(fn), done] {
+    asio::post(m_loop->io, [fn = std::move(fn), done] {
         fn();
         std::lock_guard<std::mutex> lock(done->mutex);
         done->done = true;
@@ -395,7 +396,7 @@ void SequenceDisplayerPrivate::endAsioThread()
     // The loop's own thread drops the timers and their functions, so no
     // expiry runs half-way through the teardown.
     Loop* loop = m_loop.get();
-    boost::asio::post(loop->io, [this, loop] {
+    asio::post(loop->io, [this, loop] {
         Loop& l = *loop;
         std::lock_guard<std::mutex> handOver(l.finished);
         l.running = false;
