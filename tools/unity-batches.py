@@ -144,7 +144,42 @@ def defined_macros(path):
     return set(re.findall(r"^\s*#\s*define\s+([A-Za-z_]\w*)", read(path), flags=re.M))
 
 
-def local_names(path):
+# Boost.Asio and the standalone Asio (which Ableton Link uses) declare the
+# same global helper namespaces (asio_execution_set_done_fn and others), so
+# one compiler run cannot take units of both; units of one of them go
+# together. Found through the tree's own headers a unit includes.
+ASIO_FAMILIES = (
+    (re.compile(r"^\s*#\s*include\s*<boost/asio[/.>]", re.M), "Boost.Asio"),
+    (re.compile(r"^\s*#\s*include\s*<(asio[/.]|ableton/)", re.M), "standalone Asio"),
+)
+ASIO_NAMESPACES = "<the global namespaces of Asio>"
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def asio_family(path, root, seen=None):
+    """The Asio family a unit brings in, itself or through the tree's headers
+    it includes (the first found), or None."""
+    seen = set() if seen is None else seen
+    if path in seen:
+        return None
+    seen.add(path)
+    text = read(path)
+    for pattern, family in ASIO_FAMILIES:
+        if pattern.search(text):
+            return family
+    for header in QUOTED_INCLUDE.findall(text):
+        for base in (os.path.dirname(path), root):
+            candidate = os.path.normpath(os.path.join(base, header))
+            if os.path.isfile(candidate):
+                found = asio_family(candidate, root, seen)
+                if found:
+                    return found
+                break
+    return None
+
+
+def local_names(path, root=None):
+    unit = path
     text = strip(read(path))
     tokens = re.findall(r"[A-Za-z_]\w*|::|\S", text)
     names = set()
@@ -223,6 +258,11 @@ def local_names(path):
             current = []
         else:
             current.append(tok)
+    family = asio_family(unit, root if root is not None else os.path.dirname(unit))
+    if family:
+        # As a using-declaration: units of one family share it, units of the
+        # two clash.
+        usings[ASIO_NAMESPACES] = family
     return Names(names, usings, directives)
 
 
@@ -351,7 +391,7 @@ def main():
         macros |= defined_macros(unit)
     for name in sorted(macros):
         print(f"#undef\t{name}")
-    batches = make_batches(units, size, local_names,
+    batches = make_batches(units, size, lambda unit: local_names(unit, root),
                            lambda unit: grouping_folder(root, unit, depth))
     counts = {}
     keys = []

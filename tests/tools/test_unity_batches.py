@@ -2,7 +2,8 @@
 """The batch grouping on tiny trees: units that would define one name twice
 go to different batches, while the same using-declaration or a helper kept in
 a namespace of its own does not part them; a file-scope using-directive keeps
-apart what it would make ambiguous; batches of a folder have even sizes, and
+apart what it would make ambiguous; units of Boost.Asio and of the standalone
+Asio never share a batch; batches of a folder have even sizes, and
 a unit alone in its folder joins another folder's batch unless it clashes
 with all of them."""
 
@@ -78,6 +79,24 @@ class UnityBatches(unittest.TestCase):
                 groups = self.batches(8, [(f"{label}/a.cpp", first), (f"{label}/b.cpp", second)])
                 same = self.group_of(groups, f"{label}/a.cpp") == self.group_of(groups, f"{label}/b.cpp")
                 self.assertEqual(same, together, groups)
+
+    def test_units_of_the_two_asio_families_never_share_a_batch(self):
+        # Boost.Asio and the standalone Asio of Ableton Link declare the same
+        # global namespaces; a unit may bring one in through a header of the
+        # tree.
+        self.write("app/link.h", "#pragma once\n#include <ableton/Link.hpp>\n")
+        groups = self.batches(8, [
+            ("app/clock.cpp", "#include <boost/asio/steady_timer.hpp>\n"),
+            ("app/timer.cpp", "#include <boost/asio.hpp>\n"),
+            ("app/link.cpp", '#include "app/link.h"\n'),
+            ("app/tempo.cpp", '#include "link.h"\n'),
+            ("app/plain.cpp", "int plain() { return 0; }\n"),
+        ])
+        boost = {self.group_of(groups, "app/clock.cpp"), self.group_of(groups, "app/timer.cpp")}
+        standalone = {self.group_of(groups, "app/link.cpp"), self.group_of(groups, "app/tempo.cpp")}
+        self.assertEqual(len(boost), 1, groups)
+        self.assertEqual(len(standalone), 1, groups)
+        self.assertFalse(boost & standalone, groups)
 
     def test_a_folder_gets_as_few_batches_as_its_size_allows_of_even_sizes(self):
         files = [(f"lib/u{i:02}.cpp", f"int f{i}();\n") for i in range(17)]
