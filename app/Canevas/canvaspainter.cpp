@@ -363,11 +363,11 @@ void CanvasPainter::paintOverlays(QPainter& painter)
                 vg.save();
                 vg.beginPath();
                 addShapeOutline(c.shapes, shape);
-                QColor fill = CanvasColours::orange();
+                QColor fill = canvasAccentColor;
                 fill.setAlphaF(std::clamp(fillAlpha, 0.0f, 1.0f));
                 vg.fillColor(fill);
                 vg.fill();
-                vg.strokeColor(CanvasColours::orange());
+                vg.strokeColor(canvasAccentColor);
                 vg.stroke();
                 if (shape.centrePosition) {
                     const QPointF p = toDevice(*shape.centrePosition);

@@ -13,6 +13,7 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/scenetextureread.h"
 #include "app/Canevas/selectionmenu.h"
+#include "app/Canevas/shapedrawing.h"
 #include "app/Canevas/snakepath.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/layers/editedsequencesticker.h"
@@ -1454,7 +1455,7 @@ void drawEdgeLines(QPainter& painter, double left, double top, double right, dou
 void OV_CanvasDrawWidget::drawMagnetEdges(QPainter& painter)
 {
     painter.save();
-    painter.setPen(QPen(QColor(QStringLiteral("#0099ff")), 2));
+    painter.setPen(QPen(OV2::canvasGuideColor, 2));
     std::vector<std::string> unknown;
     for (const auto& entry : m_magnetEdges) {
         if (entry.first == "canvas") {
