@@ -55,6 +55,7 @@ QString applicationFolder()
 
 const std::vector<AssetKindDescriptor>& assetKindDescriptors()
 {
+    // Lower-case suffixes; every lookup lower-cases the file's suffix first.
     static const std::vector<AssetKindDescriptor> kinds = {
         {ShaderAssetKind, "Shader", {"fs", "vs"}, {"fs"}},
         {VideoAssetKind,
@@ -80,7 +81,8 @@ QString AssetManager::assetKindName(int kind)
 AssetKind AssetManager::assetKindFromPath(const QString& path)
 {
     // Cameras write "IMG.JPG" and "CLIP.MOV": the suffix's case does not
-    // change its kind.
+    // change its kind, also for a missing file to locate (taken as written,
+    // "Intro.MP4" would be of no kind and offer the filter "Invalid ()").
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix.isEmpty())
         return InvalidAssetKind;
