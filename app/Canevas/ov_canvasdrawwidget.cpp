@@ -26,6 +26,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/glrenderer.h"
+#include "src/core/passthroughshader.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -1283,9 +1284,9 @@ void OV_CanvasDrawWidget::initializeGL()
         OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
         m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
-                                                        QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
+                                                        QString::fromLatin1(OV2::passthroughVertexShaderPath));
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                                        QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"));
+                                                        QString::fromLatin1(OV2::passthroughFragmentShaderPath));
         m_previewProgramObject->bindAttributeLocation("vertexPosition", 0);
         m_previewProgramObject->bindAttributeLocation("textureCoordinates", 1);
         if (!m_previewProgramObject->link()) {
