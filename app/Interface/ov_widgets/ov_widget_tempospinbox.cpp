@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/learnablefloatregistration.h"
 #include "app/sharedconstants.h"
+#include "src/ressource/animableparameterbackend.h"
 
 #include <QLineEdit>
 #include <QVariantMap>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// The smallest multiplier above zero.
-constexpr float kSmallest = 0.015625f;
+// The smallest multiplier above zero, next to "x0".
+constexpr float kSmallest = OV2::AnimableParameterBackend::tempoMultipliers[1].value;
 
 } // namespace
 
