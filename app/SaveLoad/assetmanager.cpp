@@ -354,10 +354,15 @@ void AssetManager::relocateAsset(const QString& oldPath, const QString& newPath,
     m_relocateDefaultDir = QFileInfo(newPath).absolutePath();
 }
 
+QString AssetManager::fileDialogFilter(int kind)
+{
+    return assetKindName(kind) + QStringLiteral(" (") + nameFilterForKinds({kind}) + QLatin1Char(')');
+}
+
 void AssetManager::locateMissingFile(const QString& path)
 {
     const AssetKind kind = assetKindFromPath(path);
-    const QString filter = assetKindName(kind) + QStringLiteral(" (") + nameFilterForKinds({kind}) + QLatin1Char(')');
+    const QString filter = fileDialogFilter(kind);
     const QString caption = tr("Locate %1").arg(QFileInfo(path).fileName());
     const QString chosen = QFileDialog::getOpenFileName(MainWindow::existing(), caption, m_relocateDefaultDir, filter);
     if (!chosen.isEmpty())
