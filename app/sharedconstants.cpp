@@ -6,6 +6,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "src/ressource/animableparameterbackend.h"
 
 #include <QDebug>
 #include <QQuickItem>
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+#include <cmath>
 
 namespace OV2 {
 
@@ -45,20 +48,15 @@ QList<QVariantMap> makeLfos()
     return lfos;
 }
 
-QVariantMap multiplier(const char* text, const QVariant& value)
-{
-    return QVariantMap{{QStringLiteral("text"), QString::fromLatin1(text)}, {QStringLiteral("value"), value}};
-}
-
 QVariantList makeTempoMultipliers()
 {
     // Whole numbers stay integers so that {"text": "x1", "value": 1} compares equal.
-    return QVariantList{
-        multiplier("x0", 0),          multiplier("x1/64", 0.015625), multiplier("x1/32", 0.03125),
-        multiplier("x1/16", 0.0625),  multiplier("x1/8", 0.125),     multiplier("x1/4", 0.25),
-        multiplier("x1/2", 0.5),      multiplier("x1", 1),           multiplier("x2", 2),
-        multiplier("x4", 4),
-    };
+    QVariantList list;
+    for (const AnimableParameterBackend::TempoMultiplier& m : AnimableParameterBackend::tempoMultipliers) {
+        const QVariant value = m.value == std::floor(m.value) ? QVariant(int(m.value)) : QVariant(double(m.value));
+        list.append(QVariantMap{{QStringLiteral("text"), QString::fromLatin1(m.text)}, {QStringLiteral("value"), value}});
+    }
+    return list;
 }
 
 QMap<QString, quint8> makeLedValues(const QStringList& sequenceColors)

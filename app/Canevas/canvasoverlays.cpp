@@ -38,7 +38,7 @@ std::vector<QPointF> magnetMarkOutline(const QPointF& a, const QPointF& b, float
 void drawMagnetMark(VgContext& vg, const QPointF& a, const QPointF& b, float size)
 {
     vg.save();
-    QColor blue = CanvasColours::blue();
+    QColor blue = canvasGuideColor;
     blue.setAlphaF(0.8);
     vg.fillColor(blue);
     vg.beginPath();
@@ -63,20 +63,20 @@ void drawHoveredPoint(const OverlayDrawContext& c, const CanvasHoveredPoint& hov
     const QPointF p = c.shapes.toDevice(hovered.position);
     const bool squarePlayerCorner = hovered.shapeKind == 3 && hovered.pointKind == 1;
     vg.save();
-    vg.strokeColor(CanvasColours::orange());
+    vg.strokeColor(canvasAccentColor);
     vg.lineCap(squarePlayerCorner ? Qt::SquareCap : Qt::RoundCap);
     vg.lineJoin(squarePlayerCorner ? Qt::MiterJoin : Qt::RoundJoin);
     switch (hovered.pointKind) {
     case 1:
     case 8:
-        vgHandle(vg, float(p.x()), float(p.y()), L, CanvasColours::orange(),
+        vgHandle(vg, float(p.x()), float(p.y()), L, canvasAccentColor,
                  squarePlayerCorner ? HandleShape::Square : HandleShape::Circle);
         break;
     case 128: {
         int size = int(float(L) * 2.0f / 3.0f);
         if (size % 2 != 0)
             ++size;
-        vgHandle(vg, float(p.x()), float(p.y()), size, CanvasColours::orange(), HandleShape::Circle);
+        vgHandle(vg, float(p.x()), float(p.y()), size, canvasAccentColor, HandleShape::Circle);
         break;
     }
     case 2:
@@ -112,9 +112,9 @@ void drawHighlightedItem(const OverlayDrawContext& c, const CanvasShapeData& sha
     vg.lineJoin(player ? Qt::MiterJoin : Qt::RoundJoin);
     vg.beginPath();
     addShapeOutline(c.shapes, shape);
-    vg.strokeColor(CanvasColours::orange());
+    vg.strokeColor(canvasAccentColor);
     vg.strokeWidth(float(c.shapes.lineWidth * 2));
-    QColor fill = c.shapes.highlightSelection ? c.colour : CanvasColours::orange();
+    QColor fill = c.shapes.highlightSelection ? c.colour : canvasAccentColor;
     fill.setAlphaF(std::clamp(c.highlightFillAlpha, 0.0f, 1.0f));
     vg.fillColor(fill);
     vg.fill();
@@ -123,7 +123,7 @@ void drawHighlightedItem(const OverlayDrawContext& c, const CanvasShapeData& sha
         for (const CanvasPointData& p : shape.points)
             if (p.kind == 1) {
                 const QPointF dp = c.shapes.toDevice(p.position);
-                vgHandle(vg, float(dp.x()), float(dp.y()), L, CanvasColours::orange(),
+                vgHandle(vg, float(dp.x()), float(dp.y()), L, canvasAccentColor,
                          player ? HandleShape::Square : HandleShape::Circle);
             }
     }
@@ -267,9 +267,9 @@ void drawPointToPointPreview(const OverlayDrawContext& c, const CanvasPointToPoi
         vgHandle(vg, float(p.x()), float(p.y()), near(path[3 * i]) ? L : s, full, HandleShape::Circle);
     }
     vgHandle(vg, float(K.x()), float(K.y()), s, full, HandleShape::Circle);
-    vgHandle(vg, float(P0.x()), float(P0.y()), firstSize, tool.willClose ? CanvasColours::orange() : green,
+    vgHandle(vg, float(P0.x()), float(P0.y()), firstSize, tool.willClose ? canvasAccentColor : green,
              HandleShape::Circle);
-    vgHandle(vg, float(Pl.x()), float(Pl.y()), near(path[n - 3]) ? L : s, CanvasColours::orange(),
+    vgHandle(vg, float(Pl.x()), float(Pl.y()), near(path[n - 3]) ? L : s, canvasAccentColor,
              HandleShape::Circle);
     tangentRing(vg, T0in, s, lineWidth, full);
     tangentRing(vg, Tout, s, lineWidth, full);
@@ -281,7 +281,7 @@ void drawTransformBox(const OverlayDrawContext& c, const std::array<Coordinates,
 {
     VgContext& vg = *c.shapes.vg;
     vg.save();
-    QColor orange = CanvasColours::orange();
+    QColor orange = canvasAccentColor;
     orange.setAlphaF(0.5);
     vg.strokeColor(orange);
     vg.strokeWidth(float(c.shapes.lineWidth));

@@ -5,6 +5,7 @@
 #include "src/core/base/ovcheck.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
+#include "src/core/passthroughshader.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -143,9 +144,9 @@ void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
     }
     createFullscreenQuad(f, m_quadVao, m_quadVbo, m_quadEbo);
     m_program = std::make_unique<QOpenGLShaderProgram>();
-    m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
+    m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(passthroughVertexShaderPath));
     m_program->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                       QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"));
+                                       QString::fromLatin1(passthroughFragmentShaderPath));
     m_program->bindAttributeLocation("vertexPosition", 0);
     m_program->bindAttributeLocation("textureCoordinates", 1);
     if (!m_program->link())
@@ -363,11 +364,11 @@ void CanvasPainter::paintOverlays(QPainter& painter)
                 vg.save();
                 vg.beginPath();
                 addShapeOutline(c.shapes, shape);
-                QColor fill = CanvasColours::orange();
+                QColor fill = canvasAccentColor;
                 fill.setAlphaF(std::clamp(fillAlpha, 0.0f, 1.0f));
                 vg.fillColor(fill);
                 vg.fill();
-                vg.strokeColor(CanvasColours::orange());
+                vg.strokeColor(canvasAccentColor);
                 vg.stroke();
                 if (shape.centrePosition) {
                     const QPointF p = toDevice(*shape.centrePosition);

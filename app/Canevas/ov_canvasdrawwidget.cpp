@@ -13,6 +13,7 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/scenetextureread.h"
 #include "app/Canevas/selectionmenu.h"
+#include "app/Canevas/shapedrawing.h"
 #include "app/Canevas/snakepath.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/layers/editedsequencesticker.h"
@@ -25,6 +26,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/glrenderer.h"
+#include "src/core/passthroughshader.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -1282,9 +1284,9 @@ void OV_CanvasDrawWidget::initializeGL()
         OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
         m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
-                                                        QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
+                                                        QString::fromLatin1(OV2::passthroughVertexShaderPath));
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                                        QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"));
+                                                        QString::fromLatin1(OV2::passthroughFragmentShaderPath));
         m_previewProgramObject->bindAttributeLocation("vertexPosition", 0);
         m_previewProgramObject->bindAttributeLocation("textureCoordinates", 1);
         if (!m_previewProgramObject->link()) {
@@ -1454,7 +1456,7 @@ void drawEdgeLines(QPainter& painter, double left, double top, double right, dou
 void OV_CanvasDrawWidget::drawMagnetEdges(QPainter& painter)
 {
     painter.save();
-    painter.setPen(QPen(QColor(QStringLiteral("#0099ff")), 2));
+    painter.setPen(QPen(OV2::canvasGuideColor, 2));
     std::vector<std::string> unknown;
     for (const auto& entry : m_magnetEdges) {
         if (entry.first == "canvas") {

@@ -8,12 +8,10 @@
 
 namespace OV2 {
 
-namespace CanvasColours {
-QColor orange() { return QColor(QStringLiteral("#ffb11b")); }
-QColor maskGrey() { return QColor(QStringLiteral("#404040")); }
-QColor blue() { return QColor(QStringLiteral("#0099ff")); }
-QColor warpGrid() { return QColor(QStringLiteral("#D9B7E5")); }
-} // namespace CanvasColours
+const QColor canvasMaskColor(QStringLiteral("#404040"));
+const QColor canvasAccentColor(QStringLiteral("#ffb11b"));
+const QColor canvasGuideColor(QStringLiteral("#0099ff"));
+const QColor canvasWarpGridColor(QStringLiteral("#D9B7E5"));
 
 namespace {
 
@@ -44,7 +42,7 @@ void tangentHandle(const ShapeDrawContext& c, const QPointF& p, bool selected, c
     vg.save();
     vg.beginPath();
     vg.circle(float(p.x()), float(p.y()), float(c.handlePx) * 0.5f);
-    vg.strokeColor(selected && !c.snakeMode ? CanvasColours::orange() : colour);
+    vg.strokeColor(selected && !c.snakeMode ? canvasAccentColor : colour);
     vg.stroke();
     vg.restore();
 }
@@ -92,7 +90,7 @@ void drawCentre(const ShapeDrawContext& c, const CanvasShapeData& shape, const Q
     const float half = float(s) * 0.5f;
     if (C.x() >= -half && C.x() <= c.widthPx + half && C.y() >= -half && C.y() <= c.heightPx + half) {
         vg.strokeWidth(2.0f);
-        vg.strokeColor(shape.centre->selected ? CanvasColours::orange() : colour);
+        vg.strokeColor(shape.centre->selected ? canvasAccentColor : colour);
         const float x = std::round(float(C.x()));
         const float y = std::round(float(C.y()));
         const int h = s / 2;
@@ -124,7 +122,7 @@ void drawPoints(const ShapeDrawContext& c, const CanvasShapeData& shape, const Q
         QColor col = colour;
         int size = e;
         if (p.selected && !c.snakeMode) {
-            col = CanvasColours::orange();
+            col = canvasAccentColor;
         } else if (shape.current && c.snakeMode) {
             if (shape.inSnake) {
                 col = withAlpha(colour, 1.0f);
@@ -194,7 +192,7 @@ void drawPlayer(const ShapeDrawContext& c, const CanvasShapeData& shape, const Q
         const int R = shape.gridRows;
         if (C > 0 && R > 0 && int(shape.grid.size()) == C * R && (shape.gridFlag || shape.warped)) {
             vg.save();
-            vg.strokeColor(withAlpha(CanvasColours::warpGrid(), shape.warped ? 1.0f : 0.6f));
+            vg.strokeColor(withAlpha(canvasWarpGridColor, shape.warped ? 1.0f : 0.6f));
             auto at = [&](int r, int k) { return c.toDevice(shape.grid[size_t(r * C + k)].position); };
             for (int r = 0; r < R - 1; ++r)
                 for (int k = 0; k < C - 1; ++k) {
@@ -210,7 +208,7 @@ void drawPlayer(const ShapeDrawContext& c, const CanvasShapeData& shape, const Q
                     if (g.active) {
                         const QPointF p = c.toDevice(g.position);
                         vgHandle(vg, float(p.x()), float(p.y()), c.handlePx,
-                                 g.selected ? CanvasColours::orange() : CanvasColours::warpGrid(), HandleShape::Circle);
+                                 g.selected ? canvasAccentColor : canvasWarpGridColor, HandleShape::Circle);
                     }
             vg.restore();
         }
@@ -220,13 +218,13 @@ void drawPlayer(const ShapeDrawContext& c, const CanvasShapeData& shape, const Q
             vg.beginPath();
             addShapeOutline(c, shape);
             vg.strokeWidth(float(c.lineWidth));
-            vg.strokeColor(shape.selected && !c.snakeMode ? CanvasColours::orange() : stroke);
+            vg.strokeColor(shape.selected && !c.snakeMode ? canvasAccentColor : stroke);
             vg.stroke();
             if (!shape.locked)
                 for (const CanvasPointData& p : shape.points) {
                     const QPointF dp = c.toDevice(p.position);
                     vgHandle(vg, float(dp.x()), float(dp.y()), c.handlePx,
-                             p.selected && !c.snakeMode ? CanvasColours::orange() : stroke, HandleShape::Square);
+                             p.selected && !c.snakeMode ? canvasAccentColor : stroke, HandleShape::Square);
                 }
         }
     }
@@ -246,9 +244,9 @@ int largeHandleSize(int size)
 QColor shapeStrokeColour(const ShapeDrawContext& c, const CanvasShapeData& shape, const QColor& groupColour)
 {
     if (shape.selected && !c.snakeMode && !shape.warped)
-        return CanvasColours::orange();
+        return canvasAccentColor;
     if (shape.mask)
-        return CanvasColours::maskGrey();
+        return canvasMaskColor;
     if (shape.locked || (c.snakeMode && !shape.current))
         return halved(groupColour);
     return groupColour;

@@ -14,12 +14,14 @@
 
 namespace OV2 {
 
-namespace CanvasColours {
-QColor orange();   // selection, hover, highlight
-QColor maskGrey(); // masks
-QColor blue();     // magnets
-QColor warpGrid();
-} // namespace CanvasColours
+// The canvas's colours, one definition each; a reader copies one before
+// changing its opacity. The accent marks what is selected, hovered or
+// highlighted, the grey draws masks, the blue draws guides (the magnet and
+// the outlines of the output areas); the warp grid has its own.
+extern const QColor canvasMaskColor;
+extern const QColor canvasAccentColor;
+extern const QColor canvasGuideColor;
+extern const QColor canvasWarpGridColor;
 
 struct ShapeDrawContext
 {

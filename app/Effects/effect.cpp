@@ -2,7 +2,7 @@
 
 namespace OV2 {
 
-const std::array<Effect, 21> rotatableEffects = {
+const std::array<Effect, 21> rotatedEffects = {
     Effect::Border,          Effect::Line,          Effect::PlainColorNormal,  Effect::PlainColorGradient,
     Effect::PlainColorRandom, Effect::FillInside,   Effect::FillOutside,       Effect::FillCorner,
     Effect::FillSwipeSolo,   Effect::FillSwipeGlobal, Effect::FillStairs,      Effect::FillHypno,

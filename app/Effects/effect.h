@@ -95,7 +95,7 @@ constexpr bool hasParameterSet(int id)
 }
 
 // The effects that carry the rotation uniforms, in the order they are sent.
-extern const std::array<Effect, 21> rotatableEffects;
+extern const std::array<Effect, 21> rotatedEffects;
 // Every effect with a parameter set, in identifier order.
 extern const std::array<Effect, 23> parameterEffects;
 

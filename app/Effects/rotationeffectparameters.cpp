@@ -37,7 +37,7 @@ const EffectFields<RotationEffectParameters>& RotationEffectParameters::fields()
 void RotationEffectParameters::sendToLooks(const GroupObjectList& objects, const std::string& uniform,
                                            const AnyValue& value) const
 {
-    for (Effect e : rotatableEffects)
+    for (Effect e : rotatedEffects)
         sendParameterToGroupObjects(objects, value, uniform, e);
 }
 
@@ -95,7 +95,7 @@ void RotationEffectParameters::setPhaseOffset(float offset, const GroupObjectLis
     phaseOffset = offset;
     if (!anyCarriesRotation(objects))
         return;
-    for (Effect e : rotatableEffects)
+    for (Effect e : rotatedEffects)
         spreadParameterToGroupObjects(objects, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f), phaseIndex, offset,
                                       "rotationPhaseOffset", e);
 }

@@ -72,18 +72,17 @@ GLAppearance* createEffectAppearance(Effect effect)
     return OV2::createEffectAppearance(id);
 }
 
-std::shared_ptr<GroupEffectsBlueprint>& defaultGroupEffectsBlueprint()
+const GroupEffectsBlueprint& defaultGroupEffectsBlueprint()
 {
-    static std::shared_ptr<GroupEffectsBlueprint> blueprint;
-    return blueprint;
+    // Fresh sets, not a living group's: a group whose project values are
+    // already applied would hand them to every new group.
+    static const std::shared_ptr<GroupEffectsBlueprint> blueprint = GroupEffectsBlueprint::makeDefault({Effect::Border});
+    return *blueprint;
 }
 
 std::shared_ptr<GroupEffectsBlueprint> makeDefaultGroupEffectsBlueprint()
 {
-    const std::shared_ptr<GroupEffectsBlueprint>& fixed = defaultGroupEffectsBlueprint();
-    if (!fixed)
-        return GroupEffectsBlueprint::makeDefault({Effect::Border});
-    return std::make_shared<GroupEffectsBlueprint>(*fixed);
+    return std::make_shared<GroupEffectsBlueprint>(defaultGroupEffectsBlueprint());
 }
 
 GroupEffectsBackend::GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects)
@@ -283,12 +282,7 @@ void GroupEffectsBackend::toggleEffect(Effect effect, bool on, const EffectsDone
 
 void GroupEffectsBackend::switchOnDefaultEffects(const EffectsDone& done)
 {
-    std::shared_ptr<bool> alive = m_alive;
-    toggleEffect(Effect::Border, true, [this, alive, done](bool ok) {
-        if (*alive && !defaultGroupEffectsBlueprint())
-            defaultGroupEffectsBlueprint() = std::make_shared<GroupEffectsBlueprint>(*this);
-        finish(done, ok);
-    });
+    toggleEffect(Effect::Border, true, done);
 }
 
 void GroupEffectsBackend::bindAppearance(AbstractGroupObject& object, Effect effect, GLAppearanceID identifier)

@@ -100,8 +100,7 @@ public:
     PresetTarget* presetTarget(int presetType) const;
 
     void toggleEffect(Effect effect, bool on, const EffectsDone& done);
-    // What a new group does once: the border on, and the first group's
-    // effects kept as the default snapshot.
+    // What a new group does once: the border on.
     void switchOnDefaultEffects(const EffectsDone& done);
     void switchEffectOnObject(AbstractGroupObject& object, Effect effect, const EffectsDone& done);
     void switchEffectOffObject(AbstractGroupObject& object, Effect effect, const EffectsDone& done);
@@ -369,11 +368,10 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// The effects of the first group built since start (default sets, border
-// on); empty until then.
-std::shared_ptr<GroupEffectsBlueprint>& defaultGroupEffectsBlueprint();
-// A copy of it the caller may change (a blueprint of default sets when no
-// group was built yet).
+// The effects a new group starts with: default sets, the border on. Built
+// on first use.
+const GroupEffectsBlueprint& defaultGroupEffectsBlueprint();
+// A copy of it the caller may change.
 std::shared_ptr<GroupEffectsBlueprint> makeDefaultGroupEffectsBlueprint();
 
 } // namespace OV2

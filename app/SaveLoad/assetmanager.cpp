@@ -55,6 +55,7 @@ QString applicationFolder()
 
 const std::vector<AssetKindDescriptor>& assetKindDescriptors()
 {
+    // Lower-case suffixes; every lookup lower-cases the file's suffix first.
     static const std::vector<AssetKindDescriptor> kinds = {
         {ShaderAssetKind, "Shader", {"fs", "vs"}, {"fs"}},
         {VideoAssetKind,
@@ -80,7 +81,8 @@ QString AssetManager::assetKindName(int kind)
 AssetKind AssetManager::assetKindFromPath(const QString& path)
 {
     // Cameras write "IMG.JPG" and "CLIP.MOV": the suffix's case does not
-    // change its kind.
+    // change its kind, also for a missing file to locate (taken as written,
+    // "Intro.MP4" would be of no kind and offer the filter "Invalid ()").
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix.isEmpty())
         return InvalidAssetKind;
@@ -352,10 +354,15 @@ void AssetManager::relocateAsset(const QString& oldPath, const QString& newPath,
     m_relocateDefaultDir = QFileInfo(newPath).absolutePath();
 }
 
+QString AssetManager::fileDialogFilter(int kind)
+{
+    return assetKindName(kind) + QStringLiteral(" (") + nameFilterForKinds({kind}) + QLatin1Char(')');
+}
+
 void AssetManager::locateMissingFile(const QString& path)
 {
     const AssetKind kind = assetKindFromPath(path);
-    const QString filter = assetKindName(kind) + QStringLiteral(" (") + nameFilterForKinds({kind}) + QLatin1Char(')');
+    const QString filter = fileDialogFilter(kind);
     const QString caption = tr("Locate %1").arg(QFileInfo(path).fileName());
     const QString chosen = QFileDialog::getOpenFileName(MainWindow::existing(), caption, m_relocateDefaultDir, filter);
     if (!chosen.isEmpty())

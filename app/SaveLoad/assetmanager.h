@@ -195,6 +195,8 @@ public:
     static QString assetKindName(int kind);
     static AssetKind assetKindFromPath(const QString& path);
     static QString nameFilterForKinds(const std::vector<int>& kinds);
+    // A file dialog's filter for one kind: "Video (*.mp4 ... *.ogg)".
+    static QString fileDialogFilter(int kind);
 
     // The folder of the open project, where moved files are looked for:
     // the one the project manager last set, else the folder of its current

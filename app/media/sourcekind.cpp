@@ -70,13 +70,8 @@ bool isMediaFile(const QString& path)
 
 QString mediaFileDialogFilter()
 {
-    QStringList patterns;
-    for (const AssetKind kind : {VideoAssetKind, GifAssetKind, ImageAssetKind})
-        for (const AssetKindDescriptor& d : assetKindDescriptors())
-            if (d.kind == kind)
-                for (const QString& suffix : d.extensions)
-                    patterns << QStringLiteral("*.") + suffix;
-    return QStringLiteral("Media (%1)").arg(patterns.join(QLatin1Char(' ')));
+    return QStringLiteral("Media (%1)").arg(
+        AssetManager::nameFilterForKinds({ImageAssetKind, GifAssetKind, VideoAssetKind}));
 }
 
 QStringList droppedMediaFiles(const QList<QUrl>& urls)

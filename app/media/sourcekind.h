@@ -45,7 +45,7 @@ bool isGifFile(const QString& path);
 bool isShaderFile(const QString& path);
 // A video, GIF or image: what the add dialog and the drops take.
 bool isMediaFile(const QString& path);
-// The add dialog's filter: "Media (*.mp4 ... *.tiff)".
+// The add dialog's filter: "Media (*.jpeg ... *.ogg)", images, GIFs, videos.
 QString mediaFileDialogFilter();
 // The local files among the dropped URLs that are media files, in order;
 // every other URL (remote, a folder, another kind) is left out.

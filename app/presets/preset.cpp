@@ -62,10 +62,15 @@ QString Preset::folderPath(const QString& baseDir, const QStringList& subdirs)
     return path;
 }
 
-QStringList Preset::splitName(const QString& value)
+const QRegularExpression& Preset::pathSeparatorRegularExpression()
 {
     static const QRegularExpression separator(QStringLiteral("\\s*\\/\\s*"));
-    QStringList parts = value.split(separator, Qt::KeepEmptyParts);
+    return separator;
+}
+
+QStringList Preset::splitName(const QString& value)
+{
+    QStringList parts = value.split(pathSeparatorRegularExpression(), Qt::KeepEmptyParts);
     parts.erase(std::remove_if(parts.begin(), parts.end(),
                                [](const QString& part) { return part.simplified().isEmpty(); }),
                 parts.end());

@@ -20,6 +20,8 @@
 class QXmlGet;
 class QXmlStreamWriter;
 
+class QRegularExpression;
+
 namespace OV2 {
 
 class GroupEffectsBlueprint;
@@ -95,6 +97,9 @@ public:
 
     // The base folder followed by each sub-folder and a closing "/".
     static QString folderPath(const QString& baseDir, const QStringList& subdirs);
+    // A slash with any blanks around it: what separates the folders of a
+    // preset's name or path.
+    static const QRegularExpression& pathSeparatorRegularExpression();
     // Splits a name on slashes with any blanks around them; parts made of
     // blanks only are dropped.
     static QStringList splitName(const QString& value);

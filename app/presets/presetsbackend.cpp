@@ -303,9 +303,8 @@ PresetID PresetsBackend::saveNewPreset(PresetTarget* target)
 
 void PresetsBackend::renamePreset(PresetID id, const QString& name)
 {
-    static const QRegularExpression separator(QStringLiteral("\\s*\\/\\s*"));
     QString normalised = name;
-    normalised.replace(separator, QStringLiteral(" / "));
+    normalised.replace(Preset::pathSeparatorRegularExpression(), QStringLiteral(" / "));
     Preset* renamed = preset(id);
     if (m_renameInProgress || !renamed || normalised.isEmpty() || normalised == renamed->nameWithSubdirs())
         return;

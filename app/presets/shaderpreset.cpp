@@ -16,8 +16,7 @@ namespace {
 
 QString lastPart(const QString& baseDir)
 {
-    static const QRegularExpression separator(QStringLiteral("\\s*\\/\\s*"));
-    const QStringList parts = baseDir.split(separator, Qt::KeepEmptyParts);
+    const QStringList parts = baseDir.split(ShaderPreset::pathSeparatorRegularExpression(), Qt::KeepEmptyParts);
     return parts.isEmpty() ? QString() : parts.back();
 }
 

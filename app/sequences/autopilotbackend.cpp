@@ -97,12 +97,18 @@ int AutoPilotBackend::sourceTrigger() const
     return m_values.sourceTrigger;
 }
 
-QString AutoPilotBackend::sourceTriggerString() const
+const QStringList& AutoPilotBackend::sourceTriggerChoices()
 {
-    return sourceTrigger() == 0 ? QStringLiteral("first") : QStringLiteral("last");
+    static const QStringList choices = {QStringLiteral("first"), QStringLiteral("last")};
+    return choices;
 }
 
-QStringList AutoPilotBackend::sourceTriggerStrings() { return {QStringLiteral("first"), QStringLiteral("last")}; }
+QString AutoPilotBackend::sourceTriggerString() const
+{
+    return sourceTriggerChoices().at(sourceTrigger() == 0 ? 0 : 1);
+}
+
+QStringList AutoPilotBackend::sourceTriggerStrings() { return sourceTriggerChoices(); }
 
 bool AutoPilotBackend::scrollFollowsPlayback() const
 {
@@ -210,7 +216,7 @@ void AutoPilotBackend::toggleLoopActivated(bool loop)
 
 void AutoPilotBackend::setSourceTriggerFromString(QString text)
 {
-    const int trigger = text == QLatin1String("first") ? 0 : 1;
+    const int trigger = text == sourceTriggerChoices().at(0) ? 0 : 1;
     if (!change([trigger](Values& v) { return std::exchange(v.sourceTrigger, trigger) != trigger; }))
         return;
     rearm();
@@ -351,7 +357,7 @@ void AutoPilotBackend::readAutoPilot(QXmlGet& reader)
     setTimeDuration(duration.timeDuration);
     setBeatDuration(duration.beatDuration);
     toggleLoopActivated(loop);
-    setSourceTriggerFromString(source == 0 ? QStringLiteral("first") : QStringLiteral("last"));
+    setSourceTriggerFromString(sourceTriggerChoices().at(source == 0 ? 0 : 1));
 }
 
 void AutoPilotBackend::writeAutoPilot(QXmlStreamWriter& writer) const

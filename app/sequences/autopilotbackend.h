@@ -109,6 +109,8 @@ public:
     int sourceTrigger() const;
     QString sourceTriggerString() const;
     static QStringList sourceTriggerStrings();
+    // The source trigger's texts, by its value: "first" (0), "last" (1).
+    static const QStringList& sourceTriggerChoices();
     // The "scrollFollowsPlayback" setting, read and written each time.
     bool scrollFollowsPlayback() const;
     void setScrollFollowsPlayback(bool follows);

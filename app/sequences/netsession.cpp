@@ -7,11 +7,23 @@
 
 namespace OV2 {
 
-namespace {
-const char* const pingName = "/pingComputersInSessionKey";
-const char* const registerName = "/registerComputerInSession";
-const char* const leaderName = "/markComputerAsLeader";
-} // namespace
+const netsync::FunctionKey& markComputerAsLeaderKey()
+{
+    static const netsync::FunctionKey key = netsync::makeFunctionKey(QStringLiteral("/markComputerAsLeader"));
+    return key;
+}
+
+const netsync::FunctionKey& pingComputersInSessionKey()
+{
+    static const netsync::FunctionKey key = netsync::makeFunctionKey(QStringLiteral("/pingComputersInSessionKey"));
+    return key;
+}
+
+const netsync::FunctionKey& registerComputerInSessionKey()
+{
+    static const netsync::FunctionKey key = netsync::makeFunctionKey(QStringLiteral("/registerComputerInSession"));
+    return key;
+}
 
 // What a handle and its receiver share: the function, and whether it may
 // still run. The receiver runs the function under the mutex, so a handle
@@ -108,16 +120,16 @@ void NetSession::registerSessionMessages()
             },
             Qt::QueuedConnection);
     };
-    m_synchronizer->registerFunction(netsync::makeFunctionKey(QLatin1String(pingName)),
+    m_synchronizer->registerFunction(pingComputersInSessionKey(),
                                      [post](const Args&, const netsync::CallInfo&) {
                                          post([](NetSession& s) { s.onPing(); });
                                      });
     m_synchronizer->registerFunction(
-        netsync::makeFunctionKey(QLatin1String(registerName)), [post](const Args& args, const netsync::CallInfo& info) {
+        registerComputerInSessionKey(), [post](const Args& args, const netsync::CallInfo& info) {
             const auto* id = netsync::argumentAs<netsync::Identifier>(args, 0);
             const bool* present = netsync::argumentAs<bool>(args, 1);
             if (!id || !present || args.size() != 2) {
-                qWarning() << "NetSynchronizer: dropped" << registerName << "with unexpected arguments from"
+                qWarning() << "NetSynchronizer: dropped" << netsync::keyToString(registerComputerInSessionKey()) << "with unexpected arguments from"
                            << info.from.toString();
                 return;
             }
@@ -127,10 +139,10 @@ void NetSession::registerSessionMessages()
             post([text, on, sender](NetSession& s) { s.onRegisterComputer(text, on, sender); });
         });
     m_synchronizer->registerFunction(
-        netsync::makeFunctionKey(QLatin1String(leaderName)), [post](const Args& args, const netsync::CallInfo& info) {
+        markComputerAsLeaderKey(), [post](const Args& args, const netsync::CallInfo& info) {
             const auto* id = netsync::argumentAs<netsync::Identifier>(args, 0);
             if (!id || args.size() != 1) {
-                qWarning() << "NetSynchronizer: dropped" << leaderName << "with unexpected arguments from"
+                qWarning() << "NetSynchronizer: dropped" << netsync::keyToString(markComputerAsLeaderKey()) << "with unexpected arguments from"
                            << info.from.toString();
                 return;
             }
@@ -141,9 +153,9 @@ void NetSession::registerSessionMessages()
         });
 }
 
-bool NetSession::distributeNow(const char* name, const Args& args)
+bool NetSession::distributeNow(const netsync::FunctionKey& key, const Args& args)
 {
-    return m_synchronizer->distributeFunctionCall(netsync::makeFunctionKey(QLatin1String(name)), args, true);
+    return m_synchronizer->distributeFunctionCall(key, args, true);
 }
 
 void NetSession::setSynchronizationEnabled(bool on)
@@ -154,15 +166,15 @@ void NetSession::setSynchronizationEnabled(bool on)
         m_synchronizer->setEnabled(true);
         if (previous)
             return;
-        distributeNow(pingName, {});
-        distributeNow(leaderName, {netsync::makeIdentifier(m_instanceId)});
+        distributeNow(pingComputersInSessionKey(), {});
+        distributeNow(markComputerAsLeaderKey(), {netsync::makeIdentifier(m_instanceId)});
         emit synchronizationToggled(true);
         return;
     }
     if (previous) {
         if (m_isLeader)
             handOverLeadership();
-        distributeNow(registerName, {netsync::makeIdentifier(m_instanceId), false});
+        distributeNow(registerComputerInSessionKey(), {netsync::makeIdentifier(m_instanceId), false});
         const QStringList computers = m_computers;
         for (const QString& id : computers)
             emit computerRemovedFromSession(id);
@@ -275,7 +287,7 @@ void NetSession::onRegisterComputer(const QString& id, bool present, const QStri
 
 void NetSession::onPing()
 {
-    distributeNow(registerName, {netsync::makeIdentifier(m_instanceId), bool(m_enabled)});
+    distributeNow(registerComputerInSessionKey(), {netsync::makeIdentifier(m_instanceId), bool(m_enabled)});
 }
 
 void NetSession::onMarkAsLeader(const QString& id, std::int64_t targetMicros, const QString& sender)
@@ -300,7 +312,7 @@ void NetSession::handOverLeadership()
 {
     for (const QString& id : m_computers) {
         if (id != m_instanceId) {
-            distributeNow(leaderName, {netsync::makeIdentifier(id)});
+            distributeNow(markComputerAsLeaderKey(), {netsync::makeIdentifier(id)});
             return;
         }
     }

@@ -39,6 +39,13 @@
 
 namespace OV2 {
 
+// The function keys of the session messages: fixed bytes of the datagram,
+// the same on every computer (the ping's text ends in "Key", the others do
+// not). Built on first use.
+const netsync::FunctionKey& markComputerAsLeaderKey();
+const netsync::FunctionKey& pingComputersInSessionKey();
+const netsync::FunctionKey& registerComputerInSessionKey();
+
 class NetSession : public QObject
 {
     Q_OBJECT
@@ -126,7 +133,7 @@ private:
     void onPing();
     void onMarkAsLeader(const QString& id, std::int64_t targetMicros, const QString& sender);
     void handOverLeadership();
-    bool distributeNow(const char* name, const Args& args);
+    bool distributeNow(const netsync::FunctionKey& key, const Args& args);
     void callFromHandle(const DistributedFunction& handle, const Args& args) const;
 
     std::unique_ptr<netsync::Synchronizer> m_synchronizer;

@@ -3,6 +3,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
+#include "src/core/base/processidentity.h"
 
 #include <QDebug>
 #include <QNetworkInterface>
@@ -30,6 +31,8 @@ netsync::Config NetSynchronizer::configFromSettings(const Settings& settings)
 {
     netsync::Config config;
     config.port = port;
+    // The run's own identifier, the one the log and crash reports name.
+    config.instanceId = QString::fromStdString(sessionId);
     const QString text =
         settings.store().value(QLatin1String(interfaceKey), QStringLiteral("127.0.0.1")).toString().trimmed();
     QHostAddress address(text);

@@ -8,6 +8,7 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/nditexturesender.h"
+#include "src/core/passthroughshader.h"
 #include "src/core/spoutsyphontexturesender.h"
 #include "src/core/scenelook.h"
 
@@ -85,7 +86,7 @@ GLRenderer::GLRenderer()
                        {"msaaCorrection", true, 1, {1.f, 0.f}}, {"resolution", false, 2, {1920.f, 1080.f}}},
         std::vector<std::pair<const char*, int>>{{"processedImage", 0}, {"backdropTexture", 1}});
     m_passThroughPass = std::make_unique<Pass>(
-        QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"),
+        QString::fromLatin1(passthroughFragmentShaderPath),
         std::vector<U>{{"hFlip", true, 1, {0.f, 0.f}}, {"vFlip", true, 1, {0.f, 0.f}},
                        {"rectangle", true, 1, {0.f, 0.f}}},
         std::vector<std::pair<const char*, int>>{{"processedImage", 0}, {"processedImageRect", 1}});

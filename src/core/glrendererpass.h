@@ -6,6 +6,7 @@
 // the renderer's own files only.
 
 #include "src/core/glrenderer.h"
+#include "src/core/passthroughshader.h"
 #include "src/core/base/glutils.h"
 
 #include <QOpenGLFunctions_3_3_Core>
@@ -19,8 +20,6 @@
 namespace OV2 {
 
 namespace glrendererpass {
-
-constexpr const char* kVertexShader = ":/shaders/postprocessing/core/passthrough.vert";
 
 // Uniform indices of the passes.
 enum ComposeUniform { ComposeBlendMode, ComposeOpacity, ComposeMsaa, ComposeResolution };
@@ -76,7 +75,7 @@ struct GLRenderer::Pass
         if (program)
             return;
         program = new QOpenGLShaderProgram;
-        compiled = buildShaderProgram(program, ShaderInput::File, QString::fromLatin1(glrendererpass::kVertexShader), fragmentFile, f,
+        compiled = buildShaderProgram(program, ShaderInput::File, QString::fromLatin1(passthroughVertexShaderPath), fragmentFile, f,
                                       "src/core/glrenderer");
         if (!compiled)
             return;

@@ -2,6 +2,7 @@
 
 #include "src/core/glshadereffect.h"
 #include "src/core/glnonpersistentframebufferspool.h"
+#include "src/core/passthroughshader.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/base/glcontextguard.h"
 
@@ -131,7 +132,7 @@ QString GLShaderEffectManager::vertexShaderPathFor(const QString& fragmentPath)
     const QString candidate = (dot > slash ? fragmentPath.left(dot) : fragmentPath) + QLatin1Char('.') + vertexExt;
     if (QFileInfo::exists(candidate))
         return candidate;
-    return QStringLiteral(":/shaders/postprocessing/core/passthrough.") + vertexExt;
+    return QString::fromLatin1(ext == QLatin1String("fs") ? passthroughIsfVertexShaderPath : passthroughVertexShaderPath);
 }
 
 GLShaderEffect* GLShaderEffectManager::makeShaderEffect(const QString& fragmentPath)

@@ -343,7 +343,7 @@ void LearnableBase::registerCommand(const QString& name, const LearnableSet& set
     commands.insert(name, set);
 }
 
-QString LearnableBase::updateCommand(const LearnableSet& set, const QString& newName)
+std::optional<QString> LearnableBase::updateCommand(const LearnableSet& set, const QString& newName)
 {
     QHash<QString, LearnableSet>& commands = registry().commands;
     auto found = commands.end();
@@ -358,9 +358,14 @@ QString LearnableBase::updateCommand(const LearnableSet& set, const QString& new
         commands.insert(newName, set);
         return old;
     }
+    // Another widget's name: taking it would leave this widget without an
+    // entry and its bindings silent, so both entries stay as they are.
+    if (!ov_verify(!commands.contains(newName),
+                   OV_CHECK_MSG("src/interface/learnablebase", QStringLiteral("Command already registered : ") + newName)))
+        return std::nullopt;
     if (found != commands.end())
         commands.erase(found);
-    registerCommand(newName, set);
+    commands.insert(newName, set);
     return old;
 }
 

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -131,7 +132,9 @@ public:
     // "Command already registered : <name>" when taken; the first stays.
     static void registerCommand(const QString& name, const LearnableSet& set);
     // Re-keys the widget's entry; returns the old name (empty when none).
-    static QString updateCommand(const LearnableSet& set, const QString& newName);
+    // A name another widget holds is refused ("Command already registered :
+    // <name>"): both entries stay and the result is empty.
+    static std::optional<QString> updateCommand(const LearnableSet& set, const QString& newName);
     // A page connected or restored the command's input: the overlays of the
     // command's learnables follow its binding, and the learnable of that
     // protocol takes the input as its own.

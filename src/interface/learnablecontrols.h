@@ -52,10 +52,14 @@ public:
     }
     // A new name: re-keyed in the registry and in the pages, then the
     // binding a loaded project kept for it is applied.
+    // A name another widget holds is refused: the widget keeps its name.
     void updateCommand(const QString& name)
     {
+        const std::optional<QString> renamed = LearnableBase::updateCommand(learnableSet(), name);
+        if (!renamed)
+            return;
+        const QString old = *renamed;
         forEach([&name](LearnableBase& l) { l.setCommandName(name); });
-        const QString old = LearnableBase::updateCommand(learnableSet(), name);
         forEach([&old, &name](LearnableBase& l) { l.commandChanged(old, name); });
         LearnableBase::restorePendingBinding(name);
     }

@@ -10,12 +10,27 @@ const QString settingKey = QStringLiteral("hwAccelMDKDecoders");
 const QString hardwarePrefix = QStringLiteral("FFmpeg:hwaccel=");
 } // namespace
 
+const QStringList& defaultMDKDecoders()
+{
+    static const QStringList decoders = {QStringLiteral("FFmpeg")};
+    return decoders;
+}
+
+const QStringList& defaultHwAccelMDKDecoders()
+{
+    // VAAPI, not Direct3D 11: the hardware device FFmpeg has on Linux. Two
+    // entries, the software decoder last, as the preferences' line edit
+    // stores a list.
+    static const QStringList decoders = {hardwarePrefix + QStringLiteral("vaapi"), QStringLiteral("FFmpeg")};
+    return decoders;
+}
+
 QStringList configuredVideoDecoders()
 {
     const QStringList stored = QSettings().value(settingKey).toStringList();
     if (!stored.isEmpty())
         return stored;
-    return {hardwarePrefix + QStringLiteral("vaapi"), QStringLiteral("FFmpeg")};
+    return defaultHwAccelMDKDecoders();
 }
 
 QStringList hardwareDeviceNames(const QStringList& decoders)
@@ -23,7 +38,7 @@ QStringList hardwareDeviceNames(const QStringList& decoders)
     QStringList names;
     for (const QString& raw : decoders) {
         const QString entry = raw.trimmed();
-        if (entry == QLatin1String("FFmpeg"))
+        if (defaultMDKDecoders().contains(entry))
             continue;
         if (entry.startsWith(hardwarePrefix)) {
             const QString device = entry.mid(hardwarePrefix.size()).trimmed();

@@ -11,6 +11,10 @@
 
 namespace OV2 {
 
+// The decoders without hardware: FFmpeg's software decoder alone.
+const QStringList& defaultMDKDecoders();
+// The list used with hardware decoding while the setting is absent or empty.
+const QStringList& defaultHwAccelMDKDecoders();
 // The stored list, or the default one when the setting is absent or empty.
 QStringList configuredVideoDecoders();
 

@@ -298,8 +298,9 @@ void PlayerWrapper::createBenchmarkRecord()
     metadata.insert(QStringLiteral("media_path"), path);
     metadata.insert(QStringLiteral("codecs_supported"), i.codecsSupported);
     QStringList decoders = i.hardware ? configuredVideoDecoders() : QStringList();
-    if (!decoders.contains(QStringLiteral("FFmpeg")))
-        decoders << QStringLiteral("FFmpeg");
+    for (const QString& software : defaultMDKDecoders())
+        if (!decoders.contains(software))
+            decoders << software;
     metadata.insert(QStringLiteral("decoders"), decoders);
     metadata.insert(QStringLiteral("mdkplayer_mediainfo"), i.mediaInformation);
     benchmark->createRecord(m_benchmarkRecord, metadata, MediaBenchmark::ReservedSamples);

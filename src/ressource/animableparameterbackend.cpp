@@ -20,9 +20,6 @@ bool differs(float a, float b)
     return a < b || a > b;
 }
 
-const float tempoMultipliers[AnimableParameterBackend::TempoMultiplierCount] = {
-    0.0f, 0.015625f, 0.03125f, 0.0625f, 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
-
 const char* actionPattern(int action)
 {
     switch (action) {
@@ -40,10 +37,10 @@ const char* actionPattern(int action)
 
 float AnimableParameterBackend::tempoMultiplierAt(int index)
 {
-    return index >= 0 && index < TempoMultiplierCount ? tempoMultipliers[index] : std::nanf("");
+    return index >= 0 && index < TempoMultiplierCount ? tempoMultipliers[index].value : std::nanf("");
 }
 
-const RangedSettings& AnimableParameterBackend::percentRange()
+const RangedSettings& AnimableParameterBackend::defaultRangedSettings()
 {
     static const RangedSettings range(0.0f, 100.0f, 0);
     return range;
@@ -76,7 +73,7 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParam
                                                    std::function<void(AssignableAction*)> actionHook,
                                                    const RangedSettings* rangedSettings, QObject* parent)
     : AnimableParameterBackend(std::move(strategy), parameter, std::move(nameFunction), std::move(actionHook),
-                               rangedSettings ? *rangedSettings : percentRange(),
+                               rangedSettings ? *rangedSettings : defaultRangedSettings(),
                                rangedSettings ? rangedSettings->minimumFunction() : std::function<float()>(),
                                rangedSettings ? rangedSettings->maximumFunction() : std::function<float()>(), true,
                                parent)
@@ -89,7 +86,7 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParam
                                                    std::function<void(AssignableAction*)> actionHook, float minimum,
                                                    float maximum, QObject* parent)
     : AnimableParameterBackend(std::move(strategy), parameter, std::move(nameFunction), std::move(actionHook),
-                               percentRange(), [minimum] { return minimum; }, [maximum] { return maximum; }, false,
+                               defaultRangedSettings(), [minimum] { return minimum; }, [maximum] { return maximum; }, false,
                                parent)
 {
 }

@@ -51,7 +51,19 @@ class AnimableParameterBackend : public QObject
 public:
     // The bindable actions, by their local id.
     enum Action { SetAnimationMode = 1, SetValue, SetLeftValue, SetRightValue, SetTempoMultiplier, SetSpeed };
+    // The tempo multipliers of an animation, by position, with their texts:
+    // the one list the interface offers ("x1" at 7) and bound actions pick
+    // from. Constant data, so it is complete before any code runs.
+    struct TempoMultiplier
+    {
+        const char* text;
+        float value;
+    };
     static constexpr int TempoMultiplierCount = 10;
+    static constexpr TempoMultiplier tempoMultipliers[TempoMultiplierCount] = {
+        {"x0", 0.0f},    {"x1/64", 0.015625f}, {"x1/32", 0.03125f}, {"x1/16", 0.0625f}, {"x1/8", 0.125f},
+        {"x1/4", 0.25f}, {"x1/2", 0.5f},       {"x1", 1.0f},        {"x2", 2.0f},       {"x4", 4.0f},
+    };
     static float tempoMultiplierAt(int index);
 
     // Values are shown in `rangedSettings` (a copy is kept; its bounds are
@@ -77,8 +89,8 @@ public:
                              std::function<void(AssignableAction*)> actionHook, float minimum, float maximum,
                              QObject* parent = nullptr);
     // The range from 0 to 100 without rounding that constant bounds are
-    // shown in, one for the program.
-    static const RangedSettings& percentRange();
+    // shown in, one for the program, built on first use.
+    static const RangedSettings& defaultRangedSettings();
     ~AnimableParameterBackend() override;
 
     AnimableParameterBase* parameter() const { return m_parameter; }

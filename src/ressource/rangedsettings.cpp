@@ -90,10 +90,4 @@ float CountedRangedSettings::normalize(float v) const
     return (std::round(v) - low) / span;
 }
 
-const RangedSettings& defaultRangedSettings()
-{
-    static const RangedSettings range(0.0f, 100.0f, 0);
-    return range;
-}
-
 } // namespace OV2

@@ -64,7 +64,4 @@ public:
     float normalize(float v) const override;
 };
 
-// 0..100 without decimals, for editors that have no range of their own.
-const RangedSettings& defaultRangedSettings();
-
 } // namespace OV2

@@ -351,35 +351,72 @@ std::string toStd(const QString& s)
     return s.toStdString();
 }
 
+} // namespace
+
 // The texts of the generated programs. The renderer sets the preamble's
 // uniforms on every program it draws and feeds the quad's two attributes
 // by these names.
-const char* const Preamble =
-    "#version 330 core\n"
-    "#define PASSINDEX passIndex\n"
-    "#define RENDERSIZE resolution\n"
-    "#define TIME (time*0.001)\n"
-    "#define TIMEDELTA timeDelta\n"
-    "#define FRAMEINDEX frameIndex\n"
-    "#define DATE date\n"
-    "#define vv_FragNormCoord texCoords\n"
-    "#define isf_FragNormCoord texCoords\n"
-    "#define iResolution vec3(resolution, 1.)\n"
-    "#define iTime TIME\n"
-    "#define iGlobalTime TIME\n"
-    "\n"
-    "uniform int passIndex;\n"
-    "uniform vec2 resolution;\n"
-    "uniform float time;\n"
-    "uniform float timeDelta;\n"
-    "uniform int frameIndex;\n"
-    "uniform vec4 date;\n"
-    "const vec4 iMouse = vec4(0.);const vec2 mouse = vec2(0.);\n"
-    "\n";
+const std::string& isfShaderPreamble()
+{
+    static const std::string text =
+        "#version 330 core\n"
+        "#define PASSINDEX passIndex\n"
+        "#define RENDERSIZE resolution\n"
+        "#define TIME (time*0.001)\n"
+        "#define TIMEDELTA timeDelta\n"
+        "#define FRAMEINDEX frameIndex\n"
+        "#define DATE date\n"
+        // iDate is a reserved name: without this line a shader using it
+        // would not compile.
+        "#define iDate date\n"
+        "#define vv_FragNormCoord texCoords\n"
+        "#define isf_FragNormCoord texCoords\n"
+        "#define iResolution vec3(resolution, 1.)\n"
+        "#define iTime TIME\n"
+        "#define iGlobalTime TIME\n"
+        "\n"
+        "uniform int passIndex;\n"
+        "uniform vec2 resolution;\n"
+        "uniform float time;\n"
+        // Declared although TIMEDELTA only renames it: the renderer feeds
+        // "timeDelta" on every frame, and a shader using TIMEDELTA compiles.
+        "uniform float timeDelta;\n"
+        "uniform int frameIndex;\n"
+        "uniform vec4 date;\n"
+        "const vec4 iMouse = vec4(0.);const vec2 mouse = vec2(0.);\n"
+        "\n";
+    return text;
+}
+
+const std::string& isfVertexShaderInputs()
+{
+    static const std::string text = "in vec2 textureCoordinates;\nin vec2 vertexPosition;\nout vec2 texCoords;\n\n";
+    return text;
+}
+
+const std::string& isfVertexShaderInit()
+{
+    static const std::string text = "texCoords = textureCoordinates;\ngl_Position = vec4(vertexPosition, 1.f, 1.f);\n";
+    return text;
+}
+
+// Names the preamble gives: an input of that name is not declared again.
+const std::vector<std::string>& isfReservedUniformNames()
+{
+    static const std::vector<std::string> names = {
+        "resolution", "iResolution", "RENDERSIZE", "date",       "DATE",       "iDate",
+        "time",       "iTime",       "iGlobalTime", "TIME",      "frameIndex", "FRAMEINDEX",
+        "mouse",      "iMouse",      "timeDelta",  "TIMEDELTA",
+        // The preamble declares passIndex too: an input of that name would
+        // be a second declaration and the program would not compile.
+        "passIndex",  "PASSINDEX",
+    };
+    return names;
+}
+
+namespace {
 
 const char* const FragmentHeader = "in vec2 texCoords;\nout vec4 fragColor;\n\n";
-const char* const VertexHeader = "in vec2 textureCoordinates;\nin vec2 vertexPosition;\nout vec2 texCoords;\n\n";
-const char* const VertexInit = "texCoords = textureCoordinates;\ngl_Position = vec4(vertexPosition, 1.f, 1.f);\n";
 
 const char* const OpeningBanner = "/********* UNIFORM INPUTS DECLARATION *********/\n";
 const char* const PassesBanner = "/********************* PASSES ******************/\n";
@@ -424,19 +461,13 @@ const char* const ImageFunctions =
 const char* const MainPattern = "void[ ]*main[ ]*[(][ ]*(void)?[ ]*[)]";
 const char* const MainWrapper = "\nvoid main(void) {\n    mainImage(fragColor, gl_FragCoord.xy);\n}";
 
-// Names the preamble gives: an input of that name is not declared again.
-const char* const ReservedNames[] = {
-    "resolution", "iResolution", "RENDERSIZE", "date",       "DATE",  "iDate",  "time",     "iTime",
-    "iGlobalTime", "TIME",       "frameIndex", "FRAMEINDEX", "mouse", "iMouse", "timeDelta", "TIMEDELTA",
-};
-
 // The fixed rewrites, in the order they run.
 std::vector<ISFRewriteRule> fixedRules()
 {
     return {
         {"gl_FragColor", "fragColor"},
-        {"vv_vertShaderInit[ ]*[(][ ]*[)][ ]*;", VertexInit},
-        {"isf_vertShaderInit[ ]*[(][ ]*[)][ ]*;", VertexInit},
+        {"vv_vertShaderInit[ ]*[(][ ]*[)][ ]*;", isfVertexShaderInit()},
+        {"isf_vertShaderInit[ ]*[(][ ]*[)][ ]*;", isfVertexShaderInit()},
         {"uniform[ ]*float[ ]*time[ ]*;", ""},
         {"uniform[ ]*vec2[ ]*resolution[ ]*;", ""},
         {"uniform[ ]*vec2[ ]*mouse[ ]*;", ""},
@@ -891,7 +922,7 @@ void ISFParser::declareImageRect(const std::string& image)
 
 void ISFParser::declareInput(const ISFInput& input)
 {
-    for (const char* reserved : ReservedNames)
+    for (const std::string& reserved : isfReservedUniformNames())
         if (input.name == reserved)
             return;
     for (const TypeName& t : TypeNames) {
@@ -1104,7 +1135,7 @@ void ISFParser::buildFragmentShader()
     for (size_t i = 0; i < lines.size(); ++i)
         lines[i] = m_bodyFirstLine + int(i);
     const std::string code = applyReplacements(m_bodyText, {"[ ]*varying[ ]*", "in "}, &lines);
-    const std::string prefix = std::string(Preamble) + FragmentHeader + m_uniformDeclarations + ImageFunctions;
+    const std::string prefix = isfShaderPreamble() + FragmentHeader + m_uniformDeclarations + ImageFunctions;
     m_fragmentSource = prefix + code;
     m_fragmentLines.assign(size_t(lineCount(prefix)), 0);
     m_fragmentLines.insert(m_fragmentLines.end(), lines.begin(), lines.end());
@@ -1130,7 +1161,7 @@ void ISFParser::buildVertexShader()
         lines.push_back(i);
     lines.resize(size_t(lineCount(m_uniformDeclarations) + lineCount(text) + 1), 0);
     const std::string code = applyReplacements(m_uniformDeclarations + text, {"[ ]*varying[ ]*", "out "}, &lines);
-    const std::string prefix = std::string(Preamble) + VertexHeader;
+    const std::string prefix = isfShaderPreamble() + isfVertexShaderInputs();
     m_vertexSource = prefix + code;
     m_vertexLines.assign(size_t(lineCount(prefix)), 0);
     m_vertexLines.insert(m_vertexLines.end(), lines.begin(), lines.end());

@@ -97,6 +97,16 @@ struct ISFImportedImage
     QString path;
 };
 
+// The fixed texts of every generated program, built on first use: the
+// preamble each stage starts with (version, the ISF and Shadertoy names, the
+// uniforms the renderer feeds), the default vertex stage's inputs and output,
+// the two lines that replace a vertex initialisation call, and the names an
+// ISF input never declares because the preamble already gives them.
+const std::string& isfShaderPreamble();
+const std::string& isfVertexShaderInputs();
+const std::string& isfVertexShaderInit();
+const std::vector<std::string>& isfReservedUniformNames();
+
 // One rewrite of the shader code: every match of the pattern (an ECMAScript
 // regular expression) is replaced by the text as it stands; a whole-word
 // rule replaces the pattern as plain text wherever it is a whole identifier.

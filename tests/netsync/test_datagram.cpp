@@ -82,6 +82,19 @@ TEST(Datagram, EveryTypeComesBackAsItself)
     for (int w : widths)
         expected += 64 + w;
     ASSERT_EQ(d.size(), expected);
+    // The type fields are the texts a Windows peer writes and reads, with
+    // "long" kept 4 bytes wide apart from the 8-byte "__int64".
+    static const char* const texts[] = {"ool>(void)",          "har>(void)",          "hort>(void)",
+                                        "nt>(void)",           "ong>(void)",          "_int64>(void)",
+                                        "nsigned char>(void)", "nsigned short>(void)", "nsigned int>(void)",
+                                        "nsigned long>(void)", "nsigned __int64>(void)", "loat>(void)",
+                                        "ouble>(void)",        "lass std::array<char,64>>(void)"};
+    int at = 72;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        EXPECT_EQ(d.mid(at, 64), tagField(texts[i])) << "argument " << i;
+        EXPECT_EQ(widthOf(args[i]), widths[i]) << "argument " << i;
+        at += 64 + widths[i];
+    }
     auto back = decode(d);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->args.size(), args.size());

@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/learnablefloatregistration.h"
 #include "app/sharedconstants.h"
+#include "src/ressource/animableparameterbackend.h"
 
 #include <QLineEdit>
 #include <QVariantMap>
@@ -10,34 +11,30 @@
 
 namespace {
 
-// Where "x1" stands in the shared list of multipliers, read once.
-int findUnitIndex()
-{
-    const QVariantList& list = OV2::SharedConstants::tempoMultiplierList;
-    for (int i = 0; i < list.size(); ++i) {
-        const QVariantMap entry = list.at(i).toMap();
-        if (entry.value(QStringLiteral("text")).toString() == QLatin1String("x1") &&
-            entry.value(QStringLiteral("value")).toFloat() == 1.0f)
-            return i;
-    }
-    return -1;
-}
-
-// Worked out at first use: the shared list is built while the program loads.
-int unitIndex()
-{
-    static const int index = findUnitIndex();
-    return index;
-}
-
-// The smallest multiplier above zero.
-constexpr float kSmallest = 0.015625f;
+// The smallest multiplier above zero, next to "x0".
+constexpr float kSmallest = OV2::AnimableParameterBackend::tempoMultipliers[1].value;
 
 } // namespace
 
+int OV_Widget_TempoSpinbox::unitMultiplierIndex(const QVariantList& multipliers)
+{
+    // Compared as variants: a map equals the probe when its keys and values
+    // do, 1.0 equal to 1.
+    const QVariant probe(QVariantMap{{QStringLiteral("text"), QStringLiteral("x1")}, {QStringLiteral("value"), 1}});
+    return int(multipliers.indexOf(probe));
+}
+
+int OV_Widget_TempoSpinbox::defaultTempoMultiplierIndex()
+{
+    // Worked out at first use, never while the program loads: the shared
+    // list is another unit's.
+    static const int index = unitMultiplierIndex(OV2::SharedConstants::tempoMultiplierList);
+    return index;
+}
+
 OV_Widget_TempoSpinbox::OV_Widget_TempoSpinbox(QWidget* parent)
     : QAbstractSpinBox(parent)
-    , m_index(unitIndex())
+    , m_index(defaultTempoMultiplierIndex())
     , m_maxIndex(OV2::SharedConstants::tempoMultiplierList.size() - 1)
 {
     lineEdit()->setText(textAt(m_index));
@@ -48,7 +45,7 @@ QString OV_Widget_TempoSpinbox::textAt(int index)
 {
     if (index <= 0)
         return QStringLiteral("x0");
-    const int e = index - unitIndex();
+    const int e = index - defaultTempoMultiplierIndex();
     if (e >= 0)
         return QStringLiteral("x%1").arg(1 << e);
     return QStringLiteral("x1/%1").arg(1 << -e);
@@ -58,7 +55,7 @@ float OV_Widget_TempoSpinbox::multiplierAt(int index)
 {
     if (index <= 0)
         return 0.0f;
-    return std::pow(2.0f, float(index - unitIndex()));
+    return std::pow(2.0f, float(index - defaultTempoMultiplierIndex()));
 }
 
 void OV_Widget_TempoSpinbox::moveIndex(int delta)
@@ -93,7 +90,7 @@ void OV_Widget_TempoSpinbox::setTempoMultiplier(float multiplier)
     // Any multiplier above zero runs: a tiny one is the slowest, never "x0".
     const float x = std::max(multiplier, kSmallest);
     const double exponent = double(std::log(x)) * 1.4426950408889634;
-    const int target = int(std::round(exponent) + unitIndex());
+    const int target = int(std::round(exponent) + defaultTempoMultiplierIndex());
     moveIndex(std::max(target, 1) - m_index);
 }
 

@@ -9,6 +9,7 @@
 #include "src/interface/learnablecontrols.h"
 
 #include <QAbstractSpinBox>
+#include <QVariantList>
 
 #include <functional>
 
@@ -30,6 +31,11 @@ public:
 
     static QString textAt(int index);
     static float multiplierAt(int index);
+    // The position of {"text": "x1", "value": 1} in the list, -1 when absent.
+    static int unitMultiplierIndex(const QVariantList& multipliers);
+    // Its position in the shared tempo multipliers: where a spin box starts
+    // and the pivot of its powers of two (7).
+    static int defaultTempoMultiplierIndex();
 
 signals:
     void valueChanged(int index);

@@ -2,6 +2,7 @@
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/tools/isfparser.h"
 
@@ -359,11 +360,11 @@ void ShaderDialogBackend::deleteUserShaders(const QStringList& paths)
 QVariantList ShaderDialogBackend::askShaderFiles() const
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString filter = AssetManager::fileDialogFilter(ShaderAssetKind);
     QStringList files;
     if (multipleSelection())
-        files = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Add Shaders"), folder, QStringLiteral("Shader (*.fs)"));
-    else if (const QString one = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Add Shader"), folder,
-                                                              QStringLiteral("Shader (*.fs)"));
+        files = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Add Shaders"), folder, filter);
+    else if (const QString one = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Add Shader"), folder, filter);
              !one.isEmpty())
         files << one;
     QVariantList urls;

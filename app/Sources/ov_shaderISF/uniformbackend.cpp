@@ -120,7 +120,7 @@ void UniformBackend::makeActions(CommandPrefix commandPrefix, ActionRegistrar ac
     auto floatHandler = [this, alive](std::function<void(UniformBackend&, float)> apply) {
         return [this, alive, apply](SceneID, int, float v) { onGuiThread(alive, [this, apply, v] { apply(*this, v); }); };
     };
-    auto percent = [] { return AnimableParameterBackend::percentRange().clone(); };
+    auto percent = [] { return UniformBackend::defaultRangedSettings().clone(); };
     auto counted = [](int count) { return std::make_unique<CountedRangedSettings>(0.f, float(count - 1)); };
     AssignableAction::Setup setup = [actionRegistrar](AssignableAction& a) {
         if (actionRegistrar)
@@ -200,9 +200,15 @@ bool UniformBackend::holdsFloat() const
     return held<float>(m_parameter->value()) != nullptr;
 }
 
+const RangedSettings& UniformBackend::defaultRangedSettings()
+{
+    static const RangedSettings range(AnimableParameterBackend::defaultRangedSettings());
+    return range;
+}
+
 float UniformBackend::toUniform(float percent) const
 {
-    const float t = AnimableParameterBackend::percentRange().normalize(percent);
+    const float t = UniformBackend::defaultRangedSettings().normalize(percent);
     return m_uniformMinimum + (m_uniformMaximum - m_uniformMinimum) * t;
 }
 
@@ -211,7 +217,7 @@ float UniformBackend::toPercent(float uniform) const
     const float span = m_uniformMaximum - m_uniformMinimum;
     if (span == 0.f)
         return 0.f;
-    return AnimableParameterBackend::percentRange().denormalize((uniform - m_uniformMinimum) / span);
+    return UniformBackend::defaultRangedSettings().denormalize((uniform - m_uniformMinimum) / span);
 }
 
 // ---- reads

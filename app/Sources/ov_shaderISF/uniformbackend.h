@@ -78,6 +78,9 @@ public:
 
     // The editor kind of an ISF input type; -1 for types without editor.
     static int editorKindOf(ISFInputType type);
+    // The 0..100 scale a float input's value properties and bound actions
+    // use: an animable parameter's scale, in a range of its own.
+    static const RangedSettings& defaultRangedSettings();
 
     QString name() const { return m_name; }
     // What the operator reads: the input's LABEL, its name when it has none.

@@ -111,11 +111,11 @@ TEST_F(GLPainterFixture, FacesHandlesAndOverlaysLandWhereTheyBelong)
     // Inside the face: its group colour (fully filled here).
     EXPECT_TRUE(near(image.pixelColor(80, 40), QColor(220, 0, 0))) << image.pixelColor(80, 40).name().toStdString();
     // The selected first point: an orange handle at (50, 25).
-    EXPECT_TRUE(near(image.pixelColor(50, 25), CanvasColours::orange())) << image.pixelColor(50, 25).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(50, 25), canvasAccentColor)) << image.pixelColor(50, 25).name().toStdString();
     // An unselected point's handle is in the face's colour.
     EXPECT_TRUE(near(image.pixelColor(150, 75), QColor(220, 0, 0)));
     // The hovered point is drawn over the faces.
-    EXPECT_TRUE(near(image.pixelColor(130, 60), CanvasColours::orange())) << image.pixelColor(130, 60).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(130, 60), canvasAccentColor)) << image.pixelColor(130, 60).name().toStdString();
     // Outside: the target as it was.
     EXPECT_TRUE(near(image.pixelColor(10, 90), QColor(0, 0, 255)));
 }
@@ -229,7 +229,7 @@ TEST(ShapeDrawing, StrokeAndFillRules)
     shape.mask = true;
     EXPECT_EQ(shapeStrokeColour(c, shape, group), QColor(QStringLiteral("#404040")));
     shape.selected = true;
-    EXPECT_EQ(shapeStrokeColour(c, shape, group), CanvasColours::orange());
+    EXPECT_EQ(shapeStrokeColour(c, shape, group), canvasAccentColor);
     // Being warped, a selected shape is not orange.
     shape.warped = true;
     EXPECT_EQ(shapeStrokeColour(c, shape, group), QColor(QStringLiteral("#404040")));
@@ -269,7 +269,7 @@ TEST(ShapeDrawing, LockedFaceShowsOutlineButNoHandles)
     faces.groups.push_back(group);
     const QImage image = drawn(painter, faces);
     // No orange handle at the selected point; the outline is there, halved.
-    EXPECT_FALSE(near(image.pixelColor(17, 17), CanvasColours::orange(), 40));
+    EXPECT_FALSE(near(image.pixelColor(17, 17), canvasAccentColor, 40));
     EXPECT_GT(image.pixelColor(50, 20).green(), 40);
     // Fewer than three entries: nothing at all.
     faces.groups[0].others[0].points.resize(2);
@@ -407,7 +407,7 @@ TEST(PointToPointPreview, FirstPointThenOpenAndClosingPaths)
         EXPECT_LT(image.pixelColor(75, 50).red(), 100) << image.pixelColor(75, 50).name().toStdString();
         EXPECT_TRUE(near(image.pixelColor(50, 25), green)) << image.pixelColor(50, 25).name().toStdString();
         // The last point's handle is orange.
-        EXPECT_TRUE(near(image.pixelColor(100, 75), CanvasColours::orange()));
+        EXPECT_TRUE(near(image.pixelColor(100, 75), canvasAccentColor));
     }
     // No tool, or an empty path: nothing.
     EXPECT_EQ(overlaysOf(CanvasOverlayData(), 3).pixelColor(50, 25), QColor(Qt::black));
@@ -441,8 +441,8 @@ TEST(PendingShapes, OrangeWithACentreCross)
             EXPECT_EQ(edge, QColor(Qt::black));
             continue;
         }
-        EXPECT_TRUE(near(fill, CanvasColours::orange())) << fill.name().toStdString();
-        EXPECT_TRUE(near(edge, CanvasColours::orange())) << edge.name().toStdString();
+        EXPECT_TRUE(near(fill, canvasAccentColor)) << fill.name().toStdString();
+        EXPECT_TRUE(near(edge, canvasAccentColor)) << edge.name().toStdString();
         // The cross (stroke width 2, half-length 5) is orange too, over the
         // orange fill: look beside the shape for its absence instead.
         EXPECT_EQ(image.pixelColor(20, 50), QColor(Qt::black));

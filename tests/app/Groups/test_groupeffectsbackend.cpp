@@ -400,22 +400,26 @@ TEST(GroupEffectsBackend, RenderGroupPropertiesCompareBeforeTheyChange)
     EXPECT_TRUE(log.contains(QStringLiteral("getRenderGroupProperty: invalid IDs")));
 }
 
-TEST(GroupEffectsBackend, TheFirstGroupFixesTheDefaultSnapshot)
+// The default snapshot is made of fresh sets: the first group built, whose
+// values a project load may already have changed, leaves it as it is.
+TEST(GroupEffectsBackend, TheDefaultSnapshotIsFreshSetsWhateverTheFirstGroupHolds)
 {
-    // Process-wide: put back whatever an earlier test left.
-    const std::shared_ptr<GroupEffectsBlueprint> saved = defaultGroupEffectsBlueprint();
-    defaultGroupEffectsBlueprint().reset();
+    const float defaultThickness = BorderEffectParameters().thickness.floatValue();
     EffectsGroupFixture first(1);
-    first.backend->border().setThickness(0.2f, {}, 0);
+    first.backend->border().setThickness(defaultThickness + 0.2f, {}, 0);
     first.backend->switchOnDefaultEffects({});
-    ASSERT_TRUE(defaultGroupEffectsBlueprint());
-    EXPECT_EQ(defaultGroupEffectsBlueprint()->activatedEffects, std::vector<Effect>{Effect::Border});
     EffectsGroupFixture second(1);
     second.backend->switchOnDefaultEffects({});
     auto copy = makeDefaultGroupEffectsBlueprint();
-    EXPECT_NE(copy.get(), defaultGroupEffectsBlueprint().get());
-    EXPECT_FLOAT_EQ(copy->parametersAs<BorderEffectParameters>(Effect::Border)->thickness.floatValue(), 0.2f);
-    defaultGroupEffectsBlueprint() = saved;
+    EXPECT_NE(copy.get(), &defaultGroupEffectsBlueprint());
+    EXPECT_EQ(copy->activatedEffects, std::vector<Effect>{Effect::Border});
+    EXPECT_FLOAT_EQ(copy->parametersAs<BorderEffectParameters>(Effect::Border)->thickness.floatValue(),
+                    defaultThickness);
+    // A change to the copy stays in the copy.
+    copy->parametersAs<BorderEffectParameters>(Effect::Border)->setThickness(defaultThickness + 0.1f, {}, 0);
+    EXPECT_FLOAT_EQ(makeDefaultGroupEffectsBlueprint()->parametersAs<BorderEffectParameters>(Effect::Border)
+                        ->thickness.floatValue(),
+                    defaultThickness);
 }
 
 TEST(GroupEffectsBackend, CreateEffectAppearanceMakesTheLookOfEachEffect)

@@ -52,6 +52,10 @@ TEST_F(AssetManagerTest, KindsAndTheirFilters)
               "*.mp4 *.m4v *.mpg *.mpeg *.avi *.flv *.mkv *.mov *.qt *.wmv *.ogv *.ogg");
     EXPECT_EQ(AssetManager::nameFilterForKinds({ShaderAssetKind, AudioAssetKind}), "*.fs *.mp3 *.wav");
     EXPECT_EQ(AssetManager::nameFilterForKinds({InvalidAssetKind}), "");
+    // A missing "Intro.MP4" is still a video to locate; a shader offers "*.fs" only.
+    EXPECT_EQ(AssetManager::fileDialogFilter(AssetManager::assetKindFromPath(QStringLiteral("C:/clips/Intro.MP4"))),
+              "Video (*.mp4 *.m4v *.mpg *.mpeg *.avi *.flv *.mkv *.mov *.qt *.wmv *.ogv *.ogg)");
+    EXPECT_EQ(AssetManager::fileDialogFilter(ShaderAssetKind), "Shader (*.fs)");
     EXPECT_EQ(AssetManager::assetKindName(ImageAssetKind), "Image");
     EXPECT_EQ(AssetManager::assetKindName(42), "Invalid");
 }

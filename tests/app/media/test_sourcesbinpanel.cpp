@@ -142,8 +142,9 @@ TEST_P(SourcesBinPanelTest, DropsTakeLocalMediaFilesOnly)
     EXPECT_EQ(droppedMediaFiles({QUrl(QStringLiteral("https://example.org/a.mp4")), QUrl::fromLocalFile(sound),
                                  QUrl::fromLocalFile(movie), QUrl::fromLocalFile(dir.filePath("b.JPG"))}),
               (QStringList{movie, dir.filePath("b.JPG")}));
-    EXPECT_TRUE(mediaFileDialogFilter().contains(QStringLiteral("*.mp4")));
-    EXPECT_FALSE(mediaFileDialogFilter().contains(QStringLiteral("*.wav")));
+    EXPECT_EQ(mediaFileDialogFilter(),
+              QStringLiteral("Media (*.jpeg *.jpg *.png *.tif *.tiff *.gif *.gifv *.mp4 *.m4v *.mpg *.mpeg *.avi *.flv "
+                             "*.mkv *.mov *.qt *.wmv *.ogv *.ogg)"));
 
     QSignalSpy requested(panel.get(), &OV_SourcesBinPanel::addFileBasedSourcesRequested);
     QMimeData mime;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace OV2;
@@ -141,3 +142,15 @@ TEST_F(PresetFileTest, TheFactoryMarkIsAddedOnce)
 }
 
 } // namespace
+
+// The separator takes the blanks beside each slash and leaves those at the
+// ends; a leading or trailing slash leaves an empty part.
+TEST(PresetPathSeparator, SplitsOnSlashesWithTheirBlanks)
+{
+    const QRegularExpression& separator = Preset::pathSeparatorRegularExpression();
+    EXPECT_EQ(separator.pattern(), QStringLiteral("\\s*\\/\\s*"));
+    EXPECT_EQ(QStringLiteral("  a / b /c  ").split(separator, Qt::KeepEmptyParts),
+              (QStringList{QStringLiteral("  a"), QStringLiteral("b"), QStringLiteral("c  ")}));
+    EXPECT_EQ(QStringLiteral("/a/").split(separator, Qt::KeepEmptyParts),
+              (QStringList{QString(), QStringLiteral("a"), QString()}));
+}

@@ -57,6 +57,27 @@ void sendTo(NetSession& to, const char* name, netsync::Args args, const char* se
 
 } // namespace
 
+// The session messages' keys: their texts, then zero bytes up to 64.
+TEST(NetSession, SessionKeysAreTheirTextsPaddedWithZeros)
+{
+    const struct
+    {
+        const netsync::FunctionKey& key;
+        const char* text;
+        int textBytes;
+    } cases[] = {
+        {markComputerAsLeaderKey(), "/markComputerAsLeader", 21},
+        {pingComputersInSessionKey(), "/pingComputersInSessionKey", 26},
+        {registerComputerInSessionKey(), "/registerComputerInSession", 26},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.key.data(), int(c.key.size()));
+        ASSERT_EQ(bytes.size(), 64);
+        EXPECT_EQ(bytes.left(c.textBytes), QByteArray(c.text));
+        EXPECT_EQ(bytes.mid(c.textBytes), QByteArray(64 - c.textBytes, '\0')) << c.text;
+    }
+}
+
 TEST(NetSession, OffRunsOnceOnTheCallingThreadAndSendsNothing)
 {
     NetSessions net({QStringLiteral("A"), QStringLiteral("B")});

@@ -2,6 +2,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/settings.h"
+#include "src/core/base/processidentity.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ TEST(NetSynchronizerSettings, InterfaceAndSessionKey)
     }
     store.setValue(QLatin1String(NetSynchronizer::sessionKeyKey), QStringLiteral("stage-42"));
     EXPECT_EQ(NetSynchronizer::configFromSettings(currentSettings()).sessionKey, QByteArray("stage-42"));
+    // The session knows this computer by the run's identifier.
+    EXPECT_EQ(NetSynchronizer::configFromSettings(currentSettings()).instanceId, QString::fromStdString(sessionId));
 
     // A chosen interface without a key is an open session, and the log says so.
     store.setValue(QLatin1String(NetSynchronizer::interfaceKey), QStringLiteral("0.0.0.0"));

@@ -98,6 +98,20 @@ TEST(LearnableControls, TheRegistryKeepsTheFirstOfANameAndFollowsRenames)
     EXPECT_EQ(renames.first(), QStringLiteral("Master / Opacity / Value -> Master / Fade / Value"));
     EXPECT_EQ(first.oscLearnable().command(), QStringLiteral("Master / Fade / Value"));
 
+    // Onto the name another widget holds: refused, both keep their entries
+    // and the renamed widget keeps its name.
+    renames.clear();
+    test::MessageCapture taken;
+    second.setCommand(QStringLiteral("Master / Speed / Value"));
+    first.updateCommand(QStringLiteral("Master / Speed / Value"));
+    EXPECT_TRUE(taken.contains(QStringLiteral("Command already registered : Master / Speed / Value")));
+    EXPECT_EQ(LearnableBase::learnCommands().value(QStringLiteral("Master / Speed / Value")).midi,
+              &second.midiLearnable());
+    EXPECT_EQ(LearnableBase::learnCommands().value(QStringLiteral("Master / Fade / Value")).midi,
+              &first.midiLearnable());
+    EXPECT_EQ(first.midiLearnable().command(), QStringLiteral("Master / Fade / Value"));
+    EXPECT_TRUE(renames.isEmpty());
+
     // Renamed before any page registered it: only the registry follows.
     LearnableSlider unregistered;
     unregistered.setCommand(QStringLiteral("Loose / Value"));

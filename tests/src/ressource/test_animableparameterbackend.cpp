@@ -357,7 +357,9 @@ TEST(AnimableParameterBackend, ThreeConstructorFormsOverRangedSettings)
     // Constant bounds: shown 0..100 without rounding, the parameter 0..1.
     AnimableParameterBackend constant(strategy(), &parameter, prefix, nullptr, 0.0f, 1.0f);
     EXPECT_FALSE(constant.rawValues());
-    EXPECT_EQ(&AnimableParameterBackend::percentRange(), &AnimableParameterBackend::percentRange());
+    EXPECT_EQ(&AnimableParameterBackend::defaultRangedSettings(), &AnimableParameterBackend::defaultRangedSettings());
+    EXPECT_EQ(AnimableParameterBackend::defaultRangedSettings().denormalize(0.5f), 50.0f) << "no rounding";
+    EXPECT_EQ(AnimableParameterBackend::defaultRangedSettings().normalize(150.0f), 1.5f) << "no clamping";
     EXPECT_DOUBLE_EQ(constant.minimum(), 0.0);
     EXPECT_DOUBLE_EQ(constant.maximum(), 100.0);
     EXPECT_FLOAT_EQ(constant.toRangedValue(0.123f), 12.3f);

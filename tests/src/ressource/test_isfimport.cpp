@@ -248,3 +248,40 @@ TEST(IsfImportTypes, ARessourceTypeMatchesTheInputsType)
         }
     }
 }
+
+// Every name the preamble gives is usable: a shader reading the step or the
+// date by any of their names, or with an input the preamble declares itself,
+// compiles and links.
+TEST_F(IsfImport, ShadersUsingEachPreambleNameCompile)
+{
+    struct Case
+    {
+        const char* what;
+        const char* inputs;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"TIMEDELTA", "", "gl_FragColor = vec4(TIMEDELTA);"},
+        {"timeDelta", "", "gl_FragColor = vec4(timeDelta);"},
+        {"iDate", "", "gl_FragColor = iDate;"},
+        {"an input named passIndex", R"({"NAME": "passIndex", "TYPE": "long"})",
+         "gl_FragColor = vec4(float(passIndex));"},
+        {"an input named PASSINDEX", R"({"NAME": "PASSINDEX", "TYPE": "float"})",
+         "gl_FragColor = vec4(float(PASSINDEX));"},
+    };
+    for (const Case& c : cases) {
+        const QString fs = dir.filePath("names.fs");
+        const QString vs = dir.filePath("names.vs");
+        test::writeAll(fs, QByteArray("/*{\"INPUTS\": [") + c.inputs + "]}*/\nvoid main() { " + c.body + " }\n");
+        test::writeAll(vs, "void main() { isf_vertShaderInit(); }\n");
+        ISFParser names(fs, vs);
+        names.parse();
+        ASSERT_TRUE(names.isValid()) << c.what << ": " << names.errorMessage();
+        QOpenGLShaderProgram linked;
+        EXPECT_TRUE(linked.addShaderFromSourceCode(QOpenGLShader::Vertex, names.vertexSource().c_str()))
+            << c.what << ": " << linked.log().toStdString();
+        EXPECT_TRUE(linked.addShaderFromSourceCode(QOpenGLShader::Fragment, names.fragmentSource().c_str()))
+            << c.what << ": " << linked.log().toStdString();
+        EXPECT_TRUE(linked.link()) << c.what << ": " << linked.log().toStdString();
+    }
+}

@@ -63,5 +63,4 @@ TEST(RangedSettings, VariantMapHasTheThreeEntries)
     EXPECT_FLOAT_EQ(map.value("min").toFloat(), -2.0f);
     EXPECT_FLOAT_EQ(map.value("max").toFloat(), 3.0f);
     EXPECT_EQ(map.value("decimals").toInt(), 1);
-    EXPECT_FLOAT_EQ(defaultRangedSettings().denormalize(0.42f), 42.0f);
 }

@@ -336,6 +336,40 @@ TEST(IsfGeneratedProgram, GoldenText)
     EXPECT_EQ(parser.vertexSource(), vertex.toStdString());
 }
 
+// The fixed texts every program is built from. The preamble adds two lines
+// to the ISF names: the step uniform (TIMEDELTA names it) and iDate.
+TEST(IsfGeneratedProgram, FixedTextsAndReservedNames)
+{
+    EXPECT_EQ(OV2::isfShaderPreamble(), "#version 330 core\n"
+                                        "#define PASSINDEX passIndex\n"
+                                        "#define RENDERSIZE resolution\n"
+                                        "#define TIME (time*0.001)\n"
+                                        "#define TIMEDELTA timeDelta\n"
+                                        "#define FRAMEINDEX frameIndex\n"
+                                        "#define DATE date\n"
+                                        "#define iDate date\n"
+                                        "#define vv_FragNormCoord texCoords\n"
+                                        "#define isf_FragNormCoord texCoords\n"
+                                        "#define iResolution vec3(resolution, 1.)\n"
+                                        "#define iTime TIME\n"
+                                        "#define iGlobalTime TIME\n"
+                                        "\n"
+                                        "uniform int passIndex;\n"
+                                        "uniform vec2 resolution;\n"
+                                        "uniform float time;\n"
+                                        "uniform float timeDelta;\n"
+                                        "uniform int frameIndex;\n"
+                                        "uniform vec4 date;\n"
+                                        "const vec4 iMouse = vec4(0.);const vec2 mouse = vec2(0.);\n"
+                                        "\n");
+    EXPECT_EQ(OV2::isfVertexShaderInputs().size(), 73u);
+    EXPECT_EQ(OV2::isfVertexShaderInit().size(), 78u);
+    const std::vector<std::string> reserved = {
+        "resolution", "iResolution", "RENDERSIZE", "date", "DATE", "iDate", "time", "iTime", "iGlobalTime",
+        "TIME", "frameIndex", "FRAMEINDEX", "mouse", "iMouse", "timeDelta", "TIMEDELTA", "passIndex", "PASSINDEX"};
+    EXPECT_EQ(OV2::isfReservedUniformNames(), reserved);
+}
+
 TEST(IsfGeneratedProgram, RulesRunInTheirOrder)
 {
     const char* const patterns[] = {
@@ -418,7 +452,7 @@ TEST_F(IsfFiles, ShadertoyAndOlderCodeIsConverted)
 TEST_F(IsfFiles, DeclarationsSkipReservedNamesAndRepeats)
 {
     const auto parser = parse(R"(/*{
-        "INPUTS":[{"NAME":"TIME","TYPE":"float"},{"NAME":"mouse","TYPE":"point2D"},{"NAME":"speed","TYPE":"float"},
+        "INPUTS":[{"NAME":"TIME","TYPE":"float"},{"NAME":"mouse","TYPE":"point2D"},{"NAME":"passIndex","TYPE":"long"},{"NAME":"speed","TYPE":"float"},
                   {"NAME":"go","TYPE":"event"},{"NAME":"n","TYPE":"long"},{"NAME":"c","TYPE":"color"}],
         "PASSES":[{"TARGET":"bufferA"},{"TARGET":"bufferA"},{}]}*/ void main() {})");
     ASSERT_TRUE(parser->isValid()) << parser->errorMessage();

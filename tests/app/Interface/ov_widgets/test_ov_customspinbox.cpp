@@ -91,6 +91,50 @@ TEST(OV_CustomSpinBox, ANewBoxShowsFiftyOnZeroToHundred)
     EXPECT_FLOAT_EQ(box.singleStep(), 1.f);
 }
 
+// What the line edit lets through, with and without decimals; every box
+// shares the two validators, and a negative count of decimals keeps both the
+// count and the validator.
+TEST(OV_CustomSpinBox, ValidatorsTakeWholeNumbersAndWithDecimalsAPointOrComma)
+{
+    using State = QValidator::State;
+    const struct
+    {
+        const char* text;
+        State decimal;
+        State integer;
+    } cases[] = {
+        {"12", QValidator::Acceptable, QValidator::Acceptable},
+        {"-3", QValidator::Acceptable, QValidator::Acceptable},
+        {"+0.5", QValidator::Acceptable, QValidator::Invalid},
+        {"1,5", QValidator::Acceptable, QValidator::Invalid},
+        {"1.", QValidator::Acceptable, QValidator::Invalid},
+        {"", QValidator::Intermediate, QValidator::Intermediate},
+        {"-", QValidator::Intermediate, QValidator::Intermediate},
+        {".5", QValidator::Invalid, QValidator::Invalid},
+        {"1.2.3", QValidator::Invalid, QValidator::Invalid},
+        {"1e3", QValidator::Invalid, QValidator::Invalid},
+    };
+    OV_CustomSpinBox whole;
+    OV_CustomSpinBox decimals;
+    decimals.setDecimals(2);
+    OV_CustomSpinBox other;
+    other.setDecimals(1);
+    const QValidator* integer = whole.findChild<QLineEdit*>()->validator();
+    const QValidator* decimal = decimals.findChild<QLineEdit*>()->validator();
+    ASSERT_NE(integer, nullptr);
+    ASSERT_NE(decimal, nullptr);
+    EXPECT_EQ(other.findChild<QLineEdit*>()->validator(), decimal);
+    for (const auto& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        int at = 0;
+        EXPECT_EQ(decimal->validate(text, at), c.decimal) << c.text;
+        EXPECT_EQ(integer->validate(text, at), c.integer) << c.text;
+    }
+    other.setDecimals(-1);
+    EXPECT_EQ(other.decimals(), 1);
+    EXPECT_EQ(other.findChild<QLineEdit*>()->validator(), decimal);
+}
+
 TEST(OV_CustomSpinBox, TypedTextIsReadWithCommaOrPointAndClamped)
 {
     Window w;

@@ -21,6 +21,28 @@ struct Box : OV_Widget_TempoSpinbox
     using OV_Widget_TempoSpinbox::stepEnabled;
 };
 
+// "x1" is found by variant equality: its text and the value 1, an integer
+// or a float; the first of two; -1 without one.
+TEST(OV_Widget_TempoSpinbox, TheDefaultPositionIsTheUnitMultipliers)
+{
+    EXPECT_EQ(OV_Widget_TempoSpinbox::defaultTempoMultiplierIndex(), 7);
+    const auto entry = [](const char* text, const QVariant& value) {
+        return QVariant(QVariantMap{{QStringLiteral("text"), QString::fromLatin1(text)}, {QStringLiteral("value"), value}});
+    };
+    const struct
+    {
+        QVariantList list;
+        int index;
+    } cases[] = {
+        {{entry("x2", 2), entry("x1", 1.0)}, 1},
+        {{entry("x1", 2), entry("one", 1)}, -1},
+        {{entry("x0", 0), entry("x1", 1), entry("x1", 1)}, 1},
+        {{}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OV_Widget_TempoSpinbox::unitMultiplierIndex(c.list), c.index) << c.list.size();
+}
+
 TEST(OV_Widget_TempoSpinbox, PositionsShowTheirMultipliers)
 {
     const char* texts[] = {"x0", "x1/64", "x1/32", "x1/16", "x1/8", "x1/4", "x1/2", "x1", "x2", "x4"};
