@@ -267,7 +267,8 @@ def smiley(level):
 
 
 def dock_icon(name):
-    """The right dock's panel buttons, 78 x 68 (shown at half size)."""
+    """The right dock's panel buttons and the tool bar's, 78 x 68 (shown at
+    half size)."""
     c = Canvas(78, 68)
     if name == "groupeffects":
         # A group of faces and a spark over it.
@@ -281,6 +282,19 @@ def dock_icon(name):
             c.fill_rect(x, 18, x + 5, 23)
             c.fill_rect(x, 45, x + 5, 50)
         c.fill_polygon([(33, 27), (47, 34), (33, 41)])
+    elif name == "proj":
+        # A projector casting its light to the right.
+        c.polyline([(10, 24), (40, 24), (40, 48), (10, 48), (10, 24)], 3.5)
+        c.circle(31, 36, 6, 3.0)
+        c.fill_rect(15, 29, 22, 33)
+        c.polyline([(44, 30), (68, 16)], 3.0)
+        c.polyline([(44, 42), (68, 56)], 3.0)
+        c.polyline([(68, 16), (68, 56)], 3.0)
+    elif name == "controls":
+        # Three faders of a controller at different heights.
+        for x, knob in ((22, 40), (39, 24), (56, 34)):
+            c.line(x, 14, x, 54, 2.5)
+            c.fill_rect(x - 7, knob - 3, x + 8, knob + 4)
     elif name == "masterShaders":
         # Three lights mixing over the whole output.
         for cx, cy in ((31, 27), (47, 27), (39, 41)):
@@ -296,6 +310,9 @@ DOCK_ICONS = (
     ("sources", "icones/effects_categories/sources_78x68_v4.png", "icones/effects_categories/sources_on_78x68_v4.png"),
     ("masterShaders", "icones/effects_categories/masterShaders_78x68.png",
      "icones/effects_categories/masterShaders_on_78x68.png"),
+    # The tool bar's Output Setup toggle and Controls button.
+    ("proj", "icones/projection/proj_78x68_v2.png", "icones/projection/proj_on_78x68_v2.png"),
+    ("controls", "icones/controllers/controls_78x68_v2.png", "icones/controllers/controls_on_78x68_v2.png"),
 )
 
 
