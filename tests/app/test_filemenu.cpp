@@ -556,8 +556,10 @@ TEST_F(FileMenuTest, TheFirstSaveAsksOnceWhetherToCollectTheMedia)
         std::vector<OV2::DialogChoiceParameters> asked;
         OV2::setDialogChoiceInterceptor([&](const OV2::DialogChoiceParameters& p) {
             asked.push_back(p);
-            if (p.title == QStringLiteral("Save Project") && p.onRight && p.onLeft)
-                (c.collect ? p.onRight : p.onLeft)();
+            // "Collect && Save" when the case says so; otherwise the left
+            // button ("Save only", or the collect question's "Cancel").
+            if (p.title == QStringLiteral("Save Project") && c.collect && p.onRight)
+                p.onRight();
             else if (p.onLeft)
                 p.onLeft();
             return false;
