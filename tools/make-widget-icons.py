@@ -327,6 +327,15 @@ def fold_arrow(unfold):
     return c
 
 
+def return_arrow():
+    """The playlist page's way back to the sources, 32 x 32: an arrow that
+    turns back to the left."""
+    c = Canvas(32, 32)
+    c.polyline([(26, 6), (26, 18), (10, 18)], 3.0)
+    c.fill_polygon([(4, 18), (12, 11), (12, 25)])
+    return c
+
+
 EFFECT_STEMS = (
     "filling_color_plain", "filling_color_gradientLinear", "filling_color_gradientRadial",
     "filling_color_gradientAngular", "filling_color_gradientDiamond", "filling_color_random",
@@ -372,6 +381,8 @@ def main():
     save(plus(), "icones/cross/cross_ffb11b_32x32.png", "#ffb11b")
     save(plus(), "icones/cross/cross_yellow_disabled_32x32.png", "#6b5a35")
     save(cross(), "icones/media/Croix_2x.png", "#cccccc")
+    save(return_arrow(), "icones/arrows/arrow_return_lightgray_32x32.png", "#d8d8d8")
+    save(return_arrow(), "icones/arrows/arrow_return_darkgray_32x32.png", "#232323")
     save(fold_arrow(True), "icones/arrows/deplier.png", "#cccccc")
     save(fold_arrow(False), "icones/arrows/replier.png", "#cccccc")
     for name, off, on in DOCK_ICONS:
