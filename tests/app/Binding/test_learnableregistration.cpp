@@ -102,6 +102,16 @@ bool near(QColor a, QColor b, int tolerance = 8)
 class LearnableWidgets : public test::GLManagerTest
 {
 protected:
+    // The bindings as the project file writes them, read back.
+    std::vector<Binding> savedAndReadBack() const
+    {
+        QXmlPut put(QStringLiteral("Orvane2-project-file"));
+        writeBindings(put, currentBindings(BindingController::instance(), {}, dialog->learnableBindings()));
+        QXmlGet reader;
+        QString error;
+        EXPECT_TRUE(reader.fromBytes(put.toByteArray(), &error)) << error.toStdString();
+        return readBindings(reader, Version::current());
+    }
     static void SetUpTestSuite() { server = new test::JackServer(); }
     static void TearDownTestSuite()
     {
@@ -646,12 +656,7 @@ TEST_P(LearnableWidgets, ALearnableCommandsBindingsOfAllFourPagesAreSavedAndCome
     const std::vector<QString> shown = rows();
 
     // Written with the project and read back: the same record.
-    QXmlPut put(QStringLiteral("Orvane2-project-file"));
-    writeBindings(put, currentBindings(BindingController::instance(), {}, dialog->learnableBindings()));
-    QXmlGet reader;
-    QString error;
-    ASSERT_TRUE(reader.fromBytes(put.toByteArray(), &error)) << error.toStdString();
-    const std::vector<Binding> read = readBindings(reader, Version::current());
+    const std::vector<Binding> read = savedAndReadBack();
     ASSERT_EQ(read.size(), 1u);
     EXPECT_TRUE(read.front() == saved);
 
@@ -703,12 +708,7 @@ TEST_P(LearnableWidgets, AnArtnetRowsChannelTypedIsKeptAndSaved)
     ASSERT_TRUE(test::spinUntil([&] { return row->boundRecord().channel == 11; })) << row->boundRecord().channel;
     EXPECT_EQ(row->dataText(), QStringLiteral("12"));
 
-    QXmlPut put(QStringLiteral("Orvane2-project-file"));
-    writeBindings(put, currentBindings(BindingController::instance(), {}, dialog->learnableBindings()));
-    QXmlGet reader;
-    QString error;
-    ASSERT_TRUE(reader.fromBytes(put.toByteArray(), &error)) << error.toStdString();
-    const std::vector<Binding> read = readBindings(reader, Version::current());
+    const std::vector<Binding> read = savedAndReadBack();
     ASSERT_EQ(read.size(), 1u);
     ASSERT_TRUE(read.front().artnet.has_value());
     EXPECT_EQ(read.front().artnet->channel, 11);
