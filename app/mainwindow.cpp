@@ -43,6 +43,8 @@
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/mastershaderslist.h"
 #include "app/qml/mastershaderspanel.h"
+#include "app/qml/managemapsdialog.h"
+#include "app/qml/spinner.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/settings.h"
 #include "app/Groups/groupobject.h"
@@ -314,6 +316,16 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::SequenceManager::completeMappingServices(services);
         // The map import reads the maps of another project file.
         services.readMaps = [projects](const QString& path) { return projects->readMapsFromProjectFile(path); };
+        services.chooseMaps = [](const QString& path, const QStringList& names) {
+            return OV2::ManageMapsDialog::instance()->askMapsToImport(path, names);
+        };
+        services.openManageMapsDialog = [] { OV2::ManageMapsDialog::instance()->show(); };
+        services.showSpinner = [](bool busy) {
+            if (busy)
+                OV2::showSpinner();
+            else
+                OV2::hideSpinner();
+        };
         OV2::MappingManager::setServices(std::move(services));
     }
     // The sequence manager comes after the map manager and the undo history.
@@ -426,11 +438,16 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV_GroupContent::setEffectsPanelAccess(std::move(panel));
     }
     QToolBar* tools = OV2::addCanvasToolBar(*this, m_canvas, m_projectionManager.get());
+    createOutputAndControlsButtons(tools);
     createIndicators(tools);
     // Outputs made from now on draw the canvas's overlay.
     OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
     // The bindings' pages: learn mode per protocol and the assignments.
-    new OV2::BindingsDialog(this);
+    auto* bindings = new OV2::BindingsDialog(this);
+    connect(bindings, &QDialog::rejected, this, [this] {
+        if (m_midiButton)
+            m_midiButton->setChecked(false);
+    });
     createBottomDock();
     createRightDock();
     createSources();
@@ -622,6 +639,78 @@ void MainWindow::runWhenInitialized(std::function<void()> fun)
         return;
     }
     connect(this, &MainWindow::initialized, QThread::currentThread(), std::move(fun));
+}
+
+void MainWindow::createOutputAndControlsButtons(QToolBar* tools)
+{
+    const auto button = [this](const char* name, const QString& toolTip, const char* icon, const char* checkedIcon) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumSize(39, 34);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCheckable(true);
+        b->setFlat(true);
+        b->setToolTip(toolTip);
+        QIcon picture;
+        picture.addFile(QLatin1String(icon), QSize(), QIcon::Normal, QIcon::Off);
+        picture.addFile(QLatin1String(checkedIcon), QSize(), QIcon::Normal, QIcon::On);
+        b->setIcon(picture);
+        b->setIconSize(QSize(39, 34));
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                        "QPushButton:hover { background: #3d3d3d; }"));
+        return b;
+    };
+    m_projectionButton = button("projection_button",
+                                tr("<strong>Output Setup</strong><br>Use the Output Setup window to configure your "
+                                   "output display."),
+                                ":/icones/projection/proj_78x68_v2.png", ":/icones/projection/proj_on_78x68_v2.png");
+    m_midiButton = button("midi_button",
+                          tr("<strong>Controls</strong><br>Use the Controls window to configure external controls "
+                             "for %1 (keyboard, MIDI).")
+                              .arg(OV2::productName()),
+                          ":/icones/controllers/controls_78x68_v2.png", ":/icones/controllers/controls_on_78x68_v2.png");
+    connect(m_projectionButton, &QPushButton::toggled, this, &MainWindow::on_projection_button_toggled);
+    connect(m_midiButton, &QPushButton::clicked, this, &MainWindow::on_midi_button_clicked);
+    if (!tools)
+        return;
+    QAction* before = nullptr;
+    for (QAction* action : tools->actions())
+        if (QWidget* w = tools->widgetForAction(action); w && w->objectName() == QLatin1String("widget_opacity"))
+            before = action;
+    if (before)
+        tools->insertWidget(before, m_projectionButton);
+    else
+        tools->addWidget(m_projectionButton);
+    tools->addWidget(m_midiButton);
+}
+
+void MainWindow::on_projection_button_toggled(bool checked)
+{
+    if (!checked) {
+        if (m_outputSetupDialog)
+            m_outputSetupDialog->close();
+        // Unsaved set-up changes keep it open while it asks about them.
+        if (m_outputSetupDialog && m_outputSetupDialog->isVisible()) {
+            const QSignalBlocker quiet(m_projectionButton);
+            m_projectionButton->setChecked(true);
+        }
+        return;
+    }
+    hideAllEffectsPanels();
+    openOutputSetup();
+}
+
+void MainWindow::toggleMidiInterface()
+{
+    if (OV2::BindingsDialog* bindings = OV2::bindingsDialog())
+        bindings->showSettings(bindings->shownProtocol());
+    if (m_midiButton)
+        m_midiButton->setChecked(true);
+}
+
+void MainWindow::on_midi_button_clicked()
+{
+    toggleMidiInterface();
 }
 
 void MainWindow::createIndicators(QToolBar* tools)
@@ -1077,10 +1166,7 @@ void MainWindow::openStartupProject(int argc, char** argv)
     OV2::DialogChoiceParameters parameters(
         QStringLiteral("Startup project file not found"),
         QStringLiteral("Could not load startup project :\n") + shortenedProjectPath(path)
-            + QStringLiteral("\n\nNo menu sets this path yet. It is the setting \"startupProjectPath\" in %1 "
-                             "(\"openProjectAtStartup\" set to false stops it); a project file given to Orvane "
-                             "on its command line opens instead.")
-                  .arg(QDir::toNativeSeparators(store().fileName())));
+            + QStringLiteral("\n\nYou can change the path in Edit -> Preferences -> Startup."));
     parameters.width = 400;
     OV2::showDialogChoice(parameters);
 }
@@ -1367,8 +1453,19 @@ void MainWindow::openOutputSetup()
     setup->openOutputs([self, guard] {
         if (!self || !guard)
             return;
-        if (!self->m_outputSetupDialog)
+        if (!self->m_outputSetupDialog) {
             self->m_outputSetupDialog = new OV2::OutputSetupDialog(guard, self);
+            // The tool bar's toggle follows the dialog, whoever opened or
+            // closed it, without opening or closing it again.
+            const auto follow = [self](bool shown) {
+                if (!self || !self->m_projectionButton)
+                    return;
+                const QSignalBlocker quiet(self->m_projectionButton);
+                self->m_projectionButton->setChecked(shown);
+            };
+            connect(self->m_outputSetupDialog, &OV2::OutputSetupDialog::aboutToShow, self, [follow] { follow(true); });
+            connect(self->m_outputSetupDialog, &OV2::QmlDialog::hidden, self, [follow] { follow(false); });
+        }
         OV2::OutputSetupDialog* dialog = self->m_outputSetupDialog;
         const QPoint offset((self->width() - dialog->width()) / 2, (self->height() - dialog->height()) / 2);
         dialog->move(self->pos() + offset);

@@ -193,8 +193,14 @@ public slots:
     void openSourcesBinPanel();
     // The panels' place takes the sources bin's width, widened or narrowed.
     void expandSourcesBinPanel(bool expand);
+    // The Controls window shown, the tool bar's Controls button checked.
+    void toggleMidiInterface();
+    // The tool bar's Output Setup toggle: on opens the assigned displays and
+    // the set-up dialog (the right-side panels give way), off closes it.
+    void on_projection_button_toggled(bool checked);
 
 private slots:
+    void on_midi_button_clicked();
     void onMidiMessageTimeout();
     // The left panel narrows with the layers panel when it is reduced.
     void onLayersPanelReduced(bool reduced);
@@ -247,6 +253,9 @@ private:
     // dock's three buttons.
     void createEffectsPanels();
     void createIndicators(QToolBar* tools);
+    // The tool bar's Output Setup toggle, before the master opacity, and its
+    // Controls button, before the signal indicators.
+    void createOutputAndControlsButtons(QToolBar* tools);
     void createBottomDock();
     void createSequencerView();
     // One MIDI message came in: the input indicator lights up.
@@ -297,6 +306,8 @@ private:
     QDockWidget* m_bottomDock = nullptr;
     OV2::QmlWidget* m_sequencerWidget = nullptr;
     int m_sequencerDockHeight = 0;
+    QPushButton* m_projectionButton = nullptr;
+    QPushButton* m_midiButton = nullptr;
     QFrame* m_frameIndicators = nullptr;
     QPushButton* m_receiveBlink = nullptr;
     QPushButton* m_sendBlink = nullptr;

@@ -274,7 +274,7 @@ void OV_MainMenu::setupActions()
         {"Open...", "actionOpenProject", {std_(QKeySequence::Open), none}, Kind::Plain, Signal::Triggered, false,
          false, true, onProjects([](OV2::ProjectManager& p) { p.openExistingProject(); })},
         {"Save", "actionSaveProject", {std_(QKeySequence::Save), none}, Kind::Plain, Signal::Triggered, false, false,
-         true, onProjects([](OV2::ProjectManager& p) { p.saveProject({}); })},
+         true, onProjects([](OV2::ProjectManager& p) { p.askUserOneTimeToChooseBetweenCollectAndSaveOrSave(); })},
         {"Save As...", "actionSaveProjectAs", {text_("Ctrl+Shift+S"), std_(QKeySequence::SaveAs)}, Kind::Plain,
          Signal::Triggered, false, false, true, onProjects([](OV2::ProjectManager& p) { p.saveProjectAs({}); })},
         {"Collect Media Files && Save...", "actionCollectAndSaveProject", {none, none}, Kind::Plain,
@@ -300,10 +300,7 @@ void OV_MainMenu::setupActions()
         {"Keyboard Shortcuts List...", "actionShortcutsList", {text_("Ctrl+/"), none}, Kind::Plain,
          Signal::Triggered, false, false, true, onDialogs([](OV2::MainWindowDialogs& d) { d.openShortcutsList(); })},
         {"Controls Settings...", "actionControlsSettings", {none, none}, Kind::Plain, Signal::Triggered, false,
-         false, true, onWindow([](MainWindow&) {
-             if (OV2::BindingsDialog* bindings = OV2::bindingsDialog())
-                 bindings->showSettings(bindings->shownProtocol());
-         })},
+         false, true, onWindow([](MainWindow& w) { w.toggleMidiInterface(); })},
         // View
         {"Show Preview", "actionShowPreview", {none, none}, Kind::Checkable, Signal::Toggled, true, false, true,
          onMenu([](M& m, bool on) { m.onPreviewOutputInCanvasToggled(on); })},

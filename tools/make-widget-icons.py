@@ -267,7 +267,8 @@ def smiley(level):
 
 
 def dock_icon(name):
-    """The right dock's panel buttons, 78 x 68 (shown at half size)."""
+    """The right dock's panel buttons and the tool bar's, 78 x 68 (shown at
+    half size)."""
     c = Canvas(78, 68)
     if name == "groupeffects":
         # A group of faces and a spark over it.
@@ -281,6 +282,19 @@ def dock_icon(name):
             c.fill_rect(x, 18, x + 5, 23)
             c.fill_rect(x, 45, x + 5, 50)
         c.fill_polygon([(33, 27), (47, 34), (33, 41)])
+    elif name == "proj":
+        # A projector casting its light to the right.
+        c.polyline([(10, 24), (40, 24), (40, 48), (10, 48), (10, 24)], 3.5)
+        c.circle(31, 36, 6, 3.0)
+        c.fill_rect(15, 29, 22, 33)
+        c.polyline([(44, 30), (68, 16)], 3.0)
+        c.polyline([(44, 42), (68, 56)], 3.0)
+        c.polyline([(68, 16), (68, 56)], 3.0)
+    elif name == "controls":
+        # Three faders of a controller at different heights.
+        for x, knob in ((22, 40), (39, 24), (56, 34)):
+            c.line(x, 14, x, 54, 2.5)
+            c.fill_rect(x - 7, knob - 3, x + 8, knob + 4)
     elif name == "masterShaders":
         # Three lights mixing over the whole output.
         for cx, cy in ((31, 27), (47, 27), (39, 41)):
@@ -296,6 +310,9 @@ DOCK_ICONS = (
     ("sources", "icones/effects_categories/sources_78x68_v4.png", "icones/effects_categories/sources_on_78x68_v4.png"),
     ("masterShaders", "icones/effects_categories/masterShaders_78x68.png",
      "icones/effects_categories/masterShaders_on_78x68.png"),
+    # The tool bar's Output Setup toggle and Controls button.
+    ("proj", "icones/projection/proj_78x68_v2.png", "icones/projection/proj_on_78x68_v2.png"),
+    ("controls", "icones/controllers/controls_78x68_v2.png", "icones/controllers/controls_on_78x68_v2.png"),
 )
 
 
@@ -307,6 +324,15 @@ def fold_arrow(unfold):
         c.fill_polygon([(9, 1), (2, 6), (9, 11)])
     else:
         c.fill_polygon([(3, 1), (10, 6), (3, 11)])
+    return c
+
+
+def return_arrow():
+    """The playlist page's way back to the sources, 32 x 32: an arrow that
+    turns back to the left."""
+    c = Canvas(32, 32)
+    c.polyline([(26, 6), (26, 18), (10, 18)], 3.0)
+    c.fill_polygon([(4, 18), (12, 11), (12, 25)])
     return c
 
 
@@ -355,6 +381,8 @@ def main():
     save(plus(), "icones/cross/cross_ffb11b_32x32.png", "#ffb11b")
     save(plus(), "icones/cross/cross_yellow_disabled_32x32.png", "#6b5a35")
     save(cross(), "icones/media/Croix_2x.png", "#cccccc")
+    save(return_arrow(), "icones/arrows/arrow_return_lightgray_32x32.png", "#d8d8d8")
+    save(return_arrow(), "icones/arrows/arrow_return_darkgray_32x32.png", "#232323")
     save(fold_arrow(True), "icones/arrows/deplier.png", "#cccccc")
     save(fold_arrow(False), "icones/arrows/replier.png", "#cccccc")
     for name, off, on in DOCK_ICONS:

@@ -154,6 +154,7 @@ public:
                 connect(row, &BindingWidget::minimumRangeChanged, this, retune);
                 connect(row, &BindingWidget::maximumRangeChanged, this, retune);
                 connect(row, &BindingWidget::forceToggleChanged, this, retune);
+                connect(row, &BindingWidget::channelChanged, this, retune);
             }
         }
         connect(row, &BindingWidget::resetCommandAsked, row, [this, actionId](const QString&) {
@@ -194,6 +195,7 @@ public:
         connect(row, &BindingWidget::minimumRangeChanged, row, edited);
         connect(row, &BindingWidget::maximumRangeChanged, row, edited);
         connect(row, &BindingWidget::forceToggleChanged, row, edited);
+        connect(row, &BindingWidget::channelChanged, row, edited);
         connect(row, &BindingWidget::resetCommandAsked, row, [this, onReset](const QString& name) {
             if (onReset)
                 onReset();

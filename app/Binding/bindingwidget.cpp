@@ -1,5 +1,7 @@
 #include "app/Binding/bindingwidget.h"
 
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
+
 #include "app/Canevas/selectionmenu.h"
 
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -115,7 +118,41 @@ bool BindingWidget::forceToggle() const
 
 QString BindingWidget::dataText() const
 {
-    return m_data->text();
+    return m_channel ? QString::number(channel() + 1) : m_data->text();
+}
+
+int BindingWidget::channel() const
+{
+    // Held to the DMX universe whatever the box was given.
+    return m_channel ? std::clamp(int(m_channel->value()) - 1, 0, 511) : -1;
+}
+
+void BindingWidget::showChannel(int channel)
+{
+    if (!m_channel) {
+        m_channel = new OV_CustomSpinBox(this);
+        m_channel->setObjectName(QStringLiteral("spinBox_channel"));
+        m_channel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_channel->setFixedSize(44, 20);
+        m_channel->setFocusPolicy(Qt::ClickFocus);
+        m_channel->setDecimals(0);
+        m_channel->setMinimum(1);
+        m_channel->setMaximum(512);
+        m_channel->setToolTip(QStringLiteral("The DMX channel"));
+        if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
+            row->replaceWidget(m_data, m_channel);
+        m_data->hide();
+        // A channel typed by the operator; the ones set here stay quiet.
+        connect(m_channel, &OV_CustomSpinBox::valueChanged, this, [this](float value) {
+            if (!m_filling)
+                emit channelChanged(std::clamp(int(value) - 1, 0, 511));
+        });
+        // Art-Net rows have no force-toggle: a channel's level is the value.
+        m_forceToggle->hide();
+    }
+    m_filling = true;
+    m_channel->setValue(float(std::clamp(channel, 0, 511) + 1));
+    m_filling = false;
 }
 
 void BindingWidget::showFields(float minimum, float maximum, bool forceToggle, const QString& dataText)

@@ -16,7 +16,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <type_traits>
 
+namespace OV2 {
+class OV_CustomSpinBox;
+}
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -37,6 +41,10 @@ public:
     // As the row shows it: "(missing media) " before a pending command.
     QString commandText() const;
     QString dataText() const;
+    // An Art-Net row's DMX channel, counted from 0 (-1 for other rows); the
+    // row shows and edits it 1 to 512.
+    int channel() const;
+    OV_CustomSpinBox* channelBox() const { return m_channel; }
     // The binding's range, normalised in the control's, and force-toggle.
     float minimum() const;
     float maximum() const;
@@ -65,11 +73,15 @@ signals:
     void maximumRangeChanged(float maximum);
     void forceToggleChanged(bool forceToggle);
     void resetCommandAsked(QString command);
+    // An Art-Net row's channel typed (counted from 0).
+    void channelChanged(int channel);
     void commandChanged(QString oldCommand, QString newCommand);
 
 protected:
     // The record's fields, shown.
     void showFields(float minimum, float maximum, bool forceToggle, const QString& dataText);
+    // The channel box in place of the data text, showing channel + 1.
+    void showChannel(int channel);
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -86,6 +98,7 @@ private:
     QDoubleSpinBox* m_maximum = nullptr;
     QCheckBox* m_forceToggle = nullptr;
     QLabel* m_data = nullptr;
+    OV_CustomSpinBox* m_channel = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_deleteAction = nullptr;
     bool m_pending = false;
@@ -107,7 +120,12 @@ public:
     void setRecord(const T& record)
     {
         m_record = record;
-        showFields(record.min, record.max, record.forceToggle, record.text());
+        if constexpr (std::is_same_v<T, binding::Artnet>) {
+            showFields(record.min, record.max, record.forceToggle, QString());
+            showChannel(record.channel);
+        } else {
+            showFields(record.min, record.max, record.forceToggle, record.text());
+        }
     }
     // The record as the input last gave it, its range unrounded by the
     // boxes.
@@ -119,6 +137,8 @@ public:
         out.min = minimum();
         out.max = maximum();
         out.forceToggle = forceToggle();
+        if constexpr (std::is_same_v<T, binding::Artnet>)
+            out.channel = channel();
         return out;
     }
 

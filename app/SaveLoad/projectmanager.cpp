@@ -790,6 +790,38 @@ QString ProjectManager::runSaveAsDialog()
     return folder + QLatin1Char('/') + name + projectFileExtension();
 }
 
+bool ProjectManager::askOnceCollectOrSave()
+{
+    if (m_askedOnceCollectOrSave)
+        return false;
+    bool collect = false;
+    DialogChoiceParameters question(
+        QStringLiteral("Save Project"),
+        QStringLiteral("If your project contains external media files, we recommend using <b>File -> Collect Media "
+                       "Files & Save...</b> when saving so that they never go missing and you can transfer your "
+                       "project easily."),
+        true);
+    question.width = 347;
+    question.leftButtonText = QStringLiteral("Save only");
+    question.middleButtonText.clear();
+    question.rightButtonText = QStringLiteral("Collect && Save");
+    question.useDontShowAgain = true;
+    question.dontShowAgainKey = Settings::CollectAndSaveAsked;
+    question.modal = true;
+    question.onRight = [&collect] { collect = true; };
+    showDialogChoice(question);
+    m_askedOnceCollectOrSave = true;
+    return collect;
+}
+
+void ProjectManager::askUserOneTimeToChooseBetweenCollectAndSaveOrSave()
+{
+    if (askOnceCollectOrSave())
+        collectAndSaveProject();
+    else
+        saveProject([](bool) {});
+}
+
 bool ProjectManager::askMoveIntoProjectFolder(bool* declined)
 {
     bool move = false;

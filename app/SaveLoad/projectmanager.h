@@ -159,6 +159,10 @@ public:
     // the operator closed the question (its close button or Escape)
     // instead of answering it.
     bool askMoveIntoProjectFolder(bool* declined = nullptr);
+    // The question of the first save of the session: "Save only" or
+    // "Collect && Save" (true). Asked once, and never again once its
+    // "Don't show this again" was ticked; false when not asked.
+    bool askOnceCollectOrSave();
 
     // ---- project folders, usable on any path
 
@@ -172,6 +176,8 @@ public:
 public slots:
     void newProject(bool askUser);
     void newProject() { newProject(true); }
+    // The Save command: the first time, the collect-or-save question.
+    void askUserOneTimeToChooseBetweenCollectAndSaveOrSave();
 
 signals:
     void modifiedChanged(bool modified);
@@ -208,6 +214,8 @@ private:
     const std::vector<ProjectBlock>* m_blocks;
     Services m_services;
     std::atomic<bool> m_loading{false};
+    // The collect-or-save question was asked (or suppressed) this session.
+    bool m_askedOnceCollectOrSave = false;
     std::atomic<bool> m_modified{false};
     // Counts the times the project was set unmodified.
     std::atomic<quint64> m_unmodifiedGeneration{0};

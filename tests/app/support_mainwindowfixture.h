@@ -62,6 +62,8 @@ protected:
         store().remove("openProjectAtStartup");
         store().remove("startupProjectPath");
         store().setValue("lastSessionInfo", 2);
+        // The first save's collect-or-save question is its own test's.
+        store().setValue("askedForCollectAndSaved", true);
     }
 
     // The controllers the windows made go with the fabric, after them.

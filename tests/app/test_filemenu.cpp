@@ -13,17 +13,25 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/qml/importmapsdialog.h"
+#include "app/qml/managemapsdialog.h"
+#include "app/qml/spinner.h"
+#include "app/Actions/undoredostack.h"
 #include "app/media/mediacontroller.h"
 #include "app/startup.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/media/support_video.h"
+#include "support/quickitems.h"
+#include "support/realclick.h"
 #include "support_mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -410,6 +418,177 @@ TEST_F(FileMenuTest, CollectAndSaveWritesEachSourceAsItsOwnCopy)
     EXPECT_TRUE(contents.contains(redBytes));
     EXPECT_TRUE(contents.contains(blueBytes));
     EXPECT_TRUE(OV2::existingAssetDialog() == nullptr || !OV2::existingAssetDialog()->isVisible());
+}
+
+} // namespace test_filemenu
+
+namespace test_filemenu {
+
+// "Import Maps..." opens "Manage Maps"; "Import from Project" chooses a
+// saved project, the chooser its maps, all by a person's clicks and keys;
+// the maps come in under names of their own, and one undo takes them all
+// back.
+TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
+{
+    using namespace OV2::test;
+    OV2::MappingManager* maps = OV2::MappingManager::instance();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A saved project with two maps, "Map 1" and "Stage Left".
+    const OV2::MappingID extra = maps->addNewMapping();
+    maps->renameMapping(extra, QStringLiteral("Stage Left"));
+    const QString saved = dir.filePath(QStringLiteral("Stage.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(saved));
+    maps->removeMapping(extra);
+    ASSERT_EQ(maps->mappingCount(), 1);
+
+    QAction* import = command("actionImportMaps");
+    ASSERT_NE(import, nullptr);
+    import->trigger();
+    OV2::ManageMapsDialog* manage = OV2::ManageMapsDialog::existing();
+    ASSERT_NE(manage, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manage));
+    QQuickItem* manageRoot = manage->qmlWidget()->root();
+    ASSERT_NE(manageRoot, nullptr);
+    EXPECT_EQ(manageRoot->property("title").toString(), QStringLiteral("Manage Maps"));
+
+    // The chooser runs its own event loop: its clicks come from a timer.
+    bool chose = false;
+    QTimer chooser;
+    chooser.setInterval(50);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        OV2::ImportMapsDialog* dialog = manage->importMapsDialog();
+        if (chose || !dialog || !dialog->isVisible())
+            return;
+        chose = true;
+        chooser.stop();
+        QQuickItem* root = dialog->qmlWidget()->root();
+        std::vector<QQuickItem*> boxes;
+        ASSERT_TRUE(spinUntil([&] {
+            boxes.clear();
+            if (QQuickItem* list = findItem(root, QStringLiteral("projectMapsList")))
+                for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+                    if (QQuickItem* box = findItem(row, QStringLiteral("mapCheckBox")))
+                        boxes.push_back(box);
+            return boxes.size() == 2 && QTest::qWaitForWindowExposed(dialog);
+        }));
+        for (QQuickItem* box : boxes) {
+            ASSERT_TRUE(clickItem(dialog->view(), box));
+            ASSERT_TRUE(spinUntil([&] { return box->property("checked").toBool(); }));
+        }
+        ASSERT_TRUE(clickItem(dialog->view(), findItem(root, QStringLiteral("importButton"))));
+    });
+    chooser.start();
+
+    ASSERT_TRUE(clickItem(manage->view(), findItem(manageRoot, QStringLiteral("importFromProjectButton"))));
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                files = d;
+        return files != nullptr;
+    }));
+    files->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return files->isActiveWindow(); }));
+    ASSERT_TRUE(typeText(saved));
+    ASSERT_TRUE(pressKey(QStringLiteral("Return")));
+
+    ASSERT_TRUE(spinUntil([&] { return chose && maps->mappingCount() == 3; }));
+    QStringList names;
+    for (const QVariant& map : maps->maps())
+        names << map.toMap().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(names, (QStringList{"Map 1", "Map 1 (1)", "Stage Left"}));
+    // Busy while the maps came in, gone once they are there.
+    ASSERT_NE(OV2::spinnerDialog(), nullptr);
+    EXPECT_FALSE(OV2::spinnerDialog()->isVisible());
+    // "Manage Maps" is open again, listing them.
+    ASSERT_TRUE(spinUntil([&] { return manage->isVisible(); }));
+
+    // One undo, the keys typed into the dialog, takes both away.
+    manage->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return manage->isActiveWindow(); }));
+    ASSERT_TRUE(pressKey(QStringLiteral("ctrl+z")));
+    ASSERT_TRUE(spinUntil([&] { return maps->mappingCount() == 1; }));
+    OV2::UndoRedoStack::instance()->redoLastUndoneAction();
+    ASSERT_TRUE(spinUntil([&] { return maps->mappingCount() == 3; }));
+    manage->close();
+}
+
+} // namespace test_filemenu
+
+namespace test_filemenu {
+
+// The first Save of the session asks whether to collect the media files:
+// "Save only" saves, the next Save asks nothing; "Collect && Save" goes on
+// to the collect question; a ticked "Don't show this again" asks nothing.
+TEST_F(FileMenuTest, TheFirstSaveAsksOnceWhetherToCollectTheMedia)
+{
+    QTemporaryDir dir;
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("Gala"));
+    };
+    projects->setServices(services);
+    struct Case
+    {
+        const char* name;
+        bool dontShowAgain;
+        bool collect;
+        int questions;
+        int collectQuestions;
+    };
+    const Case cases[] = {
+        {"collect and save", false, true, 1, 1},
+        {"save only", false, false, 1, 0},
+        {"not shown again", true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            // A new session: the question has not been asked yet.
+            TearDown();
+            SetUp();
+            ASSERT_TRUE(spinUntil([&] { return !projects->isLoading(); }));
+            projects->setServices(services);
+        }
+        OV2::test::store().setValue("askedForCollectAndSaved", c.dontShowAgain);
+
+        std::vector<OV2::DialogChoiceParameters> asked;
+        OV2::setDialogChoiceInterceptor([&](const OV2::DialogChoiceParameters& p) {
+            asked.push_back(p);
+            // "Collect && Save" when the case says so; otherwise the left
+            // button ("Save only", or the collect question's "Cancel").
+            if (p.title == QStringLiteral("Save Project") && c.collect && p.onRight)
+                p.onRight();
+            else if (p.onLeft)
+                p.onLeft();
+            return false;
+        });
+        const auto count = [&](const char* title) {
+            return int(std::count_if(asked.begin(), asked.end(),
+                                     [&](const auto& p) { return p.title == QLatin1String(title); }));
+        };
+        command("actionSaveProject")->trigger();
+        EXPECT_EQ(count("Save Project"), c.questions);
+        EXPECT_EQ(count("Collect Media Files & Save..."), c.collectQuestions);
+        if (c.questions) {
+            const OV2::DialogChoiceParameters& q = asked.front();
+            EXPECT_EQ(q.leftButtonText, QStringLiteral("Save only"));
+            EXPECT_TRUE(q.middleButtonText.isEmpty());
+            EXPECT_EQ(q.rightButtonText, QStringLiteral("Collect && Save"));
+            EXPECT_TRUE(q.text.contains(QStringLiteral("<b>File -> Collect Media Files & Save...</b>")));
+            EXPECT_TRUE(q.useDontShowAgain);
+            EXPECT_EQ(q.dontShowAgainKey, int(OV2::Settings::CollectAndSaveAsked));
+        }
+        if (!c.collect)
+            EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Gala/Gala.ov"))).isFile());
+        // Asked once a session.
+        asked.clear();
+        projects->markModified();
+        command("actionSaveProject")->trigger();
+        EXPECT_EQ(count("Save Project"), 0);
+        OV2::setDialogChoiceInterceptor({});
+    }
 }
 
 } // namespace test_filemenu

@@ -2,11 +2,13 @@
 // test process (no application object of our own: the settings come from the
 // process-wide store, which follows the isolated XDG folders).
 
+#include "app/Binding/bindingsdialog.h"
 #include "app/Help/mainwindowdialogs.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Help/ov_preferences.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/controllermonitor.h"
@@ -24,12 +26,14 @@
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/ov_splashscreen.h"
+#include "app/ov_mainmenu.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 
 #include "support/quickitems.h"
+#include "support/realclick.h"
 #include "support/testsupport.h"
 #include "support_dialogs.h"
 #include "support_mainwindowfixture.h"
@@ -183,8 +187,10 @@ TEST_F(MainWindowTest, TheMenuBarToolBarAndDockButtonsAreDark)
         return double(light) / std::max(1, image.width() * image.height());
     };
     int buttons = 0;
+    // The Output Setup and Controls buttons are pictures, checked below.
+    const QStringList pictureButtons = {QStringLiteral("projection_button"), QStringLiteral("midi_button")};
     for (auto* button : tools->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!button->isVisible() || button->isChecked())
+        if (!button->isVisible() || button->isChecked() || pictureButtons.contains(button->objectName()))
             continue;
         SCOPED_TRACE(button->objectName().toStdString());
         const QImage face = button->grab().toImage();
@@ -197,7 +203,7 @@ TEST_F(MainWindowTest, TheMenuBarToolBarAndDockButtonsAreDark)
     // buttons, on no light face either.
     QList<QPushButton*> pictures = tools->findChildren<QPushButton*>(QStringLiteral("pb_toggle"));
     EXPECT_EQ(pictures.size(), 2);
-    for (const char* name : {"Effects", "SourcesBin", "pb_masterShadersPanel"})
+    for (const char* name : {"Effects", "SourcesBin", "pb_masterShadersPanel", "projection_button", "midi_button"})
         pictures << window->findChild<QPushButton*>(QLatin1String(name));
     for (QPushButton* button : pictures) {
         ASSERT_NE(button, nullptr);
@@ -585,11 +591,26 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
         if (c.dialogs) {
             EXPECT_EQ(dialogs.requests.front().title, "Startup project file not found");
             EXPECT_TRUE(dialogs.requests.front().text.contains("\n.../Tour/main.ov\n"));
-            // It names what exists: the setting and its file, not a menu.
+            // It names where the path is changed, and that place exists:
+            // Edit's "Preferences...", its "Startup" tab, the "Choose" button.
             const QString& text = dialogs.requests.front().text;
-            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(store().fileName()))) << text.toStdString();
-            EXPECT_TRUE(text.contains("\"startupProjectPath\"")) << text.toStdString();
-            EXPECT_FALSE(text.contains("Preferences")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("\n\nYou can change the path in Edit -> Preferences -> Startup."))
+                << text.toStdString();
+            QStringList menus;
+            for (QAction* menu : window->menuBar()->actions())
+                if (menu->menu() && menu->text().remove('&') == QLatin1String("Edit"))
+                    for (QAction* entry : menu->menu()->actions())
+                        menus << entry->text();
+            EXPECT_TRUE(menus.contains("Preferences...")) << menus.join(',').toStdString();
+            OV_Preferences preferences(nullptr);
+            QStringList tabs;
+            for (QAbstractButton* tab : preferences.findChildren<QAbstractButton*>())
+                tabs << tab->text();
+            EXPECT_TRUE(tabs.contains("Startup")) << tabs.join(',').toStdString();
+            auto* choose = preferences.page(OV_Preferences::StartupPage)
+                               ->findChild<QPushButton*>(QStringLiteral("pb_chooseStartupProject"));
+            ASSERT_NE(choose, nullptr);
+            EXPECT_EQ(choose->text(), QStringLiteral("Choose"));
         }
         window->setForceClose(true);
     }
@@ -878,5 +899,45 @@ TEST_F(MainWindowTest, MidiMessagesKeepTheInputIndicatorLitUntil300msAfterTheLas
     EXPECT_FALSE(light->isChecked());
     EXPECT_GE(wentOff - lastSent, 250);
     EXPECT_LT(wentOff - lastSent, 1000);
+    window->setForceClose(true);
+}
+
+// The tool bar's Controls button, clicked as a person does, shows the
+// Controls window and stays checked while it shows; Escape in the window
+// unchecks it, and the menu's "Controls Settings..." checks it again.
+TEST_F(MainWindowTest, TheToolBarsControlsButtonShowsTheControlsWindow)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("midi_button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isCheckable());
+    EXPECT_TRUE(button->toolTip().startsWith(QStringLiteral("<strong>Controls</strong>")));
+    const QIcon icon = button->icon();
+    EXPECT_FALSE(icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::Off).isNull());
+    EXPECT_NE(icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::Off).toImage(),
+              icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::On).toImage());
+    OV2::BindingsDialog* controls = OV2::bindingsDialog();
+    ASSERT_NE(controls, nullptr);
+    ASSERT_FALSE(controls->isVisible());
+
+    ASSERT_TRUE(OV2::test::clickWidget(button));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return controls->isVisible(); }));
+    EXPECT_TRUE(button->isChecked());
+    // A second click keeps it shown and checked.
+    ASSERT_TRUE(OV2::test::clickWidget(button));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return button->isChecked(); }));
+    EXPECT_TRUE(controls->isVisible());
+
+    controls->activateWindow();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return controls->isActiveWindow(); }));
+    ASSERT_TRUE(OV2::test::pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return !controls->isVisible(); }));
+    EXPECT_FALSE(button->isChecked());
+
+    window->mainMenu()->action(QStringLiteral("actionControlsSettings"))->trigger();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return controls->isVisible(); }));
+    EXPECT_TRUE(button->isChecked());
+    controls->reject();
     window->setForceClose(true);
 }

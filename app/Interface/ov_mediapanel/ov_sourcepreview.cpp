@@ -83,12 +83,16 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     m_attachButton->setObjectName(QStringLiteral("pb_attachToCurrentPlayer"));
     m_attachButton->setToolTip(QStringLiteral("Attach source to selected player(s)"));
     m_attachButton->setEnabled(!source->isMissing());
+    // On while the source shows on the players; a click toggles that.
+    m_attachButton->setCheckable(true);
     buttons->addWidget(m_settingsButton);
     buttons->addWidget(m_attachButton);
     layout->addLayout(buttons);
     connect(m_settingsButton, &QPushButton::toggled, this, [this](bool on) { emit askOpenSettings(on, this); });
-    connect(m_attachButton, &QPushButton::released, this,
-            [this] { emit askAttachToSelectedPlayers(m_source->mediaId()); });
+    connect(m_attachButton, &QPushButton::released, this, [this] {
+        m_attachButton->setChecked(m_attached);
+        emit askAttachToSelectedPlayers(m_source->mediaId());
+    });
     refresh();
     refreshAttached();
     connect(source, &OV_Source::nameChanged, this, &OV_SourcePreview::refresh);
@@ -168,6 +172,10 @@ void OV_SourcePreview::setPlaying(bool playing)
 void OV_SourcePreview::refreshAttached()
 {
     setLook("attached", !m_source->connectedPlayers().empty(), m_attached);
+    // The click's own toggle is taken back: the button shows the source's
+    // state once the players answered, never the click's guess.
+    const QSignalBlocker quiet(m_attachButton);
+    m_attachButton->setChecked(m_attached);
 }
 
 void OV_SourcePreview::enterEvent(QEvent* event)

@@ -73,7 +73,14 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
 const char* const panelStyle =
     "#sourcesBinPanel { background-color: #343434; }"
     "QScrollArea#scrollArea, QScrollArea#scrollArea > QWidget, #sourcesGrid { background: transparent; }"
-    "QLabel#label_sourcesPanel { font-size: 12px; font-weight: bold; color: #dddddd; background: transparent; }"
+    "QLabel#label_sourcesPanel, QLabel#label_playlistName"
+    " { font-size: 12px; font-weight: bold; color: #dddddd; background: transparent; }"
+    "QPushButton#pb_returnToSources { image: url(:/icones/arrows/arrow_return_lightgray_32x32.png);"
+    " color: #d8d8d8; padding: 2px; border: 1px solid #1e1e1e; border-radius: 4px; background:"
+    " qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 rgba(30, 30, 30, 1), stop:1 rgba(51, 51, 51, 1)); }"
+    "QPushButton#pb_returnToSources:hover, QPushButton#pb_returnToSources:pressed"
+    " { image: url(:/icones/arrows/arrow_return_darkgray_32x32.png); color: #232323; background:"
+    " qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 #B3901A stop:1 #ffb11b); }"
     "#widget_playlistHeader QLabel { color: #cccccc; background: transparent; }"
     "QTimeEdit { background: transparent; border: none; font-weight: bold; }"
     "QTimeEdit#timer_totalDuration { color: #dddddd; }"
@@ -239,6 +246,56 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     connect(m_menu, &AddSourceMenu::addNDITriggered, this, [this] { emit addNDIRequested(m_id); });
     connect(m_menu, &AddSourceMenu::addSpoutSyphonTriggered, this, [this] { emit addSpoutSyphonRequested(m_id); });
     connect(m_menu, &AddSourceMenu::addTextTriggered, this, [this] { emit addTextRequested(m_id); });
+
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("playlistContextMenu"));
+    m_contextMenu->setStyleSheet(OV2::SelectionMenu::styleSheetText);
+    m_deleteCellAction =
+        m_contextMenu->addAction(QStringLiteral("Delete Cell"), this, &OV_PlaylistBin::deleteSelectedCells);
+    m_contextMenu->addSeparator();
+    m_openSettingsAction =
+        m_contextMenu->addAction(QStringLiteral("Open settings"), this, &OV_PlaylistBin::openSelectedMediaSettings);
+}
+
+void OV_PlaylistBin::prepareContextMenu()
+{
+    const std::list<OV2::MediaID>& selection = bin().selection();
+    m_deleteCellAction->setVisible(true);
+    m_deleteCellAction->setText(QStringLiteral("Delete Cell%1").arg(selection.size() > 1 ? QStringLiteral("s") : QString()));
+    OV_SourcePreview* tile = selection.size() == 1 ? bin().preview(selection.front()) : nullptr;
+    m_openSettingsAction->setVisible(tile && tile->source()->kind() != OV2::SourceKind::None);
+}
+
+void OV_PlaylistBin::openMenuSelectedMedias()
+{
+    if (bin().selection().empty())
+        return;
+    prepareContextMenu();
+    m_contextMenu->popup(QCursor::pos());
+}
+
+void OV_PlaylistBin::deleteSelectedCells()
+{
+    const std::list<OV2::MediaID> selection = bin().selection();
+    bin().clearSelection();
+    emit deleteSourcesRequested(selection);
+}
+
+void OV_PlaylistBin::openSelectedMediaSettings()
+{
+    if (!bin().selection().empty())
+        emit askOpenSettingsForPreview(true, bin().preview(bin().selection().front()));
+}
+
+void OV_PlaylistBin::mousePressEvent(QMouseEvent* event)
+{
+    // Outside the tiles: the right button opens the menu, the others
+    // deselect every cell.
+    if (event->button() == Qt::RightButton)
+        openMenuSelectedMedias();
+    else
+        bin().clearSelection();
+    QWidget::mousePressEvent(event);
 }
 
 qint64 OV_PlaylistBin::totalDurationMs() const
@@ -455,11 +512,38 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     m_expandButton->setIconSize(QSize(6, 6));
     connect(m_expandButton, &QPushButton::toggled, this, &OV_SourcesBinPanel::on_pb_expand_toggled);
     headerLayout->addWidget(m_expandButton);
-    auto* title = new QLabel(QStringLiteral("Sources"), header);
+    // The header's two tabs: the sources page's title and add button, or
+    // the playlist page's way back and the playlist's name.
+    m_sourcesTab = new QWidget(header);
+    m_sourcesTab->setObjectName(QStringLiteral("widget_sourcesTab"));
+    auto* sourcesRow = new QHBoxLayout(m_sourcesTab);
+    sourcesRow->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("Sources"), m_sourcesTab);
     title->setObjectName(QStringLiteral("label_sourcesPanel"));
-    headerLayout->addWidget(title);
-    headerLayout->addStretch(1);
-    headerLayout->addWidget(makeAddButton(header, m_menu));
+    sourcesRow->addWidget(title);
+    sourcesRow->addStretch(1);
+    sourcesRow->addWidget(makeAddButton(m_sourcesTab, m_menu));
+    headerLayout->addWidget(m_sourcesTab, 1);
+    m_playlistTab = new QWidget(header);
+    m_playlistTab->setObjectName(QStringLiteral("widget_playlistTab"));
+    auto* playlistRow = new QHBoxLayout(m_playlistTab);
+    playlistRow->setSpacing(10);
+    playlistRow->setContentsMargins(0, 0, 9, 0);
+    playlistRow->addSpacerItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    auto* back = new QPushButton(m_playlistTab);
+    back->setObjectName(QStringLiteral("pb_returnToSources"));
+    back->setMinimumSize(25, 20);
+    back->setMaximumSize(25, 16777215);
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setToolTip(QStringLiteral("Back to the sources"));
+    connect(back, &QPushButton::released, this, &OV_SourcesBinPanel::on_pb_returnToSources_released);
+    playlistRow->addWidget(back);
+    m_playlistName = new QLabel(QStringLiteral("PlaylistName"), m_playlistTab);
+    m_playlistName->setObjectName(QStringLiteral("label_playlistName"));
+    playlistRow->addWidget(m_playlistName);
+    playlistRow->addStretch(1);
+    headerLayout->addWidget(m_playlistTab, 1);
+    m_playlistTab->hide();
     layout->addWidget(header);
     m_pages = new QStackedWidget(this);
     m_grid = makeGrid(m_pages, bin());
@@ -704,7 +788,9 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     connect(tile, &OV_SourcePreview::askOpenSettings, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
     connect(tile, &OV_SourcePreview::askAttachToSelectedPlayers, this, &OV_SourcesBinPanel::attachSource);
     connect(tile, &OV_SourcePreview::askOpenPlaylist, this, &OV_SourcesBinPanel::openPlaylist);
-    if (!page)
+    if (page)
+        connect(tile, &OV_SourcePreview::onRightClick, page, &OV_PlaylistBin::openMenuSelectedMedias);
+    else
         connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
     bin.addPreview(tile);
 }
@@ -715,15 +801,59 @@ OV_PlaylistBin* OV_SourcesBinPanel::createPlaylistBin(OV_SourcePlaylist* playlis
     page->bin().setExpanded(isExpanded());
     m_pages->addWidget(page);
     m_playlistBins[playlist->mediaId()] = page;
+    connect(playlist, &OV_Source::nameChanged, this, [this, id = playlist->mediaId()] {
+        if (id == m_opened)
+            updateNameCurrentPlaylist();
+    });
+    connect(page, &OV_PlaylistBin::askOpenSettingsForPreview, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
+    // The page's tiles gone with their playlist: its page goes too.
+    connect(playlist, &OV_Source::soonDeleted, this, [this](OV2::MediaID id) { removePlaylistPage(id); });
     return page;
 }
 
 void OV_SourcesBinPanel::openPlaylist(OV2::MediaID playlist)
 {
-    if (OV_PlaylistBin* page = playlistBin(playlist)) {
-        m_pages->setCurrentWidget(page);
-        m_opened = playlist;
-    }
+    if (OV_PlaylistBin* page = playlistBin(playlist))
+        showPage(page);
+}
+
+void OV_SourcesBinPanel::showPage(QWidget* page)
+{
+    auto* playlistPage = qobject_cast<OV_PlaylistBin*>(page);
+    m_pages->setCurrentWidget(playlistPage ? page : m_grid);
+    m_playlistTab->setVisible(playlistPage);
+    m_sourcesTab->setVisible(!playlistPage);
+    m_opened = playlistPage ? playlistPage->playlistId() : OV2::MediaID();
+    updateNameCurrentPlaylist();
+    emit playlistDisplayModeChanged(playlistPage != nullptr);
+}
+
+void OV_SourcesBinPanel::showSourcesPage()
+{
+    showPage(m_grid);
+}
+
+void OV_SourcesBinPanel::on_pb_returnToSources_released()
+{
+    showSourcesPage();
+}
+
+void OV_SourcesBinPanel::removePlaylistPage(OV2::MediaID playlist)
+{
+    OV_PlaylistBin* page = playlistBin(playlist);
+    if (!page)
+        return;
+    m_playlistBins.erase(playlist);
+    if (m_opened == playlist)
+        showSourcesPage();
+    m_pages->removeWidget(page);
+    page->deleteLater();
+}
+
+void OV_SourcesBinPanel::updateNameCurrentPlaylist()
+{
+    OV_PlaylistBin* page = playlistBin(m_opened);
+    m_playlistName->setText(page && page->playlist() ? page->playlist()->name() : QString());
 }
 
 void OV_SourcesBinPanel::refreshPreviews()
@@ -747,6 +877,5 @@ void OV_SourcesBinPanel::clear()
         delete entry.second;
     }
     m_playlistBins.clear();
-    m_pages->setCurrentWidget(m_grid);
-    m_opened = OV2::MediaID();
+    showSourcesPage();
 }

@@ -79,7 +79,18 @@ public:
     bool showsRemainingTime() const { return m_showRemainingTime; }
     void onCurrentDurationTimerTimeout();
 
+    // The context menu of the selected cells: "Delete Cell" ("Delete Cells"
+    // for several), and "Open settings" for one cell that has settings.
+    QMenu* contextMenu() const { return m_contextMenu; }
+    void prepareContextMenu();
+
+public slots:
+    void openMenuSelectedMedias();
+    void deleteSelectedCells();
+    void openSelectedMediaSettings();
+
 signals:
+    void askOpenSettingsForPreview(bool show, OV_SourcePreview* tile);
     void addFileBasedSourcesRequested(OV2::MediaID playlist, QStringList paths);
     void addCameraRequested(OV2::MediaID playlist);
     void addDeckLinkRequested(OV2::MediaID playlist);
@@ -97,6 +108,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int dropIndexAt(const QPoint& position) const;
@@ -105,6 +117,9 @@ private:
     OV2::MediaID m_id;
     OV_SourcePlaylist* m_playlist = nullptr;
     AddSourceMenu* m_menu = nullptr;
+    QMenu* m_contextMenu = nullptr;
+    QAction* m_deleteCellAction = nullptr;
+    QAction* m_openSettingsAction = nullptr;
     QWidget* m_gridWidget = nullptr;
     OV_DurationTimeEdit* m_totalDuration = nullptr;
     QTimeEdit* m_currentTime = nullptr;
@@ -133,6 +148,11 @@ public:
     void addSourcePreview(OV_Source* source, OV2::MediaID playlist);
     OV_PlaylistBin* createPlaylistBin(OV_SourcePlaylist* playlist);
     void openPlaylist(OV2::MediaID playlist);
+    // Every page switch: the page current, the header's tab for it, the
+    // opened playlist, then playlistDisplayModeChanged.
+    void showPage(QWidget* page);
+    void showSourcesPage();
+    bool isPlaylistDisplayed() const { return !m_opened.isNull(); }
     void refreshPreviews();
     void clear();
     // The file dialog of the "Video, GIF, Image" and "Shader" entries.
@@ -180,6 +200,8 @@ signals:
     void createPlaylistFromSelectionRequested(std::list<OV2::MediaID> ids);
     // A click changed the selection of a bin.
     void selectionChanged(std::list<OV2::MediaID> selection);
+    // On every page switch: true when a playlist page became current.
+    void playlistDisplayModeChanged(bool state);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -187,10 +209,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private slots:
+    void updateNameCurrentPlaylist();
     void on_pb_expand_toggled(bool checked);
+    void on_pb_returnToSources_released();
 
 private:
     OV_Source* sourceOf(OV2::MediaID id) const;
+    // A deleted playlist's page goes; the sources page shows when it was
+    // the one shown.
+    void removePlaylistPage(OV2::MediaID playlist);
     void connectTile(OV_SourcePreview* tile);
 
     QWidget* m_grid = nullptr;
@@ -204,6 +231,9 @@ private:
     QAction* m_openSettingsAction = nullptr;
     QAction* m_openPlaylistAction = nullptr;
     QStackedWidget* m_pages = nullptr;
+    QWidget* m_sourcesTab = nullptr;
+    QWidget* m_playlistTab = nullptr;
+    QLabel* m_playlistName = nullptr;
     AddSourceMenu* m_menu = nullptr;
     std::map<OV2::MediaID, OV_PlaylistBin*> m_playlistBins;
     OV2::MediaID m_opened;

@@ -393,7 +393,7 @@ int MappingManager::importMaps(const QString& path)
     QStringList names;
     for (const MappingBlueprint& b : read)
         names << b.name;
-    const std::vector<int> chosen = services().chooseMaps(QFileInfo(path).fileName(), names);
+    const std::vector<int> chosen = services().chooseMaps(path, names);
     std::vector<MappingBlueprint> selected;
     for (int index : chosen)
         if (index >= 0 && index < int(read.size())) {

@@ -61,7 +61,8 @@ public:
         std::function<bool(quint32& sequenceId, MappingID& mappingId)> editedSequence;
         // Reads the maps of a project file (identifiers left 0).
         std::function<std::vector<MappingBlueprint>(const QString& path)> readMaps;
-        // Lets the operator choose among the names; returns the indices.
+        // Lets the operator choose among the names of the maps of the
+        // project file at path; returns the indices.
         std::function<std::vector<int>(const QString& path, const QStringList& names)> chooseMaps;
         std::function<void()> openManageMapsDialog;
         std::function<void(bool busy)> showSpinner;

@@ -1,12 +1,15 @@
 // A row of the bindings dialog: the binding's range shown and typed in the
 // command's units, each range box bounding the other, and a command whose
-// control does not exist yet marked as missing.
+// control does not exist yet marked as missing; an Art-Net row's channel
+// typed in a box.
 
 #include "app/Binding/bindingwidget.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "src/ressource/rangedsettings.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,4 +71,40 @@ TEST(BindingWidget, AKeyShowsInPortableText)
     EXPECT_EQ(KeyboardBindingWidget(QStringLiteral("Go"), nullptr, &key).dataText(), QStringLiteral("Ctrl+K"));
     const binding::Key shifted(int(Qt::SHIFT) | int(Qt::Key_F5));
     EXPECT_EQ(KeyboardBindingWidget(QStringLiteral("Go"), nullptr, &shifted).dataText(), QStringLiteral("Shift+F5"));
+}
+
+TEST(BindingWidget, AnArtnetRowsChannelIsABoxFrom1To512)
+{
+    binding::Artnet record(41);
+    ArtnetBindingWidget row(QStringLiteral("Master / Opacity / Value"), nullptr, &record);
+    OV_CustomSpinBox* box = row.channelBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), QStringLiteral("spinBox_channel"));
+    EXPECT_FLOAT_EQ(box->minimum(), 1.0f);
+    EXPECT_FLOAT_EQ(box->maximum(), 512.0f);
+    EXPECT_FLOAT_EQ(box->value(), 42.0f) << "stored 0-based, shown 1-based";
+    EXPECT_EQ(row.channel(), 41);
+    EXPECT_EQ(row.dataText(), QStringLiteral("42"));
+    EXPECT_EQ(row.findChild<QCheckBox*>(QStringLiteral("forceToggle"))->isVisibleTo(&row), false);
+
+    QSignalSpy typed(&row, &BindingWidget::channelChanged);
+    box->setValue(12.0f);
+    ASSERT_EQ(typed.count(), 1);
+    EXPECT_EQ(typed.last().at(0).toInt(), 11);
+    EXPECT_EQ(row.record().channel, 11);
+    // Past either end: refused, the channel kept.
+    box->setValue(600.0f);
+    box->setValue(0.0f);
+    EXPECT_EQ(row.record().channel, 11);
+    // A record shown by the program is not an edit.
+    typed.clear();
+    row.setRecord(binding::Artnet(7));
+    EXPECT_FLOAT_EQ(box->value(), 8.0f);
+    EXPECT_EQ(typed.count(), 0);
+    // Other protocols keep their text.
+    const binding::OSC osc(QStringLiteral("/fader"));
+    OscBindingWidget other(QStringLiteral("Master / Opacity / Value"), nullptr, &osc);
+    EXPECT_EQ(other.channelBox(), nullptr);
+    EXPECT_EQ(other.channel(), -1);
+    EXPECT_EQ(other.dataText(), QStringLiteral("/fader"));
 }

@@ -34,6 +34,8 @@
 #include "support/jackcontroller.h"
 #include "support/jackserver.h"
 #include "support_bindingpeers.h"
+#include "support/realclick.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,16 @@ bool near(QColor a, QColor b, int tolerance = 8)
 class LearnableWidgets : public test::GLManagerTest
 {
 protected:
+    // The bindings as the project file writes them, read back.
+    std::vector<Binding> savedAndReadBack() const
+    {
+        QXmlPut put(QStringLiteral("Orvane2-project-file"));
+        writeBindings(put, currentBindings(BindingController::instance(), {}, dialog->learnableBindings()));
+        QXmlGet reader;
+        QString error;
+        EXPECT_TRUE(reader.fromBytes(put.toByteArray(), &error)) << error.toStdString();
+        return readBindings(reader, Version::current());
+    }
     static void SetUpTestSuite() { server = new test::JackServer(); }
     static void TearDownTestSuite()
     {
@@ -644,12 +656,7 @@ TEST_P(LearnableWidgets, ALearnableCommandsBindingsOfAllFourPagesAreSavedAndCome
     const std::vector<QString> shown = rows();
 
     // Written with the project and read back: the same record.
-    QXmlPut put(QStringLiteral("Orvane2-project-file"));
-    writeBindings(put, currentBindings(BindingController::instance(), {}, dialog->learnableBindings()));
-    QXmlGet reader;
-    QString error;
-    ASSERT_TRUE(reader.fromBytes(put.toByteArray(), &error)) << error.toStdString();
-    const std::vector<Binding> read = readBindings(reader, Version::current());
+    const std::vector<Binding> read = savedAndReadBack();
     ASSERT_EQ(read.size(), 1u);
     EXPECT_TRUE(read.front() == saved);
 
@@ -664,6 +671,48 @@ TEST_P(LearnableWidgets, ALearnableCommandsBindingsOfAllFourPagesAreSavedAndCome
     ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value() && rows().size() == 4; })) << rows().size();
     EXPECT_EQ(rows(), shown);
     EXPECT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/kept"); }));
+}
+
+// An Art-Net row's channel typed as a person types it: the control's input
+// takes the new channel, the row keeps it, and the project saves it.
+TEST_P(LearnableWidgets, AnArtnetRowsChannelTypedIsKeptAndSaved)
+{
+    registerSlider(slider, QStringLiteral("Kept / Value"));
+    Binding saved;
+    saved.command = QStringLiteral("Kept / Value");
+    saved.artnet = binding::Artnet(41);
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->restoreLoadedBindings({saved}, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    const auto artnetRow = [&]() -> ArtnetBindingWidget* {
+        const auto rows = dialog->artnetInterface().rowWidgets();
+        return rows.empty() ? nullptr : dynamic_cast<ArtnetBindingWidget*>(rows.front());
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value() && artnetRow(); }));
+    dialog->showPage(LearnProtocol::Artnet);
+    dialog->show();
+    ArtnetBindingWidget* row = artnetRow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(test::spinUntil([&] { return row->channelBox()->isVisible(); }));
+    EXPECT_EQ(row->dataText(), QStringLiteral("42"));
+
+    dialog->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->isActiveWindow(); }));
+    // The box takes the keyboard as a click gives it; the keys are typed on
+    // the X server.
+    row->channelBox()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(test::spinUntil([&] { return row->channelBox()->hasFocus(); }));
+    ASSERT_TRUE(test::pressKey(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(test::typeText(QStringLiteral("12")));
+    ASSERT_TRUE(test::pressKey(QStringLiteral("Return")));
+    // Kept: the input's binding comes back to the row with channel 11.
+    ASSERT_TRUE(test::spinUntil([&] { return row->boundRecord().channel == 11; })) << row->boundRecord().channel;
+    EXPECT_EQ(row->dataText(), QStringLiteral("12"));
+
+    const std::vector<Binding> read = savedAndReadBack();
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_TRUE(read.front().artnet.has_value());
+    EXPECT_EQ(read.front().artnet->channel, 11);
+    dialog->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, LearnableWidgets, ::testing::Values(false, true),

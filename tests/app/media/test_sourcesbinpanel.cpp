@@ -4,6 +4,7 @@
 // transport and its footer timer.
 
 #include "support_mediacontrollerfixture.h"
+#include "support/realclick.h"
 
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
@@ -178,9 +179,11 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     EXPECT_FALSE(settings->isVisible());
 
     EXPECT_FALSE(tile->isAttached());
+    EXPECT_TRUE(tile->attachButton()->isCheckable());
     QTest::mouseClick(tile->attachButton(), Qt::LeftButton);
     ASSERT_EQ(asked, std::vector<MediaID>{a->mediaId()});
     EXPECT_TRUE(spinUntil([&] { return tile->isAttached(); }));
+    EXPECT_TRUE(tile->attachButton()->isChecked());
     EXPECT_TRUE(a->isConnectedTo(player));
     EXPECT_EQ(tile->property("attached").toBool(), true);
 }
@@ -420,6 +423,106 @@ TEST_P(SourcesBinPanelTest, PlaylistFooterTimesThePlayingMember)
     QTest::mouseClick(clickable, Qt::LeftButton);
     EXPECT_FALSE(minus->isVisible());
     EXPECT_TRUE(spinUntil([&] { return time->time() < QTime(1, 0); })) << time->time().toString().toStdString();
+}
+
+// A playlist page is left by the header's way back, clicked as a person
+// does: the header shows the playlist's name while its page is current and
+// the sources' title again after; each switch is announced.
+TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list && addText(list->mediaId()));
+    list->setName(QStringLiteral("Intro"));
+    panel->resize(300, 400);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QSignalSpy switched(panel.get(), &OV_SourcesBinPanel::playlistDisplayModeChanged);
+    auto* sourcesTab = panel->findChild<QWidget*>(QStringLiteral("widget_sourcesTab"));
+    auto* playlistTab = panel->findChild<QWidget*>(QStringLiteral("widget_playlistTab"));
+    auto* name = panel->findChild<QLabel*>(QStringLiteral("label_playlistName"));
+    auto* back = panel->findChild<QPushButton*>(QStringLiteral("pb_returnToSources"));
+    ASSERT_TRUE(sourcesTab && playlistTab && name && back);
+    // A new playlist opens its page.
+    ASSERT_TRUE(panel->isPlaylistDisplayed());
+    EXPECT_TRUE(playlistTab->isVisible());
+    ASSERT_TRUE(OV2::test::clickWidget(back));
+    ASSERT_TRUE(spinUntil([&] { return !panel->isPlaylistDisplayed(); }));
+    EXPECT_TRUE(sourcesTab->isVisible());
+    EXPECT_FALSE(playlistTab->isVisible());
+
+    OV_SourcePreview* tile = panel->bin().preview(list->mediaId());
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(tile->mapToGlobal(tile->rect().center()).x()),
+                                    QString::number(tile->mapToGlobal(tile->rect().center()).y()), "click",
+                                    "--repeat", "2", "--delay", "60", "1"}));
+    ASSERT_TRUE(spinUntil([&] { return panel->isPlaylistDisplayed(); }));
+    EXPECT_EQ(panel->openedPlaylist(), list->mediaId());
+    EXPECT_TRUE(playlistTab->isVisible());
+    EXPECT_FALSE(sourcesTab->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("Intro"));
+    list->setName(QStringLiteral("Finale"));
+    EXPECT_EQ(name->text(), QStringLiteral("Finale"));
+
+    ASSERT_TRUE(OV2::test::clickWidget(back));
+    ASSERT_TRUE(spinUntil([&] { return !panel->isPlaylistDisplayed(); }));
+    EXPECT_TRUE(sourcesTab->isVisible());
+    EXPECT_FALSE(playlistTab->isVisible());
+    EXPECT_TRUE(panel->bin().preview(list->mediaId())->isVisible());
+    ASSERT_EQ(switched.count(), 3);
+    EXPECT_EQ(switched.at(0).at(0).toBool(), false);
+    EXPECT_EQ(switched.at(1).at(0).toBool(), true);
+    EXPECT_EQ(switched.at(2).at(0).toBool(), false);
+}
+
+// A member tile's right click on a playlist page: "Delete Cell" for one
+// cell, with "Open settings"; "Delete Cells" alone for several; the entry
+// clicked deletes the cells from the playlist.
+TEST_P(SourcesBinPanelTest, APlaylistPagesMenuDeletesItsCells)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    std::vector<MediaID> members;
+    for (int i = 0; i < 3; ++i)
+        if (OV_Source* t = addText(list->mediaId()))
+            members.push_back(t->mediaId());
+    ASSERT_EQ(members.size(), 3u);
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    panel->resize(300, 400);
+    panel->show();
+    panel->openPlaylist(list->mediaId());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    const auto entries = [&] {
+        page->prepareContextMenu();
+        QStringList out;
+        for (QAction* a : page->contextMenu()->actions())
+            if (!a->isSeparator() && a->isVisible())
+                out << a->text();
+        return out;
+    };
+    page->bin().clearSelection();
+    page->bin().select(members[0], true, Qt::ControlModifier);
+    page->bin().select(members[2], true, Qt::ControlModifier);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Delete Cells")});
+
+    // One cell, chosen and opened by the mouse.
+    OV_SourcePreview* tile = page->bin().preview(members[1]);
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(OV2::test::clickWidget(tile));
+    ASSERT_TRUE(spinUntil([&] { return page->bin().selection() == std::list<MediaID>{members[1]}; }));
+    ASSERT_TRUE(OV2::test::clickWidget(tile, 3));
+    QMenu* menu = page->contextMenu();
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Delete Cell"), QStringLiteral("Open settings")}));
+    QAction* remove = menu->actions().front();
+    ASSERT_TRUE(OV2::test::clickAt(menu->mapToGlobal(menu->actionGeometry(remove).center())));
+    ASSERT_TRUE(spinUntil([&] { return list->members().size() == 2u; }));
+    std::vector<MediaID> left;
+    for (const OV_Source* m : list->members())
+        left.push_back(m->mediaId());
+    EXPECT_EQ(left, (std::vector<MediaID>{members[0], members[2]}));
+    EXPECT_TRUE(spinUntil([&] { return page->bin().preview(members[1]) == nullptr; }));
+    EXPECT_TRUE(page->bin().selection().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcesBinPanelTest, ::testing::Values(false));

@@ -26,9 +26,12 @@
 #include "src/interface/projectionwindow.h"
 #include "src/interface/projectionwindowbase.h"
 #include "support/quickitems.h"
+#include "support/realclick.h"
 #include "support/xstacking.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QPushButton>
 #include <QMenu>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -513,4 +516,40 @@ TEST_F(OutputsInMainWindow, AnOutputOpenedByItselfOnTheMainWindowsScreenLeavesTh
 int main(int argc, char** argv)
 {
     return OV2::test::runWithApplication(argc, argv);
+}
+
+// The tool bar's Output Setup toggle, clicked as a person does: on, the
+// right-side panels give way and the set-up shows; off, it closes. It
+// follows the set-up opened from the menu and closed by its own Cancel.
+TEST_F(OutputsInMainWindow, TheToolBarsOutputSetupToggleOpensAndClosesTheSetUp)
+{
+    auto* toggle = window->findChild<QPushButton*>(QStringLiteral("projection_button"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_EQ(toggle->iconSize(), QSize(39, 34));
+    const QIcon icon = toggle->icon();
+    EXPECT_NE(icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::Off).toImage(),
+              icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::On).toImage())
+        << "the checked state has its own picture";
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
+    window->openSourcesBinPanel();
+
+    ASSERT_TRUE(clickWidget(toggle));
+    ASSERT_TRUE(spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
+    EXPECT_TRUE(toggle->isChecked());
+    auto* sources = window->findChild<QWidget*>(QStringLiteral("SourcesBin"));
+    ASSERT_NE(sources, nullptr);
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(sources)->isChecked()) << "the panels give way";
+    OutputSetupDialog* dialog = window->outputSetupDialog();
+    ASSERT_TRUE(clickWidget(toggle));
+    ASSERT_TRUE(spinUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_FALSE(toggle->isChecked());
+
+    ASSERT_EQ(openSetup(*window), dialog);
+    EXPECT_TRUE(toggle->isChecked()) << "the menu's set-up checks it";
+    dialog->rejectDialog();
+    ASSERT_TRUE(spinUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(dialog->isVisible()) << "unchecking it from the dialog opens nothing";
 }

@@ -1,0 +1,77 @@
+#include "app/qml/spinner.h"
+
+#include "app/Help/ov_helperfunction.h"
+#include "app/mainwindow.h"
+#include "app/qml/qmldialog.h"
+#include "app/settings.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace OV2 {
+
+namespace {
+
+constexpr const char* spinnerSource = "qrc:/ui_qml/Components/Spinner.qml";
+// About one repaint per frame.
+constexpr int repaintIntervalMs = 16;
+
+QPointer<QmlDialog>& dialogPointer()
+{
+    static QPointer<QmlDialog> dialog;
+    return dialog;
+}
+
+QPointer<QTimer>& timerPointer()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+} // namespace
+
+void showSpinner()
+{
+    if (currentSettings().headless())
+        return;
+    if (!dialogPointer()) {
+        auto* dialog = new QmlDialog(QUrl(QString::fromLatin1(spinnerSource)), MainWindow::existing());
+        dialog->setClosable(false);
+        dialog->setModal(true);
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        dialog->setCenteredOnShow(true);
+        // The timer lives with the dialog: both go with the main window.
+        auto* timer = new QTimer(dialog);
+        timer->setInterval(repaintIntervalMs);
+        QObject::connect(timer, &QTimer::timeout, dialog, [dialog] {
+            dialog->update();
+            if (QQuickWidget* view = dialog->view())
+                view->update();
+        });
+        dialogPointer() = dialog;
+        timerPointer() = timer;
+    }
+    dialogPointer()->show();
+    timerPointer()->start();
+}
+
+void hideSpinner()
+{
+    if (currentSettings().headless() || !dialogPointer())
+        return;
+    timerPointer()->stop();
+    // Not close(): a dialog that cannot be closed refuses that too.
+    dialogPointer()->hide();
+}
+
+QmlDialog* spinnerDialog()
+{
+    return dialogPointer().data();
+}
+
+QTimer* spinnerTimer()
+{
+    return timerPointer().data();
+}
+
+} // namespace OV2

@@ -1,0 +1,65 @@
+// The busy spinner: hiding it before it exists does nothing; shown, it is
+// a modal dialog on top that Escape or its title bar cannot close, repainted
+// by its running timer; hidden, its timer stops.
+
+#include "app/qml/spinner.h"
+
+#include "app/qml/qmldialog.h"
+#include "support/quickitems.h"
+#include "support/realclick.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace test_spinner {
+
+using namespace OV2;
+using namespace OV2::test;
+
+TEST(Spinner, ShownItTurnsOnTopAndOnlyTheProgramHidesIt)
+{
+    hideSpinner();
+    EXPECT_EQ(spinnerDialog(), nullptr) << "hiding it before it was shown does nothing";
+    EXPECT_EQ(spinnerTimer(), nullptr);
+
+    showSpinner();
+    QmlDialog* dialog = spinnerDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(spinnerTimer(), nullptr);
+    EXPECT_TRUE(spinnerTimer()->isActive());
+    EXPECT_EQ(spinnerTimer()->interval(), 16);
+    QQuickItem* root = dialog->qmlWidget()->root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->property("title").toString(), QStringLiteral("Opening project..."));
+    EXPECT_FALSE(findItem(root, QStringLiteral("closeButton"))->isVisible());
+
+    // The repaint timer's ticks reach the view.
+    QSignalSpy ticks(spinnerTimer(), &QTimer::timeout);
+    ASSERT_TRUE(ticks.wait(2000));
+
+    // Neither Escape nor a click where a close button would be closes it.
+    dialog->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+    ASSERT_TRUE(pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(clickItem(dialog->view(), findItem(root, QStringLiteral("closeButton"))));
+    ASSERT_TRUE(ticks.wait(2000));
+    EXPECT_TRUE(dialog->isVisible());
+
+    hideSpinner();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(spinnerTimer()->isActive());
+    // Shown again, the same dialog.
+    showSpinner();
+    EXPECT_EQ(spinnerDialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    hideSpinner();
+}
+
+} // namespace test_spinner

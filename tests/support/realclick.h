@@ -1,0 +1,58 @@
+#pragma once
+
+// A person's click and typing on the X server (xdotool), for the views'
+// tests: the pointer moves to the middle of a QML item or a widget and
+// presses there, so the event goes through the window system as a real one.
+
+#include "support/testsupport.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace OV2::test {
+
+inline bool xdotool(const QStringList& arguments)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (tool.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    return QProcess::execute(tool, arguments) == 0;
+}
+
+// Clicks (button 1, or 3 for the context menu) at a global position.
+inline bool clickAt(const QPoint& global, int button = 1)
+{
+    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click",
+                    QString::number(button)});
+}
+
+inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
+{
+    if (!view || !item)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return clickAt(view->mapToGlobal(centre.toPoint()), button);
+}
+
+inline bool clickWidget(QWidget* widget, int button = 1)
+{
+    if (!widget)
+        return false;
+    return clickAt(widget->mapToGlobal(widget->rect().center()), button);
+}
+
+inline bool typeText(const QString& text)
+{
+    return xdotool({"type", "--delay", "30", text});
+}
+
+inline bool pressKey(const QString& key)
+{
+    return xdotool({"key", key});
+}
+
+} // namespace OV2::test
