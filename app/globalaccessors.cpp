@@ -6,6 +6,11 @@
 
 namespace OV2 {
 
+QWidget* mainWindowWidget()
+{
+    return MainWindow::existing();
+}
+
 GLManager* glManager()
 {
     return MainWindow::instance()->glManager();

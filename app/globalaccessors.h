@@ -5,6 +5,7 @@
 // exists; accessors of controllers fail when the controller does not exist.
 
 class OV_Stats;
+class QWidget;
 
 namespace OV2 {
 class GLManager;
@@ -15,6 +16,9 @@ GLManager* glManager();
 ProjectManager* projectManager();
 // The main window's projection manager.
 ProjectionManager* projectionManager();
+// The main window as a widget, the parent of the dialogs a view opens; null
+// before the window is made and after it is gone.
+QWidget* mainWindowWidget();
 // The usage statistics of this run (GUI thread).
 OV_Stats* stats();
 } // namespace OV2

@@ -1,7 +1,7 @@
 #include "app/qml/managemapsdialog.h"
 
 #include "app/Actions/undoredostack.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
 #include "app/qml/importmapsdialog.h"
 
 #include <QFileInfo>
@@ -37,7 +37,7 @@ ManageMapsDialog::~ManageMapsDialog() = default;
 ManageMapsDialog* ManageMapsDialog::instance()
 {
     if (!dialogPointer())
-        dialogPointer() = new ManageMapsDialog(MainWindow::existing());
+        dialogPointer() = new ManageMapsDialog(OV2::mainWindowWidget());
     return dialogPointer().data();
 }
 

@@ -1,7 +1,7 @@
 #include "app/qml/spinner.h"
 
 #include "app/Help/ov_helperfunction.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
 #include "app/qml/qmldialog.h"
 #include "app/settings.h"
 
@@ -35,7 +35,7 @@ void showSpinner()
     if (currentSettings().headless())
         return;
     if (!dialogPointer()) {
-        auto* dialog = new QmlDialog(QUrl(QString::fromLatin1(spinnerSource)), MainWindow::existing());
+        auto* dialog = new QmlDialog(QUrl(QString::fromLatin1(spinnerSource)), OV2::mainWindowWidget());
         dialog->setClosable(false);
         dialog->setModal(true);
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
