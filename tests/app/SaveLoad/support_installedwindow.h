@@ -4,6 +4,7 @@
 // fabric, shown and initialized, and a temporary folder for the test's
 // files; the window and the controllers go after the test.
 
+#include "app/Help/ov_helperfunction.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
 #include "app/qmlregistration.h"
