@@ -103,7 +103,10 @@ void runWhenNoProjectLoads(MainWindow* window, std::function<void()> fun)
 // without a command-line argument, the tutorial or the home page.
 void showStartupDialogs(MainWindow& window, OV_Orvane& app, bool withArgument)
 {
+    // A run ended (SIGTERM) while a modal dialog waited asks nothing more.
     OV2::showLastSessionDialog();
+    if (window.isClosing())
+        return;
     const bool recoveryOffered = window.projectManager() && window.projectManager()->offerRecoveryLeftBehind();
     if (withArgument || recoveryOffered || window.isClosing())
         return;

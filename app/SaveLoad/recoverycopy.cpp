@@ -72,10 +72,16 @@ RecoveryCopy::~RecoveryCopy()
 {
     m_timer.stop();
     m_writer.waitForDone();
-    if (!m_kept)
-        removeSlot(m_slot);
-    // The lock goes last: a kept slot is then one that no run holds.
+    if (m_kept) {
+        // The lock goes last: a kept slot is then one that no run holds.
+        m_lock.reset();
+        return;
+    }
+    // The copy first, so that the slot never offers it once unlocked.
+    QFile::remove(projectFile());
+    QFile::remove(QDir(m_slot).filePath(originFileName));
     m_lock.reset();
+    removeSlot(m_slot);
 }
 
 QString RecoveryCopy::projectFile() const

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -267,12 +268,14 @@ TEST(StartupEndToEnd, AFirstStartWithAProjectRunsTheShowBeforeAnyoneAnswersTheWe
 {
     UserHome home;
     ASSERT_TRUE(home.isValid());
+    // A free port of the range the settings allow (7000 to 10000).
     quint16 port = 0;
-    {
+    for (quint16 candidate = quint16(7100 + ::getpid() % 2800); !port && candidate < 10000; ++candidate) {
         QUdpSocket free;
-        ASSERT_TRUE(free.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        port = free.localPort();
+        if (free.bind(QHostAddress(QHostAddress::LocalHost), candidate))
+            port = candidate;
     }
+    ASSERT_NE(port, 0);
     {
         // OSC input on, as the machine's own settings say; nothing else is
         // set, so this is a first start.
@@ -290,9 +293,14 @@ TEST(StartupEndToEnd, AFirstStartWithAProjectRunsTheShowBeforeAnyoneAnswersTheWe
     ASSERT_TRUE(run.waitForLog("Project opened: " + QFileInfo(project).absoluteFilePath())) << home.log().toStdString();
     EXPECT_TRUE(run.session().contains("First Orvane session"));
     EXPECT_TRUE(run.session().contains("Start-up finished"));
-    // The OSC input listens: its port is taken.
-    QUdpSocket other;
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return !other.bind(QHostAddress(QHostAddress::LocalHost), port); }, startTimeoutMs))
+    // The OSC input listens: its port is taken (each try with a socket of
+    // its own, which lets the port go again at once).
+    EXPECT_TRUE(OV2::test::spinUntil(
+        [&] {
+            QUdpSocket other;
+            return !other.bind(QHostAddress(QHostAddress::LocalHost), port);
+        },
+        startTimeoutMs))
         << run.session().toStdString();
     // The welcome came after all that and still waits for its answer.
     EXPECT_TRUE(run.waitForLog("Dialog shown: Welcome to Orvane!")) << run.session().toStdString();

@@ -11,15 +11,14 @@ is as it was and the next start opens the copy as that project, modified.
     recovery.py --orvane build/Orvane [--own-display]
 """
 
-import argparse
 import glob
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from orvane_run import Failure, Home, OwnDisplay, wait_until  # noqa: E402
-from saveload import FILE_SAVE, QUIT_TIMEOUT, Run  # noqa: E402
+from orvane_run import Failure, wait_until  # noqa: E402
+from saveload import QUIT_TIMEOUT, run_main, save_as  # noqa: E402
 
 # An edit reaches the copy within a minute.
 COPY_TIMEOUT = 60.0
@@ -56,108 +55,72 @@ def only_copy(home, what):
     return next(iter(found.items()))
 
 
+def scenario(run, home):
+    # A shape, then SIGTERM: the program ends at once and keeps the change.
+    run.start()
+    if copies(home):
+        raise Failure("a fresh start already has a recovery copy")
+    draw_shape(run, (0.4, 0.45))
+    run.quit()
+    path, (data, origin) = only_copy(home, "after SIGTERM")
+    first = shapes(data)
+    if first < 1 or origin != "":
+        raise Failure("the copy after SIGTERM holds %d shapes, origin %r" % (first, origin))
+    print("SIGTERM kept the unsaved shape in %s" % path, flush=True)
+
+    # The next start opens it; a second shape reaches this run's copy by
+    # itself, then the program is killed.
+    log_before = len(home.log())
+    run.start()
+    wait_until(lambda: "Opening the recovery copy" in home.log()[log_before:], 30, "the recovery copy opening")
+    wait_until(lambda: "*" in run.title(), 30, "the recovered project's modified mark")
+    wait_until(lambda: path not in copies(home) and len(copies(home)) == 1, COPY_TIMEOUT,
+               "this run's own copy in place of the earlier one")
+    draw_shape(run, (0.6, 0.55))
+    wait_until(lambda: any(shapes(d) > first for d, _ in copies(home).values()), COPY_TIMEOUT,
+               "the second shape in the recovery copy")
+    run.app.process.kill()
+    run.app.process.wait()
+    run.app.kill()
+    print("SIGKILL after the copy held the second shape", flush=True)
+
+    # Again: both shapes come back; File > Save writes them and the copy goes.
+    log_before = len(home.log())
+    run.start()
+    wait_until(lambda: "Opening the recovery copy" in home.log()[log_before:], 30, "the recovery copy opening")
+    wait_until(lambda: "*" in run.title(), 30, "the recovered project's modified mark")
+    project = save_as(run, home.file("shows/gala"))
+    with open(project, "rb") as f:
+        saved = f.read()
+    if shapes(saved) <= first:
+        raise Failure("the saved project holds %d shapes, not the %d recovered" % (shapes(saved), first + 1))
+    wait_until(lambda: not copies(home), 10, "the recovery copy to go after the save")
+    print("the recovered shapes were saved to %s; the copy went" % project, flush=True)
+
+    # One more shape on the saved project, SIGTERM: its file stays as it
+    # was, and the copy opens as that project, modified.
+    draw_shape(run, (0.5, 0.3))
+    run.quit()
+    _, (data, origin) = only_copy(home, "of the saved project")
+    with open(project, "rb") as f:
+        if f.read() != saved:
+            raise Failure("the recovery copy was written over the project file")
+    if origin != project or shapes(data) <= shapes(saved):
+        raise Failure("the copy of the saved project names %r and holds %d shapes" % (origin, shapes(data)))
+    log_before = len(home.log())
+    run.start()
+    wait_until(lambda: "Opening the recovery copy" in home.log()[log_before:], 30, "the recovery copy opening")
+    wait_until(lambda: "gala" in run.title() and "*" in run.title(), 30,
+               "the saved project's name and modified mark in the title %r" % run.title())
+    run.settler.close()
+    if run.app.terminate(QUIT_TIMEOUT) != 0:
+        raise Failure("no clean exit after SIGTERM")
+    run.app.kill()
+    print("the copy of a saved project left its file whole and reopened as it", flush=True)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--orvane", required=True)
-    parser.add_argument("--own-display", action="store_true")
-    parser.add_argument("--keep-home", action="store_true", help="keep the temporary HOME (log, copies)")
-    args = parser.parse_args()
-    display = OwnDisplay() if args.own_display else None
-    name = display.name if display else os.environ.get("DISPLAY", "")
-    home = Home(keep=args.keep_home)
-    run = None
-    failed = True
-    try:
-        if not name:
-            raise Failure("no X display: give --own-display or set DISPLAY")
-        run = Run(args.orvane, name, home)
-
-        # A shape, then SIGTERM: the program ends at once and keeps the change.
-        run.start()
-        if copies(home):
-            raise Failure("a fresh start already has a recovery copy")
-        draw_shape(run, (0.4, 0.45))
-        run.quit()
-        path, (data, origin) = only_copy(home, "after SIGTERM")
-        first = shapes(data)
-        if first < 1 or origin != "":
-            raise Failure("the copy after SIGTERM holds %d shapes, origin %r" % (first, origin))
-        print("SIGTERM kept the unsaved shape in %s" % path, flush=True)
-
-        # The next start opens it; a second shape reaches this run's copy by
-        # itself, then the program is killed.
-        log_before = len(home.log())
-        run.start()
-        wait_until(lambda: "Opening the recovery copy" in home.log()[log_before:], 30, "the recovery copy opening")
-        wait_until(lambda: "*" in run.title(), 30, "the recovered project's modified mark")
-        wait_until(lambda: path not in copies(home) and len(copies(home)) == 1, COPY_TIMEOUT,
-                   "this run's own copy in place of the earlier one")
-        draw_shape(run, (0.6, 0.55))
-        wait_until(lambda: any(shapes(d) > first for d, _ in copies(home).values()), COPY_TIMEOUT,
-                   "the second shape in the recovery copy")
-        run.app.process.kill()
-        run.app.process.wait()
-        run.app.kill()
-        print("SIGKILL after the copy held the second shape", flush=True)
-
-        # Again: both shapes come back; File > Save writes them and the copy goes.
-        log_before = len(home.log())
-        run.start()
-        wait_until(lambda: "Opening the recovery copy" in home.log()[log_before:], 30, "the recovery copy opening")
-        wait_until(lambda: "*" in run.title(), 30, "the recovered project's modified mark")
-        menu = run.open_file_menu()
-        run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
-        dialog = run.wait_window("Save Project As...", "the Save Project As dialog")
-        target = home.file("shows/gala")
-        os.makedirs(os.path.dirname(target))
-        run.point_at(dialog)
-        run.x.key("ctrl+a")
-        run.x.type_text(target)
-        run.x.key("Return")
-        project = os.path.join(target, "gala.ov")
-        wait_until(lambda: os.path.isfile(project), 20, "the saved project file")
-        with open(project, "rb") as f:
-            saved = f.read()
-        if shapes(saved) <= first:
-            raise Failure("the saved project holds %d shapes, not the %d recovered" % (shapes(saved), first + 1))
-        wait_until(lambda: not copies(home), 10, "the recovery copy to go after the save")
-        print("the recovered shapes were saved to %s; the copy went" % project, flush=True)
-
-        # One more shape on the saved project, SIGTERM: its file stays as it
-        # was, and the copy opens as that project, modified.
-        draw_shape(run, (0.5, 0.3))
-        run.quit()
-        _, (data, origin) = only_copy(home, "of the saved project")
-        with open(project, "rb") as f:
-            if f.read() != saved:
-                raise Failure("the recovery copy was written over the project file")
-        if origin != project or shapes(data) <= shapes(saved):
-            raise Failure("the copy of the saved project names %r and holds %d shapes" % (origin, shapes(data)))
-        log_before = len(home.log())
-        run.start()
-        wait_until(lambda: "Opening the recovery copy" in home.log()[log_before:], 30, "the recovery copy opening")
-        wait_until(lambda: "gala" in run.title() and "*" in run.title(), 30,
-                   "the saved project's name and modified mark in the title %r" % run.title())
-        run.settler.close()
-        if run.app.terminate(QUIT_TIMEOUT) != 0:
-            raise Failure("no clean exit after SIGTERM")
-        run.app.kill()
-        print("the copy of a saved project left its file whole and reopened as it", flush=True)
-        failed = False
-        print("PASS")
-    except Failure as failure:
-        print("FAIL: %s" % failure, flush=True)
-        if run is not None and run.app is not None:
-            print("\n".join(run.home.log().splitlines()[-30:]), flush=True)
-    finally:
-        if run is not None and run.app is not None:
-            run.app.kill()
-        if args.keep_home:
-            print("home kept: %s" % home.path, flush=True)
-        home.close()
-        if display:
-            display.close()
-    return 1 if failed else 0
+    return run_main(__doc__, scenario)
 
 
 if __name__ == "__main__":
