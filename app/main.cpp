@@ -5,6 +5,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/crashreporter.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSplashScreen>
@@ -43,6 +45,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,46 @@ std::unique_ptr<QSplashScreen> showSplashScreen()
     return splash;
 }
 
+// Runs fun once no project is being loaded (at once when none is).
+void runWhenNoProjectLoads(MainWindow* window, std::function<void()> fun)
+{
+    OV2::ProjectManager* projects = window->projectManager();
+    if (!projects || !projects->isLoading()) {
+        fun();
+        return;
+    }
+    auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+    // After the event that ended the load, whose other listeners come first.
+    auto once = [connections, fun, window] {
+        for (const QMetaObject::Connection& connection : *connections)
+            QObject::disconnect(connection);
+        QTimer::singleShot(0, window, fun);
+    };
+    connections->push_back(QObject::connect(projects, &OV2::ProjectManager::projectLoaded, window, once));
+    connections->push_back(QObject::connect(projects, &OV2::ProjectManager::projectLoadingFailed, window, once));
+}
+
+// After start-up, in this order: how the last run ended (the first start's
+// welcome, the crash report), the unsaved changes it left behind, then,
+// without a command-line argument, the tutorial or the home page.
+void showStartupDialogs(MainWindow& window, OV_Orvane& app, bool withArgument)
+{
+    // A run ended (SIGTERM) while a modal dialog waited asks nothing more.
+    OV2::showLastSessionDialog();
+    if (window.isClosing())
+        return;
+    const bool recoveryOffered = window.projectManager() && window.projectManager()->offerRecoveryLeftBehind();
+    if (withArgument || recoveryOffered || window.isClosing())
+        return;
+    OV2::Settings& settings = app.settings();
+    if (settings.headless() || settings.dontShowAgain(OV2::Settings::TutorialAtStartup)) {
+        if (settings.store().value(QStringLiteral("showWelcomeWindowAtStartup"), true).toBool())
+            window.openHomePage(true);
+    } else if (!app.fileOpenRequested()) {
+        tutorial::Controller::instance()->offerTutorialAtStartup();
+    }
+}
+
 // Everything from the application object to the end of the event loop;
 // returns the exit code. The application object dies on return, and with it
 // (through the post-routine) the main window and then the controllers.
@@ -98,13 +141,16 @@ int runApplication(int argc, char** argv)
         }
     } releaseOnEscape;
 
-    // SIGTERM / SIGINT: the window closes without asking, the clean end is
-    // recorded and the loop returns 0.
+    // SIGTERM / SIGINT: unsaved changes go to the recovery copy, the window
+    // closes without asking, the clean end is recorded and the loop returns 0.
     OV2::QuitSignalHandler quitHandler;
     QObject::connect(&quitHandler, &OV2::QuitSignalHandler::quitRequestedBySignal, &app, [](int signalNumber) {
         qInfo().noquote() << QStringLiteral("Signal %1 received: closing").arg(signalNumber);
-        if (MainWindow* window = MainWindow::existing())
+        if (MainWindow* window = MainWindow::existing()) {
+            if (OV2::ProjectManager* projects = window->projectManager())
+                projects->keepUnsavedChanges();
             window->forceOrvaneClosing();
+        }
         QCoreApplication::exit(0);
     });
 
@@ -179,22 +225,24 @@ int runApplication(int argc, char** argv)
     OV2::recordStartupStep(QStringLiteral("main_window_shown"));
     armTestCrash();
 
-    if (argc <= 1) {
-        OV2::Settings& settings = app.settings();
-        if (settings.headless() || settings.dontShowAgain(OV2::Settings::TutorialAtStartup)) {
-            if (settings.store().value(QStringLiteral("showWelcomeWindowAtStartup"), true).toBool())
-                window->openHomePage(true);
-        } else {
-            QTimer::singleShot(0, &app, [&app] {
-                if (!app.fileOpenRequested())
-                    tutorial::Controller::instance()->offerTutorialAtStartup();
-            });
-        }
-    }
-
-    window->runWhenInitialized([] {
+    // The log, the controllers and the start-up project come first; what
+    // asks the operator something comes after them, so that a show machine
+    // started unattended is running before anyone answers.
+    const bool withArgument = argc > 1;
+    window->runWhenInitialized([window, &app, withArgument] {
         OV2::recordStartupStep(QStringLiteral("main_window_initialized"));
         qInfo() << "Start-up finished";
+        // After the current event: the window's own start (its rendering)
+        // goes on while a dialog waits for its answer.
+        QPointer<MainWindow> guard(window);
+        QTimer::singleShot(0, window, [guard, &app, withArgument] {
+            if (!guard)
+                return;
+            runWhenNoProjectLoads(guard, [guard, &app, withArgument] {
+                if (guard && !guard->isClosing())
+                    showStartupDialogs(*guard, app, withArgument);
+            });
+        });
     });
 
     window->initSparkle();
@@ -246,6 +294,7 @@ int main(int argc, char** argv)
         // The application object is destroyed when this returns; its
         // teardown runs the post-routine (main window, then controllers).
         const int exitCode = runApplication(argc, argv);
+        OV2::discardUndeliveredGuiCalls();
 
         qDebug().noquote() << OV2::exitLine(exitCode);
         OV2::closeLogFile();

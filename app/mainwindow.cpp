@@ -246,6 +246,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
 
     m_projectManager = std::make_unique<OV2::ProjectManager>();
+    // Unsaved changes outlive an end without a save (a logout, a crash).
+    m_projectManager->enableRecoveryCopy();
     // The project's files register with the asset manager from here on.
     if (OV2::ControllersFabric::exists() && !OV2::AssetManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::AssetManager>(m_projectManager.get());

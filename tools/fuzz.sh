@@ -3,13 +3,24 @@
 #   tools/fuzz.sh <name> [seconds]      (osc, oscdispatch, artnet, isf, isfexpression, curve, triangulator,
 #                                        presets, outputsetup, sequencer, grouprecords, animableparameter,
 #                                        projectfile)
+#   tools/fuzz.sh all [seconds]         every one of them in turn (default 180 s each); fails when one does
 # Configures build-fuzz/ (or $ORVANE_FUZZ_BUILD_DIR) with clang, builds that
 # harness, and runs it on a copy of tests/fuzz/corpus/<name> (default 60 s).
 # A crash is left in build-fuzz/artifacts/<name>/; add it to the corpus as a
 # reproducer once it is mended.
 set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-name=${1:?usage: tools/fuzz.sh <name> [seconds]}
+name=${1:?usage: tools/fuzz.sh <name>|all [seconds]}
+if [ "$name" = all ]; then
+    failed=()
+    for corpus in "$src"/tests/fuzz/corpus/*/; do
+        harness=$(basename "$corpus")
+        echo "==== fuzz_$harness"
+        "$0" "$harness" "${2:-180}" || failed+=("$harness")
+    done
+    [ ${#failed[@]} -eq 0 ] || { echo "Failed: ${failed[*]}"; exit 1; }
+    exit 0
+fi
 seconds=${2:-60}
 build=${ORVANE_FUZZ_BUILD_DIR:-$src/build-fuzz}
 corpus="$src/tests/fuzz/corpus/$name"

@@ -3,6 +3,7 @@
 #include "app/Effects/effectparameters.h"
 #include "app/Effects/effectsrenderside.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/base/recordcheck.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/animableparameterblueprint.h"
 #include "src/ressource/qxmlputget.h"
@@ -191,19 +192,20 @@ void AnimableEffectParameter::readXml(QXmlGet& xml)
     AnyValue absoluteMax = AnimableParameterBlueprint::readTypedValue(xml, valueType());
 
     const QString name = QString::fromStdString(m_uniform);
-    if (ov_verify(!uniform.empty(), QStringLiteral("AnimableEffectParameter::readXml Empty client name for %1").arg(name)))
+    if (recordCheck(!uniform.empty(),
+                    QStringLiteral("AnimableEffectParameter::readXml Empty client name for %1").arg(name)))
         m_uniform = uniform;
-    if (ov_verify(effect >= 0 && effect < EffectCount,
-                  QStringLiteral("AnimableEffectParameter::readXml Unknown effect %1 for %2").arg(effect).arg(name)))
+    if (recordCheck(effect >= 0 && effect < EffectCount,
+                    QStringLiteral("AnimableEffectParameter::readXml Unknown effect %1 for %2").arg(effect).arg(name)))
         m_effect = toEffect(effect);
     // A broken range from a file would fail every later spread: keep the
     // built-in one.
     if (valueType() == 0) {
         const float low = anyCast<float>(absoluteMin);
         const float high = anyCast<float>(absoluteMax);
-        if (ov_verify(std::isfinite(low) && std::isfinite(high) && low < high,
+        if (recordCheck(std::isfinite(low) && std::isfinite(high) && low < high,
                       QStringLiteral("AnimableEffectParameter::readXml min >= max for %1, kept the default range")
-                          .arg(name))) {
+                            .arg(name))) {
             m_absoluteMin = absoluteMin;
             m_absoluteMax = absoluteMax;
         }
@@ -211,13 +213,13 @@ void AnimableEffectParameter::readXml(QXmlGet& xml)
         m_absoluteMin = absoluteMin;
         m_absoluteMax = absoluteMax;
     }
-    if (!ov_verify(std::isfinite(b.interSetPhaseFactor),
-                   QStringLiteral("AnimableEffectParameter::readXml Phase fraction is not a number for %1").arg(name)))
+    if (!recordCheck(std::isfinite(b.interSetPhaseFactor),
+                     QStringLiteral("AnimableEffectParameter::readXml Phase fraction is not a number for %1").arg(name)))
         b.interSetPhaseFactor = 0.0f;
-    if (!ov_verify(b.animType >= 0 && b.animType < AnimationTypeCount,
-                   QStringLiteral("AnimableEffectParameter::readXml Unknown animation type %1 for %2")
-                       .arg(b.animType)
-                       .arg(name)))
+    if (!recordCheck(b.animType >= 0 && b.animType < AnimationTypeCount,
+                     QStringLiteral("AnimableEffectParameter::readXml Unknown animation type %1 for %2")
+                         .arg(b.animType)
+                         .arg(name)))
         b.animType = 0;
 
     m_value = b.value;

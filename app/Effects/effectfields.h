@@ -12,6 +12,7 @@
 
 #include "app/Effects/effectparameters.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/base/recordcheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,11 +147,11 @@ quint32 readCount(QXmlGet& xml, const EffectField<Set>& f)
     const int n = effectxml::getInt(xml, f.element);
     const auto [low, high] = f.countRange;
     const qint64 clamped = std::clamp<qint64>(n, low, high);
-    ov_verify(clamped == n, QStringLiteral("fromXml %1 %2 kept in %3..%4")
-                                .arg(QLatin1String(f.element))
-                                .arg(n)
-                                .arg(low)
-                                .arg(high));
+    recordCheck(clamped == n, QStringLiteral("fromXml %1 %2 kept in %3..%4")
+                                  .arg(QLatin1String(f.element))
+                                  .arg(n)
+                                  .arg(low)
+                                  .arg(high));
     return quint32(clamped);
 }
 

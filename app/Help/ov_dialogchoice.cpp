@@ -114,6 +114,8 @@ void showDialogChoice(const DialogChoiceParameters& parameters)
         });
         return;
     }
+    // A question that holds everything behind it leaves a trace in the log.
+    qInfo().noquote() << "Dialog shown: " + parameters.title;
     dialog->exec();
 }
 

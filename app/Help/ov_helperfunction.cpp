@@ -47,6 +47,13 @@ constexpr int waitPollIntervalMs = 2;
 constexpr int waitDefaultTimeoutMs = 600000;
 constexpr int fitMargin = 20;
 
+// What checkLastSession found to tell the operator, shown after start-up.
+std::function<void()>& pendingLastSessionDialog()
+{
+    static std::function<void()> pending;
+    return pending;
+}
+
 void storeLastSession(int value)
 {
     QSettings& store = currentSettings().store();
@@ -143,6 +150,7 @@ void setLastSessionEndedProperly()
 
 QString checkLastSession()
 {
+    pendingLastSessionDialog() = {};
     bool ok = false;
     int value = currentSettings().store().value(lastSessionKey, 0).toInt(&ok);
     if (!ok)
@@ -152,22 +160,23 @@ QString checkLastSession()
     switch (value) {
     case 0:
         status = QStringLiteral("First %1 session").arg(productName());
-        showDialogChoice(welcomeDialogParameters());
+        pendingLastSessionDialog() = [] { showDialogChoice(welcomeDialogParameters()); };
         break;
     case 1:
         status = QStringLiteral("Last session ended properly :)");
         break;
     case 2: {
         status = QStringLiteral("Last session crashed :/");
-        Settings& settings = currentSettings();
-        if (settings.store().value(QStringLiteral("showStartupWarning"), true).toBool()) {
-            const OpenGLProbeResult probe = probeOpenGL(false);
-            const GraphicsCardRegistry registry;
-            const bool suboptimal = registry.classify(probe.renderer, probe.version) == SuboptimalCard;
-            if (settings.singleThreaded() || !suboptimal)
-                showCrashReportPrompt();
-            else
-                showCrashPerformanceWarning();
+        if (currentSettings().store().value(QStringLiteral("showStartupWarning"), true).toBool()) {
+            pendingLastSessionDialog() = [] {
+                const OpenGLProbeResult probe = probeOpenGL(false);
+                const GraphicsCardRegistry registry;
+                const bool suboptimal = registry.classify(probe.renderer, probe.version) == SuboptimalCard;
+                if (currentSettings().singleThreaded() || !suboptimal)
+                    showCrashReportPrompt();
+                else
+                    showCrashPerformanceWarning();
+            };
         }
         break;
     }
@@ -188,6 +197,14 @@ QString checkLastSession()
     }
     storeLastSession(3);
     return status;
+}
+
+void showLastSessionDialog()
+{
+    std::function<void()> dialog = std::move(pendingLastSessionDialog());
+    pendingLastSessionDialog() = {};
+    if (dialog)
+        dialog();
 }
 
 void showCrashReportPrompt()

@@ -51,7 +51,13 @@ DialogChoiceParameters crashReportPromptParameters();
 void setLastSessionOpeningLog();
 void setLastSessionRunning();
 void setLastSessionEndedProperly();
+// Reads how the last run ended and returns its status text; the dialog that
+// goes with it (the first start's welcome, the crash report) waits for
+// showLastSessionDialog, so that nothing holds the start-up.
 QString checkLastSession();
+// Shows (once) the dialog that the last checkLastSession found; a modal one
+// returns when it is closed.
+void showLastSessionDialog();
 void showCrashReportPrompt();
 
 QString documentsFolderPath();

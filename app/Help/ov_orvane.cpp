@@ -23,6 +23,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <unordered_set>
 
 // The maker's web domain and support page; the build may override both.
 #ifndef ORVANE_ORGANIZATION_DOMAIN
@@ -82,11 +83,57 @@ QString supportRequestText()
            + QStringLiteral(" attached and we will work on the issue as soon as possible.");
 }
 
+namespace {
+
+// The functions posted to the GUI thread that have not run yet. A call still
+// queued when the application is gone never runs: its function is freed by
+// discardUndeliveredGuiCalls instead. The lock is a leaf.
+std::mutex& pendingCallsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_set<std::function<void()>*>& pendingCalls()
+{
+    static auto* calls = new std::unordered_set<std::function<void()>*>;
+    return *calls;
+}
+
+// The function when it is still pending, now the caller's; null when it was
+// discarded (its queued call arrives late).
+std::unique_ptr<std::function<void()>> takePendingCall(std::function<void()>* fun)
+{
+    std::lock_guard<std::mutex> lock(pendingCallsMutex());
+    if (pendingCalls().erase(fun) == 0)
+        return nullptr;
+    return std::unique_ptr<std::function<void()>>(fun);
+}
+
+} // namespace
+
+void discardUndeliveredGuiCalls()
+{
+    std::unordered_set<std::function<void()>*> left;
+    {
+        std::lock_guard<std::mutex> lock(pendingCallsMutex());
+        left.swap(pendingCalls());
+    }
+    // Freed outside the lock: what they hold may post again.
+    for (std::function<void()>* fun : left)
+        delete fun;
+}
+
 void postToGuiThread(std::function<void()> fun)
 {
     OV_Orvane* app = OV_Orvane::instance();
     if (app && app->internalSignalsConnected()) {
-        emit app->signalDoFunctionInternal(new std::function<void()>(std::move(fun)));
+        auto* call = new std::function<void()>(std::move(fun));
+        {
+            std::lock_guard<std::mutex> lock(pendingCallsMutex());
+            pendingCalls().insert(call);
+        }
+        emit app->signalDoFunctionInternal(call);
         return;
     }
     // Before the application's own call is connected (early start-up, a
@@ -280,11 +327,13 @@ void OV_Orvane::connectInternalSignals()
 
 void OV_Orvane::doFunction(std::function<void()>* fun)
 {
-    // The slot owns the holder, also when the function throws.
-    std::unique_ptr<std::function<void()>> holder(fun);
-    if (!ov_verify(holder != nullptr, OV_CHECK_MSG("app/Help/ov_orvane", "GUI-thread call without a function")))
+    if (!ov_verify(fun != nullptr, OV_CHECK_MSG("app/Help/ov_orvane", "GUI-thread call without a function")))
         return;
-    (*holder)();
+    // The slot owns the holder, also when the function throws; a call whose
+    // function was discarded meanwhile does nothing.
+    const std::unique_ptr<std::function<void()>> holder = OV2::takePendingCall(fun);
+    if (holder)
+        (*holder)();
 }
 
 void OV_Orvane::showWarning(const QString& title, const QString& message)

@@ -28,6 +28,10 @@ QString supportRequestText();
 
 // Runs fun on the GUI thread (see OV_Orvane::signalDoFunctionInternal).
 void postToGuiThread(std::function<void()> fun);
+// Frees the functions posted with postToGuiThread that never ran (their
+// calls still queued when the application ended); a late call of one of
+// them then does nothing. main calls it once the application is gone.
+void discardUndeliveredGuiCalls();
 // Runs fun on the render thread through the GL manager's task queue.
 void postToGraphicsThread(std::function<void()> fun, bool wait = false);
 

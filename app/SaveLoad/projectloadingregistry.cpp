@@ -77,6 +77,19 @@ void ProjectLoadingRegistry::clear()
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_sourceNames.clear();
     m_pendingBindings.clear();
+    m_leftOut.clear();
+}
+
+void ProjectLoadingRegistry::addLeftOut(const QString& what)
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    m_leftOut.append(what);
+}
+
+QStringList ProjectLoadingRegistry::leftOut() const
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return m_leftOut;
 }
 
 void ProjectLoadingRegistry::addName(const QString& name)

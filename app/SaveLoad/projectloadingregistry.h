@@ -1,6 +1,7 @@
 #pragma once
 
-// What the project being loaded still waits for: the names of its sources
+// What the project being loaded still waits for, and what it left out: the
+// names of its sources
 // whose files were not found, so that the bindings the project reads for
 // those sources are kept for when the file is relinked, not dropped; and
 // the bindings read from the project whose command has no learnable or
@@ -44,6 +45,12 @@ public:
     void erasePendingBinding(const QString& command);
     std::vector<Binding> pendingBindings() const;
 
+    // The records a loader refused and left out (a grid of no size, a
+    // sequence outside its grid), each said in a sentence; the operator is
+    // told once, when the load ends.
+    void addLeftOut(const QString& what);
+    QStringList leftOut() const;
+
     // A new project load starts from nothing.
     void clear();
 
@@ -51,6 +58,7 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_sourceNames;
     QHash<QString, Binding> m_pendingBindings;
+    QStringList m_leftOut;
 };
 
 // The program's one registry.

@@ -139,15 +139,22 @@ void ProjectManager::markModified()
             const MainWindow* window = MainWindow::existing();
             if (m_loading.load() || (window && window->isClosing()) || generation != m_unmodifiedGeneration.load())
                 return;
-            const bool changed = !m_modified.exchange(true);
-            // Each setting of the mark retitles the window on the display
-            // server (a round trip); an edit of many shapes marks it often.
-            if (MainWindow* target = MainWindow::existing(); target && !target->isWindowModified())
-                target->setWindowModified(true);
-            if (changed)
-                emit modifiedChanged(true);
+            applyModifiedMark();
         },
         Qt::QueuedConnection);
+}
+
+void ProjectManager::applyModifiedMark()
+{
+    const bool changed = !m_modified.exchange(true);
+    if (m_recovery)
+        m_recovery->onEdited();
+    // Each setting of the mark retitles the window on the display
+    // server (a round trip); an edit of many shapes marks it often.
+    if (MainWindow* target = MainWindow::existing(); target && !target->isWindowModified())
+        target->setWindowModified(true);
+    if (changed)
+        emit modifiedChanged(true);
 }
 
 void ProjectManager::setModified(bool modified)
@@ -158,6 +165,8 @@ void ProjectManager::setModified(bool modified)
     }
     ++m_unmodifiedGeneration;
     const bool changed = m_modified.exchange(false);
+    if (changed && m_recovery)
+        m_recovery->discard();
     if (MainWindow* target = MainWindow::existing())
         target->setWindowModified(false);
     if (changed)
@@ -463,6 +472,12 @@ std::vector<ProjectManager::Stage> ProjectManager::stages(const std::shared_ptr<
 
 void ProjectManager::loadProject(const QString& path, bool addToRecentProjects, std::function<void()> done)
 {
+    startLoad(path, std::nullopt, addToRecentProjects, std::move(done));
+}
+
+void ProjectManager::startLoad(const QString& path, std::optional<QString> projectPath, bool addToRecentProjects,
+                               std::function<void()> done)
+{
     if (m_loading) {
         qWarning().noquote() << "A project is already being opened, ignoring:" << path;
         return;
@@ -489,9 +504,12 @@ void ProjectManager::loadProject(const QString& path, bool addToRecentProjects, 
     load->reader = reader;
     m_load = load;
     m_loading = true;
+    // The changes of the project that goes are not to be recovered.
+    if (m_recovery)
+        m_recovery->discard();
     emit projectLoadingStarted();
     projectLoadingRegistry().clear();
-    setProjectPath(absolute);
+    setProjectPath(projectPath ? *projectPath : absolute);
     load->stages = stages(reader);
     runStage(load, 0);
 }
@@ -553,7 +571,9 @@ void ProjectManager::finishLoad(const std::shared_ptr<Load>& load)
         self->m_loading = false;
         if (load->resumeRendering)
             self->setRenderingEnabled(true);
+        qInfo().noquote() << "Project opened: " + load->path;
         emit self->projectLoaded();
+        self->reportLeftOutRecords();
         if (load->done)
             load->done();
     });
@@ -587,6 +607,116 @@ void ProjectManager::onLoadingFailed(const QString& path, const QString& reason,
     clearProject(true, [self] {
         QTimer::singleShot(0, self, [self] { self->setModified(false); });
     });
+}
+
+QString ProjectManager::leftOutRecordsText(const QStringList& leftOut)
+{
+    constexpr int shown = 10;
+    QString text = QStringLiteral("The project was opened, but some of its records could not be used as they were "
+                                  "written and were left out or put in another place:\n");
+    for (int i = 0; i < leftOut.size() && i < shown; ++i)
+        text += QStringLiteral("\n- ") + leftOut[i];
+    if (leftOut.size() > shown)
+        text += QStringLiteral("\n- and %1 more (see the log)").arg(leftOut.size() - shown);
+    return text;
+}
+
+void ProjectManager::reportLeftOutRecords()
+{
+    const QStringList leftOut = projectLoadingRegistry().leftOut();
+    if (leftOut.isEmpty())
+        return;
+    DialogChoiceParameters message(QStringLiteral("Project opened with errors"), leftOutRecordsText(leftOut));
+    message.width = 422;
+    showDialogChoice(message);
+}
+
+// ---- recovery of unsaved changes
+
+void ProjectManager::enableRecoveryCopy(const QString& root)
+{
+    m_recovery.reset();
+    m_recovery = std::make_unique<RecoveryCopy>(
+        [this](RecoveryCopy::Snapshot& snapshot) { return takeRecoverySnapshot(snapshot); }, root);
+}
+
+bool ProjectManager::takeRecoverySnapshot(RecoveryCopy::Snapshot& snapshot) const
+{
+    if (m_loading.load() || !m_modified.load())
+        return false;
+    snapshot.bytes = projectFileBytes();
+    snapshot.originalPath = m_currentProjectPath;
+    return true;
+}
+
+bool ProjectManager::keepUnsavedChanges()
+{
+    return m_recovery && m_recovery->writeAndKeep();
+}
+
+void ProjectManager::openRecoveredProject(const RecoveryCopy::LeftBehind& slot, std::function<void()> done)
+{
+    qInfo().noquote() << "Opening the recovery copy" << slot.projectFile << "of"
+                      << (slot.originalPath.isEmpty() ? QStringLiteral("a project never saved") : slot.originalPath);
+    QPointer<ProjectManager> self(this);
+    startLoad(slot.projectFile, slot.originalPath, false, [self, slot, done] {
+        if (!self)
+            return;
+        // The recovered changes are unsaved: the project is modified, and
+        // this run's own copy holds them before the earlier one goes.
+        self->applyModifiedMark();
+        if (self->m_recovery) {
+            self->m_recovery->writeSoon();
+            self->m_recovery->removeLeftBehind(slot);
+        }
+        if (done)
+            done();
+    });
+}
+
+QString ProjectManager::recoveryQuestionText(const QString& originalPath, const QDateTime& written)
+{
+    const QString project = originalPath.isEmpty()
+        ? QStringLiteral("a project that was never saved")
+        : QStringLiteral("the project \"%1\"").arg(QDir::toNativeSeparators(originalPath));
+    return QStringLiteral("%1 ended before the changes to %2 were saved. A recovery copy of them was kept "
+                          "(%3).\n\nThe project file itself was not changed: \"Recover\" opens the copy, "
+                          "and saving it then writes the project file.")
+        .arg(productName(), project, written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+bool ProjectManager::offerRecoveryLeftBehind()
+{
+    if (!m_recovery)
+        return false;
+    const std::vector<RecoveryCopy::LeftBehind> found = RecoveryCopy::findLeftBehind(
+        QFileInfo(m_recovery->slotFolder()).absolutePath());
+    if (found.empty())
+        return false;
+    const RecoveryCopy::LeftBehind slot = found.front();
+    qInfo().noquote() << "A recovery copy was left behind:" << slot.projectFile;
+    DialogChoiceParameters question(QStringLiteral("Recover Unsaved Changes"),
+                                    recoveryQuestionText(slot.originalPath, slot.written));
+    question.leftButtonText = QStringLiteral("Discard");
+    question.middleButtonText = QStringLiteral("Recover");
+    question.modal = true;
+    question.width = 422;
+    // The answers may come after this returns (a question nobody can answer
+    // takes its default button later).
+    QPointer<ProjectManager> self(this);
+    question.onLeft = [slot] {
+        qInfo().noquote() << "The recovery copy was discarded:" << slot.projectFile;
+        RecoveryCopy::removeSlot(slot.folder);
+    };
+    question.onMiddle = [self, slot] {
+        if (self)
+            self->openRecoveredProject(slot, {});
+    };
+    question.onCancel = [slot] {
+        qInfo().noquote() << "The recovery copy is kept for the next start:" << slot.projectFile;
+    };
+    showDialogChoice(question);
+    return true;
 }
 
 // ---- writing the file

@@ -13,6 +13,7 @@
 // a project folder of its own: the file, the marker ".ovproject" holding
 // the project's name, "MediaFiles" and the folder icon.
 
+#include "app/SaveLoad/recoverycopy.h"
 #include "app/SaveLoad/version.h"
 #include "src/geometry/maps/mappingblueprint.h"
 
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QXmlGet;
@@ -112,6 +114,27 @@ public:
     bool openTutorialProject(const QString& fileName);
     // The staged load. A call while a load runs is ignored (logged).
     void loadProject(const QString& path, bool addToRecentProjects, std::function<void()> done);
+
+    // ---- recovery of unsaved changes
+
+    // From now on, every edit reaches this run's recovery copy under root
+    // within the copy's delay, and a save, a load or a new project discards
+    // it.
+    void enableRecoveryCopy(const QString& root = RecoveryCopy::defaultRoot());
+    RecoveryCopy* recoveryCopy() const { return m_recovery.get(); }
+    // The run ends without a save: the unsaved changes go to the recovery
+    // copy before this returns. False when there were none to keep.
+    bool keepUnsavedChanges();
+    // Opens the copy an earlier run left behind as the project it was made
+    // from (its file, or a project never saved), with its changes unsaved;
+    // the earlier run's copy goes once this run's own copy holds them.
+    void openRecoveredProject(const RecoveryCopy::LeftBehind& slot, std::function<void()> done);
+    // At start-up: the newest copy an earlier run left behind, offered in a
+    // question ("Recover" opens it, "Discard" removes it; closed unanswered,
+    // it is offered again at the next start). True when one was offered.
+    bool offerRecoveryLeftBehind();
+    // The question's text for a copy of originalPath (empty: never saved).
+    static QString recoveryQuestionText(const QString& originalPath, const QDateTime& written);
 
     // The file's document bytes in either form: plain XML, or the legacy
     // enciphered and compressed form (tried only for bytes that do not start
@@ -210,6 +233,16 @@ private:
     void loadInfos(QXmlGet& reader);
     bool writeAndReport(const QString& path);
     void setProjectPath(const QString& path);
+    // Reads readPath; the loaded project's file is projectPath, or readPath
+    // itself when none is given.
+    void startLoad(const QString& readPath, std::optional<QString> projectPath, bool addToRecentProjects,
+                   std::function<void()> done);
+    bool takeRecoverySnapshot(RecoveryCopy::Snapshot& snapshot) const;
+    // Sets the modified flag and the window's mark now (GUI thread).
+    void applyModifiedMark();
+    // One message for the load naming the records its loaders left out.
+    void reportLeftOutRecords();
+    static QString leftOutRecordsText(const QStringList& leftOut);
 
     const std::vector<ProjectBlock>* m_blocks;
     Services m_services;
@@ -224,6 +257,7 @@ private:
     std::shared_ptr<Load> m_load;
     QTimer m_stageWatchdog;
     int m_stageTimeoutMs = defaultStageTimeoutMs;
+    std::unique_ptr<RecoveryCopy> m_recovery;
 };
 
 } // namespace OV2

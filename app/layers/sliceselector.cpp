@@ -61,6 +61,7 @@ void SliceSelector::open()
         });
         auto* dialog = new QmlDialog(view, MainWindow::existing());
         m_dialog = dialog;
+        m_dialogObject = dialog;
         m_imageProvider = static_cast<MediaImageProvider*>(view->engine()->imageProvider(QStringLiteral("playermedia")));
         dialog->setModal(true);
         dialog->installEventFilter(this);
@@ -76,7 +77,9 @@ void SliceSelector::open()
 
 bool SliceSelector::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_dialog.data() && event->type() == QEvent::Hide) {
+    // Compared as a plain object: the dialog hides also while it is being
+    // destroyed, when it is no longer a QmlDialog.
+    if (watched == m_dialogObject && event->type() == QEvent::Hide) {
         recordCrop();
         disconnect(m_playerDeleted);
         m_player.clear();

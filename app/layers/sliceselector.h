@@ -86,6 +86,8 @@ private:
     void recordCrop();
 
     QPointer<QmlDialog> m_dialog;
+    // The same dialog for the event filter, never used to reach it.
+    const QObject* m_dialogObject = nullptr;
     MediaImageProvider* m_imageProvider = nullptr;
     QPointer<PlayerBackend> m_player;
     QMetaObject::Connection m_playerDeleted;

@@ -548,27 +548,32 @@ void MediaController::addFileSources(const QStringList& paths, MediaID playlist,
     // One after another, in order; a file of no known kind is skipped with
     // a warning and the next ones are still added. With an index, each one
     // goes to the playlist's place after the one before.
+    // The step holds itself only weakly: each pending addition holds it, so
+    // the chain lives while an addition is under way and goes with the last
+    // one, also when an addition never calls back.
     auto step = std::make_shared<std::function<void(int)>>();
     auto placed = std::make_shared<int>(0);
     auto made = std::make_shared<std::list<MediaID>>();
-    *step = [this, paths, playlist, index, step, placed, made](int i) {
+    *step = [this, paths, playlist, index, weak = std::weak_ptr<std::function<void(int)>>(step), placed,
+             made](int i) {
+        const std::shared_ptr<std::function<void(int)>> self = weak.lock();
+        if (!self)
+            return;
         while (i < paths.size() && sourceKindOfFile(paths[i]) == SourceKind::None) {
             qWarning().noquote() << "MediaController::addFileSources : unsupported file skipped :" << paths[i];
             ++i;
         }
         if (i >= paths.size()) {
             recordAddition(*made);
-            // The chain ends: let go of itself.
-            QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
             return;
         }
-        addFileSource(paths[i], playlist, [this, step, i, playlist, index, placed, made](MediaID id) {
+        addFileSource(paths[i], playlist, [this, self, i, playlist, index, placed, made](MediaID id) {
             if (!id.isNull())
                 made->push_back(id);
             if (index >= 0 && !id.isNull())
                 if (auto* list = qobject_cast<OV_SourcePlaylist*>(sourceById(playlist)))
                     list->moveMember(id, index + (*placed)++);
-            (*step)(i + 1);
+            (*self)(i + 1);
         }, MediaID());
     };
     (*step)(0);

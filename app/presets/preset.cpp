@@ -2,6 +2,7 @@
 
 #include "app/presets/presetsfolders.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "src/core/base/recordcheck.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
@@ -146,11 +147,14 @@ bool Preset::readDocument(const QByteArray& document, const QString& path)
     if (builtIn)
         emit isBuiltInPresetChanged();
     try {
+        // The first value out of place refuses the file, with this one line.
+        const StrictRecordReading strict;
         QXmlGet cursor(root);
         readBody(cursor);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         clearBody();
-        qWarning().noquote() << "Preset::initFromFile failed : wrong preset file";
+        qWarning().noquote() << QStringLiteral("Preset::initFromFile failed : wrong preset file %1 (%2)")
+                                    .arg(path, QString::fromUtf8(error.what()));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "app/sequences/sequencebackend.h"
 
+#include "app/SaveLoad/projectloadingregistry.h"
+
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/canvaspainter.h"
@@ -378,8 +380,10 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
     setMappingId(blueprint.mappingId);
     // A damaged record is reported; the groups that fit are rebuilt.
     const QString error = blueprint.loadingError();
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         qWarning().noquote() << "Loading error:" << error;
+        projectLoadingRegistry().addLeftOut(error);
+    }
     std::vector<std::shared_ptr<GroupContentBlueprint>> groups = restorableGroups(blueprint);
     const QPointer<SequenceBackend> self(this);
     const MappingID map = blueprint.mappingId;

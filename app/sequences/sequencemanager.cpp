@@ -1,5 +1,7 @@
 #include "app/sequences/sequencemanager.h"
 
+#include "app/SaveLoad/projectloadingregistry.h"
+
 #include "app/sequences/sequencedisplayer.h"
 #include "src/core/base/uniquename.h"
 #include "src/core/glmanager.h"
@@ -360,8 +362,9 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
                 map = MappingManager::instance()->addNewMapping();
         }
         // Placement: the cell's grid, else the first free cell of the
-        // first grid (made when there is none).
-        SequencesGrid* target = self->grid(cell.grid);
+        // first grid (made when there is none). A cell outside every grid
+        // comes from a damaged record, already told with the load.
+        SequencesGrid* target = SequencesGridLimits::allows(cell.coordinates) ? self->grid(cell.grid) : nullptr;
         if (!target || !target->placeSequence(cell.coordinates, created)) {
             if (self->m_grids.empty())
                 self->addDefaultSequencesGrid();
@@ -717,12 +720,17 @@ SequencesGridID SequenceManager::addNewSequencesGrid()
 
 SequencesGrid* SequenceManager::addSequencesGrid(const SequencesGridBlueprint& blueprint)
 {
-    const QString error = blueprint.loadingError();
-    if (!ov_verify(error.isEmpty(), OV_CHECK_MSG(UNIT, QStringLiteral("Project loading error: ") + error)))
+    // A damaged record of the file is left out, and the operator told.
+    QString error = blueprint.loadingError();
+    if (error.isEmpty() && grid(blueprint.id))
+        error = QStringLiteral("The grid \"%1\" has the identifier %2 of another grid")
+                    .arg(blueprint.name)
+                    .arg(blueprint.id.value());
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "Project loading error:" << error;
+        projectLoadingRegistry().addLeftOut(error);
         return nullptr;
-    if (!ov_verify(!grid(blueprint.id), OV_CHECK_MSG(UNIT, QStringLiteral("Project loading error: the grid id %1 is used twice")
-                                                            .arg(blueprint.id.value()))))
-        return nullptr;
+    }
     return insertGrid(blueprint.id, blueprint.size, blueprint.name);
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -236,8 +237,9 @@ void AnimableParameterBase::setMaxValueIfReady(const AnyValue& value)
 
 void AnimableParameterBase::setPhase(float phase)
 {
-    // Timing means nothing to a value that cannot be animated.
-    if (!isAnimatable())
+    // Timing means nothing to a value that cannot be animated, nor a number
+    // that is not finite to any animation.
+    if (!isAnimatable() || !std::isfinite(phase))
         return;
     m_phase = phase;
     m_deferredCalls.post([this, phase] {
@@ -250,6 +252,9 @@ void AnimableParameterBase::setPhase(float phase)
 
 void AnimableParameterBase::setFrequency(float frequency)
 {
+    // A number that is not finite could drive no animation: refused.
+    if (!std::isfinite(frequency))
+        return;
     if (!isAnimatable())
         return;
     m_frequency = frequency;
@@ -259,6 +264,9 @@ void AnimableParameterBase::setFrequency(float frequency)
 
 void AnimableParameterBase::setTempoMultiplier(float multiplier)
 {
+    // A number that is not finite could drive no animation: refused.
+    if (!std::isfinite(multiplier))
+        return;
     if (!isAnimatable())
         return;
     m_tempoMultiplier = multiplier;
@@ -288,6 +296,9 @@ void AnimableParameterBase::setInvert(bool invert)
 
 void AnimableParameterBase::setInterSetPhaseStep(float cycles)
 {
+    // A number that is not finite could drive no animation: refused.
+    if (!std::isfinite(cycles))
+        return;
     m_interSetPhaseStep = cycles;
     m_deferredCalls.post([this, cycles] {
         if (!m_lfo.isNull())

@@ -5,11 +5,37 @@
 #include <QDebug>
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <stdexcept>
 
 #include <glm/glm.hpp>
 
 namespace OV2 {
+
+namespace {
+
+// A number of the record as a float: one that is not finite once it is a
+// float ("inf", "nan", 1e300) refuses the record, since it could neither
+// drive an animation nor be written back as the same number.
+float finiteFloat(double value, const QXmlGet& reader)
+{
+    const float f = float(value);
+    if (!std::isfinite(f))
+        throw std::runtime_error(QStringLiteral("\"%1\" holds %2, not a finite number")
+                                     .arg(reader.tagName(), reader.getString().left(40))
+                                     .toStdString());
+    return f;
+}
+
+// A text that is no number at all reads as 0, as the record always did.
+float readFiniteFloat(const QXmlGet& reader)
+{
+    bool ok = false;
+    const double value = reader.getString().trimmed().toDouble(&ok);
+    return ok ? finiteFloat(value, reader) : 0.0f;
+}
+
+} // namespace
 
 void AnimableParameterBlueprint::writeTypedValue(QXmlStreamWriter& writer, int valueType, const QString& key,
                                                  const AnyValue& value)
@@ -56,20 +82,23 @@ AnyValue AnimableParameterBlueprint::readTypedValue(const QXmlGet& reader, int v
         QVector<double> v = reader.getDoubleVector();
         if (v.size() < count)
             v = QVector<double>(count, 0.0);
-        return v;
+        QVector<float> f;
+        for (double d : v)
+            f.append(finiteFloat(d, reader));
+        return f;
     };
     switch (valueType) {
-    case 0: return float(reader.getDouble(0.0));
+    case 0: return readFiniteFloat(reader);
     case 1: {
-        const QVector<double> v = numbers(4);
-        return glm::vec4(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+        const QVector<float> v = numbers(4);
+        return glm::vec4(v[0], v[1], v[2], v[3]);
     }
     case 2: return reader.getBool(false);
     case 3: return reader.getInt(0);
     case 4: return static_cast<unsigned>(reader.getInt(0));
     case 5: {
-        const QVector<double> v = numbers(2);
-        return glm::vec2(float(v[0]), float(v[1]));
+        const QVector<float> v = numbers(2);
+        return glm::vec2(v[0], v[1]);
     }
     default: return {};
     }
@@ -78,11 +107,11 @@ AnyValue AnimableParameterBlueprint::readTypedValue(const QXmlGet& reader, int v
 void AnimableParameterBlueprint::readXml(AnimableParameterBlueprint& b, QXmlGet& reader)
 {
     reader.findNextOrThrow(QStringLiteral("frequency"));
-    b.frequency = float(reader.getDouble(0.0));
+    b.frequency = readFiniteFloat(reader);
     reader.findNextOrThrow(QStringLiteral("tempoMultiplier"));
-    b.tempoMultiplier = float(reader.getDouble(0.0));
+    b.tempoMultiplier = readFiniteFloat(reader);
     reader.findNextOrThrow(QStringLiteral("phase"));
-    b.phase = float(reader.getDouble(0.0));
+    b.phase = readFiniteFloat(reader);
     reader.findNextOrThrow(QStringLiteral("animType"));
     b.animType = reader.getInt(0);
     reader.findNextOrThrow(QStringLiteral("speedOrTempo"));
@@ -94,7 +123,7 @@ void AnimableParameterBlueprint::readXml(AnimableParameterBlueprint& b, QXmlGet&
     reader.findNextOrThrow(QStringLiteral("max"));
     b.max = readTypedValue(reader, b.valueType);
     reader.findNextOrThrow(QStringLiteral("interSetPhaseFactor"));
-    b.interSetPhaseFactor = float(reader.getDouble(0.0));
+    b.interSetPhaseFactor = readFiniteFloat(reader);
     if (reader.findNext(QStringLiteral("invertAudioInterpolator")))
         b.invertAudioInterpolator = reader.getBool(false);
 }

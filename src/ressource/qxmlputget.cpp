@@ -21,11 +21,15 @@ namespace OV2 {
 
 namespace {
 
-QString tooDeep(const QXmlStreamReader& reader)
+// The reader's own error: whoever reports it gives its line and column.
+QString tooDeep()
 {
-    return QStringLiteral("XML elements nested deeper than %1 at line %2")
-        .arg(XmlLimits::maxDepth)
-        .arg(reader.lineNumber());
+    return QStringLiteral("XML elements nested deeper than %1").arg(XmlLimits::maxDepth);
+}
+
+QString tooDeepAt(const QXmlStreamReader& reader)
+{
+    return tooDeep() + QStringLiteral(" at line %1").arg(reader.lineNumber());
 }
 
 QString tooLarge(qint64 bytes)
@@ -60,7 +64,7 @@ void readElement(QXmlStreamReader& reader, int depth, XmlElement& e, ElementBudg
         reader.readNext();
         if (reader.isStartElement()) {
             if (depth >= XmlLimits::maxDepth) {
-                reader.raiseError(tooDeep(reader));
+                reader.raiseError(tooDeep());
                 break;
             }
             if (budget && --budget->left < 0) {
@@ -517,7 +521,7 @@ QString documentError(const QByteArray& document)
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > maxDepth)
-                return tooDeep(reader);
+                return tooDeepAt(reader);
             if (++elements > maxElements)
                 return tooMany();
             break;

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,10 +17,96 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace OV2 {
 
 namespace {
+
+// The first key that an object of the JSON text names twice (escapes
+// decoded, as a JSON reader compares keys); empty when there is none. Text
+// that stops being JSON ends the scan: what came before it was looked at.
+QString duplicateJsonKey(const std::string& text)
+{
+    struct Level
+    {
+        bool object = false;
+        bool expectKey = false;
+        QSet<QString> keys;
+    };
+    std::vector<Level> levels;
+    const size_t n = text.size();
+    size_t i = 0;
+    // At an opening quote: the string up to its closing quote.
+    auto readString = [&](QString& out) {
+        ++i;
+        size_t start = i;
+        while (i < n) {
+            const char c = text[i];
+            if (c == '"') {
+                out += QString::fromUtf8(text.data() + start, int(i - start));
+                ++i;
+                return true;
+            }
+            if (c != '\\') {
+                ++i;
+                continue;
+            }
+            out += QString::fromUtf8(text.data() + start, int(i - start));
+            if (i + 1 >= n)
+                return false;
+            const char e = text[i + 1];
+            i += 2;
+            switch (e) {
+            case 'b': out += QLatin1Char('\b'); break;
+            case 'f': out += QLatin1Char('\f'); break;
+            case 'n': out += QLatin1Char('\n'); break;
+            case 'r': out += QLatin1Char('\r'); break;
+            case 't': out += QLatin1Char('\t'); break;
+            case 'u': {
+                bool ok = false;
+                const ushort code = i + 4 <= n ? QString::fromLatin1(text.data() + i, 4).toUShort(&ok, 16) : 0;
+                if (!ok)
+                    return false;
+                out += QChar(code);
+                i += 4;
+                break;
+            }
+            default: out += QLatin1Char(e); break;
+            }
+            start = i;
+        }
+        return false;
+    };
+    while (i < n) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            levels.push_back(Level{c == '{', c == '{', {}});
+            ++i;
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+            ++i;
+        } else if (c == ',') {
+            if (!levels.empty() && levels.back().object)
+                levels.back().expectKey = true;
+            ++i;
+        } else if (c == '"') {
+            QString value;
+            if (!readString(value))
+                return {};
+            if (!levels.empty() && levels.back().object && levels.back().expectKey) {
+                levels.back().expectKey = false;
+                if (levels.back().keys.contains(value))
+                    return value;
+                levels.back().keys.insert(value);
+            }
+        } else {
+            ++i;
+        }
+    }
+    return {};
+}
 
 // Casts a double to an integer type, clamped to its range; NaN gives 0.
 template <typename Int>
@@ -933,6 +1020,11 @@ void ISFParser::declareInput(const ISFInput& input)
 
 std::string ISFParser::parseHeader()
 {
+    // A key given twice is refused before the JSON reader sees it: which of
+    // the two counts is nowhere said, and Qt's reader leaks on it.
+    const QString twice = duplicateJsonKey(m_headerText);
+    if (!twice.isEmpty())
+        return "Invalid ISF format : the header gives the key \"" + toStd(twice) + "\" twice";
     // Prose in the leading comment is no error: it is a header with nothing in it.
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(m_headerText)).object();
 

@@ -156,6 +156,26 @@ TEST_F(Connected, PostsFromAnotherThreadRunOnTheGuiThreadInOrder)
     }
 }
 
+TEST_F(Connected, PostsThatNeverRunAreFreedAndTheirLateCallsDoNothing)
+{
+    auto held = std::make_shared<int>(1);
+    std::atomic<bool> ran{false};
+    std::thread worker([&, held] { OV2::postToGuiThread([&ran, held] { ran = true; }); });
+    worker.join();
+    // Queued, not run: the function still holds what it captured.
+    EXPECT_EQ(held.use_count(), 2);
+    OV2::discardUndeliveredGuiCalls();
+    EXPECT_EQ(held.use_count(), 1);
+    // The queued call arrives and finds nothing to run.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran.load());
+    // Later posts run as before.
+    std::thread again([&] { OV2::postToGuiThread([&ran] { ran = true; }); });
+    again.join();
+    EXPECT_TRUE(spinUntil([&] { return ran.load(); }));
+}
+
 TEST_F(Connected, ExceptionsFromTheEventLoopAreReportedAndTheLoopGoesOn)
 {
     struct Case

@@ -74,6 +74,8 @@ TEST_F(SessionTest, RunStatesFollowOneAnotherAndReachTheDisk)
     OV_Orvane::instance()->settings().store().remove("lastSessionInfo");
 
     EXPECT_EQ(OV2::checkLastSession(), "First Orvane session");
+    EXPECT_TRUE(titles.isEmpty());
+    OV2::showLastSessionDialog();
     EXPECT_EQ(titles, QStringList{"Welcome to Orvane!"});
     EXPECT_EQ(storedOnDisk(), "3");
 
@@ -84,12 +86,14 @@ TEST_F(SessionTest, RunStatesFollowOneAnotherAndReachTheDisk)
 
     // The next start after a crash while running offers help.
     EXPECT_EQ(OV2::checkLastSession(), "Last session crashed :/");
+    OV2::showLastSessionDialog();
     ASSERT_EQ(titles.size(), 2);
     EXPECT_EQ(titles[1], "Orvane has closed unexpectedly");
 
     OV2::setLastSessionEndedProperly();
     EXPECT_EQ(storedOnDisk(), "1");
     EXPECT_EQ(OV2::checkLastSession(), "Last session ended properly :)");
+    OV2::showLastSessionDialog();
     EXPECT_EQ(titles.size(), 2);
 
     // A start that crashed while it read the old log: the next one drops it.

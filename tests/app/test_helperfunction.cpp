@@ -66,6 +66,10 @@ TEST(LastSession, StatusTextsAndDialogs)
 
         EXPECT_EQ(OV2::checkLastSession(), QString::fromUtf8(c.status));
         EXPECT_EQ(store().value("lastSessionInfo").toInt(), 3);
+        // Nothing holds the start-up: the dialog waits until it is asked for, once.
+        EXPECT_TRUE(dialogs.requests.empty());
+        OV2::showLastSessionDialog();
+        OV2::showLastSessionDialog();
         if (c.dialogTitle.isEmpty()) {
             EXPECT_TRUE(dialogs.requests.empty());
         } else {

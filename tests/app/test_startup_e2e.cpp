@@ -16,11 +16,13 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <memory>
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -258,6 +260,56 @@ TEST(StartupEndToEnd, KilledAndCrashedRunsAreReportedByTheNextStart)
     ASSERT_TRUE(startAndQuit(home));
     EXPECT_TRUE(home.lastSession().contains("Last session crashed :/"));
     EXPECT_TRUE(home.lastSession().contains("Exit success ! :)"));
+}
+
+// A show machine started by autostart with its project: nobody is there to
+// answer the first start's welcome, which must not hold the show.
+TEST(StartupEndToEnd, AFirstStartWithAProjectRunsTheShowBeforeAnyoneAnswersTheWelcome)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    // A free port of the range the settings allow (7000 to 10000).
+    quint16 port = 0;
+    for (quint16 candidate = quint16(7100 + ::getpid() % 2800); !port && candidate < 10000; ++candidate) {
+        QUdpSocket free;
+        if (free.bind(QHostAddress(QHostAddress::LocalHost), candidate))
+            port = candidate;
+    }
+    ASSERT_NE(port, 0);
+    {
+        // OSC input on, as the machine's own settings say; nothing else is
+        // set, so this is a first start.
+        QSettings settings(home.path(".config/Norvik/Orvane.conf"), QSettings::IniFormat);
+        settings.setValue("osc/enabled", true);
+        settings.setValue("osc/inputPort", port);
+    }
+    const QString project = home.path("show/show.ov");
+    ASSERT_TRUE(QDir().mkpath(home.path("show")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/data/Tutorials/first-steps.ov"), project));
+
+    // Dialogs are real and modal here: nobody answers them.
+    ProgramRun run(home, {project}, {"ORVANE_NO_MODAL_DIALOGS=0"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForLog("Project opened: " + QFileInfo(project).absoluteFilePath())) << home.log().toStdString();
+    EXPECT_TRUE(run.session().contains("First Orvane session"));
+    EXPECT_TRUE(run.session().contains("Start-up finished"));
+    // The OSC input listens: its port is taken (each try with a socket of
+    // its own, which lets the port go again at once).
+    EXPECT_TRUE(OV2::test::spinUntil(
+        [&] {
+            QUdpSocket other;
+            return !other.bind(QHostAddress(QHostAddress::LocalHost), port);
+        },
+        startTimeoutMs))
+        << run.session().toStdString();
+    // The welcome came after all that and still waits for its answer.
+    EXPECT_TRUE(run.waitForLog("Dialog shown: Welcome to Orvane!")) << run.session().toStdString();
+    EXPECT_TRUE(run.running());
+
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_FALSE(run.crashed());
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 TEST(StartupEndToEnd, RefusedGraphicsEndsWithAFailureCodeAndACleanEnd)

@@ -128,8 +128,28 @@ class Run:
             raise Failure("exit code %s after SIGTERM" % code)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def save_as(run, target):
+    """File > Save of a project never saved: the "Save Project As..." dialog
+    takes the folder target (its parent made first); the project file."""
+    menu = run.open_file_menu()
+    run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
+    dialog = run.wait_window("Save Project As...", "the Save Project As dialog")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    # The name field has the focus; its proposal goes.
+    run.point_at(dialog)
+    run.x.key("ctrl+a")
+    run.x.type_text(target)
+    run.x.key("Return")
+    project = os.path.join(target, os.path.basename(target) + ".ov")
+    wait_until(lambda: os.path.isfile(project), 20, "the saved project file")
+    return project
+
+
+def run_main(doc, scenario):
+    """The command line of a scenario of real runs: scenario(run, home) on a
+    fresh HOME (and a display of its own with --own-display); 0 when it
+    passed."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--orvane", required=True)
     parser.add_argument("--own-display", action="store_true")
     parser.add_argument("--keep-home", action="store_true", help="keep the temporary HOME (log, project)")
@@ -143,79 +163,7 @@ def main():
         if not name:
             raise Failure("no X display: give --own-display or set DISPLAY")
         run = Run(args.orvane, name, home)
-        run.start()
-        if "*" in run.title():
-            raise Failure("a fresh project shows as modified: %r" % run.title())
-        # A shape: the project is modified and the title says so.
-        run.click(*run.where.at(0.4, 0.45))
-        run.x.key("shift+r")
-        run.settle()
-        wait_until(lambda: "*" in run.title(), 10, "the modified mark in the title %r" % run.title())
-        # The output set-up, opened once, has its first display; Escape
-        # closes it unchanged.
-        menu = run.open_menu(OUTPUT_TITLE_X, "the Output menu")
-        run.click(*Run.entry(menu, OUTPUT_SETUP))
-        run.point_at(run.wait_window("Output Setup", "the Output Setup dialog"))
-        run.x.key("Escape")
-        wait_until(lambda: not any(w[1] == "Output Setup" for w in run.x.windows_of(run.app.pid) if w[3] == 0), 10,
-                   "the Output Setup dialog to close", alive=run.app.alive)
-
-        menu = run.open_file_menu()
-        run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
-        dialog = run.wait_window("Save Project As...", "the Save Project As dialog")
-        target = home.file("shows/gala")
-        os.makedirs(os.path.dirname(target))
-        # The name field has the focus; its proposal goes.
-        run.point_at(dialog)
-        run.x.key("ctrl+a")
-        run.x.type_text(target)
-        run.x.key("Return")
-        project = os.path.join(target, "gala.ov")
-        wait_until(lambda: os.path.isfile(project), 20, "the saved project file")
-        wait_until(lambda: "gala" in run.title() and "*" not in run.title(), 10,
-                   "the saved project's name in the title")
-        with open(os.path.join(target, ".ovproject"), "rb") as f:
-            if f.read() != b"gala":
-                raise Failure("the project folder's marker does not hold its name")
-        for entry in ("MediaFiles", "orvane_project.ico"):
-            if not os.path.exists(os.path.join(target, entry)):
-                raise Failure("the project folder has no %s" % entry)
-        with open(project, "rb") as f:
-            saved = f.read()
-        for element in (b"<group>", b"<groupObject>", b"<outputDisplayBackend>"):
-            if element not in saved:
-                raise Failure("the saved project has no %s" % element.decode())
-        print("saved %s (%d bytes) through File > Save" % (project, len(saved)), flush=True)
-        run.quit()
-
-        # Again: File > Open Recent > the project, then File > Save.
-        log_before = len(home.log())
-        run.start()
-        menu = run.open_file_menu()
-        before = run.popups()
-        run.click(*Run.entry(menu, FILE_OPEN_RECENT))
-        popups = wait_until(lambda: len(run.popups()) > len(before) and run.popups(), 10, "the Open Recent menu")
-        recent = next(g for w, g in popups.items() if w not in before)
-        run.click(recent.x + recent.width // 2, recent.y + MENU_FIRST_ENTRY_Y)
-        wait_until(lambda: "gala" in run.title(), 30, "the reopened project's name in the title")
-        log = home.log()[log_before:]
-        if "Opening project: " + project not in log:
-            raise Failure("the log does not show the project being opened")
-        for error in ("Project loading error", "Loading error"):
-            if error in log:
-                raise Failure("the project did not load whole: " + log[log.find(error):][:300])
-        saves = home.log().count("Project saved: " + project)
-        menu = run.open_file_menu()
-        run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
-        wait_until(lambda: home.log().count("Project saved: " + project) > saves, 20, "the project saved again")
-        with open(project, "rb") as f:
-            again = f.read()
-        if again != saved:
-            with open(project + ".first", "wb") as f:
-                f.write(saved)
-            raise Failure("the reopened project saves to other bytes (%d, before %d)" % (len(again), len(saved)))
-        print("reopened through File > Open Recent; saved again to the same bytes", flush=True)
-        run.quit()
+        scenario(run, home)
         failed = False
         print("PASS")
     except Failure as failure:
@@ -231,6 +179,76 @@ def main():
         if display:
             display.close()
     return 1 if failed else 0
+
+
+def scenario(run, home):
+    run.start()
+    if "*" in run.title():
+        raise Failure("a fresh project shows as modified: %r" % run.title())
+    # A shape: the project is modified and the title says so.
+    run.click(*run.where.at(0.4, 0.45))
+    run.x.key("shift+r")
+    run.settle()
+    wait_until(lambda: "*" in run.title(), 10, "the modified mark in the title %r" % run.title())
+    # The output set-up, opened once, has its first display; Escape
+    # closes it unchanged.
+    menu = run.open_menu(OUTPUT_TITLE_X, "the Output menu")
+    run.click(*Run.entry(menu, OUTPUT_SETUP))
+    run.point_at(run.wait_window("Output Setup", "the Output Setup dialog"))
+    run.x.key("Escape")
+    wait_until(lambda: not any(w[1] == "Output Setup" for w in run.x.windows_of(run.app.pid) if w[3] == 0), 10,
+               "the Output Setup dialog to close", alive=run.app.alive)
+
+    target = home.file("shows/gala")
+    project = save_as(run, target)
+    wait_until(lambda: "gala" in run.title() and "*" not in run.title(), 10,
+               "the saved project's name in the title")
+    with open(os.path.join(target, ".ovproject"), "rb") as f:
+        if f.read() != b"gala":
+            raise Failure("the project folder's marker does not hold its name")
+    for entry in ("MediaFiles", "orvane_project.ico"):
+        if not os.path.exists(os.path.join(target, entry)):
+            raise Failure("the project folder has no %s" % entry)
+    with open(project, "rb") as f:
+        saved = f.read()
+    for element in (b"<group>", b"<groupObject>", b"<outputDisplayBackend>"):
+        if element not in saved:
+            raise Failure("the saved project has no %s" % element.decode())
+    print("saved %s (%d bytes) through File > Save" % (project, len(saved)), flush=True)
+    run.quit()
+
+    # Again: File > Open Recent > the project, then File > Save.
+    log_before = len(home.log())
+    run.start()
+    menu = run.open_file_menu()
+    before = run.popups()
+    run.click(*Run.entry(menu, FILE_OPEN_RECENT))
+    popups = wait_until(lambda: len(run.popups()) > len(before) and run.popups(), 10, "the Open Recent menu")
+    recent = next(g for w, g in popups.items() if w not in before)
+    run.click(recent.x + recent.width // 2, recent.y + MENU_FIRST_ENTRY_Y)
+    wait_until(lambda: "gala" in run.title(), 30, "the reopened project's name in the title")
+    log = home.log()[log_before:]
+    if "Opening project: " + project not in log:
+        raise Failure("the log does not show the project being opened")
+    for error in ("Project loading error", "Loading error"):
+        if error in log:
+            raise Failure("the project did not load whole: " + log[log.find(error):][:300])
+    saves = home.log().count("Project saved: " + project)
+    menu = run.open_file_menu()
+    run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
+    wait_until(lambda: home.log().count("Project saved: " + project) > saves, 20, "the project saved again")
+    with open(project, "rb") as f:
+        again = f.read()
+    if again != saved:
+        with open(project + ".first", "wb") as f:
+            f.write(saved)
+        raise Failure("the reopened project saves to other bytes (%d, before %d)" % (len(again), len(saved)))
+    print("reopened through File > Open Recent; saved again to the same bytes", flush=True)
+    run.quit()
+
+
+def main():
+    return run_main(__doc__, scenario)
 
 
 if __name__ == "__main__":

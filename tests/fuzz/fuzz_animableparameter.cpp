@@ -1,6 +1,7 @@
 // Animable parameter records, read as each of the six value types: a record
 // that does not read leaves the blueprint as it was, and one that reads
-// holds values of its type (its record writes without a type mismatch).
+// holds values of its type (its record writes without a type mismatch) and
+// writes a record that reads back the same.
 
 #include "src/ressource/animableparameterblueprint.h"
 
@@ -51,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         OV_FUZZ_CHECK(!read || wellFormed);
         OV_FUZZ_CHECK(b.valueType == type);
         const QByteArray after = written(b);
-        if (!read)
+        if (!read) {
             OV_FUZZ_CHECK(after == before);
+            continue;
+        }
+        // What is written reads back as the same record.
+        OV2::AnimableParameterBlueprint again;
+        again.valueType = type;
+        again.value = again.min = again.max = zeroOf(type);
+        OV_FUZZ_CHECK(OV2::AnimableParameterBlueprint::fromXml(after, again));
+        OV_FUZZ_CHECK(written(again) == after);
     }
     return 0;
 }

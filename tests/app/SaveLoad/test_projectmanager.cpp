@@ -8,6 +8,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/legacydecrypt.h"
 #include "app/SaveLoad/projectblocks.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "app/settings.h"
 #include "src/ressource/qxmlputget.h"
 #include "support/testsupport.h"
@@ -57,6 +58,8 @@ public:
             const QString name = element;
             block.load = [this, name](const std::shared_ptr<QXmlGet>& reader, std::function<void(bool)> done) {
                 loaded.append(name);
+                for (const QString& record : leftOut[name])
+                    OV2::projectLoadingRegistry().addLeftOut(record);
                 const Reader mode = modes.count(name) ? modes.at(name) : Reader::Reads;
                 switch (mode) {
                 case Reader::Refuses:
@@ -97,6 +100,8 @@ public:
     std::map<QString, QString> values;
     std::map<QString, QString> read;
     std::map<QString, Reader> modes;
+    // The records each block's reader refuses and leaves out.
+    std::map<QString, QStringList> leftOut;
     QStringList loaded;
     std::function<void(bool)> late;
     bool throwOnWrite = false;
@@ -277,6 +282,40 @@ TEST_F(ProjectManagerTest, RefusesBadFilesBeforeEmptyingAnything)
     Operator op;
     EXPECT_FALSE(load(dir.filePath(QStringLiteral("absent.ov"))));
     EXPECT_EQ(op.count(QStringLiteral("Project loading error")), 1);
+
+    // Nested past the limit: the message names the limit and its place once.
+    QByteArray deep = "<Orvane2-project-file>\n";
+    for (int level = 0; level < 300; ++level)
+        deep += "<a>\n";
+    Operator nested;
+    EXPECT_FALSE(load(write(QStringLiteral("deep.ov"), deep)));
+    ASSERT_EQ(nested.asked.size(), 1u);
+    const QString text = nested.asked[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("nested deeper than 256 at line 257, column"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("at line")), 1) << text.toStdString();
+}
+
+TEST_F(ProjectManagerTest, RecordsLeftOutByTheReadersAreToldOnceTheProjectIsOpen)
+{
+    const QString file = write(QStringLiteral("sample.ov"), sampleProject());
+    blocks.leftOut["mappings"] = QStringList{QStringLiteral("The grid \"Show\" has an invalid \"size\"")};
+    for (int i = 0; i < 11; ++i)
+        blocks.leftOut["sequences"].append(QStringLiteral("The sequence \"S%1\": outside its grid").arg(i));
+    Operator op;
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(manager->currentProjectPath(), QFileInfo(file).absoluteFilePath());
+    ASSERT_EQ(op.asked.size(), 1u);
+    EXPECT_EQ(op.asked[0].title, QStringLiteral("Project opened with errors"));
+    const QString text = op.asked[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("\n- The grid \"Show\" has an invalid \"size\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"S8\"")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\"S9\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("and 2 more (see the log)")));
+    // The next load starts with nothing to tell.
+    blocks.leftOut.clear();
+    Operator again;
+    ASSERT_TRUE(load(file));
+    EXPECT_TRUE(again.asked.empty());
 }
 
 TEST_F(ProjectManagerTest, ByteFlipsEitherLoadOrFailOnce)
@@ -695,6 +734,96 @@ TEST_F(ProjectManagerTest, KillingASaveLeavesTheOldFileWhole)
     // No temporary file is left beside it but those of the killed saves,
     // which never replace the project file.
     EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST_F(ProjectManagerTest, UnsavedChangesOutliveTheRunInARecoveryCopyThatASaveRemoves)
+{
+    const QString root = dir.filePath(QStringLiteral("Recovery"));
+    const QString file = write(QStringLiteral("Gala/Gala.ov"), manager->projectFileBytes());
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("Gala")), QStringLiteral("Gala")));
+    ASSERT_TRUE(load(file));
+    const QByteArray original = OV2::test::readAll(file);
+    manager->enableRecoveryCopy(root);
+    OV2::RecoveryCopy* copy = manager->recoveryCopy();
+    copy->setDelay(20);
+
+    // An edit reaches the copy by itself; the operator's file stays as it was.
+    blocks.values["sequences"] = QStringLiteral("edited once");
+    modify();
+    ASSERT_TRUE(spinUntil([&] { return OV2::test::readAll(copy->projectFile()).contains("edited once"); }));
+    EXPECT_EQ(OV2::test::readAll(file), original);
+    // A running run's copy is not one left behind.
+    EXPECT_TRUE(OV2::RecoveryCopy::findLeftBehind(root).empty());
+
+    // The run ends without a save: the latest change is kept.
+    blocks.values["sequences"] = QStringLiteral("edited twice");
+    modify();
+    ASSERT_TRUE(manager->keepUnsavedChanges());
+    manager.reset();
+    std::vector<OV2::RecoveryCopy::LeftBehind> found = OV2::RecoveryCopy::findLeftBehind(root);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].originalPath, file);
+    EXPECT_EQ(OV2::test::readAll(file), original);
+
+    // The next run offers it; "Recover" opens it as the project it came
+    // from, with its changes unsaved, and the earlier copy gives way to
+    // this run's own.
+    SetUp();
+    manager->enableRecoveryCopy(root);
+    const QString ownCopy = manager->recoveryCopy()->projectFile();
+    Operator person;
+    person.answer = Operator::Answer::Middle;
+    QSignalSpy loaded(manager.get(), &ProjectManager::projectLoaded);
+    EXPECT_TRUE(manager->offerRecoveryLeftBehind());
+    ASSERT_EQ(person.count(QStringLiteral("Recover Unsaved Changes")), 1);
+    EXPECT_TRUE(person.asked[0].text.contains(QDir::toNativeSeparators(file)));
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(blocks.read["sequences"], QStringLiteral("edited twice"));
+    EXPECT_EQ(manager->currentProjectPath(), file);
+    EXPECT_TRUE(manager->isModified());
+    manager->recoveryCopy()->waitForWriter();
+    EXPECT_TRUE(OV2::test::readAll(ownCopy).contains("edited twice"));
+    EXPECT_FALSE(QFileInfo::exists(found[0].folder));
+    EXPECT_TRUE(OV2::RecoveryCopy::findLeftBehind(root).empty());
+
+    // A save writes the operator's file and removes the copy.
+    bool saved = false;
+    manager->saveProject([&](bool ok) { saved = ok; });
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(OV2::test::readAll(file).contains("edited twice"));
+    manager->recoveryCopy()->waitForWriter();
+    EXPECT_FALSE(QFileInfo::exists(ownCopy));
+    // A clean end leaves nothing to offer.
+    manager.reset();
+    EXPECT_TRUE(OV2::RecoveryCopy::findLeftBehind(root).empty());
+    EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(ProjectManagerTest, ADiscardedRecoveryCopyIsGoneAndAnUnansweredOneIsOfferedAgain)
+{
+    const QString root = dir.filePath(QStringLiteral("Recovery"));
+    manager->enableRecoveryCopy(root);
+    modify();
+    ASSERT_TRUE(manager->keepUnsavedChanges());
+    manager.reset();
+
+    for (const Operator::Answer answer : {Operator::Answer::Close, Operator::Answer::Left}) {
+        SetUp();
+        manager->enableRecoveryCopy(root);
+        Operator person;
+        person.answer = answer;
+        EXPECT_TRUE(manager->offerRecoveryLeftBehind());
+        ASSERT_EQ(person.asked.size(), 1u);
+        EXPECT_TRUE(person.asked[0].text.contains(QStringLiteral("never saved")));
+        EXPECT_FALSE(manager->isLoading());
+        manager.reset();
+        EXPECT_EQ(OV2::RecoveryCopy::findLeftBehind(root).size(), answer == Operator::Answer::Close ? 1u : 0u);
+    }
+    SetUp();
+    manager->enableRecoveryCopy(root);
+    Operator person;
+    EXPECT_FALSE(manager->offerRecoveryLeftBehind());
+    EXPECT_TRUE(person.asked.empty());
 }
 
 } // namespace test_projectmanager

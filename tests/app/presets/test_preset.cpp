@@ -67,6 +67,26 @@ TEST_F(PresetFileTest, ABuiltInFileLoadsAsItsOwnKindOnly)
     EXPECT_FALSE(saved.isBuiltInPreset()) << "the program writes only the user form";
 }
 
+TEST_F(PresetFileTest, AFileOfNumbersPastEveryRangeIsRefusedWithOneLine)
+{
+    EffectPreset written(PresetType::BorderEffectPreset, makeDefaultGroupEffectsBlueprint());
+    ASSERT_TRUE(written.saveToFile(base(), {}, QStringLiteral("Huge")));
+    const QString path = base() + QStringLiteral("Huge");
+    QString text = QString::fromUtf8(readAll(path));
+    text.replace(QRegularExpression(QStringLiteral(">[0-9.;-]+<")), QStringLiteral(">1e30<"));
+    writeAll(path, text.toUtf8());
+
+    MessageCapture log;
+    EffectPreset border(PresetType::BorderEffectPreset);
+    EXPECT_FALSE(border.initFromFile(base(), {}, QStringLiteral("Huge")));
+    EXPECT_EQ(border.blueprint(), nullptr);
+    // One line that names the file and its first fault; no check of the
+    // program fails (each would leave a crash dump).
+    ASSERT_EQ(log.messages().size(), 1) << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.messages()[0].startsWith(QStringLiteral("Preset::initFromFile failed : wrong preset file ") + path))
+        << log.messages()[0].toStdString();
+}
+
 TEST_F(PresetFileTest, SlashesInANameMoveTheFileIntoSubfoldersAndBack)
 {
     for (const QString& value : {QStringLiteral("Warm//Pink"), QStringLiteral("Warm/Pink"), QStringLiteral("Warm / Pink")}) {

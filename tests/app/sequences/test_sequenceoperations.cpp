@@ -3,6 +3,7 @@
 // where the operator can undo it, and each completing once.
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupcontent.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
 #include "src/core/scenemanager.h"
@@ -426,10 +427,20 @@ TEST_F(SequenceOperations, AProjectsGridsAndSequencesAreLoadedAndTheFirstIsEdite
     ASSERT_TRUE(test::spinUntil([&] { return cleared; }));
     int completions = 0;
     test::MessageCapture capture;
+    projectLoadingRegistry().clear();
     sequences->loadFromBlueprint(project, [&] { ++completions; });
     ASSERT_TRUE(test::spinUntil([&] { return completions > 0; }));
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(capture.contains(QStringLiteral("invalid \"size\"")));
+    // Told with the load, not as a fault of the program.
+    for (const QString& message : capture.messages())
+        EXPECT_FALSE(message.contains(QStringLiteral("ov_verify")) && message.contains(QStringLiteral("grid")))
+            << message.toStdString();
+    const QStringList leftOut = projectLoadingRegistry().leftOut();
+    ASSERT_EQ(leftOut.size(), 2);
+    EXPECT_EQ(leftOut[0], QStringLiteral("The grid \"Broken\" has an invalid \"size\""));
+    EXPECT_TRUE(leftOut[1].startsWith(QStringLiteral("The sequence \"A\": A sequence is at the cell (-1, 0)")))
+        << leftOut[1].toStdString();
     ASSERT_EQ(sequences->grids().size(), 2u);
     EXPECT_EQ(sequences->grids()[0]->name(), QStringLiteral("Intro"));
     ASSERT_EQ(sequences->sequenceIds().size(), 3u);

@@ -187,6 +187,16 @@ TEST(AnimableParameterXml, DamagedRecordsAreReportedAndLeaveTheSettings)
         {"mismatched tags", QStringLiteral("<p><frequency>1</phase></p>"), false, "Could not read the record"},
         {"empty", QString(), false, "Could not read the record"},
         {"binary junk", QString::fromLatin1("\x01\x02<<>>&&"), false, "Could not read the record"},
+        // Numbers no float holds: refused, never stored as inf and read back as 0.
+        {"a frequency past a float", QString(QStringLiteral("<p>") + run + QStringLiteral("</p>"))
+                                         .replace(QStringLiteral("<frequency>2"), QStringLiteral("<frequency>1e300")),
+         false, "\"frequency\" holds 1e300, not a finite number"},
+        {"an infinite phase", QString(QStringLiteral("<p>") + run + QStringLiteral("</p>"))
+                                  .replace(QStringLiteral("<phase>0"), QStringLiteral("<phase>inf")),
+         false, "\"phase\" holds inf, not a finite number"},
+        {"a value that is not a number", QString(QStringLiteral("<p>") + run + QStringLiteral("</p>"))
+                                             .replace(QStringLiteral("<value>0.5"), QStringLiteral("<value>nan")),
+         false, "\"value\" holds nan, not a finite number"},
     };
     for (const Case& c : cases) {
         AnimableParameterBlueprint b;

@@ -56,6 +56,12 @@ TEST_F(IsfFiles, FormatErrorsAreKeptAsText)
          "Invalid ISF format : Input n must have as much VALUES as LABELS specified"},
         {R"(/*{"INPUTS":[{"NAME":"s","TYPE":"audioFFT"}]}*/)", "Input type is not yet supported : audioFFT"},
         {R"(/*{"IMPORTED":[{"NAME":"pic"}]}*/)", "Invalid ISF format : IMPORTED images need a NAME and a PATH"},
+        // A key given twice, in the header or inside an input, also when one
+        // of the two spells it with an escape.
+        {R"(/*{"DESCRIPTION":"a","DESCRIPTION":"b"}*/)",
+         "Invalid ISF format : the header gives the key \"DESCRIPTION\" twice"},
+        {R"(/*{"INPUTS":[{"NAME":"a","TYPE":"float","\u004eAME":"b"}]}*/)",
+         "Invalid ISF format : the header gives the key \"NAME\" twice"},
     };
     for (const Case& c : cases) {
         const auto parser = parse(c.file);
@@ -63,6 +69,9 @@ TEST_F(IsfFiles, FormatErrorsAreKeptAsText)
         EXPECT_EQ(parser->errorMessage(), c.error) << c.file;
         EXPECT_TRUE(parser->fragmentSource().empty()) << c.file;
     }
+    // The same key in two objects, or as a value, is no repeat.
+    EXPECT_TRUE(parse(R"(/*{"INPUTS":[{"NAME":"a","TYPE":"float"},{"NAME":"b","TYPE":"float","LABEL":"NAME"}]}*/)")
+                    ->isValid());
     auto missing = std::make_unique<ISFParser>(dir.filePath("none.fs"), dir.filePath("none.vs"));
     missing->parse();
     EXPECT_FALSE(missing->isValid());
