@@ -2,7 +2,7 @@
 // entry tried in order, the handler's call queued for the GUI thread and
 // run there), beside, in the same run, one message delivered by exact
 // address to a bound input with no catalogue behind it. Both go through the
-// manager's datagram decoding. The goal: the catalogue within 20x of the
+// manager's datagram decoding. The goal: the catalogue within 3x of the
 // bound delivery.
 
 #include "app/Binding/osctemplatemanager.h"
@@ -89,7 +89,7 @@ void BM_OneMessageThroughTheCatalogue(benchmark::State& state)
     state.counters["bound_us"] = boundSeconds / n * 1e6;
     state.counters["ratio_to_bound"] = catalogueSeconds / boundSeconds;
     std::printf("one OSC message: through the catalogue of %d entries %.2f us, to a bound input %.2f us "
-                "(ratio %.1f, goal 20)\n",
+                "(ratio %.1f, goal 3)\n",
                 entries, catalogueSeconds / n * 1e6, boundSeconds / n * 1e6, catalogueSeconds / boundSeconds);
     osc.dropRessourceBinding(id);
     ressources.removeRessource(id);

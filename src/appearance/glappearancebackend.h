@@ -163,10 +163,12 @@ private:
     int m_typeId = Blank;
 };
 
-// Vertex loops run in parallel from this many iterations on: the fork of a
-// thread team costs more than a handful of vertices, the few an edit
-// touches in particular.
-constexpr int kParallelFrom = 512;
+// Vertex loops run in parallel from this many vertices written on (a loop
+// writing several per iteration counts them all). Below it a thread team
+// costs more than it saves: its fork, and then its threads waiting for the
+// next loop, which on a software rasteriser takes the cores the frame is
+// drawn on. A shape's usual few hundred vertices stay on the calling thread.
+constexpr int kParallelFrom = 16384;
 
 // Ring index helpers for ranges over closed outlines.
 int wrapIndex(int i, int n);

@@ -49,6 +49,58 @@ bool isReservedInAddress(QChar c)
     }
 }
 
+// What every match of an anchored pattern starts with, and whether the
+// pattern is that text and nothing else. Reads the pattern as written here:
+// a backslash before anything but a letter or digit is that character; any
+// other special character ends the text (a quantifier takes the character
+// before it out), and an alternation outside brackets leaves no text.
+QString literalStart(const QString& pattern, bool* whole)
+{
+    *whole = false;
+    // The ^ and $ that anchored() adds.
+    const QString inner = pattern.mid(1, pattern.size() - 2);
+    int depth = 0;
+    bool inClass = false;
+    for (int i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (inClass) {
+            inClass = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('[')) {
+            inClass = true;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char('|') && depth <= 0) {
+            return QString();
+        }
+    }
+    static const QString special = QStringLiteral("^$.|?*+()[]{}");
+    QString text;
+    int lastAtom = 0;
+    for (int i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= inner.size() || inner.at(i + 1).isLetterOrNumber())
+                return text;
+            text += inner.at(++i);
+            lastAtom = 1;
+            continue;
+        }
+        if (special.contains(c)) {
+            if (c == QLatin1Char('?') || c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('{'))
+                text.chop(lastAtom);
+            return text;
+        }
+        text += c;
+        lastAtom = 1;
+    }
+    *whole = true;
+    return text;
+}
+
 } // namespace
 
 // One entry and the calls of its handler waiting for the GUI thread.
@@ -67,6 +119,9 @@ struct OSCCatalogue::Entry
 
     const CommandTemplate command;
     const bool addedAtRunTime;
+    // The address pattern's fixed start, and whether it is all the pattern.
+    bool plainAddress = false;
+    QString addressStart = literalStart(command.addressPattern.pattern(), &plainAddress);
     std::atomic<bool> removed{false};
     std::mutex mutex; // leaf: guards waiting and posted
     std::vector<Waiting> waiting;
@@ -107,11 +162,28 @@ OSCCatalogue::OSCCatalogue() : m_pendingCount(std::make_shared<std::atomic<int>>
 
 OSCCatalogue::~OSCCatalogue() = default;
 
-std::shared_ptr<const OSCCatalogue::List> OSCCatalogue::snapshot() const
+std::shared_ptr<const OSCCatalogue::Snapshot> OSCCatalogue::snapshot() const
 {
     std::lock_guard<std::mutex> guard(m_listMutex);
-    if (!m_snapshot)
-        m_snapshot = std::make_shared<const List>(m_ordered.begin(), m_ordered.end());
+    if (!m_snapshot) {
+        auto made = std::make_shared<Snapshot>();
+        made->entries.assign(m_ordered.begin(), m_ordered.end());
+        for (int i = 0; i < int(made->entries.size()); ++i) {
+            const Entry& entry = *made->entries[std::size_t(i)];
+            if (!entry.command.handler)
+                continue;
+            if (entry.plainAddress) {
+                made->exact[entry.addressStart].push_back(i);
+                continue;
+            }
+            const int slash = entry.addressStart.lastIndexOf(QLatin1Char('/'));
+            if (slash < 0)
+                made->everywhere.push_back(i);
+            else
+                made->byPrefix[entry.addressStart.left(slash + 1)].push_back(i);
+        }
+        m_snapshot = std::move(made);
+    }
     return m_snapshot;
 }
 
@@ -229,16 +301,32 @@ bool OSCCatalogue::dispatch(const QString& address, float value)
 {
     if (!acceptValue(value))
         return false;
-    const std::shared_ptr<const List> list = snapshot();
+    const std::shared_ptr<const Snapshot> list = snapshot();
+    // The entries that may match, in list order.
+    std::vector<int> candidates = list->everywhere;
+    const auto take = [&](const std::unordered_map<QString, std::vector<int>>& index, const QString& key) {
+        const auto found = index.find(key);
+        if (found != index.end())
+            candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+    };
+    take(list->exact, address);
+    if (!list->byPrefix.empty()) {
+        for (int slash = address.indexOf(QLatin1Char('/')); slash >= 0;
+             slash = address.indexOf(QLatin1Char('/'), slash + 1))
+            take(list->byPrefix, address.left(slash + 1));
+    }
+    std::sort(candidates.begin(), candidates.end());
     bool matched = false;
-    for (const std::shared_ptr<Entry>& entry : *list) {
-        if (!entry->command.handler)
-            continue;
-        const QRegularExpressionMatch m = entry->command.addressPattern.match(address);
-        if (!m.hasMatch())
-            continue;
+    for (const int index : candidates) {
+        const std::shared_ptr<Entry>& entry = list->entries[std::size_t(index)];
+        QStringList captures;
+        if (!entry->plainAddress) {
+            const QRegularExpressionMatch m = entry->command.addressPattern.match(address);
+            if (!m.hasMatch())
+                continue;
+            captures = capturedTexts(m);
+        }
         matched = true;
-        const QStringList captures = capturedTexts(m);
         bool postNow = false;
         {
             std::lock_guard<std::mutex> guard(entry->mutex);
@@ -308,8 +396,8 @@ std::vector<OSCCatalogue::FeedbackArgs> OSCCatalogue::feedback(const FeedbackArg
     std::vector<FeedbackArgs> out;
     if (command.address.isEmpty())
         return out;
-    const std::shared_ptr<const List> list = snapshot();
-    for (const std::shared_ptr<Entry>& entry : *list) {
+    const std::shared_ptr<const Snapshot> list = snapshot();
+    for (const std::shared_ptr<Entry>& entry : list->entries) {
         for (FeedbackArgs& message : entry->command.feedback(command)) {
             message.address = normalizedAddress(message.address);
             if (!message.address.isEmpty())

@@ -1,10 +1,12 @@
 #pragma once
 
 // The fixed OSC address catalogue: an ordered list of command templates.
-// Every message that learning did not take goes to dispatch, which compares
-// its address with every entry in list order and hands the handler of each
-// one that matches, with the parts its pattern captured and the value, to
-// the GUI thread. In the other direction, feedback turns a command's name
+// Every message that learning did not take goes to dispatch, which hands
+// the handler of each entry that matches its address, in list order, with
+// the parts its pattern captured and the value, to the GUI thread. An
+// address meets only the entries that may match it: those whose pattern is
+// that very text, and those whose pattern's fixed start is a part of the
+// address up to one of its "/" (two or three lookups, however long the list). In the other direction, feedback turns a command's name
 // and normalised value into the catalogue's own OSC messages for it.
 //
 // The OSC manager owns one; the application's families of fixed addresses
@@ -16,8 +18,8 @@
 // feedback walk a snapshot of the list taken under a leaf lock, so an
 // addition or a removal never waits for a dispatch or a feedback under way.
 // Adding or removing an entry costs the same however long the list is: the
-// snapshot is made again only when a reader comes after a change, and a
-// reader walks the whole list anyway. An entry is removed
+// snapshot and its index are made again only when a reader comes after a
+// change. An entry is removed
 // for good once removeTemplatesOf has returned on the GUI thread: none of
 // its handlers runs after that, even one already on its way.
 //
@@ -151,7 +153,18 @@ private:
     struct Entry;
     using List = std::vector<std::shared_ptr<Entry>>;
     using Ordered = std::list<std::shared_ptr<Entry>>;
-    std::shared_ptr<const List> snapshot() const;
+    // The entries in list order, and where an address finds the ones that may
+    // match it: an address pattern that is plain text by that text, another
+    // by the text its matches must start with, up to that text's last "/"
+    // (none: tried on every message).
+    struct Snapshot
+    {
+        List entries;
+        std::unordered_map<QString, std::vector<int>> exact;
+        std::unordered_map<QString, std::vector<int>> byPrefix;
+        std::vector<int> everywhere;
+    };
+    std::shared_ptr<const Snapshot> snapshot() const;
     void post(const std::shared_ptr<Entry>& entry);
     bool append(CommandTemplate entry, bool runTime);
     // Appends the entries, in order, to the list and the owners' index;
@@ -163,7 +176,7 @@ private:
     Ordered m_ordered;
     std::unordered_map<const void*, std::vector<Ordered::iterator>> m_byOwner;
     // What readers walk; null after a change until the next reader.
-    mutable std::shared_ptr<const List> m_snapshot;
+    mutable std::shared_ptr<const Snapshot> m_snapshot;
     GuiPoster m_poster;
     std::shared_ptr<std::atomic<int>> m_pendingCount;
 };

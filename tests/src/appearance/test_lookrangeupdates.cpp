@@ -314,7 +314,7 @@ TEST_F(LookRanges, RangesWrapRoundTheRings)
 TEST_F(LookRanges, BuildsAreTheSameOnAnyThreadCount)
 {
     std::mt19937 rng(99);
-    Curve* curve = randomCurve(rng, false, 40);
+    Curve* curve = randomCurve(rng, false, 1100);
     ASSERT_NE(curve, nullptr);
     ASSERT_GT(int(curve->outline().size()), 2 * kParallelFrom);
     const int saved = omp_get_max_threads();

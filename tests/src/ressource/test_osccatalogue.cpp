@@ -1,4 +1,5 @@
-// The catalogue's engine: anchored, case-sensitive matching in list order,
+// The catalogue's engine: anchored, case-sensitive matching in list order
+// (through its index of plain addresses and fixed starts),
 // the values handlers get, the bounded queue of handler calls under a
 // flood, removal by owner, and the addresses feedback gives.
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <iterator>
@@ -89,6 +91,55 @@ TEST(OSCCatalogue, EveryMatchingEntryRunsInListOrderOnTheGuiThread)
     EXPECT_FALSE(n.catalogue.dispatch(text));
     n.run();
     EXPECT_EQ(n.calls, (std::vector<Call>{{"bpm", {}, 1.0f}}));
+}
+
+// Only the entries that may match an address are tried: whatever a
+// pattern's shape (plain text, a fixed start, a quantified or escaped last
+// character, an alternation, a group first), the calls are those of every
+// entry tried in list order.
+TEST(OSCCatalogue, AnAddressMeetsTheEntriesThatWouldMatchItInListOrder)
+{
+    const QStringList patterns = {
+        QStringLiteral("/tempo/bpm"),
+        QStringLiteral("/sequences/([^/]+)/play"),
+        QStringLiteral("/sequences/edited/play"),
+        QStringLiteral("/tempo/bpms?"),
+        QStringLiteral("/tempo/bp+"),
+        QStringLiteral("/tempo/b{1,2}pm"),
+        QStringLiteral("/tempo/?bpm"),
+        QStringLiteral("/a/b|/tempo/bpm"),
+        QStringLiteral("(/tempo)/bpm"),
+        QStringLiteral("/tem\\-po/bpm"),
+        QStringLiteral("/tempo\\/bpm"),
+        QStringLiteral("/tempo/[b]pm"),
+        QStringLiteral("/sources/(\\d+)/medias/(\\d+)/align"),
+        QStringLiteral("/sources/\\d+/name"),
+        QStringLiteral(".*/bpm"),
+        OSCCatalogue::escapedName(QStringLiteral("/user name/+x")),
+    };
+    Noting n;
+    for (int i = 0; i < patterns.size(); ++i)
+        n.add(patterns[i], QString::number(i));
+    const char* addresses[] = {"/tempo/bpm", "/tempo/bpms", "/tempo/bppp", "/tempo/bbpm", "/tempobpm", "/a/b",
+                               "/sequences/edited/play", "/sequences/x/play", "/sources/3/medias/2/align",
+                               "/sources/12/name", "/user name/+x", "/tem-po/bpm", "/x/bpm", "/tempo/bp", "/Tempo/bpm", "", "/"};
+    for (const char* text : addresses) {
+        const QString address = QString::fromLatin1(text);
+        std::vector<Call> expected;
+        for (int i = 0; i < patterns.size(); ++i) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^") + patterns[i] + QStringLiteral("$")).match(address);
+            if (m.hasMatch()) {
+                QStringList captures = m.capturedTexts();
+                captures.removeFirst();
+                expected.push_back({QString::number(i), captures, 0.5f});
+            }
+        }
+        n.calls.clear();
+        EXPECT_EQ(n.catalogue.dispatch(address, 0.5f), !expected.empty()) << text;
+        n.run();
+        EXPECT_EQ(n.calls, expected) << text;
+    }
 }
 
 TEST(OSCCatalogue, HandlersGetFiniteValuesClampedToTheUnitRange)
