@@ -16,6 +16,12 @@
 
 #include "app/exports/exportqmltypes.h"
 #include "app/qmlregistration.h"
+#include "app/sequences/sequencerids.h"
+#include "src/core/glshadereffectid.h"
+#include "src/interface/projectionid.h"
+#include "support/testsupport.h"
+
+#include <QAbstractSocket>
 
 #include <QDirIterator>
 #include <QFile>
@@ -28,9 +34,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <iostream>
@@ -470,6 +478,68 @@ bool declaredInSources(const QString& name)
     return false;
 }
 
+
+// One signal per shared metatype, each connected by signature to a receiver
+// on another thread: the queued call finds the type by the name the
+// declarations spell.
+class Carrier : public QObject
+{
+    Q_OBJECT
+signals:
+    void scene(OV2::SceneID);
+    void mapping(OV2::MappingID);
+    void media(OV2::MediaID);
+    void preset(OV2::PresetID);
+    void projection(OV2::ProjectionID);
+    void shaderEffect(OV2::GLShaderEffectId);
+    void renderGroup(OV2::RenderGroupID);
+    void grid(OV2::SequencesGridID);
+    void cue(OV2::TimelineCueID);
+    void actionType(OV2::TimelineCue::ActionType);
+    void triggerType(OV2::TimelineCue::TriggerType);
+    void tangentMode(OV2::MappingPointQmlBackend::TangentMode);
+    void shape(OV2::MappingGeoObjectQMLBackend*);
+    void cuePointer(OV2::TimelineCue*);
+    void socketError(QAbstractSocket::SocketError);
+    void socketState(QAbstractSocket::SocketState);
+};
+
+class Taker : public QObject
+{
+    Q_OBJECT
+public:
+    std::atomic<int> taken{0};
+    std::atomic<quint64> sum{0};
+    std::atomic<bool> offThread{true};
+
+public slots:
+    void scene(OV2::SceneID v) { take(v.value()); }
+    void mapping(OV2::MappingID v) { take(v.value()); }
+    void media(OV2::MediaID v) { take(v.value()); }
+    void preset(OV2::PresetID v) { take(v.value()); }
+    void projection(OV2::ProjectionID v) { take(v.value()); }
+    void shaderEffect(OV2::GLShaderEffectId v) { take(v.value()); }
+    void renderGroup(OV2::RenderGroupID v) { take(v.value()); }
+    void grid(OV2::SequencesGridID v) { take(v.value()); }
+    void cue(OV2::TimelineCueID v) { take(v.value()); }
+    void actionType(OV2::TimelineCue::ActionType v) { take(quint64(v)); }
+    void triggerType(OV2::TimelineCue::TriggerType v) { take(quint64(v)); }
+    void tangentMode(OV2::MappingPointQmlBackend::TangentMode v) { take(quint64(v)); }
+    void shape(OV2::MappingGeoObjectQMLBackend* v) { take(v ? 0 : 1); }
+    void cuePointer(OV2::TimelineCue* v) { take(v ? 0 : 1); }
+    void socketError(QAbstractSocket::SocketError v) { take(quint64(v)); }
+    void socketState(QAbstractSocket::SocketState v) { take(quint64(v)); }
+
+private:
+    void take(quint64 value)
+    {
+        if (thread() != QThread::currentThread() || QThread::currentThread() == qApp->thread())
+            offThread = false;
+        sum += value;
+        ++taken;
+    }
+};
+
 class MetaObjects : public ::testing::Test
 {
 protected:
@@ -547,4 +617,61 @@ TEST_F(MetaObjects, StartUpRegistersTheSharedMetatypes)
     }
 }
 
+// After the start-up registration each shared type crosses threads in a
+// queued call made by signature, arriving on the receiver's thread intact.
+TEST_F(MetaObjects, EverySharedTypeCrossesThreadsQueued)
+{
+    QThread thread;
+    thread.start();
+    auto* taker = new Taker;
+    taker->moveToThread(&thread);
+    Carrier carrier;
+    const char* pairs[][2] = {
+        {SIGNAL(scene(OV2::SceneID)), SLOT(scene(OV2::SceneID))},
+        {SIGNAL(mapping(OV2::MappingID)), SLOT(mapping(OV2::MappingID))},
+        {SIGNAL(media(OV2::MediaID)), SLOT(media(OV2::MediaID))},
+        {SIGNAL(preset(OV2::PresetID)), SLOT(preset(OV2::PresetID))},
+        {SIGNAL(projection(OV2::ProjectionID)), SLOT(projection(OV2::ProjectionID))},
+        {SIGNAL(shaderEffect(OV2::GLShaderEffectId)), SLOT(shaderEffect(OV2::GLShaderEffectId))},
+        {SIGNAL(renderGroup(OV2::RenderGroupID)), SLOT(renderGroup(OV2::RenderGroupID))},
+        {SIGNAL(grid(OV2::SequencesGridID)), SLOT(grid(OV2::SequencesGridID))},
+        {SIGNAL(cue(OV2::TimelineCueID)), SLOT(cue(OV2::TimelineCueID))},
+        {SIGNAL(actionType(OV2::TimelineCue::ActionType)), SLOT(actionType(OV2::TimelineCue::ActionType))},
+        {SIGNAL(triggerType(OV2::TimelineCue::TriggerType)), SLOT(triggerType(OV2::TimelineCue::TriggerType))},
+        {SIGNAL(tangentMode(OV2::MappingPointQmlBackend::TangentMode)),
+         SLOT(tangentMode(OV2::MappingPointQmlBackend::TangentMode))},
+        {SIGNAL(shape(OV2::MappingGeoObjectQMLBackend*)), SLOT(shape(OV2::MappingGeoObjectQMLBackend*))},
+        {SIGNAL(cuePointer(OV2::TimelineCue*)), SLOT(cuePointer(OV2::TimelineCue*))},
+        {SIGNAL(socketError(QAbstractSocket::SocketError)), SLOT(socketError(QAbstractSocket::SocketError))},
+        {SIGNAL(socketState(QAbstractSocket::SocketState)), SLOT(socketState(QAbstractSocket::SocketState))},
+    };
+    for (const auto& pair : pairs)
+        ASSERT_TRUE(QObject::connect(&carrier, pair[0], taker, pair[1], Qt::QueuedConnection)) << pair[0];
+    emit carrier.scene(OV2::SceneID(1u));
+    emit carrier.mapping(OV2::MappingID(2u));
+    emit carrier.media(OV2::MediaID(3u));
+    emit carrier.preset(OV2::PresetID(4u));
+    emit carrier.projection(OV2::ProjectionID(5u));
+    emit carrier.shaderEffect(OV2::GLShaderEffectId(6u));
+    emit carrier.renderGroup(OV2::RenderGroupID(7u));
+    emit carrier.grid(OV2::SequencesGridID(8u));
+    emit carrier.cue(OV2::TimelineCueID(9u));
+    emit carrier.actionType(OV2::TimelineCue::JumpToCue);
+    emit carrier.triggerType(OV2::TimelineCue::Manual);
+    emit carrier.tangentMode(OV2::MappingPointQmlBackend::TangentMode(2));
+    emit carrier.shape(nullptr);
+    emit carrier.cuePointer(nullptr);
+    emit carrier.socketError(QAbstractSocket::HostNotFoundError);
+    emit carrier.socketState(QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return taker->taken.load() == 16; }));
+    // 1+...+9, 3, 1, 2, two null pointers, HostNotFoundError 2, ConnectedState 3.
+    EXPECT_EQ(taker->sum.load(), 45u + 3u + 1u + 2u + 2u + 2u + 3u);
+    EXPECT_TRUE(taker->offThread.load());
+    QMetaObject::invokeMethod(taker, [taker] { delete taker; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
 } // namespace
+
+#include "test_metaobjects.moc"
