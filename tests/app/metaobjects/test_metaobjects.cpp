@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -462,22 +463,26 @@ private:
 // Whether the source tree declares a class of that name (its last part).
 bool declaredInSources(const QString& name)
 {
+    static const QStringList headers = [] {
+        QStringList texts;
+        for (const char* top : {"app", "src", "netsync"}) {
+            QDirIterator it(QStringLiteral(ORVANE_SOURCE_DIR "/") + QLatin1String(top), {QStringLiteral("*.h")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                if (file.open(QIODevice::ReadOnly))
+                    texts << QString::fromUtf8(file.readAll());
+            }
+        }
+        return texts;
+    }();
     const QString shortName = name.section(QStringLiteral("::"), -1).section(QLatin1Char('<'), 0, 0);
     const QRegularExpression declaration(QStringLiteral("^\\s*class\\s+(\\w+_EXPORT\\s+)?%1\\b(?!\\s*;)")
                                              .arg(QRegularExpression::escape(shortName)),
                                          QRegularExpression::MultilineOption);
-    for (const char* top : {"app", "src", "netsync"}) {
-        QDirIterator it(QStringLiteral(ORVANE_SOURCE_DIR "/") + QLatin1String(top), {QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && declaration.match(QString::fromUtf8(file.readAll())).hasMatch())
-                return true;
-        }
-    }
-    return false;
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const QString& text) { return declaration.match(text).hasMatch(); });
 }
-
 
 // One signal per shared metatype, each connected by signature to a receiver
 // on another thread: the queued call finds the type by the name the
@@ -578,6 +583,9 @@ TEST_F(MetaObjects, EveryClassMatchesItsContractOrIsListed)
             EXPECT_FALSE(toBuild.at(name).isEmpty()) << name.toStdString() << ": a class still to build needs its reason";
             EXPECT_FALSE(problems.isEmpty()) << name.toStdString()
                                              << " matches its contract: take it off tobuild.txt";
+            if (problems == QStringList{QStringLiteral("not built")})
+                EXPECT_FALSE(declaredInSources(name))
+                    << name.toStdString() << " is declared in the tree: audit it in auditedclasses.h";
             if (!problems.isEmpty())
                 std::cout << "still to build: " << name.toStdString() << ": "
                           << problems.join(QStringLiteral("\n    ")).toStdString() << "\n";
