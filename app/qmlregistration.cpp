@@ -25,19 +25,26 @@
 #include "app/layers/sliceselector.h"
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioanalysisband.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesettings.h"
+#include "app/sequences/sequencerids.h"
 #include "app/sequences/timelinebackend.h"
+#include "app/sequences/timelinecue.h"
 #include "app/sequences/timelinecuemodel.h"
 #include "app/sequences/timelineeditor.h"
 #include "app/sequences/timelineshadereffect.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/core/glshadereffectid.h"
+#include "src/interface/projectionid.h"
 #include "src/ressource/animableparameterbackend.h"
 
+#include <QAbstractSocket>
 #include <QDebug>
 #include <QQmlEngine>
 
@@ -91,10 +98,10 @@ template<class T>
 }
 
 template<class T>
-[[maybe_unused]] void registerUncreatable(const char* qmlName)
+[[maybe_unused]] void registerUncreatable(const char* qmlName, const QString& reason = QString())
 {
     qmlRegisterUncreatableType<T>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, qmlName,
-                                  qmlUncreatableReason(QString::fromLatin1(qmlName)));
+                                  reason.isEmpty() ? qmlUncreatableReason(QString::fromLatin1(qmlName)) : reason);
 }
 
 } // namespace
@@ -111,6 +118,20 @@ void registerMetaTypes()
     registerEffectMetaTypes();
 
     qRegisterMetaType<Coordinates>("OV2::Coordinates");
+    // Every custom type that crosses threads in a signal, under the name the
+    // declarations spell, before any queued connection carries it.
+    qRegisterMetaType<MediaID>("OV2::MediaID");
+    qRegisterMetaType<RenderGroupID>("OV2::RenderGroupID");
+    qRegisterMetaType<GLShaderEffectId>("OV2::GLShaderEffectId");
+    qRegisterMetaType<ProjectionID>("OV2::ProjectionID");
+    qRegisterMetaType<TimelineCueID>("OV2::TimelineCueID");
+    qRegisterMetaType<TimelineCue::ActionType>();
+    qRegisterMetaType<TimelineCue::TriggerType>();
+    qRegisterMetaType<MappingPointQmlBackend::TangentMode>();
+    qRegisterMetaType<MappingGeoObjectQMLBackend*>("OV2::MappingGeoObjectQMLBackend*");
+    qRegisterMetaType<TimelineCue*>("OV2::TimelineCue*");
+    qRegisterMetaType<QAbstractSocket::SocketError>();
+    qRegisterMetaType<QAbstractSocket::SocketState>();
     registerPresetMetaTypes();
     qRegisterMetaType<MappingID>("OV2::MappingID");
     qRegisterMetaType<RessourceID>("OV2::RessourceID");
@@ -135,7 +156,8 @@ void registerQmlTypes()
                                                 "BindingController", [](QQmlEngine*, QJSEngine*) -> QObject* {
                                                     return &BindingController::instance();
                                                 });
-    registerUncreatable<AssignableInterfaceBase>("AssignableInterfaceBase");
+    registerUncreatable<AssignableInterfaceBase>("AssignableInterfaceBase",
+                                                 QStringLiteral("AssignableInterfaceBase cannot be created in QML"));
     registerControllerSingleton<SharedConstants>("SharedConstants");
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
     registerControllerSingleton<MappingManager>("MappingManager");
@@ -179,6 +201,9 @@ void registerQmlTypes()
     registerUncreatable<SequenceSettings>("SequenceSettings");
     registerUncreatable<SequencesGrid>("SequencesGrid");
     registerPanelControllerSingleton<SequenceDisplayer>("SequenceDisplayer");
+    // The audio analysis and its three bands, for the audio settings views.
+    registerPanelControllerSingleton<AudioAnalysis>("AudioAnalysis");
+    registerUncreatable<AudioAnalysisBand>("AudioAnalysisBand");
     registerUncreatable<AutoPilotBackend>("AutoPilotBackend");
     // The timeline: its cues, the panel's editor over them and the waveform
     // strip.

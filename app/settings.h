@@ -149,12 +149,12 @@ public:
     static QByteArray autostartEntryContents(const QString& executablePath);
 
 private slots:
-    void setAutoReloadEnabled(bool on);
-    void setAutoReloadUnit(int unit);
-    void setAutoReloadPeriod(int period);
-    void setAutoReloadDays(const QVariantList& days);
-    void setAutoReloadTime(const QTime& time);
-    void setAutoReloadDate(const QDate& date);
+    void setAutoReloadEnabled(bool value);
+    void setAutoReloadUnit(int value);
+    void setAutoReloadPeriod(int value);
+    void setAutoReloadDays(const QVariantList& value);
+    void setAutoReloadTime(const QTime& value);
+    void setAutoReloadDate(const QDate& value);
 
 private:
     void connectAutoReloader();

@@ -168,7 +168,7 @@ public:
     OV_Widget_Phase* snakeSpeed = nullptr;
 
 signals:
-    void snakeModeOn(bool on);
+    void snakeModeOn(bool);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -233,7 +233,7 @@ private slots:
     void onGradientColorMotionModeChanged(OV2::MotionMode mode);
     void onGradientColorRotateOrientationChanged(OV2::Direction direction);
     void onGradientColorColorsProportionChanged(int colorsProportion);
-    void onGradientBlendModeRequested(OV2::GradientBlendMode mode);
+    void onGradientBlendModeRequested(OV2::GradientBlendMode);
     void onRandomColorAdd(glm::fvec4 color);
     void onRandomColorRemove(size_t index);
     void onRandomColorChanged(size_t index, glm::fvec4 color);

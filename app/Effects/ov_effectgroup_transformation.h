@@ -165,37 +165,61 @@ private slots:
     void onRotationPhaseOffsetChanged();
     void onStructureRadialGlowColorValueChanged() { colourChanged(0); }
     void onStructureRadialGlowColorAnimationModeChanged(int mode) { colourAnimationModeChanged(0, mode); }
-    void onStructureRadialGlowColorTempoChanged(float) { colourTimingChanged(0); }
+    void onStructureRadialGlowColorTempoChanged(float frequency)
+    {
+        Q_UNUSED(frequency);
+        colourTimingChanged(0);
+    }
     void onStructureRadialGlowInstancesValueChanged() { instancesChanged(0); }
     void onStructureRadialGlowInnerPhaseValueChanged() { innerPhaseChanged(0); }
     void onStructureRadialGlowCustomCenterValueChanged() { customCenterChanged(0); }
     void onStructureWireFrameColorValueChanged() { colourChanged(1); }
     void onStructureWireFrameColorAnimationModeChanged(int mode) { colourAnimationModeChanged(1, mode); }
-    void onStructureWireFrameColorTempoChanged(float) { colourTimingChanged(1); }
+    void onStructureWireFrameColorTempoChanged(float tempo)
+    {
+        Q_UNUSED(tempo);
+        colourTimingChanged(1);
+    }
     void onStructureWireFrameInstancesValueChanged() { instancesChanged(1); }
     void onStructureWireFrameInnerPhaseValueChanged() { innerPhaseChanged(1); }
     void onStructureWireFrameDirectionValueChanged() { directionChanged(1); }
     void onStructureRoundTripColorValueChanged() { colourChanged(2); }
     void onStructureRoundTripColorAnimationModeChanged(int mode) { colourAnimationModeChanged(2, mode); }
-    void onStructureRoundTripColorTempoChanged(float) { colourTimingChanged(2); }
+    void onStructureRoundTripColorTempoChanged(float tempo)
+    {
+        Q_UNUSED(tempo);
+        colourTimingChanged(2);
+    }
     void onStructureRoundTripInstancesValueChanged() { instancesChanged(2); }
     void onStructureRoundTripInnerPhaseValueChanged() { innerPhaseChanged(2); }
     void onStructureRoundTripDirectionValueChanged() { directionChanged(2); }
     void onStructureRoundTripCustomCenterValueChanged() { customCenterChanged(2); }
     void onStructureStrokesColorValueChanged() { colourChanged(3); }
     void onStructureStrokesColorAnimationModeChanged(int mode) { colourAnimationModeChanged(3, mode); }
-    void onStructureStrokesColorTempoChanged(float) { colourTimingChanged(3); }
+    void onStructureStrokesColorTempoChanged(float tempo)
+    {
+        Q_UNUSED(tempo);
+        colourTimingChanged(3);
+    }
     void onStructureStrokesInstancesValueChanged() { instancesChanged(3); }
     void onStructureStrokesInnerPhaseValueChanged() { innerPhaseChanged(3); }
     void onStructureStrokesDirectionValueChanged() { directionChanged(3); }
     void onStructureOrigamiColorValueChanged() { colourChanged(4); }
     void onStructureOrigamiColorAnimationModeChanged(int mode) { colourAnimationModeChanged(4, mode); }
-    void onStructureOrigamiColorTempoChanged(float) { colourTimingChanged(4); }
+    void onStructureOrigamiColorTempoChanged(float tempo)
+    {
+        Q_UNUSED(tempo);
+        colourTimingChanged(4);
+    }
     void onStructureOrigamiInstancesValueChanged() { instancesChanged(4); }
     void onStructureOrigamiInnerPhaseValueChanged() { innerPhaseChanged(4); }
     void onStructureElasticColorValueChanged() { colourChanged(5); }
     void onStructureElasticColorAnimationModeChanged(int mode) { colourAnimationModeChanged(5, mode); }
-    void onStructureElasticColorTempoChanged(float) { colourTimingChanged(5); }
+    void onStructureElasticColorTempoChanged(float tempo)
+    {
+        Q_UNUSED(tempo);
+        colourTimingChanged(5);
+    }
     void onStructureElasticInstancesValueChanged() { instancesChanged(5); }
     void onStructureElasticInnerPhaseValueChanged() { innerPhaseChanged(5); }
     void onStructureElasticDirectionValueChanged();

@@ -75,14 +75,14 @@ protected:
     bool event(QEvent* event) override;
 
 private slots:
-    void showWarning(const QString& title, const QString& message);
-
-private:
     // Runs and frees a function queued for the GUI thread. Static: a call
     // still queued when the main window's teardown runs the event loop
     // inside the application object's destructor is delivered after this
     // object's own destructor has run.
     static void doFunction(std::function<void()>* fun);
+    void showWarning(const QString& title, const QString& message);
+
+private:
     void openPendingFile();
 
     QString m_pendingOpenFile;

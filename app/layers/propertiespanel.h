@@ -50,7 +50,6 @@ public:
     PlayerBackend* viewedPlayer() const;
     MappingPointQmlBackend* viewedPoint() const;
 
-public slots:
     // Decides the sections again from the edited map's selection.
     void updateViewedObjects();
 

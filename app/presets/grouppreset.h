@@ -25,8 +25,6 @@ struct GroupPresetBlueprint
 // elements among the root's own children.
 class GroupPreset : public Preset
 {
-    Q_OBJECT
-
 public:
     explicit GroupPreset(std::shared_ptr<GroupPresetBlueprint> blueprint = {});
 
@@ -47,8 +45,6 @@ private:
 // Body: the property elements directly under the root.
 class GroupPropertiesPreset : public Preset
 {
-    Q_OBJECT
-
 public:
     explicit GroupPropertiesPreset(std::shared_ptr<GroupPropertiesBlueprint> blueprint = {});
 

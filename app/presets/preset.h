@@ -146,8 +146,6 @@ private:
 // A preset of one of the effect kinds (0 to 7).
 class EffectPreset : public Preset
 {
-    Q_OBJECT
-
 public:
     explicit EffectPreset(PresetType type, std::shared_ptr<GroupEffectsBlueprint> blueprint = {});
 

@@ -24,8 +24,6 @@ QString shaderNameOfPath(const QString& path);
 
 class ShaderPreset : public Preset
 {
-    Q_OBJECT
-
 public:
     explicit ShaderPreset(std::shared_ptr<ShaderBlueprint> blueprint = {});
 

@@ -175,7 +175,7 @@ public:
 public slots:
     void setGlobalGain(float gain);
     void setActivated(bool activated);
-    void setCurrentInputDevice(const QVariant& device);
+    void setCurrentInputDevice(const QVariant&);
     float getSpectrumPowerForBin(uint index) const;
     void updateAvailableInputDevicesList();
     void openAudioAnalysisSettingsDialog(QPoint globalPos);

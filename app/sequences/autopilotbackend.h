@@ -139,7 +139,7 @@ public:
 public slots:
     void seekNext() { seek(true); }
     void seekPrevious() { seek(false); }
-    void toggleIsActive(bool on);
+    void toggleIsActive(bool);
     void setTriggerNextMode(OV2::AutoPilotBackend::TriggerNextMode mode);
     void setPlaybackDirectionMode(OV2::AutoPilotBackend::PlaybackDirectionMode mode);
     void setTimeDuration(int msec);

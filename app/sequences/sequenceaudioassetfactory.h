@@ -17,7 +17,6 @@ class SequenceSettings;
 
 class SequenceAudioAssetFactory : public AssetFactory
 {
-    Q_OBJECT
 public:
     static constexpr int AudioKind = 4;
 

@@ -12,8 +12,6 @@ namespace OV2 {
 
 class BlankAppearance : public GLAppearance
 {
-    Q_OBJECT
-
 public:
     BlankAppearance();
 

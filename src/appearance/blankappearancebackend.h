@@ -10,8 +10,6 @@ namespace OV2 {
 
 class BlankAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     using GLAppearanceBackend::GLAppearanceBackend;
 

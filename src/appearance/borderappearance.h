@@ -14,8 +14,6 @@ namespace OV2 {
 
 class BorderAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     explicit BorderAppearanceBackend(GeoObject* geometry) : GLAppearanceBackend(geometry, Border) {}
 
@@ -43,8 +41,6 @@ private:
 
 class BorderAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     BorderAppearance();
 

@@ -14,8 +14,6 @@ namespace OV2 {
 
 class CornersAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     static constexpr std::uint64_t kStride = 80;
 
@@ -43,8 +41,6 @@ private:
 
 class CornersAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     CornersAppearance();
 

@@ -56,8 +56,6 @@ private:
 
 class ElasticAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     ElasticAppearance();
 

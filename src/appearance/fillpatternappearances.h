@@ -56,8 +56,6 @@ protected:
 // so a "phaseOffset" set from outside replaces it.
 class StripesAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     StripesAppearance();
 
@@ -79,8 +77,6 @@ private:
 // shader to the user's "phaseOffset".
 class DoubleStripesAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     DoubleStripesAppearance();
 

@@ -76,8 +76,6 @@ protected:
 
 class InsideAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     InsideAppearance();
 
@@ -88,8 +86,6 @@ protected:
 
 class OutsideAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     OutsideAppearance();
 

@@ -60,8 +60,6 @@ private:
 
 class LinesAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     LinesAppearance();
 

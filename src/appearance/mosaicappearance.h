@@ -12,8 +12,6 @@ namespace OV2 {
 
 class MosaicAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     explicit MosaicAppearanceBackend(GeoObject* geometry) : GLAppearanceBackend(geometry, Mosaic) {}
 
@@ -38,8 +36,6 @@ private:
 
 class MosaicAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     MosaicAppearance();
 

@@ -14,8 +14,6 @@ namespace OV2 {
 
 class NamedLook : public GLAppearance
 {
-    Q_OBJECT
-
 public:
     NamedLook(const char* name, int typeId);
 

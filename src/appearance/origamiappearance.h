@@ -15,8 +15,6 @@ namespace OV2 {
 
 class OrigamiAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     static constexpr std::uint64_t kStride = 40;
 
@@ -51,8 +49,6 @@ struct SegmentCrease
 
 class OrigamiAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     OrigamiAppearance();
 

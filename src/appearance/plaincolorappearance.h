@@ -10,8 +10,6 @@ namespace OV2 {
 
 class PlainColorAppearance : public GLAppearance
 {
-    Q_OBJECT
-
 public:
     PlainColorAppearance();
 

@@ -9,8 +9,6 @@ namespace OV2 {
 
 class PlainColorAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     explicit PlainColorAppearanceBackend(GeoObject* geometry) : GLAppearanceBackend(geometry, PlainColor) {}
 

@@ -30,8 +30,6 @@ protected:
 // Vertex: position, band number (87 for the centre).
 class HypnoAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     static constexpr int kBands = 87;
     static constexpr std::uint64_t kStride = 12;
@@ -56,8 +54,6 @@ private:
 
 class HypnoAppearance : public NamedLook
 {
-    Q_OBJECT
-
 public:
     HypnoAppearance();
 

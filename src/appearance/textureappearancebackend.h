@@ -11,8 +11,6 @@ namespace OV2 {
 
 class TextureAppearanceBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     explicit TextureAppearanceBackend(GeoObject* geometry) : GLAppearanceBackend(geometry, Texture) {}
 

@@ -121,7 +121,7 @@ public:
     void setIndex(SceneIndex* index) { m_index = index; }
 
 signals:
-    void transitionEnded(OV2::SceneID id);
+    void transitionEnded(OV2::SceneID);
     void shaderEffectsListChanged();
 
 private:

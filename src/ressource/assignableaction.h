@@ -109,7 +109,7 @@ public:
     void trigger(float value = 1.0f);
 
 signals:
-    void nameChanged(QString name);
+    void nameChanged(QString);
 
 protected:
     // Subclasses that set their own handler and range.
@@ -214,7 +214,7 @@ signals:
 public slots:
     void focusLearning(int localId);
     QString bindingText(int localId);
-    bool isActiveActionId(int localId);
+    bool isActiveActionId(int actionId);
     void feedback(int localId, QVariant value);
 
 private:

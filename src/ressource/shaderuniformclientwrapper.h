@@ -36,8 +36,6 @@ using SharedShaderUniformBlueprint = std::shared_ptr<ShaderUniformBlueprint>;
 
 class ShaderUniformClientWrapper : public AnimableParameterBase
 {
-    Q_OBJECT
-
 public:
     using SetValue = std::function<void(GLManager*, const std::string& name, const AnyValue&)>;
     using BindToRessource = std::function<void(GLManager*, RessourceID, const std::string& name)>;

@@ -231,6 +231,26 @@ TEST(StartupEndToEnd, FirstStartThenCleanQuitAndRestart)
     EXPECT_TRUE(json.value("post_records_results").isObject());
 }
 
+// A start builds every window, form and QML view: a connection by name or by
+// signature that finds no slot or signal, or a QML view that warns, shows
+// in the log of that start.
+TEST(StartupEndToEnd, AStartLogsNoBrokenConnectionAndNoQmlWarning)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    ProgramRun run(home);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitUntilReady()) << home.log().toStdString();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit());
+
+    const QString log = run.session();
+    ASSERT_TRUE(log.contains("Start-up finished"));
+    for (const char* broken : {"No such slot", "No such signal", "signal not found", "QObject::connect",
+                               "QMetaObject::connectSlotsByName", "qrc:/", ".qml:"})
+        EXPECT_FALSE(log.contains(QLatin1String(broken))) << broken << " in:\n" << log.toStdString();
+}
+
 TEST(StartupEndToEnd, KilledAndCrashedRunsAreReportedByTheNextStart)
 {
     UserHome home;

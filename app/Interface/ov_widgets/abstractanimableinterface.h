@@ -2,8 +2,10 @@
 
 // A value that can be animated: its range plus the animation settings. The
 // mode is the index of the editor's mode list (0 fixed value, 1 to 7 LFO
-// shapes, 8 to 10 audio bands). The four signals are the implementing
-// widget's own Qt signals of the same names.
+// shapes, 8 to 10 audio bands). The four notify functions emit the
+// implementing widget's Qt signals of the same names without "notify": a
+// caller holding only the interface announces a change through them, and
+// the signals themselves stay plain (non-virtual) signal functions.
 
 #include "app/Interface/ov_widgets/abstractleftrightvaluedinterface.h"
 
@@ -26,8 +28,8 @@ public:
     virtual float phase() const = 0;
     virtual void setPhase(float phase) = 0;
 
-    virtual void parameterAnimationModeChanged(int mode) = 0;
-    virtual void frequencyChanged(float value) = 0;
-    virtual void phaseChanged(float phase) = 0;
-    virtual void speedOrTempoModeChanged(bool speedOrTempo) = 0;
+    virtual void notifyParameterAnimationModeChanged(int mode) = 0;
+    virtual void notifyFrequencyChanged(float value) = 0;
+    virtual void notifyPhaseChanged(float phase) = 0;
+    virtual void notifySpeedOrTempoModeChanged(bool speedOrTempo) = 0;
 };

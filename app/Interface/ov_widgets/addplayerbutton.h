@@ -26,7 +26,7 @@ public:
 private slots:
     void onBasePressed();
     void onBaseHoveredChanged(bool hovered);
-    void onBaseActivated(int index);
+    void onBaseActivated(int);
 
 private:
     OV_CanvasDrawWidget* canvas() const;

@@ -13,7 +13,6 @@ namespace OV2 {
 
 class LearnableDoubleSpinBox : public OV_CustomSpinBox, public LearnableControl
 {
-    Q_OBJECT
 public:
     explicit LearnableDoubleSpinBox(QWidget* parent = nullptr);
     // The box's minimum to maximum with its decimals.

@@ -12,7 +12,6 @@ namespace OV2 {
 
 class LearnableSpinBox : public OV_CustomSpinBox, public LearnableControl
 {
-    Q_OBJECT
 public:
     explicit LearnableSpinBox(QWidget* parent = nullptr);
     // The box's minimum to maximum, without decimals.

@@ -15,7 +15,7 @@ public:
     int clicReceivers() const { return receivers(SIGNAL(clic())); }
 
 signals:
-    void toggled(bool checked);
+    void toggled(bool);
     void clic();
 
 public slots:

@@ -51,7 +51,7 @@ public slots:
     void onPbRandomClicked(bool checked);
 
 private slots:
-    void on_add_shader_currentIndexChanged(const QString& text);
+    void on_add_shader_currentIndexChanged(const QString& arg1);
 
 private:
     struct Ui;

@@ -110,20 +110,15 @@ OV_Widget_Center::OV_Widget_Center(QWidget* parent) : OV_EffectSubGroupPropertie
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(m_default);
     row->addWidget(m_center);
-    connect(m_info, &QPushButton::clicked, this, &OV_Widget_Center::showInfo);
+    QMetaObject::connectSlotsByName(this);
     connectControls();
     m_editorName = QStringLiteral("center");
 }
 
 void OV_Widget_Center::connectControls()
 {
-    for (OV2::LearnablePushButton* button : {m_default, m_center}) {
-        // One change per switch: the button that becomes checked reports it.
-        connect(button, &QPushButton::toggled, this, [this](bool checked) {
-            if (checked)
-                parameterChanged();
-        });
-    }
+    for (OV2::LearnablePushButton* button : {m_default, m_center})
+        connect(button, &QPushButton::toggled, this, &OV_Widget_Center::onButtonClicked);
     OV2::watchChoiceEdits<bool>(
         this, {m_default, m_center}, [this] { return isCustomCenter(); },
         [this](bool old, bool now) { emit valueEdited(old, now); });
@@ -152,7 +147,13 @@ std::list<int> OV_Widget_Center::values()
     return {m_default->isChecked() ? 0 : 1};
 }
 
-void OV_Widget_Center::showInfo()
+void OV_Widget_Center::onButtonClicked(bool checked)
+{
+    if (checked)
+        parameterChanged();
+}
+
+void OV_Widget_Center::on_pb_info_clicked()
 {
     const QPoint centre = m_info->mapToGlobal(QPoint(0, 0)) + QPoint(m_info->width() / 2, m_info->height() / 2);
     QToolTip::showText(centre, m_info->toolTip(), m_info);

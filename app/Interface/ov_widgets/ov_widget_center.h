@@ -35,8 +35,13 @@ public:
 signals:
     void valueEdited(bool oldCenterMode, bool newCenterMode);
 
+private slots:
+    // Shows the explanation of the centre point beside the "i" button.
+    void on_pb_info_clicked();
+    // The button that becomes checked reports the one change of a switch.
+    void onButtonClicked(bool checked);
+
 private:
-    void showInfo();
 
     QPushButton* m_info = nullptr;
     OV2::LearnablePushButton* m_default = nullptr;

@@ -57,6 +57,10 @@ public:
     void setFrequency(float frequency) override;
     float phase() const override;
     void setPhase(float phase) override;
+    void notifyParameterAnimationModeChanged(int mode) override { emit parameterAnimationModeChanged(mode); }
+    void notifyFrequencyChanged(float value) override { emit frequencyChanged(value); }
+    void notifyPhaseChanged(float phase) override { emit phaseChanged(phase); }
+    void notifySpeedOrTempoModeChanged(bool speedOrTempo) override { emit speedOrTempoModeChanged(speedOrTempo); }
 
     // Mode, then the fixed colour's channels (0..255), or the left and the
     // right colour's in the animated modes.
@@ -92,11 +96,11 @@ public slots:
 
 signals:
     void toggled(bool state);
-    void parameterAnimationModeChanged(int mode) override;
+    void parameterAnimationModeChanged(int mode);
     void tempoMultiplierChanged(float tempoMultiplier);
-    void frequencyChanged(float value) override;
-    void phaseChanged(float phase) override;
-    void speedOrTempoModeChanged(bool speedOrTempo) override;
+    void frequencyChanged(float value);
+    void phaseChanged(float phase);
+    void speedOrTempoModeChanged(bool speedOrTempo);
     void colorEdited(glm::vec4 oldC, glm::vec4 newC);
     void leftColorEdited(glm::vec4 oldC, glm::vec4 newC);
     void rightColorEdited(glm::vec4 oldC, glm::vec4 newC);

@@ -97,12 +97,17 @@ OV_Widget_Number::~OV_Widget_Number() = default;
 
 void OV_Widget_Number::connectControls()
 {
-    connect(m_number, &OV2::OV_CustomSpinBox::valueChanged_int, this, &OV_EffectSubGroupProperties::valueChanged);
+    connect(m_number, &OV2::OV_CustomSpinBox::valueChanged_int, this, &OV_Widget_Number::onValueChanged);
     connect(m_number, &OV2::OV_CustomSpinBox::valueEdited, this,
             [this](float oldValue, float newValue) { emit valueEdited(int(oldValue), int(newValue)); });
-    connect(m_multiplier, &OV2::OV_CustomSpinBox::valueChanged_int, this, &OV_EffectSubGroupProperties::valueChanged);
+    connect(m_multiplier, &OV2::OV_CustomSpinBox::valueChanged_int, this, &OV_Widget_Number::onValueChanged);
     connect(m_multiplier, &OV2::OV_CustomSpinBox::valueEdited, this,
             [this](float oldValue, float newValue) { emit multiplierEdited(int(oldValue), int(newValue)); });
+}
+
+void OV_Widget_Number::onValueChanged(int)
+{
+    emit valueChanged();
 }
 
 int OV_Widget_Number::value() const

@@ -51,6 +51,11 @@ signals:
     void valueEdited(int oldValue, int newValue);
     void multiplierEdited(int oldMultiplier, int newMultiplier);
 
+private slots:
+    // A box's new number is a change of the editor; the value is read back
+    // through value() and multiplier().
+    void onValueChanged(int);
+
 private:
     QLabel* m_label = nullptr;
     OV2::LearnableSpinBox* m_number = nullptr;

@@ -85,35 +85,53 @@ void OV_Widget_Phase::updateSpinBoxFromSlidersValue(int value)
         m_box->setValue(m_box->maximum() * float(value) / float(m_slider->maximum()));
 }
 
+void OV_Widget_Phase::updateSliderFromSpinBoxValue(double value)
+{
+    const QSignalBlocker blocker(m_slider);
+    m_slider->setValue(toSlider(float(value)));
+}
+
+void OV_Widget_Phase::onValueChange(int)
+{
+    emit valueChanged();
+}
+
+void OV_Widget_Phase::onSimpleSliderPressed()
+{
+    m_valueAtPress = float(sliderPositionFromSpinBox());
+}
+
+void OV_Widget_Phase::onSimpleSliderReleased()
+{
+    // The box follows the slider on the next pass of the event loop: bring
+    // it up to date before comparing.
+    updateSpinBoxFromSlidersValue(m_slider->value());
+    const float now = float(sliderPositionFromSpinBox());
+    if (now != m_valueAtPress)
+        emit valueEdited(m_valueAtPress, now);
+}
+
+void OV_Widget_Phase::onSliderValueChanged(int value)
+{
+    updateSpinBoxFromSlidersValue(value);
+    onValueChange(value);
+}
+
+void OV_Widget_Phase::onSpinBoxValueChanged(double value)
+{
+    updateSliderFromSpinBoxValue(value);
+    onValueChange(toSlider(float(value)));
+}
+
 void OV_Widget_Phase::connectControls()
 {
     priv::SliderConnector::connect(
-        m_slider, [this] { m_valueAtPress = float(sliderPositionFromSpinBox()); },
-        [this] {
-            // The box follows the slider on the next pass of the event loop:
-            // bring it up to date before comparing.
-            updateSpinBoxFromSlidersValue(m_slider->value());
-            const float now = float(sliderPositionFromSpinBox());
-            if (now != m_valueAtPress)
-                emit valueEdited(m_valueAtPress, now);
-        });
-    connect(
-        m_slider, &QSlider::valueChanged, this,
-        [this](int value) {
-            updateSpinBoxFromSlidersValue(value);
-            emit valueChanged();
-        },
-        Qt::QueuedConnection);
+        m_slider, [this] { onSimpleSliderPressed(); }, [this] { onSimpleSliderReleased(); });
+    connect(m_slider, &QSlider::valueChanged, this, &OV_Widget_Phase::onSliderValueChanged, Qt::QueuedConnection);
     connect(m_box, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {
         emit valueEdited(float(toSlider(oldValue)), float(toSlider(newValue)));
     });
-    connect(m_box, &OV2::OV_CustomSpinBox::valueChanged, this, [this](float v) {
-        {
-            const QSignalBlocker blocker(m_slider);
-            m_slider->setValue(toSlider(v));
-        }
-        emit valueChanged();
-    });
+    connect(m_box, &OV2::OV_CustomSpinBox::valueChanged, this, &OV_Widget_Phase::onSpinBoxValueChanged);
 }
 
 void OV_Widget_Phase::setValue(int v)

@@ -46,9 +46,21 @@ public:
 signals:
     void valueEdited(float oldValue, float newValue);
 
+private slots:
+    // Any new position of the slider or the box is a change of the editor.
+    void onValueChange(int value);
+    // A slider gesture is one edit, from the value at the press to the one
+    // at the release.
+    void onSimpleSliderPressed();
+    void onSimpleSliderReleased();
+    // Slider and box show the same phase without echoing each other.
+    void updateSliderFromSpinBoxValue(double value);
+    void updateSpinBoxFromSlidersValue(int value);
+    void onSliderValueChanged(int value);
+    void onSpinBoxValueChanged(double value);
+
 private:
     int toSlider(float boxValue) const;
-    void updateSpinBoxFromSlidersValue(int value);
 
     QLabel* m_label = nullptr;
     QSlider* m_slider = nullptr;

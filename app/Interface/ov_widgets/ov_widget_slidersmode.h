@@ -79,6 +79,10 @@ public:
     void setFrequency(float frequency) override;
     float phase() const override;
     void setPhase(float phase) override;
+    void notifyParameterAnimationModeChanged(int mode) override { emit parameterAnimationModeChanged(mode); }
+    void notifyFrequencyChanged(float value) override { emit frequencyChanged(value); }
+    void notifyPhaseChanged(float phase) override { emit phaseChanged(phase); }
+    void notifySpeedOrTempoModeChanged(bool speedOrTempo) override { emit speedOrTempoModeChanged(speedOrTempo); }
 
     // Registers every control under "<prefix> / <word>" ("Value", "LFO Min",
     // "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed", "LFO Mode"); the bare
@@ -126,11 +130,11 @@ signals:
     void valuesChanged();
     void lfoMinChanged();
     void lfoMaxChanged();
-    void parameterAnimationModeChanged(int mode) override;
+    void parameterAnimationModeChanged(int mode);
     void tempoMultiplierChanged(float value);
-    void frequencyChanged(float value) override;
-    void phaseChanged(float phase) override;
-    void speedOrTempoModeChanged(bool speedOrTempo) override;
+    void frequencyChanged(float value);
+    void phaseChanged(float phase);
+    void speedOrTempoModeChanged(bool speedOrTempo);
     void invertAudioInterpolatorChanged();
     void valueEdited(float oldValue, float newValue);
     void lfoMinEdited(float oldLfoMin, float newLfoMin);

@@ -100,7 +100,7 @@ OV_Widget_SpeedMode::OV_Widget_SpeedMode(QWidget* parent) : OV_EffectSubGroupPro
     connect(m_titleBar, &OV_SettingsSectionTitleBar::TitleBarClicked, this, &OV_Widget_SpeedMode::hideOrShowSettings);
     m_titleBar->setIcon(QString());
     m_fold->setChecked(false);
-    connect(m_fold, &QPushButton::released, this, &OV_Widget_SpeedMode::foldOrUnfold);
+    QMetaObject::connectSlotsByName(this);
     connectControls();
     m_editorName = QStringLiteral("speedMode");
 }
@@ -110,13 +110,19 @@ void OV_Widget_SpeedMode::connectControls()
     for (QPushButton* button : {m_modeTempo, m_modeTime}) {
         connect(button, &QPushButton::pressed, this, [this] { m_tempoAtPress = isTempoMode(); });
         connect(button, &QPushButton::released, this, &OV_Widget_SpeedMode::modeChanged);
-        // The button already checked stays so: no change, no edit (an undo
-        // step would set the other mode).
-        connect(button, &QPushButton::clicked, this, [this] {
-            if (isTempoMode() != m_tempoAtPress)
-                emit valueEdited(m_tempoAtPress, isTempoMode());
-        });
+        connect(button, &QPushButton::clicked, this, &OV_Widget_SpeedMode::onButtonClicked);
     }
+}
+
+void OV_Widget_SpeedMode::on_pb_foldIcon_released()
+{
+    emit foldOrUnfold();
+}
+
+void OV_Widget_SpeedMode::onButtonClicked(bool)
+{
+    if (isTempoMode() != m_tempoAtPress)
+        emit valueEdited(m_tempoAtPress, isTempoMode());
 }
 
 void OV_Widget_SpeedMode::setSpeedMode(bool speed)

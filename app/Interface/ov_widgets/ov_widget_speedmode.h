@@ -34,9 +34,17 @@ public slots:
 
 signals:
     void foldOrUnfold();
-    void tempoMode(bool tempo);
+    void tempoMode(bool);
     // Whether the editor is in tempo mode, before and after the click.
     void valueEdited(bool oldValue, bool newValue);
+
+private slots:
+    // The fold button's release asks the holder to fold or unfold.
+    void on_pb_foldIcon_released();
+    // A click that switched the mode is an edit; the button already
+    // checked stays so: no change, no edit (an undo step would set the
+    // other mode).
+    void onButtonClicked(bool checked);
 
 private:
     QPushButton* m_fold = nullptr;

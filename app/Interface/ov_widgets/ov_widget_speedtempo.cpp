@@ -64,18 +64,18 @@ OV_widget_speedtempo::OV_widget_speedtempo(QWidget* parent) : OV_EffectSubGroupP
 
 void OV_widget_speedtempo::connectControls()
 {
-    connect(m_slider, &QSlider::valueChanged, this, &OV_widget_speedtempo::onSliderValueChanged);
+    connect(m_slider, &QSlider::valueChanged, this, &OV_widget_speedtempo::on_horizontalSlider_valueChanged);
     priv::SliderConnector::connect(
         m_slider, [this] { onSliderPressed(); }, [this] { onSliderReleased(); });
 }
 
-float OV_widget_speedtempo::valueToTempoMultiplier(int position)
+float OV_widget_speedtempo::valueToTempoMultiplier(int value)
 {
-    if (position < 0 || position >= int(std::size(kMultipliers))) {
-        qDebug() << "wrong slider position" << position;
+    if (value < 0 || value >= int(std::size(kMultipliers))) {
+        qDebug() << "wrong slider position" << value;
         return 1.0f;
     }
-    return kMultipliers[position];
+    return kMultipliers[value];
 }
 
 QString OV_widget_speedtempo::readOut(int position)
@@ -85,10 +85,10 @@ QString OV_widget_speedtempo::readOut(int position)
                      : QStringLiteral(" / ") + QString::number(int(std::lround(1.0f / m)));
 }
 
-void OV_widget_speedtempo::onSliderValueChanged(int position)
+void OV_widget_speedtempo::on_horizontalSlider_valueChanged(int value)
 {
-    m_currentMultiplier = valueToTempoMultiplier(position);
-    m_valuePrint->setText(readOut(position));
+    m_currentMultiplier = valueToTempoMultiplier(value);
+    m_valuePrint->setText(readOut(value));
     emit valueChanged();
 }
 

@@ -25,8 +25,6 @@ public:
     std::list<int> values() override;
     void connectControls() override;
 
-    // The multiplier of a slider position; 1 for a position of no step.
-    static float valueToTempoMultiplier(int position);
     // " x 2", " x 1", " / 2"...
     static QString readOut(int position);
 
@@ -36,10 +34,16 @@ public:
 signals:
     void valueEdited(float oldValue, float newValue);
 
-private:
-    void onSliderValueChanged(int position);
+private slots:
+    // Shows the position's multiplier and reports the change.
+    void on_horizontalSlider_valueChanged(int value);
+    // A slider gesture is one edit, from the press to the release.
     void onSliderPressed();
     void onSliderReleased();
+    // The multiplier of a slider position; 1 for a position of no step.
+    static float valueToTempoMultiplier(int value);
+
+private:
 
     QSlider* m_slider = nullptr;
     QLabel* m_valuePrint = nullptr;

@@ -14,8 +14,6 @@ class GroupObject;
 
 class SelectFaceActionWidget : public CustomActionWidget
 {
-    Q_OBJECT
-
 public:
     SelectFaceActionWidget(GroupObject* face, QAction* action, QWidget* parent);
 

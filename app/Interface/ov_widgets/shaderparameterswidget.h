@@ -59,10 +59,10 @@ public:
     // The rows, Credits and Description first.
     std::vector<OV_ShaderUniform*> rows() const;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void updateValues();
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

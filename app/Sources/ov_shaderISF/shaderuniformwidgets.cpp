@@ -282,10 +282,13 @@ OV_ShaderUniformBool::OV_ShaderUniformBool(QWidget* parent)
     m_box->setObjectName(QStringLiteral("cb_uniformValue"));
     line->addWidget(m_box);
     line->addStretch(1);
-    connect(m_box, &QCheckBox::stateChanged, this, [this] {
-        m_value = AnyValue(m_box->isChecked());
-        emit valueHasChanged(uniformName(), m_value);
-    });
+    connect(m_box, SIGNAL(stateChanged(int)), this, SLOT(onStateChanged(int)));
+}
+
+void OV_ShaderUniformBool::onStateChanged(int state)
+{
+    m_value = AnyValue(state != Qt::Unchecked);
+    emit valueHasChanged(uniformName(), m_value);
 }
 
 void OV_ShaderUniformBool::setParameter(const AnimableParameterBase& parameter)
@@ -363,10 +366,13 @@ OV_ShaderUniformEvent::OV_ShaderUniformEvent(QWidget* parent)
     m_button->setFixedSize(60, 20);
     line->addWidget(m_button);
     line->addStretch(1);
-    connect(m_button, &QPushButton::released, this, [this] {
-        m_value = AnyValue(true);
-        emit valueHasChanged(uniformName(), m_value);
-    });
+    QMetaObject::connectSlotsByName(this);
+}
+
+void OV_ShaderUniformEvent::on_pb_uniformEvent_released()
+{
+    m_value = AnyValue(true);
+    emit valueHasChanged(uniformName(), m_value);
 }
 
 QPushButton* OV_ShaderUniformEvent::button() const
@@ -409,10 +415,13 @@ OV_ShaderUniformLong::OV_ShaderUniformLong(QWidget* parent)
     m_box = new LearnableComboBox(this);
     m_box->setObjectName(QStringLiteral("cb_uniformChoices"));
     line->addWidget(m_box, 1);
-    connect(m_box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        m_value = AnyValue(m_box->currentIndex() < 0 ? 0 : m_box->currentData().toInt());
-        emit valueHasChanged(uniformName(), m_value);
-    });
+    connect(m_box, SIGNAL(currentIndexChanged(int)), this, SLOT(onCurrentIndexChanged(int)));
+}
+
+void OV_ShaderUniformLong::onCurrentIndexChanged(int index)
+{
+    m_value = AnyValue(index < 0 ? 0 : m_box->itemData(index).toInt());
+    emit valueHasChanged(uniformName(), m_value);
 }
 
 void OV_ShaderUniformLong::setEntries(const std::vector<std::pair<std::string, ISFInputValue>>& values)

@@ -142,6 +142,10 @@ protected:
     void registerLearnable(const QString& name) override;
     void renameRegisteredLearnable(const QString& name) override;
 
+private slots:
+    // The box's new state is the input's new value.
+    void onStateChanged(int state);
+
 private:
     OV2::LearnableCheckBox* m_box = nullptr;
 };
@@ -172,6 +176,10 @@ protected:
     void registerLearnable(const QString& name) override;
     void renameRegisteredLearnable(const QString& name) override;
 
+private slots:
+    // A release of the trigger button fires the event.
+    void on_pb_uniformEvent_released();
+
 private:
     OV2::LearnablePushButton* m_button = nullptr;
 };
@@ -188,6 +196,10 @@ public:
 protected:
     void registerLearnable(const QString& name) override;
     void renameRegisteredLearnable(const QString& name) override;
+
+private slots:
+    // The chosen label's value is the input's new value.
+    void onCurrentIndexChanged(int index);
 
 private:
     OV2::LearnableComboBox* m_box = nullptr;

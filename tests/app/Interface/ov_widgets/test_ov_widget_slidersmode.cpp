@@ -89,6 +89,33 @@ TEST(OV_Widget_SlidersMode, ANewEditorShowsTheFixedValueOneInTempoMode)
     EXPECT_FALSE(e.editor->doubleSlider()->isVisible());
 }
 
+// A holder of the animable interface announces a change through it: each
+// notify function emits the editor's plain signal of that name once, with
+// the value.
+TEST(OV_Widget_SlidersMode, TheAnimableInterfaceNotifiesThroughThePlainSignals)
+{
+    OV_Widget_SlidersMode editor;
+    AbstractAnimableInterface<float>& animable = editor;
+    QSignalSpy mode(&editor, &OV_Widget_SlidersMode::parameterAnimationModeChanged);
+    QSignalSpy frequency(&editor, &OV_Widget_SlidersMode::frequencyChanged);
+    QSignalSpy phase(&editor, &OV_Widget_SlidersMode::phaseChanged);
+    QSignalSpy speedOrTempo(&editor, &OV_Widget_SlidersMode::speedOrTempoModeChanged);
+
+    animable.notifyParameterAnimationModeChanged(3);
+    animable.notifyFrequencyChanged(2.5f);
+    animable.notifyPhaseChanged(0.25f);
+    animable.notifySpeedOrTempoModeChanged(true);
+
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_EQ(mode.at(0).at(0).toInt(), 3);
+    ASSERT_EQ(frequency.count(), 1);
+    EXPECT_FLOAT_EQ(frequency.at(0).at(0).toFloat(), 2.5f);
+    ASSERT_EQ(phase.count(), 1);
+    EXPECT_FLOAT_EQ(phase.at(0).at(0).toFloat(), 0.25f);
+    ASSERT_EQ(speedOrTempo.count(), 1);
+    EXPECT_TRUE(speedOrTempo.at(0).at(0).toBool());
+}
+
 TEST(OV_Widget_SlidersMode, ASliderDragIsOneEditAtItsRelease)
 {
     Editor e;

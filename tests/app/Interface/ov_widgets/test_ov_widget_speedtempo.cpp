@@ -43,7 +43,15 @@ TEST(OV_widget_speedtempo, StepsAndReadOuts)
     editor.setTempoMultiplier(0.25f + 1e-9f);
     EXPECT_EQ(editor.values(), std::list<int>{4});
     EXPECT_EQ(edited.count(), 0);
-    EXPECT_EQ(OV_widget_speedtempo::valueToTempoMultiplier(9), 1.0f);
+    // Through the meta-object, the multiplier of a position comes back as the
+    // slot's result: x1 for a position of no step.
+    float multiplier = 0.f;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&editor, "valueToTempoMultiplier", Q_RETURN_ARG(float, multiplier),
+                                          Q_ARG(int, 9)));
+    EXPECT_EQ(multiplier, 1.0f);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&editor, "valueToTempoMultiplier", Q_RETURN_ARG(float, multiplier),
+                                          Q_ARG(int, 0)));
+    EXPECT_EQ(multiplier, 4.0f);
 }
 
 TEST(OV_widget_speedtempo, AGestureThatEndsElsewhereIsOneEdit)
