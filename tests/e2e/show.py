@@ -1647,6 +1647,15 @@ class Show:
             self.open_output()
         finally:
             self.watch.opening(False)
+        # The output's first frames (its exposure, its geometry) are drawn
+        # once it shows: the measure starts when a second passes at rest.
+        self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2)
+        self.settle()
+        try:
+            wait_until(lambda: self.app.cpu_use(1.0) <= REST_WITH_OUTPUT_CPU_AT_MOST, 30,
+                       "a second at rest with the output open", alive=self.app.alive, every=0)
+        except Failure:
+            self.check()
         percent = self.measure("at rest with shapes drawn and one output")
         self.close_output()
         if percent > REST_WITH_OUTPUT_CPU_AT_MOST:
