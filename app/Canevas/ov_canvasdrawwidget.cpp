@@ -788,6 +788,7 @@ void OV_CanvasDrawWidget::setModeAim(bool state)
     m_aimMode = state;
     // The outputs draw the canvas cursor while aiming.
     m_projectionOverlay->setOverlayRequested(state);
+    askOutputsToRedraw();
     emit aimStateChanged(state);
 }
 
@@ -1004,6 +1005,14 @@ void OV_CanvasDrawWidget::publishOverlay()
     m_overlay.snakeMode = m_snakeMode;
     m_overlay.mouseCanvas = widgetToCanvas(m_mousePosition);
     m_store->publishOverlay(m_overlay);
+    askOutputsToRedraw();
+}
+
+void OV_CanvasDrawWidget::askOutputsToRedraw()
+{
+    const MainWindow* window = MainWindow::existing();
+    if (window && window->glManager())
+        window->glManager()->requestOutputFrame();
 }
 
 std::vector<OV2::CanvasShapeData> OV_CanvasDrawWidget::takePendingShapes() const
@@ -1057,6 +1066,7 @@ void OV_CanvasDrawWidget::refreshFaces()
     faces->editMode = m_editMode;
     faces->pending = takePendingShapes();
     m_store->publishFaces(std::move(faces));
+    askOutputsToRedraw();
 }
 
 void OV_CanvasDrawWidget::refreshCounters()

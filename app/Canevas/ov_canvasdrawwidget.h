@@ -233,6 +233,9 @@ public:
     // Takes the shapes and overlay copies again (GUI thread).
     void refreshFaces();
     void publishOverlay();
+    // The outputs draw the canvas's overlay from the store, at their frames:
+    // a published change asks for one.
+    void askOutputsToRedraw();
     bool isContentShown() const { return m_contentShown; }
     void setContentShown(bool shown);
 

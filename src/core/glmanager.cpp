@@ -458,6 +458,12 @@ TaskQueue& GLManager::taskQueue()
     return *m_taskQueue;
 }
 
+void GLManager::requestOutputFrame()
+{
+    if (m_worker)
+        m_worker->requestOutputFrame();
+}
+
 void GLManager::setRenderingEnabled(bool enabled)
 {
     if (m_worker)

@@ -147,6 +147,8 @@ public:
     void waitForPendingTasks();
     TaskQueue& taskQueue();
 
+    // Any thread: an output's own picture changed (GLWorker::requestOutputFrame).
+    void requestOutputFrame();
     void setRenderingEnabled(bool enabled);
     bool isRenderingEnabled() const;
     void updateRenderingMode();

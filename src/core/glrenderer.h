@@ -79,12 +79,6 @@ public:
     // composed only over the pixels its objects can reach; off, every layer
     // covers the whole frame. Both give the same image.
     void setLayerBounds(bool enabled) { m_layerBounds = enabled; }
-    // On while a video export renders: the frame's only reader is the
-    // exporter, on this thread, so a final pass that would leave the image
-    // unchanged (no FXAA, full master opacity) is not drawn and the image is
-    // handed out from the texture it was composed in.
-    void setVideoExportMode(bool enabled) { m_videoExportMode = enabled; }
-    bool videoExportMode() const { return m_videoExportMode; }
     bool layerBounds() const { return m_layerBounds; }
     // On (the default), a layer whose looks need no even-odd fill marks the
     // pixels each look covered in the depth buffer while it draws them, so
@@ -497,7 +491,6 @@ private:
     float m_masterOpacity = 1.0f;
     bool m_directTextureShortcut = true;
     bool m_layerBounds = true;
-    bool m_videoExportMode = false;
     bool m_depthCoverage = true;
     bool m_lookBatching = true;
     bool m_layerGathering = true;

@@ -197,9 +197,10 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glDisable(GL_BLEND);
     runEffectChain(f, masterEffects, fb, input, spare, w, h, m_masterShadersClipped ? &kMasterClip : nullptr, true);
     setStencilTest(f, false);
-    // Outside an export the final pass always draws the image into the
-    // spare, which the outputs and previews then read.
-    if (m_videoExportMode && !finalPassNeeded()) {
+    // A final pass that would leave the image unchanged (no FXAA, full
+    // master opacity) is not drawn: the image is handed out from the
+    // texture it was composed in.
+    if (!finalPassNeeded()) {
         target->setMainTexture(input);
     } else {
         applyFinalPass(f, fb, input, spare, w, h);

@@ -345,6 +345,10 @@ void GLWorker::work()
             return;
         if (rendering && (m_frameWanted || keepsRendering())) {
             if (m_greenLight.load()) {
+                if (!frameChanges()) {
+                    keepFrame();
+                    return;
+                }
                 if (holdForGuiDrawing())
                     return;
                 m_previewWaiting = false;
@@ -496,12 +500,32 @@ void GLWorker::renderFrame()
         waitWithoutFrame(true);
 }
 
+void GLWorker::keepFrame()
+{
+    ++m_keptFrames;
+    m_greenLight.store(false);
+    // The frame-rate statistic counts rendered frames in a row only.
+    m_fpsRunBroken = true;
+    if (m_askWindowOpen.load())
+        return;
+    // The next frame is paced from this one, as a rendered frame paces it.
+    startGreenLight(RenderClock::timerMs(m_clock.frameDelay(0.0f, m_slowMode)));
+}
+
 void GLWorker::requestFrame()
 {
     // Work done inside a frame (the frame's own posts) is drawn by it.
     if (m_inFrame && QThread::currentThread() == thread())
         return;
     emit askForRendering();
+}
+
+void GLWorker::requestOutputFrame()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_slowMode)
+            onAskedForRendering();
+    }, Qt::QueuedConnection);
 }
 
 void GLWorker::onAskedForRendering()

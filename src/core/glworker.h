@@ -5,10 +5,13 @@
 // queue, updates media, renders through the renderer's steps, ticks the
 // sample clock, measures CPU/GPU time and decides when the next frame starts.
 // Pacing is event driven: a single-shot green-light timer starts each frame.
-// A frame is rendered only when one is asked for (a render request, a task
-// that ran) or while the image keeps changing on its own (a shown output, an
-// animation); otherwise the thread sleeps in its event loop until the next
-// task or request arrives.
+// A frame is drawn only when one is asked for (a render request, a task
+// that ran) or while the image keeps changing on its own (an animation,
+// playing media, a sampled ressource, an output sender). While an output
+// shows the image the frames keep their period, but a frame whose inputs
+// did not change keeps the picture it has: nothing is drawn or presented.
+// Otherwise the thread sleeps in its event loop until the next task or
+// request arrives.
 
 #include "src/core/renderclock.h"
 
@@ -51,8 +54,10 @@ public:
         std::function<void(GLManager&, double stepMs)> advanceClockFixedStep;
         std::function<void(GLManager&)> countFrame;
         // After a frame: whether the next one would differ from it by time
-        // alone (LFOs, effects reading the clock), so that frames keep
-        // coming without a request. The areas (playing media) are asked too.
+        // alone (LFOs, effects reading the clock) or must be drawn anyway
+        // (an output sender's receivers take every frame), so that frames
+        // keep coming without a request. The areas (playing media) are
+        // asked too.
         std::function<bool(GLManager&)> moving;
         // Teardown task, context current.
         std::function<void(GLManager&)> releaseGL;
@@ -81,10 +86,16 @@ public:
     // Any thread: the next frame shows something new. Opens the request
     // window; a frame follows as soon as the pacing allows.
     void requestFrame();
+    // Any thread: something that only the outputs show changed (their own
+    // geometry, the canvas's overlay on them). Asks for a frame as
+    // requestFrame does while something shows the output; in slow mode the
+    // next frame that renders shows it.
+    void requestOutputFrame();
     // Slow mode: nothing shows the output (no exposed projection window, no
     // active output sender). Off, frames follow one another at the normal
-    // period even when nothing moves; on, they render only when asked for or
-    // while the image moves, at the slow period.
+    // period even when nothing moves (those with nothing new keep their
+    // picture); on, they come only when asked for or while the image moves,
+    // at the slow period.
     void setSlowMode(bool slow);
     bool slowMode() const { return m_slowMode; }
     void setFixedStep(bool on) { m_fixedStep = on; }
@@ -93,6 +104,8 @@ public:
     bool isFinished() const { return m_finished; }
     const RenderClock& clock() const { return m_clock; }
     std::uint64_t renderedFrames() const { return m_renderedFrames.load(); }
+    // Frames that kept the last picture, their inputs unchanged.
+    std::uint64_t keptFrames() const { return m_keptFrames.load(); }
     // Calls of work(), rendered or not: shows how often the worker wakes.
     std::uint64_t wakeCount() const { return m_wakes.load(); }
     // Frames per second of the frames really rendered, from the intervals
@@ -165,6 +178,14 @@ private:
     void startGreenLight(int ms);
     // Whether frames follow one another without a request.
     bool keepsRendering() const { return m_moving || !m_slowMode || m_fixedStep; }
+    // Whether the frame due would differ from the last one: one is owed (a
+    // task ran, a request came) or the image moves on its own. A frame that
+    // would not keeps the picture it has (keepFrame).
+    bool frameChanges() const { return m_frameWanted || m_moving || m_fixedStep; }
+    // A frame whose inputs did not change: nothing is drawn, no listener
+    // (output, canvas) hears of a new image, and the next frame is paced
+    // from this one.
+    void keepFrame();
     // Rendering not asked for: waits for pending video previews, or sleeps.
     void waitWithoutFrame(bool rendering);
     // Whether the frame due now waits for the GUI's drawing (see
@@ -208,6 +229,7 @@ private:
     std::int64_t m_lastRequest = 0;
     bool m_hasLastRequest = false;
     std::atomic<std::uint64_t> m_renderedFrames{0};
+    std::atomic<std::uint64_t> m_keptFrames{0};
     // Frame-rate statistic: intervals of runs of rendered frames only.
     double m_fpsIntervalSumMs = 0.0;
     std::uint64_t m_fpsIntervals = 0;

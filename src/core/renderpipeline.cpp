@@ -107,7 +107,10 @@ GLWorker::RenderSteps pipelineSteps()
         GLRenderer* renderer = manager.renderer();
         const bool drawnMoving = renderer && renderer->takeMovedWithTime();
         const SampleClock* clock = manager.sampleClock();
-        return drawnMoving || (clock && clock->size() > 0);
+        // An output sender hands each frame on (NDI one frame late): its
+        // receivers take every frame, changed or not.
+        const bool sending = renderer && renderer->hasInitializedOutputSender();
+        return drawnMoving || sending || (clock && clock->size() > 0);
     };
     steps.releaseGL = [](GLManager& manager) {
         if (SceneManager* scenes = manager.sceneManager())

@@ -137,7 +137,7 @@ void ProjectionBase<Backend>::setResolution(int width, int height)
         if (m_sourceRect.isEmpty())
             m_sourceRect = QRect(0, 0, width, height);
     }
-    m_geometryDirty = true;
+    markGeometryDirty();
 }
 
 template<class Backend>
@@ -147,7 +147,23 @@ void ProjectionBase<Backend>::setSourceRect(QRect rect)
         std::lock_guard<std::mutex> guard(m_geometryMutex);
         m_sourceRect = rect;
     }
+    markGeometryDirty();
+}
+
+template<class Backend>
+void ProjectionBase<Backend>::setAimEnabled(bool enabled)
+{
+    m_aimEnabled = enabled;
+    if (m_glManager)
+        m_glManager->requestOutputFrame();
+}
+
+template<class Backend>
+void ProjectionBase<Backend>::markGeometryDirty()
+{
     m_geometryDirty = true;
+    if (m_glManager)
+        m_glManager->requestOutputFrame();
 }
 
 template<class Backend>
@@ -168,7 +184,7 @@ template<class Backend>
 void ProjectionBase<Backend>::setStretchToFill(bool on)
 {
     m_stretchToFill = on;
-    m_geometryDirty = true;
+    markGeometryDirty();
 }
 
 template<class Backend>
@@ -178,7 +194,7 @@ void ProjectionBase<Backend>::setOverlap(EdgeSide side, int pixels)
         std::lock_guard<std::mutex> guard(m_geometryMutex);
         m_overlaps.at(side) = pixels;
     }
-    m_geometryDirty = true;
+    markGeometryDirty();
 }
 
 template<class Backend>

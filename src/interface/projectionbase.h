@@ -88,7 +88,7 @@ public:
     void setRotation(int degrees) override;
     void setTestGridColor(QColor color) override;
     void attachWarpHandleView(HandleID handle, QObject* view) override;
-    void setAimEnabled(bool enabled) override { m_aimEnabled = enabled; }
+    void setAimEnabled(bool enabled) override;
     void setShowGeometry(bool show) override;
     void setHighlightSelection(bool highlight) override;
     const QColor& testGridColor() const override { return m_testGridColor; }
@@ -123,7 +123,9 @@ public:
     QRect sourceRect() const;
     bool stretchToFill() const { return m_stretchToFill.load(); }
     void setStretchToFill(bool on);
-    void markGeometryDirty() { m_geometryDirty = true; }
+    // The output's geometry changed: it is computed again at the output's
+    // next frame, which this asks for.
+    void markGeometryDirty();
     bool isGeometryDirty() const { return m_geometryDirty.load(); }
     bool hasIdleTimer() const { return m_idleTimer != nullptr; }
     bool isDestroyed() const { return m_destroyed->load(); }

@@ -509,8 +509,6 @@ void GLManager::setVideoExportMode(bool enabled)
 {
     post([this, enabled] {
         m_videoExportMode = enabled;
-        if (GLRenderer* r = renderer())
-            r->setVideoExportMode(enabled);
         mediaBinOf(*this);
         // From this thread these run at once: the fixed steps, every area's
         // export mode (the media restart), then the clock.

@@ -32,7 +32,8 @@ the runs that are measured have no accessibility.
 
 Every second a _NET_WM_PING goes to the main window: once the start-up has
 settled (SETTLED_AFTER), the GUI thread must answer each within 250 ms, or the
-run fails with the late answers listed; while a step opens a dialog for the
+run fails with the late answers listed, each beside the machine's load and the
+share of a core the program used while the ping waited; while a step opens a dialog for the
 first time (which builds that window's GL context, scene graph and shaders on
 the GUI thread, as the main window's first showing does) it has a second (--trace-late takes the GUI thread's
 stack at each late ping instead). A ping unanswered for several seconds is a
@@ -42,7 +43,9 @@ report no lock-order inversion (ORVANE_LOCK_ORDER_CHECK=1). The machine's
 load is part of what is measured: the test command runs it alone.
 
 It prints the CPU use at rest, with none and with shapes drawn (more than
-REST_CPU_AT_MOST with shapes fails), and with 64 animated shapes and one output,
+REST_CPU_AT_MOST with shapes fails), with the shapes shown on an output
+(more than REST_WITH_OUTPUT_CPU_AT_MOST fails; Escape on the output closes it
+again), and with 64 animated shapes and one output,
 the start-up time of the benchmark records and the memory (RSS) over the
 run; --csv writes the memory samples. tools/soak.sh runs it for an hour.
 
@@ -88,6 +91,11 @@ QUIT_TIMEOUT = 60.0
 # the frames that show the last change may still be drawn while it is
 # measured (20 % here). A render loop that never rests takes several cores.
 REST_CPU_AT_MOST = 100
+# With an output open and nothing moving, the frames keep their period but
+# draw nothing new, and neither the output nor the canvas draws again: the
+# program rests as it does without one (drawing and composing every frame
+# took one to two and a half cores).
+REST_WITH_OUTPUT_CPU_AT_MOST = 2.0
 MEASURE_SECONDS = 10.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
@@ -274,6 +282,34 @@ def save_screenshot(display, geometry, path):
          "-frames:v", "1", path], check=True)
 
 
+def machine_load():
+    """The machine's load now: /proc/loadavg's one-minute average and its
+    runnable tasks, or None where it cannot be read."""
+    try:
+        with open("/proc/loadavg") as f:
+            fields = f.read().split()
+        return float(fields[0]), int(fields[3].split("/")[0])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+class Meanwhile:
+    """What went on while a ping waited for its answer: the machine's load
+    and the share of a core the program itself used."""
+
+    def __init__(self, load, program_percent):
+        self.load = load
+        self.program_percent = program_percent
+
+    def __str__(self):
+        parts = []
+        if self.load is not None:
+            parts.append("load %.1f, %d runnable" % self.load)
+        if self.program_percent is not None:
+            parts.append("the program %.0f %% of a core" % self.program_percent)
+        return "; ".join(parts) or "no load figures"
+
+
 class Watch(threading.Thread):
     """Pings the GUI thread every second on a connection of its own. With
     trace, a ping not answered within ANSWER_WITHIN has the GUI thread's stack
@@ -281,16 +317,19 @@ class Watch(threading.Thread):
     are then only a diagnosis), while tracing is on: the steps that wait for
     a menu or a window turn it off."""
 
-    def __init__(self, window, display, trace=None):
+    def __init__(self, window, display, trace=None, cpu_seconds=None):
         super().__init__(daemon=True)
         self._probe = xdisplay.PingProbe(window, display)
         self._halt = threading.Event()
         self._trace = trace
+        self._cpu_seconds = cpu_seconds
         self._tracing = threading.Event()
         self._tracing.set()
         self._opening = threading.Event()
         self.lock = threading.Lock()
-        self.answers = []       # (seconds into the run, answer time, sent while a window opened) of every answer
+        # (seconds into the run, answer time, sent while a window opened,
+        # what the machine and the program did meanwhile) of every answer
+        self.answers = []
         self.stacks = []        # (seconds into the run, the GUI thread's stack) of late pings, with trace
         self.frozen = None      # seconds into the run of a ping never answered
         self.started = time.monotonic()
@@ -298,6 +337,7 @@ class Watch(threading.Thread):
     def run(self):
         while not self._halt.is_set():
             sent = time.monotonic()
+            cpu_before = self._program_cpu()
             serial = self._probe.send()
             opening = self._opening.is_set()
             trace = self._trace if self._tracing.is_set() else None
@@ -309,12 +349,22 @@ class Watch(threading.Thread):
                 # gdb held the program meanwhile: the freeze counts from now.
                 answered = self._probe.wait(serial, FROZEN_AFTER)
             took = time.monotonic() - sent
+            cpu_after = self._program_cpu()
+            meanwhile = Meanwhile(machine_load(),
+                                  None if cpu_before is None or cpu_after is None
+                                  else 100.0 * (cpu_after - cpu_before) / max(took, 1e-6))
             with self.lock:
                 if not answered:
                     self.frozen = sent - self.started
                     return
-                self.answers.append((sent - self.started, took, opening))
+                self.answers.append((sent - self.started, took, opening, meanwhile))
             self._halt.wait(max(0.0, PROBE_EVERY - took))
+
+    def _program_cpu(self):
+        try:
+            return self._cpu_seconds() if self._cpu_seconds else None
+        except OSError:
+            return None
 
     def opening(self, on):
         """On while a step opens a window: its pings are held to
@@ -337,11 +387,11 @@ class Watch(threading.Thread):
         with self.lock:
             answers = list(self.answers)
         settled = [a for a in answers if a[0] >= SETTLED_AFTER]
-        late = [(t, took) for t, took, opening in settled
+        late = [(t, took, meanwhile) for t, took, opening, meanwhile in settled
                 if took > (WINDOW_OPENS_WITHIN if opening else ANSWER_WITHIN)]
-        opened = [(t, took) for t, took, opening in settled if opening and ANSWER_WITHIN < took <= WINDOW_OPENS_WITHIN]
-        start = [(t, took) for t, took, _ in answers if t < SETTLED_AFTER and took > ANSWER_WITHIN]
-        return [(t, took) for t, took, _ in answers], late, start, opened
+        opened = [(t, took) for t, took, opening, _ in settled if opening and ANSWER_WITHIN < took <= WINDOW_OPENS_WITHIN]
+        start = [(t, took) for t, took, _, _ in answers if t < SETTLED_AFTER and took > ANSWER_WITHIN]
+        return [(t, took) for t, took, _, _ in answers], late, start, opened
 
     def stop(self):
         if self._halt.is_set():
@@ -545,7 +595,8 @@ class Show:
                             alive=self.app.alive)
         self.window, self.where = window[0], window[2]
         self.t0 = time.monotonic()
-        self.watch = Watch(self.window, self.display_name, self.app.gui_stack if self.args.trace_late else None)
+        self.watch = Watch(self.window, self.display_name, self.app.gui_stack if self.args.trace_late else None,
+                           self.app.cpu_seconds)
         # The steps that wait for menus and windows are not traced.
         self.watch.tracing(False)
         self.watch.start()
@@ -1587,6 +1638,40 @@ class Show:
             raise Failure("%.1f %% of one core at rest with shapes drawn, more than %.0f %%"
                           % (percent, REST_CPU_AT_MOST))
 
+    def rest_with_output(self):
+        """The still shapes on an output on the second screen: the program
+        rests; Escape on the output closes it again. Only its opening has a
+        window's time for the pings."""
+        self.watch.opening(True)
+        try:
+            self.open_output()
+        finally:
+            self.watch.opening(False)
+        # The output's first frames (its exposure, its geometry) are drawn
+        # once it shows: the measure starts when a second passes at rest.
+        self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2)
+        self.settle()
+        try:
+            wait_until(lambda: self.app.cpu_use(1.0) <= REST_WITH_OUTPUT_CPU_AT_MOST, 30,
+                       "a second at rest with the output open", alive=self.app.alive, every=0)
+        except Failure:
+            self.check()
+        percent = self.measure("at rest with shapes drawn and one output")
+        self.close_output()
+        if percent > REST_WITH_OUTPUT_CPU_AT_MOST:
+            raise Failure("%.1f %% of one core at rest with an output open, more than %.0f %%"
+                          % (percent, REST_WITH_OUTPUT_CPU_AT_MOST))
+
+    def close_output(self):
+        """A click on the output on the second screen, then Escape, closes
+        it; the pointer goes back to the main window."""
+        self.x.click(640, 360, screen=1)
+        self.x.key("Escape")
+        wait_until(lambda: not any(w[3] == 1 for w in self.x.windows_of(self.app.pid)), 20,
+                   "the output to close after Escape", alive=self.app.alive)
+        self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2, screen=0)
+        self.settle()
+
     def stop_program(self):
         """SIGTERM: the run must end with exit code 0 and "Exit success ! :)"."""
         self.watch.stop()
@@ -1625,7 +1710,7 @@ class Show:
         late_ones = []
         for name, watch, benchmarks in self.runs:
             answers, late, start, opened = watch.figures()
-            late_ones += [(name, t, took) for t, took in late]
+            late_ones += [(name, t, took, meanwhile) for t, took, meanwhile in late]
             settled = [took for t, took in answers if t >= SETTLED_AFTER]
             print("GUI thread, %s: %d pings, slowest answer %.0f ms (%.0f ms after the first %.0f s), %d later than"
                   " %.0f ms" % (name, len(answers), max([a[1] for a in answers] or [0]) * 1000,
@@ -1634,6 +1719,8 @@ class Show:
             slowest = sorted(answers, key=lambda a: -a[1])[:5]
             if slowest:
                 print("  slowest answers: " + ", ".join("%.0f ms at %.1f s" % (took * 1000, t) for t, took in slowest))
+            for t, took, meanwhile in late:
+                print("  late: %.0f ms at %.1f s (%s)" % (took * 1000, t, meanwhile), flush=True)
             if start:
                 print("  start-up (first %.0f s): %s" % (SETTLED_AFTER, ", ".join(
                     "%.0f ms at %.1f s" % (took * 1000, t) for t, took in start)), flush=True)
@@ -1745,7 +1832,8 @@ def main():
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.check_for_updates, True),
                             (show.save_empty_project, True),
-                            (show.draw_shapes, False), (show.rest_with_shapes, False), (show.hide_group, False),
+                            (show.draw_shapes, False), (show.rest_with_shapes, False), (show.rest_with_output, False),
+                            (show.hide_group, False),
                             (show.canvas_menu, True),
                             (show.type_zoom, False), (show.outline, False), (show.rotate, False),
                             (show.give_look, False), (show.fill_and_undo, False),
@@ -1769,7 +1857,8 @@ def main():
         if late and not args.trace_late:
             raise Failure("%d pings of the settled runs answered later than %.0f ms (%.0f ms while a window opened):"
                           " %s" % (len(late), ANSWER_WITHIN * 1000, WINDOW_OPENS_WITHIN * 1000, ", ".join(
-                              "%.0f ms at %.1f s of the %s" % (took * 1000, t, run) for run, t, took in late[:10])))
+                              "%.0f ms at %.1f s of the %s (%s)" % (took * 1000, t, run, meanwhile)
+                              for run, t, took, meanwhile in late[:10])))
         if show.gaps:
             raise Failure("%d saves differ from what they were to be (the first: %s)"
                           % (len(show.gaps), show.gaps[0]))

@@ -264,16 +264,17 @@ class XDisplay:
 
     # Input (XTEST: the server makes the events, as a device would)
 
-    def move(self, x, y):
-        _xtst.XTestFakeMotionEvent(self._d, -1, int(x), int(y), _CURRENT_TIME)
+    def move(self, x, y, screen=-1):
+        """To (x, y) of a screen, by default the one the pointer is on."""
+        _xtst.XTestFakeMotionEvent(self._d, screen, int(x), int(y), _CURRENT_TIME)
         _x11.XFlush(self._d)
 
     def button(self, pressed, number=1):
         _xtst.XTestFakeButtonEvent(self._d, number, 1 if pressed else 0, _CURRENT_TIME)
         _x11.XFlush(self._d)
 
-    def click(self, x, y, number=1):
-        self.move(x, y)
+    def click(self, x, y, number=1, screen=-1):
+        self.move(x, y, screen)
         self.button(True, number)
         self.button(False, number)
 

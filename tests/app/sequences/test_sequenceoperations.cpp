@@ -3,6 +3,9 @@
 // where the operator can undo it, and each completing once.
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/groupcontentblueprint.h"
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
@@ -455,4 +458,51 @@ TEST_F(SequenceOperations, AProjectsGridsAndSequencesAreLoadedAndTheFirstIsEdite
     EXPECT_EQ(sequences->editedSequencesGrid(), intro);
     ASSERT_NE(sequences->editedSequence(), nullptr);
     EXPECT_EQ(sequences->editedSequence(), intro->findFirstSequence(any, false));
+}
+
+// A sequence holds at most SequenceBlueprint::maxGroups groups: a project
+// whose sequences bring more loads the first ones of each and tells the
+// user once, naming every such sequence.
+TEST_F(SequenceOperations, SequencesWithMoreGroupsThanTheyHoldAreLoadedWithOneMessage)
+{
+    auto record = [](const QString& name, int groups, QPoint at) {
+        auto b = std::make_shared<SequenceBlueprint>();
+        b->name = name;
+        b->position = SequencePosition {SequencesGridID(5), at};
+        for (int id = 1; id <= groups; ++id) {
+            auto g = std::make_shared<GroupContentBlueprint>();
+            g->groupId = id;
+            g->name = QStringLiteral("Group %1").arg(id);
+            b->groups.push_back(g);
+        }
+        return b;
+    };
+    const int max = SequenceBlueprint::maxGroups;
+    SequencerBlueprint project;
+    project.grids = {{SequencesGridID(5), QStringLiteral("Show"), QSize(4, 3)}};
+    project.sequences = {record(QStringLiteral("Crowded"), max + 34, QPoint(0, 0)),
+                         record(QStringLiteral("Full"), max, QPoint(1, 0)),
+                         record(QStringLiteral("Over"), max + 1, QPoint(2, 0))};
+    std::vector<QString> shown;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
+        shown.push_back(p.text);
+        return false;
+    });
+    bool cleared = false;
+    sequences->clear(false, [&] { cleared = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return cleared; }));
+    int completions = 0;
+    sequences->loadFromBlueprint(project, [&] { ++completions; });
+    ASSERT_TRUE(test::spinUntil([&] { return completions > 0; }, 60000));
+    setDialogChoiceInterceptor({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"Crowded\" (%1 groups)").arg(max + 34))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"Over\" (%1 groups)").arg(max + 1))) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("\"Full\""))) << shown[0].toStdString();
+    SequencesGrid* grid = sequences->grid(SequencesGridID(5));
+    ASSERT_NE(grid, nullptr);
+    for (int column : {0, 2}) {
+        ASSERT_NE(grid->cellAt(0, column)->sequence(), nullptr);
+        EXPECT_EQ(grid->cellAt(0, column)->sequence()->groupCount(), max);
+    }
 }

@@ -52,6 +52,8 @@ double processCpuMs()
 }
 
 std::atomic<int> g_scenesRendered{0};
+// What the render steps report after each frame: the image moves on its own.
+std::atomic<bool> g_moving{false};
 
 class GLManagerThread : public ::testing::TestWithParam<bool>
 {
@@ -61,10 +63,12 @@ protected:
         QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
         QSettings().sync();
         g_scenesRendered = 0;
+        g_moving = false;
         // Put back afterwards whatever steps the program had installed.
         m_previousSteps = GLWorker::renderSteps();
         GLWorker::RenderSteps steps;
         steps.renderScenes = [](GLManager&) { ++g_scenesRendered; };
+        steps.moving = [](GLManager&) { return g_moving.load(); };
         GLWorker::setRenderSteps(steps);
     }
     void TearDown() override
@@ -147,6 +151,9 @@ TEST_P(GLManagerThread, InitializeOnceThenRenderFramesAndStop)
         samples[key].push_back(value);
     });
     GLManager::setRenderingModeSource([] { return GLManager::RenderingMode{false, true}; });
+    // An image that moves: every frame is drawn (one that does not keeps
+    // the picture it has).
+    g_moving = true;
     QElapsedTimer sinceEnabled;
     sinceEnabled.start();
     manager.updateRenderingMode();

@@ -263,8 +263,10 @@ TEST_P(Worker, RestsUntilSomethingAsksForAFrame)
 }
 
 // Frames that come without a request follow the period the exposure
-// chooses: 16.666666 ms while an output shows the image (not slow), also
-// when nothing moves; 33.333332 ms while only an animation asks for them.
+// chooses: 16.666666 ms while an output shows the image (not slow) and
+// 33.333332 ms while only an animation asks for them. While an output shows
+// an image that does not move, the frames keep that period but keep their
+// picture: none is drawn.
 TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
 {
     struct Case
@@ -277,10 +279,11 @@ TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
     const Case cases[] = {
         {true, true, true, 27.0, 45.0},
         {true, false, true, 12.0, 24.0},
-        {false, false, true, 12.0, 24.0},
+        {false, false, false, 12.0, 24.0},
         {false, true, false, 0.0, 0.0},
     };
     manager->setRenderingEnabled(true);
+    const auto kept = [&] { return onRenderThread<std::uint64_t>([](GLWorker& w) { return w.keptFrames(); }); };
     for (const Case& c : cases) {
         g_moving = c.moving;
         // The mode change is a task: it asks for a frame itself.
@@ -288,7 +291,22 @@ TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
         const int start = g_frames.load();
         ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > start; }, 5000));
         if (!c.keepComing) {
-            EXPECT_LE(framesOnceSettled() - start, 3) << "frames kept coming at rest";
+            EXPECT_LE(framesOnceSettled() - start, 3) << "frames drawn at rest, slow " << c.slow;
+            // Kept frames at the period while an output shows the image,
+            // none in slow mode.
+            const std::uint64_t keptBefore = kept();
+            const std::int64_t from = steadyMs();
+            idleFor(500);
+            const double elapsed = double(steadyMs() - from);
+            const double keptNow = double(kept() - keptBefore);
+            if (c.slow) {
+                EXPECT_EQ(keptNow, 0.0) << "frames paced in slow mode at rest";
+            } else {
+                // Half the frames of the slowest period at least (a loaded
+                // machine wakes late), never faster than the quickest one.
+                EXPECT_GE(keptNow, elapsed / c.maxMs / 2.0) << "kept frames lost their period";
+                EXPECT_LE(keptNow, elapsed / c.minMs + 2.0) << "kept frames came too fast";
+            }
             continue;
         }
         // Past the request window, the frames pace themselves.
@@ -304,6 +322,48 @@ TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
         EXPECT_GE(median, c.minMs) << "moving " << c.moving << " slow " << c.slow;
         EXPECT_LE(median, c.maxMs) << "moving " << c.moving << " slow " << c.slow;
     }
+}
+
+// While an output shows the image, a frame whose inputs did not change
+// draws nothing: the scene is drawn again only once a task ran, a frame was
+// asked for (by the scene or by an output's own change) or the image moves.
+TEST_P(Worker, AFrameWithUnchangedInputsDrawsNothingNew)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(GLManager&)> change;
+        bool drawn; // with an output shown; in slow mode too unless outputOnly
+        bool outputOnly;
+    };
+    const Case cases[] = {
+        {"nothing", [](GLManager&) {}, false, false},
+        {"a posted task", [](GLManager& m) { m.post([] {}, false); }, true, false},
+        {"a render request", [](GLManager& m) { m.worker()->requestFrame(); }, true, false},
+        {"an output's own change", [](GLManager& m) { m.requestOutputFrame(); }, true, true},
+    };
+    manager->setRenderingEnabled(true);
+    for (const bool slow : {false, true}) {
+        manager->worker()->setSlowMode(slow);
+        for (const Case& c : cases) {
+            framesOnceSettled();
+            const int before = g_frames.load();
+            c.change(*manager);
+            const bool drawn = c.drawn && !(slow && c.outputOnly);
+            if (drawn) {
+                EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 2000))
+                    << "no frame after " << c.what << ", slow " << slow;
+            }
+            // What follows rests: a few kept frames' time passes, nothing drawn.
+            const int after = framesOnceSettled();
+            EXPECT_LE(after - before, drawn ? 2 : 0) << "frames drawn after " << c.what << ", slow " << slow;
+        }
+    }
+    // The image moving again draws every frame.
+    g_moving = true;
+    manager->worker()->setSlowMode(false);
+    const int before = g_frames.load();
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= before + 10; }, 5000));
 }
 
 // Frames in fixed steps (an export) follow one another as fast as they

@@ -7,6 +7,7 @@
 #include "src/interface/projectionoverlay.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 
@@ -65,9 +66,13 @@ TEST_P(ProjectionTeardownTsan, CreateAndDestroyWhileFramesRun)
     projections->setAimEnabled(true);
     manager->setDisplayedScene(scene);
     manager->updateRenderingMode();
+    // The still scene is drawn again at every frame that is asked for: the
+    // frames are asked for all along, as a moving image keeps them coming.
+    QTimer asking;
+    QObject::connect(&asking, &QTimer::timeout, [this] { manager->requestOutputFrame(); });
+    asking.start(5);
 
-    // A shown window draws on every frame of the scene, without anyone
-    // asking it to.
+    // A shown window draws on every frame of the scene.
     ProjectionID shownId;
     ProjectionWindow* shown = showWindow(QRect(0, 0, 200, 120), &shownId);
     ASSERT_TRUE(shown);
