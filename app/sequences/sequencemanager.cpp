@@ -13,7 +13,6 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
-#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/mainwindow.h"
@@ -748,21 +747,19 @@ void SequenceManager::loadFromBlueprint(const SequencerBlueprint& blueprint, std
     setEditedSequencesGrid(m_grids.front()->id());
     std::vector<std::shared_ptr<SequenceBlueprint>> records;
     // A sequence holds at most maxGroups groups: those past them are not
-    // loaded, which the user is told once for the whole project.
-    QStringList crowded;
+    // loaded, and are among what the load tells the user it left out.
     for (const std::shared_ptr<SequenceBlueprint>& s : blueprint.sequences) {
         if (!s)
             continue;
         records.push_back(s);
         if (int(s->groups.size()) > SequenceBlueprint::maxGroups)
-            crowded << QStringLiteral("\"%1\" (%2 groups)").arg(s->name).arg(s->groups.size());
+            projectLoadingRegistry().addLeftOut(
+                QStringLiteral("the groups of the sequence \"%1\" past the first %2 (it has %3; a sequence holds "
+                               "at most %2)")
+                    .arg(s->name)
+                    .arg(SequenceBlueprint::maxGroups)
+                    .arg(s->groups.size()));
     }
-    if (!crowded.isEmpty())
-        showDialogChoice(DialogChoiceParameters(
-            QStringLiteral("Project loading"),
-            QStringLiteral("A sequence holds at most %1 groups: only the first %1 of these sequences were loaded.\n%2")
-                .arg(SequenceBlueprint::maxGroups)
-                .arg(crowded.join(QStringLiteral(", ")))));
     if (records.empty()) {
         (*finish)();
         return;

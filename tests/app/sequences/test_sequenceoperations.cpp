@@ -4,7 +4,6 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupcontentblueprint.h"
-#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/sequences/sequencemanager.h"
@@ -463,7 +462,7 @@ TEST_F(SequenceOperations, AProjectsGridsAndSequencesAreLoadedAndTheFirstIsEdite
 // A sequence holds at most SequenceBlueprint::maxGroups groups: a project
 // whose sequences bring more loads the first ones of each and tells the
 // user once, naming every such sequence.
-TEST_F(SequenceOperations, SequencesWithMoreGroupsThanTheyHoldAreLoadedWithOneMessage)
+TEST_F(SequenceOperations, SequencesWithMoreGroupsThanTheyHoldAreLoadedAndTheRestListedAsLeftOut)
 {
     auto record = [](const QString& name, int groups, QPoint at) {
         auto b = std::make_shared<SequenceBlueprint>();
@@ -483,22 +482,21 @@ TEST_F(SequenceOperations, SequencesWithMoreGroupsThanTheyHoldAreLoadedWithOneMe
     project.sequences = {record(QStringLiteral("Crowded"), max + 34, QPoint(0, 0)),
                          record(QStringLiteral("Full"), max, QPoint(1, 0)),
                          record(QStringLiteral("Over"), max + 1, QPoint(2, 0))};
-    std::vector<QString> shown;
-    setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
-        shown.push_back(p.text);
-        return false;
-    });
     bool cleared = false;
     sequences->clear(false, [&] { cleared = true; });
     ASSERT_TRUE(test::spinUntil([&] { return cleared; }));
+    projectLoadingRegistry().clear();
     int completions = 0;
     sequences->loadFromBlueprint(project, [&] { ++completions; });
     ASSERT_TRUE(test::spinUntil([&] { return completions > 0; }, 60000));
-    setDialogChoiceInterceptor({});
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"Crowded\" (%1 groups)").arg(max + 34))) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"Over\" (%1 groups)").arg(max + 1))) << shown[0].toStdString();
-    EXPECT_FALSE(shown[0].contains(QStringLiteral("\"Full\""))) << shown[0].toStdString();
+    // The project's one message at the end of the load lists them.
+    const QString leftOut = projectLoadingRegistry().leftOut().join(QLatin1Char('\n'));
+    EXPECT_EQ(projectLoadingRegistry().leftOut().size(), 2) << leftOut.toStdString();
+    EXPECT_TRUE(leftOut.contains(QStringLiteral("\"Crowded\" past the first %1 (it has %2").arg(max).arg(max + 34)))
+        << leftOut.toStdString();
+    EXPECT_TRUE(leftOut.contains(QStringLiteral("\"Over\" past the first %1 (it has %2").arg(max).arg(max + 1)))
+        << leftOut.toStdString();
+    EXPECT_FALSE(leftOut.contains(QStringLiteral("\"Full\""))) << leftOut.toStdString();
     SequencesGrid* grid = sequences->grid(SequencesGridID(5));
     ASSERT_NE(grid, nullptr);
     for (int column : {0, 2}) {
