@@ -31,13 +31,16 @@ public:
     {
         m_input = new QUdpSocket(this);
         m_output = new QUdpSocket(this);
-        // Not shared: on Linux two UDP sockets that both ask to share an
-        // address and port split its datagrams between them, each one
-        // hearing part of the session.
-        if (!m_input->bind(address, port, QAbstractSocket::DontShareAddress)) {
+        // Shared: every instance of this computer binds the session's port
+        // and hears each broadcast call once. A loopback session listens on
+        // every address and keeps only what was sent to a loopback one,
+        // which no other computer can send: it hears the loopback broadcast
+        // and the calls sent to it alone.
+        m_loopbackOnly = address.isLoopback();
+        const QHostAddress listen = m_loopbackOnly ? QHostAddress(QHostAddress::AnyIPv4) : address;
+        if (!m_input->bind(listen, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
             qWarning().noquote() << QStringLiteral("Network sync: could not listen on %1 port %2 (%3): another program "
-                                                   "or another instance on this computer holds it; this computer "
-                                                   "stays out of the session")
+                                                   "holds it; this computer stays out of the session")
                                         .arg(address.toString())
                                         .arg(port)
                                         .arg(m_input->errorString());
@@ -77,6 +80,10 @@ private:
     {
         while (m_input && m_input->hasPendingDatagrams()) {
             const QNetworkDatagram d = m_input->receiveDatagram();
+            if (m_loopbackOnly && !d.destinationAddress().isLoopback()) {
+                ++m_owner.m_dropped;
+                continue;
+            }
             m_owner.receive(d.data(), d.senderAddress(), quint16(d.senderPort()));
         }
     }
@@ -84,11 +91,14 @@ private:
     Synchronizer& m_owner;
     QUdpSocket* m_input = nullptr;
     QUdpSocket* m_output = nullptr;
+    bool m_loopbackOnly = false;
 };
 
 namespace {
 std::string keyString(const FunctionKey& key) { return std::string(key.data(), key.size()); }
 } // namespace
+
+QHostAddress loopbackBroadcast() { return QHostAddress(QStringLiteral("127.255.255.255")); }
 
 Synchronizer::Synchronizer() = default;
 
@@ -211,9 +221,12 @@ bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& ar
                                        : encode(call);
         to = m_config.destinations;
         if (to.isEmpty()) {
-            const QHostAddress a = m_config.bindAddress == QHostAddress(QHostAddress::AnyIPv4)
+            // Loopback (or "any"): the loopback broadcast, which every
+            // instance of this computer on the port hears.
+            const QHostAddress a = m_config.bindAddress.isLoopback()
+                                           || m_config.bindAddress == QHostAddress(QHostAddress::AnyIPv4)
                                            || m_config.bindAddress == QHostAddress(QHostAddress::Any)
-                                       ? QHostAddress(QHostAddress::LocalHost)
+                                       ? loopbackBroadcast()
                                        : m_config.bindAddress;
             to.append({a, m_boundPort ? quint16(m_boundPort) : m_config.port});
         }

@@ -20,10 +20,10 @@
 // for at most maxTrackedSenders senders, the longest silent forgotten
 // first): a recorded datagram replayed at once or later runs nothing.
 //
-// The listening socket holds its port alone: a second program (or a second
-// instance on this computer) that binds the same address and port is told
-// so (failedToBindToPort, a log line) and stays out, instead of splitting
-// the datagrams with the first.
+// The listening socket shares its port: every instance of this computer
+// that binds it hears each broadcast call, so each call runs once on each.
+// A program that holds the port without sharing it keeps the session out
+// (failedToBindToPort, a log line).
 //
 // Registered functions run on the synchroniser's network thread.
 
@@ -57,6 +57,8 @@ struct CallInfo
 };
 
 using Function = std::function<void(const Args&, const CallInfo&)>;
+// 127.255.255.255: the loopback session's calls go there.
+QHostAddress loopbackBroadcast();
 using Destination = QPair<QHostAddress, quint16>;
 
 constexpr std::chrono::seconds maxClockSkew {5};
@@ -73,7 +75,8 @@ struct Config
     QHostAddress sendBindAddress;
     // 0 binds any free port (see boundPort).
     quint16 port = 8012;
-    // Empty: the bind address (loopback when it is "any") at the port.
+    // Empty: the bind address at the port (the loopback broadcast when it
+    // is loopback or "any").
     QList<Destination> destinations;
     // False sends and reads the bare datagram, which names no sender: then
     // leader-only functions never run from the network.
