@@ -18,8 +18,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -36,7 +38,8 @@ quint16 freePort()
     return probe.localPort();
 }
 
-// Waits for the count, at most a second: a lost datagram ends the run.
+// Reads until the count is reached, at most a second: a lost datagram ends
+// the run.
 template<class Count>
 bool waitFor(Count&& count, long target)
 {
@@ -57,10 +60,23 @@ void BM_SessionCallsBetweenTwoInstances(benchmark::State& state)
     NetSession a(config);
     config.instanceId = QStringLiteral("B");
     NetSession b(config);
+    // B's calls wake the bench once the burst is in: the bench's thread
+    // sleeps meanwhile, leaving the processors to the sessions.
     std::atomic<long> onB {0};
+    std::atomic<long> awaited {0};
+    std::mutex mutex;
+    std::condition_variable arrived;
     auto callA = a.registerDistributedFunction(QStringLiteral("/setEditedSequence"), false, [](const NetSession::Args&) {});
-    auto onCall = b.registerDistributedFunction(QStringLiteral("/setEditedSequence"), false,
-                                                [&onB](const NetSession::Args&) { ++onB; });
+    auto onCall = b.registerDistributedFunction(QStringLiteral("/setEditedSequence"), false, [&](const NetSession::Args&) {
+        if (++onB == awaited.load()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            arrived.notify_one();
+        }
+    });
+    auto burstIn = [&](long target) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(1), [&] { return onB.load() >= target; });
+    };
     a.setSynchronizationEnabled(true);
     b.setSynchronizationEnabled(true);
     if (a.isPortInUse() || b.isPortInUse()) {
@@ -85,9 +101,10 @@ void BM_SessionCallsBetweenTwoInstances(benchmark::State& state)
         const long before = onB;
         auto start = Clock::now();
         for (int first = 0; first < Calls; first += Burst) {
+            awaited = before + first + Burst;
             for (int i = 0; i < Burst; ++i)
                 (*callA)({std::uint32_t(7)});
-            if (!waitFor([&] { return onB.load() - before; }, first + Burst)) {
+            if (!burstIn(before + first + Burst)) {
                 state.SkipWithError("session calls were lost");
                 return;
             }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace netsync {
 
@@ -20,10 +21,44 @@ struct Synchronizer::Entry
     bool leaderOnly = false;
 };
 
+namespace {
+
+// A sender that waits for its datagram to leave.
+struct Sent
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+};
+
+struct Outgoing
+{
+    QByteArray datagram;
+    QList<Destination> to;
+    std::shared_ptr<Sent> sent; // null: nobody waits
+};
+
+} // namespace
+
 // The sockets and everything that touches them, on the network thread.
 class Synchronizer::Engine : public QObject
 {
 public:
+    // Any thread, while the engine lives. Calls queue up and go in one
+    // hand-over to the network thread: a burst costs one wake, not one
+    // event per call.
+    void post(Outgoing&& out)
+    {
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(m_outMutex);
+            first = m_outgoing.empty();
+            m_outgoing.push_back(std::move(out));
+        }
+        if (first)
+            QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    }
+
     explicit Engine(Synchronizer& owner) : m_owner(owner) {}
 
     // Returns the bound port, 0 when a bind failed.
@@ -76,6 +111,23 @@ public:
     }
 
 private:
+    void flush()
+    {
+        std::vector<Outgoing> batch;
+        {
+            std::lock_guard<std::mutex> lock(m_outMutex);
+            batch.swap(m_outgoing);
+        }
+        for (Outgoing& out : batch) {
+            send(out.datagram, out.to);
+            if (out.sent) {
+                std::lock_guard<std::mutex> lock(out.sent->mutex);
+                out.sent->done = true;
+                out.sent->condition.notify_all();
+            }
+        }
+    }
+
     void read()
     {
         while (m_input && m_input->hasPendingDatagrams()) {
@@ -89,6 +141,8 @@ private:
     }
 
     Synchronizer& m_owner;
+    std::mutex m_outMutex;
+    std::vector<Outgoing> m_outgoing;
     QUdpSocket* m_input = nullptr;
     QUdpSocket* m_output = nullptr;
     bool m_loopbackOnly = false;
@@ -231,31 +285,17 @@ bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& ar
             to.append({a, m_boundPort ? quint16(m_boundPort) : m_config.port});
         }
     }
-    struct Sent
+    std::shared_ptr<Sent> sent = wait ? std::make_shared<Sent>() : nullptr;
     {
-        std::mutex mutex;
-        std::condition_variable condition;
-        bool done = false;
-    };
-    auto sent = std::make_shared<Sent>();
-    std::unique_lock<std::mutex> engineLock(m_engineMutex);
-    Engine* engine = m_engine;
-    if (!engine)
-        return false;
-    // The bytes move to the network thread: no copy stays here whose
-    // reference count would be shared across the threads.
-    const bool queued = QMetaObject::invokeMethod(
-        engine,
-        [engine, datagram = std::move(datagram), to = std::move(to), sent] {
-            engine->send(datagram, to);
-            std::lock_guard<std::mutex> lock(sent->mutex);
-            sent->done = true;
-            sent->condition.notify_all();
-        },
-        Qt::QueuedConnection);
-    engineLock.unlock();
-    if (!wait || !queued)
-        return queued;
+        std::lock_guard<std::mutex> engineLock(m_engineMutex);
+        if (!m_engine)
+            return false;
+        // The bytes move to the network thread: no copy stays here whose
+        // reference count would be shared across the threads.
+        m_engine->post({std::move(datagram), std::move(to), sent});
+    }
+    if (!wait)
+        return true;
     std::unique_lock<std::mutex> lock(sent->mutex);
     return sent->condition.wait_for(lock, std::chrono::seconds(1), [&] { return sent->done; });
 }

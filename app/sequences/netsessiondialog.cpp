@@ -151,12 +151,19 @@ void NetSessionDialog::refresh()
     m_status->setText(status);
     m_computers->clear();
     for (const QString& id : m_session.computersInSession()) {
-        QString text = id;
+        // Computers are known by a braced identifier made at each start:
+        // its first eight digits tell them apart.
+        const bool braced = id.startsWith(QLatin1Char('{')) && id.size() > 9;
+        QString text = QStringLiteral("Computer %1").arg(braced ? id.mid(1, 8) : id);
+        QStringList notes;
         if (id == m_session.instanceId())
-            text += QStringLiteral(" (this computer)");
+            notes << QStringLiteral("this computer");
         if (id == m_session.leaderId())
-            text += QStringLiteral(" (leads)");
-        m_computers->addItem(text);
+            notes << QStringLiteral("leads");
+        if (!notes.isEmpty())
+            text += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
+        auto* item = new QListWidgetItem(text, m_computers);
+        item->setToolTip(id);
     }
 }
 

@@ -43,7 +43,7 @@ TEST(NetSessionDialog, TheInterfaceAndKeyReachTheSessionAndItsComputersAreListed
 
     netsync::Config c;
     c.port = 0;
-    c.instanceId = QStringLiteral("{this}");
+    c.instanceId = QStringLiteral("{7dd6996b-1bd9-48fc-bed1-45eb1ef3a58c}");
     NetSession session(c);
     {
         NetSessionDialog page(session, currentSettings());
@@ -62,8 +62,10 @@ TEST(NetSessionDialog, TheInterfaceAndKeyReachTheSessionAndItsComputersAreListed
         // The switch puts this computer in its own list.
         page.sessionSwitch()->click();
         EXPECT_TRUE(session.isEnabled());
-        ASSERT_TRUE(spinUntil([&] { return page.computerList()->count() == 1; }));
-        EXPECT_TRUE(page.computerList()->item(0)->text().startsWith(QStringLiteral("{this} (this computer)")));
+        ASSERT_TRUE(spinUntil([&] {
+            return page.computerList()->count() == 1
+                   && page.computerList()->item(0)->text() == QStringLiteral("Computer 7dd6996b (this computer, leads)");
+        }));
         EXPECT_TRUE(page.statusText()->text().contains(QStringLiteral("This computer leads the session.")));
 
         // Every computer's network: without a key it stays off and says so.
