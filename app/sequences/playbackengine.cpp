@@ -164,7 +164,7 @@ constexpr std::chrono::milliseconds longestSessionWait {50};
 constexpr double reachedWithinMs = 0.25;
 // The timer wakes this much before a beat and the last stretch is waited on
 // the session's clock itself: a busy computer wakes a sleeping thread late.
-constexpr double spunMs = 1.5;
+constexpr double spunMs = 4.0;
 
 double msPerBeat(double tempo) { return 60000.0 / std::max(tempo, double(BeatClock::minBpm)); }
 
