@@ -5,9 +5,10 @@
 // every synchroniser that registered the name runs it when the datagram
 // arrives, the sender included (its own datagram comes back to it).
 //
-// By default the listening socket binds the loopback interface and sends to
-// it; a session across computers binds its network interface and sends to
-// the broadcast address. The signed form (the default) carries the sender's
+// By default the session is this computer's alone: the listening socket
+// keeps only the datagrams sent to a loopback address, and calls go to the
+// loopback broadcast (127.255.255.255); a session across computers binds
+// its network's broadcast address and sends to it. The signed form (the default) carries the sender's
 // identifier, so receivers run leader-only functions only when the leader
 // sent them; with a session key each datagram also carries an HMAC-SHA256
 // and receivers drop those that do not match.
