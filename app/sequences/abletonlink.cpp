@@ -94,7 +94,9 @@ std::optional<TempoSession::TimelinePoint> AbletonLink::timelineNow() const
     ableton::Link& link = m_session->link;
     if (!link.isEnabled())
         return std::nullopt;
-    const auto state = link.captureAppSessionState();
+    // The state of the session's real-time side: read without a lock that
+    // Link's own threads may hold for a while.
+    const auto state = link.captureAudioSessionState();
     return TimelinePoint {state.beatAtTime(link.clock().micros(), barQuantum), state.tempo()};
 }
 

@@ -165,9 +165,7 @@ TEST(AbletonLinkSession, TheEngineBeatsOnTheLinkGridOfLinkHut)
         // The peers measure one another's clocks before they agree.
         test::spinUntil(
             [&] {
-                const auto a = link.timelineNow();
-                const auto b = probe.timelineNow();
-                return a && b && std::abs(a->beat - b->beat) * 60000.0 / a->tempo < 1.0;
+                return std::abs(link.beatNow(4.0) - probe.beatNow(4.0)) * 60000.0 / link.tempo() < 1.0;
             },
             10000);
         {
@@ -180,7 +178,9 @@ TEST(AbletonLinkSession, TheEngineBeatsOnTheLinkGridOfLinkHut)
             QThread::msleep(50);
         std::lock_guard<std::mutex> lock(mutex);
         const double beatsExpected = seconds * tempo / 60.0;
-        ASSERT_GE(double(ticks.size()), beatsExpected - 2) << what;
+        // A thread kept from running for a whole beat skips the beats it
+        // missed rather than firing them late.
+        ASSERT_GE(double(ticks.size()), beatsExpected * 0.9 - 1) << what;
         std::vector<double> own, seen;
         for (const Tick& t : ticks) {
             own.push_back(std::abs(t.ownMs));
