@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace netsync {
 
@@ -20,10 +21,44 @@ struct Synchronizer::Entry
     bool leaderOnly = false;
 };
 
+namespace {
+
+// A sender that waits for its datagram to leave.
+struct Sent
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+};
+
+struct Outgoing
+{
+    QByteArray datagram;
+    QList<Destination> to;
+    std::shared_ptr<Sent> sent; // null: nobody waits
+};
+
+} // namespace
+
 // The sockets and everything that touches them, on the network thread.
 class Synchronizer::Engine : public QObject
 {
 public:
+    // Any thread, while the engine lives. Calls queue up and go in one
+    // hand-over to the network thread: a burst costs one wake, not one
+    // event per call.
+    void post(Outgoing&& out)
+    {
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(m_outMutex);
+            first = m_outgoing.empty();
+            m_outgoing.push_back(std::move(out));
+        }
+        if (first)
+            QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    }
+
     explicit Engine(Synchronizer& owner) : m_owner(owner) {}
 
     // Returns the bound port, 0 when a bind failed.
@@ -31,13 +66,16 @@ public:
     {
         m_input = new QUdpSocket(this);
         m_output = new QUdpSocket(this);
-        // Not shared: on Linux two UDP sockets that both ask to share an
-        // address and port split its datagrams between them, each one
-        // hearing part of the session.
-        if (!m_input->bind(address, port, QAbstractSocket::DontShareAddress)) {
+        // Shared: every instance of this computer binds the session's port
+        // and hears each broadcast call once. A loopback session listens on
+        // every address and keeps only what was sent to a loopback one,
+        // which no other computer can send: it hears the loopback broadcast
+        // and the calls sent to it alone.
+        m_loopbackOnly = address.isLoopback();
+        const QHostAddress listen = m_loopbackOnly ? QHostAddress(QHostAddress::AnyIPv4) : address;
+        if (!m_input->bind(listen, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
             qWarning().noquote() << QStringLiteral("Network sync: could not listen on %1 port %2 (%3): another program "
-                                                   "or another instance on this computer holds it; this computer "
-                                                   "stays out of the session")
+                                                   "holds it; this computer stays out of the session")
                                         .arg(address.toString())
                                         .arg(port)
                                         .arg(m_input->errorString());
@@ -73,22 +111,48 @@ public:
     }
 
 private:
+    void flush()
+    {
+        std::vector<Outgoing> batch;
+        {
+            std::lock_guard<std::mutex> lock(m_outMutex);
+            batch.swap(m_outgoing);
+        }
+        for (Outgoing& out : batch) {
+            send(out.datagram, out.to);
+            if (out.sent) {
+                std::lock_guard<std::mutex> lock(out.sent->mutex);
+                out.sent->done = true;
+                out.sent->condition.notify_all();
+            }
+        }
+    }
+
     void read()
     {
         while (m_input && m_input->hasPendingDatagrams()) {
             const QNetworkDatagram d = m_input->receiveDatagram();
+            if (m_loopbackOnly && !d.destinationAddress().isLoopback()) {
+                ++m_owner.m_dropped;
+                continue;
+            }
             m_owner.receive(d.data(), d.senderAddress(), quint16(d.senderPort()));
         }
     }
 
     Synchronizer& m_owner;
+    std::mutex m_outMutex;
+    std::vector<Outgoing> m_outgoing;
     QUdpSocket* m_input = nullptr;
     QUdpSocket* m_output = nullptr;
+    bool m_loopbackOnly = false;
 };
 
 namespace {
 std::string keyString(const FunctionKey& key) { return std::string(key.data(), key.size()); }
 } // namespace
+
+QHostAddress loopbackBroadcast() { return QHostAddress(QStringLiteral("127.255.255.255")); }
 
 Synchronizer::Synchronizer() = default;
 
@@ -211,38 +275,27 @@ bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& ar
                                        : encode(call);
         to = m_config.destinations;
         if (to.isEmpty()) {
-            const QHostAddress a = m_config.bindAddress == QHostAddress(QHostAddress::AnyIPv4)
+            // Loopback (or "any"): the loopback broadcast, which every
+            // instance of this computer on the port hears.
+            const QHostAddress a = m_config.bindAddress.isLoopback()
+                                           || m_config.bindAddress == QHostAddress(QHostAddress::AnyIPv4)
                                            || m_config.bindAddress == QHostAddress(QHostAddress::Any)
-                                       ? QHostAddress(QHostAddress::LocalHost)
+                                       ? loopbackBroadcast()
                                        : m_config.bindAddress;
             to.append({a, m_boundPort ? quint16(m_boundPort) : m_config.port});
         }
     }
-    struct Sent
+    std::shared_ptr<Sent> sent = wait ? std::make_shared<Sent>() : nullptr;
     {
-        std::mutex mutex;
-        std::condition_variable condition;
-        bool done = false;
-    };
-    auto sent = std::make_shared<Sent>();
-    std::unique_lock<std::mutex> engineLock(m_engineMutex);
-    Engine* engine = m_engine;
-    if (!engine)
-        return false;
-    // The bytes move to the network thread: no copy stays here whose
-    // reference count would be shared across the threads.
-    const bool queued = QMetaObject::invokeMethod(
-        engine,
-        [engine, datagram = std::move(datagram), to = std::move(to), sent] {
-            engine->send(datagram, to);
-            std::lock_guard<std::mutex> lock(sent->mutex);
-            sent->done = true;
-            sent->condition.notify_all();
-        },
-        Qt::QueuedConnection);
-    engineLock.unlock();
-    if (!wait || !queued)
-        return queued;
+        std::lock_guard<std::mutex> engineLock(m_engineMutex);
+        if (!m_engine)
+            return false;
+        // The bytes move to the network thread: no copy stays here whose
+        // reference count would be shared across the threads.
+        m_engine->post({std::move(datagram), std::move(to), sent});
+    }
+    if (!wait)
+        return true;
     std::unique_lock<std::mutex> lock(sent->mutex);
     return sent->condition.wait_for(lock, std::chrono::seconds(1), [&] { return sent->done; });
 }

@@ -5,9 +5,10 @@
 // every synchroniser that registered the name runs it when the datagram
 // arrives, the sender included (its own datagram comes back to it).
 //
-// By default the listening socket binds the loopback interface and sends to
-// it; a session across computers binds its network interface and sends to
-// the broadcast address. The signed form (the default) carries the sender's
+// By default the session is this computer's alone: the listening socket
+// keeps only the datagrams sent to a loopback address, and calls go to the
+// loopback broadcast (127.255.255.255); a session across computers binds
+// its network's broadcast address and sends to it. The signed form (the default) carries the sender's
 // identifier, so receivers run leader-only functions only when the leader
 // sent them; with a session key each datagram also carries an HMAC-SHA256
 // and receivers drop those that do not match.
@@ -20,10 +21,10 @@
 // for at most maxTrackedSenders senders, the longest silent forgotten
 // first): a recorded datagram replayed at once or later runs nothing.
 //
-// The listening socket holds its port alone: a second program (or a second
-// instance on this computer) that binds the same address and port is told
-// so (failedToBindToPort, a log line) and stays out, instead of splitting
-// the datagrams with the first.
+// The listening socket shares its port: every instance of this computer
+// that binds it hears each broadcast call, so each call runs once on each.
+// A program that holds the port without sharing it keeps the session out
+// (failedToBindToPort, a log line).
 //
 // Registered functions run on the synchroniser's network thread.
 
@@ -57,6 +58,8 @@ struct CallInfo
 };
 
 using Function = std::function<void(const Args&, const CallInfo&)>;
+// 127.255.255.255: the loopback session's calls go there.
+QHostAddress loopbackBroadcast();
 using Destination = QPair<QHostAddress, quint16>;
 
 constexpr std::chrono::seconds maxClockSkew {5};
@@ -73,7 +76,8 @@ struct Config
     QHostAddress sendBindAddress;
     // 0 binds any free port (see boundPort).
     quint16 port = 8012;
-    // Empty: the bind address (loopback when it is "any") at the port.
+    // Empty: the bind address at the port (the loopback broadcast when it
+    // is loopback or "any").
     QList<Destination> destinations;
     // False sends and reads the bare datagram, which names no sender: then
     // leader-only functions never run from the network.

@@ -6,6 +6,11 @@
 
 namespace OV2 {
 
+namespace {
+// The bar the beats are aligned on, as the other Link programs count it.
+constexpr double barQuantum = 4.0;
+} // namespace
+
 struct AbletonLink::Session
 {
     explicit Session(double bpm) : link(bpm) {}
@@ -82,6 +87,17 @@ std::int64_t AbletonLink::timeToNextQuantum(double quantum) const
     const auto state = link.captureAppSessionState();
     const double phase = state.phaseAtTime(link.clock().micros(), quantum);
     return BeatClock::msToNextQuantum(phase, quantum, state.tempo());
+}
+
+std::optional<TempoSession::TimelinePoint> AbletonLink::timelineNow() const
+{
+    ableton::Link& link = m_session->link;
+    if (!link.isEnabled())
+        return std::nullopt;
+    // The state of the session's real-time side: read without a lock that
+    // Link's own threads may hold for a while.
+    const auto state = link.captureAudioSessionState();
+    return TimelinePoint {state.beatAtTime(link.clock().micros(), barQuantum), state.tempo()};
 }
 
 } // namespace OV2

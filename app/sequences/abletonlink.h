@@ -42,6 +42,10 @@ public:
     double beatNow(double quantum) const;
     // Milliseconds to the next quantum boundary; a whole quantum at phase 0.
     std::int64_t timeToNextQuantum(double quantum) const override;
+    // The session's beat now, in bars of four beats, and its tempo; none
+    // while the session is disabled. Lock-free, for one thread only (the
+    // playback engine's).
+    std::optional<TimelinePoint> timelineNow() const override;
 
 signals:
     void linkEnabled(bool enable);

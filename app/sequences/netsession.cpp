@@ -158,8 +158,23 @@ bool NetSession::distributeNow(const netsync::FunctionKey& key, const Args& args
     return m_synchronizer->distributeFunctionCall(key, args, true);
 }
 
+bool NetSession::needsSessionKey() const
+{
+    const netsync::Config c = m_synchronizer->config();
+    return !c.bindAddress.isLoopback() && c.sessionKey.isEmpty();
+}
+
 void NetSession::setSynchronizationEnabled(bool on)
 {
+    if (on && !m_enabled && needsSessionKey()) {
+        // Anyone on that network could replay, forge and evict: the session
+        // waits for the key that its computers share.
+        const netsync::Config c = m_synchronizer->config();
+        qWarning().noquote() << QStringLiteral("NetSynchronizer: a session on %1 needs its session key; it stays off")
+                                    .arg((c.sendBindAddress.isNull() ? c.bindAddress : c.sendBindAddress).toString());
+        emit sessionKeyRequired();
+        return;
+    }
     const bool previous = m_enabled;
     m_enabled = on;
     if (on) {
@@ -258,8 +273,17 @@ void NetSession::onRegisterComputer(const QString& id, bool present, const QStri
     }
     if (id.isEmpty())
         return;
+    // This computer leaves by switching off, which clears its list: a leave
+    // in its name heard while it is on was not its own.
+    if (!present && id == m_instanceId) {
+        qWarning() << "NetSynchronizer: a leave in the name of this computer ignored";
+        return;
+    }
     const int index = m_computers.indexOf(id);
-    if (present && index < 0 && m_computers.size() >= maxComputers) {
+    // This computer always has its place in its own list: the others take
+    // at most the rest.
+    const bool forThis = id == m_instanceId || m_computers.contains(m_instanceId);
+    if (present && index < 0 && m_computers.size() >= (forThis ? maxComputers : maxComputers - 1)) {
         // Logged at most once a second: a flood of names must not flood the log.
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastRefusalLogMs >= 1000) {

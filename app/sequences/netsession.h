@@ -15,10 +15,13 @@
 // datagrams arrive in: of all "/markComputerAsLeader" calls, the one with
 // the latest target time wins, ties going to the greater identifier. A
 // computer may only name itself, unless it is the leader handing over.
-// The list of computers holds at most maxComputers; a computer that would
-// come beyond is refused with a log line. When another program holds the
-// session's port this computer stays out of the session, and isPortInUse
-// says so.
+// The list of computers holds at most maxComputers, this one always among
+// them; a computer that would come beyond is refused with a log line, and a
+// leave in this computer's name is not heard while it is on. A session on
+// an interface other than loopback needs a session key: without one it
+// does not switch on (sessionKeyRequired). When another program holds the
+// session's port without sharing it this computer stays out of the
+// session, and isPortInUse says so.
 //
 // GUI thread, except for handle calls (any thread) and received calls of
 // registered functions (the network thread).
@@ -98,7 +101,11 @@ public:
     void setConfig(const netsync::Config& config);
     netsync::Synchronizer& synchronizer() { return *m_synchronizer; }
 
+    // Switching on a session that needs its key and has none does nothing
+    // but emit sessionKeyRequired.
     void setSynchronizationEnabled(bool on);
+    // On an interface other than loopback, without a session key.
+    bool needsSessionKey() const;
 
     // A name registered again replaces the earlier function: the earlier
     // handle is then inert (its destruction leaves the new one alone).
@@ -126,6 +133,8 @@ signals:
     void computerRemovedFromSession(QString instanceId);
     void leaderChanged(bool isLeader);
     void failedToBindToPort(int port);
+    // A switch on refused: the session's interface needs a session key.
+    void sessionKeyRequired();
 
 private:
     void registerSessionMessages();

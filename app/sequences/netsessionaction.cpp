@@ -1,6 +1,8 @@
 #include "app/sequences/netsessionaction.h"
 
+#include "app/Help/ov_helperfunction.h"
 #include "app/sequences/netsession.h"
+#include "app/sequences/netsessiondialog.h"
 
 #include <QAction>
 #include <QMenu>
@@ -35,7 +37,15 @@ NetSessionAction::NetSessionAction(QMenu* menu, NetSession& session)
         m_action->setChecked(on);
         refresh();
     });
+    m_page = menu->addAction(QStringLiteral("Fendral Sync Session..."));
+    m_page->setObjectName(QStringLiteral("actionNetworkSyncSession"));
+    connect(m_page, &QAction::triggered, this, [this, menu] { showPage(menu->window()); });
     connect(&session, &NetSession::failedToBindToPort, this, &NetSessionAction::refresh);
+    // Refused for want of a key: the entry goes back to off.
+    connect(&session, &NetSession::sessionKeyRequired, this, [this] {
+        m_action->setChecked(false);
+        refresh();
+    });
     refresh();
 }
 
@@ -44,23 +54,35 @@ QString NetSessionAction::textFor(const netsync::Config& config, bool portInUse)
     if (portInUse)
         return QStringLiteral("Fendral Sync (port %1 in use)").arg(config.port);
     if (isOpen(config))
-        return QStringLiteral("Fendral Sync (open session on %1, no session key)").arg(interfaceOf(config));
+        return QStringLiteral("Fendral Sync (%1 needs a session key)").arg(interfaceOf(config));
     return QStringLiteral("Fendral Sync");
 }
 
 QString NetSessionAction::toolTipFor(const netsync::Config& config, bool portInUse)
 {
     if (portInUse)
-        return QStringLiteral("Another program or another Orvane on this computer holds port %1: this computer is "
-                              "not in the session.")
+        return QStringLiteral("Another program holds port %1 without sharing it: this computer is not in the "
+                              "session.")
             .arg(config.port);
     if (isOpen(config))
-        return QStringLiteral("The session on %1 has no session key: any computer on that network can join it and "
-                              "drive this one.")
+        return QStringLiteral("A session on %1 needs a session key, the same on every computer of the session: "
+                              "without it, any computer on that network could join and drive this one.")
             .arg(interfaceOf(config));
     if (config.bindAddress.isLoopback())
         return QStringLiteral("Plays in step with the other Orvane instances of this computer.");
     return QStringLiteral("Plays in step with the computers on %1 that hold the session key.").arg(interfaceOf(config));
+}
+
+NetSessionDialog* NetSessionAction::showPage(QWidget* parent)
+{
+    if (!m_dialog) {
+        m_dialog = new NetSessionDialog(m_session, currentSettings(), parent);
+        connect(m_dialog, &QDialog::finished, this, &NetSessionAction::refresh);
+    }
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+    return m_dialog;
 }
 
 void NetSessionAction::refresh()

@@ -16,12 +16,13 @@ const char* const NetSynchronizer::sessionKeyKey = "fendralSyncSessionKey";
 
 namespace {
 
-// The interface was chosen: without a key, anyone on its network joins.
+// The interface was chosen: without a key, anyone on its network could join,
+// so the session stays off until it has one.
 void warnWhenOpen(const netsync::Config& config, const QString& interfaceText)
 {
     if (config.sessionKey.isEmpty())
-        qWarning().noquote() << QStringLiteral("NetSynchronizer: the session on %1 is open: without a session key (\"%2\") "
-                                               "any computer of that network can join it and drive this one")
+        qWarning().noquote() << QStringLiteral("NetSynchronizer: the session on %1 needs a session key (\"%2\"); "
+                                               "it stays off without one")
                                     .arg(interfaceText, QLatin1String(NetSynchronizer::sessionKeyKey));
 }
 

@@ -10,8 +10,10 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <cmath>
 #include <condition_variable>
 #include <map>
+#include <thread>
 #include <mutex>
 #include <utility>
 
@@ -56,6 +58,13 @@ struct SequenceDisplayerPrivate::Loop
     Clock::time_point barStart;
     std::int64_t nextBeat = 1;
     std::uint64_t beatGeneration = 0;
+    // While the tempo session leads: the session beat that counts as beat
+    // 0, the next session beat to tick, and whether the render clock waits
+    // for beat 0 to restart on the session's grid.
+    bool sessionDriven = false;
+    double sessionOrigin = 0;
+    double nextSessionBeat = 1;
+    bool renderResetAtOrigin = false;
     AsioWorkerThread thread {io};
     std::atomic<bool> running {true};
     // Taken by the loop's last handler and then by the owner before it
@@ -145,22 +154,85 @@ void SequenceDisplayerPrivate::applyBpm(int bpm)
     emit bpmChanged(stored);
 }
 
+namespace {
+
+// A wait never longer than this: a tempo change of the session between two
+// beats moves the next beat, and the clock looks again at least this often.
+constexpr std::chrono::milliseconds longestSessionWait {50};
+// A beat this close (in time) counts as reached: the session's clock and
+// the timer's may differ by a few microseconds over one wait.
+constexpr double reachedWithinMs = 0.25;
+// The timer wakes this much before a beat and the last stretch is waited on
+// the session's clock itself: a busy computer wakes a sleeping thread late.
+constexpr double spunMs = 4.0;
+
+double msPerBeat(double tempo) { return 60000.0 / std::max(tempo, double(BeatClock::minBpm)); }
+
+} // namespace
+
+std::optional<TempoSession::TimelinePoint> SequenceDisplayerPrivate::sessionTimeline() const
+{
+    if (!m_link || !m_link->isEnabled())
+        return std::nullopt;
+    return m_link->timelineNow();
+}
+
 void SequenceDisplayerPrivate::applyBarReset()
 {
+    Loop& loop = *m_loop;
     const int old = m_globalBeat.exchange(0);
-    if (m_renderClockReset)
-        m_renderClockReset();
-    m_loop->barStart = Clock::now();
-    m_loop->nextBeat = 1;
+    const auto session = sessionTimeline();
+    loop.sessionDriven = bool(session);
+    if (session) {
+        // Beat 0 is the session's beat now, or the next one: the count and
+        // the render clock restart on the grid the other programs play on.
+        const double nearest = std::round(session->beat);
+        const bool onBeat = std::abs(session->beat - nearest) * msPerBeat(session->tempo) <= reachedWithinMs;
+        loop.sessionOrigin = onBeat ? nearest : std::ceil(session->beat);
+        loop.renderResetAtOrigin = !onBeat;
+        loop.nextSessionBeat = onBeat ? nearest + 1 : loop.sessionOrigin;
+        if (onBeat && m_renderClockReset)
+            m_renderClockReset();
+    } else {
+        if (m_renderClockReset)
+            m_renderClockReset();
+        loop.barStart = Clock::now();
+        loop.nextBeat = 1;
+    }
     armBeat();
     if (old != 0)
         emit globalBeatChanged(m_globalBeat);
     emit barReseted();
 }
 
+void SequenceDisplayerPrivate::resyncBeatClock()
+{
+    runOnAsioThread([this] {
+        Loop& loop = *m_loop;
+        const auto session = sessionTimeline();
+        if (bool(session) == loop.sessionDriven)
+            return;
+        loop.sessionDriven = bool(session);
+        loop.renderResetAtOrigin = false;
+        if (session) {
+            // The next session beat continues the count.
+            loop.nextSessionBeat = std::ceil(session->beat);
+            loop.sessionOrigin = loop.nextSessionBeat - (m_globalBeat + 1);
+        } else {
+            loop.barStart = Clock::now();
+            loop.nextBeat = 1;
+        }
+        armBeat();
+    });
+}
+
 void SequenceDisplayerPrivate::armBeat()
 {
     Loop& loop = *m_loop;
+    if (loop.sessionDriven) {
+        armSessionBeat();
+        return;
+    }
     const std::uint64_t generation = ++loop.beatGeneration;
     const int bpm = m_bpm;
     loop.beatTimer.expires_at(loop.barStart + std::chrono::nanoseconds(BeatClock::beatOffsetNs(loop.nextBeat, bpm)));
@@ -174,6 +246,75 @@ void SequenceDisplayerPrivate::armBeat()
         armBeat();
         emit globalBeatChanged(beat);
     });
+}
+
+void SequenceDisplayerPrivate::armSessionBeat()
+{
+    Loop& loop = *m_loop;
+    const std::uint64_t generation = ++loop.beatGeneration;
+    const auto session = sessionTimeline();
+    std::chrono::microseconds wait {0};
+    if (session) {
+        const double ms = (loop.nextSessionBeat - session->beat) * msPerBeat(session->tempo) - spunMs;
+        wait = std::min<std::chrono::microseconds>(longestSessionWait,
+                                                   std::chrono::microseconds(std::int64_t(std::max(0.0, ms) * 1000)));
+    }
+    loop.beatTimer.expires_after(wait);
+    loop.beatTimer.async_wait([this, generation](const boost::system::error_code& error) {
+        if (!error && generation == m_loop->beatGeneration)
+            onSessionBeatTimer();
+    });
+}
+
+void SequenceDisplayerPrivate::onSessionBeatTimer()
+{
+    Loop& loop = *m_loop;
+    auto session = sessionTimeline();
+    if (!session) {
+        // The session went away under the clock: it goes on from here on
+        // its own time, keeping the count.
+        loop.sessionDriven = false;
+        loop.barStart = Clock::now();
+        loop.nextBeat = 1;
+        armBeat();
+        return;
+    }
+    if (std::abs(loop.nextSessionBeat - session->beat) > 1.0) {
+        // The session's timeline jumped (this program joined others, which
+        // keep their beat): the count goes on from its next beat.
+        loop.nextSessionBeat = std::ceil(session->beat);
+        loop.sessionOrigin = loop.nextSessionBeat - (m_globalBeat + 1);
+        loop.renderResetAtOrigin = false;
+    }
+    double ms = (loop.nextSessionBeat - session->beat) * msPerBeat(session->tempo);
+    if (ms > spunMs + reachedWithinMs) {
+        armSessionBeat();
+        return;
+    }
+    while (ms > reachedWithinMs) {
+        std::this_thread::yield();
+        session = sessionTimeline();
+        if (!session) {
+            armSessionBeat();
+            return;
+        }
+        ms = (loop.nextSessionBeat - session->beat) * msPerBeat(session->tempo);
+    }
+    const double reached = loop.nextSessionBeat;
+    // A thread that woke late goes on from the session's next beat instead
+    // of firing the missed ones in a burst.
+    loop.nextSessionBeat = std::max(reached + 1, std::floor(session->beat + reachedWithinMs / msPerBeat(session->tempo)) + 1);
+    if (loop.renderResetAtOrigin && reached <= loop.sessionOrigin) {
+        loop.renderResetAtOrigin = false;
+        if (m_renderClockReset)
+            m_renderClockReset();
+        armSessionBeat();
+        return;
+    }
+    const int beat = int(std::llround(reached - loop.sessionOrigin));
+    m_globalBeat = beat;
+    armSessionBeat();
+    emit globalBeatChanged(beat);
 }
 
 SceneID SequenceDisplayerPrivate::pendingSceneId() const

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace OV2 {
@@ -32,8 +33,19 @@ class SequenceBackend;
 class TempoSession
 {
 public:
+    // The session's beat on its timeline at this moment, bars of four beats
+    // aligned with the other programs, and its tempo in BPM.
+    struct TimelinePoint
+    {
+        double beat = 0;
+        double tempo = 120;
+    };
+
     virtual ~TempoSession() = default;
     virtual bool isEnabled() const = 0;
+    // None while the session cannot say; the beat clock then keeps its own
+    // time.
+    virtual std::optional<TimelinePoint> timelineNow() const { return std::nullopt; }
     // Milliseconds to the session's next multiple of quantum beats.
     virtual std::int64_t timeToNextQuantum(double quantum) const = 0;
     virtual void requestStartStop(bool playing) = 0;
@@ -65,6 +77,9 @@ public:
 
     void setBpm(int bpm);
     void resetBar();
+    // The tempo session was switched on or off: the beat clock takes its
+    // time from the new source, keeping the count.
+    void resyncBeatClock();
     int bpm() const { return m_bpm; }
     int globalBeat() const { return m_globalBeat; }
     float beatsPerSecond() const { return float(m_bpm) * 0.016666668f; }
@@ -110,6 +125,10 @@ private:
     void applyBpm(int bpm);
     void applyBarReset();
     void armBeat();
+    // The session's timeline while it leads the beat clock.
+    std::optional<TempoSession::TimelinePoint> sessionTimeline() const;
+    void armSessionBeat();
+    void onSessionBeatTimer();
     void clearPendingDisplay();
     // m_switchMutex held.
     PendingDisplay takePending();

@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/qxmlputget.h"
+#include "src/ressource/tempo.h"
 
 #include <QTimer>
 #include <QXmlStreamWriter>
@@ -55,6 +56,9 @@ SequenceDisplayer::SequenceDisplayer(SequenceDisplayerPrivate* engine, AbletonLi
     connect(e, &SequenceDisplayerPrivate::bpmChanged, this, [tempo](int bpm) { tempo->store(bpm); },
             Qt::DirectConnection);
     Beats::setTempoProvider([tempo] { return tempo->load(); });
+    // LFOs in tempo mode follow the sequencer's tempo too.
+    Tempo::instance().setBpm(e->bpm());
+    connect(e, &SequenceDisplayerPrivate::bpmChanged, this, [](int bpm) { Tempo::instance().setBpm(bpm); });
     connect(e, &SequenceDisplayerPrivate::globalBeatChanged, this, &SequenceDisplayer::globalBeatChanged);
     connect(e, &SequenceDisplayerPrivate::barReseted, this, &SequenceDisplayer::barReseted);
     connect(e, &SequenceDisplayerPrivate::sceneAboutToBeDisplayedChanged, this, [this](SceneID id) {
@@ -143,8 +147,11 @@ void SequenceDisplayer::resetBar() { (*m_resetBarCall)(); }
 
 void SequenceDisplayer::enableAbletonLink(bool enable)
 {
-    if (m_link)
-        m_link->enable(enable);
+    if (!m_link)
+        return;
+    m_link->enable(enable);
+    // With Link on, the beats fall on the session's grid.
+    m_engine->resyncBeatClock();
 }
 
 void SequenceDisplayer::onTempoChangedAbletonLink(double bpm)
@@ -155,7 +162,8 @@ void SequenceDisplayer::onTempoChangedAbletonLink(double bpm)
 
 void SequenceDisplayer::onTapTempoEstimationChanged(int bpm)
 {
-    m_engine->setBpm(bpm);
+    // As a tempo typed in: a Link session takes it too.
+    setBPM(bpm);
     emit tempoActionFeedback(int(SharedConstants::TempoAction::SetBPM), float(BeatClock::clampBpm(bpm)));
 }
 

@@ -1,6 +1,7 @@
 #include "support_loopbackpair.h"
 
 #include <QDateTime>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QUdpSocket>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <tuple>
 
 using namespace netsync;
 
@@ -247,44 +249,82 @@ TEST_F(LoopbackPair, WithoutAKeyATimeAheadOfTheClockIsRefusedAndAnOldOneHeard)
 
 // Two instances on one computer, both on one loopback port: the second is
 // told, and the first keeps hearing every datagram.
-TEST(Synchronizer, ASecondSynchronizerOnTheSamePortReportsItInUse)
+// Two synchronisers of this computer on one loopback port (two instances of
+// the program) both bind it and hear every call sent to the loopback
+// broadcast once each, their own included; a program that holds the port
+// without sharing it keeps a third out, which is reported.
+TEST(Synchronizer, SynchronisersOfOneComputerShareThePortAndAForeignHolderIsReported)
 {
-    netsync::Synchronizer first;
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        port = probe.localPort();
+    }
     Config c;
-    c.port = 0;
-    c.instanceId = QStringLiteral("first");
-    first.setConfig(c);
-    first.setEnabled(true);
-    ASSERT_NE(first.boundPort(), 0);
-    EXPECT_FALSE(first.isPortInUse());
-    std::atomic<int> heard {0};
-    first.registerFunction(setEdited, [&](const Args&, const CallInfo&) { ++heard; });
+    c.port = port;
+    Synchronizer first, second;
+    std::atomic<int> heardFirst {0}, heardSecond {0};
+    for (auto [s, id, heard] : {std::tuple {&first, "first", &heardFirst}, std::tuple {&second, "second", &heardSecond}}) {
+        c.instanceId = QLatin1String(id);
+        s->setConfig(c);
+        std::atomic<int>* counter = heard;
+        s->registerFunction(setEdited, [counter](const Args&, const CallInfo&) { ++*counter; });
+        QSignalSpy failed(s, &Synchronizer::failedToBindToPort);
+        s->setEnabled(true);
+        EXPECT_EQ(failed.count(), 0) << id;
+        EXPECT_EQ(s->boundPort(), port) << id;
+        EXPECT_FALSE(s->isPortInUse()) << id;
+    }
+    constexpr int each = 10;
+    for (int i = 0; i < each; ++i) {
+        ASSERT_TRUE(first.distributeFunctionCall(setEdited, {std::uint32_t(i)}, true));
+        ASSERT_TRUE(second.distributeFunctionCall(setEdited, {std::uint32_t(i)}, true));
+    }
+    // Each hears the twenty calls once: the one that follows them comes in
+    // after any copy would have.
+    std::atomic<bool> endFirst {false}, endSecond {false};
+    const FunctionKey end = makeFunctionKey(QStringLiteral("/end"));
+    first.registerFunction(end, [&](const Args&, const CallInfo&) { endFirst = true; });
+    second.registerFunction(end, [&](const Args&, const CallInfo&) { endSecond = true; });
+    ASSERT_TRUE(first.distributeFunctionCall(end, {}, true));
+    ASSERT_TRUE(waitFor([&] { return endFirst && endSecond; }));
+    EXPECT_EQ(heardFirst.load(), 2 * each);
+    EXPECT_EQ(heardSecond.load(), 2 * each);
+
+    // A datagram sent from the network to the port is not the loopback
+    // session's, even though the socket listens on every address.
+    // Unicast, it reaches one of the two sockets.
+    auto dropped = [&] { return first.droppedCount() + second.droppedCount(); };
+    const int droppedBefore = dropped();
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback())
+            continue;
+        QUdpSocket outsider;
+        ASSERT_TRUE(outsider.bind(a, 0));
+        Call call;
+        call.key = setEdited;
+        call.targetMicros = nowMicros();
+        outsider.writeDatagram(encodeSigned(call, makeIdentifier(QStringLiteral("outsider")), {}), a, port);
+        ASSERT_TRUE(waitFor([&] { return dropped() > droppedBefore; })) << a.toString().toStdString();
+        EXPECT_EQ(heardFirst.load() + heardSecond.load(), 4 * each);
+        break;
+    }
 
     OV2::test::MessageCapture log;
-    netsync::Synchronizer second;
-    c.port = first.boundPort();
-    c.instanceId = QStringLiteral("second");
-    second.setConfig(c);
-    QSignalSpy failed(&second, &netsync::Synchronizer::failedToBindToPort);
-    second.setEnabled(true);
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
+    Synchronizer third;
+    c.port = holder.localPort();
+    c.instanceId = QStringLiteral("third");
+    third.setConfig(c);
+    QSignalSpy failed(&third, &Synchronizer::failedToBindToPort);
+    third.setEnabled(true);
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.at(0).at(0).toInt(), int(first.boundPort()));
-    EXPECT_EQ(second.boundPort(), 0);
-    EXPECT_TRUE(second.isPortInUse());
-    EXPECT_TRUE(log.contains(QStringLiteral("port %1").arg(first.boundPort())));
+    EXPECT_EQ(failed.at(0).at(0).toInt(), int(holder.localPort()));
+    EXPECT_TRUE(third.isPortInUse());
+    EXPECT_TRUE(log.contains(QStringLiteral("port %1").arg(holder.localPort())));
     EXPECT_TRUE(log.contains(QStringLiteral("stays out of the session")));
-
-    QUdpSocket raw;
-    ASSERT_TRUE(raw.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    Call call;
-    call.key = setEdited;
-    call.targetMicros = nowMicros();
-    call.args = {std::uint32_t(1)};
-    const QByteArray d = encodeSigned(call, makeIdentifier(QStringLiteral("B")), {});
-    constexpr int count = 20;
-    for (int i = 0; i < count; ++i)
-        raw.writeDatagram(d, QHostAddress(QHostAddress::LocalHost), first.boundPort());
-    ASSERT_TRUE(waitFor([&] { return heard.load() == count; })) << heard.load() << " of " << count;
-    second.setEnabled(false);
-    EXPECT_FALSE(second.isPortInUse());
+    third.setEnabled(false);
+    EXPECT_FALSE(third.isPortInUse());
 }

@@ -22,7 +22,7 @@ const QString& dialogThemeStyleSheet()
         "QAbstractSpinBox, QComboBox, QLineEdit { color: #e6e6e6; background: #232323; border: 1px solid #111111;"
         " padding: 2px 4px; selection-background-color: #ffb11b; selection-color: #000000; }"
         "QAbstractSpinBox:disabled, QComboBox:disabled, QLineEdit:disabled { color: #777777; }"
-        "QComboBox QAbstractItemView { color: #e6e6e6; background: #232323; border: 1px solid #111111;"
+        "QComboBox QAbstractItemView, QListWidget { color: #e6e6e6; background: #232323; border: 1px solid #111111;"
         " selection-background-color: #ffb11b; selection-color: #000000; }"
         "QToolTip { color: #e6e6e6; background: #343434; border: 1px solid #111111; }");
     return sheet;

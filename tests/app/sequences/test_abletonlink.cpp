@@ -1,17 +1,27 @@
 // Link sessions: a lone session's tempo, start and stop, and its time to the
 // next bar; two sessions of this process find each other and agree on
-// tempo, beat and play state.
+// tempo, beat and play state; the playback engine's beats fall on the
+// session's grid beside another Link program.
 
 #include "app/sequences/abletonlink.h"
 
+#include "support/jackserver.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 using namespace OV2;
 
@@ -95,4 +105,120 @@ TEST(AbletonLinkSession, TwoSessionsAgreeOnTempoBeatAndPlayState)
     EXPECT_TRUE(startOfSecond.last().at(0).toBool());
     second.requestStartStop(false);
     EXPECT_TRUE(test::spinUntil([&] { return !first.isPlaying(); }, 10000));
+}
+
+// The beat clock of the playback engine with Link on, beside LinkHut (the
+// Link library's own test program, a peer of its own process): every beat
+// the engine counts falls on a beat of the session's timeline, as the
+// engine's session reads it at that moment (and a third peer of this
+// process, the probe, beside it), through tempo changes made
+// by LinkHut and by a peer, and at a fractional session tempo. The run lasts
+// ORVANE_LINK_BEAT_SECONDS at the fractional tempo (12 unless set; 600 for
+// the ten-minute measure) and prints the greatest error.
+TEST(AbletonLinkSession, TheEngineBeatsOnTheLinkGridOfLinkHut)
+{
+    test::JackServer jack;
+    ASSERT_TRUE(jack.isRunning()) << jack.error().toStdString();
+    QProcess linkHut;
+    linkHut.setProcessChannelMode(QProcess::MergedChannels);
+    linkHut.start(QStringLiteral("LinkHut"), QStringList());
+    ASSERT_TRUE(linkHut.waitForStarted(10000)) << "LinkHut (ableton-link-utils) did not start";
+
+    // Everything the engine's beats reach is made before it, so that the
+    // engine's thread ends first.
+    struct Tick
+    {
+        double ownMs;
+        double probeMs;
+    };
+    std::mutex mutex;
+    std::vector<Tick> ticks;
+    AbletonLink link(120.0);
+    AbletonLink probe(120.0);
+    SequenceDisplayerPrivate engine(&link);
+    link.enable(true);
+    engine.resyncBeatClock();
+    probe.enable(true);
+    // LinkHut starts with its Link off: "a" switches it on.
+    linkHut.write("a");
+    linkHut.waitForBytesWritten(1000);
+    ASSERT_TRUE(test::spinUntil([&] { return probe.numPeers() >= 2 && link.numPeers() >= 2; }, 20000))
+        << "the engine's session, LinkHut and the probe never met: " << linkHut.readAll().toStdString();
+
+    // Each beat is read at the moment it is counted on the engine's own
+    // session and on the probe's: the engine is held to its session's grid,
+    // and the probe shows how far the peers agree on it.
+    auto offMs = [](const std::optional<TempoSession::TimelinePoint>& at) {
+        return at ? (at->beat - std::round(at->beat)) * 60000.0 / at->tempo : 1e9;
+    };
+    QObject::connect(
+        &engine, &SequenceDisplayerPrivate::globalBeatChanged, &engine,
+        [&](int) {
+            const Tick tick {offMs(link.timelineNow()), offMs(probe.timelineNow())};
+            std::lock_guard<std::mutex> lock(mutex);
+            ticks.push_back(tick);
+        },
+        Qt::DirectConnection);
+    auto measure = [&](const char* what, double tempo, int seconds) {
+        ASSERT_TRUE(test::spinUntil([&] { return std::abs(link.tempo() - tempo) < 1e-3; }, 10000))
+            << what << ": the session never took " << tempo << " (at " << link.tempo() << ")";
+        // The peers measure one another's clocks before they agree.
+        test::spinUntil(
+            [&] {
+                return std::abs(link.beatNow(4.0) - probe.beatNow(4.0)) * 60000.0 / link.tempo() < 1.0;
+            },
+            10000);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ticks.clear();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < seconds * 1000)
+            QThread::msleep(50);
+        std::lock_guard<std::mutex> lock(mutex);
+        const double beatsExpected = seconds * tempo / 60.0;
+        // A thread kept from running for a whole beat skips the beats it
+        // missed rather than firing them late.
+        ASSERT_GE(double(ticks.size()), beatsExpected * 0.9 - 1) << what;
+        std::vector<double> own, seen;
+        for (const Tick& t : ticks) {
+            own.push_back(std::abs(t.ownMs));
+            seen.push_back(std::abs(t.probeMs));
+        }
+        std::sort(own.begin(), own.end());
+        std::sort(seen.begin(), seen.end());
+        const double median = own[own.size() / 2];
+        const double p90 = own[own.size() * 9 / 10];
+        std::printf("Link beat error at %.1f BPM (%s) over %d s, %zu beats: %.3f ms at most, %.3f ms for 90%%, "
+                    "%.3f ms for half; on the probe's timeline %.3f ms at most\n",
+                    tempo, what, seconds, ticks.size(), own.back(), p90, median, seen.back());
+        // A computer loaded far beyond its processors wakes the thread a
+        // few milliseconds late now and then (within 0.3 ms at rest); a
+        // beat timed apart from the session is tens of milliseconds off,
+        // and more with every beat at a fractional tempo.
+        EXPECT_LT(median, 2.0) << what;
+        EXPECT_LT(own.back(), 10.0) << what;
+    };
+
+    measure("start", 120.0, 3);
+    // LinkHut's "e" raises the session tempo by one BPM; it reads one key
+    // at a time.
+    for (int i = 1; i <= 5; ++i) {
+        linkHut.write("e");
+        linkHut.waitForBytesWritten(1000);
+        ASSERT_TRUE(test::spinUntil([&] { return std::abs(link.tempo() - (120.0 + i)) < 1e-3; }, 10000))
+            << "LinkHut did not raise the tempo to " << 120 + i << " (at " << link.tempo() << ")";
+    }
+    measure("raised by LinkHut", 125.0, 4);
+    probe.setTempo(121.5);
+    const QByteArray seconds = qgetenv("ORVANE_LINK_BEAT_SECONDS");
+    measure("fractional", 121.5, seconds.isEmpty() ? 12 : seconds.toInt());
+
+    // "q" quits LinkHut, which leaves the JACK server as a client should
+    // (a killed client holds the server's end for a minute).
+    linkHut.write("q");
+    if (!linkHut.waitForFinished(5000))
+        linkHut.kill();
+    linkHut.waitForFinished(5000);
 }

@@ -368,3 +368,118 @@ TEST(NetSession, WithASessionKeyARecordedDatagramRunsOnce)
     (*b)();
     ASSERT_TRUE(spinUntil([&] { return onA.load() == 2; }));
 }
+
+// On an interface other than loopback a session needs its key; with the
+// key, an outsider who has it not takes nothing: a recorded leave of B
+// replayed, a leave of B forged without the key or with a guessed one, a
+// forged leader claim and a flood of registrations are all refused, and
+// the session stays as it was.
+TEST(NetSession, AnOutsiderWithoutTheKeyTakesNothing)
+{
+    for (const QByteArray& key : {QByteArray(), QByteArray("stage-42")}) {
+        netsync::Config c;
+        c.bindAddress = QHostAddress(QHostAddress::AnyIPv4);
+        c.port = 0;
+        c.sessionKey = key;
+        NetSession network(c);
+        QSignalSpy refused(&network, &NetSession::sessionKeyRequired);
+        OV2::test::MessageCapture log;
+        network.setSynchronizationEnabled(true);
+        EXPECT_EQ(network.isEnabled(), !key.isEmpty()) << key.constData();
+        EXPECT_EQ(refused.count(), key.isEmpty() ? 1 : 0);
+        EXPECT_EQ(log.contains(QStringLiteral("needs its session key")), key.isEmpty());
+        network.setSynchronizationEnabled(false);
+    }
+
+    const QByteArray key("stage-42");
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B")}, key);
+    joinInOrder(net);
+    ASSERT_EQ(net[0].leaderId(), "B");
+    // Someone on the network records what B sends while it leaves and
+    // comes back.
+    QUdpSocket recorder;
+    ASSERT_TRUE(recorder.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    netsync::Config withRecorder = net[1].synchronizer().config();
+    withRecorder.destinations.append({QHostAddress(QHostAddress::LocalHost), recorder.localPort()});
+    net[1].setConfig(withRecorder);
+    net[1].setSynchronizationEnabled(false);
+    ASSERT_TRUE(spinUntil([&] { return net[0].numberOfComputersInSession() == 1; }));
+    net[1].setSynchronizationEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return net.allListed() && net[0].leaderId() == "B"; }));
+    QByteArray recordedLeave;
+    while (recorder.hasPendingDatagrams()) {
+        const QByteArray d = recorder.receiveDatagram().data();
+        const auto s = netsync::decodeSigned(d, key);
+        const auto* present = s ? netsync::argumentAs<bool>(s->call.args, 1) : nullptr;
+        if (s && netsync::keyToString(s->call.key) == "/registerComputerInSession" && present && !*present)
+            recordedLeave = d;
+    }
+    ASSERT_FALSE(recordedLeave.isEmpty());
+
+    const int droppedBefore = net[0].synchronizer().droppedCount();
+    int attacks = 0;
+    QUdpSocket outsider;
+    const quint16 portOfA = net[0].synchronizer().boundPort();
+    outsider.writeDatagram(recordedLeave, QHostAddress(QHostAddress::LocalHost), portOfA);
+    ++attacks;
+    const struct
+    {
+        const char* what;
+        const char* name;
+        netsync::Args args;
+        const char* sender;
+        QByteArray key;
+    } forged[] = {
+        {"eviction without the key", "/registerComputerInSession", {netsync::makeIdentifier("B"), false}, "B", {}},
+        {"eviction with a guessed key", "/registerComputerInSession", {netsync::makeIdentifier("B"), false}, "B", "stage-41"},
+        {"leader claim", "/markComputerAsLeader", {netsync::makeIdentifier("M")}, "M", "stage-41"},
+        {"leader claim in A's name", "/markComputerAsLeader", {netsync::makeIdentifier("A")}, "A", {}},
+    };
+    for (const auto& f : forged) {
+        sendTo(net[0], f.name, f.args, f.sender, nowMicros(), f.key, std::uint64_t(nowMicros()) + 1'000'000);
+        ++attacks;
+    }
+    for (int i = 0; i < NetSession::maxComputers + 6; ++i) {
+        const QByteArray id = "flood " + QByteArray::number(i);
+        sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier(QLatin1String(id)), true}, id.constData(),
+               nowMicros(), i % 2 ? QByteArray() : QByteArray("guess"), std::uint64_t(i + 1));
+        ++attacks;
+    }
+    ASSERT_TRUE(spinUntil([&] { return net[0].synchronizer().droppedCount() >= droppedBefore + attacks; }))
+        << net[0].synchronizer().droppedCount() - droppedBefore << " of " << attacks << " refused";
+    // B's own next message is still heard, after the attacks.
+    std::atomic<int> onA {0};
+    auto a = net[0].registerDistributedFunction(QStringLiteral("/resetBar"), false, [&](const NetSession::Args&) { ++onA; });
+    auto b = net[1].registerDistributedFunction(QStringLiteral("/resetBar"), false, [](const NetSession::Args&) {});
+    (*b)();
+    ASSERT_TRUE(spinUntil([&] { return onA.load() == 1; }));
+    EXPECT_EQ(net[0].computersInSession(), (QStringList {"A", "B"}));
+    EXPECT_EQ(net[0].leaderId(), "B");
+    EXPECT_FALSE(net[0].isLeader());
+}
+
+// Loopback without a key takes what anyone on this computer sends, but
+// never this computer's place: a leave in its name is not heard while it is
+// on, and a flood of registrations fills the list around it.
+TEST(NetSession, AFloodNeverTakesThisComputersPlaceInItsList)
+{
+    NetSessions net({QStringLiteral("A")});
+    net[0].setSynchronizationEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return net[0].numberOfComputersInSession() == 1; }));
+    sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier("A"), false}, "A", nowMicros());
+    const int offered = NetSession::maxComputers + 6;
+    for (int i = 0; i < offered; ++i) {
+        const QByteArray id = "flood " + QByteArray::number(i);
+        sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier(QLatin1String(id)), true}, id.constData(),
+               nowMicros());
+    }
+    ASSERT_TRUE(spinUntil([&] { return net[0].numberOfComputersInSession() == NetSession::maxComputers; }));
+    // This computer is still in its own list; the leave that follows the
+    // others shows they have all been handled.
+    sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier("last"), true}, "last", nowMicros());
+    sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier("flood 1"), false}, "flood 1", nowMicros());
+    ASSERT_TRUE(spinUntil([&] { return !net[0].computersInSession().contains("flood 1"); }));
+    EXPECT_TRUE(net[0].computersInSession().contains("A")) << net[0].computersInSession().join(' ').toStdString();
+    EXPECT_EQ(net[0].numberOfComputersInSession(), NetSession::maxComputers - 1);
+    EXPECT_FALSE(net[0].computersInSession().contains("last"));
+}

@@ -50,13 +50,13 @@ TEST(NetSynchronizerSettings, InterfaceAndSessionKey)
     // The session knows this computer by the run's identifier.
     EXPECT_EQ(NetSynchronizer::configFromSettings(currentSettings()).instanceId, QString::fromStdString(sessionId));
 
-    // A chosen interface without a key is an open session, and the log says so.
+    // A chosen interface without a key needs one, and the log says so.
     store.setValue(QLatin1String(NetSynchronizer::interfaceKey), QStringLiteral("0.0.0.0"));
     for (const char* key : {"", "stage-42"}) {
         store.setValue(QLatin1String(NetSynchronizer::sessionKeyKey), QLatin1String(key));
         OV2::test::MessageCapture log;
         NetSynchronizer::configFromSettings(currentSettings());
-        EXPECT_EQ(log.contains(QStringLiteral("the session on 0.0.0.0 is open")), !*key) << key;
+        EXPECT_EQ(log.contains(QStringLiteral("the session on 0.0.0.0 needs a session key")), !*key) << key;
     }
 
     for (auto [key, value] : {std::pair {NetSynchronizer::interfaceKey, oldInterface},

@@ -13,6 +13,7 @@
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
 #include "src/ressource/qxmlputget.h"
+#include "src/ressource/tempo.h"
 
 #include "support/testsupport.h"
 
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 
 using namespace OV2;
@@ -99,6 +102,32 @@ TEST_F(Displayer, EveryTempoSourceIsClampedAndRelayed)
     EXPECT_EQ(action->name(), "Tempo / BPM");
     action->trigger(1.0f);
     EXPECT_TRUE(tempoIs(999));
+}
+
+// With Link on, a tap and a bound tempo action (as OSC and MIDI drive it)
+// set the session's tempo, and the LFOs in tempo mode follow the sequencer.
+TEST_F(Displayer, WithLinkOnTapAndTheBoundActionSetTheSessionAndTheLfoTempo)
+{
+    displayer->enableAbletonLink(true);
+    AssignableAction* action = displayer->tempoAssignableInterface()->action(int(SharedConstants::TempoAction::SetBPM));
+    ASSERT_NE(action, nullptr);
+    struct Case
+    {
+        const char* source;
+        std::function<void()> set;
+        int bpm;
+    };
+    const Case cases[] = {
+        {"tap", [&] { emit displayer->tapTempoEstimator()->tempoEstimationChanged(141); }, 141},
+        {"bound action", [&] { action->trigger(0.0f); }, 20},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_TRUE(spinUntil([&] { return std::abs(link.tempo() - c.bpm) < 1e-6; }, 5000)) << c.source;
+        EXPECT_TRUE(tempoIs(c.bpm)) << c.source;
+        EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == c.bpm; }, 5000)) << c.source;
+    }
+    displayer->enableAbletonLink(false);
 }
 
 TEST_F(Displayer, ResyncResetsTheBarAtOnceWhenAloneAndWhenSynchronisationStarts)
