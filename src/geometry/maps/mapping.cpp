@@ -111,6 +111,7 @@ Mapping::~Mapping()
         delete shape;
     m_mappingGeoObjects.clear();
     m_nameUse.clear();
+    m_kindCount = {};
     if (GLManager* manager = glManager())
         for (GeoObjectID geo : geometries)
             if (!geo.isNull())
@@ -165,11 +166,15 @@ MappingPoint* Mapping::verifiedPoint(HandleID id, const char* function) const
 
 int Mapping::shapeCount(MappingGeoObjectKind kind) const
 {
-    int n = 0;
-    for (const MappingGeoObject* s : m_mappingGeoObjects)
-        if (s->kind() == kind)
-            ++n;
-    return n;
+    const auto k = std::size_t(kind);
+    return k < m_kindCount.size() ? m_kindCount[k] : 0;
+}
+
+void Mapping::countKind(MappingGeoObjectKind kind, int change)
+{
+    const auto k = std::size_t(kind);
+    if (k < m_kindCount.size())
+        m_kindCount[k] += change;
 }
 
 HandleID Mapping::generateHandleID()
@@ -838,6 +843,7 @@ void Mapping::removeMappingGeoObject(MappingGeoObjectID id)
         }
         m_mappingGeoObjects.remove(id);
         countName(shape->name(), QString());
+        countKind(shape->kind(), -1);
     }
     const GeoObjectID geo = shape->geoObjectId();
     delete shape;

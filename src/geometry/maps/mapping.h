@@ -198,6 +198,7 @@ public:
     // Keeps the name counts when a shape's name changes, is stored (from
     // empty) or is removed (to empty).
     void countName(const QString& from, const QString& to);
+    void countKind(MappingGeoObjectKind kind, int change);
 
     // ---- creation from records
 
@@ -464,6 +465,8 @@ private:
     // How many stored shapes carry each name: a new shape's unique name is
     // found without comparing it with every other shape's.
     QHash<QString, int> m_nameUse;
+    // How many stored shapes are of each kind (a shape keeps its kind).
+    std::array<int, 4> m_kindCount{};
     Quill::OpaqueList<HandleID, MappingPoint*> m_mappingPoints;
     std::list<MappingPoint*> m_selectedMappingPoints;
     std::list<MappingGeoObject*> m_selectedMappingGeoObjects;
