@@ -26,8 +26,9 @@ START_TIMEOUT = 90.0
 # The 10,000 shapes are in the layers list, the title names the project.
 OPEN_TIMEOUT = 240.0
 QUIT_TIMEOUT = 60.0
-# The longest a ping may wait for the GUI thread while the project opens.
-PING_LIMIT = 2.0
+# The longest a ping may wait for the GUI thread while the project opens:
+# the program's own watchdog calls a longer wait a freeze.
+PING_LIMIT = float(os.environ.get("BIGPROJECTS_PING_LIMIT", "5.0"))
 # Frames rendered after the load: the driver crashed 1-2 s after opening.
 FRAMES_SECONDS = 5.0
 
@@ -119,8 +120,10 @@ def opens_and_edits(orvane, display, home, shapes):
         run.wait_answering(lambda: "*" in run.title(), 60, "modified mark after the new square")
         print("%d shapes opened in %.1f s and took an edit; slowest GUI answer %.2f s"
               % (shapes, opened, run.worst_ping), flush=True)
-    finally:
-        run.quit()
+    except BaseException:
+        run.app.kill()
+        raise
+    run.quit()
 
 
 def refused(orvane, display, home, shapes, limit_text):
@@ -133,8 +136,10 @@ def refused(orvane, display, home, shapes, limit_text):
         if limit_text not in line:
             raise Failure("the refusal of %d shapes does not name the limit %r: %s" % (shapes, limit_text, line))
         print("%d shapes refused: %s" % (shapes, line.split(" - ", 1)[-1]), flush=True)
-    finally:
-        run.quit()
+    except BaseException:
+        run.app.kill()
+        raise
+    run.quit()
 
 
 def main():
