@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <iterator>
 #include <list>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -91,9 +92,7 @@ public:
         QUILL_OPAQUELIST_CHECK(m_index.find(id.value()) == m_index.end(),
                                "Emplace failed, a key with same value already exists in the bucket");
         const auto slot = m_elements.insert(m_elements.end(), std::move(element));
-        const auto r = std::find(m_reserved.begin(), m_reserved.end(), id.value());
-        if (r != m_reserved.end())
-            m_reserved.erase(r);
+        m_reserved.erase(id.value());
         m_index.emplace(id.value(), slot);
         m_order.push_back(id);
         if (id.value() == m_next)
@@ -122,7 +121,7 @@ public:
         const raw_type raw = id.value();
         if (raw == 0 || isReserved(raw) || m_index.count(raw) != 0)
             return false;
-        m_reserved.push_back(raw);
+        m_reserved.insert(raw);
         if (raw == m_next)
             nextAvailableId();
         return true;
@@ -162,6 +161,9 @@ public:
 
     unsigned indexOf(Id id) const
     {
+        // The newest element, the one placed right after it is added.
+        if (!m_order.empty() && m_order.back() == id)
+            return static_cast<unsigned>(m_order.size() - 1);
         const auto it = std::find(m_order.begin(), m_order.end(), id);
         QUILL_OPAQUELIST_CHECK(it != m_order.end(), "Seeked ID does not exist");
         return static_cast<unsigned>(it - m_order.begin());
@@ -177,8 +179,8 @@ public:
         to = std::min(to, last);
         if (from == to)
             return;
-        auto src = std::next(m_elements.begin(), from);
-        auto dst = std::next(m_elements.begin(), to);
+        auto src = nodeAt(from);
+        auto dst = nodeAt(to);
         // Relinking keeps the element's address, so the index needs no update.
         m_elements.splice(from > to ? dst : std::next(dst), m_elements, src);
         const Id id = m_order[from];
@@ -253,7 +255,8 @@ public:
 
     // Identifiers in list order; the k-th belongs to the k-th element.
     const std::vector<Id>& ids() const { return m_order; }
-    std::vector<raw_type> reservedIds() const { return m_reserved; }
+    // Reserved identifiers in ascending order.
+    std::vector<raw_type> reservedIds() const { return {m_reserved.begin(), m_reserved.end()}; }
 
     iterator begin() { return m_elements.begin(); }
     iterator end() { return m_elements.end(); }
@@ -287,9 +290,15 @@ protected:
     void setCounter(raw_type next) { m_next = next == 0 ? 1 : next; }
 
 private:
-    bool isReserved(raw_type raw) const
+    bool isReserved(raw_type raw) const { return m_reserved.count(raw) != 0; }
+
+    // The node at a position, walked to from the nearer end of the list.
+    iterator nodeAt(unsigned position)
     {
-        return std::find(m_reserved.begin(), m_reserved.end(), raw) != m_reserved.end();
+        const std::size_t size = m_order.size();
+        if (position < size / 2)
+            return std::next(m_elements.begin(), position);
+        return std::prev(m_elements.end(), static_cast<std::ptrdiff_t>(size - position));
     }
 
     void rebuildIndex()
@@ -305,7 +314,8 @@ private:
     std::unordered_map<raw_type, iterator> m_index;
     Storage m_elements;
     std::vector<Id> m_order;
-    std::vector<raw_type> m_reserved;
+    // A set: a file's load reserves every identifier it names, one by one.
+    std::set<raw_type> m_reserved;
 };
 
 } // namespace Quill

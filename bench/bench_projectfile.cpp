@@ -6,7 +6,8 @@
 // file in the same run: QDomDocument::setContent for reading (goal: 3x),
 // QDomDocument::toByteArray for writing (goal: 2x). The ratios are given
 // from the wall clock and from the thread's CPU time, which other programs
-// running on a loaded machine leave alone.
+// running on a loaded machine leave alone. A map of 10,000 shapes is read
+// beside QXmlStreamReader alone on the same file (goal: within 5x).
 
 #include "app/Effects/effect.h"
 #include "app/Groups/groupcontentblueprint.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QXmlStreamReader>
 
 #include <chrono>
 #include <ctime>
@@ -193,6 +195,67 @@ void BM_ReadLargeProject(benchmark::State& state)
     state.counters["cpu_times_faster_than_dom"] = seconds(domCpu) / seconds(oursCpu);
 }
 BENCHMARK(BM_ReadLargeProject)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A map of 10,000 four-point shapes, each naming its points, as a big
+// project's file holds them.
+const QByteArray& tenThousandShapes()
+{
+    static const QByteArray bytes = [] {
+        Project p;
+        MappingBlueprint map;
+        map.name = QStringLiteral("Map 1");
+        map.id = MappingID(1);
+        for (quint32 s = 0; s < 10000; ++s) {
+            auto shape = std::make_unique<MappingGeoObjectBlueprint>();
+            shape->name = QStringLiteral("Shape %1").arg(s + 1);
+            shape->id = MappingGeoObjectID(s + 1);
+            shape->type = MappingGeoObjectBlueprint::CurveFromVertices;
+            const float x = float(s % 100) * 0.02f - 1.0f, y = float(s / 100) * 0.02f - 1.0f;
+            shape->pointsCoordinates = {{x, y}, {x + 0.01f, y}, {x + 0.01f, y + 0.01f}, {x, y + 0.01f}};
+            std::vector<HandleID> ids;
+            for (quint32 k = 0; k < 13; ++k)
+                ids.push_back(HandleID(s * 13 + k + 1));
+            shape->requestedMpids = ids;
+            map.mappingGeoObjects.push_back(std::move(shape));
+        }
+        p.maps.push_back(std::move(map));
+        p.sequencer.grids.push_back(defaultSequencesGrid());
+        return writeProject(p);
+    }();
+    return bytes;
+}
+
+// Opening the 10,000 shapes' records beside QXmlStreamReader reading every
+// token of the same file, in the same run: goal within 5 times.
+void BM_ReadTenThousandShapes(benchmark::State& state)
+{
+    const QByteArray& bytes = tenThousandShapes();
+    Clock::duration ours {};
+    Clock::duration stream {};
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        Project p = readProject(bytes);
+        const auto b = Clock::now();
+        QXmlStreamReader reader(bytes);
+        qint64 tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        const auto c = Clock::now();
+        if (p.maps.size() != 1 || p.maps.front().mappingGeoObjects.size() != 10000 || reader.hasError())
+            state.SkipWithError("the file did not read back whole");
+        benchmark::DoNotOptimize(tokens);
+        ours += b - a;
+        stream += c - b;
+    }
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+    state.counters["ms_ours"] = 1000.0 * seconds(ours) / double(state.iterations());
+    state.counters["ms_stream_reader"] = 1000.0 * seconds(stream) / double(state.iterations());
+    state.counters["times_stream_reader"] = seconds(ours) / seconds(stream);
+    state.counters["within_goal_5x"] = seconds(ours) <= 5.0 * seconds(stream) ? 1.0 : 0.0;
+}
+BENCHMARK(BM_ReadTenThousandShapes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The share of the reading that goes to building the element tree.
 void BM_ParseLargeProject(benchmark::State& state)

@@ -382,15 +382,17 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
             object = new PlayerGroupObject(this, locator, mgoid, m_mapping, m_scene, m_renderGroup, soid, groupId, 0, true);
         else
             object = new GroupObject(this, locator, mgoid, m_mapping, m_scene, m_renderGroup, soid, groupId, 0, true);
-        const bool mask = object->isMask();
-        for (AbstractGroupObject* o : objects)
-            if (o->isMask() == mask)
-                if (GroupObject* g = asGroupObject(o))
-                    g->setOrder(o->order + 1, false, false);
+        // The render side put the new scene object in front already, which
+        // moved every other one back by one place: the orders follow without
+        // a move each (a move per object per added shape made opening 10,000
+        // shapes post 50 million moves).
+        std::list<AbstractGroupObject*>& sublist = sublistOf(object->isMask());
+        for (AbstractGroupObject* o : sublist)
+            ++o->order;
+        object->order = 0;
         objects.push_front(object);
-        sublistOf(mask).push_front(object);
+        sublist.push_front(object);
         connect(object, &GroupObject::aboutToBeDeleted, this, &OV_GroupContent::onGroupObjectAboutToBeDeleted);
-        renumberSublists();
     }
     if (SceneViewController* c = sceneViewControllerOrNull())
         emit c->groupObjectAdded(m_scene.value(), groupId, mgoid.value(), SceneViewController::objectTypeName(*object),

@@ -24,8 +24,10 @@
 #include "src/ressource/tempo.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace OV2 {
 
@@ -180,6 +182,32 @@ PresetTarget* GroupEffectsBackend::presetTarget(int presetType) const
         return nullptr;
     }
     return m_presetTargets[std::size_t(presetType)].get();
+}
+
+void GroupEffectsBackend::restartPhasesSoon(Effect effect)
+{
+    // The looks of the effect on every object restart their phases
+    // together: once for all the objects a load or a paste attaches in one
+    // turn, not once per object for every other (a square of restarts).
+    const bool first = m_phaseRestartsOwed.empty();
+    m_phaseRestartsOwed.insert(effect);
+    if (!first)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const std::set<Effect> owed = std::exchange(m_phaseRestartsOwed, {});
+        std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
+        if (!side)
+            return;
+        for (AbstractGroupObject* r : m_group->allGroupObjects())
+            for (Effect e : owed) {
+                if (!r->hasEffect(toInt(e)))
+                    continue;
+                const GLAppearanceID id = r->getAppearanceID(toInt(e));
+                if (!id.isNull())
+                    side->resetAppearanceContinuity(m_group->effectsSceneID(), m_group->effectsRenderGroupID(),
+                                                    r->sceneObjectID, id);
+            }
+    });
 }
 
 quint32 GroupEffectsBackend::phaseIndexOf(const AbstractGroupObject& object) const
@@ -384,17 +412,8 @@ void GroupEffectsBackend::attachGroupObject(AbstractGroupObject& object, const E
     std::shared_ptr<bool> alive = m_alive;
     for (Effect e : effects) {
         switchEffectOnObject(object, e, [this, alive, e, joined](bool ok) {
-            // The looks of e on every object restart their phases together.
-            std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-            if (*alive && side)
-                for (AbstractGroupObject* r : m_group->allGroupObjects()) {
-                    if (!r->hasEffect(toInt(e)))
-                        continue;
-                    const GLAppearanceID id = r->getAppearanceID(toInt(e));
-                    if (!id.isNull())
-                        side->resetAppearanceContinuity(m_group->effectsSceneID(), m_group->effectsRenderGroupID(),
-                                                        r->sceneObjectID, id);
-                }
+            if (*alive)
+                restartPhasesSoon(e);
             joined(ok);
         });
     }

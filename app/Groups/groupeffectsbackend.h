@@ -366,6 +366,10 @@ private:
     mutable std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;
     mutable std::array<std::shared_ptr<EffectParameters>, EffectCount> m_records;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Effects whose looks restart their phases together once the objects
+    // attached in this turn of the event loop are in.
+    std::set<Effect> m_phaseRestartsOwed;
+    void restartPhasesSoon(Effect effect);
 };
 
 // The effects a new group starts with: default sets, the border on. Built

@@ -1,5 +1,6 @@
 #include "app/SaveLoad/mapelements.h"
 
+#include "src/geometry/maps/mapping.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
@@ -229,6 +230,32 @@ void writeMappings(QXmlPut& put, const std::vector<MappingBlueprint>& mappings)
         put.rise();
     }
     put.rise();
+}
+
+QString mapsBeyondLimits(const XmlElement& root)
+{
+    for (const XmlElement& block : root.children) {
+        if (block.name != mappingsTag)
+            continue;
+        for (const XmlElement& map : block.children) {
+            if (map.name != mappingTag)
+                continue;
+            int shapes = 0;
+            QString name;
+            for (const XmlElement& child : map.children) {
+                if (child.name == shapeTag)
+                    ++shapes;
+                else if (child.name == QLatin1String("name") && name.isEmpty())
+                    name = child.text;
+            }
+            if (shapes > Mapping::maxShapes)
+                return QStringLiteral("the map \"%1\" holds %2 shapes, more than the %3 a map can hold")
+                    .arg(name)
+                    .arg(shapes)
+                    .arg(Mapping::maxShapes);
+        }
+    }
+    return QString();
 }
 
 } // namespace OV2

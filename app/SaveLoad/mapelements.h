@@ -11,14 +11,21 @@
 
 class QXmlGet;
 class QXmlPut;
+class QString;
 
 namespace OV2 {
+
+struct XmlElement;
 
 // The cursor's parent holds the block (the document's root). Rises back out
 // of it. Throws std::runtime_error when a required element is missing or a
 // point list does not hold whole pairs. Without `readIds` the map
 // identifiers are neither read nor needed (map import).
 std::vector<MappingBlueprint> readMappings(QXmlGet& reader, bool readIds);
+// Why the document's maps cannot be opened (a map holding more shapes than
+// Mapping::maxShapes), or empty. Counts the records only, before anything
+// is built.
+QString mapsBeyondLimits(const XmlElement& root);
 // One "mappings" element at the writer's position.
 void writeMappings(QXmlPut& put, const std::vector<MappingBlueprint>& mappings);
 

@@ -398,6 +398,11 @@ std::shared_ptr<QXmlGet> ProjectManager::openProjectFile(const QString& path, QS
         if (block.required && !reader->find(block.element))
             return fail(QStringLiteral("the block \"%1\" is missing").arg(block.element));
     }
+    if (const OV2::XmlElement* root = reader->top()) {
+        const QString tooBig = mapsBeyondLimits(*root);
+        if (!tooBig.isEmpty())
+            return fail(tooBig);
+    }
     reader->riseToTop();
     return reader;
 }

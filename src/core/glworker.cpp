@@ -309,16 +309,8 @@ void GLWorker::work()
     ++m_wakes;
     if (m_finished)
         return;
-    QOpenGLFunctions_3_3_Core* gl = nullptr;
-    if (m_contextReady) {
-        if (!makeCurrentForFrame())
-            return;
-        gl = m_gl;
-        if (gl && m_startQuery[m_queryTurn]) {
-            gl->glQueryCounter(m_startQuery[m_queryTurn], GlTimestamp);
-            m_queryIssued = true;
-        }
-    }
+    if (m_contextReady && !makeCurrentForFrame())
+        return;
     m_clock.beginFrame();
     // A task may change what the next frame shows: one ran, one is owed.
     if (m_manager->taskQueue().pendingCount() > 0)
@@ -423,6 +415,13 @@ void GLWorker::renderFrame()
                 g_frameRendering.store(false);
         }
     } inFrame(m_inFrame, m_sharedRasterizer);
+    // The GPU time is the frame's own: one timestamp pair a frame. A stamp
+    // at every wake (thousands while a big project's tasks run) piles up in
+    // the driver with no frame to close it, and llvmpipe crashed on it.
+    if (m_gl && m_startQuery[m_queryTurn] && !m_queryIssued) {
+        m_gl->glQueryCounter(m_startQuery[m_queryTurn], GlTimestamp);
+        m_queryIssued = true;
+    }
     manager.updateAreas();
     if (!m_fixedStep && s.tickClock)
         s.tickClock(manager);

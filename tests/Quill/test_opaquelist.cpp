@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,37 @@ TEST(OpaqueList, MoveReordersAndKeepsElements)
         EXPECT_EQ(&list.at(a), addressOfA);
         EXPECT_EQ(list.at(b), "B");
     }
+}
+
+// What a big project's load does: every identifier the file names is
+// reserved, then each is inserted; each new scene object is put in front.
+// Both stayed linear per element before (a 10^6-point curve took minutes);
+// the bound is far above what they take now.
+TEST(OpaqueList, ReservingAndPlacingScaleToBigProjects)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr quint32 count = 1000000;
+    const auto start = Clock::now();
+    List<int> list;
+    for (quint32 raw = count; raw >= 1; --raw)
+        ASSERT_TRUE(list.reserve(TestID(raw * 2)));
+    EXPECT_EQ(list.reservedIds().size(), std::size_t(count));
+    EXPECT_EQ(list.reservedIds().front(), 2u);
+    for (quint32 raw = 1; raw <= count; ++raw)
+        list.insert(TestID(raw * 2), int(raw));
+    EXPECT_TRUE(list.reservedIds().empty());
+    EXPECT_EQ(list.add(0).value(), 1u);
+
+    constexpr int placed = 100000;
+    List<int> front;
+    for (int k = 0; k < placed; ++k) {
+        const TestID id = front.add(k);
+        front.move(front.indexOf(id), 0);
+    }
+    EXPECT_EQ(*front.begin(), placed - 1);
+    EXPECT_EQ(front.at(front.ids().back()), 0);
+    EXPECT_EQ(front.indexOf(front.ids()[placed / 2]), unsigned(placed / 2));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(OpaqueList, StableSortKeepsIdentifiersWithElementsAndTiesInPlace)

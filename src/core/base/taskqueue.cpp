@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <chrono>
 #include <condition_variable>
 #include <utility>
 
@@ -189,12 +190,16 @@ void TaskQueue::process(bool all)
     } drain{*this, guard};
     ++m_draining;
     int count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto withinTime = [start] {
+        return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(MaxProcessMs);
+    };
     for (;;) {
         std::function<void()> task;
         if (!m_priorityTasks.empty()) {
             task = std::move(m_priorityTasks.front());
             m_priorityTasks.pop_front();
-        } else if (!m_tasks.empty() && (all || count < MaxTasksPerProcess)) {
+        } else if (!m_tasks.empty() && (all || (count < MaxTasksPerProcess && (count == 0 || withinTime())))) {
             ++count;
             task = std::move(m_tasks.front());
             m_tasks.pop_front();

@@ -40,6 +40,11 @@ class TaskQueue
 {
 public:
     static constexpr int MaxTasksPerProcess = 500;
+    // A call that is not asked for all tasks also ends once its normal
+    // tasks have taken this long: slow ones (a big project's shapes each
+    // building their programs) then leave the thread to its event loop and
+    // its frames, and the locks they take to other threads, between turns.
+    static constexpr int MaxProcessMs = 20;
 
     enum class Lane { Normal, Priority };
 

@@ -110,6 +110,8 @@ Mapping::~Mapping()
     for (MappingGeoObject* shape : m_mappingGeoObjects)
         delete shape;
     m_mappingGeoObjects.clear();
+    m_nameUse.clear();
+    m_kindCount = {};
     if (GLManager* manager = glManager())
         for (GeoObjectID geo : geometries)
             if (!geo.isNull())
@@ -164,11 +166,15 @@ MappingPoint* Mapping::verifiedPoint(HandleID id, const char* function) const
 
 int Mapping::shapeCount(MappingGeoObjectKind kind) const
 {
-    int n = 0;
-    for (const MappingGeoObject* s : m_mappingGeoObjects)
-        if (s->kind() == kind)
-            ++n;
-    return n;
+    const auto k = std::size_t(kind);
+    return k < m_kindCount.size() ? m_kindCount[k] : 0;
+}
+
+void Mapping::countKind(MappingGeoObjectKind kind, int change)
+{
+    const auto k = std::size_t(kind);
+    if (k < m_kindCount.size())
+        m_kindCount[k] += change;
 }
 
 HandleID Mapping::generateHandleID()
@@ -191,11 +197,10 @@ MappingBlueprint Mapping::createBlueprint(bool withIds) const
 
 QString Mapping::makeUniqueName(const QString& candidate, MappingGeoObjectID excluded, const QString& pattern) const
 {
+    const MappingGeoObject* self = excluded.isNull() ? nullptr : mappingGeoObject(excluded);
     auto taken = [&](const QString& name) {
-        for (const MappingGeoObject* s : m_mappingGeoObjects)
-            if (s->id() != excluded && s->name() == name)
-                return true;
-        return false;
+        const int uses = m_nameUse.value(name, 0);
+        return uses > (self && self->name() == name ? 1 : 0);
     };
     if (!taken(candidate))
         return candidate;
@@ -227,7 +232,22 @@ void Mapping::renameMappingGeoObject(MappingGeoObjectID id, const QString& name)
     MappingGeoObject* shape = verifiedShape(id, "renameMappingGeoObject");
     if (!shape)
         return;
+    const QString before = shape->name();
     shape->setName(makeUniqueName(name, id));
+    countName(before, shape->name());
+}
+
+void Mapping::countName(const QString& from, const QString& to)
+{
+    if (from == to)
+        return;
+    if (!from.isEmpty()) {
+        const auto it = m_nameUse.find(from);
+        if (it != m_nameUse.end() && --it.value() <= 0)
+            m_nameUse.erase(it);
+    }
+    if (!to.isEmpty())
+        ++m_nameUse[to];
 }
 
 // ---- creation
@@ -822,6 +842,8 @@ void Mapping::removeMappingGeoObject(MappingGeoObjectID id)
                 deletePoint(p);
         }
         m_mappingGeoObjects.remove(id);
+        countName(shape->name(), QString());
+        countKind(shape->kind(), -1);
     }
     const GeoObjectID geo = shape->geoObjectId();
     delete shape;

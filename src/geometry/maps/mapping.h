@@ -19,6 +19,7 @@
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/quad.h"
 
+#include <QHash>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -106,6 +107,12 @@ class Mapping : public QObject
     Q_OBJECT
 
 public:
+    // The most shapes a map holds: a project file with more is refused.
+    // Each shape is an object of its own in the editor and on the render
+    // side; 10,000 open and edit at an interactive pace on a software
+    // renderer, twice that is still workable.
+    static constexpr int maxShapes = 20000;
+
     // What a map asks of the editor around it: whether the edited sequence
     // shows a point or a shape, whether the canvas shows every centre, the
     // GUI-thread poster. The application installs them; without them every
@@ -188,6 +195,10 @@ public:
     // "Player N" or "Face N", N the count of shapes of that kind.
     QString defaultObjectName(MappingGeoObjectKind kind) const;
     void renameMappingGeoObject(MappingGeoObjectID id, const QString& name);
+    // Keeps the name counts when a shape's name changes, is stored (from
+    // empty) or is removed (to empty).
+    void countName(const QString& from, const QString& to);
+    void countKind(MappingGeoObjectKind kind, int change);
 
     // ---- creation from records
 
@@ -451,6 +462,11 @@ private:
     QString m_name;
     MappingID m_mappingID;
     Quill::OpaqueList<MappingGeoObjectID, MappingGeoObject*> m_mappingGeoObjects;
+    // How many stored shapes carry each name: a new shape's unique name is
+    // found without comparing it with every other shape's.
+    QHash<QString, int> m_nameUse;
+    // How many stored shapes are of each kind (a shape keeps its kind).
+    std::array<int, 4> m_kindCount{};
     Quill::OpaqueList<HandleID, MappingPoint*> m_mappingPoints;
     std::list<MappingPoint*> m_selectedMappingPoints;
     std::list<MappingGeoObject*> m_selectedMappingGeoObjects;

@@ -226,6 +226,7 @@ MappingGeoObject* MappingShapeLoader::insertShape(GeoObjectID geo, MappingGeoObj
         } else {
             id = m_map.m_mappingGeoObjects.add(shape);
         }
+        m_map.countKind(kind, 1);
     }
     shape->setId(id);
     m_map.renameMappingGeoObject(id, m_map.makeUniqueName(m_map.defaultObjectName(kind), id));

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -125,7 +127,11 @@ TEST(GroupEffectsBackend, AttachingAShapeGivesItTheActiveEffectsInIdentifierOrde
     EXPECT_TRUE(added.hasEffect(22));
     EXPECT_TRUE(added.getAppearanceID(22).isNull());
     EXPECT_TRUE(added.hasEffect(23));
-    // The border looks of every shape restart together.
+    // The border looks of every shape restart together, once, when the
+    // shapes attached in this turn of the event loop are in.
+    EXPECT_TRUE(f.side->resetLooks.empty());
+    EXPECT_TRUE(spinUntil([&] { return f.side->resetLooks.size() >= 3u; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.side->resetLooks.size(), 3u);
     // The new shape joins the group's shape region; the others stay in it.
     using Switch = std::pair<SceneObjectID, bool>;
