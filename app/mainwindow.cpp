@@ -1695,6 +1695,7 @@ void MainWindow::createProjectionManager()
         if (cover)
             cover->onOutputRaised(screen);
     };
+    hooks.outputStacked = &OV2::FullscreenOutputCover::raiseAnsweredWindows;
     hooks.screenHoldsMainWindow = [cover](QScreen* screen) { return cover && cover->isOnWindowScreen(screen); };
     m_projectionManager->setHooks(std::move(hooks));
     OV2::ProjectionManager* projections = m_projectionManager.get();
