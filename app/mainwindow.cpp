@@ -1039,12 +1039,13 @@ void MainWindow::createSources()
     };
     // An addition is a deletion the other way round: its undo deletes the
     // sources (keeping their records), its redo makes them again.
-    services.recordAddition = [this](std::list<OV2::MediaID> ids) {
+    services.recordAddition = [this](std::list<OV2::MediaID> ids, bool standsAlone) {
         auto deletion = std::make_shared<OV2::DeleteSourcesAction>(m_mediaController.get(), OV2::SceneID(), std::move(ids));
-        m_undoRedoStack->pushAction(
+        auto addition =
             std::make_unique<OV2::UndoRedoLambdaAction>([deletion](const auto& done) { deletion->undo(done); },
-                                                        [deletion](const auto& done) { deletion->redo(done); }),
-            true);
+                                                        [deletion](const auto& done) { deletion->redo(done); });
+        addition->setStandsAlone(standsAlone);
+        m_undoRedoStack->pushAction(std::move(addition), true);
     };
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
@@ -1793,6 +1794,7 @@ void MainWindow::createProjectionManager()
         if (cover)
             cover->onOutputRaised(screen);
     };
+    hooks.outputStacked = &OV2::FullscreenOutputCover::raiseAnsweredWindows;
     hooks.screenHoldsMainWindow = [cover](QScreen* screen) { return cover && cover->isOnWindowScreen(screen); };
     m_projectionManager->setHooks(std::move(hooks));
     OV2::ProjectionManager* projections = m_projectionManager.get();

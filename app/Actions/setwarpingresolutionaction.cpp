@@ -55,22 +55,24 @@ SetWarpingResolutionAction::SetWarpingResolutionAction(MappingID mapping, Mappin
 {
     m_valid = playerShape(mapping, shape, true) != nullptr;
     m_previous = currentCount(mapping, shape, m_axis);
-    m_before = warpPositions();
+    m_before = warpPositions(mapping, shape);
 }
 
-SetWarpingResolutionAction::WarpPositions SetWarpingResolutionAction::warpPositions() const
+SetWarpingResolutionAction::WarpPositions SetWarpingResolutionAction::warpPositions(MappingID mapping,
+                                                                                   MappingGeoObjectID shape)
 {
     WarpPositions positions;
-    if (const MappingGeoObject* object = playerShape(m_mapping, m_shape, false))
+    if (const MappingGeoObject* object = playerShape(mapping, shape, false))
         for (const MappingPoint* p : object->warpHandles())
             if (p->isActive())
                 positions.emplace_back(p->handleId, p->coordinates());
     return positions;
 }
 
-void SetWarpingResolutionAction::restore(const WarpPositions& positions, const Completion& done)
+void SetWarpingResolutionAction::restoreWarp(MappingID mapping, MappingGeoObjectID shape,
+                                             const WarpPositions& positions, const Completion& done)
 {
-    Mapping* map = playerShape(m_mapping, m_shape, false) ? MappingManager::instance()->mapping(m_mapping) : nullptr;
+    Mapping* map = playerShape(mapping, shape, false) ? MappingManager::instance()->mapping(mapping) : nullptr;
     // One completion once every move has reached the grid.
     auto pending = std::make_shared<std::size_t>(1);
     auto arrived = [pending, done] {
@@ -98,18 +100,18 @@ void SetWarpingResolutionAction::redo(const Completion& done)
     apply(m_count);
     // The first change makes the warp the later redos give back.
     if (!m_after) {
-        m_after = warpPositions();
+        m_after = warpPositions(m_mapping, m_shape);
         if (done)
             done();
         return;
     }
-    restore(*m_after, done);
+    restoreWarp(m_mapping, m_shape, *m_after, done);
 }
 
 void SetWarpingResolutionAction::undo(const Completion& done)
 {
     apply(m_previous);
-    restore(m_before, done);
+    restoreWarp(m_mapping, m_shape, m_before, done);
 }
 
 } // namespace OV2

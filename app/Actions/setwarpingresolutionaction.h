@@ -30,13 +30,15 @@ public:
     // The grid's count along the axis; 0 when the identifiers name no player.
     static int currentCount(MappingID mapping, MappingGeoObjectID shape, int axis);
 
-private:
     using WarpPositions = std::vector<std::pair<HandleID, Coordinates>>;
-
-    void apply(int count);
     // The active warp points of the player and where they are.
-    WarpPositions warpPositions() const;
-    void restore(const WarpPositions& positions, const Completion& done);
+    static WarpPositions warpPositions(MappingID mapping, MappingGeoObjectID shape);
+    // Moves the points back there; done once every move has reached the grid.
+    static void restoreWarp(MappingID mapping, MappingGeoObjectID shape, const WarpPositions& positions,
+                            const Completion& done);
+
+private:
+    void apply(int count);
 
     MappingID m_mapping;
     MappingGeoObjectID m_shape;

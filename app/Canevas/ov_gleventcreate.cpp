@@ -25,6 +25,8 @@
 #include <QUrl>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 using namespace OV2;
 
@@ -266,8 +268,10 @@ void OV_GLEvent::dropEvent(QDropEvent* event)
             if (!player.isNull())
                 assignDroppedMedia(player);
             else
-                createShapeAt(3, m_currentPos, 4, [this](MappingGeoObjectID id) {
-                    if (!id.isNull())
+                // The player's creation is reported again on each redo,
+                // where the drop's own step brings its source back.
+                createShapeAt(3, m_currentPos, 4, [this, first = std::make_shared<bool>(true)](MappingGeoObjectID id) {
+                    if (!id.isNull() && std::exchange(*first, false))
                         assignDroppedMedia(id, true);
                 });
         } else if (first.contains(projectExtension)) {

@@ -1,5 +1,6 @@
 #include "app/Groups/playerbackend.h"
 
+#include "app/Actions/resetwarpingaction.h"
 #include "app/Actions/setwarpingresolutionaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/playergroupobject.h"
@@ -382,10 +383,13 @@ void PlayerBackend::setIsWarpingShown(bool shown)
 
 void PlayerBackend::resetWarping()
 {
-    const MappingGeoObject* shape = m_player ? m_player->mappingGeoObject() : nullptr;
-    GLManager* manager = mappingGLManager();
-    if (shape && manager)
-        manager->resetWarping(shape->geoObjectId());
+    if (!m_player || !m_player->mappingGeoObject())
+        return;
+    auto action = std::make_unique<ResetWarpingAction>(m_player->mappingID(), m_player->shapeId());
+    if (UndoRedoStack::exists())
+        UndoRedoStack::instance()->pushAction(std::move(action), false);
+    else
+        action->redo([] {});
 }
 
 void PlayerBackend::openClippedInfoDialog()

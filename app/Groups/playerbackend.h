@@ -116,6 +116,7 @@ public slots:
     void computeBounds();
     void openClippedInfoDialog();
     void openSliceSelector();
+    // The warp grid back to flat, one undo step.
     void resetWarping();
 
 private:

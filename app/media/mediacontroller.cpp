@@ -604,16 +604,22 @@ void MediaController::attachDroppedSource(OV_Source& source, const ConnectedPlay
     if (newPlayer && stack && object && !stack->doneActions().empty())
         if (const auto* made = dynamic_cast<const CreateFaceAction*>(stack->doneActions().front()))
             joinsMaking = made->shapeId() == object->mappingGeoObjectID();
-    // The player takes the media's shape and shows it, in one step.
-    bool reshaped = false;
+    // The drop made the source: the step that undoes it deletes it, and
+    // its redo makes it again before the player takes it. The player takes
+    // the media's shape and shows it, in the same step.
+    bool joined = joinsMaking;
+    if (m_services.recordAddition) {
+        m_services.recordAddition({source.mediaId()}, !joined);
+        joined = true;
+    }
     if (object && object->kind() == 3 && stack) {
         auto reshape = std::make_unique<ScalePlayerToAspectRatioAction>(
             object->mappingID(), object->mappingGeoObjectID(), aspectRatioOf(source.mediaId()));
-        reshape->setStandsAlone(!joinsMaking);
+        reshape->setStandsAlone(!joined);
         stack->pushAction(std::move(reshape), false);
-        reshaped = true;
+        joined = true;
     }
-    pushAttachment(source.mediaId(), {player}, !reshaped && !joinsMaking, [this] {
+    pushAttachment(source.mediaId(), {player}, !joined, [this] {
         if (m_panel)
             m_panel->refreshPreviews();
     });
@@ -664,7 +670,7 @@ void MediaController::addPlaylistOfFilesToPlayer(const QStringList& paths, const
 void MediaController::recordAddition(const std::list<MediaID>& ids) const
 {
     if (m_services.recordAddition && !ids.empty())
-        m_services.recordAddition(ids);
+        m_services.recordAddition(ids, true);
 }
 
 // The sources panel's additions: one undo step each.

@@ -76,9 +76,11 @@ public:
         std::function<bool()> synchronizationEnabled;
         // Undoable deletion (the undo history); empty: deleted at once.
         std::function<void(SceneID, std::list<MediaID>)> pushDeletion;
-        // The sources the operator just added, as one undo step (the undo
-        // history); empty: not recorded.
-        std::function<void(std::list<MediaID>)> recordAddition;
+        // The sources the operator just added, as an undo step (the undo
+        // history): its undo deletes them, its redo makes them again under
+        // the same identifiers. One that does not stand alone joins the
+        // step before it. Empty: not recorded.
+        std::function<void(std::list<MediaID>, bool standsAlone)> recordAddition;
         // A media's own error message (video codec, shader): shown once
         // before the source is removed.
         std::function<void(const QString& title, const QString& text)> showMediaError;
@@ -112,9 +114,11 @@ public:
     void addSpoutSyphonSource(SourceCallback callback, MediaID requested, MediaID playlist);
     void addTextSource(SourceCallback callback, MediaID requested, MediaID playlist);
     void addPlaylistSource(std::function<void(OV_SourcePlaylist&)> callback, MediaID requested);
-    // A file (or a playlist of files) dropped on a player: the player takes
-    // the media's shape and shows it, one undo step; with newPlayer (the
-    // drop made the player) the step is the one that made it.
+    // A file (or a playlist of files) dropped on a player: a new source,
+    // which the player shows, taking the media's shape. One undo step, which
+    // deletes the source too and whose redo makes it again under the same
+    // identifier; with newPlayer (the drop made the player) the step is the
+    // one that made it.
     void addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player, bool newPlayer = false);
     void addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player, bool newPlayer = false);
 

@@ -2,6 +2,7 @@
 
 #include "src/interface/projectionmanager.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QScreen>
 #include <QTimer>
@@ -63,6 +64,21 @@ void FullscreenOutputCover::onOutputRaised(QScreen* screen)
         dialog->raise();
     if (QWidget* front = keyboardTaker(dialogs))
         front->activateWindow();
+}
+
+void FullscreenOutputCover::raiseAnsweredWindows()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == modal || !window->isVisible() || window->isMinimized())
+            continue;
+        if (window->isModal() || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            window->raise();
+    }
+    if (modal && modal->isVisible()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 QWidget* FullscreenOutputCover::keyboardTaker(const QList<QWidget*>& dialogs)

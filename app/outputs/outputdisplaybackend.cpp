@@ -672,6 +672,7 @@ void OutputDisplayBackend::resetCornerHandles()
 
 void OutputDisplayBackend::resetWarpingHandles()
 {
+    recordUndo();
     QPointer<OutputDisplayBackend> self(this);
     auto then = [self] {
         if (self)

@@ -257,8 +257,9 @@ public:
     void setHandleCoordinates(GeoObjectID id, HandleID handle, Coordinates position, std::function<void()> callback);
     void setAccurateRendering(GeoObjectID id, bool accurate, std::function<void()> callback);
 
-    // Warp grids. Axis 0 is X, 1 is Y.
-    void resetWarping(GeoObjectID id);
+    // Warp grids. Axis 0 is X, 1 is Y. The callbacks run on the render
+    // thread once the grid has changed (or the change was refused).
+    void resetWarping(GeoObjectID id, std::function<void()> callback = {});
     void setWarpingResolution(GeoObjectID id, int axis, int count, std::function<void()> callback);
     void setPlayerCropArea(GeoObjectID id, QRectF area, std::function<void()> callback);
 

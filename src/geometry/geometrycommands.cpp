@@ -326,10 +326,11 @@ void GLManager::setAccurateRendering(GeoObjectID id, bool accurate, std::functio
     }, false);
 }
 
-void GLManager::resetWarping(GeoObjectID id)
+void GLManager::resetWarping(GeoObjectID id, std::function<void()> callback)
 {
     const bool valid = !id.isNull();
-    post([this, id] {
+    post([this, id, callback = std::move(callback)] {
+        Completion done(callback);
         if (!idsValid("GLManager::resetWarping", {!id.isNull()}))
             return;
         ThreadAwareLocker guard(m_lock);

@@ -71,6 +71,10 @@ public:
         // A fullscreen output was raised over that screen (windows that
         // must stay reachable there come back above it).
         std::function<void(QScreen*)> fullscreenOutputRaised;
+        // An output window was mapped or raised, on top of every window
+        // where no window manager keeps some in front: the windows that
+        // must be answered come back above it.
+        std::function<void()> outputStacked;
         // Whether the main window is on that screen, where an output that
         // opens by itself would cover it.
         std::function<bool(QScreen*)> screenHoldsMainWindow;

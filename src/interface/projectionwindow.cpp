@@ -48,10 +48,14 @@ void ProjectionWindow::raiseLater(int ms)
 bool ProjectionWindow::handleEvent(ProjectionWindowBackend* backend, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Show:
+    case QEvent::Show: {
         if (!isShownAside())
             raiseLater(200);
-        return backend->windowEvent(event);
+        const bool handled = backend->windowEvent(event);
+        // The window is mapped once this event has been handled.
+        QTimer::singleShot(0, this, [this] { tellStacked(); });
+        return handled;
+    }
     case QEvent::WindowStateChange: {
         const Qt::WindowStates state = backend->windowState();
         if (state == Qt::WindowMaximized) {

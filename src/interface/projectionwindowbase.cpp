@@ -196,6 +196,13 @@ void ProjectionWindowBase::raiseWindow()
     window->raise();
     if (m_isFullscreen && m_manager && m_manager->hooks().fullscreenOutputRaised)
         m_manager->hooks().fullscreenOutputRaised(window->screen());
+    tellStacked();
+}
+
+void ProjectionWindowBase::tellStacked()
+{
+    if (m_manager && m_manager->hooks().outputStacked)
+        m_manager->hooks().outputStacked();
 }
 
 void ProjectionWindowBase::activateWindow()

@@ -63,8 +63,11 @@ public:
     void setWindowFlag(Qt::WindowType flag, bool on);
     void hideWindow();
     QScreen* windowScreen() const;
-    // Raises the window; a fullscreen one tells the manager's hooks.
+    // Raises the window and tells the manager's hooks (a fullscreen one, with
+    // its screen).
     void raiseWindow();
+    // Tells the manager's hooks that the window now stands on top.
+    void tellStacked();
     // Asks the window system for the keyboard focus.
     void activateWindow();
 

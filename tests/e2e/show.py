@@ -152,25 +152,6 @@ SMALL_WIDTH, SMALL_HEIGHT = 192, 108
 LIT_AT_LEAST = 24
 OWN_LIT_AT_LEAST = 0.10
 OWN_LIT_AT_MOST = 0.02
-# The differences between the saves before and after undoing or redoing
-# every edit that come from edits which are not undone or redone yet: a
-# pattern of the difference's line (xml_differences), and why.
-# The clip dropped on empty canvas makes a source with its player: undone,
-# the player goes and the source stays in the bin, and its redo imports the
-# clip once more, a source of its own after the others.
-DROPPED_SOURCE_STAYS = "the source a dropped clip made stays when the drop is undone"
-KNOWN_NOT_UNDONE = (
-    (r"^Orvane2-project-file/sources/source: \d+ != \d+ elements$", DROPPED_SOURCE_STAYS),
-)
-DROPPED_CLIP_NOT_REDONE = "the clip dropped on the player is not attached to it again"
-KNOWN_NOT_REDONE = (
-    (r"^Orvane2-project-file/sources/source(\[\d+\])?(/|: )", DROPPED_SOURCE_STAYS),
-    (r"/groupObjects/groupObject(\[\d+\])?/mediaID: '\d+' != '0'$", DROPPED_CLIP_NOT_REDONE),
-    (r"^Orvane2-project-file/sources/source\[\d+\]/connectedPlayers/connectedPlayer: \d+ != \d+ elements$",
-     DROPPED_CLIP_NOT_REDONE),
-    (r"^Orvane2-project-file/sources/source\[\d+\]/connectedPlayers/connectedPlayer\[\d+\]/sceneID: ",
-     DROPPED_CLIP_NOT_REDONE),
-)
 # The Edit menu's entries draw their text this bright when enabled (a
 # disabled entry's text is at most #808080 on the menu's #434343).
 ENABLED_TEXT_AT_LEAST = 0xc0
@@ -1000,10 +981,9 @@ class Show:
         shutil.copyfile(self.project, self.home.file("saved-%s.ov" % moment.replace(" ", "-")))
         return data
 
-    def compare(self, what, expected, actual, known=()):
+    def compare(self, what, expected, actual):
         """Lists where two saves differ but for the time-dependent fields;
-        a difference no pattern of known matches is a gap the run fails on
-        at its end."""
+        each difference is a gap the run fails on at its end."""
         differences = xml_differences(expected, actual, ignore=self.time_fields, limit=40)
         if not differences:
             print("%s: the saved project is the same%s" % (
@@ -1011,10 +991,8 @@ class Show:
             return
         print("%s: the saved project differs (%d bytes, expected %d):" % (what, len(actual), len(expected)))
         for difference in differences:
-            reason = next((why for pattern, why in known if re.search(pattern, difference)), None)
-            print("    %s%s" % (difference, "  (known: %s)" % reason if reason else ""))
-            if reason is None:
-                self.gaps.append("%s: %s" % (what, difference))
+            print("    %s" % difference)
+            self.gaps.append("%s: %s" % (what, difference))
         sys.stdout.flush()
 
     def save_show(self):
@@ -1061,14 +1039,14 @@ class Show:
         is then the empty one of the start."""
         count = self.replay("ctrl+z", "Undo")
         print("%d times Ctrl+Z emptied the undo stack" % count, flush=True)
-        self.compare("undone to the start", self.saved["empty"], self.save("undone"), KNOWN_NOT_UNDONE)
+        self.compare("undone to the start", self.saved["empty"], self.save("undone"))
 
     def redo_back(self):
         """Ctrl+Y until the Edit menu's Redo is disabled: the saved project
         is then the show again."""
         count = self.replay("ctrl+y", "Redo")
         print("%d times Ctrl+Y emptied the redo stack" % count, flush=True)
-        self.compare("redone to the show", self.saved["show"], self.save("redone"), KNOWN_NOT_REDONE)
+        self.compare("redone to the show", self.saved["show"], self.save("redone"))
 
     def reopen(self):
         """SIGTERM, the program started again, File > Open Recent > the

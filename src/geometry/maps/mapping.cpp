@@ -18,6 +18,7 @@
 #include "src/geometry/maps/mappingtransformer.h"
 
 #include <QMetaType>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -600,6 +601,23 @@ void Mapping::setWarpingResolution(MappingGeoObjectID id, int axis, int count)
         return;
     shape->setWarpingResolutionAlongAxis(axis, count);
     emit mappingStateChanged();
+}
+
+void Mapping::resetWarping(MappingGeoObjectID id, std::function<void()> completion)
+{
+    MappingGeoObject* shape = verifiedShape(id, "resetWarping");
+    if (!shape) {
+        if (completion)
+            completion();
+        return;
+    }
+    const QPointer<Mapping> self(this);
+    shape->resetWarping([self, completion] {
+        if (self)
+            emit self->mappingStateChanged();
+        if (completion)
+            completion();
+    });
 }
 
 void Mapping::setWarpingShown(MappingGeoObjectID id, bool shown)

@@ -283,6 +283,10 @@ public:
     void setMappingGeoObjectMask(MappingGeoObjectID id, bool mask, std::function<void()> completion);
     void setAccurateRendering(MappingGeoObjectID id, bool accurate);
     void setWarpingResolution(MappingGeoObjectID id, int axis, int count);
+    // The player's grid goes flat; the completion runs on this thread once
+    // its warp points have followed, also when the shape is missing or not
+    // a player (reported).
+    void resetWarping(MappingGeoObjectID id, std::function<void()> completion);
     void setWarpingShown(MappingGeoObjectID id, bool shown);
     // The completion is called in every case (with nothing done when the
     // shape is missing or not a player, which is reported).

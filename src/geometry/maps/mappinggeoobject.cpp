@@ -111,7 +111,7 @@ std::chrono::milliseconds& warpingTimeout()
     return t;
 }
 
-// What the render thread read of one warp point after a resolution change.
+// What the render thread read of one warp point after the grid changed.
 struct WarpPointState
 {
     bool active = false;
@@ -127,6 +127,21 @@ struct WarpRefresh
     bool abandoned = false;
     std::vector<WarpPointState> states;
 };
+
+// The grid's warp points on the render thread, for the GUI's points.
+std::vector<WarpPointState> readWarpStates(GLManager& manager, GeoObjectID id, const std::vector<HandleID>& handles)
+{
+    std::vector<WarpPointState> states(handles.size());
+    ThreadAwareLocker guard;
+    if (auto* patch = dynamic_cast<BilinearPatch*>(manager.geoObject(id, guard))) {
+        for (std::size_t i = 0; i < handles.size(); ++i) {
+            states[i].active = patch->isControlPointActive(handles[i]);
+            if (states[i].active && patch->hasHandle(handles[i]))
+                states[i].coordinates = patch->handleCoordinates(handles[i]);
+        }
+    }
+    return states;
+}
 
 void applyWarpStates(const std::vector<MappingPoint*>& points, const std::vector<WarpPointState>& states)
 {
@@ -417,28 +432,13 @@ void MappingGeoObject::setWarpingResolutionAlongAxis(int axis, int count)
                                                     QStringLiteral("No GL manager to change the warping resolution"))))
         return;
 
-    std::vector<HandleID> handles;
-    handles.reserve(m_warpHandles.size());
-    for (MappingPoint* p : m_warpHandles)
-        handles.push_back(p->handles().empty() ? HandleID() : p->handles().front().geoHandleId);
-
     // The render thread only reads the new grid; the warp points are GUI
     // objects and are brought up to date here, from the copied values.
     auto refresh = std::make_shared<WarpRefresh>();
     const QPointer<MappingGeoObject> self(this);
     const GeoObjectID geoId = m_geoObjectId;
-    manager->setWarpingResolution(geoId, axis, count, [manager, geoId, handles, refresh, self] {
-        std::vector<WarpPointState> states(handles.size());
-        {
-            ThreadAwareLocker guard;
-            if (auto* patch = dynamic_cast<BilinearPatch*>(manager->geoObject(geoId, guard))) {
-                for (std::size_t i = 0; i < handles.size(); ++i) {
-                    states[i].active = patch->isControlPointActive(handles[i]);
-                    if (states[i].active && patch->hasHandle(handles[i]))
-                        states[i].coordinates = patch->handleCoordinates(handles[i]);
-                }
-            }
-        }
+    manager->setWarpingResolution(geoId, axis, count, [manager, geoId, handles = warpHandleIds(), refresh, self] {
+        std::vector<WarpPointState> states = readWarpStates(*manager, geoId, handles);
         bool abandoned = false;
         {
             std::lock_guard<std::mutex> lock(refresh->mutex);
@@ -471,6 +471,39 @@ void MappingGeoObject::setWarpingResolutionAlongAxis(int axis, int count)
                                       QStringLiteral("Timed out waiting for the warping resolution change"))))
         return;
     applyWarpStates(m_warpHandles, refresh->states);
+}
+
+std::vector<HandleID> MappingGeoObject::warpHandleIds() const
+{
+    std::vector<HandleID> handles;
+    handles.reserve(m_warpHandles.size());
+    for (const MappingPoint* p : m_warpHandles)
+        handles.push_back(p->handles().empty() ? HandleID() : p->handles().front().geoHandleId);
+    return handles;
+}
+
+void MappingGeoObject::resetWarping(std::function<void()> completion)
+{
+    GLManager* manager = mappingGLManager();
+    if (m_kind != MappingGeoObjectKind::Player || !manager) {
+        ov_verify(m_kind == MappingGeoObjectKind::Player,
+                  OV_CHECK_MSG("src/geometry/maps/mappinggeoobject", QStringLiteral("Object should be a player")));
+        complete(completion);
+        return;
+    }
+    // The flat grid is read on the render thread and given to the warp
+    // points here, without holding this thread meanwhile: the completion
+    // comes once they stand where the grid put them.
+    const QPointer<MappingGeoObject> self(this);
+    const GeoObjectID geoId = m_geoObjectId;
+    manager->resetWarping(geoId, [manager, geoId, handles = warpHandleIds(), self, completion] {
+        auto states = std::make_shared<std::vector<WarpPointState>>(readWarpStates(*manager, geoId, handles));
+        postToGui([self, states, completion] {
+            if (self)
+                applyWarpStates(self->m_warpHandles, *states);
+            complete(completion);
+        });
+    });
 }
 
 // ---- Points

@@ -116,6 +116,10 @@ public:
     // brought up to date on this thread.
     void setWarpingResolutionAlongAxis(int axis, int count);
     void setWarpingResolution(int axis, int count) { setWarpingResolutionAlongAxis(axis, count); }
+    // Players only: the grid goes back to flat; completion runs on the GUI
+    // thread once the warp points are where the grid put them. On any other
+    // shape it is reported and completion still runs, at once.
+    void resetWarping(std::function<void()> completion);
 
     // Points (owned by the map).
     const std::vector<MappingPoint*>& points() const { return m_points; }
@@ -168,6 +172,8 @@ signals:
     void soonDeleted();
 
 private:
+    // The render-side handle of each warp point, in their order.
+    std::vector<HandleID> warpHandleIds() const;
     // The view as a group object; null (reported under the function's name)
     // for a view that is not one.
     AbstractGroupObject* groupObjectOf(MappingGeoObjectView* view, const char* function) const;

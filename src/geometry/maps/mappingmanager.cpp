@@ -708,6 +708,12 @@ void MappingManager::setWarpingResolution(MappingID id, MappingGeoObjectID shape
     map->setWarpingResolution(shape, axis, count);
 }
 
+void MappingManager::resetWarping(MappingID id, MappingGeoObjectID shape, std::function<void()> completion)
+{
+    MANAGER_SHAPE_OR_RETURN(if (completion) completion())
+    map->resetWarping(shape, std::move(completion));
+}
+
 void MappingManager::setWarpingShown(MappingID id, MappingGeoObjectID shape, bool shown)
 {
     MANAGER_SHAPE_OR_RETURN()

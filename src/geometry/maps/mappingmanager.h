@@ -148,6 +148,8 @@ public:
     bool setMappingPointSelected(MappingID id, HandleID point, bool selected, const Mapping::PointFilter& filter,
                                  bool propagate);
     void setWarpingResolution(MappingID id, MappingGeoObjectID shape, int axis, int count);
+    // The completion runs in every case, on this thread.
+    void resetWarping(MappingID id, MappingGeoObjectID shape, std::function<void()> completion);
     void setWarpingShown(MappingID id, MappingGeoObjectID shape, bool shown);
     void setAccurateRendering(MappingID id, MappingGeoObjectID shape, bool accurate);
     // Unknown map: the completion is called at once.

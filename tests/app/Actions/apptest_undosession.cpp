@@ -1,7 +1,7 @@
 // Undo and redo over a whole session in the started main window, every edit
 // made through the call its control makes: shapes, a look, a player, a
-// source attached from the sources bin, an Output Setup change and a
-// sequence, undone back to the empty project and redone, the saved project
+// source attached from the sources bin, files dropped on a player and on
+// empty canvas, an Output Setup change and a sequence, undone back to the empty project and redone, the saved project
 // compared at each end. A clip dropped on a player is one undo step and
 // saves and reopens attached; the canvas header shows the size the Output
 // Setup gives the canvas, after an undo and after reopening too.
@@ -190,9 +190,14 @@ TEST_F(UndoSession, AScriptedSessionUndoesToTheEmptyProjectAndRedoesToWhereItWas
         const char* name;
         std::function<void()> edit;
     };
+    const QString green = picture(QStringLiteral("green.png"), QColor(0, 255, 0));
+    const QString yellow = picture(QStringLiteral("yellow.png"), QColor(255, 255, 0));
     MediaID source;
     MappingGeoObjectID player;
     ConnectedPlayer shown;
+    MappingGeoObjectID target;
+    ConnectedPlayer onTarget;
+    MediaID dropped;
     const std::vector<Step> session{
         // Importing media into the bin adds a source to the project.
         {"a source imported into the bin", [&] {
@@ -222,6 +227,22 @@ TEST_F(UndoSession, AScriptedSessionUndoesToTheEmptyProjectAndRedoesToWhereItWas
              tile->attachButton()->click();
              shown = playerOf(player);
              ASSERT_TRUE(spinUntil([&] { return shownOn(shown) == source; }));
+         }},
+        {"a second player", [&] { target = fromMenu(&OV_ClicMenu::createPlayer, {-0.5f, -0.6f}); }},
+        // A file dropped on a player is a source of its own that the player
+        // shows; dropped on empty canvas, one with the player it makes.
+        {"a picture dropped on the second player", [&] {
+             onTarget = playerOf(target);
+             dropFile(green, {-0.5f, -0.6f});
+             ASSERT_TRUE(spinUntil([&] { return !shownOn(onTarget).isNull(); }, 20000));
+             dropped = shownOn(onTarget);
+         }},
+        {"a picture dropped on empty canvas", [&] {
+             const std::size_t before = media->sources().size();
+             dropFile(yellow, {0.7f, 0.6f});
+             ASSERT_TRUE(spinUntil([&] {
+                 return media->sources().size() == before + 1 && !media->sources().back()->connectedPlayers().empty();
+             }, 20000));
          }},
         {"the canvas size of the Output Setup", [&] { setup->setCanvasResolution(1280, 720); }},
         {"a sequence", [&] {
@@ -259,11 +280,13 @@ TEST_F(UndoSession, AScriptedSessionUndoesToTheEmptyProjectAndRedoesToWhereItWas
     EXPECT_EQ(project(), start) << firstDifference(project(), start);
     EXPECT_EQ(header(), QStringLiteral("1920 x 1080"));
     EXPECT_EQ(shownOn(shown), MediaID());
+    EXPECT_TRUE(media->sources().empty()) << "the dropped pictures' sources went with their steps";
 
     while (undo().canRedo())
         ASSERT_TRUE(replay(false));
     EXPECT_EQ(project(), end) << firstDifference(project(), end);
     EXPECT_EQ(shownOn(shown), source) << "the player came back with its source";
+    EXPECT_EQ(shownOn(onTarget), dropped) << "the dropped picture's source came back on its player";
     EXPECT_EQ(header(), QStringLiteral("1280 x 720"));
 }
 
@@ -335,8 +358,9 @@ TEST_F(UndoSession, AClipDroppedOnAPlayerSavesAndReopensAttached)
     EXPECT_EQ(shownAgain->filePath(), clip);
 }
 
-// Dropped on empty canvas, the file makes a player that shows it: one undo
-// takes both away, one redo brings the player back showing the file.
+// Dropped on empty canvas, the file makes a source and a player that shows
+// it: one undo takes them away, one redo brings the player back showing the
+// same source.
 TEST_F(UndoSession, AFileDroppedOnEmptyCanvasIsOnePlayerStep)
 {
     const QString red = picture(QStringLiteral("red.png"), QColor(255, 0, 0));
@@ -353,6 +377,7 @@ TEST_F(UndoSession, AFileDroppedOnEmptyCanvasIsOnePlayerStep)
     ASSERT_TRUE(replay(true));
     EXPECT_FALSE(undo().canUndo()) << "the drop is one step";
     EXPECT_EQ(firstPlayer(), nullptr);
+    EXPECT_TRUE(media->sources().empty()) << "the source the drop made goes with it";
     ASSERT_TRUE(replay(false));
     ASSERT_NE(firstPlayer(), nullptr);
     EXPECT_EQ(MediaController::playerOf(*firstPlayer()), player) << "the player keeps its identifiers";

@@ -23,6 +23,7 @@
 #include "app/Actions/scaleplayertoaspectratioaction.h"
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/settangentssymmetryaction.h"
+#include "app/Actions/resetwarpingaction.h"
 #include "app/Actions/setwarpingresolutionaction.h"
 #include "app/Actions/useasaction.h"
 #include "src/ressource/animableparameterclientwrapper.h"
@@ -55,6 +56,19 @@ protected:
         const Coordinates centroid = sum / float(vertices.size());
         const Coordinates at = middle + 0.5f * (middle - centroid);
         return std::make_unique<AddPointAction>(mid, id, vertices[0]->handleId, at);
+    }
+    // The player's grid made three columns wide, one of its inner points
+    // moved aside; nothing of it left to undo.
+    void bendWarp()
+    {
+        push(std::make_unique<SetWarpingResolutionAction>(mid, P, 3, 0));
+        undo->clear();
+        const std::vector<MappingPoint*>& handles = shape(P).warpHandles();
+        ASSERT_GT(handles.size(), 4u);
+        bool moved = false;
+        map->moveMappingPoint(handles[4], handles[4]->coordinates() + Coordinates(0.05f, -0.03f), true, {},
+                              [&moved] { moved = true; });
+        EXPECT_TRUE(spinUntil([&] { return moved; }));
     }
 };
 
@@ -205,17 +219,13 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
         {"change the columns of a warped grid of 3, which resets the warp",
          [this]() {
-             this->push(std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 3, 0));
-             this->undo->clear();
-             const std::vector<MappingPoint*>& handles = this->shape(this->P).warpHandles();
-             EXPECT_GT(handles.size(), 4u);
-             if (handles.size() > 4) {
-                 bool moved = false;
-                 this->map->moveMappingPoint(handles[4], handles[4]->coordinates() + Coordinates(0.05f, -0.03f), true,
-                                             {}, [&moved] { moved = true; });
-                 EXPECT_TRUE(spinUntil([&] { return moved; }));
-             }
+             this->bendWarp();
              return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0);
+         }},
+        {"reset a player's bent warp",
+         [this]() {
+             this->bendWarp();
+             return std::make_unique<ResetWarpingAction>(this->mid, this->P);
          }},
         // Last: the map and the groups come back as new objects.
         {"delete the map both sequences draw",

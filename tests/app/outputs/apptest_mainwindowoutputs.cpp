@@ -11,6 +11,7 @@
 #include "app/qmlregistration.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/media/mediacontroller.h"
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsetupdialog.h"
@@ -31,9 +32,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QPushButton>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QProcess>
@@ -511,6 +514,63 @@ TEST_F(OutputsInMainWindow, AnOutputOpenedByItselfOnTheMainWindowsScreenLeavesTh
         ASSERT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection() && !window->isMinimized(); }));
     }
     tutorials->stopTutorial(false);
+}
+
+// With no window manager to keep them in front, the windows that must be
+// answered stay above an open output: a modal dialog opened over the output
+// once the output raises itself again, and the program's message box (a
+// shader's compile error) when the output opens after it.
+TEST_F(OutputsInMainWindow, TheWindowsToAnswerStayAboveAnOpenOutput)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+    ProjectionManager* manager = window->projectionManager();
+    QAction* windowed = window->mainMenu()->action(QStringLiteral("actionOutputWindowed"));
+    ASSERT_NE(windowed, nullptr);
+    // Output > Windowed; the output once it shows.
+    const auto openOutput = [&]() -> ProjectionWindow* {
+        ProjectionWindow* output = nullptr;
+        windowed->trigger();
+        spinUntil([&] {
+            output = dynamic_cast<ProjectionWindow*>(manager->projectionWindow(manager->singleOutputId()));
+            return output && output->isOutputVisible() && output->glBackend()->isExposed();
+        });
+        return output;
+    };
+    const auto messageBox = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Shader error"))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+
+    // A modal dialog of the window over the output.
+    ProjectionWindow* output = openOutput();
+    ASSERT_NE(output, nullptr);
+    QDialog dialog(&*window);
+    dialog.setWindowTitle(QStringLiteral("Modal"));
+    dialog.resize(300, 200);
+    dialog.open();
+    ASSERT_TRUE(spinUntil([&] { return dialog.isVisible() && xPlacement(dialog.winId()).viewable; }));
+    // As the output does a moment after it shows; the X server has what
+    // the program asked before the stacking is read.
+    output->raiseWindow();
+    QGuiApplication::sync();
+    EXPECT_TRUE(isAbove(&dialog, output->glBackend())) << "the modal dialog stays above";
+    dialog.reject();
+    windowed->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection(); }));
+
+    // The message box, then the output.
+    MediaController::showMediaErrorDialog(QStringLiteral("Shader error"), QStringLiteral("line 3: syntax error"));
+    QWidget* box = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (box = messageBox()) && xPlacement(box->winId()).viewable; }));
+    output = openOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return isAbove(box, output->glBackend()); })) << "the message box comes above";
+    box->close();
+    windowed->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection(); }));
 }
 
 int main(int argc, char** argv)

@@ -377,7 +377,8 @@ TEST_F(SetupSettingsTest, SoftEdgesReachTheProjectionAndCancelPutsThemBack)
 }
 
 // Reset in perspective warping puts the corners back on the display's
-// corners; in linear warping it has the projection recompute its grid.
+// corners; in linear warping it has the projection recompute its grid, one
+// undo step.
 TEST_F(SetupSettingsTest, ResetPutsTheWarpBackInEitherMode)
 {
     ASSERT_TRUE(showGrid(1, 1));
@@ -386,11 +387,15 @@ TEST_F(SetupSettingsTest, ResetPutsTheWarpBackInEitherMode)
     ASSERT_TRUE(run([&](std::function<void()> done) { corner->setCoordinates(QVector2D(1500, 800), false, done); }));
 
     click(view(), *item("linearWarping"));
+    ASSERT_TRUE(endUndoStep());
+    const std::size_t steps = undoSteps();
     fake.calls.clear();
     click(view(), *item("resetWarping"));
     settle();
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("recompute %1").arg(shown->projectionID())});
     EXPECT_EQ(corner->coordinates(), QVector2D(1500, 800)) << "the grid's reset leaves the corners";
+    ASSERT_TRUE(endUndoStep());
+    EXPECT_EQ(undoSteps(), steps + 1) << "the grid's reset is one undo step";
 
     click(view(), *item("perspectiveWarping"));
     click(view(), *item("resetWarping"));

@@ -29,6 +29,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -72,7 +73,10 @@ protected:
     {
         return target.mapToScene(QPointF(target.width() / 2, target.height() / 2)).toPoint();
     }
-    // Clicks the item once it is shown.
+    // Clicks the item once it is shown: once the view has drawn it, as a
+    // person sees it. The view lays its items out as it draws, so an item
+    // just made visible stands where its row puts it only after the next
+    // frame (the main window's drawing can wait for one of the outputs').
     void click(const std::function<QQuickItem*()>& find, Qt::MouseButton button = Qt::LeftButton)
     {
         QQuickItem* target = nullptr;
@@ -80,6 +84,11 @@ protected:
             target = find();
             return target && target->isVisible() && target->width() > 0;
         }));
+        QSignalSpy drawn(view->quickWindow(), &QQuickWindow::afterRendering);
+        view->quickWindow()->update();
+        ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0; }));
+        target = find();
+        ASSERT_TRUE(target && target->isVisible());
         QTest::mouseClick(view, button, Qt::NoModifier, centre(*target));
     }
     // The cell menu's entry, chosen after a right click on the cell.

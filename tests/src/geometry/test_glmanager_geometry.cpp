@@ -693,8 +693,10 @@ TEST_P(GLManagerGeometry, WarpGridCommandsChangeOnlyWarpGrids)
         manager->geoObject(patchId, guard);
         EXPECT_TRUE(patch->warped());
     }
-    manager->resetWarping(patchId);
+    Calls reset;
+    manager->resetWarping(patchId, reset.fn());
     manager->waitForPendingTasks();
+    EXPECT_EQ(reset.count.load(), 1);
     {
         ThreadAwareLocker guard;
         manager->geoObject(patchId, guard);
@@ -704,13 +706,14 @@ TEST_P(GLManagerGeometry, WarpGridCommandsChangeOnlyWarpGrids)
     // On anything else: one message each, nothing changes, the completions
     // still run (a crop area sent for a shape that is not a player).
     test::MessageCapture capture;
-    Calls wrongResolution, wrongCrop;
+    Calls wrongResolution, wrongCrop, wrongReset;
     manager->setWarpingResolution(shapeId, 1, 4, wrongResolution.fn());
     manager->setPlayerCropArea(shapeId, QRectF(0, 0, 0.5, 0.5), wrongCrop.fn());
-    manager->resetWarping(shapeId);
+    manager->resetWarping(shapeId, wrongReset.fn());
     manager->waitForPendingTasks();
     EXPECT_EQ(wrongResolution.count.load(), 1);
     EXPECT_EQ(wrongCrop.count.load(), 1);
+    EXPECT_EQ(wrongReset.count.load(), 1);
     EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::setWarpingResolution Not a bilinear patch")));
     EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::setPlayerCropArea Not a bilinear patch")));
     EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::resetWarping Not a bilinear patch")));
