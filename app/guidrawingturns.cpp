@@ -60,17 +60,11 @@ Drawing drawingOf(QObject* receiver, QEvent* event)
         // A QML view's timers: its repeating render timer comes again.
         return qobject_cast<QQuickWidget*>(receiver) ? Drawing::CanWait : Drawing::None;
     case QEvent::Expose: {
-        // An exposure draws the window: a GL window (its first one makes
-        // its context), or a widget window composed with OpenGL, uncovered
-        // by a menu that closed. One that hides it is delivered as it comes.
+        // A GL window's exposure draws it (its first one makes its context);
+        // one that hides it is delivered as it comes.
         auto* window = qobject_cast<QWindow*>(receiver);
-        if (!window)
+        if (!isOpenGLWindow(window))
             return Drawing::None;
-        if (!isOpenGLWindow(window)) {
-            const QWidget* widget = window->handle() ? QWidget::find(window->winId()) : nullptr;
-            if (!widget || !holdsGLView(widget))
-                return Drawing::None;
-        }
         return window->isExposed() ? Drawing::CanWait : Drawing::Now;
     }
     default:
@@ -112,11 +106,10 @@ GuiDrawingTurn guiDrawingTurn(QObject* receiver, QEvent* event)
                     QCoreApplication::postEvent(target, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
             });
         } else if (event->type() == QEvent::Expose) {
-            const QRegion region = static_cast<QExposeEvent*>(event)->region();
-            QTimer::singleShot(RetryMs, receiver, [window = QPointer<QWindow>(static_cast<QWindow*>(receiver)), region] {
+            QTimer::singleShot(RetryMs, receiver, [window = QPointer<QWindow>(static_cast<QWindow*>(receiver))] {
                 if (!window || !window->isExposed())
                     return;
-                QExposeEvent again(region);
+                QExposeEvent again(QRect(QPoint(0, 0), window->size()));
                 QCoreApplication::sendEvent(window, &again);
             });
         }

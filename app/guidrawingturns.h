@@ -8,9 +8,8 @@
 // waits for that drawing. Drawing events are the updates of top-level
 // widgets composed with OpenGL (the main window with its canvas and QML
 // views, the QML dialogs), a QML view's rendering timer and the exposures of
-// those windows and of OpenGL windows (an output's first one makes its
-// context), which can wait, and the updates of QML windows, drawn at once.
-// GUI thread.
+// OpenGL windows (an output's first one makes its context), which can wait,
+// and the updates of QML windows, drawn at once. GUI thread.
 
 class QEvent;
 class QObject;

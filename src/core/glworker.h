@@ -145,7 +145,7 @@ public:
     // frame also waits, within the same limit, for the GUI's next drawing,
     // which must not queue behind it either. Any thread.
     static void expectGuiDrawing();
-    static constexpr int GuiDrawingHoldMs = 200;
+    static constexpr int GuiDrawingHoldMs = 100;
     // A frame is being rendered on a rasteriser shared with the GUI: a
     // window drawn now would wait for it. Any thread.
     static bool isFrameRendering();
