@@ -5,6 +5,7 @@
 
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace OV2 {
@@ -30,8 +31,16 @@ std::vector<Coordinates> readPoints(const QXmlGet& reader)
                                      .toStdString());
     std::vector<Coordinates> points;
     points.reserve(std::size_t(v.size() / 2));
-    for (int i = 0; i + 1 < v.size(); i += 2)
-        points.emplace_back(float(v[i]), float(v[i + 1]));
+    for (int i = 0; i + 1 < v.size(); i += 2) {
+        const Coordinates c {float(v[i]), float(v[i + 1])};
+        // A number past a float's range would be stored as inf and written
+        // as a text no reader takes back.
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            throw std::runtime_error(QStringLiteral("%1 holds a value no coordinate can take")
+                                         .arg(reader.tagName())
+                                         .toStdString());
+        points.push_back(c);
+    }
     return points;
 }
 

@@ -746,20 +746,11 @@ void SequenceManager::loadFromBlueprint(const SequencerBlueprint& blueprint, std
     emit sequencesGridsChanged();
     setEditedSequencesGrid(m_grids.front()->id());
     std::vector<std::shared_ptr<SequenceBlueprint>> records;
-    // A sequence holds at most maxGroups groups: those past them are not
-    // loaded, and are among what the load tells the user it left out.
-    for (const std::shared_ptr<SequenceBlueprint>& s : blueprint.sequences) {
-        if (!s)
-            continue;
-        records.push_back(s);
-        if (int(s->groups.size()) > SequenceBlueprint::maxGroups)
-            projectLoadingRegistry().addLeftOut(
-                QStringLiteral("the groups of the sequence \"%1\" past the first %2 (it has %3; a sequence holds "
-                               "at most %2)")
-                    .arg(s->name)
-                    .arg(SequenceBlueprint::maxGroups)
-                    .arg(s->groups.size()));
-    }
+    // A sequence holds at most maxGroups groups: its loader leaves those past
+    // them out, and the load's one message lists them.
+    for (const std::shared_ptr<SequenceBlueprint>& s : blueprint.sequences)
+        if (s)
+            records.push_back(s);
     if (records.empty()) {
         (*finish)();
         return;

@@ -150,6 +150,8 @@
 #include "app/presets/presettargetgroup.h"
 #include "app/presets/shaderpreset.h"
 #include "app/qml/colorpicker.h"
+#include "app/qml/importmapsdialog.h"
+#include "app/qml/managemapsdialog.h"
 #include "app/qml/qmldialog.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
@@ -279,6 +281,8 @@
     X("OV2::MappingGeoObject", OV2::MappingGeoObject) \
     X("OV2::MappingGeoObjectQMLBackend", OV2::MappingGeoObjectQMLBackend) \
     X("OV2::MappingManager", OV2::MappingManager) \
+    X("OV2::ManageMapsDialog", OV2::ManageMapsDialog) \
+    X("OV2::ImportMapsDialog", OV2::ImportMapsDialog) \
     X("OV2::MappingPointQmlBackend", OV2::MappingPointQmlBackend) \
     X("OV2::UndoRedoAction", OV2::UndoRedoAction) \
     X("OV2::UndoRedoStack", OV2::UndoRedoStack) \

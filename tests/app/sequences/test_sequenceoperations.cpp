@@ -492,9 +492,9 @@ TEST_F(SequenceOperations, SequencesWithMoreGroupsThanTheyHoldAreLoadedAndTheRes
     // The project's one message at the end of the load lists them.
     const QString leftOut = projectLoadingRegistry().leftOut().join(QLatin1Char('\n'));
     EXPECT_EQ(projectLoadingRegistry().leftOut().size(), 2) << leftOut.toStdString();
-    EXPECT_TRUE(leftOut.contains(QStringLiteral("\"Crowded\" past the first %1 (it has %2").arg(max).arg(max + 34)))
+    EXPECT_TRUE(leftOut.contains(QStringLiteral("\"Crowded\" has %1 groups, more than %2").arg(max + 34).arg(max)))
         << leftOut.toStdString();
-    EXPECT_TRUE(leftOut.contains(QStringLiteral("\"Over\" past the first %1 (it has %2").arg(max).arg(max + 1)))
+    EXPECT_TRUE(leftOut.contains(QStringLiteral("\"Over\" has %1 groups, more than %2").arg(max + 1).arg(max)))
         << leftOut.toStdString();
     EXPECT_FALSE(leftOut.contains(QStringLiteral("\"Full\""))) << leftOut.toStdString();
     SequencesGrid* grid = sequences->grid(SequencesGridID(5));
