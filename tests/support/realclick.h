@@ -6,6 +6,7 @@
 
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
@@ -38,11 +39,26 @@ inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
     return clickAt(view->mapToGlobal(centre.toPoint()), button);
 }
 
+// The click waits, running the event loop, until the last click's buttons
+// are up and the widget is what the window shows at its middle: a widget
+// just shown may still wait for its layout, and a press while Qt still
+// counts a button down goes to the widget that had it.
 inline bool clickWidget(QWidget* widget, int button = 1)
 {
     if (!widget)
         return false;
-    return clickAt(widget->mapToGlobal(widget->rect().center()), button);
+    const auto centre = [widget] { return widget->mapToGlobal(widget->rect().center()); };
+    const bool ready = spinUntil(
+        [&] {
+            QWidget* shown = QApplication::widgetAt(centre());
+            return QGuiApplication::mouseButtons() == Qt::NoButton && shown
+                   && (shown == widget || widget->isAncestorOf(shown));
+        },
+        5000);
+    if (!ready)
+        qWarning("clickWidget: %s (%s) is not what its window shows at its middle, or a button is down",
+                 qPrintable(widget->objectName()), widget->metaObject()->className());
+    return clickAt(centre(), button);
 }
 
 inline bool typeText(const QString& text)
