@@ -544,27 +544,22 @@ void BindingController::applyBindings(std::vector<Binding> bindings,
 // ---- Feedback.
 
 template<class Send>
-void BindingController::postFeedback(int actionId, const QVariant& value, Send send)
+void BindingController::sendFeedback(int actionId, Send send)
 {
-    GLManager* manager = gl();
-    if (!manager || actionId == 0)
+    if (actionId == 0 || !gl())
         return;
-    manager->post(
-        [this, actionId, value, send] {
-            std::unique_ptr<RangedSettings> range;
-            QString command;
-            {
-                ThreadAwareLocker guard(m_mutex);
-                AssignableAction* action = assignableAction(actionId);
-                if (!action)
-                    return;
-                if (action->rangedSettings())
-                    range = action->rangedSettings()->clone();
-                command = action->commandName();
-            }
-            send(range.get(), command);
-        },
-        false);
+    std::unique_ptr<RangedSettings> range;
+    QString command;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        AssignableAction* action = assignableAction(actionId);
+        if (!action)
+            return;
+        if (action->rangedSettings())
+            range = action->rangedSettings()->clone();
+        command = action->commandName();
+    }
+    send(range.get(), command);
 }
 
 namespace {
@@ -575,18 +570,6 @@ template<class Input>
 const RangedSettings* rangeFor(Input* input, const RangedSettings* actionRange)
 {
     return input && input->bindingRange() ? input->bindingRange() : actionRange;
-}
-
-} // namespace
-
-namespace {
-
-void sendOscFeedback(int actionId, const QVariant& value, const RangedSettings* range, const QString& command)
-{
-    OSCManager& osc = OSCManager::instance();
-    ThreadAwareLocker guard(osc.managerMutex());
-    auto* input = osc.actionInput(actionId);
-    osc.feedback(input, value, command, rangeFor(input, range));
 }
 
 void sendMidiFeedback(int actionId, const QVariant& value, const RangedSettings* range, const QString& command)
@@ -601,33 +584,39 @@ void sendMidiFeedback(int actionId, const QVariant& value, const RangedSettings*
 
 void BindingController::feedback(int actionId, const QVariant& value)
 {
-    postFeedback(actionId, value, [actionId, value](const RangedSettings* range, const QString& command) {
-        sendOscFeedback(actionId, value, range, command);
+    sendFeedback(actionId, [actionId, value](const RangedSettings* range, const QString& command) {
+        OSCManager::instance().actionFeedback(actionId, value, command, range);
         sendMidiFeedback(actionId, value, range, command);
     });
 }
 
 void BindingController::oscFeedback(int actionId, const QVariant& value)
 {
-    postFeedback(actionId, value, [actionId, value](const RangedSettings* range, const QString& command) {
-        sendOscFeedback(actionId, value, range, command);
+    sendFeedback(actionId, [actionId, value](const RangedSettings* range, const QString& command) {
+        OSCManager::instance().actionFeedback(actionId, value, command, range);
     });
 }
 
 void BindingController::ledFeedback(int actionId, int ledValue)
 {
     const auto led = std::uint8_t(std::clamp(ledValue, 0, 127));
-    postFeedback(actionId, QVariant(ledValue), [actionId, led](const RangedSettings*, const QString&) {
+    sendFeedback(actionId, [actionId, led](const RangedSettings*, const QString&) {
         MidiManager& midi = MidiManager::instance();
-        ThreadAwareLocker guard(midi.managerMutex());
-        if (auto* input = midi.actionInput(actionId))
-            midi.sendFeedback(input->binding().info, led);
+        MidiMessageInfo info;
+        {
+            ThreadAwareLocker guard(midi.managerMutex());
+            auto* input = midi.actionInput(actionId);
+            if (!input)
+                return;
+            info = input->binding().info;
+        }
+        midi.sendFeedback(info, led);
     });
 }
 
 void BindingController::valueFeedback(int actionId, const QVariant& value)
 {
-    postFeedback(actionId, value, [actionId, value](const RangedSettings* range, const QString&) {
+    sendFeedback(actionId, [actionId, value](const RangedSettings* range, const QString&) {
         {
             OSCManager& osc = OSCManager::instance();
             ThreadAwareLocker guard(osc.managerMutex());

@@ -6,10 +6,11 @@
 // and sends value changes of bound actions back to MIDI and OSC. In QML the
 // singleton "BindingController" drives the learn overlays.
 //
-// GUI thread, except the binding and feedback tasks it posts to the render
-// thread. Its lock guards the interfaces; when nested, locks are taken in
-// the order sequence manager, binding controller, protocol manager, and no
-// wait for the render thread happens under it.
+// GUI thread, except the binding tasks it posts to the render thread and
+// the feedback, which any thread sends where it changed the value. Its lock
+// guards the interfaces; when nested, locks are taken in the order sequence
+// manager, binding controller, protocol manager, and no wait for the render
+// thread happens under it.
 
 #include "src/core/base/threadawaremutex.h"
 #include "src/ressource/assignableaction.h"
@@ -84,7 +85,10 @@ public:
     void applyBinding(const Binding& binding, int actionId, Done done);
     void applyBindings(std::vector<Binding> bindings, std::function<void(std::vector<Binding> unmatched)> done) override;
 
-    // ---- Feedback (posted to the render thread).
+    // ---- Feedback, sent on the calling thread (any) with no hop: the
+    // action's range and command name are read under the lock, which the
+    // sending does not hold. OSC's catalogue messages are made on the GUI
+    // thread (queued there from another).
     void feedback(int actionId, const QVariant& value) override;
     void valueFeedback(int actionId, const QVariant& value) override;
     // The value to the action's OSC address alone (a sequence's 0/1 state).
@@ -135,7 +139,7 @@ private:
     void onInputUpdated(int actionId, const T& record);
     void notifyBindingText(int actionId);
     template<class Send>
-    void postFeedback(int actionId, const QVariant& value, Send send);
+    void sendFeedback(int actionId, Send send);
 
     std::unique_ptr<ConnectionsManager> m_connections;
     std::map<int, AssignableInterfaceBase*> m_interfaces;

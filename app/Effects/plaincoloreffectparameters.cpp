@@ -236,7 +236,7 @@ void PlainColorRandomEffectParameters::removeSources()
 
 void PlainColorRandomEffectParameters::connectTempo()
 {
-    QObject::connect(&Tempo::instance(), &Tempo::bpmChanged, this, [this](int) { setTempoMode(tempoMode); });
+    QObject::connect(&Tempo::instance(), &Tempo::bpmChanged, this, [this](double) { setTempoMode(tempoMode); });
 }
 
 const EffectFields<PlainColorRandomEffectParameters>& PlainColorRandomEffectParameters::fields()

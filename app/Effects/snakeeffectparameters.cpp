@@ -81,7 +81,7 @@ SnakeEffectParameters::~SnakeEffectParameters()
 
 void SnakeEffectParameters::connectTempo()
 {
-    QObject::connect(&Tempo::instance(), &Tempo::bpmChanged, this, [this](int) {
+    QObject::connect(&Tempo::instance(), &Tempo::bpmChanged, this, [this](double) {
         if (!tempoMode)
             return;
         post([this] {

@@ -91,7 +91,7 @@ GroupEffectsBackend::GroupEffectsBackend(EffectsGroup* group, std::list<Abstract
     : m_group(group), m_groupObjects(groupObjects)
 {
     connect(&Tempo::instance(), &Tempo::bpmChanged, this,
-            [this](int) { border().setTempoMultiplier(border().tempoMultiplier, m_groupObjects, 0); });
+            [this](double) { border().setTempoMultiplier(border().tempoMultiplier, m_groupObjects, 0); });
 }
 
 GroupEffectsBackend::~GroupEffectsBackend()

@@ -10,6 +10,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <map>
@@ -80,7 +81,7 @@ SequenceDisplayerPrivate::SequenceDisplayerPrivate(TempoSession* link, QObject* 
     qRegisterMetaType<OV2::SceneID>("OV2::SceneID");
     m_loop->thread.setObjectName(QStringLiteral("Asio Thread"));
     m_loop->thread.start(QThread::HighestPriority);
-    runOnAsioThread([this] { applyBpm(BeatClock::defaultBpm); });
+    runOnAsioThread([this] { applyTempo(double(BeatClock::defaultBpm)); });
 }
 
 SequenceDisplayerPrivate::~SequenceDisplayerPrivate() { endAsioThread(); }
@@ -138,7 +139,16 @@ void SequenceDisplayerPrivate::setRenderClockReset(std::function<void()> reset)
 
 void SequenceDisplayerPrivate::setBpm(int bpm)
 {
-    runOnAsioThread([this, bpm] { applyBpm(bpm); });
+    const double exact = double(BeatClock::clampBpm(bpm));
+    runOnAsioThread([this, exact] { applyTempo(exact); });
+}
+
+void SequenceDisplayerPrivate::setTempo(double bpm)
+{
+    if (!std::isfinite(bpm))
+        return;
+    const double exact = std::clamp(bpm, double(BeatClock::minBpm), double(BeatClock::maxBpm));
+    runOnAsioThread([this, exact] { applyTempo(exact); });
 }
 
 void SequenceDisplayerPrivate::resetBar()
@@ -146,9 +156,10 @@ void SequenceDisplayerPrivate::resetBar()
     runOnAsioThread([this] { applyBarReset(); });
 }
 
-void SequenceDisplayerPrivate::applyBpm(int bpm)
+void SequenceDisplayerPrivate::applyTempo(double bpm)
 {
-    const int stored = BeatClock::clampBpm(bpm);
+    const int stored = BeatClock::clampBpm(int(std::round(bpm)));
+    m_tempo = bpm;
     m_bpm = stored;
     applyBarReset();
     emit bpmChanged(stored);
@@ -221,6 +232,12 @@ void SequenceDisplayerPrivate::resyncBeatClock()
         } else {
             loop.barStart = Clock::now();
             loop.nextBeat = 1;
+            // On its own time the count beats at the rounded tempo: what
+            // followed the session's exact tempo follows that one again.
+            if (m_tempo != double(m_bpm)) {
+                m_tempo = double(m_bpm);
+                emit bpmChanged(m_bpm);
+            }
         }
         armBeat();
     });

@@ -76,11 +76,19 @@ public:
     bool isAsioThread() const;
 
     void setBpm(int bpm);
+    // A session's tempo as it is (127.5 BPM): the count's tempo is it
+    // rounded, halves away from zero; what follows the exact tempo (the
+    // LFOs) reads tempo(). A value that is not a number is ignored.
+    void setTempo(double bpm);
     void resetBar();
     // The tempo session was switched on or off: the beat clock takes its
     // time from the new source, keeping the count.
     void resyncBeatClock();
     int bpm() const { return m_bpm; }
+    // The tempo as last set, within the range: bpm() unless a session set a
+    // fractional one, which holds until the session is left. bpmChanged
+    // follows each change of it.
+    double tempo() const { return m_tempo; }
     int globalBeat() const { return m_globalBeat; }
     float beatsPerSecond() const { return float(m_bpm) * 0.016666668f; }
 
@@ -122,7 +130,7 @@ private:
         std::uint64_t generation = 0;
         DisplayCompletion completion;
     };
-    void applyBpm(int bpm);
+    void applyTempo(double bpm);
     void applyBarReset();
     void armBeat();
     // The session's timeline while it leads the beat clock.
@@ -142,6 +150,7 @@ private:
     void endAsioThread();
 
     std::atomic<int> m_bpm {120};
+    std::atomic<double> m_tempo {120.0};
     std::atomic<int> m_globalBeat {0};
     std::atomic<SequenceBackend*> m_displayed {nullptr}; // written under m_switchMutex
     // Taken last: nothing is locked or waited for while it is held.

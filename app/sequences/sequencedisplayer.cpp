@@ -56,9 +56,11 @@ SequenceDisplayer::SequenceDisplayer(SequenceDisplayerPrivate* engine, AbletonLi
     connect(e, &SequenceDisplayerPrivate::bpmChanged, this, [tempo](int bpm) { tempo->store(bpm); },
             Qt::DirectConnection);
     Beats::setTempoProvider([tempo] { return tempo->load(); });
-    // LFOs in tempo mode follow the sequencer's tempo too.
-    Tempo::instance().setBpm(e->bpm());
-    connect(e, &SequenceDisplayerPrivate::bpmChanged, this, [](int bpm) { Tempo::instance().setBpm(bpm); });
+    // LFOs in tempo mode follow the sequencer's tempo too, as exact as its
+    // source gives it (a Link session's 127.5 BPM, which the count shows
+    // rounded).
+    Tempo::instance().setBpm(e->tempo());
+    connect(e, &SequenceDisplayerPrivate::bpmChanged, this, [e](int) { Tempo::instance().setBpm(e->tempo()); });
     connect(e, &SequenceDisplayerPrivate::globalBeatChanged, this, &SequenceDisplayer::globalBeatChanged);
     connect(e, &SequenceDisplayerPrivate::barReseted, this, &SequenceDisplayer::barReseted);
     connect(e, &SequenceDisplayerPrivate::sceneAboutToBeDisplayedChanged, this, [this](SceneID id) {
@@ -156,8 +158,9 @@ void SequenceDisplayer::enableAbletonLink(bool enable)
 
 void SequenceDisplayer::onTempoChangedAbletonLink(double bpm)
 {
-    // Halves away from zero; Link is not written back.
-    m_engine->setBpm(int(std::round(bpm)));
+    // Shown rounded, halves away from zero, and followed exactly by the
+    // LFOs; Link is not written back.
+    m_engine->setTempo(bpm);
 }
 
 void SequenceDisplayer::onTapTempoEstimationChanged(int bpm)

@@ -8,16 +8,11 @@ namespace OV2 {
 
 void sendLearnableOscFeedback(LearnableBase& osc, float value)
 {
-    // Copies: the task outlives neither the widget's strings nor the widget.
-    const QString oscAddress = osc.bindingText();
-    const QString oscCommand = osc.command();
-    OSCManager* oscManager = OSCManager::existingInstance();
-    if (GLManager* gl = osc.glManager(); gl && oscManager && !oscManager->isReceiving(oscAddress)) {
-        gl->post([oscAddress, oscCommand, value] {
-            if (OSCManager* manager = OSCManager::existingInstance())
-                manager->feedbackIfNotReceiving(oscAddress, oscCommand, value);
-        }, false);
-    }
+    // Sent from here: the control's value leaves as it changes.
+    if (!osc.glManager())
+        return;
+    if (OSCManager* manager = OSCManager::existingInstance())
+        manager->feedbackIfNotReceiving(osc.bindingText(), osc.command(), value);
 }
 
 void sendLearnableFeedback(LearnableBase& midi, LearnableBase& osc, float midiValue, float oscValue)

@@ -17,9 +17,9 @@
 
 namespace OV2 {
 
-// Sends a control's new value to its controllers: OSC from the render
-// thread (unless it is the address being received), MIDI at once when the
-// control has a MIDI binding. Strings are copied before they cross threads.
+// Sends a control's new value to its controllers, at once from the GUI
+// thread: OSC unless it is the address being received, MIDI when the control
+// has a MIDI binding.
 void sendLearnableFeedback(LearnableBase& midi, LearnableBase& osc, float midiValue, float oscValue);
 // The OSC half of it alone.
 void sendLearnableOscFeedback(LearnableBase& osc, float value);

@@ -400,9 +400,13 @@ bool MidiManager::sendFeedback(const MidiMessageInfo& info, std::uint8_t value)
 
 void MidiManager::setStateOfInputs(const MidiMessageInfo& info, unsigned state)
 {
-    forEachInput([&](InputType* input) {
-        if (input->binding().info == info)
-            input->setStateFromValue(QVariant(state));
+    // The inputs are delivered to and go away on the manager's thread: they
+    // take the state there, in order with the messages that reach them.
+    m_follower->run([this, info, state] {
+        forEachInput([&](InputType* input) {
+            if (input->binding().info == info)
+                input->setStateFromValue(QVariant(state));
+        });
     });
 }
 
@@ -412,11 +416,14 @@ void MidiManager::feedbackForLearnable(const QString& bindingText, const QString
     const unsigned state = scaled127(x);
     const bool toggle = sequencerToggle.match(commandPath).hasMatch();
     const std::uint8_t led = toggle ? (x != 0.0f ? 72 : 1) : std::uint8_t(state);
-    ThreadAwareLocker guard(managerMutex());
-    for (InputType* input : learnableInputs()) {
-        if (input->binding().text() != bindingText)
-            continue;
-        const MidiMessageInfo info = input->binding().info;
+    std::vector<MidiMessageInfo> controls;
+    {
+        ThreadAwareLocker guard(managerMutex());
+        for (InputType* input : learnableInputs())
+            if (input->binding().text() == bindingText)
+                controls.push_back(input->binding().info);
+    }
+    for (const MidiMessageInfo& info : controls) {
         sendFeedback(info, led);
         setStateOfInputs(info, state);
     }
@@ -429,9 +436,12 @@ void MidiManager::feedback(InputType* input, const QVariant& value, const QStrin
     const bool isBool = value.userType() == QMetaType::Bool;
     const bool on = isBool && value.toBool();
     const float x = isBool ? 0.0f : (range ? range->normalize(value.toFloat()) : value.toFloat());
-    const MidiMessageInfo info = input->binding().info;
+    MidiMessageInfo info;
+    {
+        ThreadAwareLocker guard(managerMutex());
+        info = input->binding().info;
+    }
     sendFeedback(info, isBool ? std::uint8_t(on ? 96 : 1) : std::uint8_t(scaled127(x)));
-    ThreadAwareLocker guard(managerMutex());
     setStateOfInputs(info, isBool ? (on ? 127u : 0u) : scaled127(x));
 }
 

@@ -136,7 +136,8 @@ private:
     // The bucket of a device, keyed by its name without ALSA's numbers, so
     // that a binding outlives a new plugging; null when there is none.
     std::vector<MidiInput*>* bucketOf(const std::string& device);
-    // The inputs whose binding names that control get the state x (0..127).
+    // The inputs whose binding names that control get the state x (0..127),
+    // on the manager's thread (queued there from another).
     void setStateOfInputs(const MidiMessageInfo& info, unsigned state);
 
     // Guards the service and the devices (the settings dialog reads them on

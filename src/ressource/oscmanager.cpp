@@ -4,11 +4,11 @@
 #include "src/ressource/oscboolressource.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/osctoggleressource.h"
+#include "src/ressource/renderthreadfollower.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkDatagram>
-#include <QPointer>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -37,9 +37,9 @@ OSCManager* OSCManager::existingInstance()
 OSCManager::OSCManager()
     : m_input([this](QUdpSocket* socket) {
           QObject::connect(socket, &QUdpSocket::readyRead, socket, [this] { onReadyToRead(); });
-      }),
-      m_output(ThreadBoundSocket::Setup())
+      })
 {
+    m_follower = std::make_unique<RenderThreadFollower>(this, std::function<void()>());
     m_listenAddress = QHostAddress(QHostAddress::LocalHost);
     m_catalogue = std::make_shared<OSCCatalogue>();
     g_oscManager = this;
@@ -53,7 +53,6 @@ OSCManager::~OSCManager()
 void OSCManager::releaseSockets()
 {
     m_input.releaseOnThisThread();
-    m_output.releaseOnThisThread();
 }
 
 bool OSCManager::bindInput()
@@ -63,6 +62,7 @@ bool OSCManager::bindInput()
 
 bool OSCManager::setEnabled(bool on)
 {
+    m_follower->follow();
     m_enabled = on;
     QUdpSocket* input = m_input.here();
     input->abort();
@@ -90,6 +90,18 @@ void OSCManager::setOutputPort(int port)
     if (port == m_inputPort || port < 0 || port > 65535)
         return;
     m_outputPort = port;
+}
+
+void OSCManager::setOutputIp(const QString& address)
+{
+    std::lock_guard<std::mutex> guard(m_outputMutex);
+    m_outputIp = address;
+}
+
+QString OSCManager::outputIp() const
+{
+    std::lock_guard<std::mutex> guard(m_outputMutex);
+    return m_outputIp;
 }
 
 bool OSCManager::isListening() const
@@ -244,23 +256,13 @@ int OSCManager::removeTemplatesOf(const void* owner)
 
 bool OSCManager::sendBundle(const QString& address, float value)
 {
-    const QHostAddress destination(m_outputIp);
+    const QHostAddress destination(outputIp());
     if (destination.isNull() || address.isEmpty())
         return false;
     const QByteArray packet = OSCPacket::feedbackBundle(address, value);
     if (packet.isEmpty())
         return false;
-    return sender(m_output.here())->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
-}
-
-QUdpSocket* OSCManager::sender(QUdpSocket* socket)
-{
-    // A socket that sends binds a port of its own first: left to bind
-    // itself on its first datagram it would share its port, and the
-    // system could hand that port to a socket that then takes it.
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->bind(QHostAddress(QHostAddress::Any), 0, QAbstractSocket::DontShareAddress);
-    return socket;
+    return m_sender.send(packet, destination, quint16(m_outputPort.load()));
 }
 
 int OSCManager::sendFeedback(const QString& address, const QString& command, float x)
@@ -273,10 +275,14 @@ int OSCManager::sendFeedback(const QString& address, const QString& command, flo
     }
     if (address.isEmpty())
         return sent;
-    const QVariant state = QVariant(double(x));
-    forEachInput([&](InputType* input) {
-        if (input->binding().address == address)
-            input->setStateFromValue(state);
+    // The inputs are delivered to and go away on the render thread: they
+    // take the state there, in order with the messages that reach them.
+    m_follower->run([this, address, x] {
+        const QVariant state = QVariant(double(x));
+        forEachInput([&](InputType* input) {
+            if (input->binding().address == address)
+                input->setStateFromValue(state);
+        });
     });
     return sent;
 }
@@ -295,38 +301,64 @@ int OSCManager::sendCatalogueFeedback(const QString& command, float x)
     }
     // The producers read the sequencer, the groups and the sources, which
     // belong to the GUI thread: they run there, and the messages go out
-    // from there, after the binding's own address. Everything the task
-    // needs is copied into it.
-    const QHostAddress destination(m_outputIp);
-    const quint16 port = quint16(m_outputPort);
+    // from there, after the binding's own address, to the destination of
+    // now.
+    const QHostAddress destination(outputIp());
+    const quint16 port = quint16(m_outputPort.load());
     QMetaObject::invokeMethod(
         app,
         [this, catalogue, command, x, destination, port] {
             if (!m_enabled || destination.isNull())
                 return;
-            static QPointer<QUdpSocket> socket;
-            if (!socket)
-                socket = new QUdpSocket(QCoreApplication::instance());
             for (const OSCCatalogue::FeedbackArgs& message : catalogue->feedback({command, x})) {
                 const QByteArray packet = OSCPacket::feedbackBundle(message.address, message.value);
                 if (!packet.isEmpty())
-                    sender(socket)->writeDatagram(packet, destination, port);
+                    m_sender.send(packet, destination, port);
             }
         },
         Qt::QueuedConnection);
     return 0;
 }
 
+std::optional<float> OSCManager::feedbackNumber(const QVariant& value, const RangedSettings* range)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    const float x = value.toFloat();
+    // Not clamped: the controller gets the value as it stands.
+    return range ? range->normalize(x) : x;
+}
+
 void OSCManager::feedback(InputType* input, const QVariant& value, const QString& command,
                           const RangedSettings* range)
 {
-    if (!value.isValid() || value.isNull())
+    const std::optional<float> x = feedbackNumber(value, range);
+    if (!x)
         return;
-    float x = value.toFloat();
-    if (range)
-        x = range->normalize(x);
-    // Not clamped: the controller gets the value as it stands.
-    sendFeedback(input ? input->binding().address : QString(), command, x);
+    QString address;
+    if (input) {
+        ThreadAwareLocker guard(m_mutex);
+        address = input->binding().address;
+    }
+    sendFeedback(address, command, *x);
+}
+
+void OSCManager::actionFeedback(int actionId, const QVariant& value, const QString& command,
+                                const RangedSettings* actionRange)
+{
+    QString address;
+    std::optional<float> x;
+    {
+        // The input stays while the lock is held; the sending runs outside it.
+        ThreadAwareLocker guard(m_mutex);
+        const auto it = m_actionInputs.find(actionId);
+        InputType* input = it == m_actionInputs.end() ? nullptr : it->second;
+        if (input)
+            address = input->binding().address;
+        x = feedbackNumber(value, input && input->bindingRange() ? input->bindingRange() : actionRange);
+    }
+    if (x)
+        sendFeedback(address, command, *x);
 }
 
 int OSCManager::feedbackIfNotReceiving(const QString& address, const QString& command, float x)

@@ -53,6 +53,14 @@ bool RenderThreadFollower::follow()
     return m_owner->thread() == here;
 }
 
+void RenderThreadFollower::run(std::function<void()> fn)
+{
+    if (follow())
+        fn();
+    else
+        QMetaObject::invokeMethod(m_owner, std::move(fn), Qt::QueuedConnection);
+}
+
 void RenderThreadFollower::hook()
 {
     QThread* owner = m_owner->thread();

@@ -30,6 +30,9 @@ public:
     // Call before touching the owner's sockets. Returns whether the owner now
     // lives on the calling thread.
     bool follow();
+    // Runs fn on the owner's thread: at once when called there, else queued
+    // to it (after what was queued there before).
+    void run(std::function<void()> fn);
 
     // The thread the owners should live on: the one last named here while it
     // runs, else the calling one. The ressource manager names its own, the

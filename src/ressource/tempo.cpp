@@ -8,7 +8,7 @@ Tempo& Tempo::instance()
     return tempo;
 }
 
-void Tempo::setBpm(int bpm)
+void Tempo::setBpm(double bpm)
 {
     if (bpm == m_bpm)
         return;

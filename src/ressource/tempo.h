@@ -1,7 +1,9 @@
 #pragma once
 
-// The tempo that LFOs in tempo mode follow. The sequencer sets it; the
-// animable parameters retune their LFOs when it changes. GUI thread.
+// The tempo that LFOs in tempo mode follow, in BPM as exact as its source
+// gives it (a Link session's 127.5, not the 128 the sequencer shows). The
+// sequencer sets it; the animable parameters retune their LFOs when it
+// changes. GUI thread.
 
 #include <QObject>
 
@@ -14,18 +16,18 @@ class Tempo : public QObject
 public:
     static Tempo& instance();
 
-    int bpm() const { return m_bpm; }
+    double bpm() const { return m_bpm; }
     // Emits bpmChanged when the value changes.
-    void setBpm(int bpm);
+    void setBpm(double bpm);
     // x beats per second at the current tempo (x times bpm / 60), in single
     // precision.
     float secondsToBeats(float x) const { return x * float(m_bpm) * 0.016666668f; }
 
 signals:
-    void bpmChanged(int bpm);
+    void bpmChanged(double bpm);
 
 private:
-    int m_bpm = 120;
+    double m_bpm = 120.0;
 };
 
 } // namespace OV2

@@ -55,8 +55,10 @@ QString logFolder()
 
 // Returns the child's pid; -1 when it could not start. The child is killed
 // when the test process ends, whichever way it ends.
-pid_t startServer(const QByteArray& name, const QByteArray& logPath)
+pid_t startServer(const QByteArray& name, const QByteArray& logPath, int framesPerPeriod)
 {
+    // Made before the fork: the child only calls exec.
+    const QByteArray period = QByteArray::number(framesPerPeriod);
     const QByteArray program = QStandardPaths::findExecutable(QStringLiteral("jackd")).toLocal8Bit();
     if (program.isEmpty())
         return -1;
@@ -79,14 +81,15 @@ pid_t startServer(const QByteArray& name, const QByteArray& logPath)
     // A loaded machine (a parallel test run beside a build) can keep a
     // client from answering within JACK's half a second: it would be refused
     // or dropped.
-    execl(program.constData(), "jackd", "--no-realtime", "--timeout", "5000", "--name", name.constData(), "-d",
-          "dummy", static_cast<char*>(nullptr));
+    const char* argv[] = {"jackd", "--no-realtime", "--timeout", "5000", "--name", name.constData(), "-d", "dummy",
+                          framesPerPeriod > 0 ? "-p" : nullptr, period.constData(), nullptr};
+    execv(program.constData(), const_cast<char* const*>(argv));
     _exit(127);
 }
 
 } // namespace
 
-JackServer::JackServer()
+JackServer::JackServer(int framesPerPeriod)
 {
     // Tests run in parallel beside other runs' tests: a slot frees when its
     // test ends.
@@ -102,7 +105,7 @@ JackServer::JackServer()
     }
     m_name = QStringLiteral("orvane-test-%1").arg(slot);
     m_logPath = QDir(logFolder()).filePath(m_name + QStringLiteral(".log"));
-    m_pid = startServer(m_name.toLocal8Bit(), QFile::encodeName(m_logPath));
+    m_pid = startServer(m_name.toLocal8Bit(), QFile::encodeName(m_logPath), framesPerPeriod);
     if (m_pid < 0) {
         m_error = QStringLiteral("jackd could not be started (is jackd2 installed? tools/apt-packages.txt)");
         return;

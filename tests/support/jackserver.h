@@ -4,7 +4,10 @@
 // card needed) under a name that no other live run uses, made the default server
 // of this process's JACK clients (JACK_DEFAULT_SERVER) while it lives. The
 // constructor returns once the server takes clients (`jack_wait`), or with
-// error() set; the server dies with the test process.
+// error() set; the server dies with the test process. The dummy driver runs
+// its cycle at 48 kHz, of 1024 frames (21 ms) unless framesPerPeriod says
+// otherwise: MIDI crosses the server at a cycle's end, so a test that times
+// what follows a message takes a short cycle.
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +19,7 @@ namespace OV2::test {
 class JackServer
 {
 public:
-    JackServer();
+    explicit JackServer(int framesPerPeriod = 0);
     ~JackServer();
 
     JackServer(const JackServer&) = delete;

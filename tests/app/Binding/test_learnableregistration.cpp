@@ -49,9 +49,22 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace OV2;
 
@@ -61,25 +74,29 @@ using Bytes = std::vector<std::uint8_t>;
 const std::string Device = "Orvane Learn Pad (capture):MIDI 1";
 
 // A slider registered as a panel registers one: each protocol's float
-// input moves it on its range.
+// input moves it on its range. With frameMs, each value then keeps the
+// thread that delivers it (the render thread) that long, as the frame that
+// a software renderer draws for the change would.
 template<class In>
-RessourceClient* sliderClient(LearnableSlider* slider)
+RessourceClient* sliderClient(LearnableSlider* slider, int frameMs = 0)
 {
     QPointer<LearnableSlider> target(slider);
-    return new RessourceClient(RessourceClient::Float, [target](const AnyValue& value) {
+    return new RessourceClient(RessourceClient::Float, [target, frameMs](const AnyValue& value) {
         const float x = std::any_cast<float>(value);
         GLManager::postToGui([target, x] {
             if (target)
                 target->setValue(int(std::lround(target->minimum() + x * (target->maximum() - target->minimum()))));
         });
+        if (frameMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
     });
 }
 
-void registerSlider(LearnableSlider* slider, const QString& name)
+void registerSlider(LearnableSlider* slider, const QString& name, int midiFrameMs = 0)
 {
     slider->setCommand(name);
-    slider->setMidiCallback(registerMidiLearnable(new MidiFloatRessource, sliderClient<MidiFloatRessource>(slider),
-                                                  name, slider));
+    slider->setMidiCallback(registerMidiLearnable(
+        new MidiFloatRessource, sliderClient<MidiFloatRessource>(slider, midiFrameMs), name, slider));
     slider->setKeyboardCallback(registerKeyboardLearnable(
         new KeyboardFloatRessource, sliderClient<KeyboardFloatRessource>(slider), name, slider));
     slider->setOscCallback(registerOscLearnable(new OSCFloatResource, sliderClient<OSCFloatResource>(slider), name,
@@ -719,5 +736,162 @@ INSTANTIATE_TEST_SUITE_P(Threads, LearnableWidgets, ::testing::Values(false, tru
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "RenderThread";
                          });
+
+// The feedback path timed with real peers: a JACK server with a short cycle
+// (64 frames, 1.3 ms: MIDI crosses the server at a cycle's end), the
+// controller on it and a UDP peer on loopback that timestamps each datagram
+// as it arrives, on a thread of its own.
+class FeedbackTiming : public LearnableWidgets
+{
+protected:
+    static void SetUpTestSuite() { server = new test::JackServer(64); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+};
+
+// Receives the feedback bundles of one address; keeps the value of each (the
+// last four bytes of a one-message bundle of a float) and when it came.
+class OscPeer
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Arrival
+    {
+        float value;
+        Clock::time_point at;
+    };
+
+    explicit OscPeer(const QByteArray& address) : m_address(address)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof local;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            return;
+        m_port = ntohs(local.sin_port);
+        const timeval tick {0, 50 * 1000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+        m_thread = std::thread([this] { receive(); });
+    }
+    ~OscPeer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+    std::optional<Arrival> arrivalOf(float value) const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (const Arrival& a : m_arrivals)
+            if (std::abs(a.value - value) < 1e-4f)
+                return a;
+        return std::nullopt;
+    }
+
+private:
+    void receive()
+    {
+        char buffer[512];
+        while (!m_stop) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n < 8)
+                continue;
+            const Clock::time_point at = Clock::now();
+            const QByteArray datagram(buffer, int(n));
+            if (!datagram.contains(m_address))
+                continue;
+            quint32 bits = 0;
+            std::memcpy(&bits, buffer + n - 4, 4);
+            bits = ntohl(bits);
+            float value = 0;
+            std::memcpy(&value, &bits, 4);
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_arrivals.push_back({value, at});
+        }
+    }
+
+    QByteArray m_address;
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<Arrival> m_arrivals;
+    std::thread m_thread;
+};
+
+// A control that a MIDI fader moves, with an OSC command of its own: each
+// CC comes back as the command's OSC value, within one frame period (16.7
+// ms) for the median of 50 CCs, although the render thread then draws a
+// frame of 30 ms for the change; the worst is bounded loosely, for a loaded
+// machine.
+TEST_P(FeedbackTiming, ACcComesBackAsItsOscEchoWithinAFramePeriod)
+{
+    ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
+    test::JackController pad("Orvane Learn Pad");
+    ASSERT_TRUE(pad.isReady()) << pad.error();
+    ASSERT_TRUE(openDevice());
+    OscPeer peer("/stage/fader");
+    ASSERT_NE(peer.port(), 0);
+    manager->setOSCOutputPort(peer.port());
+    manager->setOSCInputPort(test::freeUdpPort());
+    manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
+    manager->setOSCEnabled(true);
+
+    installLearnableOscCommands();
+    const QString name = QStringLiteral("Stage / Fader / Value");
+    registerSlider(slider, name, 30);
+    addLearnableOscCommand(
+        QStringLiteral("/stage/fader"), name, [](const QStringList&, float) {},
+        [](float v) { return std::vector<OSCCatalogue::FeedbackArgs>{{QStringLiteral("/stage/fader"), v}}; }, slider);
+    Binding fader;
+    fader.command = name;
+    fader.midi = binding::MIDI(MidiMessageInfo{Device, 1, 7, 0xB0});
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->restoreLoadedBindings({fader}, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
+    ASSERT_TRUE(unplaced->empty());
+    // The port connection is in place once a CC comes back.
+    ASSERT_TRUE(test::sendUntil([&] { pad.play({0xB0, 7, 1}); },
+                                [&] { return peer.arrivalOf(1.0f / 127.0f).has_value(); }));
+
+    // At rest: each CC comes once the render thread has drawn the frame of
+    // the one before. A CC that a loaded server drops (its short cycle
+    // missed) is sent again and timed from then; a slow path is timed, not
+    // retried.
+    std::vector<double> ms;
+    for (int i = 0; i < 50; ++i) {
+        const int value = 2 + i * 2;
+        const float echoed = float(value) / 127.0f;
+        onRender([] {});
+        OscPeer::Clock::time_point sent;
+        bool echoedBack = false;
+        for (int attempt = 0; attempt < 5 && !echoedBack; ++attempt) {
+            sent = OscPeer::Clock::now();
+            pad.play({0xB0, 7, std::uint8_t(value)});
+            echoedBack = test::spinUntil([&] { return peer.arrivalOf(echoed).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(echoedBack) << value << ", the slider at " << slider->value();
+        ms.push_back(std::chrono::duration<double, std::milli>(peer.arrivalOf(echoed)->at - sent).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    std::printf("CC to OSC echo over %zu CCs: median %.2f ms, worst %.2f ms (%.2f of a 16.7 ms frame)\n", ms.size(),
+                median, ms.back(), median / 16.7);
+    EXPECT_LT(median, 16.7);
+    EXPECT_LT(ms.back(), 500.0);
+    manager->setOSCEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FeedbackTiming, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return "RenderThread"; });
 
 } // namespace learnabletest

@@ -105,7 +105,8 @@ TEST_F(Displayer, EveryTempoSourceIsClampedAndRelayed)
 }
 
 // With Link on, a tap and a bound tempo action (as OSC and MIDI drive it)
-// set the session's tempo, and the LFOs in tempo mode follow the sequencer.
+// set the session's tempo, and the LFOs in tempo mode follow the sequencer,
+// at the session's exact tempo when it is fractional.
 TEST_F(Displayer, WithLinkOnTapAndTheBoundActionSetTheSessionAndTheLfoTempo)
 {
     displayer->enableAbletonLink(true);
@@ -127,7 +128,15 @@ TEST_F(Displayer, WithLinkOnTapAndTheBoundActionSetTheSessionAndTheLfoTempo)
         EXPECT_TRUE(tempoIs(c.bpm)) << c.source;
         EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == c.bpm; }, 5000)) << c.source;
     }
+    // A fractional session tempo: the count shows it rounded, the LFOs
+    // follow it as it is; off the session they follow the count again.
+    ASSERT_TRUE(QMetaObject::invokeMethod(displayer.get(), "onTempoChangedAbletonLink", Q_ARG(double, 127.5)));
+    EXPECT_TRUE(tempoIs(128));
+    EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == 127.5; }, 5000)) << Tempo::instance().bpm();
+    EXPECT_FLOAT_EQ(Tempo::instance().secondsToBeats(2.0f), 4.25f);
     displayer->enableAbletonLink(false);
+    EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == 128.0; }, 5000)) << Tempo::instance().bpm();
+    EXPECT_EQ(displayer->bpm(), 128);
 }
 
 TEST_F(Displayer, ResyncResetsTheBarAtOnceWhenAloneAndWhenSynchronisationStarts)

@@ -121,6 +121,8 @@ TEST_F(AnimableParameterSource, TempoAndSpeedRetuneTheRunningLFOWithoutAnotherOn
     EXPECT_FLOAT_EQ(lfo->frequency(), 4.0f); // 120 bpm x 2 beats
     Tempo::instance().setBpm(90);
     EXPECT_FLOAT_EQ(lfo->frequency(), 3.0f);
+    Tempo::instance().setBpm(127.5);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 4.25f) << "a fractional tempo as it is";
     p.setTimeMode(1);
     p.setFrequency(0.5f);
     EXPECT_FLOAT_EQ(lfo->frequency(), 0.5f);
@@ -509,7 +511,7 @@ TEST(AnimableParameterTiming, OnlyAnimatableTypesTakeTimingAndEveryTypeTakesInve
 
         // A tempo change re-applies the stored multiplier, with its signal.
         tempo.clear();
-        const int bpm = Tempo::instance().bpm();
+        const double bpm = Tempo::instance().bpm();
         Tempo::instance().setBpm(bpm + 7);
         Tempo::instance().setBpm(bpm);
         EXPECT_EQ(tempo.count(), 2 * n);
