@@ -250,8 +250,8 @@ void OV_SourcePreview::refresh()
     }
     if (text.isEmpty())
         text = QStringLiteral("Source");
-    if (m_source->isMissing())
-        text = QStringLiteral("Missing media\n") + text;
+    // The missing media's picture says it; the name stays readable.
+    setToolTip(m_source->isMissing() ? QStringLiteral("Missing media: ") + m_source->filePath() : QString());
     m_label->setText(text);
     if (m_mosaic) {
         refreshPlaylistThumbnails();

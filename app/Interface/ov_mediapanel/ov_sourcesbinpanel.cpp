@@ -6,6 +6,7 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/Groups/groupobject.h"
 #include "app/media/addsourcemenu.h"
@@ -128,8 +129,17 @@ const char* const panelStyle =
 
 QToolButton* makeAddButton(QWidget* parent, AddSourceMenu* menu)
 {
+    OV2::initWidgetIcons();
     auto* button = new QToolButton(parent);
-    button->setText(QStringLiteral("+"));
+    button->setObjectName(QStringLiteral("pb_addSources"));
+    QIcon plus;
+    plus.addFile(QStringLiteral(":/icones/cross/cross_ffb11b_32x32.png"), QSize(), QIcon::Normal, QIcon::Off);
+    plus.addFile(QStringLiteral(":/icones/cross/cross_yellow_disabled_32x32.png"), QSize(), QIcon::Disabled, QIcon::Off);
+    button->setIcon(plus);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(20, 20);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                         "QToolButton::menu-indicator { image: none; width: 0px; }"));
     button->setToolTip(QStringLiteral("Add a source"));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
@@ -153,6 +163,10 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
 {
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
+    // The bin's own margins frame the page: four columns fit as on the
+    // sources page.
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
     m_menu = new AddSourceMenu(this, false);
     disableUnavailableKinds(m_menu);
     auto* headerWidget = new QWidget(this);
@@ -186,7 +200,10 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
         target.addFile(QStringLiteral(":/icones/targets/targetbutton_on_36x36.png"), QSize(), mode, QIcon::On);
     }
     // Disabled (no player selected): no target at all.
-    target.addPixmap(QPixmap(), QIcon::Disabled, QIcon::Off);
+    QPixmap blank(36, 36);
+    blank.fill(Qt::transparent);
+    target.addPixmap(blank, QIcon::Disabled, QIcon::Off);
+    target.addPixmap(blank, QIcon::Disabled, QIcon::On);
     m_attachButton->setIcon(target);
     m_attachButton->setIconSize(QSize(18, 18));
     connect(m_attachButton, &QPushButton::released, this, [this] {
