@@ -246,6 +246,17 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
 
     m_projectManager = std::make_unique<OV2::ProjectManager>();
+    {
+        // The busy spinner turns while a project opens.
+        OV2::ProjectManager::Services projectServices;
+        projectServices.showBusy = [](bool busy) {
+            if (busy)
+                OV2::showSpinner();
+            else
+                OV2::hideSpinner();
+        };
+        m_projectManager->setServices(std::move(projectServices));
+    }
     // Unsaved changes outlive an end without a save (a logout, a crash).
     m_projectManager->enableRecoveryCopy();
     // The project's files register with the asset manager from here on.

@@ -122,6 +122,15 @@ void ProjectManager::setServices(Services services)
     m_services = std::move(services);
 }
 
+void ProjectManager::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (m_services.showBusy)
+        m_services.showBusy(busy);
+}
+
 // ---- state
 
 void ProjectManager::markModified()
@@ -267,6 +276,7 @@ void ProjectManager::newProject(bool askUser)
     if (tutorial::Controller* tutorials = tutorial::Controller::existing())
         tutorials->stopTutorial(false);
     emit projectLoadingStarted();
+    setBusy(true);
     setProjectPath(QString());
     QPointer<ProjectManager> self(this);
     clearProject(true, [self] {
@@ -278,6 +288,7 @@ void ProjectManager::newProject(bool askUser)
             if (!self)
                 return;
             self->setModified(false);
+            self->setBusy(false);
             emit self->projectLoaded();
         });
     });
@@ -513,6 +524,7 @@ void ProjectManager::startLoad(const QString& path, std::optional<QString> proje
     if (m_recovery)
         m_recovery->discard();
     emit projectLoadingStarted();
+    setBusy(true);
     projectLoadingRegistry().clear();
     setProjectPath(projectPath ? *projectPath : absolute);
     load->stages = stages(reader);
@@ -576,6 +588,7 @@ void ProjectManager::finishLoad(const std::shared_ptr<Load>& load)
         self->m_loading = false;
         if (load->resumeRendering)
             self->setRenderingEnabled(true);
+        self->setBusy(false);
         qInfo().noquote() << "Project opened: " + load->path;
         emit self->projectLoaded();
         self->reportLeftOutRecords();
@@ -600,6 +613,8 @@ void ProjectManager::onLoadingFailed(const QString& path, const QString& reason,
 {
     qWarning().noquote() << "Project loading error:" << path << "-" << reason;
     m_loading = false;
+    // The modal spinner would stand over the message.
+    setBusy(false);
     showIncompatibleProjectWarning(reason);
     emit projectLoadingFailed(path, reason);
     if (!cleared) {

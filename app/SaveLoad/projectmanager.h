@@ -55,6 +55,10 @@ public:
         std::function<QString(const QString& caption, const QString& folder, const QString& filter)> chooseFileToOpen;
         std::function<QString(const QString& caption, const QString& folder, const QString& defaultName)>
             chooseFileToSave;
+        // The busy spinner: shown (true) while a project opens or a new one
+        // is made, hidden (false) when it is there or before the load's
+        // error message. None by default.
+        std::function<void(bool busy)> showBusy;
     };
 
     static constexpr const char* rootTag = "Orvane2-project-file";
@@ -222,6 +226,8 @@ private:
 
     const std::vector<ProjectBlock>& blocks() const { return *m_blocks; }
     void clearProject(bool withDefaultContent, std::function<void()> done);
+    // Shows or hides the busy spinner through the service, once per change.
+    void setBusy(bool busy);
     void setRenderingEnabled(bool enabled);
     bool isRenderingEnabled() const;
     std::vector<Stage> stages(const std::shared_ptr<QXmlGet>& reader);
@@ -246,6 +252,7 @@ private:
 
     const std::vector<ProjectBlock>* m_blocks;
     Services m_services;
+    bool m_busy = false;
     std::atomic<bool> m_loading{false};
     // The collect-or-save question was asked (or suppressed) this session.
     bool m_askedOnceCollectOrSave = false;

@@ -345,7 +345,7 @@ void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const Q
     if (m_panel)
         m_panel->addSourcePreview(source, playlistId);
     const MediaID mediaId = source->mediaId();
-    if (!source->isMissing() && m_manager) {
+    if (!source->isMissing() && kind != SourceKind::None && m_manager) {
         bool broken = false;
         QString title;
         QString text;
@@ -428,6 +428,8 @@ void MediaController::connectPlaylistBin(OV_PlaylistBin* bin, MediaID)
             [this](MediaID playlist, QStringList paths) { addFileSources(paths, playlist); });
     connect(bin, &OV_PlaylistBin::addFileBasedSourcesAtRequested, this,
             [this](MediaID playlist, QStringList paths, int index) { addFileSources(paths, playlist, index); });
+    connect(bin, &OV_PlaylistBin::fillEmptyCellRequested, this,
+            [this](MediaID playlist, MediaID cell, QStringList paths) { fillEmptyCell(playlist, cell, paths); });
     connect(bin, &OV_PlaylistBin::addCameraRequested, this,
             [this](MediaID playlist) { addCameraSource({}, MediaID(), playlist); });
     connect(bin, &OV_PlaylistBin::addDeckLinkRequested, this,
@@ -756,7 +758,7 @@ void MediaController::deleteOne(MediaID id)
     // while the media bin's lock keeps it alive: a receiver destroyed later
     // would otherwise read the sender's meta-object while the render thread
     // tears the sender down.
-    if (m_manager) {
+    if (m_manager && source->kind() != SourceKind::None) {
         ThreadAwareLocker guard;
         if (Media* media = m_manager->media(id, guard)) {
             QObject::disconnect(media, nullptr, this, nullptr);
@@ -1044,11 +1046,55 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
     case SourceKind::NDI: addNdiSource(settings, bp.mediaID, playlist); break;
     case SourceKind::DeckLink: addDeckLinkSource(settings, bp.mediaID, playlist); break;
     case SourceKind::Playlist: createPlaylistFromBlueprint(bp, done); break;
+    case SourceKind::None: addEmptyCell(playlist, [done](MediaID) {
+            if (done)
+                done();
+        });
+        break;
     default:
         if (done)
             done();
         break;
     }
+}
+
+void MediaController::addEmptyCell(MediaID playlist, SourceCallback callback)
+{
+    // A place kept in a playlist, without media: it only takes an
+    // identifier of the media's, for its tile. Outside a playlist it means
+    // nothing.
+    if (!m_manager || !hasPlaylist(playlist)) {
+        if (callback)
+            callback(MediaID());
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_manager->generateMediaID([this, alive, playlist, callback](MediaID id) {
+        QMetaObject::invokeMethod(qApp, [this, alive, playlist, callback, id] {
+            if (!alive.lock())
+                return;
+            if (!hasPlaylist(playlist)) {
+                if (callback)
+                    callback(MediaID());
+                return;
+            }
+            makeSourceMedia(makeOpaqueMediaID(id, RessourceID()), SourceKind::None, QString(), callback, playlist);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void MediaController::fillEmptyCell(MediaID playlist, MediaID cell, const QStringList& paths)
+{
+    OV_SourcePlaylist* list = hasPlaylist(playlist) ? this->playlist(playlist) : nullptr;
+    const std::optional<int> index = list ? list->indexOfMember(cell) : std::nullopt;
+    OV_Source* source = index ? list->members()[std::size_t(*index)] : nullptr;
+    if (!source || source->kind() != SourceKind::None) {
+        addFileSources(paths, playlist);
+        return;
+    }
+    // The files take the cell's place: the cell goes, they go in there.
+    deleteSources({cell});
+    addFileSources(paths, playlist, *index);
 }
 
 void MediaController::createSources(const std::vector<SourceBlueprint>& bps, std::function<void()> done)

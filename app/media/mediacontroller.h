@@ -102,6 +102,11 @@ public:
     // ---- Adding.
     // The operator's addition of files: one undo step for all of them.
     void addFileSources(const QStringList& paths, MediaID playlist, int index = -1);
+    // An empty cell at the end of the playlist (a place kept for a media).
+    void addEmptyCell(MediaID playlist, SourceCallback callback);
+    // Files dropped on an empty cell of the playlist take its place; on
+    // anything else they go at the end.
+    void fillEmptyCell(MediaID playlist, MediaID cell, const QStringList& paths);
     void addFileSource(const QString& path, MediaID playlist, SourceCallback callback, MediaID requested);
     void addVideoSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);
     void addImageSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);

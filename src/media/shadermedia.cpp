@@ -5,6 +5,8 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/glrenderframebuffer.h"
+#include "src/core/texturecreation.h"
 #include "src/core/base/ovcheck.h"
 #include "src/media/playlistmedia.h"
 
@@ -234,6 +236,48 @@ void ShaderMedia::render()
     notifyTextureUpdated();
     if (isInPlaylist())
         notifyPlaylistTextureUpdated();
+}
+
+void ShaderMedia::requestPreview(PreviewCallback callback)
+{
+    const int w = isInPlaylist() ? playlist()->width() : width();
+    const int h = isInPlaylist() ? playlist()->height() : height();
+    if (!callback || !isGLInitialized() || !m_renderer || !effects() || m_shaderEffectId.isNull() || w <= 0
+        || h <= 0) {
+        TimedMedia::requestPreview(std::move(callback));
+        return;
+    }
+    QImage image;
+    {
+        GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/shadermedia",
+                             __LINE__);
+        QOpenGLFunctions_3_3_Core* f = guard.functions();
+        GLuint texture = 0;
+        GLuint fbo = 0;
+        TextureDescription description;
+        description.width = w;
+        description.height = h;
+        description.mipmaps = true;
+        createTexture(texture, description, f);
+        if (texture != 0) {
+            GLRenderFramebuffer::createFramebuffer(f, fbo, texture, 0, false);
+            GLint previous = 0;
+            f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            const GLfloat clear[4] = {0.f, 0.f, 0.f, 0.f};
+            f->glClearBufferfv(GL_COLOR, 0, clear);
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+            m_renderer->renderEffectToTexture(m_shaderEffectId.value(), fbo, texture, w, h, f);
+            image = GLRenderer::textureToImage(texture, f);
+            f->glDeleteFramebuffers(1, &fbo);
+            f->glDeleteTextures(1, &texture);
+        }
+    }
+    if (image.isNull()) {
+        TimedMedia::requestPreview(std::move(callback));
+        return;
+    }
+    callback(std::move(image));
 }
 
 } // namespace OV2

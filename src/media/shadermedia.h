@@ -48,6 +48,10 @@ public:
     void onInitGL(QOpenGLFunctions_3_3_Core* f) override;
     void updateSurfaceSize() override;
     void render() override;
+    // A frame drawn for the purpose into a target of its own, whether or
+    // not the media is displayed (a shader that is not shown has drawn
+    // nothing): its own and its playlist's pictures are left as they are.
+    void requestPreview(PreviewCallback callback) override;
 
     GLShaderEffectId shaderEffectId() const { return m_shaderEffectId; }
     // Any thread: what the sources panel shows, copied under the media's own

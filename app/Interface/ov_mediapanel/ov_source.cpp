@@ -18,13 +18,49 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
 using namespace OV2;
 
+static void registerSourceIconResource()
+{
+    Q_INIT_RESOURCE(sourceicons);
+}
+
+namespace OV2 {
+void initSourceIcons()
+{
+    static const bool registered = [] {
+        registerSourceIconResource();
+        return true;
+    }();
+    (void)registered;
+}
+} // namespace OV2
+
 namespace {
+// A picture with nothing drawn in it: every pixel transparent or all of
+// one colour (an effect that has not drawn leaves its target cleared).
+bool isBlank(const QImage& picture)
+{
+    if (picture.isNull())
+        return true;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0 && line[x] != first)
+                return false;
+    }
+    return true;
+}
+
 // The texture look's input that a player's source feeds.
 constexpr const char* pictureClient = "processedImage";
 
@@ -55,8 +91,9 @@ OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind k
     : m_controller(controller), m_opaqueId(id), m_mediaId(mediaIdOf(id)), m_kind(kind), m_path(path)
 {
     GLManager* manager = glManager();
-    // Recorded once: a media that is not there now stays missing.
-    m_missing = !manager || !manager->hasMedia(m_mediaId);
+    // Recorded once: a media that is not there now stays missing. An empty
+    // cell has none to miss, yet reaches none either.
+    m_missing = !manager || !manager->hasMedia(m_mediaId) || kind == SourceKind::None;
     // "Video 12": the media's number, or the kind's own count without one.
     static int counters[11] = {};
     const int k = int(kind);
@@ -81,12 +118,81 @@ OV_SourcesSettings* OV_Source::settingsWidget()
     return m_settingsWidget;
 }
 
+QString OV_Source::kindPicturePath(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::Camera: return QStringLiteral(":/icones/media/Livecam_grey_128x128.png");
+    case SourceKind::SpoutSyphon: return QStringLiteral(":/icones/media/Spout_grey_128x128.png");
+    case SourceKind::NDI: return QStringLiteral(":/icones/media/NDI_grey_128x128.png");
+    case SourceKind::DeckLink: return QStringLiteral(":/icones/media/Decklink_grey_128x128.png");
+    case SourceKind::Text: return QStringLiteral(":/icones/media/text_gris.png");
+    case SourceKind::Shader: return QStringLiteral(":/icones/media/Shader_grey_128x128.png");
+    default: return QString();
+    }
+}
+
+QString OV_Source::missingPicturePath()
+{
+    return QStringLiteral(":/icones/media/missing_media_112x72.png");
+}
+
+QString OV_Source::shaderPicturePath(const QString& shaderFile)
+{
+    // Beside the file, under its base name: PNG first, then JPEG, then GIF
+    // (the exact suffixes, as the file system compares them).
+    const QFileInfo info(shaderFile);
+    for (const char* suffix : {".png", ".jpg", ".gif"}) {
+        const QString picture = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(suffix);
+        if (QFileInfo(picture).isFile())
+            return picture;
+    }
+    return QString();
+}
+
+namespace {
+// A picture of the program's or of a file beside a shader, at most a
+// thumbnail's size: a large picture is decoded reduced.
+QPixmap loadPicture(const QString& path)
+{
+    initSourceIcons();
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.width() > 256 || full.height() > 256)
+        reader.setScaledSize(full.scaled(256, 256, Qt::KeepAspectRatio));
+    return QPixmap::fromImage(reader.read());
+}
+} // namespace
+
 bool OV_Source::requestPreview(std::function<void(QPixmap)> done) const
 {
-    GLManager* manager = glManager();
-    if (!manager || !done || m_missing || m_mediaId.isNull())
+    if (!done || m_kind == SourceKind::Playlist || m_kind == SourceKind::None)
         return false;
-    manager->requestMediaPreview(m_mediaId, [done](QPixmap&& pixmap) { done(std::move(pixmap)); });
+    // The pictures that need no media: the missing file's, an input's kind
+    // icon (an input's picture is live, not a thumbnail), a shader's own
+    // picture. They come after the call returns, as the media's would.
+    QString path;
+    if (m_missing)
+        path = missingPicturePath();
+    else if (m_kind == SourceKind::Camera || m_kind == SourceKind::SpoutSyphon || m_kind == SourceKind::NDI
+             || m_kind == SourceKind::DeckLink)
+        path = kindPicturePath(m_kind);
+    else if (m_kind == SourceKind::Shader)
+        path = shaderPicturePath(m_path);
+    if (!path.isEmpty()) {
+        QTimer::singleShot(0, this, [done, path] { done(loadPicture(path)); });
+        return true;
+    }
+    GLManager* manager = glManager();
+    if (!manager || m_mediaId.isNull())
+        return false;
+    // A shader without a picture of its own is drawn once for its
+    // thumbnail; one that draws nothing shows the shader icon.
+    const bool shader = m_kind == SourceKind::Shader;
+    manager->requestMediaPreview(m_mediaId, [done, shader](QPixmap&& pixmap) {
+        if (shader && (pixmap.isNull() || isBlank(pixmap.toImage())))
+            pixmap = loadPicture(kindPicturePath(SourceKind::Shader));
+        done(std::move(pixmap));
+    });
     return true;
 }
 
@@ -452,7 +558,7 @@ void OV_Source::showMedia(GLManager& manager, bool shown)
 
 bool OV_Source::isInPlaylist() const
 {
-    if (m_missing)
+    if (isMissing())
         return m_missingBlueprint && m_missingBlueprint->playlistID && !m_missingBlueprint->playlistID->isNull();
     return m_playlist != nullptr;
 }
@@ -887,8 +993,13 @@ void OV_SourcePlaylist::moveMember(MediaID id, int index)
     m_members.erase(m_members.begin() + *from);
     const int to = std::clamp(index, 0, int(m_members.size()));
     m_members.insert(m_members.begin() + to, member);
-    if (GLManager* m = glManager())
-        m->movePlaylistMember(mediaId(), id, to);
+    // The playlist's media holds no empty cells: the member goes after the
+    // media before it.
+    const auto isCell = [](const OV_Source* s) { return s->kind() == SourceKind::None; };
+    const int mediaPosition = int(std::count_if(m_members.begin(), m_members.begin() + to,
+                                                [&](const OV_Source* s) { return !isCell(s); }));
+    if (GLManager* m = glManager(); m && !isCell(member) && !isMissing())
+        m->movePlaylistMember(mediaId(), id, mediaPosition);
     emit mediaPositionChanged();
     emit membersChanged();
 }

@@ -24,6 +24,10 @@
 #include <vector>
 
 namespace OV2 {
+// The sources panel's pictures (":/icones/media/", ":/icones/audio/",
+// ":/icones/targets/", ":/icones/playback/") live in a resource of the
+// library: each user registers it before its first use.
+void initSourceIcons();
 class Asset;
 class GLManager;
 class GroupObject;
@@ -57,11 +61,24 @@ public:
     OV2::SourceKind kind() const { return m_kind; }
     OV2::MediaController* controller() const { return m_controller; }
     QString filePath() const { return m_path; }
-    bool isMissing() const { return m_missing; }
+    // The media was not there when the source was made (never for an empty
+    // cell, which has none).
+    bool isMissing() const { return m_missing && m_kind != OV2::SourceKind::None; }
     bool isDisplayed() const { return m_displayed; }
-    // The media's picture, handed to done on the GUI thread; false (and done
-    // never called) when there is no media to ask.
+    // The tile's picture, handed to done on the GUI thread after the call:
+    // the missing-media picture for a missing source, an input's kind icon,
+    // a shader's own picture beside its file or else a frame it draws (its
+    // kind icon when it draws nothing), the media's picture otherwise.
+    // False (and done never called) for a playlist, an empty cell or with
+    // no media to ask.
     bool requestPreview(std::function<void(QPixmap)> done) const;
+    // The grey icon of a kind ("" for the kinds that have none) and the
+    // missing media's picture, in the program's resources.
+    static QString kindPicturePath(OV2::SourceKind kind);
+    static QString missingPicturePath();
+    // The picture beside a shader file that stands for it: the file's base
+    // name with ".png", ".jpg" or ".gif", the first that exists; "" for none.
+    static QString shaderPicturePath(const QString& shaderFile);
     // Runs read with the source's media, under the media bin's lock (values
     // the media keeps for any thread only); nothing for a missing source.
     void readMedia(const std::function<void(const OV2::Media&)>& read) const;

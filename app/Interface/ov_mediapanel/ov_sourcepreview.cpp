@@ -17,11 +17,28 @@
 #include <QStyle>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <utility>
+
+namespace {
+// An empty cell's picture: a faint cross where a media can go.
+QPixmap emptyCellMark(QSize size)
+{
+    QPixmap mark(size);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x6a, 0x6f, 0x76), 2));
+    const QPointF c = QRectF(mark.rect()).center();
+    painter.drawLine(QPointF(c.x() - 7, c.y()), QPointF(c.x() + 7, c.y()));
+    painter.drawLine(QPointF(c.x(), c.y() - 7), QPointF(c.x(), c.y() + 7));
+    return mark;
+}
+} // namespace
 
 OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled)
     : OV2::LearnableQWidget(parent), m_source(source), m_dragEnabled(dragEnabled && !source->isMissing())
@@ -30,16 +47,33 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     // A plain widget draws its style sheet's background only when asked.
     setAttribute(Qt::WA_StyledBackground);
     setFixedSize(tileSize);
-    for (const char* look : {"selected", "hovered", "playing", "attached"})
+    for (const char* look : {"selected", "hovered", "playing", "attached", "dropTarget"})
         setProperty(look, false);
+    const bool emptyCell = source->kind() == OV2::SourceKind::None;
+    setProperty("emptyCell", emptyCell);
     // Later rules win: selection over hover, playing over attached.
     setStyleSheet(QStringLiteral("#sourcePreview { background-color: #23272e; border: 1px solid #3a3f47; }"
+                                 "#sourcePreview[emptyCell=\"true\"] { background-color: #2a2d32;"
+                                 " border: 1px dashed #5a5f66; }"
                                  "#sourcePreview[attached=\"true\"] { background-color: #1f3a4d; }"
                                  "#sourcePreview[playing=\"true\"] { background-color: #1d4d2c; }"
                                  "#sourcePreview[hovered=\"true\"] { border: 1px solid #8a929c; }"
                                  "#sourcePreview[selected=\"true\"] { border: 2px solid #ffb11b; }"
-                                 "QPushButton { padding: 0px; font-size: 9px; min-height: 12px; }"
-                                 "QPushButton:checked { background-color: #ffb11b; color: #101010; }"));
+                                 "#sourcePreview[dropTarget=\"true\"] { background-color: #4d3d1f;"
+                                 " border: 1px solid #ffb11b; }"
+                                 "QPushButton#pb_openSettings { image: url(:/icones/audio/settings-32x32.png);"
+                                 " padding: 2px; border: 1px solid #111111; border-radius: 4px; background:"
+                                 " qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 rgba(30, 30, 30, 1),"
+                                 " stop:1 rgba(51, 51, 51, 1)); }"
+                                 "QPushButton#pb_openSettings:hover, QPushButton#pb_openSettings:pressed,"
+                                 " QPushButton#pb_openSettings:checked"
+                                 " { image: url(:/icones/audio/settings-off-32x32.png); background:"
+                                 " qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 #B3901A, stop:1 #ffb11b); }"
+                                 "QPushButton#pb_attachToCurrentPlayer { background-color: #3d3d3d;"
+                                 " border: 1px solid #000000; border-radius: 4px; padding: 0px; }"
+                                 "QPushButton#pb_attachToCurrentPlayer:hover { border: 1px solid #ffb11b; }"
+                                 "QPushButton#pb_attachToCurrentPlayer:checked { background-color: #ffb11b; }"
+                                 "QPushButton#pb_attachToCurrentPlayer:disabled { background-color: #2a2a2a; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
@@ -73,20 +107,34 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
-    m_settingsButton = new QPushButton(QStringLiteral("Set"), this);
+    OV2::initSourceIcons();
+    buttons->addStretch(1);
+    m_settingsButton = new QPushButton(this);
     m_settingsButton->setObjectName(QStringLiteral("pb_openSettings"));
+    m_settingsButton->setFixedSize(18, 18);
+    m_settingsButton->setFocusPolicy(Qt::NoFocus);
     m_settingsButton->setToolTip(QStringLiteral("Settings"));
     m_settingsButton->setCheckable(true);
     // An empty cell has no settings.
     m_settingsButton->setVisible(source->kind() != OV2::SourceKind::None);
-    m_attachButton = new QPushButton(QStringLiteral("Attach"), this);
+    m_attachButton = new QPushButton(this);
     m_attachButton->setObjectName(QStringLiteral("pb_attachToCurrentPlayer"));
+    m_attachButton->setFixedSize(18, 18);
+    m_attachButton->setFocusPolicy(Qt::NoFocus);
+    QIcon target;
+    target.addFile(QStringLiteral(":/icones/targets/target_lightgray_32x32.png"), QSize(), QIcon::Normal, QIcon::Off);
+    target.addFile(QStringLiteral(":/icones/targets/target_darkgray_32x32.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_attachButton->setIcon(target);
+    m_attachButton->setIconSize(QSize(14, 14));
     m_attachButton->setToolTip(QStringLiteral("Attach source to selected player(s)"));
     m_attachButton->setEnabled(!source->isMissing());
+    m_attachButton->setVisible(!emptyCell);
     // On while the source shows on the players; a click toggles that.
     m_attachButton->setCheckable(true);
     buttons->addWidget(m_settingsButton);
+    buttons->addSpacing(6);
     buttons->addWidget(m_attachButton);
+    buttons->addStretch(1);
     layout->addLayout(buttons);
     connect(m_settingsButton, &QPushButton::toggled, this, [this](bool on) { emit askOpenSettings(on, this); });
     connect(m_attachButton, &QPushButton::released, this, [this] {
@@ -194,20 +242,22 @@ void OV_SourcePreview::refresh()
 {
     // A file's source goes by the file's name, the others by their own.
     QString text = m_source->filePath().isEmpty() ? m_source->name() : QFileInfo(m_source->filePath()).fileName();
-    if (text.isEmpty())
-        text = QStringLiteral("Source");
-    if (m_source->isMissing())
-        text = QStringLiteral("Missing media\n") + text;
-    m_label->setText(text);
-    if (m_source->isMissing()) {
-        showPicture(QPixmap());
+    if (m_source->kind() == OV2::SourceKind::None) {
+        // A place kept for a media: a faint cross, no name.
+        m_label->setText(QStringLiteral("Empty"));
+        showPicture(emptyCellMark(m_picture->size()));
         return;
     }
+    if (text.isEmpty())
+        text = QStringLiteral("Source");
+    // The missing media's picture says it; the name stays readable.
+    setToolTip(m_source->isMissing() ? QStringLiteral("Missing media: ") + m_source->filePath() : QString());
+    m_label->setText(text);
     if (m_mosaic) {
         refreshPlaylistThumbnails();
         return;
     }
-    if (m_pixmap.isNull()) {
+    if (m_pixmap.isNull() && !m_source->isMissing()) {
         // Made once for every tile of the program.
         static const QString key = QStringLiteral("OV_SourcePreview grey thumbnail");
         QPixmap grey;
@@ -229,15 +279,22 @@ void OV_SourcePreview::requestPicture()
         return;
     }
     QPointer<OV_SourcePreview> tile(this);
-    m_pictureRequested = m_source->requestPreview([tile](QPixmap pixmap) {
-        if (!tile)
-            return;
-        tile->m_pictureRequested = false;
-        if (!pixmap.isNull())
-            tile->showPicture(pixmap);
-        if (std::exchange(tile->m_askAgain, false))
-            tile->requestPicture();
-    });
+    m_pictureRequested = true;
+    if (!m_source->requestPreview([tile](QPixmap pixmap) {
+            if (!tile)
+                return;
+            tile->m_pictureRequested = false;
+            if (!pixmap.isNull())
+                tile->showPicture(pixmap);
+            if (std::exchange(tile->m_askAgain, false))
+                tile->requestPicture();
+        }))
+        m_pictureRequested = false;
+}
+
+void OV_SourcePreview::setDropTarget(bool target)
+{
+    setLook("dropTarget", target, m_dropTarget);
 }
 
 namespace {
@@ -270,6 +327,8 @@ void OV_SourcePreview::refreshPlaylistThumbnails()
             cell->setStyleSheet(QStringLiteral("background : transparent ; padding: -1px;"));
             cell->setPixmap(moreMark(cell->size()));
         } else {
+            // Transparent until the picture comes (an empty cell has none).
+            cell->setStyleSheet(QStringLiteral("background : transparent; "));
             // A member replaced before its picture came leaves the cell to
             // the newer request.
             QPointer<QLabel> target(cell);

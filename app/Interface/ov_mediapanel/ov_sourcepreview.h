@@ -1,8 +1,9 @@
 #pragma once
 
 // One tile of a sources bin: the media's picture over the source's name (a
-// placeholder says the media is missing). Until the media's picture comes,
-// and for a media that has none, the tile shows the grey media icon. A click asks the bin to select
+// missing media's picture and name say the media is missing; an input shows
+// its kind's icon). Until the media's picture comes, and for a media that
+// has none, the tile shows the grey media icon. A click asks the bin to select
 // it; a playlist's tile shows its first members' pictures in a 3 x 2
 // mosaic instead. The widget properties "selected", "hovered", "playing" and "attached"
 // drive the style sheet. A double click opens a playlist, or plays a
@@ -36,7 +37,8 @@ public:
     void setSelected(bool selected);
     // The name again, and a new picture asked of the media.
     void refresh();
-    // What the tile shows now; null for a missing media.
+    // What the tile shows now: the media's picture, its kind's icon or the
+    // missing media's picture.
     QPixmap picture() const { return m_pixmap; }
     // A picture asked of the media and not answered yet (the grey
     // placeholder shows until then).
@@ -52,6 +54,9 @@ public:
     // Follows the source's players.
     void refreshAttached();
     bool isAttached() const { return m_attached; }
+    // An empty cell's tile while files dragged over it would fill it.
+    void setDropTarget(bool target);
+    bool isDropTarget() const { return m_dropTarget; }
     QPushButton* settingsButton() const { return m_settingsButton; }
     QPushButton* attachButton() const { return m_attachButton; }
     bool isDragEnabled() const { return m_dragEnabled; }
@@ -97,6 +102,7 @@ private:
     bool m_hovered = false;
     bool m_playing = false;
     bool m_attached = false;
+    bool m_dropTarget = false;
     bool m_dragEnabled = false;
     bool m_hasTrigger = false;
     // A picture asked of the media and not answered yet; asked again since.

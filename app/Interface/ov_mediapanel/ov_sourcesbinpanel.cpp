@@ -6,10 +6,14 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+#include "app/Groups/groupobject.h"
 #include "app/media/addsourcemenu.h"
+#include "app/media/mediacontroller.h"
 #include "app/media/sourcekind.h"
 #include "app/sequences/netsynchronizer.h"
+#include "app/sequences/sequencemanager.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QDebug>
@@ -19,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +87,36 @@ const char* const panelStyle =
     " { image: url(:/icones/arrows/arrow_return_darkgray_32x32.png); color: #232323; background:"
     " qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 #B3901A stop:1 #ffb11b); }"
     "#widget_playlistHeader QLabel { color: #cccccc; background: transparent; }"
+    "QWidget#widget_playlistHeader { background-color: #303030; border: 2px solid #202020; border-radius: 3px; }"
+    "QWidget#widget_playlistFooter { background-color: #404040; border: 2px solid #202020;"
+    " border-bottom-left-radius: 3px; border-bottom-right-radius: 3px; }"
+    "QPushButton#pb_settings { image: url(:/icones/audio/settings-32x32.png); padding: 2px;"
+    " border: 1px solid #111111; border-radius: 4px; background: qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0,"
+    " stop:0 rgba(30, 30, 30, 1), stop:1 rgba(51, 51, 51, 1)); }"
+    "QPushButton#pb_settings:hover, QPushButton#pb_settings:checked, QPushButton#pb_settings:pressed"
+    " { image: url(:/icones/audio/settings-off-32x32.png); border-right: 1px inset #1e1e1e;"
+    " border-bottom: 1px inset #1e1e1e;"
+    " background: qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 #B3901A, stop:1 #ffb11b); }"
+    "QPushButton#pb_attachSource { border: none; background: transparent; }"
+    "#widget_playlistFooter QPushButton { border: 1px solid #1e1e1e; border-radius: 3px; background:"
+    " qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 rgba(30, 30, 30, 1), stop:1 rgba(51, 51, 51, 1)); }"
+    "#widget_playlistFooter QPushButton:hover:!pressed"
+    " { background: qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 #B3901A, stop:1 #ffb11b); }"
+    "#widget_playlistFooter QPushButton:pressed"
+    " { background: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 #B3901A, stop:1 #ffb11b); }"
+    "QPushButton#moins_timer { border: none; background: transparent; color: #ffb11b; }"
+    "QPushButton#pb_next { image: url(:/icones/playback/next_lightgray_32x32_v1.png); }"
+    "QPushButton#pb_next:disabled { image: url(:/icones/playback/next_lightgray_50p_32x32.png); }"
+    "QPushButton#pb_next:hover, QPushButton#pb_next:pressed"
+    " { image: url(:/icones/playback/next_darkgray_32x32_v1.png); }"
+    "QPushButton#pb_previous { image: url(:/icones/playback/previous_lightgray_32x32_v1.png); }"
+    "QPushButton#pb_previous:disabled { image: url(:/icones/playback/previous_lightgray_50p_32x32.png); }"
+    "QPushButton#pb_previous:hover, QPushButton#pb_previous:pressed"
+    " { image: url(:/icones/playback/previous_darkgray_32x32_v1.png); }"
+    "QPushButton#pb_rewind { image: url(:/icones/playback/rewind_lightgray_32x32_v1.png); }"
+    "QPushButton#pb_rewind:disabled { image: url(:/icones/playback/rewind_lightgray_50p_32x32.png); }"
+    "QPushButton#pb_rewind:hover, QPushButton#pb_rewind:pressed"
+    " { image: url(:/icones/playback/rewind_darkgray_32x32_v1.png); }"
     "QTimeEdit { background: transparent; border: none; font-weight: bold; }"
     "QTimeEdit#timer_totalDuration { color: #dddddd; }"
     "QTimeEdit#timer_playlist { color: #ffb11b; }"
@@ -94,8 +129,17 @@ const char* const panelStyle =
 
 QToolButton* makeAddButton(QWidget* parent, AddSourceMenu* menu)
 {
+    OV2::initWidgetIcons();
     auto* button = new QToolButton(parent);
-    button->setText(QStringLiteral("+"));
+    button->setObjectName(QStringLiteral("pb_addSources"));
+    QIcon plus;
+    plus.addFile(QStringLiteral(":/icones/cross/cross_ffb11b_32x32.png"), QSize(), QIcon::Normal, QIcon::Off);
+    plus.addFile(QStringLiteral(":/icones/cross/cross_yellow_disabled_32x32.png"), QSize(), QIcon::Disabled, QIcon::Off);
+    button->setIcon(plus);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(20, 20);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                         "QToolButton::menu-indicator { image: none; width: 0px; }"));
     button->setToolTip(QStringLiteral("Add a source"));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
@@ -119,14 +163,60 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
 {
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
+    // The bin's own margins frame the page: four columns fit as on the
+    // sources page.
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
     m_menu = new AddSourceMenu(this, false);
     disableUnavailableKinds(m_menu);
     auto* headerWidget = new QWidget(this);
     headerWidget->setObjectName(QStringLiteral("widget_playlistHeader"));
+    headerWidget->setMinimumSize(245, 32);
+    headerWidget->setMaximumHeight(32);
     auto* header = new QHBoxLayout(headerWidget);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(makeAddButton(headerWidget, m_menu));
+    header->setSpacing(5);
+    header->setContentsMargins(8, 0, 9, 0);
+    // The playlist's own settings panel and its attach button, before the
+    // total; the add menu last.
+    OV2::initSourceIcons();
+    m_settingsButton = new QPushButton(headerWidget);
+    m_settingsButton->setObjectName(QStringLiteral("pb_settings"));
+    m_settingsButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_settingsButton->setFixedSize(18, 18);
+    m_settingsButton->setFocusPolicy(Qt::NoFocus);
+    m_settingsButton->setCheckable(true);
+    m_settingsButton->setToolTip(QStringLiteral("Playlist Settings"));
+    connect(m_settingsButton, &QPushButton::toggled, this, &OV_PlaylistBin::askOpenSettings);
+    header->addWidget(m_settingsButton);
+    m_attachButton = new QPushButton(headerWidget);
+    m_attachButton->setObjectName(QStringLiteral("pb_attachSource"));
+    m_attachButton->setFixedSize(18, 18);
+    m_attachButton->setFocusPolicy(Qt::NoFocus);
+    m_attachButton->setCheckable(true);
+    m_attachButton->setToolTip(QStringLiteral("Attach source to selected player(s)"));
+    QIcon target;
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected}) {
+        target.addFile(QStringLiteral(":/icones/targets/targetbutton_off_36x36.png"), QSize(), mode, QIcon::Off);
+        target.addFile(QStringLiteral(":/icones/targets/targetbutton_on_36x36.png"), QSize(), mode, QIcon::On);
+    }
+    // Disabled (no player selected): no target at all.
+    QPixmap blank(36, 36);
+    blank.fill(Qt::transparent);
+    target.addPixmap(blank, QIcon::Disabled, QIcon::Off);
+    target.addPixmap(blank, QIcon::Disabled, QIcon::On);
+    m_attachButton->setIcon(target);
+    m_attachButton->setIconSize(QSize(18, 18));
+    connect(m_attachButton, &QPushButton::released, this, [this] {
+        // The click's own toggle is taken back: the button shows what the
+        // players show once they answered.
+        const bool attach = !m_attached;
+        m_attachButton->setChecked(m_attached);
+        emit askAttachToSelectedPlayers(m_id, attach);
+    });
+    header->addWidget(m_attachButton);
     header->addStretch(1);
+    header->addStretch(1);
+    header->addWidget(makeAddButton(headerWidget, m_menu));
     // The footer: the playing member's time, then the transport buttons.
     auto* footerWidget = new QWidget(this);
     footerWidget->setObjectName(QStringLiteral("widget_playlistFooter"));
@@ -181,13 +271,15 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
         const char* action;
         void (OV_PlaylistBin::*step)();
     };
-    static const Transport transport[] = {{"pb_previous", "Previous", "Previous Media", &OV_PlaylistBin::previous},
-                                          {"pb_rewind", "Rewind", "Rewind Playlist", &OV_PlaylistBin::rewind},
+    static const Transport transport[] = {{"pb_rewind", "Rewind", "Rewind Playlist", &OV_PlaylistBin::rewind},
+                                          {"pb_previous", "Previous", "Previous Media", &OV_PlaylistBin::previous},
                                           {"pb_next", "Next", "Next Media", &OV_PlaylistBin::next}};
     for (const Transport& t : transport) {
         auto* b = new OV2::LearnablePushButton(this);
-        b->setText(QLatin1String(t.text));
+        b->setAccessibleName(QLatin1String(t.text));
         b->setObjectName(QLatin1String(t.name));
+        b->setFixedSize(20, 20);
+        b->setFocusPolicy(Qt::NoFocus);
         footer->addWidget(b);
         connect(b, &QPushButton::clicked, this, t.step);
         const QString command = transportCommand(QLatin1String(t.action));
@@ -197,7 +289,7 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     }
     auto* total = new QLabel(QStringLiteral("Total:"), headerWidget);
     total->setObjectName(QStringLiteral("label_currentMedia"));
-    header->insertWidget(1, total);
+    header->insertWidget(3, total);
     m_totalDuration = new OV_DurationTimeEdit(headerWidget);
     m_totalDuration->setObjectName(QStringLiteral("timer_totalDuration"));
     m_totalDuration->setToolTip(QStringLiteral("Total playlist duration"));
@@ -207,7 +299,7 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     bold.setPointSize(9);
     bold.setWeight(QFont::Bold);
     m_totalDuration->setFont(bold);
-    header->insertWidget(2, m_totalDuration);
+    header->insertWidget(4, m_totalDuration);
     layout->addWidget(headerWidget);
     m_gridWidget = makeGrid(this, bin());
     layout->addWidget(m_gridWidget, 1);
@@ -264,6 +356,19 @@ void OV_PlaylistBin::prepareContextMenu()
     m_deleteCellAction->setText(QStringLiteral("Delete Cell%1").arg(selection.size() > 1 ? QStringLiteral("s") : QString()));
     OV_SourcePreview* tile = selection.size() == 1 ? bin().preview(selection.front()) : nullptr;
     m_openSettingsAction->setVisible(tile && tile->source()->kind() != OV2::SourceKind::None);
+}
+
+void OV_PlaylistBin::refreshAttachButton(const std::vector<OV2::ConnectedPlayer>& selectedPlayers)
+{
+    m_attached = false;
+    if (m_playlist)
+        for (const OV2::ConnectedPlayer& player : selectedPlayers)
+            m_attached = m_attached || m_playlist->isConnectedTo(player);
+    // Nothing to attach to without a selected player.
+    m_attachButton->setEnabled(!selectedPlayers.empty());
+    const QSignalBlocker quiet(m_attachButton);
+    m_attachButton->setChecked(!selectedPlayers.empty() && m_attached);
+    m_attachButton->update();
 }
 
 void OV_PlaylistBin::openMenuSelectedMedias()
@@ -446,6 +551,29 @@ int OV_PlaylistBin::dropIndexAt(const QPoint& position) const
     return count;
 }
 
+OV_SourcePreview* OV_PlaylistBin::emptyCellAt(const QPoint& position) const
+{
+    const QGridLayout* grid = bin().gridLayout();
+    for (int i = 0; grid && i < grid->count(); ++i) {
+        auto* tile = qobject_cast<OV_SourcePreview*>(grid->itemAt(i)->widget());
+        if (tile && tile->source()->kind() == OV2::SourceKind::None
+            && QRect(tile->mapTo(this, QPoint(0, 0)), tile->size()).contains(position))
+            return tile;
+    }
+    return nullptr;
+}
+
+void OV_PlaylistBin::markFilledCell(OV_SourcePreview* cell)
+{
+    if (m_filledCell == cell)
+        return;
+    if (m_filledCell)
+        m_filledCell->setDropTarget(false);
+    m_filledCell = cell;
+    if (cell)
+        cell->setDropTarget(true);
+}
+
 void OV_PlaylistBin::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* mime = event->mimeData();
@@ -453,6 +581,7 @@ void OV_PlaylistBin::dragEnterEvent(QDragEnterEvent* event)
                  && !bin().selectionHasMissing();
     if (m_tileDrag || !OV2::droppedMediaFiles(mime->urls()).isEmpty()) {
         m_dropIndex = dropIndexAt(event->pos());
+        markFilledCell(m_tileDrag ? nullptr : emptyCellAt(event->pos()));
         event->acceptProposedAction();
     }
 }
@@ -460,6 +589,7 @@ void OV_PlaylistBin::dragEnterEvent(QDragEnterEvent* event)
 void OV_PlaylistBin::dragMoveEvent(QDragMoveEvent* event)
 {
     m_dropIndex = dropIndexAt(event->pos());
+    markFilledCell(m_tileDrag ? nullptr : emptyCellAt(event->pos()));
     event->acceptProposedAction();
 }
 
@@ -468,6 +598,7 @@ void OV_PlaylistBin::dragLeaveEvent(QDragLeaveEvent* event)
     // A drag taken out of the page is given up: nothing moves.
     m_tileDrag = false;
     m_dropIndex = -1;
+    markFilledCell(nullptr);
     QWidget::dragLeaveEvent(event);
 }
 
@@ -478,11 +609,14 @@ void OV_PlaylistBin::dropEvent(QDropEvent* event)
         dropSelectionAt(index);
     } else {
         const QStringList files = OV2::droppedMediaFiles(event->mimeData()->urls());
-        if (!files.isEmpty())
+        if (OV_SourcePreview* cell = emptyCellAt(event->pos()); cell && !files.isEmpty())
+            emit fillEmptyCellRequested(m_id, cell->source()->mediaId(), files);
+        else if (!files.isEmpty())
             emit addFileBasedSourcesAtRequested(m_id, files, index);
     }
     m_tileDrag = false;
     m_dropIndex = -1;
+    markFilledCell(nullptr);
     event->acceptProposedAction();
 }
 
@@ -685,19 +819,25 @@ void OV_SourcesBinPanel::openSettingsPanelFromSource(bool show, OV_SourcePreview
 {
     if (!tile)
         return;
-    OV_SourcesSettings* panel = tile->source()->settingsWidget();
+    // Level with the tile.
+    placeSettingsPanel(tile->source()->settingsWidget(), tile->settingsButton(), show,
+                       tile->mapToGlobal(QPoint(0, 0)).y());
+}
+
+void OV_SourcesBinPanel::placeSettingsPanel(OV_SourcesSettings* panel, QPushButton* button, bool show, int globalY)
+{
     if (!panel)
         return;
-    if (panel->showButton() != tile->settingsButton())
-        panel->setShowButton(tile->settingsButton());
+    if (panel->showButton() != button)
+        panel->setShowButton(button);
     if (!show) {
         panel->hide();
         return;
     }
-    // Left of the bin, level with the tile, kept inside the window.
+    // Left of the bin, kept inside the window.
     panel->fitHeight();
     const QPoint binLeft = mapToGlobal(QPoint(0, 0));
-    QPoint at(binLeft.x() - panel->width() - 8, tile->mapToGlobal(QPoint(0, 0)).y());
+    QPoint at(binLeft.x() - panel->width() - 8, globalY);
     if (QWidget* parent = panel->parentWidget()) {
         at = parent->mapFromGlobal(at);
         at.setX(std::max(0, at.x()));
@@ -706,9 +846,9 @@ void OV_SourcesBinPanel::openSettingsPanelFromSource(bool show, OV_SourcePreview
     panel->move(at);
     panel->show();
     panel->raise();
-    if (!tile->settingsButton()->isChecked()) {
-        const QSignalBlocker block(tile->settingsButton());
-        tile->settingsButton()->setChecked(true);
+    if (!button->isChecked()) {
+        const QSignalBlocker block(button);
+        button->setChecked(true);
     }
 }
 
@@ -806,6 +946,28 @@ OV_PlaylistBin* OV_SourcesBinPanel::createPlaylistBin(OV_SourcePlaylist* playlis
             updateNameCurrentPlaylist();
     });
     connect(page, &OV_PlaylistBin::askOpenSettingsForPreview, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
+    connect(page, &OV_PlaylistBin::askOpenSettings, this, &OV_SourcesBinPanel::openSettingsPanelFromPlaylist);
+    connect(page, &OV_PlaylistBin::askAttachToSelectedPlayers, this, [this](OV2::MediaID id, bool attach) {
+        OV_PlaylistBin* bin = playlistBin(id);
+        if (!bin || !bin->playlist())
+            return;
+        if (attach) {
+            if (!m_attach)
+                return;
+            QPointer<OV_SourcesBinPanel> self(this);
+            m_attach(id, [self, id] {
+                if (self)
+                    if (OV_PlaylistBin* b = self->playlistBin(id))
+                        b->refreshAttachButton(self->selectedPlayers());
+            });
+            return;
+        }
+        OV_SourcePlaylist* playlist = bin->playlist();
+        for (const OV2::ConnectedPlayer& player : selectedPlayers())
+            if (playlist->isConnectedTo(player))
+                playlist->disconnectFromPlayer(player);
+        bin->refreshAttachButton(selectedPlayers());
+    });
     // The page's tiles gone with their playlist: its page goes too.
     connect(playlist, &OV_Source::soonDeleted, this, [this](OV2::MediaID id) { removePlaylistPage(id); });
     return page;
@@ -826,6 +988,30 @@ void OV_SourcesBinPanel::showPage(QWidget* page)
     m_opened = playlistPage ? playlistPage->playlistId() : OV2::MediaID();
     updateNameCurrentPlaylist();
     emit playlistDisplayModeChanged(playlistPage != nullptr);
+    if (playlistPage)
+        playlistPage->refreshAttachButton(selectedPlayers());
+}
+
+std::vector<OV2::ConnectedPlayer> OV_SourcesBinPanel::selectedPlayers() const
+{
+    if (m_selectedPlayers)
+        return m_selectedPlayers();
+    std::vector<OV2::ConnectedPlayer> players;
+    if (OV2::SequenceManager::exists())
+        for (const OV2::GroupObject* object : OV2::SequenceManager::instance()->selectedPlayersOfEditedSequence())
+            players.push_back(OV2::MediaController::playerOf(*object));
+    return players;
+}
+
+void OV_SourcesBinPanel::openSettingsPanelFromPlaylist(bool show)
+{
+    OV_PlaylistBin* page = playlistBin(m_opened);
+    OV_SourcePlaylist* playlist = page ? page->playlist() : nullptr;
+    if (!playlist)
+        return;
+    // Below the bin's header.
+    const QPoint below = parentWidget() ? parentWidget()->mapToGlobal(QPoint(0, 40)) : mapToGlobal(QPoint(0, 40));
+    placeSettingsPanel(playlist->settingsWidget(), page->settingsButton(), show, below.y());
 }
 
 void OV_SourcesBinPanel::showSourcesPage()
@@ -859,8 +1045,10 @@ void OV_SourcesBinPanel::updateNameCurrentPlaylist()
 void OV_SourcesBinPanel::refreshPreviews()
 {
     bin().refreshPreviews();
-    if (OV_PlaylistBin* page = playlistBin(m_opened))
+    if (OV_PlaylistBin* page = playlistBin(m_opened)) {
         page->bin().refreshPreviews();
+        page->refreshAttachButton(selectedPlayers());
+    }
 }
 
 void OV_SourcesBinPanel::clear()

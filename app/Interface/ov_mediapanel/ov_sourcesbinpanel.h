@@ -4,9 +4,11 @@
 // and the add-source menu. It turns the operator's choices into requests
 // that the media controller answers.
 
+#include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "app/media/sourcesbin.h"
 #include "src/core/base/ids.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -24,6 +26,7 @@ class OV_DurationTimeEdit;
 class OV_Source;
 class OV_SourcePlaylist;
 class OV_SourcePreview;
+class OV_SourcesSettings;
 class QAction;
 class QLabel;
 class QMenu;
@@ -84,12 +87,24 @@ public:
     QMenu* contextMenu() const { return m_contextMenu; }
     void prepareContextMenu();
 
+    // The header's buttons of the playlist itself: its settings panel, and
+    // showing it on the players selected on the canvas (disabled without a
+    // selected player, on while one of them shows the playlist).
+    QPushButton* settingsButton() const { return m_settingsButton; }
+    QPushButton* attachButton() const { return m_attachButton; }
+    void refreshAttachButton(const std::vector<OV2::ConnectedPlayer>& selectedPlayers);
+
 public slots:
     void openMenuSelectedMedias();
     void deleteSelectedCells();
     void openSelectedMediaSettings();
 
 signals:
+    // pb_settings toggled: the playlist's settings panel shows or hides.
+    void askOpenSettings(bool show);
+    // pb_attachSource: the playlist goes on the selected players (attach)
+    // or off them.
+    void askAttachToSelectedPlayers(OV2::MediaID playlist, bool attach);
     void askOpenSettingsForPreview(bool show, OV_SourcePreview* tile);
     void addFileBasedSourcesRequested(OV2::MediaID playlist, QStringList paths);
     void addCameraRequested(OV2::MediaID playlist);
@@ -100,6 +115,8 @@ signals:
     void deleteSourcesRequested(std::list<OV2::MediaID> ids);
     // Files dropped on a cell of the page: they go in at that index.
     void addFileBasedSourcesAtRequested(OV2::MediaID playlist, QStringList paths, int index);
+    // Files dropped on an empty cell: they take its place.
+    void fillEmptyCellRequested(OV2::MediaID playlist, OV2::MediaID cell, QStringList paths);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -112,6 +129,11 @@ protected:
 
 private:
     int dropIndexAt(const QPoint& position) const;
+    // The empty cell's tile under the point, or null.
+    OV_SourcePreview* emptyCellAt(const QPoint& position) const;
+    // The empty cell that files dragged over the page would fill shows it.
+    void markFilledCell(OV_SourcePreview* cell);
+    QPointer<OV_SourcePreview> m_filledCell;
     std::vector<OV2::MediaID> memberOrder() const;
 
     OV2::MediaID m_id;
@@ -121,6 +143,9 @@ private:
     QAction* m_deleteCellAction = nullptr;
     QAction* m_openSettingsAction = nullptr;
     QWidget* m_gridWidget = nullptr;
+    QPushButton* m_settingsButton = nullptr;
+    QPushButton* m_attachButton = nullptr;
+    bool m_attached = false;
     OV_DurationTimeEdit* m_totalDuration = nullptr;
     QTimeEdit* m_currentTime = nullptr;
     QPushButton* m_minus = nullptr;
@@ -177,6 +202,14 @@ public:
     void setAttachHandler(AttachHandler handler) { m_attach = std::move(handler); }
     void attachSelectedSources();
     void attachSource(OV2::MediaID id);
+    // The players selected on the canvas of the edited sequence (by
+    // default the sequence manager's, none without one).
+    using SelectedPlayers = std::function<std::vector<OV2::ConnectedPlayer>()>;
+    void setSelectedPlayersSource(SelectedPlayers source) { m_selectedPlayers = std::move(source); }
+    std::vector<OV2::ConnectedPlayer> selectedPlayers() const;
+    // A playlist page's pb_settings: the playlist's settings panel left of
+    // the bin, below its header.
+    void openSettingsPanelFromPlaylist(bool show);
     // The context menu's entries, shown as the selection allows them.
     QMenu* contextMenu() const { return m_contextMenu; }
     void prepareContextMenu();
@@ -219,11 +252,15 @@ private:
     // the one shown.
     void removePlaylistPage(OV2::MediaID playlist);
     void connectTile(OV_SourcePreview* tile);
+    // Shows (at globalY, left of the bin) or hides a source's settings
+    // panel, whose show button the button becomes.
+    void placeSettingsPanel(OV_SourcesSettings* panel, QPushButton* button, bool show, int globalY);
 
     QWidget* m_grid = nullptr;
     QPushButton* m_expandButton = nullptr;
     int m_foldedWidth = foldedWidth;
     AttachHandler m_attach;
+    SelectedPlayers m_selectedPlayers;
     QMenu* m_contextMenu = nullptr;
     QAction* m_deleteAction = nullptr;
     QAction* m_createPlaylistAction = nullptr;

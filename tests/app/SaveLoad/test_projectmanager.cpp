@@ -163,6 +163,7 @@ protected:
             done();
         };
         services.setRenderingEnabled = [this](bool on) { rendering.append(on); };
+        services.showBusy = [this](bool busy) { busyShown.append(busy); };
         services.chooseFileToSave = [this](const QString& caption, const QString& folder, const QString& name) {
             saveDialogs.append({caption, folder, name});
             return saveAnswer;
@@ -208,6 +209,7 @@ protected:
     std::unique_ptr<ProjectManager> manager;
     QList<bool> clears;
     QList<bool> rendering;
+    QList<bool> busyShown;
     QList<QStringList> saveDialogs;
     QList<QStringList> openDialogs;
     QString saveAnswer;
@@ -375,6 +377,46 @@ TEST_F(ProjectManagerTest, AStageThatCannotFinishFailsTheLoadAndTurnsRenderingBa
     // The next load goes ahead.
     blocks.modes.clear();
     EXPECT_TRUE(load(path));
+}
+
+// The busy spinner turns from the start of a load to its end, goes before a
+// failed load's message (a modal spinner would stand over it), and turns
+// while a new project is made.
+TEST_F(ProjectManagerTest, TheBusySpinnerTurnsWhileAProjectOpens)
+{
+    const QString path = write(QStringLiteral("show.ov"), sampleProject());
+    blocks.modes = {{"sequences", Reader::NeverFinishes}};
+    bool done = false;
+    manager->loadProject(path, true, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return blocks.loaded.contains(QStringLiteral("sequences")); }));
+    EXPECT_EQ(busyShown, QList<bool>{true});
+    blocks.late(true);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(busyShown, (QList<bool>{true, false}));
+
+    busyShown.clear();
+    blocks.modes = {{"sequences", Reader::Refuses}};
+    QList<bool> busyAtMessage;
+    OV2::setDialogChoiceInterceptor([&](const OV2::DialogChoiceParameters&) {
+        busyAtMessage = busyShown;
+        return false;
+    });
+    EXPECT_FALSE(load(path));
+    OV2::setDialogChoiceInterceptor({});
+    EXPECT_EQ(busyAtMessage, (QList<bool>{true, false}));
+    EXPECT_EQ(busyShown, (QList<bool>{true, false}));
+
+    // A file refused before anything started shows no spinner.
+    busyShown.clear();
+    Operator op;
+    EXPECT_FALSE(load(dir.filePath(QStringLiteral("absent.ov"))));
+    EXPECT_TRUE(busyShown.isEmpty());
+
+    QSignalSpy loaded(manager.get(), &ProjectManager::projectLoaded);
+    manager->newProject(false);
+    EXPECT_EQ(busyShown, QList<bool>{true});
+    ASSERT_TRUE(loaded.wait());
+    EXPECT_EQ(busyShown, (QList<bool>{true, false}));
 }
 
 TEST_F(ProjectManagerTest, ALoadAskedForWhileOneRunsIsIgnored)

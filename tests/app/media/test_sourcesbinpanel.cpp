@@ -525,4 +525,161 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesMenuDeletesItsCells)
     EXPECT_TRUE(page->bin().selection().empty());
 }
 
+// The playlist's own buttons on its page, clicked as a person does: the gear
+// opens and closes the playlist's settings panel; the target, disabled and
+// off without a selected player, shows the playlist on the selected player
+// and takes it off again.
+TEST_P(SourcesBinPanelTest, APlaylistPagesOwnButtonsOpenItsSettingsAndAttachIt)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list && addText(list->mediaId()));
+    const ConnectedPlayer player{SceneID(1), RenderGroupID(1), SceneObjectID(10)};
+    sequences = {1};
+    std::vector<ConnectedPlayer> selected;
+    panel->setSelectedPlayersSource([&] { return selected; });
+    panel->setAttachHandler([&](MediaID id, std::function<void()> done) {
+        controller->attachSourceToPlayer(id, player, std::move(done));
+    });
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    panel->resize(300, 400);
+    panel->show();
+    panel->openPlaylist(list->mediaId());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QPushButton* gear = page->settingsButton();
+    QPushButton* target = page->attachButton();
+    ASSERT_TRUE(gear && target);
+
+    ASSERT_TRUE(OV2::test::clickWidget(gear));
+    OV_SourcesSettings* settings = list->settingsWidget();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(spinUntil([&] { return settings->isVisible(); }));
+    EXPECT_EQ(settings->showButton(), gear);
+    EXPECT_TRUE(gear->isChecked());
+    // Left of the bin.
+    EXPECT_LE(settings->mapToGlobal(QPoint(settings->width(), 0)).x(), panel->mapToGlobal(QPoint(0, 0)).x());
+    ASSERT_TRUE(OV2::test::clickWidget(gear));
+    ASSERT_TRUE(spinUntil([&] { return !settings->isVisible(); }));
+    EXPECT_FALSE(gear->isChecked());
+
+    EXPECT_FALSE(target->isEnabled());
+    EXPECT_FALSE(target->isChecked());
+    selected = {player};
+    panel->refreshPreviews();
+    ASSERT_TRUE(target->isEnabled());
+    EXPECT_FALSE(target->isChecked());
+    ASSERT_TRUE(OV2::test::clickWidget(target));
+    ASSERT_TRUE(spinUntil([&] { return list->isConnectedTo(player) && target->isChecked(); }));
+    ASSERT_TRUE(OV2::test::clickWidget(target));
+    ASSERT_TRUE(spinUntil([&] { return !list->isConnectedTo(player) && !target->isChecked(); }));
+    // No player selected any more: nothing to attach to.
+    selected.clear();
+    panel->refreshPreviews();
+    EXPECT_FALSE(target->isEnabled());
+}
+
+// A playlist kept with empty cells: each is a tile of its own, in its place,
+// with neither settings nor attach button, and outside the playlist's media;
+// the playlist is written back with them; files dropped on one take its
+// place, files dropped on a media go in before it.
+TEST_P(SourcesBinPanelTest, APlaylistsEmptyCellsKeepTheirPlaceAndTakeDroppedFiles)
+{
+    SourceBlueprint kept;
+    kept.mediaID = MediaID(6100);
+    kept.type = int(SourceKind::Playlist);
+    kept.name = QStringLiteral("Cells");
+    std::vector<SourceBlueprint> members;
+    const std::vector<SourceKind> kinds = {SourceKind::Text, SourceKind::None, SourceKind::Text, SourceKind::None};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        SourceBlueprint m;
+        m.mediaID = MediaID(6101 + quint32(i));
+        m.type = int(kinds[i]);
+        members.push_back(m);
+    }
+    kept.playlistSources = members;
+    ASSERT_TRUE(restore(kept));
+    OV_SourcePlaylist* list = nullptr;
+    for (OV_Source* s : controller->sources())
+        if (auto* p = qobject_cast<OV_SourcePlaylist*>(s))
+            list = p;
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(spinUntil([&] { return list->members().size() == 4u; }));
+    const auto memberKinds = [&] {
+        std::vector<SourceKind> now;
+        for (const OV_Source* m : list->members())
+            now.push_back(m->kind());
+        return now;
+    };
+    EXPECT_EQ(memberKinds(), kinds);
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    int cells = 0;
+    for (OV_Source* m : list->members()) {
+        OV_SourcePreview* tile = page->bin().preview(m->mediaId());
+        ASSERT_TRUE(tile);
+        if (m->kind() != SourceKind::None)
+            continue;
+        ++cells;
+        EXPECT_FALSE(m->isMissing());
+        EXPECT_TRUE(tile->settingsButton()->isHidden());
+        EXPECT_TRUE(tile->attachButton()->isHidden());
+        EXPECT_EQ(m->settingsWidget(), nullptr);
+    }
+    EXPECT_EQ(cells, 2);
+    const auto mediaMembers = [&] {
+        std::vector<MediaID> ids;
+        withMedia(list->mediaId(), [&](Media* m) {
+            if (auto* p = dynamic_cast<PlaylistMedia*>(m))
+                ids = p->memberIds();
+        });
+        return ids;
+    };
+    const MediaID firstText = list->members()[0]->mediaId();
+    const MediaID secondText = list->members()[2]->mediaId();
+    EXPECT_EQ(mediaMembers(), (std::vector<MediaID>{firstText, secondText}));
+    const SourceBlueprint written = list->blueprint();
+    ASSERT_TRUE(written.playlistSources);
+    std::vector<SourceKind> writtenKinds;
+    for (const SourceBlueprint& m : *written.playlistSources)
+        writtenKinds.push_back(SourceKind(m.type));
+    EXPECT_EQ(writtenKinds, kinds);
+
+    // A member moved past a cell keeps its media in the same order as the
+    // tiles (the playlist's media skips the cells).
+    list->moveMember(firstText, 3);
+    EXPECT_EQ(mediaMembers(), (std::vector<MediaID>{secondText, firstText}));
+    list->moveMember(firstText, 0);
+    EXPECT_EQ(mediaMembers(), (std::vector<MediaID>{firstText, secondText}));
+
+    panel->resize(420, 300);
+    panel->show();
+    panel->openPlaylist(list->mediaId());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    const QString picture = dir.filePath(QStringLiteral("fill.png"));
+    {
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(picture));
+    }
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(picture)});
+    OV_SourcePreview* lastCell = page->bin().preview(list->members()[3]->mediaId());
+    ASSERT_TRUE(lastCell);
+    // Over the cell's right half, where a drop on a media would go after it.
+    const QPoint at = lastCell->mapTo(page, QPoint(lastCell->width() - 4, lastCell->height() / 2));
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &move);
+    EXPECT_TRUE(lastCell->isDropTarget());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &drop);
+    ASSERT_TRUE(spinUntil([&] { return list->members().size() == 4u && list->members()[3]->kind() == SourceKind::Image; }));
+    EXPECT_EQ(memberKinds(),
+              (std::vector<SourceKind>{SourceKind::Text, SourceKind::None, SourceKind::Text, SourceKind::Image}));
+    EXPECT_EQ(list->members()[3]->filePath(), picture);
+    ASSERT_TRUE(spinUntil([&] { return mediaMembers().size() == 3u; }));
+    EXPECT_EQ(mediaMembers().back(), list->members()[3]->mediaId());
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcesBinPanelTest, ::testing::Values(false));
