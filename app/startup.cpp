@@ -4,6 +4,7 @@
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "src/core/base/picturedecoding.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -43,6 +44,8 @@ std::atomic<bool> g_quitRequested{false};
 void onQuitSignal(int signalNumber)
 {
     g_quitRequested.store(true);
+    // A picture decode under way stops at its next row: the run ends now.
+    setPictureDecodesAbandoned(true);
     const int saved = errno;
     const char byte = char(signalNumber);
     if (g_signalPipe[0] >= 0) {

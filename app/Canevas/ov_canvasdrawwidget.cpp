@@ -22,6 +22,7 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/settings.h"
 #include "app/textinputwitness.h"
+#include "src/core/base/picturedecoding.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
@@ -1130,7 +1131,10 @@ void OV_CanvasDrawWidget::loadBackgroundImage(const QString& requested)
     // No picture chosen: the default one.
     const QString path = requested.isEmpty() ? QString::fromLatin1(kDefaultBackground) : requested;
     m_backgroundLoadFailed = false;
-    QImage image = path == QLatin1String(kDefaultBackground) ? OV2::defaultBackgroundImage() : QImage(path);
+    // At most 2000 pixels a side, never decoded whole.
+    QImage image = path == QLatin1String(kDefaultBackground)
+                       ? OV2::defaultBackgroundImage()
+                       : OV2::decodePictureWithin(path, QSize(2000, 2000)).image;
     auto fail = [&](const QString& message) {
         qWarning().noquote() << message;
         m_backgroundLoaded = false;

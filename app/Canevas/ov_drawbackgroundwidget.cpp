@@ -2,6 +2,7 @@
 
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "src/core/base/picturedecoding.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -63,7 +64,9 @@ void OV_DrawBackgroundWidget::load(const QString& path)
 {
     m_imageLoaded = false;
     m_loadFailed = false;
-    QImage image = OV2::isDefaultBackgroundPath(path) ? OV2::defaultBackgroundImage() : QImage(path);
+    // At most 2000 pixels a side, never decoded whole.
+    QImage image = OV2::isDefaultBackgroundPath(path) ? OV2::defaultBackgroundImage()
+                                                      : OV2::decodePictureWithin(path, QSize(2000, 2000)).image;
     if (image.isNull()) {
         qDebug().noquote() << QStringLiteral("error loading ") + path;
         m_loadFailed = true;

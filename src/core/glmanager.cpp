@@ -4,6 +4,7 @@
 #include "src/core/glmanagerarea.h"
 #include "src/core/glmanagercommand.h"
 #include "src/core/glrenderer.h"
+#include "src/core/picturebounds.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/scenemanager.h"
 #include "src/core/renderdevice.h"
@@ -325,6 +326,7 @@ bool GLManager::initializeGL(std::function<void()> completion)
     if (gl)
         gl->glGetIntegerv(0x0D33 /* GL_MAX_TEXTURE_SIZE */, &maxSize);
     m_maxTextureSize.store(maxSize);
+    setPictureTextureLimit(maxSize);
     m_context->doneCurrent();
     if (m_graphicsThread)
         m_context->moveToThread(m_graphicsThread.get());

@@ -3,6 +3,7 @@
 #include "src/core/base/ovcheck.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/picturebounds.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/texturecreation.h"
@@ -569,10 +570,11 @@ void GLShaderEffect::loadImportedImages(QOpenGLFunctions_3_3_Core* f)
     for (const ISFImportedImage& imported : m_parser->importedImages()) {
         // Rows bottom up, as GL reads them: the image stands upright in the
         // texture coordinates of the quad.
-        const QImage image = QImage(imported.path).convertToFormat(QImage::Format_RGBA8888).mirrored();
+        const DecodedPicture decoded = decodeShownPicture(imported.path);
+        const QImage image = decoded.image.convertToFormat(QImage::Format_RGBA8888).mirrored();
         GLuint texture = 0;
         if (image.isNull()) {
-            qWarning().noquote() << QStringLiteral("Imported image could not be read: %1").arg(imported.path);
+            qWarning().noquote() << QStringLiteral("Imported image could not be read: %1").arg(decoded.error);
         } else {
             TextureDescription d;
             d.width = image.width();

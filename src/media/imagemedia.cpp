@@ -2,13 +2,13 @@
 #include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
-#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/base/picturedecoding.h"
+#include "src/core/picturebounds.h"
 #include "src/core/texturecreation.h"
 #include "src/media/playerwrapper.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QThread>
 #include <QThreadPool>
@@ -25,15 +25,6 @@
 namespace OV2 {
 
 namespace {
-
-QImage readImage(const std::string& path, QString* error)
-{
-    QImageReader reader(QString::fromStdString(path));
-    QImage image = reader.read();
-    if (image.isNull() && error)
-        *error = reader.errorString();
-    return image;
-}
 
 // The pool that decodes preview pictures. Previews are background work:
 // each of its threads lowers its own priority once, so that while a bin of
@@ -71,16 +62,16 @@ ImageMedia::~ImageMedia()
 void ImageMedia::load(const std::string& path)
 {
     m_path = path;
-    QImageReader reader(QString::fromStdString(path));
-    const QSize size = reader.canRead() ? reader.size() : QSize();
-    if (size.isValid()) {
-        setWidth(size.width());
-        setHeight(size.height());
+    // The header alone: the media's size is the one its texture will have,
+    // the picture's reduced to what the canvas and the GL can show.
+    const DecodedPicture header = readPictureSize(QString::fromStdString(path));
+    if (header.error.isEmpty()) {
+        const QSize shown = shownPictureSize(header.fileSize);
+        setWidth(shown.width());
+        setHeight(shown.height());
     } else {
         // Still loaded, with nothing to show.
-        ov_verify(false, OV_CHECK_MSG("src/media/imagemedia",
-                                      QStringLiteral("Cannot read image file \"%1\": %2")
-                                          .arg(QString::fromStdString(path), reader.errorString())));
+        ov_verify(false, OV_CHECK_MSG("src/media/imagemedia", header.error));
         setWidth(0);
         setHeight(0);
     }
@@ -120,15 +111,14 @@ void ImageMedia::initDisplay()
         return;
     GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/imagemedia", __LINE__);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
-    QString error;
-    // GL rows run bottom-up.
-    const QImage image =
-        readImage(m_path, &error).convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
-    if (image.isNull()) {
-        ov_verify(false, OV_CHECK_MSG("src/media/imagemedia", QStringLiteral("Cannot read image file \"%1\": %2")
-                                                                  .arg(QString::fromStdString(m_path), error)));
+    // Decoded at the media's size, never whole; GL rows run bottom-up.
+    const DecodedPicture decoded = decodePicture(QString::fromStdString(m_path), size());
+    if (decoded.image.isNull()) {
+        // A decode stopped because the run ends has nothing to report.
+        ov_verify(decoded.cancelled, OV_CHECK_MSG("src/media/imagemedia", decoded.error));
         return;
     }
+    const QImage image = decoded.image.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
     TextureDescription description;
     description.width = image.width();
     description.height = image.height();
@@ -155,17 +145,7 @@ void ImageMedia::readFilePreview(const QString& path, QSize size, PreviewCallbac
         return;
     previewPool().start([path, size, callback] {
         lowerThisThreadsPriority();
-        QImageReader reader(path);
-        // JPEG reads small itself (in its transform); the other decoders
-        // read the whole picture, which is fitted here, not by the reader's
-        // own smooth scale of the full picture.
-        const QByteArray format = reader.format();
-        const bool readsSmall = size.isValid() && (format == "jpeg" || format == "jpg");
-        if (readsSmall)
-            reader.setScaledSize(size);
-        QImage image = reader.read();
-        if (!readsSmall && size.isValid() && !image.isNull())
-            image = smoothlyScaled(image, size, Qt::IgnoreAspectRatio);
+        QImage image = decodePicture(path, size).image;
         if (image.isNull())
             image = PlayerWrapper::transparentPreview(size);
         callback(std::move(image));

@@ -1,10 +1,11 @@
 #include "src/tools/isfparser.h"
 
+#include "src/core/base/picturedecoding.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1119,8 +1120,7 @@ std::string ISFParser::parseHeader()
         if (entry.first.isEmpty() || file.isEmpty())
             return "Invalid ISF format : IMPORTED images need a NAME and a PATH";
         ISFImportedImage image{toStd(entry.first), QDir::cleanPath(folder.absoluteFilePath(file))};
-        // Only a file: a device or a pipe named there would keep the reader waiting.
-        if (!QFileInfo(image.path).isFile() || !QImageReader(image.path).canRead())
+        if (!readPictureSize(image.path).error.isEmpty())
             return "Could not open imported image \"" + toStd(image.path) + "\"";
         declareSampler(image.name);
         rectNames.push_back(image.name);

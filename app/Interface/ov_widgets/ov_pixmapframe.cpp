@@ -1,6 +1,7 @@
 #include "app/Interface/ov_widgets/ov_pixmapframe.h"
 
 #include "src/core/base/imagescaling.h"
+#include "src/core/base/picturedecoding.h"
 
 #include <QMargins>
 #include <QPainter>
@@ -16,6 +17,11 @@ QPixmap OV_PixmapFrame::fitted(const QPixmap& pixmap, const QSize& size) const
 }
 
 void OV_PixmapFrame::setPixmap(const QPixmap& pixmap) { m_pixmap = fitted(pixmap, size()); }
+
+void OV_PixmapFrame::setPixmap(const QString& path)
+{
+    setPixmap(QPixmap::fromImage(OV2::decodePictureWithin(path, QSize(2048, 2048)).image));
+}
 
 QPoint OV_PixmapFrame::pictureOrigin() const
 {

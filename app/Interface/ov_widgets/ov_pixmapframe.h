@@ -14,7 +14,9 @@ public:
     explicit OV_PixmapFrame(QWidget* parent = nullptr) : QFrame(parent) {}
 
     void setPixmap(const QPixmap& pixmap);
-    void setPixmap(const QString& path) { setPixmap(QPixmap(path)); }
+    // The picture file at path, decoded at most 2048 pixels a side (more
+    // than a frame shows), never whole.
+    void setPixmap(const QString& path);
     const QPixmap& pixmap() const { return m_pixmap; }
     // Where the picture's top-left corner is painted.
     QPoint pictureOrigin() const;

@@ -1,8 +1,12 @@
 // The media controller on a real render side: files added one after
 // another (an unknown kind skipped), playlists and their bin, lookups,
-// deletions and a playlist made from a selection.
+// deletions, a playlist made from a selection, and a huge picture added and
+// shown in bounded memory.
 
 #include "support_mediacontrollerfixture.h"
+
+#include "src/core/glcoordinates.h"
+#include "support/picturefiles.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,31 @@ TEST_P(MediaControllerAdding, APlaylistFromASelectionTakesTheSourcesInSelectionO
     EXPECT_EQ(panel->bin().tileCount(), 1u);
     EXPECT_EQ(panel->playlistBin(playlist->mediaId())->bin().tileCount(), 2u);
     EXPECT_EQ(loaded.count(), 0); // no mediaLoaded for playlists
+}
+
+// 20000 x 20000 pixels, 1.6 GB decoded whole: added as a source and its
+// tile's preview read, the process's peak memory stays within 300 MB of what
+// it was, and the media is no larger than the canvas shows.
+TEST_P(MediaControllerAdding, AHugePictureIsAddedAndShownInBoundedMemory)
+{
+    const QString file = dir.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(writeQuadrantsPng(file, 20000, 20000, false));
+    const long before = restartPeakResident();
+    ASSERT_GT(before, 0);
+    QSignalSpy loaded(controller.get(), &MediaController::mediaLoaded);
+    controller->addFileSources({file}, MediaID());
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    const MediaID id = controller->sources().front()->mediaId();
+    QPixmap preview;
+    manager->requestMediaPreview(id, [&](QPixmap&& p) { preview = std::move(p); });
+    ASSERT_TRUE(spinUntil([&] { return !preview.isNull(); }));
+    QSize size;
+    withMedia(id, [&](Media* m) { size = m ? m->size() : QSize(); });
+    const QSize canvas = renderingResolution();
+    EXPECT_EQ(size.width(), size.height());
+    EXPECT_LE(size.width(), std::max(canvas.width(), canvas.height()));
+    const long grown = peakResidentKb() - before;
+    EXPECT_LT(grown, 300 * 1024) << "peak memory grew by " << grown << " kB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, MediaControllerAdding, ::testing::Bool());

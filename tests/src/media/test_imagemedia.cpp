@@ -1,7 +1,10 @@
 // Image media on a GL 3.3 context: the file's size once loaded, its picture
 // as the preview before it is shown, its pixels in the texture the right way
-// up, one upload per display period, and files that cannot be read.
+// up, one upload per display period, files that cannot be read, and a huge
+// picture shown at the canvas's size in bounded memory.
+#include "src/core/glcoordinates.h"
 #include "src/media/imagemedia.h"
+#include "support/picturefiles.h"
 #include "support/testsupport.h"
 #include "support_media.h"
 
@@ -85,6 +88,56 @@ TEST_F(ImageMediaTest, ShowsTheFilesPixelsTheRightWayUp)
     ASSERT_EQ(preview.size(), QSize(4, 2));
     EXPECT_EQ(preview.pixelColor(0, 0), QColor(Qt::red));
     image->removeClient(&probe.client);
+}
+
+// 20000 x 20000 pixels, 1.6 GB decoded whole: on a 1280 x 720 canvas the
+// media is 1280 x 1280 (the smallest size that covers the canvas), its
+// preview and its texture keep the four quadrants, and the process's peak
+// memory grows by less than 300 MB.
+TEST_F(ImageMediaTest, AHugePictureIsShownAtTheCanvasSizeInBoundedMemory)
+{
+    const QString file = dir.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(test::writeQuadrantsPng(file, 20000, 20000, false));
+    const QSize canvas = renderingResolution();
+    setRenderingResolution(QSize(1280, 720));
+    const long before = test::restartPeakResident();
+    ASSERT_GT(before, 0);
+    const MediaID id = bin->addImageMedia(file.toStdString(), nullptr);
+    setRenderingResolution(canvas);
+    auto* image = dynamic_cast<ImageMedia*>(bin->media(id));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->size(), QSize(1280, 1280));
+    auto expectQuadrants = [](const QImage& picture) {
+        const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
+        const int w = straight.width(), h = straight.height();
+        const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int q = 0; q < 3; ++q) {
+            const QColor got = straight.pixelColor(centres[q]), expected = QColor::fromRgba(test::kQuadrants[q]);
+            EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green())
+                          + std::abs(got.blue() - expected.blue()) + std::abs(got.alpha() - expected.alpha()),
+                      4)
+                << "quadrant " << q << ": " << got.name(QColor::HexArgb).toStdString();
+        }
+        EXPECT_EQ(straight.pixelColor(centres[3]).alpha(), 0);
+    };
+
+    QImage preview;
+    std::atomic<bool> read{false};
+    bin->requestMediaPreview(id, [&](QImage p) {
+        preview = std::move(p);
+        read = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return read.load(); }));
+    ASSERT_FALSE(preview.isNull());
+    expectQuadrants(preview);
+
+    bin->startMediaDisplay(id);
+    ASSERT_NE(image->textureId(), 0u);
+    const QImage shown = readTexture(image->textureId());
+    ASSERT_EQ(shown.size(), QSize(1280, 1280));
+    expectQuadrants(shown);
+    const long grown = test::peakResidentKb() - before;
+    EXPECT_LT(grown, 300 * 1024) << "peak memory grew by " << grown << " kB";
 }
 
 TEST_F(ImageMediaTest, AFileThatCannotBeReadLoadsEmptyAndIsReported)
