@@ -264,7 +264,7 @@ void OV_GroupContent::renderGroupPropertyChanged(int property, int value)
 
 bool OV_GroupContent::containsGroupObject(const AbstractGroupObject* object) const
 {
-    return std::find(objects.begin(), objects.end(), object) != objects.end();
+    return m_members.count(object) != 0;
 }
 
 bool OV_GroupContent::containsGroupObject(const GroupObject* object) const
@@ -391,6 +391,7 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
             ++o->order;
         object->order = 0;
         objects.push_front(object);
+        m_members.insert(object);
         sublist.push_front(object);
         connect(object, &GroupObject::aboutToBeDeleted, this, &OV_GroupContent::onGroupObjectAboutToBeDeleted);
     }
@@ -442,6 +443,7 @@ void OV_GroupContent::removeGroupObject(MappingGeoObjectID mgoid, bool removeFro
         groupObject->notifyAboutToBeDeleted();
         groupObject->deleteLater();
     }
+    m_members.erase(*it);
     objects.erase(it);
     if (removeFromScene)
         if (GLManager* manager = mappingGLManager())

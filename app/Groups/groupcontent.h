@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace OV2 {
@@ -193,4 +194,7 @@ private:
     mutable std::unique_ptr<OV2::GroupPropertiesPresetTarget> m_propertiesPresetTarget;
     mutable std::unique_ptr<OV2::GroupPresetTarget> m_groupPresetTarget;
     std::shared_ptr<bool> m_destroyed = std::make_shared<bool>(false);
+    // The addresses in objects, for containsGroupObject: every look made for
+    // an object of a group of thousands asks it when it arrives.
+    std::unordered_set<const OV2::AbstractGroupObject*> m_members;
 };

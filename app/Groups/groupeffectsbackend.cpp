@@ -618,7 +618,11 @@ void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
         return;
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     const std::list<AbstractGroupObject*> objects = m_groupObjects;
+    // Each object's phase index (phaseIndexOf) counted along the walk: a
+    // search per object is a square of the group's size.
+    quint32 phase = quint32(objects.size());
     for (AbstractGroupObject* o : objects) {
+        --phase;
         if (o->kind() == 3)
             continue;
         if (!o->hasEffect(toInt(effect))) {
@@ -628,7 +632,6 @@ void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
                 bindAppearance(*o, effect, GLAppearanceID());
             continue;
         }
-        const quint32 phase = phaseIndexOf(*o);
         set->apply({o}, phase);
         const GLAppearanceID id = o->getAppearanceID(toInt(effect));
         if (id.isNull())

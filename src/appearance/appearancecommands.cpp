@@ -113,13 +113,26 @@ void GLManager::addAppearance(const std::function<void(GLAppearanceID)>& callbac
         // Declared first: runs after both locks are released.
         Reply<GLAppearanceID> reply(callback);
         ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        const bool adopted = applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::addAppearance",
-                                            [&](Scene& s) { reply.set(s.addAppearance(group, object, appearance)); });
-        // Nobody else holds the look any more: a vanished object must not
-        // leak it.
-        if (!adopted)
-            delete appearance;
+        Scene* owner = nullptr;
+        {
+            ThreadAwareLocker guard(m_lock);
+            const bool adopted = applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object,
+                                                "GLManager::addAppearance", [&](Scene& s) {
+                                                    reply.set(s.addAppearance(group, object, appearance, BuildGL::Later));
+                                                    owner = &s;
+                                                });
+            // Nobody else holds the look any more: a vanished object must not
+            // leak it.
+            if (!adopted)
+                delete appearance;
+        }
+        // The look's programs are compiled after the GL manager's lock is
+        // released: the GUI thread checks its commands' addresses under it,
+        // and a project of thousands of shapes adds thousands of looks. Only
+        // this thread edits the tree, and the caller hears of the look once
+        // it is built.
+        if (owner)
+            owner->buildPendingGL(group, object);
     }, false);
     markModified();
 }

@@ -123,7 +123,7 @@ void RenderGroup::resize(int width, int height, const glm::mat4& projection)
         object->setProjection(projection);
 }
 
-SceneObjectID RenderGroup::addSceneObject(SceneGLObject* object, int position, SceneObjectID requested)
+SceneObjectID RenderGroup::addSceneObject(SceneGLObject* object, int position, SceneObjectID requested, BuildGL build)
 {
     SceneObjectID id = requested;
     if (id.isNull())
@@ -131,9 +131,15 @@ SceneObjectID RenderGroup::addSceneObject(SceneGLObject* object, int position, S
     else
         m_objects.insert(id, object);
     m_objects.move(m_objects.indexOf(id), static_cast<unsigned>(std::max(position, 0)));
-    if (m_objectsInitialized)
+    if (m_objectsInitialized && build == BuildGL::Now)
         object->initializeGL(m_context, m_surface);
     return id;
+}
+
+void RenderGroup::buildPendingGL(SceneObjectID id)
+{
+    if (m_objectsInitialized && m_objects.contains(id))
+        m_objects.at(id)->initializeGL(m_context, m_surface);
 }
 
 void RenderGroup::removeSceneObject(SceneObjectID id)
@@ -161,9 +167,9 @@ const SceneGLObject* RenderGroup::sceneObject(SceneObjectID id) const
     return m_objects.at(id);
 }
 
-GLAppearanceID RenderGroup::addAppearance(SceneObjectID id, SceneLook* appearance)
+GLAppearanceID RenderGroup::addAppearance(SceneObjectID id, SceneLook* appearance, BuildGL build)
 {
-    return m_objects.at(id)->addAppearance(appearance);
+    return m_objects.at(id)->addAppearance(appearance, build);
 }
 
 void RenderGroup::removeAppearance(SceneObjectID id, GLAppearanceID appearance)

@@ -7,6 +7,7 @@
 
 #include "Quill/opaquelist.h"
 #include "src/core/glshadereffectid.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/base/ids.h"
 
 #include <glm/mat4x4.hpp>
@@ -50,7 +51,11 @@ public:
     bool isInitialized() const { return m_initialized; }
     void resize(int width, int height, const glm::mat4& projection);
 
-    SceneObjectID addSceneObject(SceneGLObject* object, int position, SceneObjectID requested);
+    SceneObjectID addSceneObject(SceneGLObject* object, int position, SceneObjectID requested,
+                                 BuildGL build = BuildGL::Now);
+    // Builds what the object and its looks were added without (BuildGL::Later),
+    // when this group's objects are built; nothing for an unknown identifier.
+    void buildPendingGL(SceneObjectID id);
     void removeSceneObject(SceneObjectID id);
     void moveSceneObject(SceneObjectID id, int position);
     SceneGLObject* sceneObject(SceneObjectID id);
@@ -58,7 +63,7 @@ public:
     bool hasSceneObject(SceneObjectID id) const { return m_objects.contains(id); }
     const SceneObjects& sceneObjects() const { return m_objects; }
 
-    GLAppearanceID addAppearance(SceneObjectID id, SceneLook* appearance);
+    GLAppearanceID addAppearance(SceneObjectID id, SceneLook* appearance, BuildGL build = BuildGL::Now);
     void removeAppearance(SceneObjectID id, GLAppearanceID appearance);
     void setSceneObjectHidden(SceneObjectID id, bool hidden);
     void setSceneObjectClipShape(SceneObjectID id, bool on);

@@ -180,9 +180,10 @@ void Scene::moveRenderGroupShaderEffect(RenderGroupID group, unsigned from, unsi
     m_renderGroups.at(group)->moveShaderEffect(from, to);
 }
 
-SceneObjectID Scene::addSceneObject(RenderGroupID group, SceneGLObject* object, int position, SceneObjectID requested)
+SceneObjectID Scene::addSceneObject(RenderGroupID group, SceneGLObject* object, int position, SceneObjectID requested,
+                                    BuildGL build)
 {
-    const SceneObjectID id = m_renderGroups.at(group)->addSceneObject(object, position, requested);
+    const SceneObjectID id = m_renderGroups.at(group)->addSceneObject(object, position, requested, build);
     object->setSceneID(m_id);
     object->setRenderGroupID(group);
     object->setId(id);
@@ -194,6 +195,12 @@ SceneObjectID Scene::addSceneObject(RenderGroupID group, SceneGLObject* object, 
             m_index->addLook(m_id, group, id, look);
     }
     return id;
+}
+
+void Scene::buildPendingGL(RenderGroupID group, SceneObjectID id)
+{
+    if (m_renderGroups.contains(group))
+        m_renderGroups.at(group)->buildPendingGL(id);
 }
 
 void Scene::removeSceneObject(RenderGroupID group, SceneObjectID id)
@@ -227,9 +234,9 @@ void Scene::resetSceneObjectClipping(RenderGroupID group, SceneObjectID id)
     m_renderGroups.at(group)->resetSceneObjectClipping(id);
 }
 
-GLAppearanceID Scene::addAppearance(RenderGroupID group, SceneObjectID id, SceneLook* appearance)
+GLAppearanceID Scene::addAppearance(RenderGroupID group, SceneObjectID id, SceneLook* appearance, BuildGL build)
 {
-    const GLAppearanceID result = m_renderGroups.at(group)->addAppearance(id, appearance);
+    const GLAppearanceID result = m_renderGroups.at(group)->addAppearance(id, appearance, build);
     if (m_initialized) {
         appearance->setProjection(projection());
         appearance->setResolution(width(), height());

@@ -8,6 +8,7 @@
 
 #include "Quill/opaquelist.h"
 #include "src/core/glshadereffectid.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/base/ids.h"
 
 #include <QObject>
@@ -68,7 +69,11 @@ public:
     const RenderGroups& renderGroups() const { return m_renderGroups; }
     std::size_t renderGroupCount() const { return m_renderGroups.size(); }
 
-    SceneObjectID addSceneObject(RenderGroupID group, SceneGLObject* object, int position, SceneObjectID requested);
+    SceneObjectID addSceneObject(RenderGroupID group, SceneGLObject* object, int position, SceneObjectID requested,
+                                 BuildGL build = BuildGL::Now);
+    // The GL state an object or look added with BuildGL::Later was left
+    // without (RenderGroup::buildPendingGL); nothing for an unknown group.
+    void buildPendingGL(RenderGroupID group, SceneObjectID id);
     void removeSceneObject(RenderGroupID group, SceneObjectID id);
     void moveSceneObject(RenderGroupID group, SceneObjectID id, int position);
     void setSceneObjectHidden(RenderGroupID group, SceneObjectID id, bool hidden);
@@ -76,7 +81,8 @@ public:
     void setSceneObjectClipped(RenderGroupID group, SceneObjectID id, bool on);
     void setSceneObjectMask(RenderGroupID group, SceneObjectID id, bool on);
     void resetSceneObjectClipping(RenderGroupID group, SceneObjectID id);
-    GLAppearanceID addAppearance(RenderGroupID group, SceneObjectID id, SceneLook* appearance);
+    GLAppearanceID addAppearance(RenderGroupID group, SceneObjectID id, SceneLook* appearance,
+                                 BuildGL build = BuildGL::Now);
     void removeAppearance(RenderGroupID group, SceneObjectID id, GLAppearanceID appearance);
 
     void addShaderEffect(GLShaderEffectId id);

@@ -84,14 +84,16 @@ bool SceneGLObject::isWarpGrid() const
 
 void SceneGLObject::initializeGL(QOpenGLContext* context, QSurface* surface)
 {
-    if (m_initialized)
-        return;
-    m_context = context;
-    m_surface = surface;
+    if (!m_initialized) {
+        m_context = context;
+        m_surface = surface;
+    }
+    // A look built already keeps its state.
     for (SceneLook* appearance : m_appearances)
-        appearance->initializeGL(context, surface);
-    if (m_defaultAppearance)
-        m_defaultAppearance->initializeGL(context, surface);
+        if (!appearance->isInitialized())
+            appearance->initializeGL(m_context, m_surface);
+    if (m_defaultAppearance && !m_defaultAppearance->isInitialized())
+        m_defaultAppearance->initializeGL(m_context, m_surface);
     m_initialized = true;
 }
 
@@ -106,11 +108,11 @@ void SceneGLObject::freeGL()
     m_initialized = false;
 }
 
-GLAppearanceID SceneGLObject::addAppearance(SceneLook* appearance)
+GLAppearanceID SceneGLObject::addAppearance(SceneLook* appearance, BuildGL build)
 {
     appearance->setSceneObject(this);
     const GLAppearanceID id = m_appearances.add(appearance);
-    if (m_initialized)
+    if (m_initialized && build == BuildGL::Now)
         appearance->initializeGL(m_context, m_surface);
     sortAppearances();
     return id;

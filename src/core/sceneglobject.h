@@ -24,6 +24,12 @@ namespace OV2 {
 class SceneGeometry;
 class SceneLook;
 
+// When a look or scene object added to an initialised tree gets its GL state
+// (its programs, compiled in milliseconds each). Later leaves it to the
+// tree's buildPendingGL, which the caller runs once it has released the
+// locks other threads wait for.
+enum class BuildGL { Now, Later };
+
 class SceneGLObject : public QObject
 {
 public:
@@ -32,11 +38,12 @@ public:
     explicit SceneGLObject(SceneGeometry* geometry);
     ~SceneGLObject() override;
 
+    // On an initialised object, builds the looks added with BuildGL::Later.
     void initializeGL(QOpenGLContext* context, QSurface* surface);
     void freeGL();
     bool isInitialized() const { return m_initialized; }
 
-    GLAppearanceID addAppearance(SceneLook* appearance);
+    GLAppearanceID addAppearance(SceneLook* appearance, BuildGL build = BuildGL::Now);
     void removeAppearance(GLAppearanceID id);
 
     SceneGeometry* geometry() const { return m_geometry; }

@@ -184,6 +184,8 @@ void GLManager::addSceneObject(std::function<void(SceneObjectID)> callback, GeoO
     }
     post([this, callback = std::move(callback), geometry, scene, group, index, requested] {
         Reply<SceneObjectID> reply(callback);
+        Scene* built = nullptr;
+        SceneObjectID added;
         {
             ThreadAwareLocker guard(m_lock);
             GeoObject* object = findGeoObject(geometry, "GLManager::addSceneObject");
@@ -204,12 +206,18 @@ void GLManager::addSceneObject(std::function<void(SceneObjectID)> callback, GeoO
                                                        + QString::number(wanted.value()))))
                         wanted = SceneObjectID();
                     auto* sceneObject = new SceneGLObject(object);
-                    reply.set(target->addSceneObject(group, sceneObject, index, wanted));
+                    added = target->addSceneObject(group, sceneObject, index, wanted, BuildGL::Later);
+                    reply.set(added);
+                    built = target;
                 }
             } else if (object) {
                 ov_verify(false, checkMessage("GLManager::addSceneObject", QStringLiteral("No scene manager")));
             }
         }
+        // Its default look's program is compiled with no lock held, as a
+        // new look's is (GLManager::addAppearance).
+        if (built)
+            built->buildPendingGL(group, added);
     }, false);
     markModified();
 }

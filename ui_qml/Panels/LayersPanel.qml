@@ -38,8 +38,13 @@ Rectangle {
         delete pages[id]
         if (sceneId === id)
             showPage(0)
-        if (p)
-            p.groups.destroy()
+        if (!p)
+            return
+        for (var groupId in p.shapes) {
+            rowHints.delete(p.shapes[groupId])
+            rowHints.delete(p.masks[groupId])
+        }
+        p.groups.destroy()
     }
     // Whether one of the page's groups is gone (its backend deleted).
     function isStale(p) {
@@ -67,11 +72,26 @@ Rectangle {
                 return true
         return false
     }
+    // The row of each scene object by section list, from the last walk of
+    // that list: a row found there is checked against the list, and only a
+    // miss (rows came or went above it) walks the list again. An opened
+    // project of thousands of shapes refreshes every row's fields, a walk
+    // per field would take minutes on the GUI thread.
+    property var rowHints: new Map()
     function objectIndex(list, soid) {
-        for (var i = 0; i < list.count; ++i)
-            if (list.get(i).soid === soid)
-                return i
-        return -1
+        var rows = rowHints.get(list)
+        var i = rows ? rows[soid] : undefined
+        if (i !== undefined && i < list.count && list.get(i).soid === soid)
+            return i
+        rows = {}
+        for (var k = 0; k < list.count; ++k) {
+            var row = list.get(k).soid
+            if (rows[row] === undefined)
+                rows[row] = k
+        }
+        rowHints.set(list, rows)
+        i = rows[soid]
+        return i === undefined ? -1 : i
     }
     function setObjectField(sceneId, groupId, type, soid, field, value) {
         var p = pages[sceneId]

@@ -3,6 +3,7 @@
 // single-threaded: the checks on the calling thread, what the tasks change
 // in the scene tree and on screen, and where completions run.
 
+#include "src/appearance/blankappearance.h"
 #include "src/appearance/borderappearance.h"
 #include "src/appearance/cornersappearance.h"
 #include "src/appearance/elasticappearance.h"
@@ -75,6 +76,33 @@ public:
     }
     std::atomic<int> resets{0};
     std::atomic<QThread*> thread{nullptr};
+};
+
+// Counts its GL builds and those made while the thread held the GL
+// manager's lock.
+template<class Look>
+class LockWitness : public Look
+{
+public:
+    struct Counts
+    {
+        std::atomic<int> built{0};
+        std::atomic<int> underLock{0};
+    };
+    LockWitness(const GLManager& manager, Counts& counts) : m_manager(manager), m_counts(counts) {}
+
+protected:
+    void initializeGLResources(QOpenGLFunctions_3_3_Core* f) override
+    {
+        ++m_counts.built;
+        if (m_manager.isLockedByCurrentThread())
+            ++m_counts.underLock;
+        Look::initializeGLResources(f);
+    }
+
+private:
+    const GLManager& m_manager;
+    Counts& m_counts;
 };
 
 // Records the thread every message containing `text` was written on.
@@ -452,6 +480,31 @@ TEST_P(GLManagerAppearance, AddedLooksTakeTheNextIdentifierAndAreDrawnByTypeHigh
         });
     }
     EXPECT_EQ(modified.load(), 3);
+}
+
+// A project of thousands of shapes adds thousands of objects and looks, each
+// compiling its programs; the GUI thread's commands check their addresses
+// under the GL manager's lock meanwhile and must not wait for the compiles.
+TEST_P(GLManagerAppearance, NewObjectsAndLooksBuildTheirProgramsWithoutTheManagersLock)
+{
+    const SceneID scene = makeScene();
+    const RenderGroupID group = addGroup(scene);
+    LockWitness<BlankAppearance>::Counts defaults;
+    setDefaultSceneLookFactory([&] { return std::make_unique<LockWitness<BlankAppearance>>(*manager, defaults); });
+    const SceneObjectID shape = addObject(scene, group);
+    installDefaultSceneLook();
+    LockWitness<PlainColorAppearance>::Counts looks;
+    const GLAppearanceID look = addLook(scene, group, shape, new LockWitness<PlainColorAppearance>(*manager, looks));
+    ASSERT_FALSE(look.isNull());
+    EXPECT_EQ(defaults.built.load(), 1) << "the object's default look";
+    EXPECT_EQ(looks.built.load(), 1);
+    EXPECT_EQ(defaults.underLock.load(), 0);
+    EXPECT_EQ(looks.underLock.load(), 0);
+    inspect([&](SceneManager& scenes) {
+        auto* built = static_cast<GLAppearance*>(object(scenes, {scene, group, shape, look})->appearances().at(look));
+        ASSERT_NE(built->program(), nullptr);
+        EXPECT_TRUE(built->program()->isLinked());
+    });
 }
 
 TEST_P(GLManagerAppearance, AFailedAddGivesZeroAndTheLookStaysWithTheCaller)
