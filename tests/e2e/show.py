@@ -142,12 +142,15 @@ TAB_CURRENT_ACCENT_AT_LEAST = 60
 EXPORT_START_AT = (0.5, 0.85)
 EXPORT_FRAME_RATE = 30
 EXPORT_TIMEOUT = 600.0
-EXPORT_PAST_CUE_MS = 1000     # past the cue's transition
+EXPORT_PAST_CUE_MS = 300      # past the cue's transition (200 ms)
+EXPORT_SHOWN_WITHIN_MS = 1000
 # The exported frames and the snapshots are compared at a tenth of their
 # size: the places lit in the second sequence's snapshot with its circle and
 # not in the one before, spread by two places for the look's motion, must be
-# lit this much past its cue, and at most that much past the first
-# sequence's, which hides the circle.
+# lit this much in a frame of the EXPORT_SHOWN_WITHIN_MS past its cue's
+# transition, and at most that much in every frame of the first sequence's
+# span, which hides the circle. The circle's look is a random one: it may
+# turn the circle edge-on, or dark, for a moment, never for a second.
 SMALL_WIDTH, SMALL_HEIGHT = 192, 108
 LIT_AT_LEAST = 24
 OWN_LIT_AT_LEAST = 0.10
@@ -445,6 +448,16 @@ def small_picture(path, at=None):
     return subprocess.run(["ffmpeg", "-loglevel", "error"] + seek + ["-i", path, "-frames:v", "1", "-vf",
                            "scale=%d:%d,format=gray" % (SMALL_WIDTH, SMALL_HEIGHT), "-f", "rawvideo", "-"],
                           stdout=subprocess.PIPE, check=True).stdout
+
+
+def video_pictures(path, start, end):
+    """The video's frames from `start` up to `end` seconds, each as
+    small_picture gives it."""
+    data = subprocess.run(["ffmpeg", "-loglevel", "error", "-ss", "%.3f" % start, "-i", path, "-t",
+                           "%.3f" % (end - start), "-vf", "scale=%d:%d,format=gray" % (SMALL_WIDTH, SMALL_HEIGHT),
+                           "-f", "rawvideo", "-"], stdout=subprocess.PIPE, check=True).stdout
+    size = SMALL_WIDTH * SMALL_HEIGHT
+    return [data[i:i + size] for i in range(0, len(data) - size + 1, size)]
 
 
 def lit_cells(picture):
@@ -1415,14 +1428,19 @@ class Show:
         if not own:
             raise Failure("the second sequence's snapshots before and after its circle do not differ")
         for number, (stamp, cell) in enumerate(self.cues):
-            at = (stamp + EXPORT_PAST_CUE_MS) / 1000.0
-            share = len(lit_cells(small_picture(video, at)) & own) / len(own)
-            print("the exported frame at %.2f s, past cue %d: the second sequence's circle %.0f %% lit"
-                  % (at, number + 1, 100 * share), flush=True)
-            second_shown = share >= OWN_LIT_AT_LEAST
-            if second_shown != (cell == 2) or (cell != 2 and share > OWN_LIT_AT_MOST):
-                raise Failure("the exported frame %.0f ms past cue %d is not the sequence of cell %d"
-                              % (EXPORT_PAST_CUE_MS, number + 1, cell + 1))
+            start = stamp + EXPORT_PAST_CUE_MS
+            end = self.cues[number + 1][0] if number + 1 < len(self.cues) else TIMELINE_SECONDS * 1000
+            if cell == 2:
+                end = min(end, start + EXPORT_SHOWN_WITHIN_MS)
+            shares = [len(lit_cells(p) & own) / len(own) for p in video_pictures(video, start / 1000.0, end / 1000.0)]
+            if not shares:
+                raise Failure("the exported video has no frame from %d to %d ms" % (start, end))
+            print("the exported frames from %.2f to %.2f s, past cue %d: the second sequence's circle at most "
+                  "%.0f %% lit (%d frames)" % (start / 1000.0, end / 1000.0, number + 1, 100 * max(shares),
+                                               len(shares)), flush=True)
+            if (max(shares) >= OWN_LIT_AT_LEAST) != (cell == 2) or (cell != 2 and max(shares) > OWN_LIT_AT_MOST):
+                raise Failure("the exported frames from %d to %d ms past cue %d are not the sequence of cell %d"
+                              % (EXPORT_PAST_CUE_MS, end - stamp, number + 1, cell + 1))
 
     def use(self, seconds):
         """Hovers over the canvas and drags a shape back and forth."""

@@ -64,7 +64,7 @@ Rectangle {
                     anchors.fill: parent
                     enabled: root.count > 0
                     checked: root.oneActivated
-                    onToggled: { root.list.activateAllShaders(checked); root.refresh(); allOverlay.feedback(checked) }
+                    onToggled: { root.list.switchAllShadersUndoably(checked); root.refresh(); allOverlay.feedback(checked) }
                 }
                 BindingOverlay {
                     id: allOverlay

@@ -38,6 +38,8 @@ Item {
     Connections {
         target: root.list
         function onListChanged() { root.revision++ }
+        // A switch undone or redone, or moved by a controller.
+        function onShaderActivatedChanged() { root.revision++ }
     }
     onListChanged: revision++
 
@@ -100,7 +102,7 @@ Item {
                     objectName: root.namePrefix + "ShaderSwitch"
                     Layout.maximumHeight: row.height
                     checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
-                    onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.activationToggled(); rowOverlay.feedback(checked) }
+                    onToggled: { root.list.switchShaderUndoably(row.rowIndex, checked); root.activationToggled(); rowOverlay.feedback(checked) }
                     BindingOverlay {
                         id: rowOverlay
                         assignableInterface: root.list && root.revision >= 0 && root.list.shaderAssignableInterface

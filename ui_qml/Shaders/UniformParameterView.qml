@@ -6,11 +6,27 @@ import "../Components/PanelStyle.js" as Style
 
 // One input of a shader: its label (its name when it has none) and the
 // editor of its kind (the backend's type: event, float, boolean, colour,
-// choice, point).
+// choice, point). Each edit of the operator's is one undo step: a pick
+// at once, a drag from its press to its release.
 RowLayout {
     id: view
     property var uniform: null
     spacing: 20
+
+    // A change of its own, one step.
+    function edit(change) {
+        uniform.beginEdit()
+        change()
+        uniform.endEdit()
+    }
+    // A change within a drag, which the release ends; a change by a key
+    // (nothing held) is a step of its own.
+    function drag(held, change) {
+        uniform.beginEdit()
+        change()
+        if (!held)
+            uniform.endEdit()
+    }
 
     Label {
         // A narrow pop-up (the side panels') shrinks it with the editor.
@@ -59,14 +75,16 @@ RowLayout {
                 model: ["Fixed", "Sine", "Triangle", "Saw", "Reverse saw", "Square", "Random", "Noise",
                         "Low band", "Mid band", "High band"]
                 currentIndex: view.uniform.animationMode
-                onActivated: view.uniform.animationMode = index
+                onActivated: view.edit(function() { view.uniform.animationMode = index })
             }
             PanelSlider {
+                objectName: "uniformValueSlider"
                 Layout.fillWidth: true
                 visible: view.uniform.animationMode === 0
                 from: 0; to: 100
                 value: view.uniform.value
-                onMoved: view.uniform.value = value
+                onMoved: view.drag(pressed, function() { view.uniform.value = value })
+                onPressedChanged: if (!pressed) view.uniform.endEdit()
             }
             PanelRangeSlider {
                 Layout.fillWidth: true
@@ -74,8 +92,10 @@ RowLayout {
                 from: 0; to: 100
                 first.value: view.uniform.leftValue
                 second.value: view.uniform.rightValue
-                first.onMoved: view.uniform.leftValue = first.value
-                second.onMoved: view.uniform.rightValue = second.value
+                first.onMoved: view.drag(first.pressed, function() { view.uniform.leftValue = first.value })
+                second.onMoved: view.drag(second.pressed, function() { view.uniform.rightValue = second.value })
+                first.onPressedChanged: if (!first.pressed) view.uniform.endEdit()
+                second.onPressedChanged: if (!second.pressed) view.uniform.endEdit()
             }
             RowLayout {
                 visible: view.uniform.animationMode >= 1 && view.uniform.animationMode <= 7
@@ -83,13 +103,13 @@ RowLayout {
                     width: implicitWidth
                     text: "Speed"
                     checked: view.uniform.timeMode
-                    onToggled: view.uniform.timeMode = checked
+                    onToggled: view.edit(function() { view.uniform.timeMode = checked })
                 }
                 PanelSpinBox {
                     visible: view.uniform.timeMode
                     from: 0; to: 100
                     value: Math.round(view.uniform.speed)
-                    onValueModified: view.uniform.speed = value
+                    onValueModified: view.edit(function() { view.uniform.speed = value })
                 }
             }
             PanelCheckBox {
@@ -97,16 +117,17 @@ RowLayout {
                 visible: view.uniform.animationMode >= 8
                 text: "Invert"
                 checked: view.uniform.invert
-                onToggled: view.uniform.invert = checked
+                onToggled: view.edit(function() { view.uniform.invert = checked })
             }
         }
     }
     Component {
         id: boolEditor
         PanelCheckBox {
+            objectName: "uniformCheckBox"
             implicitHeight: 16
             checked: view.uniform.checked
-            onToggled: view.uniform.checked = checked
+            onToggled: view.edit(function() { view.uniform.checked = checked })
         }
     }
     Component {
@@ -122,7 +143,7 @@ RowLayout {
         PanelComboBox {
             model: view.uniform.labels
             currentIndex: view.uniform.currentIndex
-            onActivated: view.uniform.currentIndex = index
+            onActivated: view.edit(function() { view.uniform.currentIndex = index })
         }
     }
     Component {
@@ -141,8 +162,10 @@ RowLayout {
                     view.uniform.coordinates = Qt.point(Math.max(0, Math.min(100, mouse.x * 100 / width)),
                                                         Math.max(0, Math.min(100, mouse.y * 100 / height)))
                 }
-                onPressed: place(mouse)
+                onPressed: { view.uniform.beginEdit(); place(mouse) }
                 onPositionChanged: place(mouse)
+                onReleased: view.uniform.endEdit()
+                onCanceled: view.uniform.endEdit()
             }
         }
     }

@@ -263,8 +263,16 @@ ShaderBackend* OV_Source::shaderBackend()
     if (effect.isNull())
         return nullptr;
     const QPointer<OV_Source> self(this);
+    // Undo steps find the inputs again through the source's identifier: a
+    // source deleted and brought back is another object.
+    const QPointer<MediaController> controller(m_controller);
+    const MediaID id = m_mediaId;
+    auto locator = [controller, id]() -> ShaderBackend* {
+        OV_Source* source = controller ? controller->sourceById(id) : nullptr;
+        return source ? source->shaderBackend() : nullptr;
+    };
     m_shader = std::make_unique<ShaderBackend>(
-        ShaderBackend::Locator(), effect,
+        locator, effect,
         [self] { return self ? QStringLiteral("Source / ") + self->learnName() : QString(); },
         ShaderBackend::ActionRegistrar(), QStringList());
     // Made after the backend: after a compile the backend has its inputs

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLayout>
 #include <QStackedWidget>
@@ -342,6 +343,10 @@ void OV_Widget_Gradient::on_cb_blendMode_activated(int index)
 
 void OV_Widget_Gradient::setColorsProportion(int proportion)
 {
+    // Shown, not reported: the slider reports on the event loop's next pass,
+    // after the owner's reading has ended, and the whole percent would be
+    // written over the owner's own value.
+    const QSignalBlocker quiet(m_gradientSlider);
     m_gradientSlider->setValue(proportion);
 }
 

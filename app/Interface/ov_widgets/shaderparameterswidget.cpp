@@ -131,6 +131,11 @@ void ShaderParametersWidget::setShader(const ShaderParametersSetup& setup, const
             row->setParameter(setup.uniformWrapper(key));
         if (setup.onValueChanged)
             connect(row, &OV_ShaderUniform::valueHasChanged, row, setup.onValueChanged);
+        if (setup.onEditFinished)
+            connect(row, &OV_ShaderUniform::editFinished, row, setup.onEditFinished);
+        if (input.type != ISFInputType::EVENT && setup.shaderBackend)
+            if (UniformBackend* uniform = setup.shaderBackend->uniformByName(name))
+                followUniform(row, uniform);
         if (input.type == ISFInputType::FLOAT) {
             if (setup.onLfoRangeChanged)
                 connect(row, &OV_ShaderUniform::lfoRangeHasChanged, row, setup.onLfoRangeChanged);
@@ -147,27 +152,43 @@ void ShaderParametersWidget::setShader(const ShaderParametersSetup& setup, const
             if (setup.onInvertAudioInterpolatorChanged)
                 connect(row, &OV_ShaderUniform::invertAudioInterpolatorChanged, row,
                         setup.onInvertAudioInterpolatorChanged);
-            if (setup.shaderBackend)
-                if (UniformBackend* uniform = setup.shaderBackend->uniformByName(name)) {
-                    auto* slider = static_cast<OV_ShaderUniformFloat*>(row);
-                    const QPointer<UniformBackend> u(uniform);
-                    connect(uniform, &UniformBackend::valueChanged, slider, [slider, u] {
-                        if (u)
-                            slider->setValue(u->floatValue());
-                    });
-                    connect(uniform, &UniformBackend::leftValueChanged, slider, [slider, u] {
-                        if (u)
-                            slider->setLfoMin(u->minimumValue());
-                    });
-                    connect(uniform, &UniformBackend::rightValueChanged, slider, [slider, u] {
-                        if (u)
-                            slider->setLfoMax(u->maximumValue());
-                    });
-                }
         }
         m_rows->addWidget(row);
     }
     fitRows();
+}
+
+void ShaderParametersWidget::followUniform(OV_ShaderUniform* row, UniformBackend* uniform)
+{
+    const QPointer<UniformBackend> u(uniform);
+    if (row->rowKind() == OV_ShaderUniform::Float) {
+        // A float's values change on every step of a drag: the row takes
+        // each one alone.
+        auto* slider = static_cast<OV_ShaderUniformFloat*>(row);
+        connect(uniform, &UniformBackend::valueChanged, slider, [slider, u] {
+            if (u)
+                slider->setValue(u->floatValue());
+        });
+        connect(uniform, &UniformBackend::leftValueChanged, slider, [slider, u] {
+            if (u)
+                slider->setLfoMin(u->minimumValue());
+        });
+        connect(uniform, &UniformBackend::rightValueChanged, slider, [slider, u] {
+            if (u)
+                slider->setLfoMax(u->maximumValue());
+        });
+    }
+    // Everything else reloads the row from the parameter.
+    const auto reload = [row, u] {
+        if (u)
+            row->setParameter(*u->parameter());
+    };
+    for (void (UniformBackend::*changed)() :
+         {&UniformBackend::animationModeChanged, &UniformBackend::timeModeChanged,
+          &UniformBackend::tempoMultiplierChanged, &UniformBackend::speedChanged, &UniformBackend::invertChanged,
+          &UniformBackend::phaseChanged, &UniformBackend::checkedChanged, &UniformBackend::colorChanged,
+          &UniformBackend::currentIndexChanged, &UniformBackend::coordinatesChanged})
+        connect(uniform, changed, row, reload);
 }
 
 void ShaderParametersWidget::fitRows()

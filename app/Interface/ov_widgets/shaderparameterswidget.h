@@ -3,8 +3,10 @@
 // The widget-based panel of one ISF shader's parameters: a Credits row (with
 // the randomise and presets buttons), a Description row, then one editor row
 // per input that the compiled program uses. Each row is loaded from the
-// input's animable parameter, reports the operator's edits to the setup's
-// callbacks, and follows the shader's uniform backend when there is one.
+// input's animable parameter, reports the operator's changes and the end of
+// each edit to the setup's callbacks, and follows the changes of the
+// shader's uniform backend when there is one (an undo, a controller, the
+// other panel).
 // Rows' learnable names are the prefix followed by the input's name, when
 // built and when renamed. GUI thread.
 
@@ -27,6 +29,7 @@ namespace OV2 {
 
 class AnimableParameterBase;
 class ShaderBackend;
+class UniformBackend;
 
 struct ShaderParametersSetup
 {
@@ -43,6 +46,7 @@ struct ShaderParametersSetup
     std::function<void(QString, int)> onLfoAnimTypeChanged;
     std::function<void(QString, AnyValue)> onValueChanged;
     std::function<void(QString, bool)> onInvertAudioInterpolatorChanged;
+    std::function<void(QString)> onEditFinished;
     ShaderBackend* shaderBackend = nullptr;
 };
 
@@ -69,6 +73,7 @@ protected:
 
 private:
     void fitRows();
+    void followUniform(OV_ShaderUniform* row, UniformBackend* uniform);
 
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rows = nullptr;

@@ -319,6 +319,44 @@ void PostshaderListBackend::setShaderActivated(int index, bool activated)
     });
 }
 
+void PostshaderListBackend::switchShaderUndoably(int index, bool activated)
+{
+    if (index < 0 || index >= int(m_entries.size()) || isShaderActivated(index) == activated)
+        return;
+    const GLShaderEffectId effect = m_entries[std::size_t(index)].effect;
+    pushSwitches({{effect, !activated}}, {{effect, activated}});
+}
+
+void PostshaderListBackend::switchAllShadersUndoably(bool activate)
+{
+    std::vector<std::pair<GLShaderEffectId, bool>> before, after;
+    for (int i = 0; i < int(m_entries.size()); ++i)
+        if (isShaderActivated(i) != activate) {
+            before.emplace_back(m_entries[std::size_t(i)].effect, !activate);
+            after.emplace_back(m_entries[std::size_t(i)].effect, activate);
+        }
+    if (!after.empty())
+        pushSwitches(std::move(before), std::move(after));
+}
+
+void PostshaderListBackend::pushSwitches(std::vector<std::pair<GLShaderEffectId, bool>> before,
+                                         std::vector<std::pair<GLShaderEffectId, bool>> after)
+{
+    // The shaders are found again by their identifiers: the list may have
+    // been rebuilt, or a shader removed and brought back, in between.
+    const Finder finder = m_finder;
+    auto switching = [finder](std::vector<std::pair<GLShaderEffectId, bool>> states) {
+        return [finder, states] {
+            PostshaderListBackend* list = finder ? finder() : nullptr;
+            if (!list)
+                return;
+            for (const auto& [effect, on] : states)
+                list->setShaderActivated(list->indexOf(effect), on);
+        };
+    };
+    pushUndoable(UndoRedoLambdaAction::immediate(switching(std::move(after)), switching(std::move(before))));
+}
+
 bool PostshaderListBackend::hasOneShaderActivated() const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.record->enabled; });

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OV2 {
@@ -120,9 +121,13 @@ public:
     void loadFromBlueprints(const Records& records, std::function<void()> done);
 
     // ---- switching. A shader's state is its record's "enabled" flag; the
-    // render side follows it. Switching is not undoable.
+    // render side follows it. setShaderActivated and activateAllShaders
+    // (the controllers' switches) are not undoable; the panels' switches
+    // are one undo step each, a switch for all of them too.
     Q_INVOKABLE bool isShaderActivated(int index) const;
     Q_INVOKABLE void setShaderActivated(int index, bool activated);
+    Q_INVOKABLE void switchShaderUndoably(int index, bool activated);
+    Q_INVOKABLE void switchAllShadersUndoably(bool activate);
     Q_INVOKABLE bool hasOneShaderActivated() const;
     // By default the map side's GL manager switches the effects.
     void setActivator(Activate activate) { m_activate = std::move(activate); }
@@ -165,6 +170,10 @@ private:
     void adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record);
     std::shared_ptr<PostShaderBlueprint> capture(const Entry& entry) const;
     std::unique_ptr<UndoRedoAction> removalAction(GLShaderEffectId effect, bool restorePlace);
+    // Pushes, not yet done, the switch of each shader to its state after;
+    // its undo gives each its state before.
+    void pushSwitches(std::vector<std::pair<GLShaderEffectId, bool>> before,
+                      std::vector<std::pair<GLShaderEffectId, bool>> after);
     void applyLoadedState(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> state,
                           std::function<void()> done) override;
 

@@ -23,13 +23,16 @@ namespace OV2 {
 
 namespace {
 
-// Into the history when there is one; otherwise the edit just happens.
-void pushShaderEdit(std::unique_ptr<UndoRedoAction> action)
+// Into the history when there is one; otherwise the edit just happens
+// (unless it has happened already).
+void pushShaderEdit(std::unique_ptr<UndoRedoAction> action, bool alreadyDone = false)
 {
     if (UndoRedoStack::exists()) {
-        UndoRedoStack::instance()->pushAction(std::move(action));
+        UndoRedoStack::instance()->pushAction(std::move(action), alreadyDone);
         return;
     }
+    if (alreadyDone)
+        return;
     UndoRedoAction* raw = action.release();
     raw->redo([raw] { raw->deleteLater(); });
 }
@@ -167,6 +170,12 @@ void ShaderBackend::initUniforms()
             }
             m_uniforms.push_back(
                 std::make_unique<UniformBackend>(m_id, input, each.client, prefix, m_actionRegistrar));
+            if (m_locator)
+                m_uniforms.back()->setEditRecorder([locator = m_locator](const QString& name,
+                                                                         SharedShaderUniformBlueprint before,
+                                                                         SharedShaderUniformBlueprint after) {
+                    recordUniformEdit(locator, name, std::move(before), std::move(after));
+                });
         }
     }
     if (!kept.empty())
@@ -311,6 +320,26 @@ void ShaderBackend::locateOrReloadShader()
             return;
     }
     manager->reloadShaderEffect(m_id, file, GLShaderEffectManager::vertexShaderPathFor(file), [] {});
+}
+
+void ShaderBackend::recordUniformEdit(const Locator& locator, const QString& name,
+                                      SharedShaderUniformBlueprint before, SharedShaderUniformBlueprint after)
+{
+    // The input of that name on the backend that stands for the shader now:
+    // a reload or a removal undone in between made new ones.
+    auto applying = [locator, name](SharedShaderUniformBlueprint state) {
+        return [locator, name, state](const UndoRedoAction::Completion& done) {
+            ShaderBackend* backend = locator ? locator() : nullptr;
+            UniformBackend* uniform = backend ? backend->uniformByName(name) : nullptr;
+            if (!uniform) {
+                done();
+                return;
+            }
+            uniform->applyBlueprint({state}, done);
+        };
+    };
+    pushShaderEdit(std::make_unique<UndoRedoLambdaAction>(applying(std::move(after)), applying(std::move(before))),
+                   true);
 }
 
 void ShaderBackend::randomize()

@@ -9,7 +9,8 @@
 // the uniforms or through the GL manager's posted calls.
 //
 // Its owner says which inputs the render side feeds itself (they get no
-// backend), how the backend is found again by undo actions (the locator),
+// backend), how the backend is found again by undo actions (the locator;
+// without one the operator's edits of the inputs are no undo steps),
 // how its commands are named and what it does with each new bindable action.
 // Every reload of the effect rebuilds the uniforms, and the bindings of the
 // old ones are given to the new ones.
@@ -118,6 +119,11 @@ private slots:
     void initUniforms();
 
 private:
+    // One finished edit of an input as an undo step, pushed as done: its
+    // undo and redo bring the input of that name to the state before or
+    // after.
+    static void recordUniformEdit(const Locator& locator, const QString& name, SharedShaderUniformBlueprint before,
+                                  SharedShaderUniformBlueprint after);
     std::shared_ptr<const ShaderEffectSummary> summary() const;
     void onReloaded();
 

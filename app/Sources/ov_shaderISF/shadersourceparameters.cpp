@@ -107,16 +107,27 @@ void ShaderSourceParameters::rebuild()
             return *u->parameter();
         return none;
     };
-    auto uniform = [guarded](const QString& name) -> UniformBackend* {
+    auto find = [guarded](const QString& name) -> UniformBackend* {
         return guarded ? guarded->uniformByName(name) : nullptr;
     };
-    setup.onValueChanged = [uniform](QString name, AnyValue v) {
-        if (UniformBackend* u = uniform(name)) {
-            if (u->isfType() == ISFInputType::EVENT)
-                u->trigger();
-            else
-                u->setValueFromAny(v);
-        }
+    // A row's change belongs to the operator's edit of that input, which
+    // the row's editFinished ends: one undo step.
+    auto uniform = [find](const QString& name) -> UniformBackend* {
+        UniformBackend* u = find(name);
+        if (u)
+            u->beginEdit();
+        return u;
+    };
+    setup.onValueChanged = [find, uniform](QString name, AnyValue v) {
+        UniformBackend* u = find(name);
+        if (u && u->isfType() == ISFInputType::EVENT)
+            u->trigger();
+        else if (uniform(name))
+            u->setValueFromAny(v);
+    };
+    setup.onEditFinished = [find](QString name) {
+        if (UniformBackend* u = find(name))
+            u->endEdit();
     };
     setup.onLfoRangeChanged = [uniform](QString name, AnyValue low, AnyValue high) {
         if (UniformBackend* u = uniform(name)) {

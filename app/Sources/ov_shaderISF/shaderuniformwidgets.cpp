@@ -86,6 +86,11 @@ void OV_ShaderUniform::setLearnableName(const QString& prefix)
     }
 }
 
+void OV_ShaderUniform::finishEdit()
+{
+    QMetaObject::invokeMethod(this, [this] { emit editFinished(uniformName()); }, Qt::QueuedConnection);
+}
+
 // ---- float
 
 OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, float maximum, float value)
@@ -135,6 +140,17 @@ OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, flo
     connect(m_editor, &OV_Widget_SlidersMode::invertAudioInterpolatorChanged, this, [this, report] {
         report([&] { emit invertAudioInterpolatorChanged(uniformName(), m_editor->invertAudioInterpolator()); });
     });
+    // Each of the editor's Edited signals ends one edit of the operator's.
+    const auto finished = [this] { finishEdit(); };
+    connect(m_editor, &OV_Widget_SlidersMode::valueEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::lfoMinEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::lfoMaxEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::parameterAnimationModeEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::tempoMultiplierEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::frequencyEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::phaseEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::speedOrTempoModeEdited, this, finished);
+    connect(m_editor, &OV_Widget_SlidersMode::invertAudioInterpolatorEdited, this, finished);
     setValue(value);
 }
 
@@ -289,6 +305,7 @@ void OV_ShaderUniformBool::onStateChanged(int state)
 {
     m_value = AnyValue(state != Qt::Unchecked);
     emit valueHasChanged(uniformName(), m_value);
+    finishEdit();
 }
 
 void OV_ShaderUniformBool::setParameter(const AnimableParameterBase& parameter)
@@ -343,6 +360,7 @@ void OV_ShaderUniformColor::setColor(const QColor& color)
     show(color);
     m_value = AnyValue(glm::vec4(float(color.redF()), float(color.greenF()), float(color.blueF()), float(color.alphaF())));
     emit valueHasChanged(uniformName(), m_value);
+    finishEdit();
 }
 
 void OV_ShaderUniformColor::setParameter(const AnimableParameterBase& parameter)
@@ -422,6 +440,7 @@ void OV_ShaderUniformLong::onCurrentIndexChanged(int index)
 {
     m_value = AnyValue(index < 0 ? 0 : m_box->itemData(index).toInt());
     emit valueHasChanged(uniformName(), m_value);
+    finishEdit();
 }
 
 void OV_ShaderUniformLong::setEntries(const std::vector<std::pair<std::string, ISFInputValue>>& values)
@@ -465,6 +484,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override { place(e->pos()); }
     void mouseMoveEvent(QMouseEvent* e) override { place(e->pos()); }
+    void mouseReleaseEvent(QMouseEvent*) override { m_row->finishEdit(); }
 
 private:
     void place(QPoint at)
@@ -493,6 +513,11 @@ void OV_ShaderUniformPoint::choose(float x, float y)
     m_selector->update();
     m_value = AnyValue(m_selector->point);
     emit valueHasChanged(uniformName(), m_value);
+}
+
+QWidget* OV_ShaderUniformPoint::selector() const
+{
+    return m_selector;
 }
 
 void OV_ShaderUniformPoint::setParameter(const AnimableParameterBase& parameter)

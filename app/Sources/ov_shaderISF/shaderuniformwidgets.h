@@ -3,7 +3,9 @@
 // The rows of the widget-based shader-parameter panel: a name label and the
 // editor of one ISF input's kind. A row keeps its own copy of the input's
 // value, is loaded from the input's animable parameter, and reports each of
-// the operator's changes as a signal carrying the input's name. Rows with a
+// the operator's changes as a signal carrying the input's name, and the end
+// of each of the operator's edits (a slider let go, a number typed, a pick)
+// with editFinished, once the edit's last change is reported. Rows with a
 // control a controller can drive carry its learnable name, the panel's
 // prefix followed by the row's suffix.
 //
@@ -65,6 +67,7 @@ signals:
     void lfoPhaseHasChanged(QString name, float phase);
     void lfoSpeedOrTempoModeHasChanged(QString name, bool speedOrTempo);
     void invertAudioInterpolatorChanged(QString name, bool invert);
+    void editFinished(QString name);
 
 protected:
     OV_ShaderUniform(int rowKind, const char* objectName, QString learnableSuffix, QWidget* parent);
@@ -72,6 +75,9 @@ protected:
     // under its first name; rows without one register nothing.
     virtual void registerLearnable(const QString&) {}
     virtual void renameRegisteredLearnable(const QString&) {}
+    // Tells editFinished on the event loop's next pass: an editor may
+    // report an edit's end before its last change (a typed number does).
+    void finishEdit();
     QLabel* m_label = nullptr;
     OV2::AnyValue m_value;
 
@@ -211,8 +217,10 @@ class OV_ShaderUniformPoint : public OV_ShaderUniform
 public:
     explicit OV_ShaderUniformPoint(QWidget* parent);
     void setParameter(const OV2::AnimableParameterBase& parameter) override;
-    // A point chosen in the selector, in the parameter's units.
+    // A point chosen in the selector, in the parameter's units; a press, a
+    // drag and the release are one edit.
     void choose(float x, float y);
+    QWidget* selector() const;
 
 private:
     class Selector;

@@ -1,8 +1,10 @@
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 
+#include "app/Actions/undoredostack.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/ressource/animableparameterbackend.h"
+#include "src/ressource/animableparameterblueprint.h"
 #include "src/ressource/commands/shaderuniformwrappers.h"
 #include "src/ressource/rangedsettings.h"
 #include "src/ressource/ressourceclient.h"
@@ -57,6 +59,21 @@ void onGuiThread(const std::shared_ptr<bool>& alive, std::function<void()> work)
         Qt::QueuedConnection);
 }
 
+// Whether two states of an input hold the same settings and values, as
+// they are saved.
+bool sameState(const ShaderUniformBlueprint& a, const ShaderUniformBlueprint& b)
+{
+    if (a.name != b.name || a.type != b.type || a.animableParameters.valueType != b.animableParameters.valueType)
+        return false;
+    try {
+        const QString element = QStringLiteral("uniform");
+        return AnimableParameterBlueprint::toXml(a.animableParameters, element)
+               == AnimableParameterBlueprint::toXml(b.animableParameters, element);
+    } catch (const std::bad_any_cast&) {
+        return false;
+    }
+}
+
 } // namespace
 
 int UniformBackend::editorKindOf(ISFInputType type)
@@ -101,6 +118,7 @@ UniformBackend::UniformBackend(GLShaderEffectId effect, const ISFInput& input, R
 UniformBackend::~UniformBackend()
 {
     *m_alive = false;
+    QObject::disconnect(m_stackWatch);
     // The bindings go with the interface, before the parameter they drive.
     m_interface.reset();
     m_choices.clear();
@@ -499,6 +517,30 @@ void UniformBackend::setRightValueFromAny(const AnyValue& v)
     emit rightValueChanged();
 }
 
+void UniformBackend::beginEdit()
+{
+    if (m_editStart)
+        return;
+    m_editStart = blueprint();
+    if (UndoRedoStack::exists())
+        m_stackWatch = QObject::connect(UndoRedoStack::instance(), &UndoRedoStack::stackChanged, this, [this] {
+            if (m_editStart)
+                m_editStart = blueprint();
+        });
+}
+
+void UniformBackend::endEdit()
+{
+    QObject::disconnect(m_stackWatch);
+    const SharedShaderUniformBlueprint before = std::move(m_editStart);
+    m_editStart = nullptr;
+    if (!before)
+        return;
+    const SharedShaderUniformBlueprint after = blueprint();
+    if (m_editRecorder && !sameState(*before, *after))
+        m_editRecorder(m_name, before, after);
+}
+
 SharedShaderUniformBlueprint UniformBackend::blueprint() const
 {
     return m_parameter->makeBlueprint();
@@ -528,6 +570,9 @@ void UniformBackend::applyBlueprint(const std::vector<SharedShaderUniformBluepri
     const QPointer<UniformBackend> self(this);
     m_parameter->applyBlueprints(blueprints, [self, once] {
         if (self) {
+            // An edit open meanwhile goes on from the applied state.
+            if (self->m_editStart)
+                self->m_editStart = self->blueprint();
             emit self->animationModeChanged();
             emit self->valueChanged();
             emit self->leftValueChanged();

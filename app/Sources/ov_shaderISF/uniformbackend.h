@@ -11,6 +11,13 @@
 // - coordinates: percent per axis, y counted downwards;
 // - color: the four components as a QColor.
 // Its bindable actions are named "<prefix> / <input> / <suffix>".
+//
+// An edit of the operator's (a slider held, a box typed into, a pick) runs
+// between beginEdit and endEdit: the input's state when it began and when it
+// ended go to the edit recorder as one step, when they differ. Changes made
+// by bound actions open no edit. An undo or redo, or another state applied
+// while an edit is open, moves the edit's start to what it left, so that the
+// step holds the operator's change alone.
 // GUI thread; bound actions may arrive on any thread and run on the GUI one.
 
 #include "app/sharedconstants.h"
@@ -20,6 +27,7 @@
 #include "src/tools/isfparser.h"
 
 #include <QColor>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointF>
 #include <QString>
@@ -59,6 +67,9 @@ public:
     using CommandPrefix = std::function<QString()>;
     using ActionRegistrar = std::function<void(AssignableAction*)>;
     using Parameter = ShaderUniformClientWrapper;
+    // Receives a finished edit: the input's name, its state before and after.
+    using EditRecorder = std::function<void(const QString& name, SharedShaderUniformBlueprint before,
+                                            SharedShaderUniformBlueprint after)>;
 
     // The editor kinds, the QML view's component indices.
     enum EditorKind { EventKind = 0, FloatKind = 1, BooleanKind = 2, ColourKind = 3, ChoiceKind = 4, PointKind = 5 };
@@ -144,6 +155,14 @@ public:
     // gone by then) and done runs, in any case.
     void applyBlueprint(const std::vector<SharedShaderUniformBlueprint>& blueprints, std::function<void()> done);
 
+    // Without a recorder, edits change the input and record nothing.
+    void setEditRecorder(EditRecorder recorder) { m_editRecorder = std::move(recorder); }
+    // Opens an edit unless one is open.
+    Q_INVOKABLE void beginEdit();
+    // Closes the open edit, recording it when it changed the input.
+    Q_INVOKABLE void endEdit();
+    bool isEditing() const { return m_editStart != nullptr; }
+
     // Percent of the input's range to uniform units and back.
     float toUniform(float percent) const;
     float toPercent(float uniform) const;
@@ -184,6 +203,10 @@ private:
     float m_uniformMinimum = 0.f;
     float m_uniformMaximum = 1.f;
     std::vector<Choice> m_choices;
+    EditRecorder m_editRecorder;
+    // The state when the open edit began; null when none is open.
+    SharedShaderUniformBlueprint m_editStart;
+    QMetaObject::Connection m_stackWatch;
     std::unique_ptr<AssignableInterface<SharedConstants::UniformAction>> m_interface;
     // Cleared on destruction: work queued from other threads checks it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

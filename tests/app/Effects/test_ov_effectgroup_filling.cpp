@@ -605,6 +605,25 @@ TEST_F(FillingPageTest, GradientEditsWriteByTheirScalesAsOneStepAndReadBack)
     ASSERT_TRUE(spinUntil([&] { return near(fx().plainColorGradient().angle.frequency(), speedBefore); }));
 }
 
+TEST_F(FillingPageTest, AProportionBetweenWholePercentsIsReadWithoutBeingWrittenBack)
+{
+    // As a randomised look or an undo brings them: the slider shows whole
+    // percents, the group keeps its own value.
+    switchOn(Effect::PlainColorGradient);
+    showPage();
+    OV_Widget_Gradient* g = page->gradientEditor;
+    const std::size_t before = undo->doneCount();
+    for (const auto& [exact, shown] : {std::pair{0.5739f, 57}, std::pair{0.26021f, 26}}) {
+        fx().setGradientColorsProportion(exact);
+        page->updateFromSelectedGroup();
+        EXPECT_EQ(g->gradientSlider()->value(), shown);
+        // The slider's reports arrive on the event loop's next passes.
+        settle();
+        EXPECT_EQ(fx().plainColorGradient().colorsProportion, exact) << "the shown percent was written back";
+    }
+    EXPECT_EQ(undo->doneCount(), before);
+}
+
 TEST_F(FillingPageTest, RandomColoursShowThePoolAndAnUndoneRemovalComesBackAtItsIndex)
 {
     switchOn(Effect::PlainColorRandom);

@@ -1,6 +1,7 @@
 // The settings panel of a source: the sections of each kind, the scales of
-// its controls, edits reaching the media, and changes made elsewhere
-// showing in the controls without being sent back.
+// its controls, edits reaching the media, changes made elsewhere showing in
+// the controls without being sent back, and each edit of the panel (a
+// shader's inputs too) one undo step.
 
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
@@ -10,7 +11,13 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
 #include "app/Sources/ov_shaderISF/shadersourceparameters.h"
+#include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/support_mousedrag.h"
+#include "src/ressource/animableparameterblueprint.h"
 #include "app/media/mediacontroller.h"
 #include "app/support_playerscene.h"
 
@@ -25,6 +32,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLabel>
@@ -712,4 +721,96 @@ TEST_F(SourcesSettings, EachPanelEditIsOneUndoStep)
     stack.undoLastDoneAction();
     settle();
     EXPECT_EQ(clip->settings().endPosition, 1500) << "the step holds the operator's change alone";
+}
+
+TEST_F(SourcesSettings, EachEditOfAShadersInputsIsOneUndoStepThatComesBackExactly)
+{
+    UndoRedoStack stack;
+    const QString path = dir.filePath(QStringLiteral("inputs.fs"));
+    writeAll(path, R"(/*{"INPUTS":[{"NAME":"level","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":2},
+{"NAME":"flip","TYPE":"bool","DEFAULT":false},
+{"NAME":"shape","TYPE":"long","VALUES":[0,1,2],"LABELS":["a","b","c"],"DEFAULT":0}]}*/
+void main() { gl_FragColor = vec4(level, flip ? 1.0 : 0.0, float(shape), 1.0); })");
+    OV_Source* shader = added([&](auto cb) { controller->addShaderSource(path, cb, MediaID(), MediaID(), -1); });
+    ASSERT_TRUE(shader);
+    OV_SourcesSettings* settings = shader->settingsWidget();
+    ASSERT_TRUE(settings && settings->shaderParameters());
+    ShaderParametersWidget* rows = settings->shaderParameters()->parametersWidget();
+    ASSERT_TRUE(spinUntil([&] { return rows->rows().size() == 5; }));
+    settings->fitHeight();
+    settings->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    settings->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return settings->isActiveWindow(); }));
+    auto* level = qobject_cast<OV_ShaderUniformFloat*>(rows->rows()[2]);
+    auto* flip = qobject_cast<OV_ShaderUniformBool*>(rows->rows()[3]);
+    auto* shape = qobject_cast<OV_ShaderUniformLong*>(rows->rows()[4]);
+    ASSERT_TRUE(level && flip && shape);
+    ShaderBackend* backend = shader->shaderBackend();
+    ASSERT_TRUE(backend);
+    // The inputs as they are saved.
+    auto state = [&] {
+        QList<QByteArray> out;
+        for (const auto& u : backend->uniforms())
+            out << AnimableParameterBlueprint::toXml(u->blueprint()->animableParameters, u->name());
+        return out;
+    };
+    auto pick = [](QComboBox* box, int index) {
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(index, 0)).center());
+        ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
+    };
+    QSlider* slider = level->valueSlider();
+    auto* number = level->editor()->numberBox();
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } edits[] = {
+        {"level dragged",
+         [&] {
+             QTest::mousePress(slider, Qt::LeftButton, {}, test::sliderHandleAt(slider, slider->value()));
+             for (int v : {30, 45, 60})
+                 test::dragMove(slider, test::sliderHandleAt(slider, v));
+             QTest::mouseRelease(slider, Qt::LeftButton, {}, test::sliderHandleAt(slider, 60));
+         }},
+        // The box reports the edit before its value: the step still holds it.
+        {"level typed",
+         [&] {
+             number->setFocus();
+             ASSERT_TRUE(spinUntil([&] { return number->hasFocus(); }));
+             number->selectAll();
+             QTest::keyClicks(number, QStringLiteral("1.55"));
+             QTest::keyClick(number, Qt::Key_Return);
+         }},
+        {"level's mode picked", [&] { pick(level->modeBox(), 2); }},
+        {"flip ticked", [&] { QTest::mouseClick(flip->checkBox(), Qt::LeftButton); }},
+        {"shape picked", [&] { pick(shape->comboBox(), 2); }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const QList<QByteArray> before = state();
+        const std::size_t done = stack.doneCount();
+        edit.run();
+        ASSERT_TRUE(spinUntil([&] { return stack.doneCount() == done + 1; }));
+        const QList<QByteArray> after = state();
+        EXPECT_NE(after, before);
+        stack.undoLastDoneAction();
+        EXPECT_TRUE(spinUntil([&] { return state() == before; }));
+        stack.redoLastUndoneAction();
+        EXPECT_TRUE(spinUntil([&] { return state() == after; }));
+        EXPECT_EQ(stack.doneCount(), done + 1);
+    }
+    const UniformBackend* typed = backend->uniformByName(QStringLiteral("level"));
+    ASSERT_TRUE(typed);
+    EXPECT_FLOAT_EQ(typed->floatValue(), 1.55f);
+    // The rows show what an undo gives back.
+    stack.undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return shape->comboBox()->currentIndex() == 0; }));
+    stack.undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return !flip->checkBox()->isChecked(); }));
+    stack.undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return level->animationMode() == 0; }));
 }

@@ -2,7 +2,9 @@
 // gets its settings backend, adding, removing and removing all are undone
 // and redone with the same identifiers, values and bindings, a shader that
 // did not compile keeps its stored values until it is fixed and reloaded, a
-// reload keeps the inputs' bindings, and Randomize pressed twice applies once.
+// reload keeps the inputs' bindings, Randomize pressed twice applies once,
+// and in the panel an input's drag and a shader's switch are one undo step
+// each.
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/qmlregistration.h"
@@ -11,14 +13,17 @@
 #include "app/qml/mastershaderspanel.h"
 #include "app/sequences/sequencemanager.h"
 
+#include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "app/support_playerscene.h"
 
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -132,6 +137,22 @@ protected:
             paths << write(QStringLiteral("s%1.fs").arg(i), kAmount);
         list->addShadersUndoably(paths);
         ASSERT_TRUE(test::spinUntil([&] { return list->count() == n; }));
+    }
+
+    // The item of that name under the item; a list's rows are its items'
+    // children, not its objects'.
+    static QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = itemNamed(child, name))
+                return found;
+        return nullptr;
+    }
+    static QPoint centreOf(const QQuickItem* item, qreal share = 0.5)
+    {
+        return item->mapToScene(QPointF(item->width() * share, item->height() / 2)).toPoint();
     }
 
     QTemporaryDir dir;
@@ -321,6 +342,80 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopupWithTheInputsLabe
         return labels.size() == 2;
     }));
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Amount of light"), QStringLiteral("gain")}));
+}
+
+TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach)
+{
+    addUndoably(1);
+    ASSERT_NE(amountOf(0), nullptr);
+    auto manager = std::make_unique<SequenceManager>();
+    static const bool qmlTypes = (registerQmlTypes(), true);
+    (void)qmlTypes;
+    MasterShadersPanel panel(list.get(), manager.get());
+    ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
+    panel.resize(300, 260);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QQuickItem* root = panel.rootObject();
+    ASSERT_NE(root, nullptr);
+    QQuickItem* settings = nullptr;
+    QQuickItem* onOff = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        settings = itemNamed(root, QStringLiteral("masterShaderSettings"));
+        onOff = itemNamed(root, QStringLiteral("masterShaderSwitch"));
+        return settings && onOff && onOff->width() > 0;
+    }));
+    UndoRedoStack* stack = UndoRedoStack::instance();
+    const float start = amountOf(0)->floatValue();
+
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, centreOf(settings));
+    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    // The pop-up takes its content's height once laid out: until then it
+    // clips the slider away.
+    QQuickItem* slider = nullptr;
+    auto sceneRect = [](const QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    ASSERT_TRUE(test::spinUntil([&] {
+        slider = itemNamed(content, QStringLiteral("uniformValueSlider"));
+        return slider && slider->isVisible() && slider->width() > 40
+               && sceneRect(content).contains(sceneRect(slider));
+    }));
+    // A drag across the slider, its steps and its release: one step.
+    std::size_t done = stack->doneCount();
+    QQuickWindow* window = slider->window();
+    QTest::mousePress(window, Qt::LeftButton, {}, centreOf(slider, 0.5));
+    for (qreal share : {0.6, 0.7, 0.8})
+        QTest::mouseMove(window, centreOf(slider, share));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centreOf(slider, 0.8));
+    ASSERT_TRUE(test::spinUntil([&] { return stack->doneCount() == done + 1; }));
+    const float dragged = amountOf(0)->floatValue();
+    EXPECT_GT(dragged, start + 0.2f);
+    stack->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return amountOf(0)->floatValue() == start; }));
+    EXPECT_NEAR(slider->property("value").toDouble(), 50.0, 1e-3) << "the slider shows the undone value";
+    stack->redoLastUndoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return amountOf(0)->floatValue() == dragged; }));
+    EXPECT_EQ(stack->doneCount(), done + 1);
+    QMetaObject::invokeMethod(popup, "close");
+    ASSERT_TRUE(test::spinUntil([&] { return !popup->property("visible").toBool(); }));
+
+    // The shader's switch, off by a click, back on by Ctrl+Z, off by redo;
+    // the switch shows each.
+    ASSERT_TRUE(list->isShaderActivated(0));
+    done = stack->doneCount();
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, centreOf(onOff));
+    ASSERT_TRUE(test::spinUntil([&] { return !list->isShaderActivated(0); }));
+    EXPECT_EQ(stack->doneCount(), done + 1);
+    stack->undoLastDoneAction();
+    EXPECT_TRUE(list->isShaderActivated(0));
+    EXPECT_TRUE(test::spinUntil([&] { return onOff->property("checked").toBool(); }));
+    stack->redoLastUndoneAction();
+    EXPECT_FALSE(list->isShaderActivated(0));
+    EXPECT_TRUE(test::spinUntil([&] { return !onOff->property("checked").toBool(); }));
 }
 
 } // namespace test_postshaderlistbackend
