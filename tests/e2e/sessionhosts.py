@@ -30,11 +30,16 @@ namespace be made.
 import argparse
 import os
 import secrets
+import shutil
 import signal
 import subprocess
 import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from orvane_run import Failure  # noqa: E402
 
 SKIPPED = 77
 INSIDE = "ORVANE_SESSIONHOSTS_NETWORK"
@@ -45,10 +50,8 @@ CALL = "/setEditedSequence"
 REGISTER = "/registerComputerInSession"
 # The longest wait for one event.
 EVENT_TIMEOUT = 20.0
-
-
-class Failure(Exception):
-    pass
+# A user's PATH may leave out where ip lives.
+TOOL_PATH = os.environ.get("PATH", os.defpath) + os.pathsep + "/usr/sbin" + os.pathsep + "/sbin"
 
 
 _printing = threading.Lock()
@@ -160,8 +163,12 @@ def run(command):
     return result.stdout
 
 
+def tool(name):
+    return shutil.which(name, path=TOOL_PATH) or name
+
+
 def ip(*arguments, pid=None):
-    return run((["nsenter", "-t", str(pid), "-n"] if pid else []) + ["ip"] + list(arguments))
+    return run(([tool("nsenter"), "-t", str(pid), "-n"] if pid else []) + [tool("ip")] + list(arguments))
 
 
 def wait_for_link(pid, device):
@@ -350,9 +357,9 @@ def main():
         if prefix is None:
             print("sessionhosts: SKIPPED: this machine lets no network namespace be made (%s)" % reason, flush=True)
             return SKIPPED
-        for tool in ("ip", "nsenter"):
-            if subprocess.run(["sh", "-c", "command -v " + tool], stdout=subprocess.DEVNULL).returncode != 0:
-                print("sessionhosts: %s is not installed (iproute2, util-linux)" % tool, flush=True)
+        for name in ("ip", "nsenter"):
+            if not shutil.which(name, path=TOOL_PATH):
+                print("sessionhosts: FAILED: %s is not installed (iproute2, util-linux)" % name, flush=True)
                 return 1
         # unshare takes this process's place, and the copy inside ends with
         # it, whatever ends it.
