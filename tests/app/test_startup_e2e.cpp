@@ -358,7 +358,7 @@ TEST(StartupEndToEnd, AFirstStartWithAProjectRunsTheShowBeforeAnyoneAnswersTheWe
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.waitForLog("Project opened: " + QFileInfo(project).absoluteFilePath())) << home.log().toStdString();
     EXPECT_TRUE(run.session().contains("First Orvane session"));
-    EXPECT_TRUE(run.session().contains("Start-up finished"));
+    EXPECT_TRUE(run.waitForLog("Start-up finished")) << run.session().toStdString();
     // The OSC input listens: its port is taken (each try with a socket of
     // its own, which lets the port go again at once).
     EXPECT_TRUE(OV2::test::spinUntil(

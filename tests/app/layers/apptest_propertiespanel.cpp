@@ -685,7 +685,7 @@ TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
                         && switched.last().at(0).value<GLShaderEffectId>() == list->effectAt(0)
                         && !switched.last().at(1).toBool() && !control(0, "ShaderSwitch")->property("checked").toBool();
              },
-             0},
+             1},
             {"a row's settings edit its shader's input",
              [&] {
                  QQuickItem* settings = control(1, "ShaderSettings");
