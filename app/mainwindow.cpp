@@ -76,7 +76,6 @@
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
 #include "app/SaveLoad/assetmanager.h"
-#include "app/benchmarkermemory.h"
 #include "app/controllerstartup.h"
 #include "app/controllermonitor.h"
 #include "app/graphicscheck.h"
@@ -494,10 +493,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 
     logScreens();
 
-    // The render thread makes its context and compiles its programs while
-    // this thread shows the window: the first frame then finds them ready.
-    startRendering();
-
     m_constructing = false;
     std::vector<std::function<void()>> tasks;
     tasks.swap(m_deferredTasks);
@@ -515,12 +510,8 @@ MainWindow::~MainWindow()
         m_audioEngine->setClosing(true);
     // The render thread's frame times stop before the records are written.
     OV2::installFrameRecord(nullptr);
-    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active()) {
-        // What the frame buffers, texture pools and QML engines hold while
-        // they all still exist.
-        OV2::recordMemoryReport(*benchmarker);
+    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
         benchmarker->writeResults();
-    }
     if (m_glManager)
         m_glManager->setRenderingEnabled(false);
     // The layers' changes no longer repaint a canvas that is going.
@@ -1006,23 +997,10 @@ void MainWindow::createEffectsPanels()
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
     if (m_masterShadersPanel)
         m_effectsPanelLayout->addWidget(m_masterShadersPanel);
-    m_panelButtonGroup = std::make_unique<OV_customButtonGroup>();
-    for (OV_CustomButton* button : {m_effectsButton, m_sourcesBinButton, m_masterShadersButton})
-        m_panelButtonGroup->addButton(button);
-    m_panelButtonGroup->connectButtons();
-    fitEffectsPanelsWidth();
-}
-
-void MainWindow::buildEffectsPanel()
-{
-    if (!m_effectsPanelArea || m_effectsPanelArea->panel() || m_closing)
-        return;
+    // Built now, before the window is initialised, hidden until its button
+    // shows it: built at the first press, it would hold the running window
+    // for seconds.
     m_effectsPanelArea->buildPanel();
-    fitEffectsPanelsWidth();
-}
-
-void MainWindow::fitEffectsPanelsWidth()
-{
     // Each panel as wide as the widest of the three needs, so that the
     // canvas keeps its width from one panel to the next; with none shown the
     // place folds away.
@@ -1043,6 +1021,10 @@ void MainWindow::fitEffectsPanelsWidth()
         if (panel)
             panel->setMinimumWidth(width);
     m_effectsPanelWidget->setMaximumWidth(width);
+    m_panelButtonGroup = std::make_unique<OV_customButtonGroup>();
+    for (OV_CustomButton* button : {m_effectsButton, m_sourcesBinButton, m_masterShadersButton})
+        m_panelButtonGroup->addButton(button);
+    m_panelButtonGroup->connectButtons();
 }
 
 void MainWindow::createMasterShadersPanel()
@@ -1173,44 +1155,6 @@ void MainWindow::markInitialized()
     emit initialized();
     if (m_glManager)
         m_glManager->setRenderingEnabled(true);
-    // The Group Effects panel, hidden until its button shows it, is built
-    // once the window is on the screen rather than on the way there (built
-    // at the button's first press, it would hold the window for the
-    // operator).
-    runWhenExposed([this] { buildEffectsPanel(); });
-}
-
-void MainWindow::runWhenExposed(std::function<void()> fun)
-{
-    // After the event that exposed the window, whose paint comes first.
-    auto later = [this, fun = std::move(fun)] { QTimer::singleShot(0, this, fun); };
-    QWindow* handle = windowHandle();
-    if (!handle || handle->isExposed()) {
-        later();
-        return;
-    }
-    class ExposeWatch : public QObject
-    {
-    public:
-        ExposeWatch(QWindow* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
-        {
-            window->installEventFilter(this);
-        }
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && m_then) {
-                std::function<void()> then = std::move(m_then);
-                m_then = nullptr;
-                then();
-                deleteLater();
-            }
-            return false;
-        }
-
-    private:
-        std::function<void()> m_then;
-    };
-    new ExposeWatch(handle, std::move(later));
 }
 
 void MainWindow::openStartupProject(int argc, char** argv)
@@ -1396,6 +1340,14 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;
+    startRendering();
+    // The right side's panels are built while the render thread makes its
+    // context and shaders, which the first sequence waits for: the window is
+    // then initialised when the later of the two ends, not after both.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closing)
+            createEffectsPanels();
+    });
     if (m_stats)
         m_stats->values().graphicsCard = OV2::probedRenderer();
     if (m_projectManager)

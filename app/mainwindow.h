@@ -221,13 +221,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Rendering resolution, then the shared GL context on the render thread.
     void startRendering();
-    // Builds the Group Effects panel and widens the right side's panels to it.
-    void buildEffectsPanel();
-    // The right side's panels as wide as the widest of them needs.
-    void fitEffectsPanelsWidth();
-    // Runs fun on this thread after the window is first exposed (after the
-    // current event when it is already).
-    void runWhenExposed(std::function<void()> fun);
 
 private:
     // clearProject once the bindings are gone.
