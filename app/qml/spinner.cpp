@@ -5,6 +5,7 @@
 #include "app/qml/qmldialog.h"
 #include "app/settings.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,6 +27,16 @@ QPointer<QTimer>& timerPointer()
 {
     static QPointer<QTimer> timer;
     return timer;
+}
+
+// The window that had the keyboard when the spinner showed: the spinner
+// takes it while it turns, and hiding a window that has the keyboard hands
+// it to the screen's root (with no window manager to choose), so it goes
+// back to that window.
+QPointer<QWidget>& keyboardOwnerPointer()
+{
+    static QPointer<QWidget> owner;
+    return owner;
 }
 
 } // namespace
@@ -51,6 +62,9 @@ void showSpinner()
         dialogPointer() = dialog;
         timerPointer() = timer;
     }
+    QWidget* active = QApplication::activeWindow();
+    if (active != dialogPointer())
+        keyboardOwnerPointer() = active;
     dialogPointer()->show();
     timerPointer()->start();
 }
@@ -61,7 +75,12 @@ void hideSpinner()
         return;
     timerPointer()->stop();
     // Not close(): a dialog that cannot be closed refuses that too.
+    const bool hadKeyboard = dialogPointer()->isActiveWindow();
     dialogPointer()->hide();
+    QWidget* owner = keyboardOwnerPointer();
+    keyboardOwnerPointer() = nullptr;
+    if (hadKeyboard && owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 QmlDialog* spinnerDialog()
