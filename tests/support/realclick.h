@@ -40,24 +40,32 @@ inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
 }
 
 // The click waits, running the event loop, until the last click's buttons
-// are up and the widget is what the window shows at its middle: a widget
-// just shown may still wait for its layout, and a press while Qt still
-// counts a button down goes to the widget that had it.
+// are up, no menu is open and the widget is what the window shows at its
+// middle: a widget just shown may still wait for its layout, a press while
+// Qt still counts a button down goes to the widget that had it, and an open
+// menu takes every press.
 inline bool clickWidget(QWidget* widget, int button = 1)
 {
     if (!widget)
         return false;
     const auto centre = [widget] { return widget->mapToGlobal(widget->rect().center()); };
+    const auto notUnderAMenu = [widget] {
+        QWidget* menu = QApplication::activePopupWidget();
+        return !menu || menu == widget->window();
+    };
     const bool ready = spinUntil(
         [&] {
             QWidget* shown = QApplication::widgetAt(centre());
-            return QGuiApplication::mouseButtons() == Qt::NoButton && shown
+            return QGuiApplication::mouseButtons() == Qt::NoButton && notUnderAMenu() && shown
                    && (shown == widget || widget->isAncestorOf(shown));
         },
         5000);
     if (!ready)
-        qWarning("clickWidget: %s (%s) is not what its window shows at its middle, or a button is down",
-                 qPrintable(widget->objectName()), widget->metaObject()->className());
+        qWarning("clickWidget: %s (%s) is not what its window shows at its middle, a button is down or a "
+                 "menu is open (%s)",
+                 qPrintable(widget->objectName()), widget->metaObject()->className(),
+                 QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className()
+                                                   : "none");
     return clickAt(centre(), button);
 }
 
