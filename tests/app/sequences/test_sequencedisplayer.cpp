@@ -94,7 +94,9 @@ TEST_F(Displayer, EveryTempoSourceIsClampedAndRelayed)
     emit displayer->tapTempoEstimator()->tempoEstimationChanged(1500);
     EXPECT_TRUE(tempoIs(999));
     // A Link peer's tempo is rounded, halves away from zero.
-    ASSERT_TRUE(QMetaObject::invokeMethod(displayer.get(), "onTempoChangedAbletonLink", Q_ARG(double, 127.5)));
+    // Set on the session, so that its note comes after those of the cases
+    // above, as a peer's change would.
+    link.setTempo(127.5);
     EXPECT_TRUE(tempoIs(128));
     // The bound action takes the range 20..999 and truncates.
     AssignableAction* action = displayer->tempoAssignableInterface()->action(int(SharedConstants::TempoAction::SetBPM));
@@ -130,7 +132,9 @@ TEST_F(Displayer, WithLinkOnTapAndTheBoundActionSetTheSessionAndTheLfoTempo)
     }
     // A fractional session tempo: the count shows it rounded, the LFOs
     // follow it as it is; off the session they follow the count again.
-    ASSERT_TRUE(QMetaObject::invokeMethod(displayer.get(), "onTempoChangedAbletonLink", Q_ARG(double, 127.5)));
+    // Set on the session, so that its note comes after those of the cases
+    // above, as a peer's change would.
+    link.setTempo(127.5);
     EXPECT_TRUE(tempoIs(128));
     EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == 127.5; }, 5000)) << Tempo::instance().bpm();
     EXPECT_FLOAT_EQ(Tempo::instance().secondsToBeats(2.0f), 4.25f);
