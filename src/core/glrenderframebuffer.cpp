@@ -54,6 +54,16 @@ void GLRenderFramebuffer::createRenderbuffer(GLuint& name, int width, int height
     f->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
 }
 
+void GLRenderFramebuffer::clearToTransparent(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer)
+{
+    GLint previous = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const GLfloat clear[4] = {0.f, 0.f, 0.f, 0.f};
+    f->glClearBufferfv(GL_COLOR, 0, clear);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+}
+
 void GLRenderFramebuffer::createFramebuffer(QOpenGLFunctions_3_3_Core* f, GLuint& name, GLuint texture,
                                             GLuint renderbuffer, bool multisample)
 {

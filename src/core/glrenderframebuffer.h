@@ -34,6 +34,9 @@ public:
     // not 0) at depth-stencil; name must be 0. Keeps the bound draw frame buffer.
     static void createFramebuffer(QOpenGLFunctions_3_3_Core* f, GLuint& name, GLuint texture,
                                   GLuint renderbuffer, bool multisample);
+    // Clears colour 0 of the frame buffer to transparent black. Keeps the
+    // bound draw frame buffer.
+    static void clearToTransparent(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer);
     // Orthographic projection of the canvas space onto a target of this size.
     static glm::mat4 projectionFor(int width, int height);
 

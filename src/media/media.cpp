@@ -319,16 +319,10 @@ void Media::allocateFboAndTexture(GLuint* fbo, GLuint* texture, GLenum format, G
     description.linear = true;
     createTexture(*texture, description, f);
     if (*texture != 0) {
-        GLint previous = 0;
-        f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
         GLRenderFramebuffer::createFramebuffer(f, *fbo, *texture, 0, false);
-        if (!data) {
-            // A new texture holds whatever the driver left: start transparent.
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, *fbo);
-            GLfloat clear[4] = {0.f, 0.f, 0.f, 0.f};
-            f->glClearBufferfv(GL_COLOR, 0, clear);
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
-        }
+        // A new texture holds whatever the driver left: start transparent.
+        if (!data)
+            GLRenderFramebuffer::clearToTransparent(f, *fbo);
     }
     publishTexture(*texture);
 }

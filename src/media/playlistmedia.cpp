@@ -2,6 +2,7 @@
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/glrenderframebuffer.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QThread>
@@ -64,14 +65,8 @@ void PlaylistMedia::publishNoTexture()
     if (isGLInitialized() && m_fboId != 0) {
         GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/playlistmedia",
                              __LINE__);
-        if (QOpenGLFunctions_3_3_Core* f = guard.functions()) {
-            GLint previous = 0;
-            f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fboId);
-            const GLfloat clear[4] = {0.f, 0.f, 0.f, 0.f};
-            f->glClearBufferfv(GL_COLOR, 0, clear);
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
-        }
+        if (QOpenGLFunctions_3_3_Core* f = guard.functions())
+            GLRenderFramebuffer::clearToTransparent(f, m_fboId);
     }
     Media::publishNoTexture();
 }

@@ -261,12 +261,7 @@ void ShaderMedia::requestPreview(PreviewCallback callback)
         createTexture(texture, description, f);
         if (texture != 0) {
             GLRenderFramebuffer::createFramebuffer(f, fbo, texture, 0, false);
-            GLint previous = 0;
-            f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-            const GLfloat clear[4] = {0.f, 0.f, 0.f, 0.f};
-            f->glClearBufferfv(GL_COLOR, 0, clear);
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+            GLRenderFramebuffer::clearToTransparent(f, fbo);
             m_renderer->renderEffectToTexture(m_shaderEffectId.value(), fbo, texture, w, h, f);
             image = GLRenderer::textureToImage(texture, f);
             f->glDeleteFramebuffers(1, &fbo);
