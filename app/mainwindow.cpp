@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/busyindicator.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/canvasoutputregions.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
@@ -245,16 +246,18 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             fabric->create<OV2::SliceSelector>();
     }
 
+    // The busy spinner turns while a project opens, maps are imported or a
+    // network session gathers before an automatic start.
+    OV2::setBusyIndicator([](bool busy) {
+        if (busy)
+            OV2::showSpinner();
+        else
+            OV2::hideSpinner();
+    });
     m_projectManager = std::make_unique<OV2::ProjectManager>();
     {
-        // The busy spinner turns while a project opens.
         OV2::ProjectManager::Services projectServices;
-        projectServices.showBusy = [](bool busy) {
-            if (busy)
-                OV2::showSpinner();
-            else
-                OV2::hideSpinner();
-        };
+        projectServices.showBusy = &OV2::setBusy;
         m_projectManager->setServices(std::move(projectServices));
     }
     // Unsaved changes outlive an end without a save (a logout, a crash).
@@ -333,12 +336,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             return OV2::ManageMapsDialog::instance()->askMapsToImport(path, names);
         };
         services.openManageMapsDialog = [] { OV2::ManageMapsDialog::instance()->show(); };
-        services.showSpinner = [](bool busy) {
-            if (busy)
-                OV2::showSpinner();
-            else
-                OV2::hideSpinner();
-        };
+        services.showSpinner = &OV2::setBusy;
         OV2::MappingManager::setServices(std::move(services));
     }
     // The sequence manager comes after the map manager and the undo history.
@@ -503,8 +501,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 MainWindow::~MainWindow()
 {
     m_closing = true;
-    // The project's blocks no longer reach what goes below.
+    // The project's blocks and the busy spinner no longer reach what goes below.
     OV2::setProjectBlockServices({});
+    OV2::setBusyIndicator({});
     OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);

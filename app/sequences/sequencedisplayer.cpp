@@ -1,6 +1,7 @@
 #include "app/sequences/sequencedisplayer.h"
 
 #include "app/Help/ov_helperfunction.h"
+#include "app/busyindicator.h"
 #include "app/controllersfabric.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/autopilotbackend.h"
@@ -95,6 +96,9 @@ SequenceDisplayer::SequenceDisplayer(SequenceDisplayerPrivate* engine, AbletonLi
 
 SequenceDisplayer::~SequenceDisplayer()
 {
+    // A start still waiting for the session leaves no spinner behind.
+    if (m_autoPlayTimer)
+        setBusy(false);
     m_autoPilot->toggleIsActive(false);
     m_resetBarCall.reset();
     m_tempoInterface.reset();
@@ -266,7 +270,8 @@ void SequenceDisplayer::onProjectLoaded()
     }
     sync->setSynchronizationEnabled(false);
     sync->setSynchronizationEnabled(true);
-    // Start once no computer has joined for a second, and only the leader.
+    // Start once no computer has joined for a second, and only the leader;
+    // the busy spinner holds the interface while the session gathers.
     delete m_autoPlayTimer.data();
     auto* timer = new QTimer(this);
     m_autoPlayTimer = timer;
@@ -280,8 +285,10 @@ void SequenceDisplayer::onProjectLoaded()
     connect(timer, &QTimer::timeout, this, [this, timer, sync] {
         if (sync->isLeader())
             startAutoPlay();
+        setBusy(false);
         timer->deleteLater();
     });
+    setBusy(true);
     timer->start();
 }
 

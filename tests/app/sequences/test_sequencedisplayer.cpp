@@ -1,5 +1,6 @@
 // The sequence displayer: tempo from every source, bar resets through the
 // network session, display requests and the "tempoSettings" element.
+#include "app/busyindicator.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/netsynchronizer.h"
@@ -282,4 +283,43 @@ TEST_F(Displayer, AutoPlayStartsTheAutoPilotOrTheTimelineFromItsStartAndAResetSt
     EXPECT_FALSE(pilot->isActive());
     displayer->resetPlaybackSettings();
     EXPECT_TRUE(spinUntil([&] { return timeline->isStopped(); }, 5000));
+}
+
+TEST_F(Displayer, AnAutomaticStartInASessionWaitsBehindTheBusySpinnerUntilTheSessionHasGathered)
+{
+    QSettings& store = currentSettings().store();
+    const QStringList keys {QLatin1String(SequenceDisplayer::autoPlayAfterLoadKey),
+                            QLatin1String(SequenceDisplayer::autoPlayModeKey)};
+    struct Restore
+    {
+        QSettings& store;
+        QStringList keys;
+        QVariantList saved;
+        ~Restore()
+        {
+            for (int i = 0; i < keys.size(); ++i) {
+                if (saved[i].isValid())
+                    store.setValue(keys[i], saved[i]);
+                else
+                    store.remove(keys[i]);
+            }
+            setBusyIndicator({});
+        }
+    } restore {store, keys, {store.value(keys[0]), store.value(keys[1])}};
+    store.setValue(keys[0], true);
+    store.setValue(keys[1], 0);
+
+    QList<bool> shown;
+    setBusyIndicator([&](bool busy) { shown.append(busy); });
+    sync->setSynchronizationEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return sync->isLeader(); }, 5000)) << "a lone computer leads its session";
+
+    displayer->onProjectLoaded();
+    EXPECT_EQ(shown, QList<bool> {true}) << "the spinner shows while the session gathers";
+    EXPECT_FALSE(timeline->isPlaying());
+    ASSERT_TRUE(spinUntil([&] { return shown.size() == 2; }, 5000));
+    EXPECT_EQ(shown, (QList<bool> {true, false}));
+    EXPECT_TRUE(timeline->isPlaying()) << "the leader starts the timeline once no computer has joined for a second";
+    displayer->resetPlaybackSettings();
+    sync->setSynchronizationEnabled(false);
 }
