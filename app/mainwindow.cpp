@@ -1047,15 +1047,9 @@ void MainWindow::createSources()
         m_undoRedoStack->pushAction(
             std::make_unique<OV2::DeleteSourcesAction>(m_mediaController.get(), sequence, std::move(ids)));
     };
-    // An addition is a deletion the other way round: its undo deletes the
-    // sources (keeping their records), its redo makes them again.
     services.recordAddition = [this](std::list<OV2::MediaID> ids, bool standsAlone) {
-        auto deletion = std::make_shared<OV2::DeleteSourcesAction>(m_mediaController.get(), OV2::SceneID(), std::move(ids));
-        auto addition =
-            std::make_unique<OV2::UndoRedoLambdaAction>([deletion](const auto& done) { deletion->undo(done); },
-                                                        [deletion](const auto& done) { deletion->redo(done); });
-        addition->setStandsAlone(standsAlone);
-        m_undoRedoStack->pushAction(std::move(addition), true);
+        m_undoRedoStack->pushAction(
+            OV2::DeleteSourcesAction::additionOf(m_mediaController.get(), std::move(ids), standsAlone), true);
     };
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));

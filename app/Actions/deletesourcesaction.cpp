@@ -12,6 +12,16 @@ DeleteSourcesAction::DeleteSourcesAction(MediaController* controller, SceneID se
 {
 }
 
+std::unique_ptr<UndoRedoAction> DeleteSourcesAction::additionOf(MediaController* controller, std::list<MediaID> ids,
+                                                                bool standsAlone)
+{
+    auto deletion = std::make_shared<DeleteSourcesAction>(controller, SceneID(), std::move(ids));
+    auto addition = std::make_unique<UndoRedoLambdaAction>([deletion](const Completion& done) { deletion->undo(done); },
+                                                           [deletion](const Completion& done) { deletion->redo(done); });
+    addition->setStandsAlone(standsAlone);
+    return addition;
+}
+
 void DeleteSourcesAction::redo(const Completion& done)
 {
     if (!m_controller) {
@@ -20,13 +30,21 @@ void DeleteSourcesAction::redo(const Completion& done)
         return;
     }
     m_blueprints.clear();
+    m_places.clear();
     for (MediaID id : m_ids)
         m_controller->hasSource(id, [this](OV_Source& source) {
             // A member goes with its playlist: keep it only on its own.
-            if (!source.playlist()
-                || std::find(m_ids.begin(), m_ids.end(), source.playlist()->mediaId()) == m_ids.end())
-                m_blueprints.push_back(source.blueprint());
+            OV_SourcePlaylist* playlist = source.playlist();
+            if (playlist && std::find(m_ids.begin(), m_ids.end(), playlist->mediaId()) != m_ids.end())
+                return;
+            m_blueprints.push_back(source.blueprint());
+            if (playlist)
+                if (const std::optional<int> index = playlist->indexOfMember(source.mediaId()))
+                    m_places.push_back({playlist->mediaId(), source.mediaId(), *index});
         });
+    // Put back from the first place on, so that each member finds the ones
+    // before it already there.
+    std::sort(m_places.begin(), m_places.end(), [](const Place& a, const Place& b) { return a.index < b.index; });
     m_controller->deleteSources(m_ids);
     if (done)
         done();
@@ -34,10 +52,18 @@ void DeleteSourcesAction::redo(const Completion& done)
 
 void DeleteSourcesAction::undo(const Completion& done)
 {
-    if (m_controller)
-        m_controller->createSources(m_blueprints, done);
-    else if (done)
-        done();
+    if (!m_controller) {
+        if (done)
+            done();
+        return;
+    }
+    m_controller->createSources(m_blueprints, [this, done] {
+        for (const Place& place : m_places)
+            if (m_controller->hasPlaylist(place.playlist))
+                m_controller->playlist(place.playlist)->moveMember(place.member, place.index);
+        if (done)
+            done();
+    });
 }
 
 } // namespace OV2

@@ -6,6 +6,7 @@
 #include "app/Actions/attachsourceaction.h"
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/scaleplayertoaspectratioaction.h"
+#include "app/Actions/deletesourcesaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/playergroupobject.h"
@@ -545,7 +546,7 @@ void MediaController::addFileSource(const QString& path, MediaID playlist, Sourc
     }
 }
 
-void MediaController::addFileSources(const QStringList& paths, MediaID playlist, int index)
+void MediaController::addFileSources(const QStringList& paths, MediaID playlist, int index, bool standsAlone)
 {
     // One after another, in order; a file of no known kind is skipped with
     // a warning and the next ones are still added. With an index, each one
@@ -556,8 +557,8 @@ void MediaController::addFileSources(const QStringList& paths, MediaID playlist,
     auto step = std::make_shared<std::function<void(int)>>();
     auto placed = std::make_shared<int>(0);
     auto made = std::make_shared<std::list<MediaID>>();
-    *step = [this, paths, playlist, index, weak = std::weak_ptr<std::function<void(int)>>(step), placed,
-             made](int i) {
+    *step = [this, paths, playlist, index, standsAlone, weak = std::weak_ptr<std::function<void(int)>>(step),
+             placed, made](int i) {
         const std::shared_ptr<std::function<void(int)>> self = weak.lock();
         if (!self)
             return;
@@ -566,7 +567,7 @@ void MediaController::addFileSources(const QStringList& paths, MediaID playlist,
             ++i;
         }
         if (i >= paths.size()) {
-            recordAddition(*made);
+            recordAddition(*made, standsAlone);
             return;
         }
         addFileSource(paths[i], playlist, [this, self, i, playlist, index, placed, made](MediaID id) {
@@ -669,10 +670,10 @@ void MediaController::addPlaylistOfFilesToPlayer(const QStringList& paths, const
 
 // ---- Panel requests
 
-void MediaController::recordAddition(const std::list<MediaID>& ids) const
+void MediaController::recordAddition(const std::list<MediaID>& ids, bool standsAlone) const
 {
     if (m_services.recordAddition && !ids.empty())
-        m_services.recordAddition(ids, true);
+        m_services.recordAddition(ids, standsAlone);
 }
 
 // The sources panel's additions: one undo step each.
@@ -1049,7 +1050,7 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
     case SourceKind::None: addEmptyCell(playlist, [done](MediaID) {
             if (done)
                 done();
-        });
+        }, bp.mediaID);
         break;
     default:
         if (done)
@@ -1058,7 +1059,7 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
     }
 }
 
-void MediaController::addEmptyCell(MediaID playlist, SourceCallback callback)
+void MediaController::addEmptyCell(MediaID playlist, SourceCallback callback, MediaID requested)
 {
     // A place kept in a playlist, without media: it only takes an
     // identifier of the media's, for its tile. Outside a playlist it means
@@ -1066,6 +1067,12 @@ void MediaController::addEmptyCell(MediaID playlist, SourceCallback callback)
     if (!m_manager || !hasPlaylist(playlist)) {
         if (callback)
             callback(MediaID());
+        return;
+    }
+    // A cell made again (a load, an undo) keeps its identifier while no
+    // other source holds it.
+    if (!requested.isNull() && !sourceById(requested)) {
+        makeSourceMedia(makeOpaqueMediaID(requested, RessourceID()), SourceKind::None, QString(), callback, playlist);
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
@@ -1092,9 +1099,18 @@ void MediaController::fillEmptyCell(MediaID playlist, MediaID cell, const QStrin
         addFileSources(paths, playlist);
         return;
     }
-    // The files take the cell's place: the cell goes, they go in there.
-    deleteSources({cell});
-    addFileSources(paths, playlist, *index);
+    // Files of no known kind leave the cell as it is.
+    if (std::none_of(paths.begin(), paths.end(), [](const QString& p) { return sourceKindOfFile(p) != SourceKind::None; }))
+        return;
+    // The files take the cell's place: the cell goes, they go in there, and
+    // one undo step takes them out and brings the cell back.
+    if (!UndoRedoStack::exists()) {
+        deleteSources({cell});
+        addFileSources(paths, playlist, *index);
+        return;
+    }
+    UndoRedoStack::instance()->pushAction(std::make_unique<DeleteSourcesAction>(this, SceneID(), std::list<MediaID> {cell}));
+    addFileSources(paths, playlist, *index, false);
 }
 
 void MediaController::createSources(const std::vector<SourceBlueprint>& bps, std::function<void()> done)

@@ -101,9 +101,11 @@ public:
 
     // ---- Adding.
     // The operator's addition of files: one undo step for all of them.
-    void addFileSources(const QStringList& paths, MediaID playlist, int index = -1);
+    // The additions are one undo step; one that does not stand alone joins
+    // the step before it.
+    void addFileSources(const QStringList& paths, MediaID playlist, int index = -1, bool standsAlone = true);
     // An empty cell at the end of the playlist (a place kept for a media).
-    void addEmptyCell(MediaID playlist, SourceCallback callback);
+    void addEmptyCell(MediaID playlist, SourceCallback callback, MediaID requested = MediaID());
     // Files dropped on an empty cell of the playlist take its place; on
     // anything else they go at the end.
     void fillEmptyCell(MediaID playlist, MediaID cell, const QStringList& paths);
@@ -197,7 +199,7 @@ private slots:
 
 private:
     // The additions made by the operator, as one undo step.
-    void recordAddition(const std::list<MediaID>& ids) const;
+    void recordAddition(const std::list<MediaID>& ids, bool standsAlone = true) const;
     SourceCallback recordedAddition();
     using MediaCallback = std::function<void(OpaqueMediaID)>;
     using MediaRequest = std::function<void(MediaCallback)>;

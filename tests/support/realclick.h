@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <string>
+
 namespace OV2::test {
 
 inline bool xdotool(const QStringList& arguments)
@@ -67,6 +69,41 @@ inline bool clickWidget(QWidget* widget, int button = 1)
                  QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className()
                                                    : "none");
     return clickAt(centre(), button);
+}
+
+// What stands at a global position, for a test's message when a click had
+// no effect: the Qt widget and its window there, the open popup, the buttons
+// Qt counts down, and what the X server says is under the pointer.
+inline std::string describePoint(const QPoint& global)
+{
+    QString text;
+    QWidget* shown = QApplication::widgetAt(global);
+    text += QStringLiteral("at %1,%2: ").arg(global.x()).arg(global.y());
+    text += shown ? QStringLiteral("%1 \"%2\" in window %3 (%4)")
+                        .arg(QLatin1String(shown->metaObject()->className()), shown->objectName(),
+                             QLatin1String(shown->window()->metaObject()->className()), shown->window()->objectName())
+                  : QStringLiteral("no widget of this program");
+    QWidget* popup = QApplication::activePopupWidget();
+    text += QStringLiteral("; popup: %1").arg(popup ? QLatin1String(popup->metaObject()->className()) : QLatin1String("none"));
+    text += QStringLiteral("; buttons down: %1").arg(int(QGuiApplication::mouseButtons()));
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!tool.isEmpty()) {
+        QProcess where;
+        where.start(tool, {QStringLiteral("getmouselocation")});
+        if (where.waitForFinished(5000))
+            text += QStringLiteral("; X pointer: ") + QString::fromLocal8Bit(where.readAllStandardOutput()).trimmed();
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    text += QStringLiteral("; visible windows:");
+    for (QWidget* w : windows)
+        if (w->isVisible())
+            text += QStringLiteral(" %1 \"%2\" %3,%4 %5x%6")
+                        .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                        .arg(w->x())
+                        .arg(w->y())
+                        .arg(w->width())
+                        .arg(w->height());
+    return text.toStdString();
 }
 
 inline bool typeText(const QString& text)

@@ -5,6 +5,8 @@
 // which sequences exist, which run a transition, the edited one, and a
 // record of the distributed restart and of the local-thread switches.
 
+#include "app/Actions/deletesourcesaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/media/mediacontroller.h"
@@ -49,6 +51,12 @@ protected:
             localThreads.push_back(t);
         };
         s.showMediaError = [this](const QString& title, const QString&) { errors << title; };
+        // The operator's additions go on the undo history of a test that has one.
+        s.recordAddition = [this](std::list<MediaID> ids, bool standsAlone) {
+            if (UndoRedoStack::exists())
+                UndoRedoStack::instance()->pushAction(
+                    DeleteSourcesAction::additionOf(controller.get(), std::move(ids), standsAlone), true);
+        };
         services = s;
         controller = std::make_unique<MediaController>(panel.get(), manager.get(), s);
     }

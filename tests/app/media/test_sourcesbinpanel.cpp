@@ -464,7 +464,8 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
     EXPECT_EQ(name->text(), QStringLiteral("Finale"));
 
     ASSERT_TRUE(OV2::test::clickWidget(back));
-    ASSERT_TRUE(spinUntil([&] { return !panel->isPlaylistDisplayed(); }));
+    ASSERT_TRUE(spinUntil([&] { return !panel->isPlaylistDisplayed(); }))
+        << OV2::test::describePoint(back->mapToGlobal(back->rect().center()));
     EXPECT_TRUE(sourcesTab->isVisible());
     EXPECT_FALSE(playlistTab->isVisible());
     EXPECT_TRUE(panel->bin().preview(list->mediaId())->isVisible());
@@ -584,6 +585,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesOwnButtonsOpenItsSettingsAndAttachIt)
 // place, files dropped on a media go in before it.
 TEST_P(SourcesBinPanelTest, APlaylistsEmptyCellsKeepTheirPlaceAndTakeDroppedFiles)
 {
+    UndoRedoStack stack;
     SourceBlueprint kept;
     kept.mediaID = MediaID(6100);
     kept.type = int(SourceKind::Playlist);
@@ -680,6 +682,25 @@ TEST_P(SourcesBinPanelTest, APlaylistsEmptyCellsKeepTheirPlaceAndTakeDroppedFile
     EXPECT_EQ(list->members()[3]->filePath(), picture);
     ASSERT_TRUE(spinUntil([&] { return mediaMembers().size() == 3u; }));
     EXPECT_EQ(mediaMembers().back(), list->members()[3]->mediaId());
+
+    // The fill is one undo step: the picture goes and the cell comes back
+    // in its place; redo puts the picture there again.
+    const auto settled = [&] { return spinUntil([&] { return !stack.isUndoingOrRedoing(); }); };
+    ASSERT_TRUE(settled());
+    const MediaID pictureId = list->members()[3]->mediaId();
+    ASSERT_TRUE(stack.canUndo());
+    stack.undoLastDoneAction();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(stack.canUndo()) << "the cell's deletion and the addition are one step";
+    ASSERT_TRUE(spinUntil([&] { return memberKinds() == kinds; })) << "the cell is back in its place";
+    ASSERT_TRUE(spinUntil([&] { return mediaMembers().size() == 2u; }));
+    stack.redoLastUndoneAction();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(spinUntil([&] {
+        return memberKinds() == std::vector<SourceKind> {SourceKind::Text, SourceKind::None, SourceKind::Text, SourceKind::Image};
+    }));
+    EXPECT_EQ(list->members()[3]->mediaId(), pictureId);
+    EXPECT_EQ(list->members()[3]->filePath(), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcesBinPanelTest, ::testing::Values(false));
