@@ -64,27 +64,33 @@ ShaderDrawTrial::Result ShaderDrawTrial::run(QOpenGLFunctions_3_3_Core* f, int w
             f->glEnable(GL_SCISSOR_TEST);
             f->glScissor(0, 0, w, h);
         }
-        const auto start = std::chrono::steady_clock::now();
-        draw();
-        f->glFinish();
-        const float ms = msSince(start);
-        ++result.tiles;
+        const int next = side * 2;
+        const int nextW = std::min(next, width);
+        const int nextH = std::min(next, height);
+        const float growth = float(nextW) * float(nextH) / (float(w) * float(h));
+        const auto timed = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            draw();
+            f->glFinish();
+            ++result.tiles;
+            return msSince(start);
+        };
+        const auto overruns = [&](float ms) { return ms > budgetMs || (!whole && ms * growth > budgetMs); };
+        float ms = timed();
+        // A tile that would end the trial is timed once more, and the shorter
+        // time counts: a thread of a loaded machine put aside during one
+        // finish does not switch a program off. The whole target drawn is
+        // not drawn again.
+        if (overruns(ms) && !whole)
+            ms = std::min(ms, timed());
         result.lastTileMs = ms;
-        result.foreseenMs = 0.f;
-        if (ms > budgetMs) {
+        result.foreseenMs = whole ? 0.f : ms * growth;
+        if (overruns(ms)) {
             result.fits = false;
             break;
         }
         if (whole)
             break;
-        const int next = side * 2;
-        const int nextW = std::min(next, width);
-        const int nextH = std::min(next, height);
-        result.foreseenMs = ms * float(nextW) * float(nextH) / (float(w) * float(h));
-        if (result.foreseenMs > budgetMs) {
-            result.fits = false;
-            break;
-        }
         side = next;
     }
     restoreScissor();

@@ -9,7 +9,9 @@
 // tile that is finished and timed, then inside tiles four times as large,
 // up to its whole target; each next tile's time is foreseen from the last
 // one's by their areas, and a program whose next tile would take longer
-// than the budget is never drawn larger. A program that passed may still
+// than the budget is never drawn larger (a tile that would end the trial
+// is timed twice, the shorter time counting, so that one finish delayed on
+// a loaded machine switches nothing off). A program that passed may still
 // grow slow (a loop bounded by an input that rises): a frame that took
 // longer than the budget has each program drawn in it tried again at its
 // next draw.

@@ -59,11 +59,13 @@ protected:
     }
     // A draw that costs its area at that many milliseconds for the whole
     // target, spent on the CPU as a driver's draw would spend it.
-    ShaderDrawTrial::Draw costly(int width, int height, float wholeMs, std::vector<Seen>& seen, float firstMs = 0.f)
+    // The first draw, and the fourth (a tile), may spend extra time once.
+    ShaderDrawTrial::Draw costly(int width, int height, float wholeMs, std::vector<Seen>& seen, float firstMs = 0.f,
+                                 float fourthMs = 0.f)
     {
-        return [this, width, height, wholeMs, firstMs, &seen] {
+        return [this, width, height, wholeMs, firstMs, fourthMs, &seen] {
             const Seen box = scissorNow(width, height);
-            const float ms = (seen.empty() ? firstMs : 0.f)
+            const float ms = (seen.empty() ? firstMs : 0.f) + (seen.size() == 3 ? fourthMs : 0.f)
                              + wholeMs * float(box.width) * float(box.height) / (float(width) * float(height));
             seen.push_back(box);
             const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(int(ms * 1000.f));
@@ -86,14 +88,16 @@ TEST_F(DrawTrialGL, ATrialDrawsWholeOnlyWhatFitsTheBudget)
         const char* what;
         float wholeMs;
         float firstDrawMs; // spent by the first draw alone (a driver building the code)
+        float fourthDrawMs; // spent once by a tile's draw (a thread put aside on a loaded machine)
         bool fits;
     };
     const Case cases[] = {
-        {"cheap", 20.f, 0.f, true},
-        {"a slow first build of the code", 20.f, 400.f, true},
-        {"just under the budget", 180.f, 0.f, true},
-        {"four times the budget", 1000.f, 0.f, false},
-        {"endless", 100000.f, 0.f, false},
+        {"cheap", 20.f, 0.f, 0.f, true},
+        {"a slow first build of the code", 20.f, 400.f, 0.f, true},
+        {"one slow finish of a tile", 20.f, 0.f, 400.f, true},
+        {"just under the budget", 180.f, 0.f, 0.f, true},
+        {"four times the budget", 1000.f, 0.f, 0.f, false},
+        {"endless", 100000.f, 0.f, 0.f, false},
     };
     for (const Case& c : cases) {
         std::vector<Seen> seen;
@@ -101,7 +105,7 @@ TEST_F(DrawTrialGL, ATrialDrawsWholeOnlyWhatFitsTheBudget)
         f->glEnable(GL_SCISSOR_TEST);
         f->glScissor(1, 2, 3, 4);
         const auto start = std::chrono::steady_clock::now();
-        const ShaderDrawTrial::Result r = ShaderDrawTrial::run(f, W, H, costly(W, H, c.wholeMs, seen, c.firstDrawMs));
+        const ShaderDrawTrial::Result r = ShaderDrawTrial::run(f, W, H, costly(W, H, c.wholeMs, seen, c.firstDrawMs, c.fourthDrawMs));
         const float tookMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.fits, c.fits) << c.what << ": last tile " << r.lastTileMs << " ms, foreseen " << r.foreseenMs;
         ASSERT_GE(seen.size(), 2u) << c.what;
@@ -112,13 +116,18 @@ TEST_F(DrawTrialGL, ATrialDrawsWholeOnlyWhatFitsTheBudget)
             EXPECT_TRUE(last.width == 3 && last.height == 4) << c.what << ": drawn whole last under the caller's scissor";
         else
             EXPECT_LT(last.width * last.height, W * H / 4) << c.what << ": never drawn whole";
-        for (std::size_t i = 2; i + 1 < seen.size(); ++i)
-            EXPECT_EQ(seen[i].width * seen[i].height, 4 * seen[i - 1].width * seen[i - 1].height)
-                << c.what << ": each tile four times the last";
+        // Each tile four times the last; a tile that would end the trial is
+        // timed twice.
+        for (std::size_t i = 2; i + 1 < seen.size(); ++i) {
+            const int area = seen[i].width * seen[i].height;
+            const int before = seen[i - 1].width * seen[i - 1].height;
+            EXPECT_TRUE(area == 4 * before || (area == before && (c.fourthDrawMs > 0.f || i + 2 == seen.size())))
+                << c.what << ": draw " << i << " covers " << area << " after " << before;
+        }
         // Beside the first build, the trial of what does not fit costs about
         // the budget, never the whole draw.
         if (!c.fits)
-            EXPECT_LT(tookMs - c.firstDrawMs, 2.f * ShaderDrawTrial::BudgetMs) << c.what;
+            EXPECT_LT(tookMs - c.firstDrawMs, 4.f * ShaderDrawTrial::BudgetMs) << c.what;
         EXPECT_TRUE(f->glIsEnabled(GL_SCISSOR_TEST)) << c.what;
         GLint box[4] = {};
         f->glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -202,7 +211,7 @@ void main()
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(draw()) << "round " << round;
         const float ms = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 3.f * ShaderDrawTrial::BudgetMs) << "round " << round << ": the trial ends early";
+        EXPECT_LT(ms, 4.f * ShaderDrawTrial::BudgetMs) << "round " << round << ": the trial ends early";
         EXPECT_TRUE(effect.isSwitchedOff());
         EXPECT_FALSE(effect.isActivated());
         EXPECT_TRUE(effect.errorMessage().contains(QStringLiteral("Forever.fs"))) << effect.errorMessage().toStdString();
