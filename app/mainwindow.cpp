@@ -102,6 +102,7 @@
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/mapping.h"
@@ -303,6 +304,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::GLShaderEffect::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
     OV2::GLShaderEffect::setShaderErrorPresenter([](const QString& title, const QString& text) {
         OV2::showDialogChoice(OV2::DialogChoiceParameters(title, text));
+    });
+    // A shader that switched itself off for its time shows off in its lists.
+    OV2::GLShaderEffectManager::setSwitchedOffListener([](OV2::GLShaderEffectId effect, const QString&) {
+        OV2::PostshaderListBackend::showSwitchedOff(effect);
+        OV2::ShaderBackend::showSwitchedOff(effect);
     });
 
     // The maps live on the GUI thread and reach the render side through the
@@ -597,6 +603,7 @@ MainWindow::~MainWindow()
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
+    OV2::GLShaderEffectManager::setSwitchedOffListener({});
     OV2::SequenceSettings::setTransitionChooser({});
     m_projectionManager.reset();
     OV2::LearnableBase::setDefaultGlManager(nullptr);

@@ -118,12 +118,15 @@ public:
     // current (render-thread work).
     // Runs a shader effect (all its passes) on `input` into `output`; an
     // effect that did not compile is skipped and the output keeps its content.
-    void applyEffect(Functions* f, GLShaderEffect* effect, GLName framebuffer, GLName input, GLName output,
+    // Whether the effect drew its output (see GLShaderEffect::renderPasses).
+    bool applyEffect(Functions* f, GLShaderEffect* effect, GLName framebuffer, GLName input, GLName output,
                      int width, int height);
     // Generator shaders (shader media): draws the effect alone into
     // `output` and builds its mipmaps; an unknown or uncompiled effect
     // leaves the texture as it was.
-    void renderEffectToTexture(unsigned effectId, GLName framebuffer, GLName output, int width, int height,
+    // Whether the effect drew: one switched off leaves the texture as it was,
+    // one switched off by this draw's trial leaves it cleared.
+    bool renderEffectToTexture(unsigned effectId, GLName framebuffer, GLName output, int width, int height,
                                Functions* f);
     void composeLayer(Functions* f, GLName framebuffer, GLName layer, GLName backdrop, GLName output,
                       int width, int height, int blendMode, float opacity, bool msaaCorrection);

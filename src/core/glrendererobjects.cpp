@@ -183,7 +183,8 @@ void GLRenderer::processTextureEffects(Functions* f, SceneLook* appearance, GLNa
     for (GLShaderEffect* effect : m_textureEffectList) {
         if (!effectActive(effect))
             continue;
-        applyEffect(f, effect, processing, current, targets[next], size, size);
+        if (!applyEffect(f, effect, processing, current, targets[next], size, size))
+            continue;
         current = targets[next];
         next = 1 - next;
     }

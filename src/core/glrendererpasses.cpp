@@ -28,30 +28,31 @@ void GLRenderer::runPass(Functions* f, Pass& pass, GLName framebuffer, GLName ou
     drawFullscreenQuad(f);
 }
 
-void GLRenderer::applyEffect(Functions* f, GLShaderEffect* effect, GLName framebuffer, GLName input, GLName output,
+bool GLRenderer::applyEffect(Functions* f, GLShaderEffect* effect, GLName framebuffer, GLName input, GLName output,
                              int width, int height)
 {
-    if (!effect || !effect->isSuccessfullyCompiled() || !effect->program())
-        return;
+    if (!effect || !effect->draws() || !effect->program())
+        return false;
     effect->clients().setValue("processedImage", AnyValue(static_cast<unsigned>(input)));
     if (effect->readsClock())
         m_movedWithTime = true;
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     f->glViewport(0, 0, width, height);
     effect->program()->bind();
-    effect->renderPasses(framebuffer, output, width, height, f, m_stencilTestOn);
+    return effect->renderPasses(framebuffer, output, width, height, f, m_stencilTestOn);
 }
 
-void GLRenderer::renderEffectToTexture(unsigned effectId, GLName framebuffer, GLName output, int width, int height,
+bool GLRenderer::renderEffectToTexture(unsigned effectId, GLName framebuffer, GLName output, int width, int height,
                                        Functions* f)
 {
     GLShaderEffectManager* manager = ShaderEffectStack::shaderEffectManager();
     const GLShaderEffectId id(effectId);
     if (!manager || !f || !manager->hasShaderEffect(id))
-        return;
+        return false;
     GLShaderEffect* effect = manager->shaderEffectUnlocked(id);
-    if (!effect || !effect->isSuccessfullyCompiled() || !effect->program())
-        return;
+    // A switched-off effect keeps the picture it drew last.
+    if (!effect || !effect->draws() || !effect->program())
+        return false;
     f->glViewport(0, 0, width, height);
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
@@ -60,13 +61,21 @@ void GLRenderer::renderEffectToTexture(unsigned effectId, GLName framebuffer, GL
     f->glDisable(GL_BLEND);
     const bool stencilWasOn = m_stencilTestOn;
     setStencilTest(f, false);
-    effect->renderPasses(framebuffer, output, width, height, f, false);
+    const bool drawn = effect->renderPasses(framebuffer, output, width, height, f, false);
+    // A trial that switched the effect off leaves no tile of it behind.
+    if (!drawn) {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+        f->glViewport(0, 0, width, height);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
     setStencilTest(f, stencilWasOn);
     f->glEnable(GL_BLEND);
     f->glBindTexture(GL_TEXTURE_2D, output);
     f->glGenerateMipmap(GL_TEXTURE_2D);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return drawn;
 }
 
 void GLRenderer::composeLayer(Functions* f, GLName framebuffer, GLName layer, GLName backdrop, GLName output,
@@ -175,17 +184,21 @@ void GLRenderer::runEffectChain(Functions* f, const std::vector<GLShaderEffect*>
     for (std::size_t k = 0; k < effects.size(); ++k) {
         if (!effectActive(effects[k]))
             continue;
+        // An effect that did not draw (switched off by its trial) leaves
+        // the image as it was given.
+        bool drawn = false;
         if (k == last && limit) {
             setStencilTest(f, true);
             f->glStencilFunc(GL_EQUAL, limit->reference, limit->mask);
             f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            applyEffect(f, effects[k], framebuffer, image, spare, width, height);
-            if (keepOutside)
+            drawn = applyEffect(f, effects[k], framebuffer, image, spare, width, height);
+            if (drawn && keepOutside)
                 keepImageOutsideStencil(f, framebuffer, image, spare, width, height, limit->reference, limit->mask);
         } else {
-            applyEffect(f, effects[k], framebuffer, image, spare, width, height);
+            drawn = applyEffect(f, effects[k], framebuffer, image, spare, width, height);
         }
-        std::swap(image, spare);
+        if (drawn)
+            std::swap(image, spare);
     }
 }
 
@@ -223,7 +236,7 @@ void GLRenderer::clearToTextureAndSend(GLName framebuffer, GLName texture)
 
 bool GLRenderer::effectActive(const GLShaderEffect* effect)
 {
-    return effect && effect->isActivated() && effect->isSuccessfullyCompiled();
+    return effect && effect->isActivated() && effect->draws();
 }
 
 } // namespace OV2

@@ -155,7 +155,7 @@ bool GLRenderer::drawTransition(Scene* scene, GLRenderFramebuffer* framebuffer, 
         transition->finish();
         return false;
     }
-    if (!end || end == begin || !effect || !effect->isSuccessfullyCompiled() || !effect->program())
+    if (!end || end == begin || !effect || !effect->draws() || !effect->program())
         return false;
     if (begin)
         renderSceneGroups(begin, framebuffer, f, true);
@@ -170,7 +170,12 @@ bool GLRenderer::drawTransition(Scene* scene, GLRenderFramebuffer* framebuffer, 
     transition->setProgressUniform(f);
     setMasterClipStencil(f, scene->transitionClipped());
     f->glDisable(GL_BLEND);
-    effect->renderPasses(fb, output, w, h, f, m_stencilTestOn);
+    if (!effect->renderPasses(fb, output, w, h, f, m_stencilTestOn)) {
+        // Switched off by its trial: the scene is drawn again without it.
+        f->glEnable(GL_BLEND);
+        setStencilTest(f, false);
+        return false;
+    }
     // Outside the clip shapes the scene shows without transition.
     if (scene->transitionClipped())
         keepImageOutsideStencil(f, fb, target->mainTexture(), output, w, h, 8, 8);

@@ -179,15 +179,12 @@ std::function<void()> GLShaderEffect::wrapCreationCallback(std::function<GLShade
             const GLShaderEffectId id = effectId ? effectId() : GLShaderEffectId();
             QString error;
             if (!id.isNull() && manager && !alive.expired()) {
-                // Checked and read under one hold: the render thread may
-                // delete the effect in between otherwise.
-                ThreadAwareLocker guard = manager->lock();
-                if (manager->hasShaderEffect(id)) {
-                    ThreadAwareLocker inner;
-                    const GLShaderEffect* effect = manager->shaderEffect(id, inner);
-                    if (!effect->isSuccessfullyCompiled() && !effect->isFragmentMissing() && !effect->isVertexMissing())
-                        error = shaderErrorText(*effect);
-                }
+                // The published summary, not the effect: the render loop holds
+                // the manager's lock for its whole frame, and the GUI thread
+                // must not wait for a frame (a slow shader's takes seconds).
+                const std::shared_ptr<const ShaderEffectSummary> s = manager->summary(id);
+                if (s && !s->compiled && !s->fragmentMissing && !s->vertexMissing)
+                    error = shaderErrorText(s->fragmentPath, s->errorMessage);
             }
             // Shown without the lock: the render thread never waits on a dialog.
             if (!error.isEmpty())
@@ -251,6 +248,47 @@ void GLShaderEffect::loadShaderFiles()
             m_successfullyCompiled = false;
         }
     }
+}
+
+void GLShaderEffect::setActivated(bool activated)
+{
+    m_activated = activated;
+    if (activated && m_switchedOff) {
+        m_switchedOff = false;
+        m_errorMessage.clear();
+        m_trial.reset();
+    }
+}
+
+QString GLShaderEffect::switchedOffText(const QString& fragmentPath, float ms, bool foreseen)
+{
+    return QStringLiteral("The shader %1 %2 %3 ms to draw a frame, more than the %4 ms a frame may take: it is "
+                          "switched off.")
+        .arg(QFileInfo(fragmentPath).fileName(), foreseen ? QStringLiteral("would take") : QStringLiteral("took"))
+        .arg(qRound(ms))
+        .arg(qRound(ShaderDrawTrial::BudgetMs));
+}
+
+void GLShaderEffect::switchOff(float ms, bool foreseen)
+{
+    m_switchedOff = true;
+    m_activated = false;
+    m_errorMessage = switchedOffText(m_fragmentPath, ms, foreseen);
+    const QString title = QStringLiteral("Shader switched off");
+    qWarning().noquote() << title + QStringLiteral(": ") + m_errorMessage;
+    if (m_switchedOffHook)
+        m_switchedOffHook();
+    // The operator hears of it without the render thread waiting for the
+    // message.
+    postToGuiThread([title, text = m_errorMessage] {
+        MessagePresenter presenter;
+        {
+            QMutexLocker lock(&g_reportMutex);
+            presenter = g_presenter;
+        }
+        if (presenter)
+            presenter(title, text);
+    });
 }
 
 void GLShaderEffect::reload(const QString& fragmentPath, const QString& vertexPath)
@@ -345,6 +383,9 @@ bool GLShaderEffect::createProgram()
 {
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_successfullyCompiled = false;
+    // A new program has its own time: it is tried before it is drawn whole.
+    m_switchedOff = false;
+    m_trial.reset();
     if (isFragmentMissing() || isVertexMissing()) {
         const QString missing = isFragmentMissing() ? m_fragmentPath : m_vertexPath;
         if (m_isIsf)

@@ -11,6 +11,7 @@
 // "not compiled": it is reported and skipped, never fatal.
 
 #include "src/core/glshadereffectid.h"
+#include "src/core/shaderdrawtrial.h"
 #include "src/ressource/ressourceclientscollection.h"
 #include "src/tools/isfparser.h"
 
@@ -112,8 +113,11 @@ public:
     void releasePasses(QOpenGLFunctions_3_3_Core* f);
     // The caller made the context current, bound the framebuffer for drawing,
     // set the viewport to (0, 0, width, height), set the inputs and made the
-    // program current. Draws every pass, the last into the output texture.
-    void renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
+    // program current. Draws every pass, the last into the output texture,
+    // and says whether it did: a program still to be tried is tried first
+    // (ShaderDrawTrial), and one that does not fit the budget is switched
+    // off and not drawn whole, its output left unfinished.
+    bool renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
                       QOpenGLFunctions_3_3_Core* f, bool stencilOn);
     void uploadGlobalUniforms(QOpenGLFunctions_3_3_Core* f);
     // The current values of the inputs the pass sizes read ("$name").
@@ -132,7 +136,22 @@ public:
     const RessourceClientsCollection& clients() const { return m_clients; }
     bool isIsf() const { return m_isIsf; }
     bool isActivated() const { return m_activated; }
-    void setActivated(bool activated) { m_activated = activated; }
+    // Switching an effect on that was switched off for its time tries it
+    // again at its next draw.
+    void setActivated(bool activated);
+    // The effect took longer than the budget to draw, or its trial foresaw
+    // it would: it is off and draws nothing until it is switched on again or
+    // loads a new program. The error message says why.
+    bool isSwitchedOff() const { return m_switchedOff; }
+    // Whether a draw would draw something: compiled and not switched off.
+    bool draws() const { return m_successfullyCompiled && !m_switchedOff; }
+    // Called on the render thread when the effect switches itself off, after
+    // the message is logged (its owner publishes the new state).
+    void setSwitchedOffHook(std::function<void()> hook) { m_switchedOffHook = std::move(hook); }
+    // "The shader <file> took <n> ms to draw a frame, more than the 250 ms a
+    // frame may take: it is switched off." (or "would take" when its trial
+    // foresaw it).
+    static QString switchedOffText(const QString& fragmentPath, float ms, bool foreseen);
     bool isSuccessfullyCompiled() const { return m_successfullyCompiled; }
     // Why the effect did not load (the file, the ISF header, the compiler's
     // or linker's log); empty once it compiled.
@@ -206,6 +225,8 @@ private:
     void releaseImportedImages(QOpenGLFunctions_3_3_Core* f);
     // A fault of the program: reported through ov_verify.
     bool fail(const QString& message);
+    // Too slow: off, with the message logged and shown.
+    void switchOff(float ms, bool foreseen);
     // A mistake in the operator's shader: details become the error message,
     // logged after what and the file.
     bool refuse(const QString& what, const QString& details);
@@ -223,6 +244,9 @@ private:
     bool m_isIsf = false;
     bool m_activated = true;
     bool m_successfullyCompiled = false;
+    bool m_switchedOff = false;
+    ShaderDrawTrial m_trial;
+    std::function<void()> m_switchedOffHook;
     QString m_errorMessage;
     std::vector<unsigned> m_importedTextures;
     bool m_sizesReadInputs = false;

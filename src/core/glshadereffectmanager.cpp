@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 // The effects' own resources (the default ISF vertex stage). Referencing the
 // registration here pulls it out of the static library.
@@ -41,6 +42,9 @@ struct MultipassState
 MultipassState g_multipass;
 
 std::atomic<GLShaderEffectManager*> g_mainInstance{nullptr};
+
+std::mutex g_switchedOffMutex;
+GLShaderEffectManager::SwitchedOffListener g_switchedOffListener;
 
 } // namespace
 
@@ -151,8 +155,33 @@ GLShaderEffectId GLShaderEffectManager::createShaderEffect(const QString& fragme
         id = m_effects.add(effect);
     else
         m_effects.insert(requested, effect);
+    watchSwitchOff(id, effect);
     publish(id);
     return id;
+}
+
+void GLShaderEffectManager::setSwitchedOffListener(SwitchedOffListener listener)
+{
+    std::lock_guard<std::mutex> guard(g_switchedOffMutex);
+    g_switchedOffListener = std::move(listener);
+}
+
+void GLShaderEffectManager::watchSwitchOff(GLShaderEffectId id, GLShaderEffect* effect)
+{
+    effect->setSwitchedOffHook([this, id, effect] {
+        // On the render thread, inside the effect's draw: the effect and its
+        // manager are alive, and only this thread edits the effects.
+        publish(id);
+        GLShaderEffect::postToGuiThread([id, path = effect->fragmentPath()] {
+            SwitchedOffListener listener;
+            {
+                std::lock_guard<std::mutex> guard(g_switchedOffMutex);
+                listener = g_switchedOffListener;
+            }
+            if (listener)
+                listener(id, path);
+        });
+    });
 }
 
 void GLShaderEffectManager::deleteShaderEffect(GLShaderEffectId id)
@@ -199,6 +228,7 @@ void GLShaderEffectManager::publish(GLShaderEffectId id)
     made->vertexMissing = effect->isVertexMissing();
     made->isf = effect->isIsf();
     made->errorMessage = effect->errorMessage();
+    made->switchedOff = effect->isSwitchedOff();
     if (made->isf && effect->isfParser()->isValid()) {
         made->credits = QString::fromStdString(effect->isfParser()->credits());
         made->description = QString::fromStdString(effect->isfParser()->description());
@@ -220,8 +250,13 @@ void GLShaderEffectManager::publishAll()
 void GLShaderEffectManager::setShaderEffectActivated(GLShaderEffectId id, bool activated)
 {
     ThreadAwareLocker guard = lock();
-    if (m_effects.contains(id))
-        m_effects.at(id)->setActivated(activated);
+    if (!m_effects.contains(id))
+        return;
+    GLShaderEffect* effect = m_effects.at(id);
+    const bool wasOff = effect->isSwitchedOff();
+    effect->setActivated(activated);
+    if (wasOff != effect->isSwitchedOff())
+        publish(id);
 }
 
 void GLShaderEffectManager::setShaderEffectSize(GLShaderEffectId id, int width, int height)

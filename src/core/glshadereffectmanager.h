@@ -57,8 +57,11 @@ struct ShaderEffectSummary
     // The ISF header's CREDIT and DESCRIPTION (empty for other effects).
     QString credits;
     QString description;
-    // Why the effect did not load; empty once it compiled.
+    // Why the effect did not load, or why it was switched off; empty once it
+    // compiled and while it draws.
     QString errorMessage;
+    // The effect took longer than a frame may take and switched itself off.
+    bool switchedOff = false;
 };
 
 class GLShaderEffectManager
@@ -107,6 +110,12 @@ public:
     QOpenGLContext* context() const { return m_context; }
     size_t count();
 
+    // Told on the GUI thread of every effect that switched itself off for
+    // its time (its summary already says so): the lists that show it mark
+    // it off. One listener for the process; empty: none.
+    using SwitchedOffListener = std::function<void(GLShaderEffectId, const QString& fragmentPath)>;
+    static void setSwitchedOffListener(SwitchedOffListener listener);
+
     // The first manager alive in the process (the GL manager's); reports of
     // effects made without a manager at hand go through it.
     static GLShaderEffectManager* mainInstance();
@@ -127,6 +136,8 @@ public:
 private:
     // Called with this manager's lock held.
     void publish(GLShaderEffectId id);
+    // The effect's state and the listener follow its switching itself off.
+    void watchSwitchOff(GLShaderEffectId id, GLShaderEffect* effect);
     void publishAll();
 
     ThreadAwareMutex m_mutex{LockRank::ShaderEffectManager};

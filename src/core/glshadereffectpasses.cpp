@@ -304,11 +304,11 @@ void GLShaderEffect::drawIntoTarget(Pass& pass, size_t index, QOpenGLFunctions_3
     f->glActiveTexture(GL_TEXTURE0);
 }
 
-void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
+bool GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
                                   QOpenGLFunctions_3_3_Core* f, bool stencilOn)
 {
-    if (!m_successfullyCompiled || !m_passesCreated)
-        return;
+    if (!m_successfullyCompiled || !m_passesCreated || m_switchedOff)
+        return false;
     uploadGlobalUniforms(f);
     runBeforeRenderHook();
     m_clients.uploadDirtyUniforms(f);
@@ -326,34 +326,57 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
     const size_t n = m_passes.size();
     Pass& last = m_passes.back();
     const bool ownTargets = n > 1 || last.description.persistent;
-    if (ownTargets && stencilOn)
-        f->glDisable(GL_STENCIL_TEST);
-    for (size_t i = 0; i + 1 < n; ++i)
-        drawIntoTarget(m_passes[i], i, f);
-    if (ownTargets) {
-        if (stencilOn)
-            f->glEnable(GL_STENCIL_TEST);
-        f->glViewport(0, 0, width, height);
-        f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    }
     ov_assert(last.description.persistent || last.texture == 0,
               OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("There should be no texture allocated for this pass !")));
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
-    f->glClear(GL_COLOR_BUFFER_BIT);
-    if (ownTargets)
-        selectPass(n - 1, width, height, f);
-    drawQuad(f);
-    if (last.description.persistent) {
-        // The output read last frame's target, as the target's own draw
-        // does now; then the output framebuffer is the caller's again.
-        if (stencilOn)
+    const auto drawAll = [&] {
+        if (ownTargets && stencilOn)
             f->glDisable(GL_STENCIL_TEST);
-        drawIntoTarget(last, n - 1, f);
-        if (stencilOn)
-            f->glEnable(GL_STENCIL_TEST);
-        f->glViewport(0, 0, width, height);
-        f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        for (size_t i = 0; i + 1 < n; ++i)
+            drawIntoTarget(m_passes[i], i, f);
+        if (ownTargets) {
+            if (stencilOn)
+                f->glEnable(GL_STENCIL_TEST);
+            f->glViewport(0, 0, width, height);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        }
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        if (ownTargets)
+            selectPass(n - 1, width, height, f);
+        drawQuad(f);
+        if (last.description.persistent) {
+            // The output read last frame's target, as the target's own draw
+            // does now; then the output framebuffer is the caller's again.
+            if (stencilOn)
+                f->glDisable(GL_STENCIL_TEST);
+            drawIntoTarget(last, n - 1, f);
+            if (stencilOn)
+                f->glEnable(GL_STENCIL_TEST);
+            f->glViewport(0, 0, width, height);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        }
+    };
+    bool drawn = true;
+    if (m_trial.needed()) {
+        // The largest target any pass draws: a tile grows until it covers it.
+        int trialWidth = width;
+        int trialHeight = height;
+        for (const Pass& pass : m_passes) {
+            trialWidth = std::max(trialWidth, pass.width);
+            trialHeight = std::max(trialHeight, pass.height);
+        }
+        const ShaderDrawTrial::Result trial = ShaderDrawTrial::run(f, trialWidth, trialHeight, drawAll);
+        if (trial.fits) {
+            m_trial.passed();
+        } else {
+            drawn = false;
+            const bool foreseen = trial.lastTileMs <= ShaderDrawTrial::BudgetMs;
+            switchOff(foreseen ? trial.foreseenMs : trial.lastTileMs, foreseen);
+        }
+    } else {
+        drawAll();
     }
+    m_trial.markDrawn();
     for (const Pass& pass : m_passes)
         if (pass.targetUnit >= 0)
             f->glBindSampler(static_cast<GLuint>(pass.targetUnit), 0);
@@ -362,6 +385,7 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
         f->glUseProgram(m_program->programId());
     if (ownTargets && m_locResolution >= 0)
         f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
+    return drawn;
 }
 
 } // namespace OV2

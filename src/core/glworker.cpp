@@ -4,6 +4,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/base/glutils.h"
 #include "src/core/renderdevice.h"
+#include "src/core/shaderdrawtrial.h"
 #include "src/core/base/ovcheck.h"
 #include "src/ressource/sampleclock.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace OV2 {
@@ -422,6 +424,10 @@ void GLWorker::renderFrame()
         m_gl->glQueryCounter(m_startQuery[m_queryTurn], GlTimestamp);
         m_queryIssued = true;
     }
+    // The operator's shaders drawn in a frame that takes longer than they
+    // may are tried again at their next draw (ShaderDrawTrial).
+    ShaderDrawTrial::frameStarted();
+    const auto drawStart = std::chrono::steady_clock::now();
     manager.updateAreas();
     if (!m_fixedStep && s.tickClock)
         s.tickClock(manager);
@@ -431,6 +437,11 @@ void GLWorker::renderFrame()
     // here: the windows that draw in their turn after it wait for none of it.
     if (m_sharedRasterizer && m_gl)
         m_gl->glFinish();
+    // Without the finish the GPU's own time comes a frame later; either
+    // tells of a frame that overran.
+    const float drawMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+    if (std::max(drawMs, m_lastGpuMs) > ShaderDrawTrial::BudgetMs)
+        ShaderDrawTrial::frameOverran();
     manager.sampleClock()->tick();
     // Both asked every frame: the renderer's mark is cleared by its read.
     const bool stepsMoving = s.moving && s.moving(manager);

@@ -225,12 +225,20 @@ void ShaderMedia::render()
         m_reportedNoRenderer = true;
         return;
     }
+    bool drawn = false;
     {
         GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/shadermedia",
                              __LINE__);
         const int w = isInPlaylist() ? playlist()->width() : width();
         const int h = isInPlaylist() ? playlist()->height() : height();
-        m_renderer->renderEffectToTexture(m_shaderEffectId.value(), m_fboId, m_textureId, w, h, guard.functions());
+        drawn = m_renderer->renderEffectToTexture(m_shaderEffectId.value(), m_fboId, m_textureId, w, h,
+                                                  guard.functions());
+    }
+    // A shader switched off for its time draws nothing more: its players
+    // keep the last picture it drew.
+    if (!drawn) {
+        refreshInfo();
+        return;
     }
     ++m_renders;
     notifyTextureUpdated();

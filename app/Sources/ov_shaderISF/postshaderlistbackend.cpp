@@ -33,7 +33,27 @@ void pushUndoable(std::unique_ptr<UndoRedoAction> action)
     raw->redo([raw] { raw->deleteLater(); });
 }
 
+// The lists alive, GUI thread only.
+std::vector<PostshaderListBackend*>& liveLists()
+{
+    static std::vector<PostshaderListBackend*> lists;
+    return lists;
+}
+
 } // namespace
+
+void PostshaderListBackend::showSwitchedOff(GLShaderEffectId effect)
+{
+    // A copy: switching may run code that makes or deletes a list.
+    const std::vector<PostshaderListBackend*> lists = liveLists();
+    for (PostshaderListBackend* list : lists) {
+        if (std::find(liveLists().begin(), liveLists().end(), list) == liveLists().end())
+            continue;
+        const int index = list->indexOf(effect);
+        if (index >= 0)
+            list->setShaderActivated(index, false);
+    }
+}
 
 PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remove, Position position, Move move,
                                              LearnableName learnableName, Connect connect, bool forRenderGroups,
@@ -52,10 +72,12 @@ PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remo
     })
     , m_forRenderGroups(forRenderGroups)
 {
+    liveLists().push_back(this);
 }
 
 PostshaderListBackend::~PostshaderListBackend()
 {
+    liveLists().erase(std::remove(liveLists().begin(), liveLists().end(), this), liveLists().end());
     // The entries go while the list already looks empty: what their
     // backends and assets call back on their way out finds nothing.
     std::vector<Entry> leaving;

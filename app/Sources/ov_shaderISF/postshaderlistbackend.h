@@ -131,6 +131,10 @@ public:
     Q_INVOKABLE bool hasOneShaderActivated() const;
     // By default the map side's GL manager switches the effects.
     void setActivator(Activate activate) { m_activate = std::move(activate); }
+    // A shader that switched itself off for its time shows off in every list
+    // that holds it (not an undo step: the render side already stopped it).
+    // GUI thread.
+    static void showSwitchedOff(GLShaderEffectId effect);
 
     // ---- bindable actions. Each shader has its toggle, "<name> / Toggle"
     // with <name> the prefix and its place on the render side from 1. The

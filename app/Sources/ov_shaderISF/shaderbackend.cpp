@@ -13,6 +13,7 @@
 #include "src/ressource/ressourceclient.h"
 #include "src/tools/isfparser.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -106,15 +107,32 @@ ShaderBackend::ShaderBackend(Locator locator, GLShaderEffectId id, CommandPrefix
     initUniforms();
     m_reloadConnection = connectToShaderReload(mappingGLManager(), m_id, this, [this] { onReloaded(); });
     m_initialBlueprint = blueprint();
+    liveBackends().push_back(this);
 }
 
 ShaderBackend::~ShaderBackend()
 {
+    liveBackends().erase(std::remove(liveBackends().begin(), liveBackends().end(), this), liveBackends().end());
     *m_alive = false;
     QObject::disconnect(m_reloadConnection);
     // The last first: the list stays in its order while it empties.
     while (!m_uniforms.empty())
         m_uniforms.pop_back();
+}
+
+std::vector<ShaderBackend*>& ShaderBackend::liveBackends()
+{
+    static std::vector<ShaderBackend*> backends;
+    return backends;
+}
+
+void ShaderBackend::showSwitchedOff(GLShaderEffectId effect)
+{
+    const std::vector<ShaderBackend*> backends = liveBackends();
+    for (ShaderBackend* backend : backends)
+        if (backend->m_id == effect
+            && std::find(liveBackends().begin(), liveBackends().end(), backend) != liveBackends().end())
+            emit backend->successfullyCompiledChanged();
 }
 
 std::shared_ptr<const ShaderEffectSummary> ShaderBackend::summary() const
@@ -190,6 +208,10 @@ QString ShaderBackend::name() const
 
 QString ShaderBackend::errorMessage() const
 {
+    // A shader switched off for its time compiled: the message says why it
+    // draws nothing.
+    if (const std::shared_ptr<const ShaderEffectSummary> s = summary(); s && s->switchedOff)
+        return s->errorMessage;
     if (isCompiled())
         return QString();
     if (!m_parseError.isEmpty())

@@ -62,6 +62,9 @@ public:
     // none chosen). Installed by the main window.
     using LocatePrompt = std::function<QString(const QString& missingPath)>;
     static void setLocatePrompt(LocatePrompt prompt);
+    // The settings of a shader that switched itself off for its time show
+    // why (errorMessage). GUI thread.
+    static void showSwitchedOff(GLShaderEffectId effect);
 
     ShaderBackend(Locator locator, GLShaderEffectId id, CommandPrefix commandPrefix, ActionRegistrar actionRegistrar,
                   QStringList excludedInputs, QObject* parent = nullptr);
@@ -125,6 +128,8 @@ private:
     static void recordUniformEdit(const Locator& locator, const QString& name, SharedShaderUniformBlueprint before,
                                   SharedShaderUniformBlueprint after);
     std::shared_ptr<const ShaderEffectSummary> summary() const;
+    // The backends alive, GUI thread only.
+    static std::vector<ShaderBackend*>& liveBackends();
     void onReloaded();
 
     Locator m_locator;
