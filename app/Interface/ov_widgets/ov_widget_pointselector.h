@@ -31,7 +31,6 @@ public:
 signals:
     // The pointer is the widget's own point, to be read during the call.
     void ptSelectChanged(OV2::Coordinates* newPoint);
-    void ptSelectEdited(OV2::Coordinates oldPoint, OV2::Coordinates newPoint);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,7 +48,6 @@ private:
     OV2::Coordinates m_minimum{-1.0f, -1.0f};
     OV2::Coordinates m_maximum{1.0f, 1.0f};
     OV2::Coordinates m_point{0.0f, 0.0f};
-    OV2::Coordinates m_pointAtPress{0.0f, 0.0f};
 };
 
 Q_DECLARE_METATYPE(OV2::Coordinates*)
