@@ -43,6 +43,10 @@ bool isCategory(EffectType type)
 
 } // namespace
 
+} // namespace OV2
+
+using namespace OV2;
+
 EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EffectsPanel"));
@@ -347,5 +351,3 @@ void EffectsPanel::onEffectToggledEdited(EffectType effectType, bool checked)
         group.pushEffectsUndoAction(switchTo(checked), switchTo(!checked), true);
     });
 }
-
-} // namespace OV2
