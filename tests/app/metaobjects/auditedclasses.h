@@ -149,6 +149,7 @@
 #include "app/presets/presettarget.h"
 #include "app/presets/presettargetgroup.h"
 #include "app/presets/shaderpreset.h"
+#include "app/qml/calendarwidget.h"
 #include "app/qml/colorpicker.h"
 #include "app/qml/importmapsdialog.h"
 #include "app/qml/managemapsdialog.h"
@@ -324,8 +325,8 @@
     X("OV_EffectGroup_Transformation", OV_EffectGroup_Transformation) \
     X("OV_EffectSubGroupProperties", OV_EffectSubGroupProperties) \
     X("OV2::ControlsGroupBaseBase", OV2::ControlsGroupBaseBase) \
-    X("EffectsPanel", OV2::EffectsPanel) \
-    X("EffectToggleWidget", OV2::EffectToggleWidget) \
+    X("EffectsPanel", EffectsPanel) \
+    X("EffectToggleWidget", EffectToggleWidget) \
     X("OV2::Preset", OV2::Preset) \
     X("OV2::PresetsBackend", OV2::PresetsBackend) \
     X("OV2::PresetTarget", OV2::PresetTarget) \
@@ -487,6 +488,7 @@
     X("tutorial::Dialog", tutorial::Dialog) \
     X("tutorial::HighlightWidget", tutorial::HighlightWidget) \
     X("OV2::QmlDialog", OV2::QmlDialog) \
+    X("OV2::CalendarWidget", OV2::CalendarWidget) \
     X("OV2::AssetDialog", OV2::AssetDialog) \
     X("OV2::ShadersLibraryDialog", OV2::ShadersLibraryDialog) \
     X("OV2::ColorPicker", OV2::ColorPicker) \
