@@ -73,6 +73,7 @@
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
 #include "app/Interface/ov_widgets/ov_widget_applyon.h"
 #include "app/Interface/ov_widgets/ov_widget_bordermodes.h"
+#include "app/Interface/ov_widgets/ov_widget_buttondisplaywidth.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
@@ -83,6 +84,7 @@
 #include "app/Interface/ov_widgets/ov_widget_fillingmodes.h"
 #include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
 #include "app/Interface/ov_widgets/ov_widget_gradient.h"
+#include "app/Interface/ov_widgets/ov_widget_hoverbutton.h"
 #include "app/Interface/ov_widgets/ov_widget_linemode.h"
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
@@ -388,6 +390,7 @@
     X("OV_Widget_3dRotation", OV_Widget_3dRotation) \
     X("OV_Widget_ApplyOn", OV_Widget_ApplyOn) \
     X("OV_Widget_BorderModes", OV_Widget_BorderModes) \
+    X("OV_Widget_ButtonDisplayWidth", OV_Widget_ButtonDisplayWidth) \
     X("OV_Widget_Center", OV_Widget_Center) \
     X("OV_Widget_Color", OV_Widget_Color) \
     X("OV_Widget_ColorDisplay", OV_Widget_ColorDisplay) \
@@ -398,6 +401,7 @@
     X("OV_Widget_FillingModes", OV_Widget_FillingModes) \
     X("OV_Widget_FillSpecial", OV_Widget_FillSpecial) \
     X("OV_Widget_Gradient", OV_Widget_Gradient) \
+    X("OV_Widget_HoverButton", OV_Widget_HoverButton) \
     X("OV_Widget_LineMode", OV_Widget_LineMode) \
     X("OV_Widget_Number", OV_Widget_Number) \
     X("OV_Widget_Phase", OV_Widget_Phase) \
