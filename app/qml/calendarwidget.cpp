@@ -12,8 +12,8 @@ const char* const kCalendarStyle =
     "QCalendarWidget QAbstractItemView { alternate-background-color: #3d3d3d; }\n"
     "QCalendarWidget QToolButton { color: black; background-color: #ffb11b; border: none; }\n"
     "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: #ffb11b; }\n"
-    "QCalendarWidget QToolButton#qt_calendar_prevmonth { qproperty-icon: url(:/icones/arrows/replier.png); }\n"
-    "QCalendarWidget QToolButton#qt_calendar_nextmonth { qproperty-icon: url(:/icones/arrows/deplier.png); }\n"
+    "QCalendarWidget QToolButton#qt_calendar_prevmonth { qproperty-icon: url(:/icones/arrows/deplier.png); }\n"
+    "QCalendarWidget QToolButton#qt_calendar_nextmonth { qproperty-icon: url(:/icones/arrows/replier.png); }\n"
     "QCalendarWidget QAbstractItemView:enabled { color: white; background-color: #1e1e1e;"
     " selection-background-color: #ffb11b; selection-color: black; }\n"
     "QCalendarWidget QAbstractItemView:disabled { color: #606060; }";
