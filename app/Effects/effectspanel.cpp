@@ -192,7 +192,7 @@ EffectGroupPage* EffectsPanel::page(EffectType type) const
 {
     if (!isCategory(type))
         return nullptr;
-    return qobject_cast<EffectGroupPage*>(m_stack->widget(pageIndexOf[int(type)]));
+    return dynamic_cast<EffectGroupPage*>(m_stack->widget(pageIndexOf[int(type)]));
 }
 
 void EffectsPanel::updateUIFromCurrentGroup()
