@@ -3,8 +3,8 @@
 // A small pad on which the user picks a two-dimensional point by pressing
 // or dragging: the pad stands for the values from the minimum corner (left,
 // bottom) to the maximum corner (right, top). Every change of the point is
-// reported with ptSelectChanged; each press-drag-release that moved it is
-// one ptSelectEdited with the point before the press and after.
+// reported with ptSelectChanged; the owner that records edits watches the
+// pad's mouse release for the end of one.
 
 #include "src/core/base/coordinates.h"
 
