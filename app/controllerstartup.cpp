@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 namespace OV2 {
@@ -135,14 +136,20 @@ void installKeyFilters(GLManager& manager, QObject* context)
         const TextInputWitness* witness = TextInputWitness::instance();
         return !witness->isInitialized() || witness->isTextInputActive();
     });
-    GLManager* gl = &manager;
-    QObject::connect(&KeyListener::instance(), &KeyListener::deleteKeyPressed, context, [gl] {
-        gl->post([] {
-            MidiManager::instance().onDeleteKeyPressed();
-            OSCManager::instance().onDeleteKeyPressed();
-            ArtnetManager::instance().onDeleteKeyPressed();
-        }, false);
-    });
+    // Each protocol manager clears or stops its learning on its own slot, on
+    // the render thread it lives on: the managers are made there first, then
+    // the GUI thread, where the key listener lives, connects them once.
+    QPointer<QObject> alive(context);
+    manager.post([alive] {
+        QObject* managers[] = {&MidiManager::instance(), &OSCManager::instance(), &ArtnetManager::instance()};
+        GLManager::postToGui([alive, managers] {
+            if (!alive)
+                return;
+            for (QObject* protocol : managers)
+                QObject::connect(&KeyListener::instance(), SIGNAL(deleteKeyPressed()), protocol,
+                                 SLOT(onDeleteKeyPressed()), Qt::UniqueConnection);
+        });
+    }, false);
 }
 
 void stopControllers()

@@ -36,14 +36,14 @@ bool inDialogOrPopup(const QWidget* widget)
 TextInputWitness::TextInputWitness()
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        setIsTextInputActive(takesTyping(QGuiApplication::focusObject()));
+        setTextInputActive(takesTyping(QGuiApplication::focusObject()));
         connect(app, &QGuiApplication::focusObjectChanged, this,
-                [this](QObject* focus) { setIsTextInputActive(takesTyping(focus)); });
+                [this](QObject* focus) { setTextInputActive(takesTyping(focus)); });
     }
     markAsInitialized();
 }
 
-void TextInputWitness::setIsTextInputActive(bool active)
+void TextInputWitness::setTextInputActive(bool active)
 {
     if (m_isTextInputActive == active)
         return;

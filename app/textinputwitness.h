@@ -11,12 +11,12 @@ namespace OV2 {
 class TextInputWitness : public SingletonController<TextInputWitness>
 {
     Q_OBJECT
-    Q_PROPERTY(bool isTextInputActive READ isTextInputActive WRITE setIsTextInputActive NOTIFY isTextInputActiveChanged)
+    Q_PROPERTY(bool isTextInputActive READ isTextInputActive WRITE setTextInputActive NOTIFY isTextInputActiveChanged)
 public:
     TextInputWitness();
 
     bool isTextInputActive() const { return m_isTextInputActive; }
-    void setIsTextInputActive(bool active);
+    void setTextInputActive(bool active);
 
     // Whether the keys typed go into the object (a focused widget or item)
     // as text or as a search:

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -90,13 +91,21 @@ void BM_OscMessagesToBoundAddresses(benchmark::State& state)
     plain.bind(QHostAddress(QHostAddress::LocalHost), 0);
     const quint16 plainPort = plain.localPort();
 
+    // The socket's slot is private: it is called through the meta-object,
+    // the method looked up once.
+    const QMetaMethod readSlot = osc.metaObject()->method(osc.metaObject()->indexOfSlot("onReadyToRead()"));
+    if (!readSlot.isValid()) {
+        state.SkipWithError("the OSC manager has no onReadyToRead slot");
+        return;
+    }
+
     double managerSeconds = 0.0;
     double plainSeconds = 0.0;
     for (auto _ : state) {
         pushed = 0;
         managerSeconds += sendAndRead(sender, oscPort, packets, [&](long target) {
             while (pushed < target)
-                osc.onReadyToRead();
+                readSlot.invoke(&osc, Qt::DirectConnection);
             // The GUI side of each delivery (the end of "being received").
             QCoreApplication::processEvents();
         });

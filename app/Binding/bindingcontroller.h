@@ -122,10 +122,11 @@ private slots:
     void onMidiMessageReceived(const OV2::MidiMessageInfo& info);
     void onOscAddressReceived(const QString& address);
     void onArtnetChannelReceived(int channel);
-    void onDeletePressed();
 
 private:
     BindingController();
+    // Backspace or Delete while learning (the keyboard manager's report).
+    void onDeletePressed();
     GLManager* gl() const;
     template<class Manager, class T>
     void learn(const T& record, int actionId, Done done);

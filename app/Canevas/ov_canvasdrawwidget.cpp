@@ -252,8 +252,11 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     m_backgroundDimensions = QSize(1920, 1080);
 
     m_shapesZoomBar = new OV_ShapesZoomWidget(this);
-    m_shapesZoomBar->setMoveModeHandler([this](bool on) { setMoveMode(on, false); });
-    connect(this, &OV_CanvasDrawWidget::moveModeToggled, m_shapesZoomBar, &OV_ShapesZoomWidget::onMoveModeToggledOutside);
+    // The button switches the move mode without the canvas's signal, which
+    // would set the button back.
+    connect(m_shapesZoomBar, &OV_ShapesZoomWidget::modeMoveCanvasChanged, this, [this](bool on) { setMoveMode(on, false); });
+    // The bar's slot is private: the connection goes by signature.
+    connect(this, SIGNAL(moveModeToggled(bool)), m_shapesZoomBar, SLOT(onMoveModeToggledOutside(bool)));
     connect(m_shapesZoomBar, &OV_ShapesZoomWidget::requestIncreaseZoom, this, [this] { setZoom(m_zoom * 1.1); });
     connect(m_shapesZoomBar, &OV_ShapesZoomWidget::requestDecreaseZoom, this, [this] { setZoom(m_zoom * 0.9); });
     connect(m_shapesZoomBar, &OV_ShapesZoomWidget::requestSetZoom, this, [this](float z) { setZoom(double(z)); });

@@ -201,10 +201,8 @@ void OV_ShapesZoomWidget::on_lb_zoom_editingFinished()
 
 void OV_ShapesZoomWidget::on_pb_moveCanvas_toggled(bool checked)
 {
-    if (m_updatingFromOutside)
-        return;
-    if (m_moveModeHandler)
-        m_moveModeHandler(checked);
+    if (!m_updatingFromOutside)
+        emit modeMoveCanvasChanged(checked);
 }
 
 void OV_ShapesZoomWidget::onMoveModeToggledOutside(bool toggled)

@@ -25,9 +25,6 @@ public:
     void setZoomPercent(int percent);
     void setShapeCount(unsigned count);
     void setSelectedCount(unsigned count);
-    // What the move button switches (the canvas's move mode, without its
-    // signal).
-    void setMoveModeHandler(std::function<void(bool)> handler) { m_moveModeHandler = std::move(handler); }
 
     OV2::OV_CustomSpinBox* zoomField() const { return m_zoom; }
     QPushButton* moveButton() const { return m_move; }
@@ -39,8 +36,10 @@ signals:
     void requestDecreaseZoom();
     void requestSetZoom(float zoom);
     void resetView();
+    // The operator switched the move button (not a change from outside).
+    void modeMoveCanvasChanged(bool);
 
-public slots:
+private slots:
     void on_pb_plusZoom_clicked();
     void on_pb_minusZoom_clicked();
     void on_pb_plusZoom_2_clicked();
@@ -54,5 +53,4 @@ private:
     OV2::OV_CustomSpinBox* m_zoom = nullptr;
     QPushButton* m_move = nullptr;
     bool m_updatingFromOutside = false;
-    std::function<void(bool)> m_moveModeHandler;
 };

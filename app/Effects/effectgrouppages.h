@@ -18,10 +18,10 @@ class QTabWidget;
 
 namespace OV2 {
 
+// The shared part of a page has no meta-object of its own: a page answers
+// as the QWidget subclass it is (the outline page's slots are its own).
 class EffectGroupPage : public QWidget
 {
-    Q_OBJECT
-
 public:
     struct Mode
     {

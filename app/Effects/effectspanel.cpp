@@ -43,6 +43,10 @@ bool isCategory(EffectType type)
 
 } // namespace
 
+} // namespace OV2
+
+using namespace OV2;
+
 EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EffectsPanel"));
@@ -188,7 +192,7 @@ EffectGroupPage* EffectsPanel::page(EffectType type) const
 {
     if (!isCategory(type))
         return nullptr;
-    return qobject_cast<EffectGroupPage*>(m_stack->widget(pageIndexOf[int(type)]));
+    return dynamic_cast<EffectGroupPage*>(m_stack->widget(pageIndexOf[int(type)]));
 }
 
 void EffectsPanel::updateUIFromCurrentGroup()
@@ -347,5 +351,3 @@ void EffectsPanel::onEffectToggledEdited(EffectType effectType, bool checked)
         group.pushEffectsUndoAction(switchTo(checked), switchTo(!checked), true);
     });
 }
-
-} // namespace OV2

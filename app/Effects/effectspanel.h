@@ -19,12 +19,12 @@ class QStackedWidget;
 class OV_EffectGroup_Outline;
 class OV_EffectGroup_Filling;
 class OV_EffectGroup_Transformation;
+class EffectToggleWidget;
 
 namespace OV2 {
-
 class EffectGroupPage;
-class EffectToggleWidget;
 class ProjectManager;
+} // namespace OV2
 
 class EffectsPanel : public QWidget
 {
@@ -32,15 +32,15 @@ class EffectsPanel : public QWidget
 
 public:
     // projects: whose projectLoaded refreshes the panel (may be null).
-    explicit EffectsPanel(QWidget* parent = nullptr, ProjectManager* projects = nullptr);
+    explicit EffectsPanel(QWidget* parent = nullptr, OV2::ProjectManager* projects = nullptr);
     ~EffectsPanel() override;
 
-    void showEffectCategory(EffectType type);
-    EffectType focusedEffectType() const;
-    EffectToggleWidget* toggle(EffectType type) const;
+    void showEffectCategory(OV2::EffectType type);
+    OV2::EffectType focusedEffectType() const;
+    EffectToggleWidget* toggle(OV2::EffectType type) const;
     // The outline page of the type; null for the filling categories
     // (fillingPage) and the transformation ones (transformationPage).
-    EffectGroupPage* page(EffectType type) const;
+    OV2::EffectGroupPage* page(OV2::EffectType type) const;
     OV_EffectGroup_Transformation* transformationPage() const { return m_transformation; }
     OV_EffectGroup_Filling* fillingPage() const { return m_filling; }
     QStackedWidget* stack() const { return m_stack; }
@@ -48,19 +48,18 @@ public:
     // Header, toggles and the three pages, filling first.
     void fullRefresh();
 
-public slots:
-    // Refreshes what is visible and marks the rest for refresh.
-    void markAsDirty();
-
 private slots:
     void updateUIFromCurrentGroup();
     void onEffectFocusChanged(OV2::EffectType effectType, bool activated);
     void onEffectToggled(OV2::EffectType effectType, bool checked);
     void onEffectToggledEdited(OV2::EffectType effectType, bool checked);
     void updateEffectsPanel();
+    // Refreshes what is visible and marks the rest for refresh (the
+    // selected group changed, a project loaded, an undo step ran).
+    void markAsDirty();
 
 private:
-    Effect effectOf(EffectType type) const;
+    OV2::Effect effectOf(OV2::EffectType type) const;
     // Visible pages read the selected group, hidden ones will when shown.
     void refreshOrMarkPages();
 
@@ -71,5 +70,3 @@ private:
     OV_EffectGroup_Filling* m_filling = nullptr;
     OV_EffectGroup_Transformation* m_transformation = nullptr;
 };
-
-} // namespace OV2

@@ -59,6 +59,10 @@ void onGuiThread(QObject* context, std::function<void()> function)
 
 } // namespace
 
+} // namespace OV2
+
+using namespace OV2;
+
 QString EffectToggleWidget::categoryName(EffectType type)
 {
     const CategoryRow* row = categoryRow(type);
@@ -307,5 +311,3 @@ void EffectToggleWidget::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_toggle->click();
 }
-
-} // namespace OV2

@@ -14,8 +14,8 @@
 class QPushButton;
 
 namespace OV2 {
-
 class LearnablePushButton;
+}
 
 class EffectToggleWidget : public QWidget
 {
@@ -26,17 +26,17 @@ public:
     ~EffectToggleWidget() override;
 
     // Names and styles the row for its category; the panel calls it once.
-    void setEffectType(EffectType type);
-    EffectType effectType() const { return m_effectType; }
+    void setEffectType(OV2::EffectType type);
+    OV2::EffectType effectType() const { return m_effectType; }
     bool hasEffectFocus() const { return m_hasEffectFocus; }
     // Shows the switched-on state without emitting anything.
     void setToggled(bool toggled);
     bool isToggled() const;
 
     // "Border" ... "Structure"; "undefined" outside the categories.
-    static QString categoryName(EffectType type);
+    static QString categoryName(OV2::EffectType type);
     // "Outline", "Filling" or "Transformation"; "undefined" outside.
-    static QString categoryGroup(EffectType type);
+    static QString categoryGroup(OV2::EffectType type);
 
     QPushButton* checkbox() const;
     QPushButton* nameButton() const { return m_name; }
@@ -67,15 +67,13 @@ protected:
 private:
     void restyle();
 
-    EffectType m_effectType = EffectType::Border;
+    OV2::EffectType m_effectType = OV2::EffectType::Border;
     bool m_hasEffectFocus = false;
     bool m_randomizing = false;
     QWidget* m_frame = nullptr;
-    LearnablePushButton* m_toggle = nullptr;
+    OV2::LearnablePushButton* m_toggle = nullptr;
     QPushButton* m_icon = nullptr;
     QPushButton* m_name = nullptr;
-    LearnablePushButton* m_random = nullptr;
+    OV2::LearnablePushButton* m_random = nullptr;
     QPushButton* m_presets = nullptr;
 };
-
-} // namespace OV2

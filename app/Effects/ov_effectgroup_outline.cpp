@@ -540,11 +540,11 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
         this, p.innerOffset, flag, &OV_Widget_Phase::valueEdited,
         [](GroupEffectsBackend& e, float v) { e.setLineInnerOffset(v * 0.01f); },
         guarded([](OV_Widget_Phase& w, float v) { w.setValue(int(std::lround(v))); }));
-    onEdited<OV_Widget_textToggle, int>(
+    onEdited<OV_Widget_textToggle, OV2::Direction>(
         this, p.perspective, flag, &OV_Widget_textToggle::valueEdited,
         [](GroupEffectsBackend& e, int v) { e.setLineScaleMode(v == OV2::LEFT); },
         guarded([](OV_Widget_textToggle& w, int v) { w.setChecked(v == OV2::LEFT); }));
-    onEdited<OV_Widget_SensRotation, int>(
+    onEdited<OV_Widget_SensRotation, OV2::Direction>(
         this, p.direction, flag, &OV_Widget_SensRotation::valueEdited,
         [](GroupEffectsBackend& e, int v) { e.setLineDirection(v); },
         guarded([](OV_Widget_SensRotation& w, int v) { w.setDirection(v == OV2::RIGHT); }));
@@ -667,7 +667,7 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
         this, p.duplication, flag, &OV_Widget_Number::valueEdited,
         [](GroupEffectsBackend& e, int v) { e.setBorderRepeatsNumber(v + 1); },
         guarded([](OV_Widget_Number& w, int v) { w.setValue(v); }));
-    onEdited<OV_Widget_textToggle, int>(
+    onEdited<OV_Widget_textToggle, OV2::Direction>(
         this, p.perspective, flag, &OV_Widget_textToggle::valueEdited,
         [](GroupEffectsBackend& e, int v) { e.setBorderScaleMode(v == OV2::LEFT); },
         guarded([](OV_Widget_textToggle& w, int v) { w.setChecked(v == OV2::LEFT); }));

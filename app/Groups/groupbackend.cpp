@@ -370,19 +370,19 @@ void GroupBackend::setBlendMode(int mode)
         });
 }
 bool GroupBackend::msaaCorrection() const { return m_effects->msaaCorrection(); }
-void GroupBackend::setMsaaCorrection(bool on)
+void GroupBackend::editMsaaCorrection(bool on)
 {
     if (on != msaaCorrection())
         editProperty(*m_group, !on, on, writeFlag<&GroupEffectsBackend::setMsaaCorrection>);
 }
 bool GroupBackend::shadersClipped() const { return m_effects->shadersClipped(); }
-void GroupBackend::setShadersClipped(bool on)
+void GroupBackend::editShadersClipped(bool on)
 {
     if (on != shadersClipped())
         editProperty(*m_group, !on, on, writeFlag<&GroupEffectsBackend::setShadersClipped>);
 }
 bool GroupBackend::effectsClipped() const { return m_effects->effectsClipped(); }
-void GroupBackend::setEffectsClipped(bool on)
+void GroupBackend::editEffectsClipped(bool on)
 {
     if (on != effectsClipped())
         editProperty(*m_group, !on, on, writeFlag<&GroupEffectsBackend::setEffectsClipped>);

@@ -53,9 +53,9 @@ class GroupBackend : public QObject
     Q_PROPERTY(bool showSublists READ showSublists NOTIFY showSublistsChanged)
     Q_PROPERTY(int blendMode READ blendMode WRITE setBlendMode NOTIFY blendModeChanged)
     Q_PROPERTY(OV2::AnimableParameterBackend* opacity READ opacity CONSTANT)
-    Q_PROPERTY(bool msaaCorrection READ msaaCorrection WRITE setMsaaCorrection NOTIFY msaaCorrectionChanged)
-    Q_PROPERTY(bool shadersClipped READ shadersClipped WRITE setShadersClipped NOTIFY shadersClippedChanged)
-    Q_PROPERTY(bool effectsClipped READ effectsClipped WRITE setEffectsClipped NOTIFY effectsClippedChanged)
+    Q_PROPERTY(bool msaaCorrection READ msaaCorrection WRITE editMsaaCorrection NOTIFY msaaCorrectionChanged)
+    Q_PROPERTY(bool shadersClipped READ shadersClipped WRITE editShadersClipped NOTIFY shadersClippedChanged)
+    Q_PROPERTY(bool effectsClipped READ effectsClipped WRITE editEffectsClipped NOTIFY effectsClippedChanged)
     Q_PROPERTY(OV2::PostshaderListBackend* postshadersListBackend READ postshadersListBackend CONSTANT)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
@@ -112,11 +112,13 @@ public:
     int blendMode() const;
     void setBlendMode(int mode);
     bool msaaCorrection() const;
-    void setMsaaCorrection(bool on);
+    // The three flags' writes are undo steps of the group, applied through
+    // its effects; the notify signal comes when the render side has them.
+    void editMsaaCorrection(bool on);
     bool shadersClipped() const;
-    void setShadersClipped(bool on);
+    void editShadersClipped(bool on);
     bool effectsClipped() const;
-    void setEffectsClipped(bool on);
+    void editEffectsClipped(bool on);
 
     AnimableParameterBackend* opacity() const { return m_opacity; }
     AnimableParameterClientWrapper* opacityParameter() const { return m_opacityWrapper; }

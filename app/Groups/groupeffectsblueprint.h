@@ -89,7 +89,9 @@ public:
     static GroupEffectsNotifier& instance();
 
 signals:
-    void groupEffectsApplied(OV2::SceneID sceneID, OV2::RenderGroupID RGroupID);
+    // The types are written as the namespace names them, so the signature
+    // reads "groupEffectsApplied(SceneID,RenderGroupID)".
+    void groupEffectsApplied(SceneID sceneID, RenderGroupID RGroupID);
 };
 
 } // namespace OV2

@@ -316,7 +316,7 @@ bool PlayerBackend::isBeingWarped() const
     return warped.value() != 0 && warped == m_player->shapeId();
 }
 
-void PlayerBackend::setIsBeingWarped(bool warped)
+void PlayerBackend::setBeingWarped(bool warped)
 {
     const Canvas c = canvas();
     if (!m_player)
@@ -372,7 +372,7 @@ bool PlayerBackend::isWarpingShown() const
     return shape && shape->isWarpingShown();
 }
 
-void PlayerBackend::setIsWarpingShown(bool shown)
+void PlayerBackend::setWarpingShown(bool shown)
 {
     if (!m_player || shown == isWarpingShown())
         return;

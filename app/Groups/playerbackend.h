@@ -38,11 +38,11 @@ class PlayerBackend : public QObject
     Q_PROPERTY(float cropAreaBottomBound READ cropAreaBottomBound NOTIFY cropAreaBoundsChanged)
     Q_PROPERTY(float cropAreaRightBound READ cropAreaRightBound NOTIFY cropAreaBoundsChanged)
     Q_PROPERTY(OV2::PostshaderListBackend* postshaderListBackend READ postshaderListBackend CONSTANT)
-    Q_PROPERTY(bool isBeingWarped READ isBeingWarped WRITE setIsBeingWarped NOTIFY warpingModeChanged)
+    Q_PROPERTY(bool isBeingWarped READ isBeingWarped WRITE setBeingWarped NOTIFY warpingModeChanged)
     Q_PROPERTY(int warpingColumnSubDiv READ warpingColumnSubDiv WRITE setWarpingColumnSubDiv NOTIFY
                    warpingColumnSubDivChanged)
     Q_PROPERTY(int warpingRowSubDiv READ warpingRowSubDiv WRITE setWarpingRowSubDiv NOTIFY warpingRowSubDivChanged)
-    Q_PROPERTY(bool isWarpingShown READ isWarpingShown WRITE setIsWarpingShown NOTIFY isWarpingShownChanged)
+    Q_PROPERTY(bool isWarpingShown READ isWarpingShown WRITE setWarpingShown NOTIFY isWarpingShownChanged)
 
 public:
     using Resolver = std::function<PlayerBackend*()>;
@@ -88,13 +88,13 @@ public:
     PostshaderListBackend* postshaderListBackend() const { return m_postshaders; }
 
     bool isBeingWarped() const;
-    void setIsBeingWarped(bool warped);
+    void setBeingWarped(bool warped);
     int warpingColumnSubDiv() const;
     void setWarpingColumnSubDiv(int subdivisions);
     int warpingRowSubDiv() const;
     void setWarpingRowSubDiv(int subdivisions);
     bool isWarpingShown() const;
-    void setIsWarpingShown(bool shown);
+    void setWarpingShown(bool shown);
 
     // Asks the source for a new picture.
     void refreshPixmap();

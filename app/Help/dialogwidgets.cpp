@@ -3,7 +3,6 @@
 #include "app/Interface/ov_widgets/plaintextedit.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,41 +18,6 @@
 #include <QVBoxLayout>
 
 namespace OV2 {
-
-namespace {
-
-const char* const recentUnselectedStyle = "#verticalFrame { border : none; margin-left : 0px; }"
-                                          "#label_projectName { Font-size: 13px; Color: #e6e6e6; } ";
-const char* const recentSelectedStyle = "#verticalFrame { border-left : 2px solid #ffb11b; margin-left : 10px; }"
-                                        "#label_projectName { Font-size: 13px; Color: #ffb11b; } ";
-
-// Escape closes the popup; an activated date closes it too.
-class CalendarPopup : public QCalendarWidget
-{
-public:
-    explicit CalendarPopup(QWidget* parent) : QCalendarWidget(parent)
-    {
-        setWindowFlag(Qt::Popup, true);
-        setFixedSize(350, 240);
-        setFirstDayOfWeek(Qt::Monday);
-        setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-        setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        connect(this, &QCalendarWidget::activated, this, [this] { close(); });
-    }
-    QDate marked;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            close();
-            return;
-        }
-        QCalendarWidget::keyPressEvent(event);
-    }
-};
-
-} // namespace
 
 QPushButton* makeSectionTitleBar(QWidget* parent, const QString& title)
 {
@@ -98,72 +62,6 @@ QTimeEdit* makeTimeEdit(QWidget* parent)
 }
 
 QPlainTextEdit* makePlainTextEdit(QWidget* parent) { return new OV2::PlainTextEdit(parent); }
-
-QCalendarWidget* makeCalendarPopup(QWidget* parent) { return new CalendarPopup(parent); }
-
-void highlightToday(QCalendarWidget* calendar)
-{
-    auto* popup = dynamic_cast<CalendarPopup*>(calendar);
-    if (popup && popup->marked.isValid())
-        calendar->setDateTextFormat(popup->marked, QTextCharFormat());
-    QTextCharFormat today;
-    today.setForeground(QColor(0xff, 0xb1, 0x1b));
-    today.setFontUnderline(true);
-    today.setFontWeight(QFont::Bold);
-    const QDate date = QDate::currentDate();
-    calendar->setDateTextFormat(date, today);
-    if (popup)
-        popup->marked = date;
-}
-
-QString recentProjectFolderText(const QFileInfo& file)
-{
-    const QString folder = file.path();
-    const QStringList parts = folder.split(QLatin1Char('/'));
-    if (file.absoluteFilePath().length() > 80 && parts.size() >= 4)
-        return parts.first() + QStringLiteral("/.../") + parts.at(parts.size() - 2) + QLatin1Char('/') + parts.last();
-    return folder;
-}
-
-QWidget* makeRecentProjectEntry(QWidget* parent, const QFileInfo& file)
-{
-    auto* entry = new QWidget(parent);
-    entry->setProperty("filePath", file.absoluteFilePath());
-    entry->setProperty("selected", false);
-    auto* outer = new QVBoxLayout(entry);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QFrame(entry);
-    frame->setObjectName(QStringLiteral("verticalFrame"));
-    outer->addWidget(frame);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(8, 2, 4, 2);
-    layout->setSpacing(1);
-    auto* name = new QLabel(file.completeBaseName(), frame);
-    name->setObjectName(QStringLiteral("label_projectName"));
-    name->setTextFormat(Qt::PlainText);
-    auto* path = new QLabel(recentProjectFolderText(file), frame);
-    path->setObjectName(QStringLiteral("label_projectPath"));
-    path->setTextFormat(Qt::PlainText);
-    path->setStyleSheet(QStringLiteral("color: #a2a2a2; font-size: 11px;"));
-    // The entry takes the clicks, not its labels.
-    name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    path->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(name);
-    layout->addWidget(path);
-    entry->setCursor(Qt::PointingHandCursor);
-    entry->setStyleSheet(QString::fromLatin1(recentUnselectedStyle));
-    return entry;
-}
-
-QString recentProjectEntryPath(const QWidget* entry) { return entry->property("filePath").toString(); }
-
-bool isRecentProjectEntrySelected(const QWidget* entry) { return entry->property("selected").toBool(); }
-
-void setRecentProjectEntrySelected(QWidget* entry, bool selected)
-{
-    entry->setProperty("selected", selected);
-    entry->setStyleSheet(QString::fromLatin1(selected ? recentSelectedStyle : recentUnselectedStyle));
-}
 
 QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {

@@ -7,7 +7,6 @@
 #include <QString>
 
 class QButtonGroup;
-class QCalendarWidget;
 class QFileInfo;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,21 +31,7 @@ QTimeEdit* makeTimeEdit(QWidget* parent);
 // A plain-text editor.
 QPlainTextEdit* makePlainTextEdit(QWidget* parent);
 
-// The date picker popup: fixed 350 x 240, weeks from Monday, short day
-// names, no week numbers; an activated date closes it.
-QCalendarWidget* makeCalendarPopup(QWidget* parent);
-// Marks today's date (amber, underlined, bold) and clears the earlier mark.
-void highlightToday(QCalendarWidget* calendar);
 
-// One entry of the home page's recent projects: the file's base name above
-// its folder (shortened for long paths).
-QWidget* makeRecentProjectEntry(QWidget* parent, const QFileInfo& file);
-QString recentProjectEntryPath(const QWidget* entry);
-bool isRecentProjectEntrySelected(const QWidget* entry);
-void setRecentProjectEntrySelected(QWidget* entry, bool selected);
-// The folder as an entry shows it: a full path over 80 characters whose
-// folder has at least 4 parts shows first/.../second-to-last/last.
-QString recentProjectFolderText(const QFileInfo& file);
 
 // A modal "open one existing file" dialog; empty when cancelled.
 QString chooseFileToOpen(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);

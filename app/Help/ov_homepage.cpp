@@ -6,6 +6,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+#include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
 #include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
@@ -366,11 +367,13 @@ void OV_HomePage::updateRecentProjects()
         const QFileInfo info(path);
         if (!info.exists())
             continue;
-        QWidget* entry = OV2::makeRecentProjectEntry(m_tabRecent, info);
-        entry->setProperty("homePagePath", path);
-        entry->installEventFilter(this);
+        auto* entry = new OV_WidgetRecentFile(m_tabRecent);
+        entry->setFileInfo(info);
         m_recentLayout->addWidget(entry);
         m_recentProjectWidgets.push_back(entry);
+        // Both end with the entry, which the next refresh deletes.
+        connect(entry, &OV_WidgetRecentFile::doubleClickEvent, entry, [this, path] { openProject(path); });
+        connect(entry, &OV_WidgetRecentFile::releaseEvent, entry, [this, entry] { selectRecentProject(*entry); });
     }
 
     if (m_recentProjectWidgets.empty()) {
@@ -379,25 +382,8 @@ void OV_HomePage::updateRecentProjects()
         return;
     }
     m_tabs->setTabVisible(0, true);
-    OV2::setRecentProjectEntrySelected(m_recentProjectWidgets.front(), true);
+    m_recentProjectWidgets.front()->setSelected(true);
     m_tabs->tabBar()->show();
-}
-
-bool OV_HomePage::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* entry = qobject_cast<QWidget*>(watched);
-    if (entry && std::find(m_recentProjectWidgets.begin(), m_recentProjectWidgets.end(), entry)
-                     != m_recentProjectWidgets.end()) {
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            openProject(entry->property("homePagePath").toString());
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            selectRecentProject(*entry);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void OV_HomePage::openLinkUserManual() { OV2::openConfiguredWebLink(OV2::WebLink::UserManual); }
@@ -408,11 +394,11 @@ void OV_HomePage::openLinkFacebookFR() { OV2::openConfiguredWebLink(OV2::WebLink
 
 void OV_HomePage::openLinkForum() { OV2::openConfiguredWebLink(OV2::WebLink::Forum); }
 
-void OV_HomePage::selectRecentProject(QWidget& recentProjectWidget)
+void OV_HomePage::selectRecentProject(OV_WidgetRecentFile& recentProjectWidget)
 {
-    for (QWidget* entry : m_recentProjectWidgets)
-        OV2::setRecentProjectEntrySelected(entry, false);
-    OV2::setRecentProjectEntrySelected(&recentProjectWidget, true);
+    for (OV_WidgetRecentFile* entry : m_recentProjectWidgets)
+        entry->setSelected(false);
+    recentProjectWidget.setSelected(true);
 }
 
 void OV_HomePage::openProject(QString path)
@@ -426,9 +412,9 @@ void OV_HomePage::openProject(QString path)
 
 void OV_HomePage::openSelectedProject()
 {
-    for (QWidget* entry : m_recentProjectWidgets) {
-        if (OV2::isRecentProjectEntrySelected(entry)) {
-            openProject(entry->property("homePagePath").toString());
+    for (OV_WidgetRecentFile* entry : m_recentProjectWidgets) {
+        if (entry->isSelected()) {
+            openProject(entry->filePath());
             return;
         }
     }

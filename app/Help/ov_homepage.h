@@ -6,6 +6,8 @@
 // start-up ("showWelcomeWindowAtStartup"). Each project action hides the
 // page first, then hands over to the project manager.
 
+#include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -31,7 +33,7 @@ public:
     void refreshAndShow();
     void updateRecentProjects();
 
-    const std::vector<QWidget*>& recentProjectWidgets() const { return m_recentProjectWidgets; }
+    const std::vector<OV_WidgetRecentFile*>& recentProjectWidgets() const { return m_recentProjectWidgets; }
     QTabWidget* tabWidget() const { return m_tabs; }
     QCheckBox* showAtStartupBox() const { return m_showAtStartup; }
     OV_DialogTitleBar* titleBar() const { return m_titleBar; }
@@ -41,7 +43,7 @@ public slots:
     void openLinkFacebookEN();
     void openLinkFacebookFR();
     void openLinkForum();
-    void selectRecentProject(QWidget& recentProjectWidget);
+    void selectRecentProject(OV_WidgetRecentFile& recentProjectWidget);
     void openProject(QString path);
     void openSelectedProject();
     void openExistingProject();
@@ -52,7 +54,6 @@ private slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     OV2::ProjectManager* projects() const;
@@ -63,5 +64,5 @@ private:
     QWidget* m_tabRecent = nullptr;
     QVBoxLayout* m_recentLayout = nullptr;
     QCheckBox* m_showAtStartup = nullptr;
-    std::vector<QWidget*> m_recentProjectWidgets;
+    std::vector<OV_WidgetRecentFile*> m_recentProjectWidgets;
 };

@@ -9,12 +9,12 @@
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/mainwindow.h"
+#include "app/qml/calendarwidget.h"
 #include "app/settings.h"
 #include "src/core/clippingdefaults.h"
 #include "src/core/glmanager.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -938,16 +938,17 @@ void OV_Preferences::setUpAutoReload()
     connectAutoReloaderChangeSignalsToUi();
 }
 
-QCalendarWidget* OV_Preferences::calendarPopup()
+OV2::CalendarWidget* OV_Preferences::calendarPopup()
 {
     // Made at the first use: a calendar costs more to build than the rest
     // of its section, and most starts never open it.
     if (!m_calendar) {
-        m_calendar = OV2::makeCalendarPopup(this);
+        m_calendar = new OV2::CalendarWidget(this);
         m_calendar->setObjectName(QStringLiteral("calendarPopup"));
         m_calendar->hide();
         m_calendar->setSelectedDate(OV2::AutoReloader::instance()->reloadFromDate());
-        connect(m_calendar, &QCalendarWidget::activated, this, &OV_Preferences::onChangeAutoReloadFromDateRequested);
+        connect(m_calendar, &OV2::CalendarWidget::dateSelected, this,
+                &OV_Preferences::onChangeAutoReloadFromDateRequested);
     }
     return m_calendar;
 }
@@ -961,7 +962,7 @@ void OV_Preferences::openCalendarPopup()
     // Left of the button, 10 pixels away, centred on it.
     const QPoint at(p.x() - m_calendar->width() - 10, p.y() + (m_calendarButton->height() - m_calendar->height()) / 2);
     m_calendar->move(reference ? reference->mapToGlobal(at) : at);
-    OV2::highlightToday(m_calendar);
+    m_calendar->refreshToday();
     m_calendar->show();
     m_calendar->setFocus();
 }

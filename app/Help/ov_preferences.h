@@ -14,7 +14,6 @@
 
 class OV_DialogTitleBar;
 class QButtonGroup;
-class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,6 +24,7 @@ class QTimeEdit;
 
 namespace OV2 {
 class GLManager;
+class CalendarWidget;
 class OV_CustomSpinBox;
 
 // What the sequencer plays after a project load ("autoPlayMode"): every
@@ -50,7 +50,7 @@ public:
     bool isPageBuilt(Page which) const { return m_built[which]; }
 
     // The date picker of the reload schedule, made at its first use.
-    QCalendarWidget* calendarPopup();
+    OV2::CalendarWidget* calendarPopup();
     // On the Startup page, which this builds.
     QButtonGroup* autoPlayModeChoices();
 
@@ -105,7 +105,7 @@ private:
     bool m_built[PageCount] = {};
     QButtonGroup* m_autoPlayMode = nullptr;
     QButtonGroup* m_swatches = nullptr;
-    QCalendarWidget* m_calendar = nullptr;
+    OV2::CalendarWidget* m_calendar = nullptr;
     QLabel* m_startupFileNotFound = nullptr;
     QLabel* m_startupProject = nullptr;
     QLabel* m_restartNotice = nullptr;

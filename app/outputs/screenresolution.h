@@ -23,15 +23,17 @@ public:
     uint width() const { return m_width; }
     uint height() const { return m_height; }
     QString description() const { return m_description; }
-    // Always announces, even an unchanged text.
-    void setDescription(const QString& description)
-    {
-        m_description = description;
-        emit descriptionChanged(m_description);
-    }
 
 signals:
     void descriptionChanged(QString description);
+
+public slots:
+    // Always announces, even an unchanged text.
+    void setDescription(QString description)
+    {
+        m_description = std::move(description);
+        emit descriptionChanged(m_description);
+    }
 
 private:
     uint m_width = 0;

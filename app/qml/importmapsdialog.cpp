@@ -49,6 +49,8 @@ std::vector<int> ImportMapsDialog::askMapsToImport(const QString& projectName, c
         if (ok)
             chosen.push_back(index);
     }
+    if (!chosen.empty())
+        emit mapsImported();
     return chosen;
 }
 

@@ -26,7 +26,12 @@ public:
 
     // Runs the dialog modally over the names of projectName's maps; the
     // indices of the ticked names, in the list's order (none on Cancel).
+    // Emits mapsImported before returning when the operator imported some.
     std::vector<int> askMapsToImport(const QString& projectName, const QStringList& mapNames);
+
+signals:
+    // The operator confirmed an import of at least one map.
+    void mapsImported();
 
 private:
     std::unique_ptr<QStringListModel> m_model;

@@ -118,7 +118,7 @@ protected:
 protected slots:
     void onCloseRequested();
 
-public slots:
+private slots:
     // The title bar dragged by (deltaX, deltaY): each truncated toward zero.
     void onMouseMoved(qreal deltaX, qreal deltaY);
     // The document's expand button: the new size keeps the dialog's centre,

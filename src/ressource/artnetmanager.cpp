@@ -60,7 +60,7 @@ ArtnetManager* ArtnetManager::existingInstance()
 
 ArtnetManager::ArtnetManager()
     : m_socket([this](QUdpSocket* socket) {
-          QObject::connect(socket, &QUdpSocket::readyRead, socket, [this] { onReadyToRead(); });
+          QObject::connect(socket, &QUdpSocket::readyRead, this, &ArtnetManager::onReadyToRead, Qt::DirectConnection);
           QObject::connect(socket, &QAbstractSocket::stateChanged, socket, [](QAbstractSocket::SocketState state) {
               qInfo().noquote() << "Artnet UDP socket state:" << stateName(int(state));
           });

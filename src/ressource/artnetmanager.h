@@ -110,7 +110,7 @@ public:
 signals:
     void channelReceived(int channel);
 
-public slots:
+private slots:
     void onReadyToRead();
     void onDeleteKeyPressed() { stopLearning(); }
 

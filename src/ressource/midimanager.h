@@ -120,7 +120,7 @@ signals:
     void feedbackEnabledChanged(bool enabled);
     void switchedToDevice(const QString& deviceName);
 
-public slots:
+private slots:
     void onDeleteKeyPressed();
 
 private:

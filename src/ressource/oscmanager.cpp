@@ -36,7 +36,7 @@ OSCManager* OSCManager::existingInstance()
 
 OSCManager::OSCManager()
     : m_input([this](QUdpSocket* socket) {
-          QObject::connect(socket, &QUdpSocket::readyRead, socket, [this] { onReadyToRead(); });
+          QObject::connect(socket, &QUdpSocket::readyRead, this, &OSCManager::onReadyToRead, Qt::DirectConnection);
       })
 {
     m_follower = std::make_unique<RenderThreadFollower>(this, std::function<void()>());

@@ -128,7 +128,7 @@ public:
 signals:
     void addressReceived(const QString& address);
 
-public slots:
+private slots:
     void onReadyToRead();
     void onDeleteKeyPressed() { stopLearning(); }
 

@@ -127,7 +127,7 @@ TEST_F(QmlRegistration, QmlReadsTheSharedConstants)
         EXPECT_EQ(object->property(c.property), c.expected) << c.property;
     }
 
-    witness.setIsTextInputActive(true);
+    witness.setTextInputActive(true);
     EXPECT_TRUE(object->property("typing").toBool());
 }
 

@@ -128,7 +128,7 @@ TEST_F(FabricTest, TextInputWitnessIsReadyAndSignalsOnlyChanges)
     EXPECT_FALSE(witness->isTextInputActive());
     QSignalSpy spy(witness, &OV2::TextInputWitness::isTextInputActiveChanged);
     for (bool value : {true, true, false, false, true})
-        witness->setIsTextInputActive(value);
+        witness->setTextInputActive(value);
     EXPECT_EQ(spy.count(), 3);
     EXPECT_TRUE(witness->property("isTextInputActive").toBool());
 }

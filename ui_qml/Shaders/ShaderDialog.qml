@@ -9,11 +9,12 @@ import "../Components/PanelStyle.js" as Style
 // and the operator's own ("My Shaders"), as previews of their snapshots.
 // A click selects, Ctrl+click toggles and Shift+click selects a range (not
 // for transitions, which take one); a double click opens.
-Rectangle {
+DialogBase {
     id: root
     objectName: "shaderDialogRoot"
+    title: "Shaders"
     width: 635
-    height: 500
+    height: 500 + titleBarHeight
     color: "#1d2128"
 
     property alias backend: backend

@@ -10,7 +10,7 @@ namespace OV2 {
 void setTextInputActive(bool active)
 {
     if (TextInputWitness::exists())
-        TextInputWitness::instance()->setIsTextInputActive(active);
+        TextInputWitness::instance()->setTextInputActive(active);
 }
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)

@@ -56,7 +56,7 @@ signals:
     void toggled(bool checked);
     void hoveredChanged(bool hovered);
 
-public slots:
+protected slots:
     void setCurrentIndex(int idx);
     void setChecked(bool checked);
 

@@ -16,13 +16,13 @@ namespace OV2 {
 class OV_CustomSpinBox : public QAbstractSpinBox
 {
     Q_OBJECT
-    Q_PROPERTY(QString prefix READ prefix WRITE setPrefix NOTIFY prefixChanged)
-    Q_PROPERTY(QString suffix READ suffix WRITE setSuffix NOTIFY suffixChanged)
-    Q_PROPERTY(int decimals READ decimals WRITE setDecimals NOTIFY decimalsChanged)
-    Q_PROPERTY(float singleStep READ singleStep WRITE setSingleStep NOTIFY singleStepChanged)
-    Q_PROPERTY(float value READ value WRITE setValue NOTIFY valueChanged)
-    Q_PROPERTY(float minimum READ minimum WRITE setMinimum NOTIFY minimumChanged)
-    Q_PROPERTY(float maximum READ maximum WRITE setMaximum NOTIFY maximumChanged)
+    Q_PROPERTY(QString prefix READ prefix WRITE setPrefix NOTIFY prefixChanged FINAL)
+    Q_PROPERTY(QString suffix READ suffix WRITE setSuffix NOTIFY suffixChanged FINAL)
+    Q_PROPERTY(int decimals READ decimals WRITE setDecimals NOTIFY decimalsChanged FINAL)
+    Q_PROPERTY(float singleStep READ singleStep WRITE setSingleStep NOTIFY singleStepChanged FINAL)
+    Q_PROPERTY(float value READ value WRITE setValue NOTIFY valueChanged FINAL)
+    Q_PROPERTY(float minimum READ minimum WRITE setMinimum NOTIFY minimumChanged FINAL)
+    Q_PROPERTY(float maximum READ maximum WRITE setMaximum NOTIFY maximumChanged FINAL)
 
 public:
     explicit OV_CustomSpinBox(QWidget* parent = nullptr);

@@ -10,8 +10,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMetaMethod>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace OV2 {
 
@@ -138,10 +141,8 @@ OV_EffectModeSelector::OV_EffectModeSelector(const ModeSelectorSpec& spec, QWidg
     m_mode = spec.buttons[spec.initialButton].mode;
     m_modeBeforeClick = m_mode;
 
-    connect(m_titleBar, &OV_ModeSelectorTitleBar::TitleBarClicked, this, &OV_EffectModeSelector::hideOrShowSettings);
     m_titleBar->setIcon(QString::fromLatin1(kUnfoldedIcon));
     updateModeTitle();
-    connectControls();
     m_itemContainer->setProperty("effectActivate", spec.initialEffectActive);
 }
 
@@ -149,19 +150,31 @@ OV_EffectModeSelector::~OV_EffectModeSelector() = default;
 
 void OV_EffectModeSelector::connectControls()
 {
-    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        connect(m_buttons[i], &QPushButton::toggled, this,
-                [this, i](bool checked) { onToggled(int(i), checked); });
-        connect(m_buttons[i], &QPushButton::clicked, this, &OV_EffectModeSelector::onClicked);
+    const QMetaObject* meta = metaObject();
+    const QMetaMethod toggled = meta->method(meta->indexOfSlot(m_spec.toggledSlot));
+    const QMetaMethod clicked = meta->method(meta->indexOfSlot(m_spec.clickedSlot));
+    if (!toggled.isValid() || !clicked.isValid()) {
+        qWarning().noquote() << m_spec.className << ": no slot" << m_spec.toggledSlot << "or" << m_spec.clickedSlot;
+        return;
     }
+    for (OV2::LearnablePushButton* button : m_buttons) {
+        connect(button, QMetaMethod::fromSignal(&QAbstractButton::toggled), this, toggled);
+        connect(button, QMetaMethod::fromSignal(&QAbstractButton::clicked), this, clicked);
+    }
+    connect(m_titleBar, SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowSettings()));
 }
 
-void OV_EffectModeSelector::onToggled(int index, bool checked)
+void OV_EffectModeSelector::modeButtonToggled(QObject* button)
 {
-    // The button that lost its check says nothing; the one that took it does.
-    if (!checked || m_settingFromCode)
+    const auto found = std::find(m_buttons.begin(), m_buttons.end(), button);
+    if (found == m_buttons.end()) {
+        qWarning().noquote() << m_spec.className << ": a toggle from no mode button";
         return;
-    const int code = m_spec.buttons[index].mode;
+    }
+    // The button that lost its check says nothing; the one that took it does.
+    if (!(*found)->isChecked() || m_settingFromCode)
+        return;
+    const int code = m_spec.buttons[found - m_buttons.begin()].mode;
     if (code == m_mode)
         return;
     m_modeBeforeClick = m_mode;
@@ -171,7 +184,7 @@ void OV_EffectModeSelector::onToggled(int index, bool checked)
     emitModeChanged();
 }
 
-void OV_EffectModeSelector::onClicked()
+void OV_EffectModeSelector::modeButtonClicked()
 {
     if (!m_editPending)
         return;

@@ -9,6 +9,10 @@
 // new code); a click on the checked button changes nothing. Setters change
 // the mode without an edit. A bound controller clicks the button, so it
 // edits exactly as the user does.
+//
+// The card has no meta-object of its own: each selector declares its
+// signals and slots under its own names, which the table names for the
+// buttons' connections.
 
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
@@ -57,11 +61,14 @@ struct ModeSelectorSpec
     int buttonCount;
     // Index of the button checked at construction.
     int initialButton;
+    // The signatures of the selector's slots that take a mode button's
+    // toggled and clicked signals.
+    const char* toggledSlot;
+    const char* clickedSlot;
 };
 
 class OV_EffectModeSelector : public OV_EffectSubGroupProperties
 {
-    Q_OBJECT
 public:
     ~OV_EffectModeSelector() override;
 
@@ -72,6 +79,9 @@ public:
     bool setModeCode(int code);
 
     void updateModeTitle() override;
+    // The buttons to the selector's slots of the table, the title bar to its
+    // hideOrShowSettings(); the selector's constructor calls it, once its
+    // meta-object is the one that has them.
     void connectControls() override;
 
     OV2::LearnablePushButton* modeButton(int index) const { return m_buttons[std::size_t(index)]; }
@@ -83,7 +93,6 @@ public:
     // Index of the checked button in the table, -1 when none.
     int checkedIndex() const;
 
-public slots:
     // Whether the selector's effect is switched on: the checked button shows
     // its "on" image, or its "selected" one while the effect is off.
     void setCssButtonChecked(bool effectIsActivated);
@@ -100,10 +109,12 @@ protected:
     // Every button under before + its word + after.
     void registerModeCommands(const QString& before, const QString& after, bool withOscAddress);
 
-private:
-    void onToggled(int index, bool checked);
-    void onClicked();
+    // A mode button's toggle (the sender; the one that lost its check says
+    // nothing) and click, as the selector's slots pass them on.
+    void modeButtonToggled(QObject* button);
+    void modeButtonClicked();
 
+private:
     const ModeSelectorSpec& m_spec;
     std::vector<OV2::LearnablePushButton*> m_buttons;
     OV_ModeSelectorTitleBar* m_titleBar = nullptr;

@@ -33,11 +33,6 @@ void OV_FoldTitleBar::setIcon(const QString& path)
     m_icon->setStyleSheet(QStringLiteral("image : url(") + path + QStringLiteral(");"));
 }
 
-void OV_FoldTitleBar::mouseReleaseEvent(QMouseEvent*)
-{
-    emit TitleBarClicked();
-}
-
 void OV_FoldTitleBar::setSectionOpen(QWidget* section, bool open)
 {
     section->setVisible(open);

@@ -2,8 +2,9 @@
 
 // What the heads of foldable blocks share: a fold icon and a title. They
 // fold nothing themselves: a mouse release of any button on them emits
-// TitleBarClicked, and the owner shows or hides its block and swaps the
-// icon.
+// their TitleBarClicked, and the owner shows or hides its block and swaps
+// the icon. The shared part has no meta-object of its own: each head
+// declares its signal, so that it answers as a plain QWidget subclass.
 
 #include <QString>
 #include <QWidget>
@@ -13,7 +14,6 @@ class QLabel;
 
 class OV_FoldTitleBar : public QWidget
 {
-    Q_OBJECT
 public:
     void setTitle(const QString& title);
     QString title() const;
@@ -26,13 +26,9 @@ public:
     // Folds the block when it is shown, unfolds it otherwise.
     void toggleSection(QWidget* section);
 
-signals:
-    void TitleBarClicked();
-
 protected:
     // The icon frame and the title label; the subclass lays them out.
     explicit OV_FoldTitleBar(QWidget* parent);
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
     QFrame* m_icon = nullptr;
     QLabel* m_title = nullptr;

@@ -41,3 +41,8 @@ OV_ModeSelectorTitleBar::OV_ModeSelectorTitleBar(QWidget* parent, const QString&
     column->addWidget(frame);
     setTitle(title);
 }
+
+void OV_ModeSelectorTitleBar::mouseReleaseEvent(QMouseEvent*)
+{
+    emit TitleBarClicked();
+}

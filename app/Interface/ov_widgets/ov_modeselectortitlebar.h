@@ -10,4 +10,11 @@ class OV_ModeSelectorTitleBar : public OV_FoldTitleBar
     Q_OBJECT
 public:
     explicit OV_ModeSelectorTitleBar(QWidget* parent = nullptr, const QString& title = QString());
+
+signals:
+    // A mouse release of any button on the bar.
+    void TitleBarClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };

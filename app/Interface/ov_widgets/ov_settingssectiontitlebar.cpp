@@ -39,3 +39,8 @@ OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QS
     row->addWidget(m_line);
     setTitle(title);
 }
+
+void OV_SettingsSectionTitleBar::mouseReleaseEvent(QMouseEvent*)
+{
+    emit TitleBarClicked();
+}

@@ -10,8 +10,14 @@ class OV_SettingsSectionTitleBar : public OV_FoldTitleBar
     Q_OBJECT
 public:
     explicit OV_SettingsSectionTitleBar(QWidget* parent = nullptr, const QString& title = QString());
-
     QFrame* doubleLine() const { return m_line; }
+
+signals:
+    // A mouse release of any button on the bar.
+    void TitleBarClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QFrame* m_line = nullptr;

@@ -12,12 +12,14 @@ const ModeButtonSpec kButtons[] = {
 };
 
 const ModeSelectorSpec kSpec = {"OV_Widget_BorderModes", "frameBorderMode", 92, true, 10, 10, true, true, true,
-                                kButtons, int(std::size(kButtons)), 0};
+                                kButtons, int(std::size(kButtons)), 0,
+                                "onButtonBorderModeToggled()", "onButtonBorderModeClicked()"};
 
 } // namespace
 
 OV_Widget_BorderModes::OV_Widget_BorderModes(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
 {
+    connectControls();
     setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Outline / Border"), true);
 }
 
@@ -50,4 +52,24 @@ void OV_Widget_BorderModes::emitModeChanged()
 void OV_Widget_BorderModes::emitModeEdited(int oldCode, int newCode)
 {
     emit borderModeEdited(oldCode, newCode);
+}
+
+void OV_Widget_BorderModes::setCssButtonChecked(bool effectIsActivated)
+{
+    OV_EffectModeSelector::setCssButtonChecked(effectIsActivated);
+}
+
+void OV_Widget_BorderModes::hideOrShowSettings()
+{
+    OV_EffectModeSelector::hideOrShowSettings();
+}
+
+void OV_Widget_BorderModes::onButtonBorderModeToggled()
+{
+    modeButtonToggled(sender());
+}
+
+void OV_Widget_BorderModes::onButtonBorderModeClicked()
+{
+    modeButtonClicked();
 }

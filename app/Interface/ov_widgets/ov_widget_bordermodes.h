@@ -24,6 +24,12 @@ signals:
     void borderModeChanged();
     void borderModeEdited(int oldMode, int newMode);
 
+public slots:
+    void setCssButtonChecked(bool effectIsActivated);
+    void hideOrShowSettings();
+    void onButtonBorderModeClicked();
+    void onButtonBorderModeToggled();
+
 protected:
     void emitModeChanged() override;
     void emitModeEdited(int oldCode, int newCode) override;

@@ -14,7 +14,8 @@ const ModeButtonSpec kButtons[] = {
 };
 
 const ModeSelectorSpec kSpec = {"OV_Widget_FillingModes", "frameFillMode", 130, false, -1, -1, false, false, false,
-                                kButtons, int(std::size(kButtons)), 0};
+                                kButtons, int(std::size(kButtons)), 0,
+                                "onButtonFillingModeToggled()", "onButtonFillingModeClicked()"};
 
 int codeOf(const OV2::FillingEffect& mode)
 {
@@ -41,6 +42,7 @@ OV2::FillingEffect effectOf(int code)
 
 OV_Widget_FillingModes::OV_Widget_FillingModes(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
 {
+    connectControls();
     qRegisterMetaType<OV2::FillingEffect>("OV2::FillingEffect");
     setLearnableNames();
 }
@@ -76,4 +78,24 @@ void OV_Widget_FillingModes::emitModeChanged()
 void OV_Widget_FillingModes::emitModeEdited(int oldCode, int newCode)
 {
     emit colorModeEdited(effectOf(oldCode), effectOf(newCode));
+}
+
+void OV_Widget_FillingModes::setCssButtonChecked(bool effectIsActivated)
+{
+    OV_EffectModeSelector::setCssButtonChecked(effectIsActivated);
+}
+
+void OV_Widget_FillingModes::hideOrShowSettings()
+{
+    OV_EffectModeSelector::hideOrShowSettings();
+}
+
+void OV_Widget_FillingModes::onButtonFillingModeToggled()
+{
+    modeButtonToggled(sender());
+}
+
+void OV_Widget_FillingModes::onButtonFillingModeClicked()
+{
+    modeButtonClicked();
 }

@@ -25,6 +25,12 @@ signals:
     void colorModeChanged();
     void colorModeEdited(OV2::FillingEffect oldMode, OV2::FillingEffect newMode);
 
+public slots:
+    void setCssButtonChecked(bool effectIsActivated);
+    void hideOrShowSettings();
+    void onButtonFillingModeToggled();
+    void onButtonFillingModeClicked();
+
 protected:
     void emitModeChanged() override;
     void emitModeEdited(int oldCode, int newCode) override;

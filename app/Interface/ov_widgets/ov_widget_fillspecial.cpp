@@ -18,12 +18,14 @@ const ModeButtonSpec kButtons[] = {
 };
 
 const ModeSelectorSpec kSpec = {"OV_Widget_FillSpecial", "frame_panel", 134, false, 10, 8, true, false, false,
-                                kButtons, int(std::size(kButtons)), 1};
+                                kButtons, int(std::size(kButtons)), 1,
+                                "onButtonFillSpecialToggled()", "onButtonFillSpecialClicked()"};
 
 } // namespace
 
 OV_Widget_FillSpecial::OV_Widget_FillSpecial(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
 {
+    connectControls();
     OV2::registerEffectMetaTypes();
     m_editorName = QStringLiteral("fillSpecial");
     setLearnableNames();
@@ -66,4 +68,24 @@ void OV_Widget_FillSpecial::emitModeChanged()
 void OV_Widget_FillSpecial::emitModeEdited(int oldCode, int newCode)
 {
     emit fillSpecialModeEdited(OV2::toEffect(oldCode), OV2::toEffect(newCode));
+}
+
+void OV_Widget_FillSpecial::setCssButtonChecked(bool effectIsActivated)
+{
+    OV_EffectModeSelector::setCssButtonChecked(effectIsActivated);
+}
+
+void OV_Widget_FillSpecial::hideOrShowSettings()
+{
+    OV_EffectModeSelector::hideOrShowSettings();
+}
+
+void OV_Widget_FillSpecial::onButtonFillSpecialToggled()
+{
+    modeButtonToggled(sender());
+}
+
+void OV_Widget_FillSpecial::onButtonFillSpecialClicked()
+{
+    modeButtonClicked();
 }

@@ -26,6 +26,12 @@ signals:
     void fillSpecialModeChanged();
     void fillSpecialModeEdited(OV2::Effect oldMode, OV2::Effect newMode);
 
+public slots:
+    void setCssButtonChecked(bool effectIsActivated);
+    void hideOrShowSettings();
+    void onButtonFillSpecialClicked();
+    void onButtonFillSpecialToggled();
+
 protected:
     void emitModeChanged() override;
     void emitModeEdited(int oldCode, int newCode) override;

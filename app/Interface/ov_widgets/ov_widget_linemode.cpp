@@ -11,12 +11,14 @@ const ModeButtonSpec kButtons[] = {
 };
 
 const ModeSelectorSpec kSpec = {"OV_Widget_LineMode", "frameLineMode", 92, true, 10, 10, true, true, false,
-                                kButtons, int(std::size(kButtons)), 0};
+                                kButtons, int(std::size(kButtons)), 0,
+                                "onButtonLineModeToggled()", "onButtonLineModeClicked()"};
 
 } // namespace
 
 OV_Widget_LineMode::OV_Widget_LineMode(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
 {
+    connectControls();
     setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Outline / Line"), true);
 }
 
@@ -49,4 +51,24 @@ void OV_Widget_LineMode::emitModeChanged()
 void OV_Widget_LineMode::emitModeEdited(int oldCode, int newCode)
 {
     emit lineModeEdited(oldCode, newCode);
+}
+
+void OV_Widget_LineMode::setCssButtonChecked(bool effectIsActivated)
+{
+    OV_EffectModeSelector::setCssButtonChecked(effectIsActivated);
+}
+
+void OV_Widget_LineMode::hideOrShowSettings()
+{
+    OV_EffectModeSelector::hideOrShowSettings();
+}
+
+void OV_Widget_LineMode::onButtonLineModeToggled()
+{
+    modeButtonToggled(sender());
+}
+
+void OV_Widget_LineMode::onButtonLineModeClicked()
+{
+    modeButtonClicked();
 }

@@ -24,6 +24,12 @@ signals:
     void lineModeChanged();
     void lineModeEdited(int oldMode, int newMode);
 
+public slots:
+    void setCssButtonChecked(bool effectIsActivated);
+    void hideOrShowSettings();
+    void onButtonLineModeToggled();
+    void onButtonLineModeClicked();
+
 protected:
     void emitModeChanged() override;
     void emitModeEdited(int oldCode, int newCode) override;

@@ -61,7 +61,6 @@ void OV_Widget_PointSelector::selectPixel(const QPointF& position)
 void OV_Widget_PointSelector::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = true;
-    m_pointAtPress = m_point;
     selectPixel(event->localPos());
 }
 
@@ -71,14 +70,7 @@ void OV_Widget_PointSelector::mouseMoveEvent(QMouseEvent* event)
         selectPixel(event->localPos());
 }
 
-void OV_Widget_PointSelector::mouseReleaseEvent(QMouseEvent*)
-{
-    if (!m_pressed)
-        return;
-    m_pressed = false;
-    if (m_point != m_pointAtPress)
-        emit ptSelectEdited(m_pointAtPress, m_point);
-}
+void OV_Widget_PointSelector::mouseReleaseEvent(QMouseEvent*) { m_pressed = false; }
 
 void OV_Widget_PointSelector::paintEvent(QPaintEvent*)
 {

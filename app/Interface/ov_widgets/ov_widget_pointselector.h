@@ -3,8 +3,8 @@
 // A small pad on which the user picks a two-dimensional point by pressing
 // or dragging: the pad stands for the values from the minimum corner (left,
 // bottom) to the maximum corner (right, top). Every change of the point is
-// reported with ptSelectChanged; each press-drag-release that moved it is
-// one ptSelectEdited with the point before the press and after.
+// reported with ptSelectChanged; the owner that records edits watches the
+// pad's mouse release for the end of one.
 
 #include "src/core/base/coordinates.h"
 
@@ -31,7 +31,6 @@ public:
 signals:
     // The pointer is the widget's own point, to be read during the call.
     void ptSelectChanged(OV2::Coordinates* newPoint);
-    void ptSelectEdited(OV2::Coordinates oldPoint, OV2::Coordinates newPoint);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,7 +48,6 @@ private:
     OV2::Coordinates m_minimum{-1.0f, -1.0f};
     OV2::Coordinates m_maximum{1.0f, 1.0f};
     OV2::Coordinates m_point{0.0f, 0.0f};
-    OV2::Coordinates m_pointAtPress{0.0f, 0.0f};
 };
 
 Q_DECLARE_METATYPE(OV2::Coordinates*)

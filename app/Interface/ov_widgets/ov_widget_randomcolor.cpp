@@ -150,11 +150,6 @@ void OV_Widget_RandomColor::deleteColorButton(OV_Widget_RandomColorItem* item)
     emit onColorRemove(index);
 }
 
-void OV_Widget_RandomColor::deleteColorButton()
-{
-    deleteColorButton(nullptr);
-}
-
 void OV_Widget_RandomColor::clearColors()
 {
     for (OV_Widget_RandomColorItem* item : m_rows) {

@@ -7,6 +7,8 @@
 // from 0 in display order.
 
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
+// Complete, so that the meta-object registers the item pointer its slots take.
+#include "app/Interface/ov_widgets/ov_widget_randomcoloritem.h"
 
 #include <QColor>
 
@@ -20,7 +22,7 @@ class QFrame;
 class QPushButton;
 class QVBoxLayout;
 class OV_SettingsSectionTitleBar;
-class OV_Widget_RandomColorItem;
+
 
 class OV_Widget_RandomColor : public OV_EffectSubGroupProperties
 {
@@ -45,9 +47,8 @@ public slots:
     OV_Widget_RandomColorItem* addColorButton(bool notify);
     // A row with that colour and weight (opacity is carried by the colour).
     void addColorButton(QColor color, bool notify, int weight, int opacity);
-    void deleteColorButton(OV_Widget_RandomColorItem* item);
-    // Removes the last row.
-    void deleteColorButton();
+    // Without an item (the argument-less form), removes the last row.
+    void deleteColorButton(OV_Widget_RandomColorItem* item = nullptr);
     void sendParameters() { emit valueChanged(); }
     void hideOrShowColorSettings();
 

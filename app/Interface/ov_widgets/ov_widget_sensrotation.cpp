@@ -57,11 +57,19 @@ OV_Widget_SensRotation::OV_Widget_SensRotation(QWidget* parent) : OV_EffectSubGr
 
 void OV_Widget_SensRotation::connectControls()
 {
-    for (OV2::LearnablePushButton* b : {m_left, m_right})
+    for (OV2::LearnablePushButton* b : {m_left, m_right}) {
         connect(b, &QPushButton::toggled, this, &OV_EffectSubGroupProperties::parameterChanged);
-    OV2::watchChoiceEdits<int>(
-        this, {m_left, m_right}, [this] { return direction(); },
-        [this](int old, int now) { emit valueEdited(old, now); });
+        connect(b, &QPushButton::pressed, this, [this] { m_directionAtPress = direction(); });
+        connect(b, &QPushButton::clicked, this, &OV_Widget_SensRotation::onButtonClicked);
+    }
+}
+
+void OV_Widget_SensRotation::onButtonClicked(bool)
+{
+    const int now = direction();
+    if (now != m_directionAtPress)
+        emit valueEdited(OV2::Direction(m_directionAtPress), OV2::Direction(now));
+    m_directionAtPress = now;
 }
 
 int OV_Widget_SensRotation::direction() const

@@ -6,8 +6,12 @@
 
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
+#include <cstdint>
+
 namespace OV2 {
 class LearnablePushButton;
+// LEFT (3) or RIGHT (1), as the effects model numbers them.
+enum Direction : std::int32_t;
 } // namespace OV2
 
 class OV_Widget_SensRotation : public OV_EffectSubGroupProperties
@@ -30,9 +34,16 @@ public:
     OV2::LearnablePushButton* rightButton() const { return m_right; }
 
 signals:
-    void valueEdited(int oldDir, int newDir);
+    void valueEdited(OV2::Direction oldDir, OV2::Direction newDir);
+
+private slots:
+    // A click that switched the direction since the press is an edit; the
+    // checked button clicked again is none (it would record an undo step
+    // that changes nothing).
+    void onButtonClicked(bool checked);
 
 private:
     OV2::LearnablePushButton* m_left = nullptr;
     OV2::LearnablePushButton* m_right = nullptr;
+    int m_directionAtPress = 3;
 };

@@ -14,12 +14,14 @@ const ModeButtonSpec kButtons[] = {
 };
 
 const ModeSelectorSpec kSpec = {"OV_Widget_StructureEffects", "frame_panel", 134, false, 10, 8, true, false, false,
-                                kButtons, int(std::size(kButtons)), 0};
+                                kButtons, int(std::size(kButtons)), 0,
+                                "onButtonStructureModeToggled()", "onButtonStructureModeClicked()"};
 
 } // namespace
 
 OV_Widget_StructureEffects::OV_Widget_StructureEffects(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
 {
+    connectControls();
     OV2::registerEffectMetaTypes();
     m_editorName = QStringLiteral("structureEffect");
     setLearnableNames();
@@ -54,4 +56,30 @@ void OV_Widget_StructureEffects::emitModeChanged()
 void OV_Widget_StructureEffects::emitModeEdited(int oldCode, int newCode)
 {
     emit structureSpecialModeEdited(OV2::toEffect(oldCode), OV2::toEffect(newCode));
+}
+
+void OV_Widget_StructureEffects::setCssButtonChecked(bool effectIsActivated)
+{
+    OV_EffectModeSelector::setCssButtonChecked(effectIsActivated);
+}
+
+void OV_Widget_StructureEffects::hideOrShowSettings()
+{
+    OV_EffectModeSelector::hideOrShowSettings();
+}
+
+void OV_Widget_StructureEffects::onButtonStructureModeToggled()
+{
+    modeButtonToggled(sender());
+}
+
+void OV_Widget_StructureEffects::onButtonStructureModeClicked()
+{
+    modeButtonClicked();
+}
+
+void OV_Widget_StructureEffects::changeCenterDisplay()
+{
+    updateModeTitle();
+    emit structureSpecialModeChanged();
 }

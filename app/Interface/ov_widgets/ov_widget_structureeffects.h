@@ -24,6 +24,16 @@ signals:
     void structureSpecialModeChanged();
     void structureSpecialModeEdited(OV2::Effect oldMode, OV2::Effect newMode);
 
+private slots:
+    // The title follows the mode; only the mode signal is sent, no value change.
+    void changeCenterDisplay();
+
+public slots:
+    void hideOrShowSettings();
+    void setCssButtonChecked(bool effectIsActivated);
+    void onButtonStructureModeToggled();
+    void onButtonStructureModeClicked();
+
 protected:
     void emitModeChanged() override;
     void emitModeEdited(int oldCode, int newCode) override;

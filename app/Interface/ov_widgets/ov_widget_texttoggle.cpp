@@ -39,20 +39,28 @@ OV_Widget_textToggle::OV_Widget_textToggle(QWidget* parent) : QWidget(parent)
     row->addWidget(m_left);
     row->addWidget(m_right);
 
-    for (OV2::LearnablePushButton* button : {m_left, m_right})
-        connect(button, &QPushButton::toggled, this, [this, button](bool checked) { onButtonToggled(button, checked); });
-    OV2::watchChoiceEdits<bool>(
-        this, {m_left, m_right}, [this] { return isChecked(); },
-        [this](bool leftBefore, bool leftNow) {
-            emit valueEdited(leftBefore ? kLeftDirection : kRightDirection, leftNow ? kLeftDirection : kRightDirection);
-        });
+    for (OV2::LearnablePushButton* button : {m_left, m_right}) {
+        connect(button, &QPushButton::toggled, this, &OV_Widget_textToggle::onButtonToggled);
+        connect(button, &QPushButton::pressed, this, [this] { m_leftAtPress = isChecked(); });
+        connect(button, &QPushButton::clicked, this, &OV_Widget_textToggle::onButtonClicked);
+    }
 }
 
-void OV_Widget_textToggle::onButtonToggled(OV2::LearnablePushButton* button, bool checked)
+void OV_Widget_textToggle::onButtonClicked(bool)
+{
+    const bool leftNow = isChecked();
+    if (leftNow == m_leftAtPress)
+        return;
+    const auto direction = [](bool left) { return OV2::Direction(left ? kLeftDirection : kRightDirection); };
+    emit valueEdited(direction(m_leftAtPress), direction(leftNow));
+    m_leftAtPress = leftNow;
+}
+
+void OV_Widget_textToggle::onButtonToggled(bool checked)
 {
     if (!checked)
         return;
-    OV2::LearnablePushButton* other = button == m_left ? m_right : m_left;
+    OV2::LearnablePushButton* other = sender() == m_left ? m_right : m_left;
     {
         const QSignalBlocker blocker(other);
         other->setChecked(false);

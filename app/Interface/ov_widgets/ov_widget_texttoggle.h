@@ -9,10 +9,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+
 class QLabel;
 
 namespace OV2 {
 class LearnablePushButton;
+// LEFT (3) or RIGHT (1), as the effects model numbers them.
+enum Direction : std::int32_t;
 } // namespace OV2
 
 class OV_Widget_textToggle : public QWidget
@@ -38,11 +42,18 @@ public:
 
 signals:
     void valueChanged();
-    // Directions (OV2::Direction): LEFT for the left button, RIGHT for the right one.
-    void valueEdited(int oldValue, int newValue);
+    // LEFT for the left button, RIGHT for the right one.
+    void valueEdited(OV2::Direction oldValue, OV2::Direction newValue);
+
+private slots:
+    // A check of either button unchecks the other one.
+    void onButtonToggled(bool checked);
+    // A click that moved the check since the press is an edit; the checked
+    // button clicked again is none.
+    void onButtonClicked(bool checked);
 
 private:
-    void onButtonToggled(OV2::LearnablePushButton* button, bool checked);
+    bool m_leftAtPress = true;
 
     QLabel* m_label = nullptr;
     OV2::LearnablePushButton* m_left = nullptr;

@@ -4,6 +4,7 @@
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "src/interface/learnablecontrols.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -53,13 +54,36 @@ OV_Widget_ToggleThreeChoices::OV_Widget_ToggleThreeChoices(QWidget* parent) : QW
     row->addWidget(m_label);
     row->addWidget(strip);
 
-    for (int i = 0; i < 3; ++i) {
-        const auto choice = ThreeChoice(i);
-        connect(m_buttons[i], &QPushButton::toggled, this, [this, choice] { setValue(choice); });
+    for (OV2::LearnablePushButton* b : m_buttons) {
+        connect(b, &QPushButton::toggled, this, &OV_Widget_ToggleThreeChoices::onToggled);
+        connect(b, &QPushButton::pressed, this, [this] { m_previousValue = value(); });
+        connect(b, &QPushButton::clicked, this, &OV_Widget_ToggleThreeChoices::onClicked);
     }
-    OV2::watchChoiceEdits<ThreeChoice>(
-        this, {m_buttons[Left], m_buttons[Middle], m_buttons[Right]}, [this] { return value(); },
-        [this](ThreeChoice old, ThreeChoice now) { emit valueEdited(old, now); });
+}
+
+void OV_Widget_ToggleThreeChoices::onToggled()
+{
+    auto* b = qobject_cast<QPushButton*>(sender());
+    if (!b) {
+        qWarning() << "OV_Widget_ToggleThreeChoices: Invalid button";
+        return;
+    }
+    if (b->objectName() == QLatin1String("pb_middle"))
+        setValue(Middle);
+    else if (b->objectName() == QLatin1String("pb_right"))
+        setValue(Right);
+    else
+        setValue(Left);
+}
+
+void OV_Widget_ToggleThreeChoices::onClicked()
+{
+    const ThreeChoice now = value();
+    if (now == m_previousValue)
+        return;
+    const ThreeChoice old = m_previousValue;
+    m_previousValue = now;
+    emit valueEdited(old, now);
 }
 
 ThreeChoice OV_Widget_ToggleThreeChoices::value() const

@@ -39,9 +39,18 @@ signals:
     void valueChanged();
     void valueEdited(int oldValue, int newValue);
 
+private slots:
+    // Every toggle of a button, also of the one being unchecked, shows the
+    // sender's choice (the guard stops the toggles that showing causes).
+    void onToggled();
+    // A click that changed the choice since the button was pressed is the
+    // operator's edit; a click on the checked button is none.
+    void onClicked();
+
 private:
     QLabel* m_label = nullptr;
     OV2::LearnablePushButton* m_buttons[3] = {};
     bool m_busy = false;
+    ThreeChoice m_previousValue = Left;
     QString m_learnablePrefix;
 };

@@ -3,14 +3,11 @@
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMap>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWidget>
-#include <QVBoxLayout>
 
 // The shader views are built of the shared dark components.
 static void initShaderLibraryResources()
@@ -45,24 +42,16 @@ QWidget* mainWindow()
 } // namespace
 
 ShadersLibraryDialog::ShadersLibraryDialog(const QString& libraryType, QWidget* parent)
-    : QDialog(parent)
+    : QmlDialog(parent)
     , m_libraryType(libraryType)
 {
     initShaderQmlResources();
     setObjectName(QStringLiteral("shadersLibraryDialog"));
     setWindowTitle(QStringLiteral("Shaders"));
     setModal(true);
-    resize(635, 500);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QQuickWidget(this);
-    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_view->setSource(QUrl(QString::fromLatin1(source)));
-    if (!m_view->errors().isEmpty())
-        qWarning() << "Shader library dialog:" << m_view->errors();
-    layout->addWidget(m_view);
+    host(new QmlWidget(QUrl(QString::fromLatin1(source)), this, [](QmlWidget*) {}));
     // The kind is set once, when the dialog is made.
-    if (QQuickItem* root = m_view->rootObject())
+    if (QQuickItem* root = qmlWidget()->root())
         if (QObject* backend = root->findChild<QObject*>(QStringLiteral("shaderDialogBackend")))
             backend->setProperty("libraryType", libraryType);
 }
@@ -84,6 +73,12 @@ void ShadersLibraryDialog::choose(const QStringList& paths)
 {
     m_chosen = paths;
     accept();
+}
+
+void ShadersLibraryDialog::closeDialog()
+{
+    m_chosen.clear();
+    QmlDialog::closeDialog();
 }
 
 QStringList ShadersLibraryDialog::run(const QString& libraryType)

@@ -5,11 +5,10 @@
 // and kept; running it returns the files the operator opened (none when the
 // dialog was closed). GUI thread.
 
-#include <QDialog>
+#include "app/qml/qmldialog.h"
+
 #include <QString>
 #include <QStringList>
-
-class QQuickWidget;
 
 namespace OV2 {
 
@@ -17,7 +16,7 @@ namespace OV2 {
 // the rows of a post-shader list).
 void initShaderQmlResources();
 
-class ShadersLibraryDialog : public QDialog
+class ShadersLibraryDialog : public QmlDialog
 {
     Q_OBJECT
 
@@ -39,16 +38,16 @@ public:
     static QString groupsVariantOf(const QString& path);
 
     QString libraryType() const { return m_libraryType; }
-    QQuickWidget* view() const { return m_view; }
     QStringList chosen() const { return m_chosen; }
     // The files opened in the view: stored, and the dialog closes.
     void choose(const QStringList& paths);
+    // The title bar's close and Escape: nothing is chosen.
+    void closeDialog() override;
 
 private:
     ShadersLibraryDialog(const QString& libraryType, QWidget* parent);
 
     QString m_libraryType;
-    QQuickWidget* m_view = nullptr;
     QStringList m_chosen;
 };
 

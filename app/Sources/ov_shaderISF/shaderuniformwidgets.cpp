@@ -2,6 +2,8 @@
 
 #include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/learnablefloatregistration.h"
+#include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
+#include "app/Interface/ov_widgets/ov_widget_pointselector.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/sharedconstants.h"
 #include "src/interface/learnablecontrols.h"
@@ -9,13 +11,11 @@
 #include "src/tools/isfparser.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -337,37 +337,30 @@ OV_ShaderUniformColor::OV_ShaderUniformColor(QWidget* parent)
 {
     resize(230, 22);
     QHBoxLayout* line = rowLayout(this, m_label);
-    m_display = new QPushButton(this);
+    m_display = new OV_Widget_ColorDisplay(this);
     m_display->setObjectName(QStringLiteral("uniformColorWidget"));
-    m_display->setFixedSize(35, 20);
+    m_display->setFixedWidth(35);
+    m_display->setMaximumHeight(20);
+    m_display->setStyleSheet(QStringLiteral("background: url(:/icones/colorDisplayBG/colorDisplayBackground2.png);"));
     line->addWidget(m_display);
     line->addStretch(1);
-    connect(m_display, &QPushButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(m_display->palette().button().color(), this, QString(),
-                                                     QColorDialog::ShowAlphaChannel);
-        if (chosen.isValid())
-            setColor(chosen);
-    });
+    connect(m_display, &OV_Widget_ColorDisplay::colorChanged, this, &OV_ShaderUniformColor::onColorChanged);
+    connect(m_display, &OV_Widget_ColorDisplay::editingFinished, this, &OV_ShaderUniformColor::finishEdit);
 }
 
-void OV_ShaderUniformColor::show(const QColor& color)
+void OV_ShaderUniformColor::onColorChanged()
 {
-    m_display->setStyleSheet(QStringLiteral("background-color: %1;").arg(color.name(QColor::HexArgb)));
-}
-
-void OV_ShaderUniformColor::setColor(const QColor& color)
-{
-    show(color);
+    const QColor color = m_display->color();
     m_value = AnyValue(glm::vec4(float(color.redF()), float(color.greenF()), float(color.blueF()), float(color.alphaF())));
     emit valueHasChanged(uniformName(), m_value);
-    finishEdit();
 }
 
 void OV_ShaderUniformColor::setParameter(const AnimableParameterBase& parameter)
 {
     if (const glm::vec4* c = held<glm::vec4>(parameter.value())) {
+        const QSignalBlocker quiet(m_display);
         m_value = parameter.value();
-        show(QColor(int(c->r * 255), int(c->g * 255), int(c->b * 255), int(c->a * 255)));
+        m_display->setColor(QColor(int(c->r * 255), int(c->g * 255), int(c->b * 255), int(c->a * 255)));
     }
 }
 
@@ -459,79 +452,47 @@ void OV_ShaderUniformLong::setParameter(const AnimableParameterBase& parameter)
 
 // ---- point
 
-class OV_ShaderUniformPoint::Selector : public QWidget
-{
-public:
-    explicit Selector(OV_ShaderUniformPoint* row) : QWidget(row), m_row(row)
-    {
-        setObjectName(QStringLiteral("pointSelector"));
-        setFixedSize(80, 40);
-    }
-    glm::vec2 low{0.f, 0.f};
-    glm::vec2 high{1.f, 1.f};
-    glm::vec2 point{0.5f, 0.5f};
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0x2b, 0x30, 0x38));
-        const float fx = high.x == low.x ? 0.f : (point.x - low.x) / (high.x - low.x);
-        const float fy = high.y == low.y ? 0.f : (high.y - point.y) / (high.y - low.y);
-        p.setBrush(QColor(0xff, 0xb1, 0x1b));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(fx * width(), fy * height()), 3, 3);
-    }
-    void mousePressEvent(QMouseEvent* e) override { place(e->pos()); }
-    void mouseMoveEvent(QMouseEvent* e) override { place(e->pos()); }
-    void mouseReleaseEvent(QMouseEvent*) override { m_row->finishEdit(); }
-
-private:
-    void place(QPoint at)
-    {
-        const float fx = std::clamp(float(at.x()) / float(width()), 0.f, 1.f);
-        const float fy = std::clamp(float(at.y()) / float(height()), 0.f, 1.f);
-        m_row->choose(low.x + (high.x - low.x) * fx, high.y - (high.y - low.y) * fy);
-    }
-    OV_ShaderUniformPoint* m_row;
-};
-
 OV_ShaderUniformPoint::OV_ShaderUniformPoint(QWidget* parent)
     : OV_ShaderUniform(Point, "OV_ShaderUniformPoint", QString(), parent)
 {
     resize(290, 46);
     setFixedHeight(46);
     QHBoxLayout* line = rowLayout(this, m_label);
-    m_selector = new Selector(this);
+    m_selector = new OV_Widget_PointSelector(this);
+    m_selector->setObjectName(QStringLiteral("pointSelector"));
+    m_selector->setFixedSize(80, 40);
+    m_selector->setStyleSheet(QStringLiteral("border-radius: 3px;"));
+    m_selector->installEventFilter(this);
     line->addWidget(m_selector);
     line->addStretch(1);
+    connect(m_selector, SIGNAL(ptSelectChanged(OV2::Coordinates*)), this, SLOT(onPtSelectChanged(OV2::Coordinates*)));
 }
 
-void OV_ShaderUniformPoint::choose(float x, float y)
+void OV_ShaderUniformPoint::onPtSelectChanged(OV2::Coordinates* point)
 {
-    m_selector->point = glm::vec2(x, y);
-    m_selector->update();
-    m_value = AnyValue(m_selector->point);
+    m_value = AnyValue(glm::vec2(*point));
     emit valueHasChanged(uniformName(), m_value);
 }
 
-QWidget* OV_ShaderUniformPoint::selector() const
+bool OV_ShaderUniformPoint::eventFilter(QObject* watched, QEvent* event)
 {
-    return m_selector;
+    if (watched == m_selector && event->type() == QEvent::MouseButtonRelease)
+        finishEdit();
+    return OV_ShaderUniform::eventFilter(watched, event);
 }
 
 void OV_ShaderUniformPoint::setParameter(const AnimableParameterBase& parameter)
 {
     const QSignalBlocker quiet(this);
-    if (const glm::vec2* low = held<glm::vec2>(parameter.minValue()))
-        m_selector->low = *low;
-    if (const glm::vec2* high = held<glm::vec2>(parameter.maxValue()))
-        m_selector->high = *high;
+    const glm::vec2* low = held<glm::vec2>(parameter.minValue());
+    const glm::vec2* high = held<glm::vec2>(parameter.maxValue());
+    if (low && high)
+        m_selector->setRange(*low, *high);
+    // After the range, whose change works the point out again.
     if (const glm::vec2* v = held<glm::vec2>(parameter.value())) {
-        m_selector->point = *v;
+        m_selector->setPoint(*v);
         m_value = parameter.value();
     }
-    m_selector->update();
 }
 
 // ---- information

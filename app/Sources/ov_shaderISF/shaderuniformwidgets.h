@@ -12,6 +12,7 @@
 // Kinds: Float 0, Bool 2, Color 3, Point 4, Event 5, Long 6, Info 7.
 
 #include "src/core/base/anyvalue.h"
+#include "src/core/base/coordinates.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class OV_Widget_ColorDisplay;
+class OV_Widget_PointSelector;
 class OV_Widget_SlidersMode;
 
 namespace OV2 {
@@ -162,12 +165,15 @@ class OV_ShaderUniformColor : public OV_ShaderUniform
 public:
     explicit OV_ShaderUniformColor(QWidget* parent);
     void setParameter(const OV2::AnimableParameterBase& parameter) override;
-    // As the colour chooser gives it.
-    void setColor(const QColor& color);
+    OV_Widget_ColorDisplay* display() const { return m_display; }
+
+private slots:
+    // The display's colour is the input's new value (each step of the
+    // picker); the picker's closing ends the edit.
+    void onColorChanged();
 
 private:
-    void show(const QColor& color);
-    QPushButton* m_display = nullptr;
+    OV_Widget_ColorDisplay* m_display = nullptr;
 };
 
 class OV_ShaderUniformEvent : public OV_ShaderUniform
@@ -217,14 +223,19 @@ class OV_ShaderUniformPoint : public OV_ShaderUniform
 public:
     explicit OV_ShaderUniformPoint(QWidget* parent);
     void setParameter(const OV2::AnimableParameterBase& parameter) override;
-    // A point chosen in the selector, in the parameter's units; a press, a
-    // drag and the release are one edit.
-    void choose(float x, float y);
-    QWidget* selector() const;
+    OV_Widget_PointSelector* selector() const { return m_selector; }
+
+protected:
+    // The release of the pad ends the edit: a press, a drag and the
+    // release are one edit.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The pad's point, in the parameter's units, is the input's new value.
+    void onPtSelectChanged(OV2::Coordinates*);
 
 private:
-    class Selector;
-    Selector* m_selector = nullptr;
+    OV_Widget_PointSelector* m_selector = nullptr;
 };
 
 class OV_ShaderUniformInfo : public OV_ShaderUniform

@@ -88,9 +88,9 @@ TEST_F(PanelEditsTest, EachEditIsOneStepThatUndoAndRedoGiveBackExactly)
     };
     const std::vector<Edit> edits = {
         {"blend mode", [] { group().setBlendMode(2); }},
-        {"effects clipping", [] { group().setEffectsClipped(!group().effectsClipped()); }},
-        {"shaders clipping", [] { group().setShadersClipped(!group().shadersClipped()); }},
-        {"MSAA correction", [] { group().setMsaaCorrection(!group().msaaCorrection()); }},
+        {"effects clipping", [] { group().editEffectsClipped(!group().effectsClipped()); }},
+        {"shaders clipping", [] { group().editShadersClipped(!group().shadersClipped()); }},
+        {"MSAA correction", [] { group().editMsaaCorrection(!group().msaaCorrection()); }},
         {"opacity value", [] { group().opacity()->setValue(40.0f); }},
         {"opacity animation", [] { group().opacity()->setAnimationMode(1); }},
         {"group name", [&] { layers().renameGroup(g0, QStringLiteral("Front")); }},

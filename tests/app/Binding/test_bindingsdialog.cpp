@@ -12,6 +12,7 @@
 #include "app/midisettingsdialog.h"
 #include "app/oscsettingsdialog.h"
 #include "src/ressource/assignableaction.h"
+#include "src/ressource/keyboardmanager.h"
 #include "src/ressource/learnmodeswitch.h"
 
 #include "support/glmanagerfixture.h"
@@ -360,7 +361,8 @@ TEST_P(BindingsDialogTest, DeleteDuringLearningRemovesTheFirstProtocolOnOnly)
     controller().updateLearningState();
     controller().focusLearning(f.id());
     // Backspace or Delete while learning, as the keyboard manager reports it.
-    ASSERT_TRUE(QMetaObject::invokeMethod(&controller(), "onDeletePressed"));
+    controller().connectProtocolManagers();
+    emit KeyboardManager::instance().deletePressed();
     ASSERT_TRUE(test::spinUntil([&] { return !controller().getBinding(f.id()).key.has_value(); }));
     EXPECT_TRUE(controller().getBinding(f.id()).osc.has_value());
     EXPECT_EQ(dialog->keyboardInterface().rowCount(), 0u);

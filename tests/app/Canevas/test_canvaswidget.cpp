@@ -196,11 +196,16 @@ TEST_F(CanvasFixture, ZoomBarFieldAsksInPercentPlusForty)
 {
     layout(1400, 800);
     OV2::OV_CustomSpinBox* field = canvas.shapesZoomBar()->zoomField();
+    const auto zoomButton = [&](const char* name) {
+        auto* button = canvas.shapesZoomBar()->findChild<QPushButton*>(QLatin1String(name));
+        EXPECT_TRUE(button) << name;
+        return button;
+    };
     field->setValue(150);
-    canvas.shapesZoomBar()->on_lb_zoom_editingFinished();
+    emit field->editingFinished();
     EXPECT_NEAR(canvas.zoom(), 1.1, 1e-6);
     field->setValue(10);
-    canvas.shapesZoomBar()->on_lb_zoom_editingFinished();
+    emit field->editingFinished();
     EXPECT_DOUBLE_EQ(canvas.zoom(), 0.2);
     EXPECT_EQ(field->value(), 60);
     // Setting the zoom from the canvas sends no request back.
@@ -211,11 +216,11 @@ TEST_F(CanvasFixture, ZoomBarFieldAsksInPercentPlusForty)
     EXPECT_EQ(requests.count(), 0);
     EXPECT_EQ(values.count(), 0);
     // Plus and minus multiply by 1.1 and 0.9.
-    canvas.shapesZoomBar()->on_pb_plusZoom_clicked();
+    zoomButton("pb_plusZoom")->click();
     EXPECT_NEAR(canvas.zoom(), 2.2, 1e-9);
-    canvas.shapesZoomBar()->on_pb_minusZoom_clicked();
+    zoomButton("pb_minusZoom")->click();
     EXPECT_NEAR(canvas.zoom(), 1.98, 1e-9);
-    canvas.shapesZoomBar()->on_pb_plusZoom_2_clicked();
+    zoomButton("pb_plusZoom_2")->click();
     EXPECT_DOUBLE_EQ(canvas.zoom(), 0.6);
 }
 

@@ -128,13 +128,13 @@ TEST_F(EffectsPanelTest, UndoAfterSelectingAnotherGroupLeavesTheRowsAlone)
     ASSERT_TRUE(spinUntil([&] { return active(group, Effect::Rotation); }));
     settle();
     sequence->setCurrentGroup(3);
-    panel->markAsDirty();
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel.get(), "markAsDirty"));
     ASSERT_TRUE(spinUntil([&] { return !panel->toggle(EffectType::Rotation)->isToggled(); }));
     // The other group gets rotation on by another road; the undo of the
     // first group's step must not show the first group's state.
     other->groupEffectsBackend()->toggleEffect(Effect::Rotation, true, [](bool) {});
     ASSERT_TRUE(spinUntil([&] { return active(other, Effect::Rotation); }));
-    panel->markAsDirty();
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel.get(), "markAsDirty"));
     ASSERT_TRUE(spinUntil([&] { return panel->toggle(EffectType::Rotation)->isToggled(); }));
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return !active(group, Effect::Rotation); }));

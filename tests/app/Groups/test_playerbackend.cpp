@@ -149,9 +149,9 @@ TEST_F(Players, TheGridDisplayIsTheShapesFlag)
 {
     const bool shown = backend->isWarpingShown();
     QSignalSpy changed(backend, &PlayerBackend::isWarpingShownChanged);
-    backend->setIsWarpingShown(shown);
+    backend->setWarpingShown(shown);
     EXPECT_EQ(changed.count(), 0);
-    backend->setIsWarpingShown(!shown);
+    backend->setWarpingShown(!shown);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(map->mappingGeoObject(P)->isWarpingShown(), !shown);
 }
@@ -280,10 +280,10 @@ TEST_F(Players, WarpingGoesThroughTheCanvasAndItsChangesAreForwarded)
 
     QSignalSpy mode(backend, &PlayerBackend::warpingModeChanged);
     EXPECT_FALSE(backend->isBeingWarped());
-    backend->setIsBeingWarped(true);
+    backend->setBeingWarped(true);
     EXPECT_EQ(warped, P);
     EXPECT_TRUE(backend->isBeingWarped());
-    backend->setIsBeingWarped(false);
+    backend->setBeingWarped(false);
     EXPECT_FALSE(backend->isBeingWarped());
     EXPECT_EQ(mode.count(), 2);
     // Another shape warped is not this player.
@@ -295,7 +295,7 @@ TEST_F(Players, WarpingGoesThroughTheCanvasAndItsChangesAreForwarded)
 
     // Without a canvas nothing is warped and nothing opens.
     PlayerBackend::setCanvas({});
-    backend->setIsBeingWarped(true);
+    backend->setBeingWarped(true);
     EXPECT_FALSE(backend->isBeingWarped());
     backend->openSliceSelector();
     EXPECT_EQ(opened.size(), 1u);

@@ -62,7 +62,7 @@ protected:
     static QStringList shownNames(const OV_HomePage& page)
     {
         QStringList names;
-        for (QWidget* entry : page.recentProjectWidgets())
+        for (OV_WidgetRecentFile* entry : page.recentProjectWidgets())
             names << entry->findChild<QLabel*>("label_projectName")->text();
         return names;
     }
@@ -77,9 +77,9 @@ TEST_F(HomePageTest, ListsTheNewestFourThatExistWithTheFirstSelected)
     page.refreshAndShow();
     EXPECT_EQ(shownNames(page), QStringList({"show1", "show3", "show4", "show6"}));
     ASSERT_EQ(page.recentProjectWidgets().size(), 4u);
-    EXPECT_TRUE(OV2::isRecentProjectEntrySelected(page.recentProjectWidgets()[0]));
+    EXPECT_TRUE(page.recentProjectWidgets()[0]->isSelected());
     for (size_t i = 1; i < 4; ++i)
-        EXPECT_FALSE(OV2::isRecentProjectEntrySelected(page.recentProjectWidgets()[i]));
+        EXPECT_FALSE(page.recentProjectWidgets()[i]->isSelected());
     EXPECT_TRUE(page.tabWidget()->tabBar()->isVisible());
     EXPECT_EQ(page.tabWidget()->currentIndex(), 0);
 
@@ -114,10 +114,10 @@ TEST_F(HomePageTest, AReleaseSelectsAndOpeningAsksOpenRecentFirst)
     ASSERT_TRUE(OV2::test::spinUntil([&] { return projects.isModified(); }));
     OV_HomePage page(nullptr, &projects);
     page.refreshAndShow();
-    QWidget* third = page.recentProjectWidgets()[2];
+    OV_WidgetRecentFile* third = page.recentProjectWidgets()[2];
     QTest::mouseClick(third, Qt::LeftButton);
-    EXPECT_TRUE(OV2::isRecentProjectEntrySelected(third));
-    EXPECT_FALSE(OV2::isRecentProjectEntrySelected(page.recentProjectWidgets()[0]));
+    EXPECT_TRUE(third->isSelected());
+    EXPECT_FALSE(page.recentProjectWidgets()[0]->isSelected());
 
     page.findChild<QPushButton*>("pb_openSelectedProject")->click();
     // The page goes first, then the question about the unsaved changes;

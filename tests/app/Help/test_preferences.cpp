@@ -9,6 +9,7 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
+#include "app/qml/calendarwidget.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "support/testsupport.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -414,13 +416,17 @@ TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
     EXPECT_TRUE(control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_autoreload")->isChecked());
 
     // The calendar's date reaches "autoreloadDate".
-    QCalendarWidget* calendar = dialog.calendarPopup();
+    OV2::CalendarWidget* calendar = dialog.calendarPopup();
     control<QPushButton>(dialog, OV_Preferences::StartupPage, "pb_calendar")->click();
     EXPECT_TRUE(calendar->isVisible());
     EXPECT_EQ(calendar->size(), QSize(350, 240));
     EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(calendar->dateTextFormat(QDate::currentDate()).fontWeight(), QFont::Bold) << "today is marked";
+    QSignalSpy selected(calendar, &OV2::CalendarWidget::dateSelected);
     emit calendar->activated(QDate(2026, 4, 10));
     EXPECT_FALSE(calendar->isVisible());
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].toDate(), QDate(2026, 4, 10));
     EXPECT_EQ(r->reloadFromDate(), QDate(2026, 4, 10));
     EXPECT_EQ(store().value("autoreloadDate").toDate(), QDate(2026, 4, 10));
     EXPECT_EQ(control<QLabel>(dialog, OV_Preferences::StartupPage, "label_date")->text(), "April 10, 2026");

@@ -362,9 +362,9 @@ TEST_F(PropertiesPanelTest, ThePlayerSectionsWarpingModeWarpsThePlayer)
         })) << warped;
     }
     // Warped from elsewhere: the box follows.
-    player->setIsBeingWarped(true);
+    player->setBeingWarped(true);
     EXPECT_TRUE(spinUntil([&] { return warping->property("checked").toBool(); }));
-    player->setIsBeingWarped(false);
+    player->setBeingWarped(false);
     EXPECT_TRUE(spinUntil([&] { return !canvas.isWarpingMode() && !warping->property("checked").toBool(); }));
 }
 

@@ -73,6 +73,7 @@
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
 #include "app/Interface/ov_widgets/ov_widget_applyon.h"
 #include "app/Interface/ov_widgets/ov_widget_bordermodes.h"
+#include "app/Interface/ov_widgets/ov_widget_buttondisplaywidth.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
@@ -83,6 +84,7 @@
 #include "app/Interface/ov_widgets/ov_widget_fillingmodes.h"
 #include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
 #include "app/Interface/ov_widgets/ov_widget_gradient.h"
+#include "app/Interface/ov_widgets/ov_widget_hoverbutton.h"
 #include "app/Interface/ov_widgets/ov_widget_linemode.h"
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
@@ -149,6 +151,7 @@
 #include "app/presets/presettarget.h"
 #include "app/presets/presettargetgroup.h"
 #include "app/presets/shaderpreset.h"
+#include "app/qml/calendarwidget.h"
 #include "app/qml/colorpicker.h"
 #include "app/qml/importmapsdialog.h"
 #include "app/qml/managemapsdialog.h"
@@ -324,8 +327,8 @@
     X("OV_EffectGroup_Transformation", OV_EffectGroup_Transformation) \
     X("OV_EffectSubGroupProperties", OV_EffectSubGroupProperties) \
     X("OV2::ControlsGroupBaseBase", OV2::ControlsGroupBaseBase) \
-    X("EffectsPanel", OV2::EffectsPanel) \
-    X("EffectToggleWidget", OV2::EffectToggleWidget) \
+    X("EffectsPanel", EffectsPanel) \
+    X("EffectToggleWidget", EffectToggleWidget) \
     X("OV2::Preset", OV2::Preset) \
     X("OV2::PresetsBackend", OV2::PresetsBackend) \
     X("OV2::PresetTarget", OV2::PresetTarget) \
@@ -387,6 +390,7 @@
     X("OV_Widget_3dRotation", OV_Widget_3dRotation) \
     X("OV_Widget_ApplyOn", OV_Widget_ApplyOn) \
     X("OV_Widget_BorderModes", OV_Widget_BorderModes) \
+    X("OV_Widget_ButtonDisplayWidth", OV_Widget_ButtonDisplayWidth) \
     X("OV_Widget_Center", OV_Widget_Center) \
     X("OV_Widget_Color", OV_Widget_Color) \
     X("OV_Widget_ColorDisplay", OV_Widget_ColorDisplay) \
@@ -397,6 +401,7 @@
     X("OV_Widget_FillingModes", OV_Widget_FillingModes) \
     X("OV_Widget_FillSpecial", OV_Widget_FillSpecial) \
     X("OV_Widget_Gradient", OV_Widget_Gradient) \
+    X("OV_Widget_HoverButton", OV_Widget_HoverButton) \
     X("OV_Widget_LineMode", OV_Widget_LineMode) \
     X("OV_Widget_Number", OV_Widget_Number) \
     X("OV_Widget_Phase", OV_Widget_Phase) \
@@ -487,6 +492,7 @@
     X("tutorial::Dialog", tutorial::Dialog) \
     X("tutorial::HighlightWidget", tutorial::HighlightWidget) \
     X("OV2::QmlDialog", OV2::QmlDialog) \
+    X("OV2::CalendarWidget", OV2::CalendarWidget) \
     X("OV2::AssetDialog", OV2::AssetDialog) \
     X("OV2::ShadersLibraryDialog", OV2::ShadersLibraryDialog) \
     X("OV2::ColorPicker", OV2::ColorPicker) \

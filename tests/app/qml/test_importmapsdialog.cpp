@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,6 +69,7 @@ protected:
 
 TEST_F(ImportMapsDialogTest, ImportGivesTheTickedRowsInOrder)
 {
+    QSignalSpy imported(&dialog, &ImportMapsDialog::mapsImported);
     const std::vector<int> chosen =
         ask({QStringLiteral("Front"), QStringLiteral("Left"), QStringLiteral("Back")}, [this](auto boxes) {
             click(boxes[2]);
@@ -80,10 +82,12 @@ TEST_F(ImportMapsDialogTest, ImportGivesTheTickedRowsInOrder)
         });
     EXPECT_EQ(chosen, (std::vector<int>{0, 2}));
     EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(imported.count(), 1);
 }
 
 TEST_F(ImportMapsDialogTest, CancelOrCloseGivesNothingAndTheNextRunStartsUnticked)
 {
+    QSignalSpy imported(&dialog, &ImportMapsDialog::mapsImported);
     for (const char* leave : {"cancelButton", "closeButton"}) {
         SCOPED_TRACE(leave);
         const std::vector<int> chosen = ask({QStringLiteral("Front"), QStringLiteral("Left")}, [&](auto boxes) {
@@ -96,6 +100,7 @@ TEST_F(ImportMapsDialogTest, CancelOrCloseGivesNothingAndTheNextRunStartsUnticke
         EXPECT_TRUE(chosen.empty());
         EXPECT_FALSE(dialog.isVisible());
     }
+    EXPECT_EQ(imported.count(), 0);
 }
 
 } // namespace test_importmapsdialog

@@ -34,6 +34,13 @@ public:
     }
 };
 
+// The resize slot is private: the document's resizeRequested reaches it
+// through the meta-object, as here.
+void requestResize(OV2::QmlDialog& dialog, int width, int height)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "onResizeRequested", Q_ARG(int, width), Q_ARG(int, height)));
+}
+
 class QmlDialogTest : public ::testing::Test
 {
 protected:
@@ -191,7 +198,7 @@ TEST_F(QmlDialogTest, AResizeKeepsTheCentreAndStaysOnTheScreen)
     };
     for (const Case& c : {Case{{600, 500}, {0, 0}}, Case{{200, 100}, {150, 150}}}) {
         SCOPED_TRACE(c.size.width());
-        dialog->onResizeRequested(400, 300);
+        requestResize(*dialog, 400, 300);
         dialog->move(origin + QPoint(50, 50));
         ASSERT_TRUE(spinUntil([&] { return dialog->size() == QSize(400, 300) && dialog->pos() == origin + QPoint(50, 50); }));
         QMetaObject::invokeMethod(root, "resizeRequested", Q_ARG(int, c.size.width()), Q_ARG(int, c.size.height()));
@@ -205,7 +212,7 @@ TEST_F(QmlDialogTest, ASizeAskedBeforeTheFirstShowWaitsAndComesBackAtEveryShow)
 {
     auto dialog = std::make_unique<HostedDialog>(document(dialogBase));
     dialog->setCenteredOnShow(true);
-    dialog->onResizeRequested(360, 240);
+    requestResize(*dialog, 360, 240);
     EXPECT_EQ(dialog->size(), QSize(300, 200)) << "not applied before the first show";
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -216,7 +223,7 @@ TEST_F(QmlDialogTest, ASizeAskedBeforeTheFirstShowWaitsAndComesBackAtEveryShow)
     EXPECT_TRUE(spinUntil([&] { return dialog->pos() == centred; })) << dialog->pos().x() << "," << dialog->pos().y();
 
     // Expanded by the user meanwhile: the next show puts the early size back.
-    dialog->onResizeRequested(500, 400);
+    requestResize(*dialog, 500, 400);
     ASSERT_TRUE(spinUntil([&] { return dialog->size() == QSize(500, 400); }));
     dialog->hide();
     dialog->show();

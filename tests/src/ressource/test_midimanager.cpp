@@ -493,10 +493,14 @@ TEST_F(MidiManagerTest, DeleteKeyClearsTheBindingBeingLearned)
     std::vector<binding::MIDI> told;
     target.addBindingCallback([&](const binding::MIDI& b) { told.push_back(b); });
 
-    midi.onDeleteKeyPressed(); // nothing learning: nothing changes
+    // The slot is private: the key listener reaches it through the meta-object.
+    const auto pressDelete = [&] {
+        ASSERT_TRUE(QMetaObject::invokeMethod(&midi, "onDeleteKeyPressed", Qt::DirectConnection));
+    };
+    pressDelete(); // nothing learning: nothing changes
     EXPECT_EQ(target.binding(), record);
     midi.startLearning(&target);
-    midi.onDeleteKeyPressed();
+    pressDelete();
     EXPECT_EQ(target.binding(), binding::MIDI());
     EXPECT_EQ(told, (std::vector<binding::MIDI>{binding::MIDI()}));
     EXPECT_TRUE(target.isLearning());

@@ -47,7 +47,8 @@ TEST(CustomCheckableToolButton, TheFirstModeBecomesCurrentAndTheTicksFollowTheCu
     ASSERT_FALSE(QImage(QString::fromLatin1(white)).isNull());
     EXPECT_TRUE(shows(0, white));
     EXPECT_TRUE(shows(1, none));
-    button.setCurrentIndex(1);
+    // The setters are protected slots: the subclasses and connections use them.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&button, "setCurrentIndex", Q_ARG(int, 1)));
     EXPECT_TRUE(button.button()->styleSheet().contains(QStringLiteral("b_on.png")));
     EXPECT_TRUE(shows(0, none));
     EXPECT_TRUE(shows(1, white));
@@ -58,7 +59,7 @@ TEST(CustomCheckableToolButton, TheFirstModeBecomesCurrentAndTheTicksFollowTheCu
 
     QSignalSpy toggled(&button, &OV_CustomCheckableToolButton::toggled);
     QSignalSpy clicked(&button, &OV_CustomCheckableToolButton::clicked);
-    button.setChecked(true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&button, "setChecked", Q_ARG(bool, true)));
     EXPECT_EQ(toggled.count(), 1);
     EXPECT_EQ(clicked.count(), 0);
 }

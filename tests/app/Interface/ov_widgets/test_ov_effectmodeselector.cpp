@@ -231,4 +231,19 @@ TEST(OV_EffectModeSelector, ButtonsAnswerControllersUnderTheirNamesAndAControlle
     EXPECT_EQ(line.modeButton(1)->command(), QStringLiteral("Line / Boomerang / Select"));
 }
 
+// The structure selector's title refresh reports the mode again, without a
+// value change.
+TEST(OV_EffectModeSelector, TheStructureCentreDisplayRefreshesTheTitleAndReportsTheMode)
+{
+    OV_Widget_StructureEffects structure;
+    structure.setStructureMode(OV2::toEffect(18));
+    QSignalSpy changed(&structure, SIGNAL(structureSpecialModeChanged()));
+    QSignalSpy value(&structure, SIGNAL(valueChanged()));
+    structure.titleBar()->setTitle(QString());
+    ASSERT_TRUE(QMetaObject::invokeMethod(&structure, "changeCenterDisplay"));
+    EXPECT_EQ(structure.titleBar()->title(), QStringLiteral("Round Trip"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(value.count(), 0);
+}
+
 } // namespace test_ov_effectmodeselector

@@ -50,11 +50,10 @@ TEST(OV_Widget_PointSelector, PressesGiveTheValuesOfTheirPlace)
     EXPECT_EQ(changed.count(), 4);
 }
 
-TEST(OV_Widget_PointSelector, ADragKeepsTheDotOnThePadAndIsOneEdit)
+TEST(OV_Widget_PointSelector, ADragKeepsTheDotOnThePad)
 {
     Pad p;
     QSignalSpy changed(&p.pad, &OV_Widget_PointSelector::ptSelectChanged);
-    QSignalSpy edited(&p.pad, &OV_Widget_PointSelector::ptSelectEdited);
     QTest::mousePress(&p.pad, Qt::LeftButton, Qt::NoModifier, QPoint(96, 36));
     OV2::test::dragMove(&p.pad, QPoint(200, 36));
     EXPECT_EQ(p.pad.selectedPixel(), QPointF(128, 36));
@@ -63,11 +62,8 @@ TEST(OV_Widget_PointSelector, ADragKeepsTheDotOnThePadAndIsOneEdit)
     EXPECT_EQ(p.pad.selectedPixel(), QPointF(128, 0));
     EXPECT_FLOAT_EQ(p.pad.point().y, 1.0f);
     EXPECT_EQ(changed.count(), 3);
-    EXPECT_EQ(edited.count(), 0);
     QTest::mouseRelease(&p.pad, Qt::LeftButton, Qt::NoModifier, QPoint(200, -50));
-    ASSERT_EQ(edited.count(), 1);
-    EXPECT_EQ(edited[0][0].value<OV2::Coordinates>(), OV2::Coordinates(0, 0));
-    EXPECT_EQ(edited[0][1].value<OV2::Coordinates>(), OV2::Coordinates(1, 1));
+    EXPECT_EQ(changed.count(), 3) << "the release moves nothing";
 
     // Without a pressed button a move changes nothing.
     QMouseEvent hover(QEvent::MouseMove, QPointF(10, 10), p.pad.mapToGlobal(QPoint(10, 10)), Qt::NoButton,

@@ -1,6 +1,7 @@
 // The rotation direction: its first state, setters without edits, and only
 // a click that switches the direction as an edit.
 
+#include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -16,6 +17,7 @@ TEST(OV_Widget_SensRotation, OnlyASwitchingClickIsAnEdit)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     EXPECT_EQ(editor.direction(), 3);
     EXPECT_EQ(editor.values(), std::list<int> {0});
+    OV2::registerEffectMetaTypes();
     QSignalSpy edited(&editor, &OV_Widget_SensRotation::valueEdited);
     editor.setDirection(true);
     EXPECT_EQ(editor.direction(), 1);
@@ -24,8 +26,8 @@ TEST(OV_Widget_SensRotation, OnlyASwitchingClickIsAnEdit)
 
     QTest::mouseClick(editor.leftButton(), Qt::LeftButton);
     ASSERT_EQ(edited.count(), 1);
-    EXPECT_EQ(edited[0][0].toInt(), 1);
-    EXPECT_EQ(edited[0][1].toInt(), 3);
+    EXPECT_EQ(edited[0][0].value<OV2::Direction>(), OV2::RIGHT);
+    EXPECT_EQ(edited[0][1].value<OV2::Direction>(), OV2::LEFT);
     QTest::mouseClick(editor.leftButton(), Qt::LeftButton);
     EXPECT_EQ(edited.count(), 1) << "the checked button again changes nothing";
     EXPECT_EQ(editor.direction(), 3);

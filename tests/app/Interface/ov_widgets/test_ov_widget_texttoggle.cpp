@@ -2,6 +2,7 @@
 // of the direction (3 left, 1 right); the checked button again, and the
 // setters, are no edits.
 
+#include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -19,6 +20,7 @@ TEST(OV_Widget_textToggle, OnlyAClickThatMovesTheCheckIsAnEdit)
     EXPECT_TRUE(toggle.isChecked());
     QStringList order;
     QObject::connect(&toggle, &OV_Widget_textToggle::valueChanged, [&order] { order << QStringLiteral("changed"); });
+    OV2::registerEffectMetaTypes();
     QSignalSpy edited(&toggle, &OV_Widget_textToggle::valueEdited);
     QObject::connect(&toggle, &OV_Widget_textToggle::valueEdited, [&order] { order << QStringLiteral("edited"); });
 
@@ -27,8 +29,8 @@ TEST(OV_Widget_textToggle, OnlyAClickThatMovesTheCheckIsAnEdit)
     EXPECT_FALSE(toggle.isChecked());
     EXPECT_EQ(order, (QStringList {QStringLiteral("changed"), QStringLiteral("edited")}));
     ASSERT_EQ(edited.count(), 1);
-    EXPECT_EQ(edited[0][0].toInt(), 3);
-    EXPECT_EQ(edited[0][1].toInt(), 1);
+    EXPECT_EQ(edited[0][0].value<OV2::Direction>(), OV2::LEFT);
+    EXPECT_EQ(edited[0][1].value<OV2::Direction>(), OV2::RIGHT);
     QTest::mouseClick(toggle.rightButton(), Qt::LeftButton);
     EXPECT_EQ(order.size(), 2) << "the checked button again: nothing";
 

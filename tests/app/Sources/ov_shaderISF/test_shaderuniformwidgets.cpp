@@ -5,6 +5,8 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
+#include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
+#include "app/Interface/ov_widgets/ov_widget_pointselector.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -15,8 +17,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <memory>
 
 using namespace OV2;
@@ -104,3 +110,47 @@ INSTANTIATE_TEST_SUITE_P(Threads, ShaderUniformRows, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "RenderThread";
                          });
+
+namespace {
+
+// The colour and point rows report every step of their editor as the
+// input's value and end the edit when the picker closes or the pad is let
+// go.
+TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
+{
+    // The values are std::any, which has no metatype: a connection keeps them.
+    std::vector<std::pair<QString, OV2::AnyValue>> values;
+    const auto record = [&values](QString name, OV2::AnyValue value) { values.emplace_back(name, value); };
+    OV_ShaderUniformColor colour(nullptr);
+    colour.setUniformName(QStringLiteral("tint"));
+    QObject::connect(&colour, &OV_ShaderUniform::valueHasChanged, record);
+    QSignalSpy colourEnds(&colour, &OV_ShaderUniform::editFinished);
+    colour.display()->setColor(QColor(255, 0, 0, 255));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].first, QStringLiteral("tint"));
+    EXPECT_EQ(std::any_cast<glm::vec4>(values[0].second), glm::vec4(1.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(colourEnds.count(), 0) << "a step is no edit's end";
+    emit colour.display()->editingFinished();
+    EXPECT_TRUE(test::spinUntil([&] { return colourEnds.count() == 1; }));
+
+    OV_ShaderUniformPoint point(nullptr);
+    point.setUniformName(QStringLiteral("centre"));
+    point.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&point));
+    point.selector()->setRange({0.f, 0.f}, {1.f, 1.f});
+    values.clear();
+    QObject::connect(&point, &OV_ShaderUniform::valueHasChanged, record);
+    QSignalSpy pointEnds(&point, &OV_ShaderUniform::editFinished);
+    QWidget* pad = point.selector();
+    QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, QPoint(pad->width() / 2, pad->height() / 2));
+    ASSERT_GE(values.size(), 1u);
+    const glm::vec2 middle = std::any_cast<glm::vec2>(values.back().second);
+    EXPECT_NEAR(middle.x, 0.5f, 0.05f);
+    EXPECT_NEAR(middle.y, 0.5f, 0.05f);
+    QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, QPoint(pad->width() / 2, pad->height() / 2));
+    EXPECT_TRUE(test::spinUntil([&] { return pointEnds.count() == 1; }));
+    EXPECT_EQ(pointEnds[0][0].toString(), QStringLiteral("centre"));
+    EXPECT_EQ(values.back().first, QStringLiteral("centre"));
+}
+
+} // namespace
