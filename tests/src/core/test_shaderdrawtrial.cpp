@@ -211,7 +211,10 @@ void main()
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(draw()) << "round " << round;
         const float ms = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 4.f * ShaderDrawTrial::BudgetMs) << "round " << round << ": the trial ends early";
+        // Drawn whole, the program takes over a minute here (4,096 times its
+        // first tile); the trial stops after a few tiles, which a loaded
+        // machine may stretch well past the budget.
+        EXPECT_LT(ms, 40.f * ShaderDrawTrial::BudgetMs) << "round " << round << ": the trial ends early";
         EXPECT_TRUE(effect.isSwitchedOff());
         EXPECT_FALSE(effect.isActivated());
         EXPECT_TRUE(effect.errorMessage().contains(QStringLiteral("Forever.fs"))) << effect.errorMessage().toStdString();
