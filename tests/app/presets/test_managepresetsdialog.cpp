@@ -34,9 +34,9 @@ public:
     void saveCurrentState() override {}
     void restoreSavedState(Done done) override { done(); }
     void resetToDefaults(bool, Done done) override { done(); }
-    bool isCompatibleWithPreset(Preset* preset) const override
+    bool isCompatibleWithPreset(const Preset& preset) const override
     {
-        return !preset->name().startsWith(QLatin1Char('x'));
+        return !preset.name().startsWith(QLatin1Char('x'));
     }
 };
 
