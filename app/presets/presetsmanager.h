@@ -6,7 +6,7 @@
 // GUI thread.
 
 #include "app/presets/presetsbackend.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QVariant>
 
