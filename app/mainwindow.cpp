@@ -1646,9 +1646,7 @@ void MainWindow::createPlaybackEngine()
     connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, manager,
             &OV2::GLManager::onDisplayedSequenceChanged, Qt::DirectConnection);
     if (OV2::SequenceManager::exists())
-        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequenceAboutToBeDestroyed, engine,
-                [engine](const OV2::SequenceBackend* seq) { engine->onSequenceAboutToBeDestroyed(seq); },
-                Qt::DirectConnection);
+        engine->followSequenceRemovals(OV2::SequenceManager::instance());
 }
 
 void MainWindow::createSequenceDisplayer()
