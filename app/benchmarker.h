@@ -5,7 +5,7 @@
 // Enabled by the command-line argument "--benchmark=DIR"; without it every
 // recording call returns after one test.
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // Creates, owns and finally destroys the singleton controllers, and runs
 // code once a given controller reports its initialisation.
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <functional>
 #include <memory>

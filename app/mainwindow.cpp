@@ -319,6 +319,16 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Point and shape visibility follow the edited sequence (all visible
     // while there is none).
     OV2::SequenceManager::completeEditorAccess(editorAccess);
+    // The curves' centres are editable while the canvas shows them all:
+    // each map follows the canvas's switch once the window is built.
+    editorAccess.displayAllCenters = [this] { return m_canvas && m_canvas->isDisplayAllCenters(); };
+    editorAccess.mapCreated = [this](OV2::Mapping& map) {
+        QPointer<OV2::Mapping> created(&map);
+        runWhenInitialized([this, created] {
+            if (created && m_canvas)
+                connect(m_canvas, SIGNAL(displayAllCentersChanged(bool)), created, SLOT(onDisplayAllCentersChanged(bool)));
+        });
+    };
     OV2::Mapping::setEditorAccess(std::move(editorAccess));
     m_undoRedoStack = std::make_unique<OV2::UndoRedoStack>();
     m_audioEngine = std::make_unique<OV2::AudioEngine>();
@@ -1636,9 +1646,7 @@ void MainWindow::createPlaybackEngine()
     connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, manager,
             &OV2::GLManager::onDisplayedSequenceChanged, Qt::DirectConnection);
     if (OV2::SequenceManager::exists())
-        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequenceAboutToBeDestroyed, engine,
-                [engine](const OV2::SequenceBackend* seq) { engine->onSequenceAboutToBeDestroyed(seq); },
-                Qt::DirectConnection);
+        engine->followSequenceRemovals(OV2::SequenceManager::instance());
 }
 
 void MainWindow::createSequenceDisplayer()

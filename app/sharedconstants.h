@@ -4,7 +4,7 @@
 // tempo multipliers, animation shapes, MIDI LED colours, folders) and of a
 // few values that change while it runs (saved swatches, main window geometry).
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QColor>
 #include <QList>

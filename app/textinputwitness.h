@@ -4,7 +4,7 @@
 // so that typing never triggers a binding. It follows the application's focus
 // (see takesTyping); QML and the text widgets may also set it.
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 namespace OV2 {
 

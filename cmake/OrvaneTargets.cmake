@@ -211,7 +211,11 @@ set(ORVANE_QT_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QVariant>
 #   code of this tree's headers comes out the same from the macros of the
 #   tree's own headers, so every moc run of every target (called from the top
 #   folder once all are made) gets only the include folders inside the source
-#   and build trees. ORVANE_MOC_ALL_INCLUDES=ON gives moc every folder again.
+#   and build trees, and QtNetwork's own folder: its headers declare the
+#   socket enums as metatypes, which the generated code of a class with such
+#   arguments registers on first use (their includes of other Qt folders are
+#   not found and not read). ORVANE_MOC_ALL_INCLUDES=ON gives moc every
+#   folder again.
 option(ORVANE_MOC_ALL_INCLUDES "moc reads the headers of every include folder, not only the tree's" OFF)
 function(orvane_moc_in_tree_includes)
     if(ORVANE_MOC_ALL_INCLUDES OR NOT TARGET Qt5::moc)
@@ -229,6 +233,8 @@ while [ "$n" -gt 0 ]; do
     n=$((n - 1))
     case $a in
         "-I@PROJECT_SOURCE_DIR@" | "-I@PROJECT_SOURCE_DIR@/"* | "-I@PROJECT_BINARY_DIR@" | "-I@PROJECT_BINARY_DIR@/"*)
+            set -- "$@" "$a" ;;
+        -I*/QtNetwork)
             set -- "$@" "$a" ;;
         -I*) ;;
         *) set -- "$@" "$a" ;;

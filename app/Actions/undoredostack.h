@@ -18,7 +18,7 @@
 // action runs by then. GUI thread only; no lock.
 
 #include "app/Actions/undoredoaction.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QPointer>
 

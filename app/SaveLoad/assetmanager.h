@@ -11,7 +11,7 @@
 
 #include "Quill/id.h"
 #include "Quill/opaquelist.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "src/core/base/rankedmutex.h"
 
 #include <QObject>

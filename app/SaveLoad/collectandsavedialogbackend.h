@@ -25,9 +25,10 @@ signals:
 
 public slots:
     void cancelCollect();
-    void setCurrentAssetCount(uint count);
 
 private slots:
+    // The file being copied, from 1; the property's write accessor.
+    void setCurrentAssetCount(uint count);
     void onCollectStarted(uint count);
     void onBeginToCopy(QString path);
 

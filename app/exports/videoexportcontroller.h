@@ -6,7 +6,7 @@
 // the dialog's status.
 
 #include "app/exports/videoexporter.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <memory>
 

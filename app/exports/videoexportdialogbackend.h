@@ -38,7 +38,7 @@ public slots:
     void setSequenceIndex(int index);
     void setEditedSequenceProgress(float progress);
     void setProgress(float progress);
-    void setStatus(OV2::SharedConstants::VideoExportStatus status);
+    void setStatus(SharedConstants::VideoExportStatus status);
 
 signals:
     void startRenderingRequested();

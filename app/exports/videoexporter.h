@@ -122,11 +122,11 @@ public:
     qint64 encoderProcessId() const { return m_encoder ? m_encoder->processId() : 0; }
 
 signals:
-    void progressChanged(OV2::VideoExportProgress progress);
-    void finalizing();
+    void progressChanged(VideoExportProgress progress);
     void succeeded();
     void aborted();
     void cancelled();
+    void finalizing();
 
 private:
     void beginExport();

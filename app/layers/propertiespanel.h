@@ -9,7 +9,7 @@
 
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/playerbackend.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
 

@@ -7,7 +7,7 @@
 // apply functions and push undo actions. Exists once; GUI thread.
 
 #include "app/Groups/groupbackend.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QColor>
 #include <QSet>

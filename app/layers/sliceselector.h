@@ -9,7 +9,7 @@
 // project). Exists once; GUI thread.
 
 #include "app/Groups/playerbackend.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QPointer>
 #include <QQuickImageProvider>

@@ -5,7 +5,7 @@
 // has no DeckLink driver interface: the manager finds no card, never
 // announces one, and every query answers empty values.
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "src/core/pixelformat.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "app/media/mediacontroller.h"
 
+#include "app/media/mediaassetfactory.h"
+
 #include "app/SaveLoad/projectloadingregistry.h"
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
@@ -68,67 +70,6 @@ struct MediaController::LocalRestarts
             setLocalThread(nullptr);
     }
 };
-
-// The factory of one file-based source being restored: it makes the source
-// when the file is there, a placeholder when it is not, and the real source
-// again when the placeholder's file is found.
-class MediaAssetFactoryBase : public AssetFactory
-{
-public:
-    MediaAssetFactoryBase(int assetKind, MediaController* controller, SourceBlueprint bp)
-        : AssetFactory(assetKind), m_controller(controller), m_bp(std::move(bp))
-    {
-    }
-
-    void createAsset(const QString& path, std::function<void()> completion) override
-    {
-        if (m_placeholder) {
-            m_controller->deleteSources({m_placeholderId});
-            m_placeholder = false;
-        }
-        const SourceBlueprint bp = m_bp;
-        const std::optional<int> position = m_position;
-        MediaController* controller = m_controller;
-        m_controller->createFromFile(bp, path, [controller, bp, position, completion](MediaID made) {
-            // The new member goes where its placeholder was.
-            if (bp.playlistID && position)
-                controller->moveInPlaylist(*bp.playlistID, made, *position);
-            if (completion)
-                completion();
-        });
-    }
-
-    void createMissingAsset(const QString&, std::function<void()> completion) override
-    {
-        m_placeholder = true;
-        m_controller->createMissingSource(m_bp, [this, completion](OV_Source& placeholder) {
-            m_placeholderId = placeholder.mediaId();
-            if (m_bp.playlistID && m_controller->hasPlaylist(*m_bp.playlistID))
-                m_position = m_controller->playlist(*m_bp.playlistID)->indexOfMember(placeholder.mediaId());
-            if (completion)
-                completion();
-        });
-    }
-
-private:
-    MediaController* m_controller;
-    SourceBlueprint m_bp;
-    bool m_placeholder = false;
-    std::optional<int> m_position;
-    MediaID m_placeholderId;
-};
-
-namespace priv {
-template<int N>
-class MediaAssetFactory : public MediaAssetFactoryBase
-{
-public:
-    MediaAssetFactory(MediaController* controller, SourceBlueprint bp)
-        : MediaAssetFactoryBase(N, controller, std::move(bp))
-    {
-    }
-};
-} // namespace priv
 
 // ---- Construction
 

@@ -20,7 +20,7 @@ class OutputDisplayBackend;
 class OutputDisplayHandleBackend : public HandleView
 {
     Q_OBJECT
-    Q_PROPERTY(QVector2D coordinates READ coordinates WRITE setCoordinatesProperty NOTIFY coordinatesChanged)
+    Q_PROPERTY(QVector2D coordinates READ coordinates WRITE setCoordinates NOTIFY coordinatesChanged)
     Q_PROPERTY(int hid READ hidValue CONSTANT)
     Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
     Q_PROPERTY(bool isWarpingHandle READ isWarpingHandle CONSTANT)
@@ -46,19 +46,17 @@ public:
     QVector2D coordinates() const { return m_coordinates; }
 
     // Moves the handle and the projection's control point; done runs once,
-    // when the projection has moved it.
-    void setCoordinates(const QVector2D& pixels, bool force, std::function<void()> done);
+    // when the projection has moved it. The property's write accessor.
+    void setCoordinates(const QVector2D& pixels, bool force = false, std::function<void()> done = {});
     void setActive(bool active);
 
 signals:
     void coordinatesChanged();
     void isActiveChanged();
 
-private slots:
-    void onSyncWithCoordinates(OV2::Coordinates coord) override;
-
 private:
-    void setCoordinatesProperty(const QVector2D& pixels) { setCoordinates(pixels, false, {}); }
+    // The base's slot: the position the projection's geometry reports.
+    void onSyncWithCoordinates(OV2::Coordinates coord) override;
 
     OutputSetupBackend* m_owner = nullptr;
     OutputDisplayBackend* m_display = nullptr;

@@ -12,7 +12,7 @@
 #include "app/outputs/destination.h"
 #include "app/outputs/outputprojections.h"
 #include "app/outputs/outputsetupblueprint.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QColor>
 #include <QList>

@@ -94,7 +94,7 @@ void ManagePresetsDialog::show(PresetType type, PresetTarget* target)
     PresetsBackend* backend = PresetsManager::exists() ? PresetsManager::instance()->backend(type) : nullptr;
     QPointer<PresetTarget> kept(target);
     auto refresh = [this, backend, kept] {
-        setRootProperty("presets", backend && kept ? backend->compatibleAndNonBuiltInPresets(kept) : QVariantList());
+        setRootProperty("presets", backend && kept ? backend->compatibleAndNonBuiltInPresets(*kept) : QVariantList());
     };
     refresh();
     setRootProperty("presetTypeStr", typeName(type, target));

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include <exception>
+#include <iterator>
 
 namespace OV2 {
 
@@ -295,6 +296,26 @@ void EffectPreset::writeBody(QXmlStreamWriter& xml) const
 {
     if (m_blueprint)
         m_blueprint->writeXml(xml);
+}
+
+std::unique_ptr<EffectPreset> makeEffectPreset(PresetType type, std::shared_ptr<GroupEffectsBlueprint> blueprint)
+{
+    using Make = std::unique_ptr<EffectPreset> (*)(std::shared_ptr<GroupEffectsBlueprint>);
+    // By effect kind, 0 to 7.
+    static constexpr Make kinds[] = {
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<GroupEffectsPreset>(std::move(b)); },
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<BorderEffectPreset>(std::move(b)); },
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<LinesEffectPreset>(std::move(b)); },
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<ColorEffectPreset>(std::move(b)); },
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<SpecialEffectPreset>(std::move(b)); },
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<SnakeEffectPreset>(std::move(b)); },
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<RotationEffectPreset>(std::move(b)); },
+        [](auto b) -> std::unique_ptr<EffectPreset> { return std::make_unique<StructureEffectPreset>(std::move(b)); },
+    };
+    const int index = int(type);
+    if (index < 0 || index >= int(std::size(kinds)))
+        return nullptr;
+    return kinds[index](std::move(blueprint));
 }
 
 std::shared_ptr<GroupEffectsBlueprint> EffectPreset::takeBlueprint()

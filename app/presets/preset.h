@@ -49,7 +49,7 @@ using PresetID = Quill::ID<PresetType, quint32>;
 class Preset : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString name READ name WRITE rename NOTIFY nameChanged)
     Q_PROPERTY(QString nameWithSubdirs READ nameWithSubdirs NOTIFY nameWithSubdirsChanged)
     Q_PROPERTY(QString baseDir READ baseDir NOTIFY baseDirChanged)
     Q_PROPERTY(QStringList subdirs READ subdirs NOTIFY subdirsChanged)
@@ -80,9 +80,8 @@ public:
     bool removeFile();
 
     // Renames the file; "Warm / Pink" moves it into the sub-folder Warm.
-    // Returns whether the file moved.
+    // Returns whether the file moved. The write accessor of `name`.
     bool rename(const QString& value);
-    void setName(const QString& value) { rename(value); }
 
     const QString& filePath() const { return m_filePath; }
     // The file name; empty when no file exists at the path.
@@ -164,6 +163,30 @@ private:
     PresetType m_type;
     std::shared_ptr<GroupEffectsBlueprint> m_blueprint;
 };
+
+// The eight effect kinds: every one stores a group's whole effect set and
+// differs from the others only by its file tag, which the kind gives.
+#define OV_EFFECT_PRESET_KIND(Class)                                                                                   \
+    class Class : public EffectPreset                                                                                  \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        explicit Class(std::shared_ptr<GroupEffectsBlueprint> blueprint = {})                                          \
+            : EffectPreset(PresetType::Class, std::move(blueprint))                                                    \
+        {}                                                                                                             \
+    };
+OV_EFFECT_PRESET_KIND(GroupEffectsPreset)
+OV_EFFECT_PRESET_KIND(BorderEffectPreset)
+OV_EFFECT_PRESET_KIND(LinesEffectPreset)
+OV_EFFECT_PRESET_KIND(ColorEffectPreset)
+OV_EFFECT_PRESET_KIND(SpecialEffectPreset)
+OV_EFFECT_PRESET_KIND(SnakeEffectPreset)
+OV_EFFECT_PRESET_KIND(RotationEffectPreset)
+OV_EFFECT_PRESET_KIND(StructureEffectPreset)
+#undef OV_EFFECT_PRESET_KIND
+
+// A new empty preset of one of the effect kinds (0 to 7) as its own class;
+// null for any other kind.
+std::unique_ptr<EffectPreset> makeEffectPreset(PresetType type, std::shared_ptr<GroupEffectsBlueprint> blueprint = {});
 
 } // namespace OV2
 

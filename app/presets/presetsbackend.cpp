@@ -74,7 +74,7 @@ bool leavesFolder(const QString& name)
 std::unique_ptr<Preset> makeEmptyPreset(PresetType type)
 {
     if (isEffectKind(type))
-        return std::make_unique<EffectPreset>(type);
+        return makeEffectPreset(type);
     switch (type) {
     case PresetType::ShaderPreset:
         return std::make_unique<ShaderPreset>();
@@ -236,11 +236,11 @@ QVariantList PresetsBackend::presetsList() const
     return list;
 }
 
-QVariantList PresetsBackend::compatibleAndNonBuiltInPresets(PresetTarget* target) const
+QVariantList PresetsBackend::compatibleAndNonBuiltInPresets(const PresetTarget& target) const
 {
     QVariantList list;
     for (const Entry& entry : m_entries) {
-        if (entry.preset->isBuiltInPreset() || !target || !target->isCompatibleWithPreset(entry.preset.get()))
+        if (entry.preset->isBuiltInPreset() || !target.isCompatibleWithPreset(*entry.preset))
             continue;
         list.push_back(QVariantMap{{QStringLiteral("id"), QVariant::fromValue(entry.id)},
                                    {QStringLiteral("preset"), QVariant::fromValue(entry.preset.get())}});
@@ -366,7 +366,7 @@ void PresetsBackend::commitRename(PresetID id, const QString& name)
     Preset* renamed = preset(id);
     if (!renamed)
         return;
-    renamed->setName(uniqueRenamedPresetName(name, renamed));
+    renamed->rename(uniqueRenamedPresetName(name, renamed));
     sortPresets();
 }
 

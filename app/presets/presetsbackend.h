@@ -30,7 +30,7 @@ std::unique_ptr<Preset> capturePreset(PresetType type, const PresetTarget* targe
 class PresetsBackend : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList presets READ presetsList NOTIFY presetsChanged)
+    Q_PROPERTY(QVariantList presets READ presetsList FINAL NOTIFY presetsChanged)
 
 public:
     struct Entry
@@ -82,7 +82,9 @@ public:
     bool renameInProgress() const { return m_renameInProgress; }
 
 public slots:
-    QVariantList compatibleAndNonBuiltInPresets(OV2::PresetTarget* target) const;
+    // The user presets (no factory ones) that the target accepts, as in
+    // presetsList.
+    QVariantList compatibleAndNonBuiltInPresets(const PresetTarget& target) const;
 
 signals:
     void presetsChanged();
@@ -108,5 +110,27 @@ private:
     std::set<quint32> m_reserved;
     bool m_renameInProgress = false;
 };
+
+// One backend class per kind. The kind fixes the library folder, the empty
+// preset a file is read into and the target a new preset is captured from
+// (makeEmptyPreset and capturePreset, by the kind the class gives).
+#define OV_PRESETS_BACKEND_KIND(Class, Type)                                                                           \
+    class Class : public PresetsBackend                                                                                \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        explicit Class(QString libraryFolder = {}) : PresetsBackend(PresetType::Type, std::move(libraryFolder)) {}     \
+    };
+OV_PRESETS_BACKEND_KIND(GroupEffectsPresetsBackend, GroupEffectsPreset)
+OV_PRESETS_BACKEND_KIND(BorderEffectPresetsBackend, BorderEffectPreset)
+OV_PRESETS_BACKEND_KIND(LinesEffectPresetsBackend, LinesEffectPreset)
+OV_PRESETS_BACKEND_KIND(ColorEffectPresetsBackend, ColorEffectPreset)
+OV_PRESETS_BACKEND_KIND(SpecialEffectPresetsBackend, SpecialEffectPreset)
+OV_PRESETS_BACKEND_KIND(SnakeEffectPresetsBackend, SnakeEffectPreset)
+OV_PRESETS_BACKEND_KIND(RotationEffectPresetsBackend, RotationEffectPreset)
+OV_PRESETS_BACKEND_KIND(StructureEffectPresetsBackend, StructureEffectPreset)
+OV_PRESETS_BACKEND_KIND(ShaderPresetsBackend, ShaderPreset)
+OV_PRESETS_BACKEND_KIND(GroupPresetsBackend, GroupPreset)
+OV_PRESETS_BACKEND_KIND(GroupPropertiesPresetsBackend, GroupPropertiesPreset)
+#undef OV_PRESETS_BACKEND_KIND
 
 } // namespace OV2

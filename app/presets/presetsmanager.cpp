@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <iterator>
+
 namespace OV2 {
 
 void registerPresetMetaTypes()
@@ -20,7 +22,7 @@ PresetsManager::PresetsManager(const QString& libraryRoot)
     qRegisterMetaType<OV2::PresetsBackend*>("OV2::PresetsBackend*");
     for (int type = 0; type < presetKindCount; ++type) {
         const QString folder = libraryRoot.isEmpty() ? QString() : libraryRoot + presetKindFolder(type);
-        std::unique_ptr<PresetsBackend> created = createBackend(PresetType(type), folder);
+        std::unique_ptr<PresetsBackend> created = createBackend(OV2::PresetType(type), folder);
         if (!created)
             continue;
         created->loadPresets();
@@ -31,14 +33,30 @@ PresetsManager::PresetsManager(const QString& libraryRoot)
 
 PresetsManager::~PresetsManager() = default;
 
-std::unique_ptr<PresetsBackend> PresetsManager::createBackend(PresetType type, const QString& folder)
+std::unique_ptr<PresetsBackend> PresetsManager::createBackend(OV2::PresetType type, const QString& folder)
 {
+    using Make = std::unique_ptr<PresetsBackend> (*)(const QString&);
+    // By kind, 0 to 10.
+    static constexpr Make kinds[] = {
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<GroupEffectsPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<BorderEffectPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<LinesEffectPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<ColorEffectPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<SpecialEffectPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<SnakeEffectPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<RotationEffectPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<StructureEffectPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<ShaderPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<GroupPresetsBackend>(f); },
+        [](const QString& f) -> std::unique_ptr<PresetsBackend> { return std::make_unique<GroupPropertiesPresetsBackend>(f); },
+    };
+    static_assert(std::size(kinds) == std::size_t(presetKindCount), "one backend class per preset kind");
     if (int(type) < 0 || int(type) >= presetKindCount)
         return nullptr;
-    return std::make_unique<PresetsBackend>(type, folder);
+    return kinds[int(type)](folder);
 }
 
-PresetsBackend* PresetsManager::backend(PresetType type) const
+PresetsBackend* PresetsManager::backend(OV2::PresetType type) const
 {
     return backendOrWarn(int(type), "PresetsManager::backend");
 }
@@ -52,7 +70,7 @@ PresetsBackend* PresetsManager::backendOrWarn(int type, const char* caller) cons
     return m_backends[std::size_t(type)].get();
 }
 
-PresetID PresetsManager::saveCurrentValuesAs(PresetType type, PresetTarget* target)
+PresetID PresetsManager::saveCurrentValuesAs(OV2::PresetType type, PresetTarget* target)
 {
     PresetsBackend* presets = backend(type);
     return presets ? presets->saveNewPreset(target) : PresetID();
@@ -63,7 +81,7 @@ QString PresetsManager::libraryRootFolder()
     return userPresetsLibraryPath();
 }
 
-QString PresetsManager::libraryFolder(PresetType type)
+QString PresetsManager::libraryFolder(OV2::PresetType type)
 {
     return userPresetKindFolderPath(int(type));
 }
@@ -73,27 +91,27 @@ QString PresetsManager::factoryPresetsFolder()
     return factoryPresetsFolderPath();
 }
 
-QString PresetsManager::typeDisplayName(PresetType type)
+QString PresetsManager::typeDisplayName(OV2::PresetType type)
 {
     return presetKindDisplayName(int(type));
 }
 
-QVariant PresetsManager::presetsBackend(int type) const
+QVariant PresetsManager::presetsBackend(PresetType type) const
 {
-    PresetsBackend* presets = backendOrWarn(type, "PresetsManager::presetsBackend");
+    PresetsBackend* presets = backendOrWarn(int(type), "PresetsManager::presetsBackend");
     return presets ? QVariant::fromValue(presets) : QVariant();
 }
 
-void PresetsManager::removePreset(int type, const QVariant& id)
+void PresetsManager::removePreset(PresetType type, OV2::PresetID id)
 {
-    if (PresetsBackend* presets = backendOrWarn(type, "PresetsManager::removePreset"))
-        presets->removePreset(id.value<PresetID>());
+    if (PresetsBackend* presets = backendOrWarn(int(type), "PresetsManager::removePreset"))
+        presets->removePreset(id);
 }
 
-void PresetsManager::renamePreset(int type, const QVariant& id, const QString& name)
+void PresetsManager::renamePreset(PresetType type, OV2::PresetID id, const QString& name)
 {
-    if (PresetsBackend* presets = backendOrWarn(type, "PresetsManager::renamePreset"))
-        presets->renamePreset(id.value<PresetID>(), name);
+    if (PresetsBackend* presets = backendOrWarn(int(type), "PresetsManager::renamePreset"))
+        presets->renamePreset(id, name);
 }
 
 } // namespace OV2

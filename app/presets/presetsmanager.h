@@ -6,7 +6,7 @@
 // GUI thread.
 
 #include "app/presets/presetsbackend.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QVariant>
 
@@ -25,23 +25,25 @@ class PresetsManager : public SingletonController<PresetsManager>
     Q_OBJECT
 
 public:
-    // The kinds as QML names them (PresetsManager.BorderEffectPreset); the
-    // values are those of PresetType.
-    enum PresetKind {
-        GroupEffectsPreset = int(PresetType::GroupEffectsPreset),
-        BorderEffectPreset = int(PresetType::BorderEffectPreset),
-        LinesEffectPreset = int(PresetType::LinesEffectPreset),
-        ColorEffectPreset = int(PresetType::ColorEffectPreset),
-        SpecialEffectPreset = int(PresetType::SpecialEffectPreset),
-        SnakeEffectPreset = int(PresetType::SnakeEffectPreset),
-        RotationEffectPreset = int(PresetType::RotationEffectPreset),
-        StructureEffectPreset = int(PresetType::StructureEffectPreset),
-        ShaderPreset = int(PresetType::ShaderPreset),
-        GroupPreset = int(PresetType::GroupPreset),
-        GroupPropertiesPreset = int(PresetType::GroupPropertiesPreset),
-        Last = int(PresetType::Last),
+    // The kinds as QML names them (PresetsManager.BorderEffectPreset) and
+    // as the invokable methods take them: OV2::PresetType's keys and values,
+    // which the names below refer to. Inside this class `PresetType` is this
+    // enum; the native functions name OV2::PresetType.
+    enum class PresetType {
+        GroupEffectsPreset = int(OV2::PresetType::GroupEffectsPreset),
+        BorderEffectPreset = int(OV2::PresetType::BorderEffectPreset),
+        LinesEffectPreset = int(OV2::PresetType::LinesEffectPreset),
+        ColorEffectPreset = int(OV2::PresetType::ColorEffectPreset),
+        SpecialEffectPreset = int(OV2::PresetType::SpecialEffectPreset),
+        SnakeEffectPreset = int(OV2::PresetType::SnakeEffectPreset),
+        RotationEffectPreset = int(OV2::PresetType::RotationEffectPreset),
+        StructureEffectPreset = int(OV2::PresetType::StructureEffectPreset),
+        ShaderPreset = int(OV2::PresetType::ShaderPreset),
+        GroupPreset = int(OV2::PresetType::GroupPreset),
+        GroupPropertiesPreset = int(OV2::PresetType::GroupPropertiesPreset),
+        Last = int(OV2::PresetType::Last),
     };
-    Q_ENUM(PresetKind)
+    Q_ENUM(PresetType)
 
     // libraryRoot: the preset library holding the kinds' folders; the
     // user's (libraryRootFolder) when empty.
@@ -49,20 +51,21 @@ public:
     ~PresetsManager() override;
 
     // Null, with a warning, outside the kinds.
-    PresetsBackend* backend(PresetType type) const;
-    PresetID saveCurrentValuesAs(PresetType type, PresetTarget* target);
-    static std::unique_ptr<PresetsBackend> createBackend(PresetType type, const QString& folder = {});
+    PresetsBackend* backend(OV2::PresetType type) const;
+    PresetID saveCurrentValuesAs(OV2::PresetType type, PresetTarget* target);
+    static std::unique_ptr<PresetsBackend> createBackend(OV2::PresetType type, const QString& folder = {});
 
     static QString libraryRootFolder();
     // Empty outside the kinds.
-    static QString libraryFolder(PresetType type);
+    static QString libraryFolder(OV2::PresetType type);
     static QString factoryPresetsFolder();
-    static QString typeDisplayName(PresetType type);
+    static QString typeDisplayName(OV2::PresetType type);
 
-    // A type outside the kinds is refused with a warning.
-    Q_INVOKABLE QVariant presetsBackend(int type) const;
-    Q_INVOKABLE void removePreset(int type, const QVariant& id);
-    Q_INVOKABLE void renamePreset(int type, const QVariant& id, const QString& name);
+    // A type outside the kinds is refused with a warning. The identifier is
+    // the "id" entry of a backend's preset map, passed back unchanged.
+    Q_INVOKABLE QVariant presetsBackend(PresetType type) const;
+    Q_INVOKABLE void removePreset(PresetType type, OV2::PresetID id);
+    Q_INVOKABLE void renamePreset(PresetType type, OV2::PresetID id, const QString& name);
 
 private:
     PresetsBackend* backendOrWarn(int type, const char* caller) const;

@@ -203,7 +203,7 @@ void PresetsMenu::addPresetEntries(bool builtIn)
     addSeparator();
     for (const PresetsBackend::Entry& entry : entries) {
         Preset* preset = entry.preset.get();
-        if (preset->isBuiltInPreset() != builtIn || !m_target || !m_target->isCompatibleWithPreset(preset))
+        if (preset->isBuiltInPreset() != builtIn || !m_target || !m_target->isCompatibleWithPreset(*preset))
             continue;
         auto* action = new QAction(preset->name(), this);
         action->setData(preset->nameWithSubdirs());

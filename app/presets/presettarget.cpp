@@ -113,12 +113,12 @@ EffectPresetTarget::BlueprintPtr EffectPresetTarget::captureBlueprint() const
 
 std::unique_ptr<EffectPreset> EffectPresetTarget::createPresetFrom() const
 {
-    return std::make_unique<EffectPreset>(m_type, captureBlueprint());
+    return makeEffectPreset(m_type, captureBlueprint());
 }
 
-bool EffectPresetTarget::isCompatibleWithPreset(Preset* preset) const
+bool EffectPresetTarget::isCompatibleWithPreset(const Preset& preset) const
 {
-    return dynamic_cast<EffectPreset*>(preset) != nullptr;
+    return dynamic_cast<const EffectPreset*>(&preset) != nullptr;
 }
 
 void EffectPresetTarget::saveCurrentState()

@@ -42,7 +42,9 @@ public:
     virtual void resetToDefaults(bool undoable, Done done) = 0;
 
 public slots:
-    virtual bool isCompatibleWithPreset(OV2::Preset* preset) const = 0;
+    // Whether the preset is of a kind this target takes (and, for shaders,
+    // of its shader). Virtual: invoking it by name runs the override.
+    virtual bool isCompatibleWithPreset(const Preset& preset) const = 0;
 };
 
 class EffectPresetTarget : public PresetTarget
@@ -64,7 +66,7 @@ public:
     // A new preset of this target's kind holding a capture of the group.
     std::unique_ptr<EffectPreset> createPresetFrom() const;
 
-    bool isCompatibleWithPreset(OV2::Preset* preset) const override;
+    bool isCompatibleWithPreset(const Preset& preset) const override;
     void saveCurrentState() override;
     void restoreSavedState(Done done) override;
     void applyPreset(Preset* preset, bool undoable, Done done) override;

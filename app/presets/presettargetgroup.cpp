@@ -133,9 +133,9 @@ void GroupWidePresetTarget<Kind>::randomize(bool, Done done)
 }
 
 template<class Kind>
-bool GroupWidePresetTarget<Kind>::isCompatibleWithPreset(Preset* preset) const
+bool GroupWidePresetTarget<Kind>::isCompatibleWithPreset(const Preset& preset) const
 {
-    return dynamic_cast<typename Kind::PresetClass*>(preset) != nullptr;
+    return dynamic_cast<const typename Kind::PresetClass*>(&preset) != nullptr;
 }
 
 template<class Kind>

@@ -56,7 +56,7 @@ public:
     void saveCurrentState() override;
     void restoreSavedState(Done done) override;
     void resetToDefaults(bool undoable, Done done) override;
-    bool isCompatibleWithPreset(OV2::Preset* preset) const override;
+    bool isCompatibleWithPreset(const Preset& preset) const override;
 
     void applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done);
     const BlueprintPtr& savedState() const { return m_savedState; }

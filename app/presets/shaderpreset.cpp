@@ -125,9 +125,9 @@ std::shared_ptr<ShaderBlueprint> ShaderPresetTarget::captureBlueprint() const
     return shader ? shader->blueprint() : nullptr;
 }
 
-bool ShaderPresetTarget::isCompatibleWithPreset(Preset* preset) const
+bool ShaderPresetTarget::isCompatibleWithPreset(const Preset& preset) const
 {
-    auto shaderPreset = dynamic_cast<ShaderPreset*>(preset);
+    auto shaderPreset = dynamic_cast<const ShaderPreset*>(&preset);
     ShaderBackend* shader = findShader();
     return shaderPreset && shader && shaderPreset->shaderName() == shader->name();
 }

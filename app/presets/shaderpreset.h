@@ -65,9 +65,7 @@ public:
     void restoreSavedState(Done done) override;
     void resetToDefaults(bool undoable, Done done) override;
     void applyBlueprint(std::shared_ptr<ShaderBlueprint> blueprint, bool undoable, Done done);
-
-public slots:
-    bool isCompatibleWithPreset(OV2::Preset* preset) const override;
+    bool isCompatibleWithPreset(const Preset& preset) const override;
 
 private:
     QPointer<ShaderBackend> m_shader;

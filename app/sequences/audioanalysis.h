@@ -9,7 +9,7 @@
 // that lock only to swap the analyser in or out, and destroys an analyser
 // only once no feed can reach it.
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "app/sequences/audioanalysissettingsdialog.h"
 #include "app/sharedconstants.h"
 #include "src/core/base/ids.h"

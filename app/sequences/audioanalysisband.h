@@ -24,7 +24,7 @@ namespace OV2 {
 
 class GLManager;
 
-class AudioAnalysisBand : public QObject, public TypedRessource<0>
+class AudioAnalysisBand : public QObject, public TypedRessource<RessourceType::FLOAT>
 {
     Q_OBJECT
     Q_PROPERTY(float lowFrequency READ lowFrequency WRITE setLowFrequency NOTIFY lowFrequencyChanged)

@@ -7,7 +7,7 @@
 // listens to the engine. The callback allocates nothing and takes only
 // locks that other threads hold for a pointer swap.
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "app/sequences/audiobackend.h"
 
 #include <array>

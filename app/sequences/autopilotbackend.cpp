@@ -115,7 +115,7 @@ bool AutoPilotBackend::scrollFollowsPlayback() const
     return currentSettings().store().value(QLatin1String(autopilotScrollKey), true).toBool();
 }
 
-void AutoPilotBackend::setScrollFollowsPlayback(bool follows)
+void AutoPilotBackend::toggleScrollFollowsPlayback(bool follows)
 {
     if (follows == scrollFollowsPlayback())
         return;

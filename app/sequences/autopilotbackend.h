@@ -51,7 +51,7 @@ class AutoPilotBackend : public QObject
     Q_PROPERTY(QString sourceTriggerString READ sourceTriggerString WRITE setSourceTriggerFromString NOTIFY
                    sourceTriggerChanged)
     Q_PROPERTY(QStringList sourceTriggerStrings READ sourceTriggerStrings CONSTANT)
-    Q_PROPERTY(bool scrollFollowsPlayback READ scrollFollowsPlayback WRITE setScrollFollowsPlayback NOTIFY
+    Q_PROPERTY(bool scrollFollowsPlayback READ scrollFollowsPlayback WRITE toggleScrollFollowsPlayback NOTIFY
                    scrollFollowsPlaybackChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
@@ -113,7 +113,7 @@ public:
     static const QStringList& sourceTriggerChoices();
     // The "scrollFollowsPlayback" setting, read and written each time.
     bool scrollFollowsPlayback() const;
-    void setScrollFollowsPlayback(bool follows);
+    void toggleScrollFollowsPlayback(bool follows);
     AssignableInterfaceBase* assignableInterface() const;
 
     void setBeatDuration(Beats beats);

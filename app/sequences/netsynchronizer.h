@@ -16,7 +16,7 @@
 // with it and the others are dropped).
 
 #include "app/sequences/netsession.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "app/sequences/playbackengine.h"
 
+#include "app/sequences/sequencemanager.h"
+
 #include "app/sequences/beatclock.h"
 #include "app/sequences/sequencebackend.h"
 
@@ -461,6 +463,12 @@ void SequenceDisplayerPrivate::showPending(std::uint64_t generation)
         announceDisplayed(undisplayed);
     if (shown.completion)
         shown.completion(displayed);
+}
+
+QMetaObject::Connection SequenceDisplayerPrivate::followSequenceRemovals(SequenceManager* manager)
+{
+    return connect(manager, &SequenceManager::sequenceAboutToBeDestroyed, this,
+                   &SequenceDisplayerPrivate::onSequenceAboutToBeDestroyed, Qt::DirectConnection);
 }
 
 void SequenceDisplayerPrivate::onSequenceAboutToBeDestroyed(const SequenceBackend* seq)

@@ -28,6 +28,7 @@
 namespace OV2 {
 
 class SequenceBackend;
+class SequenceManager;
 
 // What the engine asks of a shared tempo session (Ableton Link).
 class TempoSession
@@ -99,9 +100,10 @@ public:
     // At the next quantum of the Link session when Link is enabled, else at
     // once. The completion runs exactly once.
     void requestDisplay(SequenceBackend* seq, Beats beats, DisplayCompletion completion);
-    // The sequence is about to go: nothing keeps it displayed or pending (a
-    // pending request ends unshown). Its owner calls this before deleting it.
-    void onSequenceAboutToBeDestroyed(const SequenceBackend* seq);
+    // Connects the manager's sequenceAboutToBeDestroyed to
+    // onSequenceAboutToBeDestroyed, directly: it runs on the thread that
+    // deletes the sequence, before it is gone.
+    QMetaObject::Connection followSequenceRemovals(SequenceManager* manager);
 
     // One-shot calls run on the Asio Thread after delayMs. The id is never
     // 0 and stays valid after firing, for a restart; unknown ids are ignored.
@@ -113,12 +115,19 @@ public:
     void requestLinkStartStop(bool playing);
 
 signals:
-    void sequenceUndisplayed(OV2::SceneID id);
+    void sequenceUndisplayed(OV2::SceneID);
     void displayedSequenceChanged();
     void bpmChanged(int bpm);
     void globalBeatChanged(int globalBeat);
     void barReseted();
     void sceneAboutToBeDisplayedChanged(OV2::SceneID sceneId);
+
+private slots:
+    // The sequence is about to go: nothing keeps it displayed or pending (a
+    // pending request ends unshown).
+    void onSequenceAboutToBeDestroyed(const OV2::SequenceBackend* seq);
+    // Stops the beat clock and the Asio Thread; the destructor runs it.
+    void endAsioThread();
 
 private:
     struct Loop;
@@ -147,7 +156,6 @@ private:
     // Asio Thread.
     void armDisplayTimer(std::uint64_t generation, double quantum);
     void showPending(std::uint64_t generation);
-    void endAsioThread();
 
     std::atomic<int> m_bpm {120};
     std::atomic<double> m_tempo {120.0};

@@ -13,7 +13,6 @@ class SequenceCell : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(OV2::SequenceBackend* sequence READ sequence NOTIFY sequenceChanged)
-    Q_PROPERTY(bool empty READ isEmpty NOTIFY sequenceChanged)
 
 public:
     explicit SequenceCell(QObject* parent = nullptr) : QObject(parent) {}

@@ -12,7 +12,7 @@
 // synchroniser when nothing has yet.
 
 #include "app/sequences/netsynchronizer.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "src/core/base/beats.h"
 #include "src/core/base/ids.h"
 

@@ -13,7 +13,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesgrid.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"

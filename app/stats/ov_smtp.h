@@ -47,7 +47,6 @@ public:
         Close = 11,
         StartTls = 12,
     };
-    Q_ENUM(State)
 
     struct Server
     {
@@ -82,7 +81,8 @@ public:
     static QString composeMessage(const QString& from, const QString& to, const QString& subject, const QString& body);
 
 signals:
-    void status(const QString& outcome);
+    // The dialogue's outcome, once: "Message sent" or the failure.
+    void status(const QString&);
 
 private slots:
     void stateChanged(QAbstractSocket::SocketState socketState);

@@ -199,3 +199,8 @@ void OV_Stats::onAudioUseChanged(bool used)
 {
     m_values.audioUsed = used ? 1 : 0;
 }
+
+void OV_Stats::onSequencerStartedPlaying()
+{
+    m_values.sequencerLaunched = true;
+}

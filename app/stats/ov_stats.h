@@ -105,8 +105,12 @@ public:
 
 public slots:
     void setMidiUsed();
-    void setOSCUsed();
     void onAudioUseChanged(bool used);
+    void setOSCUsed();
+
+private slots:
+    // Marks "sequencerLaunched" for the next statistics.
+    void onSequencerStartedPlaying();
 
 private:
     StatsValues m_values;

@@ -14,7 +14,7 @@ namespace OV2 {
 class RateYourExperienceBackend : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(RateYourExperienceDialogState dialogState READ dialogState NOTIFY dialogStateChanged)
+    Q_PROPERTY(OV2::RateYourExperienceBackend::RateYourExperienceDialogState dialogState READ dialogState NOTIFY dialogStateChanged)
     Q_PROPERTY(int rating READ rating WRITE setRating NOTIFY ratingChanged)
 public:
     enum RateYourExperienceDialogState {
@@ -40,10 +40,10 @@ public:
     void setDialogState(RateYourExperienceDialogState state);
 
 public slots:
-    void setRating(int rating);
     void validateRating();
-    void sendReview(const QString& review);
     void sendReview(int rating, const QString& review);
+    void sendReview(const QString& review);
+    void setRating(int rating);
     void disableAutomaticReviewPrompting();
 
 signals:

@@ -5,7 +5,7 @@
 // "Rate your Experience..."); offerDialog is the application's, and does
 // nothing while "automaticReviewPrompting" is false.
 
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QPointer>
 #include <QString>

@@ -8,33 +8,44 @@
 
 namespace OV2 {
 
-MeasuredFillLook::MeasuredFillLook(const char* name, int typeId) : NamedLook(name, typeId)
-{
-    connect(this, &GLAppearance::backendInitialized, this, [this] {
-        if (auto* b = dynamic_cast<FlatFillBackend*>(backend()))
-            connect(b, &FlatFillBackend::maxDistToCenterChanged, this, &MeasuredFillLook::updateMaxDistToCenterUniform);
-    });
-}
+MeasuredFillLook::MeasuredFillLook(const char* name, int typeId) : NamedLook(name, typeId) {}
 
 void MeasuredFillLook::updateGeometryUniforms()
 {
-    updateMaxDistToCenterUniform();
+    uploadMaxDistToCenter();
 }
 
-void MeasuredFillLook::updateMaxDistToCenterUniform()
+void MeasuredFillLook::uploadMaxDistToCenter()
 {
     if (auto* b = dynamic_cast<FlatFillBackend*>(backend()))
         upload("maxDistToCenter", b->maxDistToCenter());
 }
 
-GradientAppearance::GradientAppearance() : MeasuredFillLook("gradient", GLAppearanceBackend::Gradient) {}
+GradientAppearance::GradientAppearance() : MeasuredFillLook("gradient", GLAppearanceBackend::Gradient)
+{
+    followMaxDistToCenter<GradientAppearanceBackend>();
+}
 
 std::unique_ptr<GLAppearanceBackend> GradientAppearance::createBackend()
 {
     return std::make_unique<GradientAppearanceBackend>(geometry());
 }
 
-SwipeAppearance::SwipeAppearance() : MeasuredFillLook("swipe", GLAppearanceBackend::Swipe) {}
+SwipeAppearance::SwipeAppearance() : MeasuredFillLook("swipe", GLAppearanceBackend::Swipe)
+{
+    connect(this, &GLAppearance::backendInitialized, this, &SwipeAppearance::onBackendInitialized);
+}
+
+void SwipeAppearance::onBackendInitialized()
+{
+    if (auto* b = dynamic_cast<SwipeAppearanceBackend*>(backend()))
+        connect(b, &SwipeAppearanceBackend::maxDistToCenterChanged, this, &SwipeAppearance::updateMaxDistToCenterUniform);
+}
+
+void SwipeAppearance::updateMaxDistToCenterUniform()
+{
+    uploadMaxDistToCenter();
+}
 
 std::unique_ptr<GLAppearanceBackend> SwipeAppearance::createBackend()
 {

@@ -6,6 +6,7 @@
 // backend; the gradient and the swipe scale by the shape's largest distance
 // from its centroid, which their backend re-measures after every edit.
 
+#include "src/appearance/flatfillbackend.h"
 #include "src/appearance/namedlook.h"
 
 #include <memory>
@@ -13,27 +14,31 @@
 
 namespace OV2 {
 
-class FlatFillBackend;
-
-// Gradient and swipe: "maxDistToCenter" follows the backend's measure.
+// Gradient, swipe and stairs: "maxDistToCenter" follows the backend's
+// measure.
 class MeasuredFillLook : public NamedLook
 {
-    Q_OBJECT
-
 public:
     MeasuredFillLook(const char* name, int typeId);
 
 protected:
     void updateGeometryUniforms() override;
-
-private:
-    void updateMaxDistToCenterUniform();
+    // Sets "maxDistToCenter" from the backend's measure.
+    void uploadMaxDistToCenter();
+    // Once the backend is acquired, each maxDistToCenterChanged of a backend
+    // of that class uploads the new measure.
+    template<class Backend>
+    void followMaxDistToCenter()
+    {
+        connect(this, &GLAppearance::backendInitialized, this, [this] {
+            if (auto* b = dynamic_cast<Backend*>(backend()))
+                connect(b, &Backend::maxDistToCenterChanged, this, [this] { uploadMaxDistToCenter(); });
+        });
+    }
 };
 
 class GradientAppearance : public MeasuredFillLook
 {
-    Q_OBJECT
-
 public:
     GradientAppearance();
 
@@ -50,6 +55,11 @@ public:
 
 protected:
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
+
+private slots:
+    void updateMaxDistToCenterUniform();
+    // Follows the new backend's measure.
+    void onBackendInitialized();
 };
 
 // One set of stripes; the speed's continuity goes into "phaseOffset" itself,

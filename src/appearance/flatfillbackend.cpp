@@ -26,7 +26,7 @@ void FlatFillBackend::updateMaxDistToCenter()
         }
     }
     m_maxDistToCenter = maxDist;
-    emit maxDistToCenterChanged();
+    maxDistToCenterMeasured();
 }
 
 void FlatFillBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)

@@ -4,7 +4,8 @@
 // mesh (one vec2 position per vertex) and work out their pattern in the
 // shader: gradient, stripes, double stripes, swipe. It also keeps the
 // largest distance from the centroid to the outline, which the gradient and
-// swipe looks scale by, and reports each new measure.
+// swipe looks scale by (stairs too), and reports each new measure through
+// the signal that the backends of those three looks declare.
 
 #include "src/appearance/glappearancebackend.h"
 
@@ -12,8 +13,6 @@ namespace OV2 {
 
 class FlatFillBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     FlatFillBackend(GeoObject* geometry, int typeId) : GLAppearanceBackend(geometry, typeId) {}
 
@@ -23,13 +22,14 @@ public:
     void updateVertexRange(int first, int last) override;
 
     float maxDistToCenter() const { return m_maxDistToCenter; }
-    // Measures again from the outline and the centroid; always signals.
+    // Measures again from the outline and the centroid; always reports.
     void updateMaxDistToCenter();
 
-signals:
-    void maxDistToCenterChanged();
-
 protected:
+    // Runs after every measure: the backends whose look follows the measure
+    // emit their maxDistToCenterChanged here.
+    virtual void maxDistToCenterMeasured() {}
+
     void initializeBuffers(QOpenGLFunctions_3_3_Core* f) override;
     void onTranslated(const Coordinates&) override { updateMaxDistToCenter(); }
     void onRotated(const Coordinates&, float) override { updateMaxDistToCenter(); }
@@ -41,8 +41,16 @@ private:
 
 class GradientAppearanceBackend : public FlatFillBackend
 {
+    Q_OBJECT
+
 public:
     explicit GradientAppearanceBackend(GeoObject* g) : FlatFillBackend(g, Gradient) {}
+
+signals:
+    void maxDistToCenterChanged();
+
+protected:
+    void maxDistToCenterMeasured() override { emit maxDistToCenterChanged(); }
 };
 
 class StripesAppearanceBackend : public FlatFillBackend
@@ -59,8 +67,16 @@ public:
 
 class SwipeAppearanceBackend : public FlatFillBackend
 {
+    Q_OBJECT
+
 public:
     explicit SwipeAppearanceBackend(GeoObject* g) : FlatFillBackend(g, Swipe) {}
+
+signals:
+    void maxDistToCenterChanged();
+
+protected:
+    void maxDistToCenterMeasured() override { emit maxDistToCenterChanged(); }
 };
 
 } // namespace OV2

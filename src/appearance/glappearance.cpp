@@ -79,6 +79,18 @@ bool GLAppearance::isCompatibleBackend(const GLAppearanceBackend* backend) const
     return backend && backend->geometry() == geometry() && backend->typeId() == typeId();
 }
 
+void GLAppearance::onBackendReinitialized()
+{
+    updateCentroid();
+    updateCurveResolution();
+    if (m_program) {
+        GLContextGuard g(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+        m_program->bind();
+        updateGeometryUniforms();
+        m_program->release();
+    }
+}
+
 void GLAppearance::releaseBackend()
 {
     if (!m_backend)
@@ -112,18 +124,8 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
 
     m_backendKey = geoObjectID();
     m_backend = acquireAppearanceBackend(this, context, surface);
-    // A rebuilt backend may have moved the shape: refresh what depends on it.
     if (m_backend) {
-        connect(m_backend, &GLAppearanceBackend::reinitialized, this, [this] {
-            updateCentroid();
-            updateCurveResolution();
-            if (m_program) {
-                GLContextGuard g(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-                m_program->bind();
-                updateGeometryUniforms();
-                m_program->release();
-            }
-        });
+        connect(m_backend, &GLAppearanceBackend::reinitialized, this, &GLAppearance::onBackendReinitialized);
         emit backendInitialized();
     }
     initializeGLResources(f);

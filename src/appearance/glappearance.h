@@ -169,6 +169,11 @@ protected:
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
 
+private slots:
+    // A rebuilt backend may have moved the shape: refreshes the centroid,
+    // the curve resolution and the geometry uniforms.
+    void onBackendReinitialized();
+
 private:
     void uploadStandardUniforms();
     void releaseBackend();

@@ -14,8 +14,6 @@ namespace OV2 {
 // y: 1 for an edge midpoint).
 class EdgeListBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     static constexpr std::uint64_t kStride = 16;
 
@@ -63,8 +61,6 @@ protected:
 
 class OutsideAppearanceBackend : public EdgeListBackend
 {
-    Q_OBJECT
-
 public:
     explicit OutsideAppearanceBackend(GeoObject* geometry) : EdgeListBackend(geometry, Outside) {}
 

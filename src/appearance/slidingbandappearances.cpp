@@ -99,7 +99,7 @@ void SlidingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1, 2, 2, 2, 1, 1});
-    emit vertCountChanged();
+    vertCountUpdated();
 }
 
 void SlidingBandBackend::updateVertexRange(int first, int last)
@@ -145,7 +145,7 @@ void SlidingBandBackend::updateVertexRange(int first, int last)
     uploadRingSpan(f, std::uint32_t(N), N, from, b);
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
     f->glBindVertexArray(0);
-    emit vertCountChanged();
+    vertCountUpdated();
 }
 
 void SlidingBandBackend::onTranslated(const Coordinates& delta)
@@ -165,14 +165,20 @@ void SlidingBandBackend::onScaled(const Coordinates& centre, float sx, float sy,
     scaleAttribute(12, kStride, m_vertexCount, centre, sx, sy, angle);
 }
 
-WireFrameAppearance::WireFrameAppearance() : WaveStrokeLook("wireFrame", GLAppearanceBackend::WireFrame) {}
+WireFrameAppearance::WireFrameAppearance() : WaveStrokeLook("wireFrame", GLAppearanceBackend::WireFrame)
+{
+    followVertCount<WireFrameAppearanceBackend>();
+}
 
 std::unique_ptr<GLAppearanceBackend> WireFrameAppearance::createBackend()
 {
     return std::make_unique<WireFrameAppearanceBackend>(geometry());
 }
 
-StrokesAppearance::StrokesAppearance() : WaveStrokeLook("strokes", GLAppearanceBackend::Strokes) {}
+StrokesAppearance::StrokesAppearance() : WaveStrokeLook("strokes", GLAppearanceBackend::Strokes)
+{
+    followVertCount<StrokesAppearanceBackend>();
+}
 
 std::unique_ptr<GLAppearanceBackend> StrokesAppearance::createBackend()
 {

@@ -12,8 +12,6 @@ namespace OV2 {
 
 class SlidingBandBackend : public BandBackend
 {
-    Q_OBJECT
-
 public:
     static constexpr std::uint64_t kStride = 44;
 
@@ -46,18 +44,26 @@ private:
 
 class WireFrameAppearanceBackend : public SlidingBandBackend
 {
+    Q_OBJECT
+
 public:
     explicit WireFrameAppearanceBackend(GeoObject* g) : SlidingBandBackend(g, WireFrame) {}
     bool usesPolygonReduction() const override { return true; }
     int partner(int j, int points) const override { return (j + curveResolution()) % points; }
 
+signals:
+    void vertCountChanged();
+
 protected:
+    void vertCountUpdated() override { emit vertCountChanged(); }
     bool drawsQuad(int) const override { return true; }
     int partnerReach() const override { return curveResolution(); }
 };
 
 class StrokesAppearanceBackend : public SlidingBandBackend
 {
+    Q_OBJECT
+
 public:
     explicit StrokesAppearanceBackend(GeoObject* g) : SlidingBandBackend(g, Strokes) {}
     // Always the full outline: 32 samples per segment, polygons too.
@@ -65,15 +71,17 @@ public:
     // Sample s of segment q lands on sample 32 - s of segment q + 1.
     int partner(int j, int points) const override;
 
+signals:
+    void vertCountChanged();
+
 protected:
+    void vertCountUpdated() override { emit vertCountChanged(); }
     bool drawsQuad(int j) const override;
     int partnerReach() const override { return 2 * 32; }
 };
 
 class WireFrameAppearance : public WaveStrokeLook
 {
-    Q_OBJECT
-
 public:
     WireFrameAppearance();
 
@@ -83,8 +91,6 @@ protected:
 
 class StrokesAppearance : public WaveStrokeLook
 {
-    Q_OBJECT
-
 public:
     StrokesAppearance();
 

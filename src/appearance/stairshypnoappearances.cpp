@@ -19,7 +19,10 @@ static_assert(sizeof(HypnoVertex) == HypnoAppearanceBackend::kStride, "hypno ver
 
 } // namespace
 
-StairsAppearance::StairsAppearance() : MeasuredFillLook("stairs", GLAppearanceBackend::Stairs) {}
+StairsAppearance::StairsAppearance() : MeasuredFillLook("stairs", GLAppearanceBackend::Stairs)
+{
+    followMaxDistToCenter<StairsAppearanceBackend>();
+}
 
 std::unique_ptr<GLAppearanceBackend> StairsAppearance::createBackend()
 {

@@ -12,14 +12,20 @@ namespace OV2 {
 
 class StairsAppearanceBackend : public FlatFillBackend
 {
+    Q_OBJECT
+
 public:
     explicit StairsAppearanceBackend(GeoObject* g) : FlatFillBackend(g, Stairs) {}
+
+signals:
+    void maxDistToCenterChanged();
+
+protected:
+    void maxDistToCenterMeasured() override { emit maxDistToCenterChanged(); }
 };
 
 class StairsAppearance : public MeasuredFillLook
 {
-    Q_OBJECT
-
 public:
     StairsAppearance();
 

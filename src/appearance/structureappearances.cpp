@@ -79,7 +79,7 @@ void RingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1, 2, 1});
-    emit vertCountChanged();
+    vertCountUpdated();
 }
 
 void RingBandBackend::updateVertexRange(int first, int last)
@@ -113,7 +113,7 @@ void RingBandBackend::updateVertexRange(int first, int last)
     uploadRingSpan(f, std::uint32_t(N), N, a, b);
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
     f->glBindVertexArray(0);
-    emit vertCountChanged();
+    vertCountUpdated();
 }
 
 void RingBandBackend::onRotated(const Coordinates&, float angle)
@@ -124,15 +124,12 @@ void RingBandBackend::onRotated(const Coordinates&, float angle)
         n = Coordinates(n.x * k + n.y * s, -n.x * s + n.y * k);
 }
 
-WaveStrokeLook::WaveStrokeLook(const char* name, int typeId) : NamedLook(name, typeId)
+WaveStrokeLook::WaveStrokeLook(const char* name, int typeId) : NamedLook(name, typeId) {}
+
+void WaveStrokeLook::uploadVertCount()
 {
-    connect(this, &GLAppearance::backendInitialized, this, [this] {
-        if (auto* b = dynamic_cast<BandBackend*>(backend()))
-            connect(b, &BandBackend::vertCountChanged, this, [this] {
-                if (auto* band = dynamic_cast<BandBackend*>(backend()))
-                    setUniformInt("vertCount", band->vertCount());
-            });
-    });
+    if (auto* band = dynamic_cast<BandBackend*>(backend()))
+        setUniformInt("vertCount", band->vertCount());
 }
 
 void WaveStrokeLook::updateGeometryUniforms()
@@ -173,14 +170,31 @@ std::vector<ParameterSetter> WaveStrokeLook::parameterSetters()
     };
 }
 
-RadialGlowAppearance::RadialGlowAppearance() : WaveStrokeLook("radialGlow", GLAppearanceBackend::RadialGlow) {}
+RadialGlowAppearance::RadialGlowAppearance() : WaveStrokeLook("radialGlow", GLAppearanceBackend::RadialGlow)
+{
+    followVertCount<RadialGlowAppearanceBackend>();
+}
 
 std::unique_ptr<GLAppearanceBackend> RadialGlowAppearance::createBackend()
 {
     return std::make_unique<RadialGlowAppearanceBackend>(geometry());
 }
 
-RoundTripAppearance::RoundTripAppearance() : WaveStrokeLook("roundTrip", GLAppearanceBackend::RoundTrip) {}
+RoundTripAppearance::RoundTripAppearance() : WaveStrokeLook("roundTrip", GLAppearanceBackend::RoundTrip)
+{
+    connect(this, &GLAppearance::backendInitialized, this, &RoundTripAppearance::onBackendInitialized);
+}
+
+void RoundTripAppearance::onBackendInitialized()
+{
+    if (auto* b = dynamic_cast<RoundTripAppearanceBackend*>(backend()))
+        connect(b, &RoundTripAppearanceBackend::vertCountChanged, this, &RoundTripAppearance::updateVertCountUniform);
+}
+
+void RoundTripAppearance::updateVertCountUniform()
+{
+    uploadVertCount();
+}
 
 std::unique_ptr<GLAppearanceBackend> RoundTripAppearance::createBackend()
 {

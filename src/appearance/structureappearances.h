@@ -13,23 +13,21 @@
 namespace OV2 {
 
 // A band of two rings of vertices whose count the look's shader reads
-// ("vertCount": the outer ring starts at half of it).
+// ("vertCount": the outer ring starts at half of it). The backends of the
+// four band looks declare vertCountChanged, emitted after every fill.
 class BandBackend : public GLAppearanceBackend
 {
-    Q_OBJECT
-
 public:
     using GLAppearanceBackend::GLAppearanceBackend;
     int vertCount() const { return int(m_vertexCount); }
 
-signals:
-    void vertCountChanged();
+protected:
+    // Runs after the band's vertices were written.
+    virtual void vertCountUpdated() {}
 };
 
 class RingBandBackend : public BandBackend
 {
-    Q_OBJECT
-
 public:
     static constexpr std::uint64_t kStride = 24;
 
@@ -54,22 +52,36 @@ private:
 
 class RadialGlowAppearanceBackend : public RingBandBackend
 {
+    Q_OBJECT
+
 public:
     explicit RadialGlowAppearanceBackend(GeoObject* g) : RingBandBackend(g, RadialGlow) {}
+
+signals:
+    void vertCountChanged();
+
+protected:
+    void vertCountUpdated() override { emit vertCountChanged(); }
 };
 
 class RoundTripAppearanceBackend : public RingBandBackend
 {
+    Q_OBJECT
+
 public:
     explicit RoundTripAppearanceBackend(GeoObject* g) : RingBandBackend(g, RoundTrip) {}
+
+signals:
+    void vertCountChanged();
+
+protected:
+    void vertCountUpdated() override { emit vertCountChanged(); }
 };
 
 // Strokes times waves instances, each count kept to 1..50, and a speed whose
 // changes keep every copy's phase.
 class WaveStrokeLook : public NamedLook
 {
-    Q_OBJECT
-
 public:
     WaveStrokeLook(const char* name, int typeId);
 
@@ -80,6 +92,18 @@ public:
 protected:
     void updateGeometryUniforms() override;
     std::vector<ParameterSetter> parameterSetters() override;
+    // Sets "vertCount" from the band now.
+    void uploadVertCount();
+    // Once the backend is acquired, each vertCountChanged of a backend of
+    // that class uploads the new count.
+    template<class Backend>
+    void followVertCount()
+    {
+        connect(this, &GLAppearance::backendInitialized, this, [this] {
+            if (auto* b = dynamic_cast<Backend*>(backend()))
+                connect(b, &Backend::vertCountChanged, this, [this] { uploadVertCount(); });
+        });
+    }
 
 private:
     int m_strokes = 1;
@@ -92,8 +116,6 @@ private:
 // Up to 50 x 50 copies: drawn in one instanced call.
 class RadialGlowAppearance : public WaveStrokeLook
 {
-    Q_OBJECT
-
 public:
     RadialGlowAppearance();
 
@@ -111,6 +133,11 @@ public:
 
 protected:
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
+
+private slots:
+    void updateVertCountUniform();
+    // Follows the new backend's vertex count.
+    void onBackendInitialized();
 };
 
 // A count of instances a look parameter asks for, kept to 1..50.

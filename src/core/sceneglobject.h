@@ -32,6 +32,8 @@ enum class BuildGL { Now, Later };
 
 class SceneGLObject : public QObject
 {
+    Q_OBJECT
+
 public:
     using Appearances = Quill::OpaqueList<GLAppearanceID, SceneLook*>;
 

@@ -159,7 +159,7 @@ public:
     const GeometryWork& work() const { return m_work; }
     void resetWork() { m_work = GeometryWork(); }
 
-public slots:
+protected slots:
     // Rebuilds both boxes from the handles (and the extra points).
     void recomputeBoundingBox();
 

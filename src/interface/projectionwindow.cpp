@@ -13,7 +13,7 @@
 namespace OV2 {
 
 ProjectionWindow::ProjectionWindow(ProjectionManager* manager, const ProjectionSetup& setup)
-    : ProjectionWindowBase(manager, setup.glManager), ProjectionBase<ProjectionWindowBackend>(setup)
+    : ProjectionWindowBase(manager, setup)
 {
     // Direct3D presentation would be chosen here where it exists; this
     // system presents every window through OpenGL, and says so.

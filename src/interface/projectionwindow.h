@@ -17,7 +17,7 @@ namespace OV2 {
 
 class GLProjectionWindowBackend;
 
-class ProjectionWindow : public ProjectionWindowBase, public ProjectionBase<ProjectionWindowBackend>
+class ProjectionWindow : public ProjectionWindowBase
 {
     Q_OBJECT
 
@@ -34,12 +34,6 @@ public:
 
     bool isFullscreenPrepared() const { return m_fullscreenPrepared; }
     GLProjectionWindowBackend* glBackend() const;
-
-protected:
-    ProjectionWindowBackend* windowBackend() const override { return backend(); }
-    ProjectionID windowProjectionId() const override { return projectionId(); }
-    void setPresentationStretched(bool stretched) override { setStretchToFill(stretched); }
-    void markWindowGeometryDirty() override { markGeometryDirty(); }
 
 private:
     bool handleEvent(ProjectionWindowBackend* backend, QEvent* event);

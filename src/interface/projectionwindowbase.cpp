@@ -15,8 +15,8 @@ bool ProjectionWindowBackend::isOwnerFullscreen() const
     return m_owner && m_owner->isFullscreen();
 }
 
-ProjectionWindowBase::ProjectionWindowBase(ProjectionManager* manager, GLManager* glManager)
-    : QObject(nullptr), m_manager(manager), m_glManager(glManager)
+ProjectionWindowBase::ProjectionWindowBase(ProjectionManager* manager, const ProjectionSetup& setup)
+    : QObject(nullptr), ProjectionBase<ProjectionWindowBackend>(setup), m_manager(manager), m_glManager(setup.glManager)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The QObject half of every projection shown in a window: it reacts to the
+// Every projection shown in a window: the projection over its window
+// backend, and the QObject that reacts to the
 // window's keys (Escape closes every output, F11 switches between
 // fullscreen and windowed), size and visibility, and switches the
 // presentation. A window never leaves fullscreen in place: the manager
@@ -10,7 +11,9 @@
 // otherwise leave the keyboard to the hidden main window), and raises
 // itself a moment later; a window shown aside does neither. GUI thread.
 
+#include "src/interface/projectionbase.h"
 #include "src/interface/projectionid.h"
+#include "src/interface/projectionwindowbackend.h"
 
 #include <QObject>
 #include <QRect>
@@ -28,12 +31,12 @@ class GLManager;
 class ProjectionManager;
 class ProjectionWindowBackend;
 
-class ProjectionWindowBase : public QObject
+class ProjectionWindowBase : public QObject, public ProjectionBase<ProjectionWindowBackend>
 {
     Q_OBJECT
 
 public:
-    ProjectionWindowBase(ProjectionManager* manager, GLManager* glManager);
+    ProjectionWindowBase(ProjectionManager* manager, const ProjectionSetup& setup);
     ~ProjectionWindowBase() override;
 
     bool isFullscreen() const { return m_isFullscreen; }
@@ -83,11 +86,10 @@ signals:
     void fullscreenToggled();
 
 protected:
-    // The projection half, implemented by the concrete window.
-    virtual ProjectionWindowBackend* windowBackend() const = 0;
-    virtual ProjectionID windowProjectionId() const = 0;
-    virtual void setPresentationStretched(bool stretched) = 0;
-    virtual void markWindowGeometryDirty() = 0;
+    ProjectionWindowBackend* windowBackend() const { return backend(); }
+    ProjectionID windowProjectionId() const { return projectionId(); }
+    void setPresentationStretched(bool stretched) { setStretchToFill(stretched); }
+    void markWindowGeometryDirty() { markGeometryDirty(); }
     // Connects the backend's signals to the slots below.
     void attachBackendSignals(QObject* backend);
 

@@ -39,7 +39,7 @@ struct MediaBlueprint;
 // What a media does when it reaches its end.
 enum class MediaLoopMode : std::int32_t { Loop = 0, StopAtEnd = 1, PauseAtEnd = 2, FollowNext = 3 };
 
-class Media : public QObject, public virtual TypedRessource<10>
+class Media : public QObject, public TypedRessource<RessourceType::TEXTURE2D>
 {
     Q_OBJECT
 

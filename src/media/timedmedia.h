@@ -15,10 +15,10 @@
 
 namespace OV2 {
 
+// It declares no meta-object of its own: the media below it answer with
+// Media's, or with their own.
 class TimedMedia : public Media
 {
-    Q_OBJECT
-
 public:
     TimedMedia();
     ~TimedMedia() override;

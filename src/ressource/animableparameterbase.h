@@ -159,21 +159,21 @@ public:
     // A new LFO of that shape (1..7) between a and b; null for another type.
     static LFO* makeLFO(int animationType, float frequency, float a, float b);
 
-public slots:
-    // Retunes an LFO in tempo mode to the new tempo, with the multiplier's
-    // signal; the other parameters stay untouched.
-    void onBPMChanged(int bpm);
-
 signals:
+    void valueChanged();
     void animationModeChanged();
     void minValueChanged();
     void maxValueChanged();
-    void valueChanged();
-    void phaseChanged();
-    void frequencyChanged();
-    void tempoMultiplierChanged();
     void timeModeChanged();
+    void tempoMultiplierChanged();
+    void frequencyChanged();
+    void phaseChanged();
     void invertChanged();
+
+private slots:
+    // Retunes an LFO in tempo mode to the new tempo, with the multiplier's
+    // signal; the other parameters stay untouched.
+    void onBPMChanged(int bpm);
 
 protected:
     // Kept for the owners that drove the old entry point: the same as

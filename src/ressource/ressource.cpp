@@ -12,6 +12,17 @@
 
 namespace OV2 {
 
+// Each ressource type name has the number of the client type of the same
+// kind.
+static_assert(int(RessourceType::FLOAT) == int(RessourceClient::Float) && int(RessourceType::VEC4) == int(RessourceClient::Vec4)
+                  && int(RessourceType::INT) == int(RessourceClient::Int)
+                  && int(RessourceType::BOOL) == int(RessourceClient::Bool)
+                  && int(RessourceType::EVENT) == int(RessourceClient::Event)
+                  && int(RessourceType::TEXTURE2D) == int(RessourceClient::Sampler2D)
+                  && int(RessourceType::BVEC4) == int(RessourceClient::BVec4)
+                  && int(RessourceType::BVEC4) + 1 == int(RessourceClient::TypeCount),
+              "the ressource type names follow the client types");
+
 namespace {
 
 // The ressources whose clients the calling thread is calling now, innermost

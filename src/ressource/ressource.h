@@ -23,8 +23,24 @@ namespace OV2 {
 class RessourceClient;
 class ThreadAwareLocker;
 
-// Ressource type number 0..12; the table lives with RessourceClient::Type.
-using RessourceType = int;
+// Ressource type numbers 0..12, in the order of RessourceClient::Type (the
+// values are checked against it). A plain int; the names spell the type in
+// declarations such as TypedRessource<RessourceType::FLOAT>.
+enum RessourceType : int {
+    FLOAT = 0,
+    VEC2,
+    VEC3,
+    VEC4,
+    MAT2,
+    MAT3,
+    MAT4,
+    INT,
+    BOOL,
+    EVENT,
+    TEXTURE2D,
+    TEXTURE2DRECT,
+    BVEC4,
+};
 
 class Ressource
 {

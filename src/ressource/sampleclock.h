@@ -6,6 +6,8 @@
 // that the sampled ressources read, so the LFO arithmetic can be driven by an
 // injected time. Render thread only.
 
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -15,18 +17,19 @@ namespace OV2 {
 
 class SampledRessource;
 
-class SampleClock
+// A QObject without members of its own, so that it answers qobject_cast.
+class SampleClock : public QObject
 {
+    Q_OBJECT
+
 public:
     using Sampler = std::function<void()>;
     using TimeSource = std::function<double()>;
 
     SampleClock() = default;
     // Registered ressources are not touched, only forgotten.
-    ~SampleClock();
+    ~SampleClock() override;
 
-    SampleClock(const SampleClock&) = delete;
-    SampleClock& operator=(const SampleClock&) = delete;
 
     // Returns a key for remove(); the sampler runs on every tick.
     std::uint64_t add(Sampler sampler);

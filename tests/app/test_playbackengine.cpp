@@ -11,6 +11,14 @@ using OV2::test::waitFor;
 
 namespace {
 
+// The engine's private slot, reached as the sequence manager's signal
+// reaches it.
+void announceRemoval(SequenceDisplayerPrivate& engine, const SequenceBackend* seq)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(&engine, "onSequenceAboutToBeDestroyed", Qt::DirectConnection,
+                                          Q_ARG(const OV2::SequenceBackend*, seq)));
+}
+
 // An engine at 20 BPM: its first beat comes three seconds after a reset, so
 // a test sees the signals of its own actions alone.
 struct Engine
@@ -183,7 +191,7 @@ TEST(PlaybackEngine, WithoutASessionDisplaysSwitchAtOnce)
     EXPECT_EQ(e.recorder.sequence(), "displayed undisplayed:1 displayed");
 
     e.recorder.clear();
-    e.engine.onSequenceAboutToBeDestroyed(&two);
+    announceRemoval(e.engine, &two);
     EXPECT_EQ(e.engine.displayedSequence(), nullptr);
     EXPECT_EQ(e.recorder.sequence(), "undisplayed:2 displayed");
 }
@@ -227,7 +235,7 @@ TEST(PlaybackEngine, QuantisedRequestsSwitchAtTheBoundaryAndEveryCompletionRuns)
     link.delayMs = 400;
     e.engine.requestDisplay(doomed.get(), Beats {4, 1}, done(3));
     EXPECT_EQ(e.engine.pendingSceneId(), SceneID(4));
-    e.engine.onSequenceAboutToBeDestroyed(doomed.get());
+    announceRemoval(e.engine, doomed.get());
     EXPECT_EQ(e.engine.pendingSceneId(), SceneID());
     doomed.reset();
     ASSERT_TRUE(waitFor([&] { return resultCount() == 3; }));

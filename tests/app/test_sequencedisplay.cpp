@@ -43,7 +43,9 @@ TEST_F(SequenceDisplayTest, TheDisplayedSequenceIsTheRenderedScene)
     EXPECT_TRUE(shown); // Link is off: at once
     EXPECT_TRUE(spinUntil([&] { return renderedScene(manager) == scene; }));
 
-    engine->onSequenceAboutToBeDestroyed(seq);
+    // The private slot, reached as the manager's signal reaches it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(engine, "onSequenceAboutToBeDestroyed", Qt::DirectConnection,
+                                          Q_ARG(const OV2::SequenceBackend*, seq)));
     owned.reset();
     EXPECT_EQ(engine->displayedSequence(), nullptr);
     EXPECT_TRUE(spinUntil([&] { return renderedScene(manager).isNull(); }));

@@ -260,9 +260,7 @@ TEST_F(SequenceManagerTest, MapHooksAskTheEditedSequence)
 TEST_F(SequenceManagerTest, RemovingTheDisplayedSequenceLeavesNothingDisplayed)
 {
     SequenceDisplayerPrivate engine;
-    QObject::connect(sequences.get(), &SequenceManager::sequenceAboutToBeDestroyed, &engine,
-                     [&](const SequenceBackend* seq) { engine.onSequenceAboutToBeDestroyed(seq); },
-                     Qt::DirectConnection);
+    ASSERT_TRUE(engine.followSequenceRemovals(sequences.get()));
     SequenceBackend* shown = addSequence(SceneID(91), mid);
     addSequence(SceneID(92), mid);
     engine.setDisplayedSequence(shown);

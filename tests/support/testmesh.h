@@ -12,6 +12,8 @@ namespace OV2 {
 class TestMesh : public GeoObject
 {
 public:
+    // Tests rebuild the boxes after setting points by hand.
+    using GeoObject::recomputeBoundingBox;
     const std::vector<Coordinates>& outline() const override { return testOutline; }
     const std::vector<Coordinates>& outlineNormals() const override { return testNormals; }
     const std::vector<Coordinates>& textureCoordinates() const override { return testTextureCoordinates; }

@@ -109,6 +109,5 @@ void RateYourExperienceButton::mouseReleaseEvent(QMouseEvent* event)
         OV2::RateYourExperienceController::instance()->openDialog();
     else
         qWarning() << "RateYourExperienceButton: no review controller to ask";
-    emit clicked();
     QWidget::mouseReleaseEvent(event);
 }

@@ -17,10 +17,6 @@ public:
     void setColors(const QColor& normal, const QColor& hover);
     QWidget* background() const { return m_background; }
 
-signals:
-    // A click, after the survey was asked for.
-    void clicked();
-
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -85,6 +85,8 @@ Mapping::Mapping()
         qRegisterMetaType<std::function<void(OV2::HandleID, OV2::HandleID, OV2::HandleID)>>(
             "std::function<void(OV2::HandleID,OV2::HandleID,OV2::HandleID)>");
     }
+    if (editor().mapCreated)
+        editor().mapCreated(*this);
 }
 
 Mapping::~Mapping()

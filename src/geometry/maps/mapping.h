@@ -127,6 +127,10 @@ public:
         // Whether the current group of the edited sequence shows the shape
         // (holds the player; has a visible group object of the curve).
         std::function<bool(const MappingGeoObject&)> isInCurrentGroup;
+        // Called by each new map at the end of its construction: the editor
+        // connects its canvas's display-all-centres switch to the map's
+        // onDisplayAllCentersChanged.
+        std::function<void(Mapping&)> mapCreated;
     };
     static void setEditorAccess(EditorAccess access);
     static const EditorAccess& editorAccess();
@@ -436,7 +440,9 @@ signals:
     void selectionChanged();
     void mappingNameChanged();
 
-public slots:
+private slots:
+    // Unlocks the centres of the unlocked curves while the canvas shows
+    // every centre; otherwise locks those not selected.
     void onDisplayAllCentersChanged(bool display);
 
 private:

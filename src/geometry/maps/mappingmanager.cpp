@@ -32,7 +32,6 @@ void reportUnknownMap(const char* function, MappingID id)
                                 .arg(id.value());
 }
 
-MappingManager* g_instance = nullptr;
 
 MappingManager::Services& servicesStore()
 {
@@ -66,11 +65,9 @@ const MappingManager::Services& MappingManager::services()
 
 MappingManager::MappingManager()
 {
-    ov_assert(g_instance == nullptr,
-              OV_CHECK_MSG(MANAGER_UNIT, QStringLiteral("Controller has already been created")));
-    g_instance = this;
     qRegisterMetaType<SharedMGOIDVec>("OV2::SharedMGOIDVec");
     installHooks();
+    markAsInitialized();
 }
 
 MappingManager::~MappingManager()
@@ -78,24 +75,12 @@ MappingManager::~MappingManager()
     const bool blocked = blockSignals(true);
     removeAllMappings();
     blockSignals(blocked);
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (exists() && instance() == this) {
         MappingPoint::setMapAccess({});
         PointIdTranslator::setHandleIdGenerator({});
         setMappingPointLookup({});
         MappingGeoObjectView::setShapeLocator({});
     }
-}
-
-MappingManager* MappingManager::instance()
-{
-    ov_assert(g_instance != nullptr, OV_CHECK_MSG(MANAGER_UNIT, QStringLiteral("Controller has not been created yet")));
-    return g_instance;
-}
-
-bool MappingManager::exists()
-{
-    return g_instance != nullptr;
 }
 
 void MappingManager::installHooks()
@@ -115,12 +100,12 @@ void MappingManager::installHooks()
     };
     MappingPoint::setMapAccess(access);
     PointIdTranslator::setHandleIdGenerator([](const MappingGeoObject* shape) -> HandleID {
-        if (!shape || !g_instance)
+        if (!shape || !exists())
             return HandleID();
-        return g_instance->generateHandleID(shape->mappingId());
+        return instance()->generateHandleID(shape->mappingId());
     });
     setMappingPointLookup([](MappingID mid, HandleID pid) -> MappingPoint* {
-        Mapping* m = g_instance ? g_instance->mapping(mid) : nullptr;
+        Mapping* m = exists() ? instance()->mapping(mid) : nullptr;
         return m ? m->mappingPoint(pid) : nullptr;
     });
     MappingGeoObjectView::setShapeLocator([](MappingManager* manager, MappingID mid, MappingGeoObjectID sid) {

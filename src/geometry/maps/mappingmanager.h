@@ -11,6 +11,7 @@
 #include "Quill/opaquelist.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/coordinates.h"
+#include "src/core/base/singletoncontroller.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappingblueprint.h"
 
@@ -39,7 +40,7 @@ struct MappingCopyBuffer
     quint32 sequenceID = 0;
 };
 
-class MappingManager : public QObject
+class MappingManager : public SingletonController<MappingManager>
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList maps READ maps NOTIFY mapsListChanged)
@@ -72,12 +73,10 @@ public:
     static void setServices(Services services);
     static const Services& services();
 
+    // The one manager (instance and exists come from the singleton base);
+    // initialised once constructed.
     MappingManager();
     ~MappingManager() override;
-
-    // The one manager; checked.
-    static MappingManager* instance();
-    static bool exists();
 
     // ---- maps
 

@@ -175,7 +175,6 @@ public:
 
     MappingPointQmlBackend* qmlBackend() const { return m_qmlBackend.get(); }
 
-public slots:
     // Centre points: keeps the X and Y values and ranges on the same
     // normalised place when the rendered size changes.
     void onRenderedTextureSizeChanged(QSize oldSize, QSize newSize);
@@ -186,10 +185,10 @@ signals:
     void activeChanged();
     void tangentsActiveChanged();
 
-private slots:
+private:
+    // The base's slot: the position the geometry reports.
     void onSyncWithCoordinates(OV2::Coordinates coord) override;
 
-private:
     void onParameterValue(int axis, const AnyValue& value);
     void bindRessourceToHandles(int axis, RessourceID ressource);
     void setAxisRange(AnimableParameterBase& parameter, float left, float right);

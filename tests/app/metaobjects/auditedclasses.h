@@ -134,6 +134,7 @@
 #include "app/mainwindow.h"
 #include "app/media/addsourcemenu.h"
 #include "app/media/decklinkmanager.h"
+#include "app/media/mediaassetfactory.h"
 #include "app/media/mediacontroller.h"
 #include "app/outputs/displayidentificatorcloser.h"
 #include "app/outputs/outputdisplaybackend.h"
@@ -178,7 +179,7 @@
 #include "app/sequences/timelineshadereffectrenderer.h"
 #include "app/settings.h"
 #include "app/sharedconstants.h"
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 #include "app/stats/ov_httpcommunication.h"
 #include "app/stats/ov_smtp.h"
 #include "app/stats/ov_stats.h"
@@ -337,6 +338,33 @@
     X("OV2::ShaderPresetTarget", OV2::ShaderPresetTarget) \
     X("OV2::EffectPresetTarget", OV2::EffectPresetTarget) \
     X("OV2::PresetsManager", OV2::PresetsManager) \
+    X("OV2::GroupEffectsPreset", OV2::GroupEffectsPreset) \
+    X("OV2::BorderEffectPreset", OV2::BorderEffectPreset) \
+    X("OV2::LinesEffectPreset", OV2::LinesEffectPreset) \
+    X("OV2::ColorEffectPreset", OV2::ColorEffectPreset) \
+    X("OV2::SpecialEffectPreset", OV2::SpecialEffectPreset) \
+    X("OV2::SnakeEffectPreset", OV2::SnakeEffectPreset) \
+    X("OV2::RotationEffectPreset", OV2::RotationEffectPreset) \
+    X("OV2::StructureEffectPreset", OV2::StructureEffectPreset) \
+    X("OV2::GroupEffectsPresetsBackend", OV2::GroupEffectsPresetsBackend) \
+    X("OV2::BorderEffectPresetsBackend", OV2::BorderEffectPresetsBackend) \
+    X("OV2::LinesEffectPresetsBackend", OV2::LinesEffectPresetsBackend) \
+    X("OV2::ColorEffectPresetsBackend", OV2::ColorEffectPresetsBackend) \
+    X("OV2::SpecialEffectPresetsBackend", OV2::SpecialEffectPresetsBackend) \
+    X("OV2::SnakeEffectPresetsBackend", OV2::SnakeEffectPresetsBackend) \
+    X("OV2::RotationEffectPresetsBackend", OV2::RotationEffectPresetsBackend) \
+    X("OV2::StructureEffectPresetsBackend", OV2::StructureEffectPresetsBackend) \
+    X("OV2::ShaderPresetsBackend", OV2::ShaderPresetsBackend) \
+    X("OV2::GroupPresetsBackend", OV2::GroupPresetsBackend) \
+    X("OV2::GroupPropertiesPresetsBackend", OV2::GroupPropertiesPresetsBackend) \
+    X("OV2::GroupEffectsPresetTarget", OV2::GroupEffectsPresetTarget) \
+    X("OV2::BorderEffectPresetTarget", OV2::BorderEffectPresetTarget) \
+    X("OV2::LinesEffectPresetTarget", OV2::LinesEffectPresetTarget) \
+    X("OV2::ColorEffectPresetTarget", OV2::ColorEffectPresetTarget) \
+    X("OV2::SpecialEffectPresetTarget", OV2::SpecialEffectPresetTarget) \
+    X("OV2::SnakeEffectPresetTarget", OV2::SnakeEffectPresetTarget) \
+    X("OV2::RotationEffectPresetTarget", OV2::RotationEffectPresetTarget) \
+    X("OV2::StructureEffectPresetTarget", OV2::StructureEffectPresetTarget) \
     X("OV2::GroupBackend", OV2::GroupBackend) \
     X("OV2::GroupObject", OV2::GroupObject) \
     X("OV2::PlayerGroupObject", OV2::PlayerGroupObject) \
@@ -552,4 +580,8 @@
     X("OV2::CenterAnimableParameterBackendImpl", OV2::CenterAnimableParameterBackendImpl) \
     X("OV2::LegacyAnimableParameterBackendImpl", OV2::LegacyAnimableParameterBackendImpl) \
     X("OV2::SequenceAudioAssetFactory", OV2::SequenceAudioAssetFactory) \
+    X("priv::MediaAssetFactory<0>", OV2::priv::MediaAssetFactory<0>) \
+    X("priv::MediaAssetFactory<1>", OV2::priv::MediaAssetFactory<1>) \
+    X("priv::MediaAssetFactory<2>", OV2::priv::MediaAssetFactory<2>) \
+    X("priv::MediaAssetFactory<3>", OV2::priv::MediaAssetFactory<3>) \
 

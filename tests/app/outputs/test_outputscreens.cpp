@@ -111,12 +111,10 @@ TEST(OutputSharedConstantsQml, ReadableFromTheModule)
     QQmlComponent component(&engine);
     component.setData("import QtQml 2.15\nimport com.norvik.orvane 1.0\n"
                       "QtObject { property string id: OutputSharedConstants.noDisplayId;"
-                      " property int type: OutputSharedConstants.noDisplayDestination.type;"
-                      " property int screenType: OutputSharedConstants.normalType }",
+                      " property int type: OutputSharedConstants.noDisplayDestination.type }",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_NE(object, nullptr) << component.errorString().toStdString();
     EXPECT_EQ(object->property("id").toString(), "(no display)");
     EXPECT_EQ(object->property("type").toInt(), 3);
-    EXPECT_EQ(object->property("screenType").toInt(), 0);
 }

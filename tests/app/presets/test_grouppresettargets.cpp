@@ -210,7 +210,7 @@ TEST_F(GroupPresetTargets, OtherKindsAndUnreadableFilesAreRefused)
     };
     setLook(first);
     for (const Case& c : cases) {
-        EXPECT_EQ(c.target->isCompatibleWithPreset(c.preset), c.compatible)
+        EXPECT_EQ(c.target->isCompatibleWithPreset(*c.preset), c.compatible)
             << c.target->metaObject()->className() << " / " << c.preset->metaObject()->className();
         if (c.compatible)
             continue;

@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -34,9 +36,9 @@ public:
     void saveCurrentState() override {}
     void restoreSavedState(Done done) override { done(); }
     void resetToDefaults(bool, Done done) override { done(); }
-    bool isCompatibleWithPreset(Preset* preset) const override
+    bool isCompatibleWithPreset(const Preset& preset) const override
     {
-        return !preset->name().startsWith(QLatin1Char('x'));
+        return !preset.name().startsWith(QLatin1Char('x'));
     }
 };
 
@@ -128,10 +130,12 @@ TEST_F(ManagePresetsDialogTest, ADeleteIsUndoneAndTheEmptyListExplains)
     QObject* explanation = root()->findChild<QObject*>(QStringLiteral("emptyExplanation"), Qt::FindChildrenRecursively);
     ASSERT_NE(explanation, nullptr);
     EXPECT_FALSE(explanation->property("visible").toBool());
-    // The view calls the manager as its remove button does.
-    const QVariant id = root()->property("presets").toList().front().toMap().value(QStringLiteral("id"));
-    QMetaObject::invokeMethod(manager.get(), "removePreset", Q_ARG(int, int(PresetType::BorderEffectPreset)),
-                              Q_ARG(QVariant, id));
+    // The view calls the manager as its remove button does: the kind as a
+    // number and the identifier from the list, through QML's conversions.
+    QQmlExpression remove(qmlContext(root()), root(),
+                          QStringLiteral("PresetsManager.removePreset(presetType, presets[0].id)"));
+    remove.evaluate();
+    ASSERT_FALSE(remove.hasError()) << remove.error().toString().toStdString();
     ASSERT_TRUE(spinUntil([&] { return explanation->property("visible").toBool(); }));
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return shownNames() == QStringList{QStringLiteral("Thin")}; }));

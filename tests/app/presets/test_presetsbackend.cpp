@@ -52,7 +52,7 @@ public:
     void saveCurrentState() override {}
     void restoreSavedState(Done done) override { done(); }
     void resetToDefaults(bool, Done done) override { done(); }
-    bool isCompatibleWithPreset(Preset*) const override { return true; }
+    bool isCompatibleWithPreset(const Preset&) const override { return true; }
 };
 
 class PresetsBackendTest : public ::testing::Test

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <iterator>
+
 using namespace OV2;
 using namespace OV2::test;
 
@@ -56,16 +58,17 @@ TEST(PresetsManagerTest, TheCallablesWarnOutsideTheKinds)
 {
     PresetsManager manager;
     MessageCapture log;
-    EXPECT_FALSE(manager.presetsBackend(11).isValid());
-    EXPECT_FALSE(manager.presetsBackend(-1).isValid());
-    manager.removePreset(42, QVariant::fromValue(PresetID(1)));
-    manager.renamePreset(11, QVariant::fromValue(PresetID(1)), QStringLiteral("x"));
+    using Kind = PresetsManager::PresetType;
+    EXPECT_FALSE(manager.presetsBackend(Kind(11)).isValid());
+    EXPECT_FALSE(manager.presetsBackend(Kind(-1)).isValid());
+    manager.removePreset(Kind(42), PresetID(1));
+    manager.renamePreset(Kind::Last, PresetID(1), QStringLiteral("x"));
     EXPECT_EQ(manager.backend(PresetType::Last), nullptr);
     EXPECT_EQ(log.count(QStringLiteral("no presets of type")), 5);
     EXPECT_TRUE(PresetsManager::typeDisplayName(PresetType::Last).isEmpty());
     EXPECT_TRUE(PresetsManager::libraryFolder(PresetType::Last).isEmpty());
     EXPECT_EQ(PresetsManager::typeDisplayName(PresetType::BorderEffectPreset), QStringLiteral("Border"));
-    EXPECT_EQ(manager.presetsBackend(1).value<PresetsBackend*>(), manager.backend(PresetType::BorderEffectPreset));
+    EXPECT_EQ(manager.presetsBackend(Kind::BorderEffectPreset).value<PresetsBackend*>(), manager.backend(PresetType::BorderEffectPreset));
 }
 
 TEST(PresetsManagerTest, ARemovalThroughTheManagerIsUndoable)
@@ -78,11 +81,37 @@ TEST(PresetsManagerTest, ARemovalThroughTheManagerIsUndoable)
     PresetsBackend* backend = manager.backend(PresetType::GroupPropertiesPreset);
     ASSERT_EQ(backend->entries().size(), 1u);
     const PresetID id = backend->entries().front().id;
-    manager.removePreset(int(PresetType::GroupPropertiesPreset), QVariant::fromValue(id));
+    manager.removePreset(PresetsManager::PresetType::GroupPropertiesPreset, id);
     EXPECT_TRUE(backend->entries().empty());
     undo.undoLastDoneAction();
     ASSERT_NE(backend->preset(id), nullptr);
     EXPECT_EQ(blendModeOfFile(user + QStringLiteral("Kept")), 5);
+}
+
+// Each kind's backend is of the kind's own class, answers with the shared
+// backend meta-object and reads its files into presets of the kind.
+TEST(PresetsManagerTest, EachKindHasItsOwnBackendClass)
+{
+    using IsBackend = bool (*)(PresetsBackend*);
+#define OV_KIND(Class) [](PresetsBackend* b) { return dynamic_cast<Class*>(b) != nullptr; }
+    const IsBackend kinds[] = {
+        OV_KIND(GroupEffectsPresetsBackend), OV_KIND(BorderEffectPresetsBackend), OV_KIND(LinesEffectPresetsBackend),
+        OV_KIND(ColorEffectPresetsBackend), OV_KIND(SpecialEffectPresetsBackend), OV_KIND(SnakeEffectPresetsBackend),
+        OV_KIND(RotationEffectPresetsBackend), OV_KIND(StructureEffectPresetsBackend), OV_KIND(ShaderPresetsBackend),
+        OV_KIND(GroupPresetsBackend), OV_KIND(GroupPropertiesPresetsBackend)};
+#undef OV_KIND
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int type = 0; type < int(std::size(kinds)); ++type) {
+        std::unique_ptr<PresetsBackend> backend = PresetsManager::createBackend(PresetType(type), dir.path());
+        ASSERT_NE(backend, nullptr) << type;
+        EXPECT_TRUE(kinds[type](backend.get())) << type;
+        EXPECT_EQ(backend->presetType(), PresetType(type));
+        EXPECT_STREQ(backend->metaObject()->className(), "OV2::PresetsBackend");
+    }
+    EXPECT_EQ(PresetsManager::createBackend(PresetType::Last, dir.path()), nullptr);
+    EXPECT_NE(dynamic_cast<BorderEffectPreset*>(makeEmptyPreset(PresetType::BorderEffectPreset).get()), nullptr);
+    EXPECT_NE(dynamic_cast<StructureEffectPreset*>(makeEmptyPreset(PresetType::StructureEffectPreset).get()), nullptr);
 }
 
 } // namespace

@@ -62,9 +62,9 @@ public:
         waiting.push_back(std::move(done));
     }
     void resetToDefaults(bool undoable, Done done) override { change(0, undoable, std::move(done)); }
-    bool isCompatibleWithPreset(Preset* preset) const override
+    bool isCompatibleWithPreset(const Preset& preset) const override
     {
-        return dynamic_cast<GroupPropertiesPreset*>(preset) != nullptr;
+        return dynamic_cast<const GroupPropertiesPreset*>(&preset) != nullptr;
     }
 
     // Completes what waits, from another thread.

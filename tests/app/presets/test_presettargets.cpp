@@ -8,6 +8,7 @@
 
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/lineeffectparameters.h"
+#include "app/presets/grouppreset.h"
 #include "app/presets/preset.h"
 #include "app/presets/presettarget.h"
 #include "app/Effects/snakeeffectparameters.h"
@@ -15,6 +16,7 @@
 #include "app/Groups/groupeffectsblueprint.h"
 
 #include <QFile>
+#include <QMetaObject>
 #include <QTemporaryDir>
 
 using namespace OV2;
@@ -199,6 +201,42 @@ TEST_F(PresetTargets, PresetFilesAreWrittenAndReadBackAndOtherFilesRefused)
     const std::vector<Effect> before = effects().activeEffects();
     run([&](std::function<void()> done) { target(PresetType::SpecialEffectPreset).applyPreset(&read, false, done); });
     EXPECT_EQ(effects().activeEffects(), before);
+}
+
+// Each effect kind's target and preset are of the kind's own class and share
+// one meta-object; the compatibility slot invoked by name (as QML and queued
+// calls do) runs the target's override.
+TEST_F(PresetTargets, EachKindHasItsClassesAndTheSlotRunsTheOverrideByName)
+{
+    struct Kind
+    {
+        PresetType type;
+        bool (*isTarget)(PresetTarget&);
+        bool (*isPreset)(Preset&);
+    };
+#define OV_KIND(Type)                                                                                                  \
+    Kind{PresetType::Type, [](PresetTarget& t) { return dynamic_cast<Type##Target*>(&t) != nullptr; },                 \
+         [](Preset& p) { return dynamic_cast<Type*>(&p) != nullptr; }}
+    const Kind kinds[] = {OV_KIND(GroupEffectsPreset), OV_KIND(BorderEffectPreset),   OV_KIND(LinesEffectPreset),
+                          OV_KIND(ColorEffectPreset),  OV_KIND(SpecialEffectPreset),  OV_KIND(SnakeEffectPreset),
+                          OV_KIND(RotationEffectPreset), OV_KIND(StructureEffectPreset)};
+#undef OV_KIND
+    GroupPreset other;
+    for (const Kind& kind : kinds) {
+        EffectPresetTarget& t = target(kind.type);
+        EXPECT_TRUE(kind.isTarget(t)) << int(kind.type);
+        EXPECT_STREQ(t.metaObject()->className(), "OV2::EffectPresetTarget");
+        std::unique_ptr<EffectPreset> captured = t.createPresetFrom();
+        ASSERT_NE(captured, nullptr);
+        EXPECT_TRUE(kind.isPreset(*captured)) << int(kind.type);
+        EXPECT_STREQ(captured->metaObject()->className(), "OV2::Preset");
+        for (const auto& [preset, expected] : {std::pair<Preset*, bool>{captured.get(), true}, {&other, false}}) {
+            bool answer = !expected;
+            ASSERT_TRUE(QMetaObject::invokeMethod(&t, "isCompatibleWithPreset", Q_RETURN_ARG(bool, answer),
+                                                  Q_ARG(Preset, *preset)));
+            EXPECT_EQ(answer, expected) << int(kind.type);
+        }
+    }
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST(ShaderPresetTest, ATargetWithoutItsShaderStillCompletesEveryCall)
     target.resetToDefaults(false, [&] { ++done; });
     target.restoreSavedState([&] { ++done; });
     EXPECT_EQ(done, 5);
-    EXPECT_FALSE(target.isCompatibleWithPreset(&preset));
+    EXPECT_FALSE(target.isCompatibleWithPreset(preset));
 }
 
 } // namespace

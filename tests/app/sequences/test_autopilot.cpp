@@ -201,10 +201,10 @@ TEST(AutoPilot, ScrollFollowsPlaybackIsASettingThatDefaultsToOn)
         AutoPilotBackend& pilot = *grid.pilot;
         QSignalSpy changed(&pilot, &AutoPilotBackend::scrollFollowsPlaybackChanged);
         EXPECT_TRUE(pilot.scrollFollowsPlayback());
-        pilot.setScrollFollowsPlayback(true);
+        pilot.toggleScrollFollowsPlayback(true);
         EXPECT_EQ(changed.count(), 0);
         EXPECT_FALSE(store.contains(QStringLiteral("scrollFollowsPlayback")));
-        pilot.setScrollFollowsPlayback(false);
+        pilot.toggleScrollFollowsPlayback(false);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_FALSE(store.value(QStringLiteral("scrollFollowsPlayback")).toBool());
         // Written elsewhere (the preferences): read again each time.

@@ -147,6 +147,8 @@ TEST_F(StatsTest, ASentRowCarriesTheFiguresAndEndsWithTheServiceItems)
     stats.values().clicks[4] = 1;
     stats.values().NDIoutput = true;
     stats.setMidiUsed();
+    // The private slot is reached as a connection reaches it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&stats, "onSequencerStartedPlaying"));
     const auto sent = sendWith(stats, service.config());
     ASSERT_TRUE(sent);
     EXPECT_TRUE(*sent);
@@ -170,6 +172,7 @@ TEST_F(StatsTest, ASentRowCarriesTheFiguresAndEndsWithTheServiceItems)
     EXPECT_EQ(form.queryItemValue(QStringLiteral("clicksOnBorderFxOn")), QStringLiteral("0"));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("NDIoutput")), QStringLiteral("1"));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("midiUsed")), QStringLiteral("1"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("sequencerLaunched")), QStringLiteral("1"));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("osVersion")), QSysInfo::productVersion());
     // The installation's own random identifier, never the machine's.
     const QString id = form.queryItemValue(QStringLiteral("installID"));

@@ -660,15 +660,20 @@ class MeasuredLooks : public FillLooks
 
 } // namespace
 
-// The gradient and the swipe scale by the farthest outline point; every
-// geometry change re-measures and reaches the uniform before the next draw.
+// The gradient, the swipe and the stairs scale by the farthest outline
+// point; every geometry change re-measures and reaches the uniform before the
+// next draw (each look follows its own backend's signal).
 TEST_F(MeasuredLooks, MaxDistanceFollowsTheShape)
 {
-    for (bool swipe : {false, true}) {
-        SCOPED_TRACE(swipe ? "swipe" : "gradient");
+    const std::pair<const char*, std::function<GLAppearance*()>> kinds[] = {
+        {"gradient", [] { return new GradientAppearance(); }},
+        {"swipe", [] { return new SwipeAppearance(); }},
+        {"stairs", [] { return new StairsAppearance(); }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
         GeoObject* geo = square(false);
-        GLAppearance* look =
-            addLook(geo, swipe ? static_cast<GLAppearance*>(new SwipeAppearance()) : new GradientAppearance());
+        GLAppearance* look = addLook(geo, make());
         auto uploaded = [&] {
             context.makeCurrent(&surface);
             float v = -1.0f;

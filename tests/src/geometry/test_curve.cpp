@@ -750,7 +750,8 @@ TEST(CurveCentre, BoxCoversTheTravelOfAnAnimatedCentrePoint)
     curve.addHandleView(centre, &point);
     // The view was put on the centre; not animated, it adds nothing beyond.
     EXPECT_EQ(point.coordinates(), curve.customCenterRef());
-    curve.recomputeBoundingBox();
+    // The slot is protected: it is reached as the connections reach it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&curve, "recomputeBoundingBox"));
     EXPECT_EQ(curve.boundingBox()->min, curve.handleBox()->min);
     EXPECT_EQ(curve.boundingBox()->max, curve.handleBox()->max);
 

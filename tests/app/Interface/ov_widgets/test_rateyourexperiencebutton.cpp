@@ -45,10 +45,8 @@ TEST(RateYourExperienceButton, AClickOpensTheSurvey)
     RateYourExperienceButton card;
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-    QSignalSpy clicked(&card, &RateYourExperienceButton::clicked);
     auto* smiley = card.findChild<QPushButton*>(QStringLiteral("pb_1"));
     QTest::mouseClick(&card, Qt::RightButton, Qt::NoModifier, smiley->mapTo(&card, smiley->rect().center()));
-    EXPECT_EQ(clicked.count(), 1);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return controller.dialog() && controller.dialog()->isVisible(); }));
     controller.dialog()->hide();
 }
@@ -57,7 +55,7 @@ TEST(RateYourExperienceButton, WithoutAControllerAClickIsHarmless)
 {
     ASSERT_FALSE(OV2::RateYourExperienceController::exists());
     RateYourExperienceButton card;
-    QSignalSpy clicked(&card, &RateYourExperienceButton::clicked);
+    OV2::test::MessageCapture log;
     QTest::mouseClick(&card, Qt::LeftButton);
-    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("no review controller to ask")), 1);
 }

@@ -672,9 +672,10 @@ TEST_P(MappingTest, LockingAShapeLocksItsPointsAndCentreRule)
     map->setMappingGeoObjectLocked(id, false, false);
     EXPECT_FALSE(s->points()[0]->locked);
     EXPECT_TRUE(s->customCenter()->locked) << "hidden, unselected centre stays locked";
-    map->onDisplayAllCentersChanged(true);
+    // The slot is private: the canvas reaches it through its connection.
+    ASSERT_TRUE(QMetaObject::invokeMethod(map.get(), "onDisplayAllCentersChanged", Q_ARG(bool, true)));
     EXPECT_FALSE(s->customCenter()->locked);
-    map->onDisplayAllCentersChanged(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(map.get(), "onDisplayAllCentersChanged", Q_ARG(bool, false)));
     EXPECT_TRUE(s->customCenter()->locked);
 
     // A crop area on a curve is reported and still completes.

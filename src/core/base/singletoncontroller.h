@@ -36,7 +36,7 @@ public:
     SingletonController()
     {
         ov_assert(s_instance == nullptr,
-                  OV_CHECK_MSG("app/singletoncontroller", QStringLiteral("Controller has already been created")));
+                  OV_CHECK_MSG("src/core/base/singletoncontroller", QStringLiteral("Controller has already been created")));
         // T is still being built here: keep the base, instance() converts.
         s_instance = this;
     }
@@ -51,7 +51,7 @@ public:
     {
         static_assert(std::is_base_of<SingletonController<T>, T>::value, "T must derive from SingletonController<T>");
         ov_assert(s_instance != nullptr,
-                  OV_CHECK_MSG("app/singletoncontroller", QStringLiteral("Controller has not been created yet")));
+                  OV_CHECK_MSG("src/core/base/singletoncontroller", QStringLiteral("Controller has not been created yet")));
         return static_cast<T*>(s_instance);
     }
 

@@ -1,4 +1,4 @@
-#include "app/singletoncontroller.h"
+#include "src/core/base/singletoncontroller.h"
 
 #include <QDebug>
 
