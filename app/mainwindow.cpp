@@ -997,10 +997,12 @@ void MainWindow::createEffectsPanels()
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
     if (m_masterShadersPanel)
         m_effectsPanelLayout->addWidget(m_masterShadersPanel);
-    // Built now, before the window is initialised, hidden until its button
-    // shows it: built at the first press, it would hold the running window
-    // for seconds.
-    m_effectsPanelArea->buildPanel();
+    // Its header and rows now, for the width below; the rest a step per
+    // turn of the event loop once the window is on the screen and
+    // initialised (markInitialized), so that the window shows and answers
+    // meanwhile. Built at the first press of its button instead, it would
+    // hold the running window for about half a second.
+    m_effectsPanelArea->beginPanel();
     // Each panel as wide as the widest of the three needs, so that the
     // canvas keeps its width from one panel to the next; with none shown the
     // place folds away.
@@ -1155,6 +1157,42 @@ void MainWindow::markInitialized()
     emit initialized();
     if (m_glManager)
         m_glManager->setRenderingEnabled(true);
+    runWhenExposed([this] {
+        if (m_effectsPanelArea && !m_closing)
+            m_effectsPanelArea->buildInSteps();
+    });
+}
+
+void MainWindow::runWhenExposed(std::function<void()> fun)
+{
+    QWindow* handle = windowHandle();
+    if (!handle || handle->isExposed()) {
+        fun();
+        return;
+    }
+    // Runs fun at the window's first expose, then goes.
+    class ExposeWatch : public QObject
+    {
+    public:
+        ExposeWatch(QWindow* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+        {
+            window->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && m_then) {
+                // After the expose's own paint.
+                QTimer::singleShot(0, parent(), std::move(m_then));
+                m_then = nullptr;
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_then;
+    };
+    new ExposeWatch(handle, std::move(fun));
 }
 
 void MainWindow::openStartupProject(int argc, char** argv)

@@ -8,6 +8,7 @@
 // redo of its steps and effects applied to the selected group elsewhere
 // (presets, randomising). GUI thread.
 
+#include "app/Effects/buildsteps.h"
 #include "app/Effects/effect.h"
 
 #include <QWidget>
@@ -32,7 +33,9 @@ class EffectsPanel : public QWidget
 
 public:
     // projects: whose projectLoaded refreshes the panel (may be null).
-    explicit EffectsPanel(QWidget* parent = nullptr, ProjectManager* projects = nullptr);
+    // With later, the header and the category rows are made at once and the
+    // pages by the steps added there: the panel is whole once they have run.
+    explicit EffectsPanel(QWidget* parent = nullptr, ProjectManager* projects = nullptr, BuildSteps* later = nullptr);
     ~EffectsPanel() override;
 
     void showEffectCategory(EffectType type);
@@ -60,6 +63,9 @@ private slots:
     void updateEffectsPanel();
 
 private:
+    // The made pages in their stack, the rows' and the groups' signals, the
+    // first category's focus.
+    void connectPages(ProjectManager* projects);
     Effect effectOf(EffectType type) const;
     // Visible pages read the selected group, hidden ones will when shown.
     void refreshOrMarkPages();
