@@ -76,6 +76,7 @@
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/benchmarkermemory.h"
 #include "app/controllerstartup.h"
 #include "app/controllermonitor.h"
 #include "app/graphicscheck.h"
@@ -510,8 +511,12 @@ MainWindow::~MainWindow()
         m_audioEngine->setClosing(true);
     // The render thread's frame times stop before the records are written.
     OV2::installFrameRecord(nullptr);
-    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
+    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active()) {
+        // What the frame buffers, texture pools and QML engines hold while
+        // they all still exist.
+        OV2::recordMemoryReport(*benchmarker);
         benchmarker->writeResults();
+    }
     if (m_glManager)
         m_glManager->setRenderingEnabled(false);
     // The layers' changes no longer repaint a canvas that is going.
