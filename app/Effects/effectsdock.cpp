@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 
+#include <algorithm>
+
 namespace OV2 {
 
 EffectsPanelArea::EffectsPanelArea(QWidget* parent, ProjectManager* projects)
@@ -30,7 +32,13 @@ void EffectsPanelArea::beginPanel()
     // Made in its final place: moving a finished tree of this size into the
     // scroll area would restyle every widget of it.
     m_building = new EffectsPanel(viewport(), m_projects, &m_steps);
-    setMinimumWidth(m_building->minimumWidth() + 8);
+    fitPanelWidth(*m_building);
+}
+
+void EffectsPanelArea::fitPanelWidth(const EffectsPanel& panel)
+{
+    // Never narrower than the place the window gave the right side's panels.
+    setMinimumWidth(std::max(minimumWidth(), panel.minimumWidth() + 8));
 }
 
 void EffectsPanelArea::buildInSteps()
@@ -70,7 +78,7 @@ void EffectsPanelArea::finishPanel()
     if (!m_panel)
         return;
     setWidget(m_panel);
-    setMinimumWidth(m_panel->minimumWidth() + 8);
+    fitPanelWidth(*m_panel);
     emit panelBuilt();
 }
 

@@ -43,6 +43,8 @@ signals:
 
 private:
     void runStep();
+    // At least as wide as the panel needs.
+    void fitPanelWidth(const EffectsPanel& panel);
     // The whole panel into the area.
     void finishPanel();
 

@@ -840,12 +840,14 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     EXPECT_EQ(area->panel(), nullptr);
     // Its header and rows, made first, already give the right side its width.
     EXPECT_GE(area->minimumWidth(), 278);
+    const int placeWidth = area->minimumWidth();
     QWidget* const focused = QApplication::focusWidget();
     turn.start();
     ASSERT_TRUE(built.wait(30000));
     EXPECT_GT(turns, 20) << "the panel was made in " << turns << " turns of the event loop";
     ASSERT_NE(area->panel(), nullptr);
     EXPECT_FALSE(area->isVisible());
+    EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";
     EXPECT_EQ(QApplication::focusWidget(), focused);
     window->setForceClose(true);
 }
