@@ -25,6 +25,7 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,6 +38,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdlib>
@@ -79,6 +81,45 @@ std::unique_ptr<QSplashScreen> showSplashScreen()
     splash->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return splash;
+}
+
+// Closes a splash screen when the window it watches is first exposed.
+class SplashCloser : public QObject
+{
+public:
+    SplashCloser(QWindow* window, QSplashScreen* splash) : QObject(window), m_splash(splash)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            if (m_splash)
+                m_splash->close();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QSplashScreen> m_splash;
+};
+
+// The splash screen finishes on the main window: it closes once the window
+// is on the screen. QSplashScreen::finish waits for that inside the call, up
+// to a second, and the window is shown only after it, so the start would
+// stand still for that second behind a window that cannot appear yet; here
+// the wait is an event the show brings.
+void finishSplashOnMainWindow(QSplashScreen& splash, QWidget& window)
+{
+    window.createWinId();
+    QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed()) {
+        splash.close();
+        return;
+    }
+    new SplashCloser(handle, &splash);
 }
 
 // Runs fun once no project is being loaded (at once when none is).
@@ -212,7 +253,7 @@ int runApplication(int argc, char** argv)
     MainWindow* window = OV2::installedMainWindow();
     OV2::recordStartupStep(QStringLiteral("main_window_built"));
 
-    splash->finish(window);
+    finishSplashOnMainWindow(*splash, *window);
     // Without a window manager (kiosk sessions, Xvfb) maximising does
     // nothing: start from the whole available area of the screen.
     if (QScreen* screen = window->screen())

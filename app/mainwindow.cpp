@@ -77,6 +77,7 @@
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/benchmarkermemory.h"
 #include "app/controllerstartup.h"
 #include "app/controllermonitor.h"
 #include "app/graphicscheck.h"
@@ -525,8 +526,12 @@ MainWindow::~MainWindow()
         m_audioEngine->setClosing(true);
     // The render thread's frame times stop before the records are written.
     OV2::installFrameRecord(nullptr);
-    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
+    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active()) {
+        // What the frame buffers, texture pools and QML engines hold while
+        // they all still exist.
+        OV2::recordMemoryReport(*benchmarker);
         benchmarker->writeResults();
+    }
     if (m_glManager)
         m_glManager->setRenderingEnabled(false);
     // The layers' changes no longer repaint a canvas that is going.
@@ -1013,10 +1018,12 @@ void MainWindow::createEffectsPanels()
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
     if (m_masterShadersPanel)
         m_effectsPanelLayout->addWidget(m_masterShadersPanel);
-    // Built now, before the window is initialised, hidden until its button
-    // shows it: built at the first press, it would hold the running window
-    // for seconds.
-    m_effectsPanelArea->buildPanel();
+    // Its header and rows now, for the width below; the rest a step per
+    // turn of the event loop once the window is on the screen and
+    // initialised (markInitialized), so that the window shows and answers
+    // meanwhile. Built at the first press of its button instead, it would
+    // hold the running window for about half a second.
+    m_effectsPanelArea->beginPanel();
     // Each panel as wide as the widest of the three needs, so that the
     // canvas keeps its width from one panel to the next; with none shown the
     // place folds away.
@@ -1165,6 +1172,42 @@ void MainWindow::markInitialized()
     emit initialized();
     if (m_glManager)
         m_glManager->setRenderingEnabled(true);
+    runWhenExposed([this] {
+        if (m_effectsPanelArea && !m_closing)
+            m_effectsPanelArea->buildInSteps();
+    });
+}
+
+void MainWindow::runWhenExposed(std::function<void()> fun)
+{
+    QWindow* handle = windowHandle();
+    if (!handle || handle->isExposed()) {
+        fun();
+        return;
+    }
+    // Runs fun at the window's first expose, then goes.
+    class ExposeWatch : public QObject
+    {
+    public:
+        ExposeWatch(QWindow* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+        {
+            window->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && m_then) {
+                // After the expose's own paint.
+                QTimer::singleShot(0, parent(), std::move(m_then));
+                m_then = nullptr;
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_then;
+    };
+    new ExposeWatch(handle, std::move(fun));
 }
 
 void MainWindow::openStartupProject(int argc, char** argv)

@@ -239,6 +239,9 @@ private:
     void onGraphicsInitialized();
     bool canInitialize() const;
     void markInitialized();
+    // Runs fun on this thread at once when the window is on the screen, else
+    // after its first expose.
+    void runWhenExposed(std::function<void()> fun);
     void createPlaybackEngine();
     void createFirstSequence();
     void createProjectionManager();

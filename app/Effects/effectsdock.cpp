@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 
+#include <algorithm>
+
 namespace OV2 {
 
 EffectsPanelArea::EffectsPanelArea(QWidget* parent, ProjectManager* projects)
@@ -15,18 +17,69 @@ EffectsPanelArea::EffectsPanelArea(QWidget* parent, ProjectManager* projects)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A zero timer fires once per turn of the event loop, after the input
+    // and the paints that came meanwhile.
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setSingleShot(true);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, &EffectsPanelArea::runStep);
+}
+
+void EffectsPanelArea::beginPanel()
+{
+    if (m_panel || m_building)
+        return;
+    // Made in its final place: moving a finished tree of this size into the
+    // scroll area would restyle every widget of it.
+    m_building = new EffectsPanel(viewport(), m_projects, &m_steps);
+    fitPanelWidth(*m_building);
+}
+
+void EffectsPanelArea::fitPanelWidth(const EffectsPanel& panel)
+{
+    // Never narrower than the place the window gave the right side's panels.
+    setMinimumWidth(std::max(minimumWidth(), panel.minimumWidth() + 8));
+}
+
+void EffectsPanelArea::buildInSteps()
+{
+    if (m_panel)
+        return;
+    beginPanel();
+    m_stepTimer->start();
+}
+
+void EffectsPanelArea::runStep()
+{
+    if (m_panel || !m_building)
+        return;
+    runNextBuildStep(m_steps);
+    if (m_steps.empty())
+        finishPanel();
+    else
+        m_stepTimer->start();
 }
 
 EffectsPanel* EffectsPanelArea::buildPanel()
 {
     if (m_panel)
         return m_panel;
-    // Made in its final place: moving a finished tree of this size into the
-    // scroll area would restyle every widget of it.
-    m_panel = new EffectsPanel(viewport(), m_projects);
-    setWidget(m_panel);
-    setMinimumWidth(m_panel->minimumWidth() + 8);
+    beginPanel();
+    m_stepTimer->stop();
+    runBuildSteps(m_steps);
+    finishPanel();
     return m_panel;
+}
+
+void EffectsPanelArea::finishPanel()
+{
+    m_panel = m_building;
+    m_building = nullptr;
+    if (!m_panel)
+        return;
+    setWidget(m_panel);
+    fitPanelWidth(*m_panel);
+    emit panelBuilt();
 }
 
 EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, ProjectManager* projects)

@@ -5,12 +5,14 @@
 // of the right dock, and the hooks through which the groups' undoable effect
 // edits read and show the panel's focused category. The panel is built by
 // buildPanel, or when first needed (the button, a request to show a
-// category).
+// category), or a part per turn of the event loop from buildInSteps on:
+// built in one go it holds the GUI thread for about half a second.
 
 #include "app/Effects/effectspanel.h"
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 class QAbstractButton;
 
@@ -24,14 +26,34 @@ class EffectsPanelArea : public QScrollArea
 public:
     EffectsPanelArea(QWidget* parent, ProjectManager* projects);
 
-    // The panel, built on the first call.
+    // The panel, built on the first call (what steps are left run now).
     EffectsPanel* buildPanel();
-    // The panel if it was built, else null.
+    // The panel's header and category rows, which set its width, made now;
+    // its pages wait for buildInSteps or buildPanel. Nothing once begun.
+    void beginPanel();
+    // Builds what is left of the panel one step per turn of the event loop
+    // (each step one part of a page), beginning it first when needed.
+    void buildInSteps();
+    // The panel once it is whole, else null.
     EffectsPanel* panel() const { return m_panel.data(); }
 
+signals:
+    // The panel is whole.
+    void panelBuilt();
+
 private:
+    void runStep();
+    // At least as wide as the panel needs.
+    void fitPanelWidth(const EffectsPanel& panel);
+    // The whole panel into the area.
+    void finishPanel();
+
     ProjectManager* m_projects = nullptr;
     QPointer<EffectsPanel> m_panel;
+    // The panel while its steps run.
+    QPointer<EffectsPanel> m_building;
+    BuildSteps m_steps;
+    QTimer* m_stepTimer = nullptr;
 };
 
 // The area, hidden; button's toggled signal shows and hides it.

@@ -47,7 +47,7 @@ bool isCategory(EffectType type)
 
 using namespace OV2;
 
-EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects) : QWidget(parent)
+EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects, BuildSteps* later) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EffectsPanel"));
     setWindowTitle(QStringLiteral("Form"));
@@ -131,16 +131,28 @@ EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects) : QWidget(
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
-    m_outline = new OV_EffectGroup_Outline(m_stack);
+    layout->addWidget(m_stack, 1);
+
+    // The header and the rows are made now (they set the panel's width);
+    // the three pages, most of the panel, by steps of their own.
+    BuildSteps own;
+    BuildSteps& steps = later ? *later : own;
+    m_outline = new OV_EffectGroup_Outline(m_stack, &steps);
     m_outline->setObjectName(QStringLiteral("effectGroupOutline"));
-    m_filling = new OV_EffectGroup_Filling(m_stack);
+    m_filling = new OV_EffectGroup_Filling(m_stack, &steps);
     m_filling->setObjectName(QStringLiteral("effectGroupFilling"));
-    m_transformation = new OV_EffectGroup_Transformation(m_stack);
+    m_transformation = new OV_EffectGroup_Transformation(m_stack, &steps);
     m_transformation->setObjectName(QStringLiteral("effectGroupTransformation"));
+    steps.push_back([this, projects] { connectPages(projects); });
+    if (!later)
+        runBuildSteps(own);
+}
+
+void EffectsPanel::connectPages(ProjectManager* projects)
+{
     m_stack->addWidget(m_outline);
     m_stack->addWidget(m_filling);
     m_stack->addWidget(m_transformation);
-    layout->addWidget(m_stack, 1);
 
     for (EffectToggleWidget* toggle : m_toggles) {
         const EffectType type = toggle->effectType();

@@ -8,6 +8,7 @@
 // redo of its steps and effects applied to the selected group elsewhere
 // (presets, randomising). GUI thread.
 
+#include "app/Effects/buildsteps.h"
 #include "app/Effects/effect.h"
 
 #include <QWidget>
@@ -32,7 +33,10 @@ class EffectsPanel : public QWidget
 
 public:
     // projects: whose projectLoaded refreshes the panel (may be null).
-    explicit EffectsPanel(QWidget* parent = nullptr, OV2::ProjectManager* projects = nullptr);
+    // With later, the header and the category rows are made at once and the
+    // pages by the steps added there: the panel is whole once they have run.
+    explicit EffectsPanel(QWidget* parent = nullptr, OV2::ProjectManager* projects = nullptr,
+                          OV2::BuildSteps* later = nullptr);
     ~EffectsPanel() override;
 
     void showEffectCategory(OV2::EffectType type);
@@ -59,6 +63,9 @@ private slots:
     void markAsDirty();
 
 private:
+    // The made pages in their stack, the rows' and the groups' signals, the
+    // first category's focus.
+    void connectPages(OV2::ProjectManager* projects);
     OV2::Effect effectOf(OV2::EffectType type) const;
     // Visible pages read the selected group, hidden ones will when shown.
     void refreshOrMarkPages();

@@ -401,16 +401,30 @@ struct OV_EffectGroup_Filling::DirectionBinding
 
 // ---- construction ------------------------------------------------------------
 
-OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent) : QWidget(parent), m_foldFlags(FoldKindCount, false)
+OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent, OV2::BuildSteps* later)
+    : QWidget(parent), m_foldFlags(FoldKindCount, false)
 {
-    setupUi();
-    setupControls();
-    setLearnableNames(QString::fromLatin1(learnBase));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { onTabChanged(index); });
-    connect(m_colorStack, &QStackedWidget::currentChanged, this, [this](int index) { onColorPageChanged(index); });
-    connect(m_specialStack, &QStackedWidget::currentChanged, this,
-            [this](int index) { onSpecialPageChanged(index); });
-    hide();
+    OV2::BuildSteps own;
+    OV2::BuildSteps& steps = later ? *later : own;
+    steps.push_back([this] { setupUi(); });
+    steps.push_back([this] { buildColorPages(); });
+    // One step for each special page: they are the most of the page.
+    for (std::size_t page = 0; page < specialPages().size(); ++page)
+        steps.push_back([this, page] { buildSpecialPage(page); });
+    steps.push_back([this] { buildSnakeTab(); });
+    steps.push_back([this] { wireEditors(); });
+    steps.push_back([this] { setupControls(); });
+    steps.push_back([this] {
+        setLearnableNames(QString::fromLatin1(learnBase));
+        connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { onTabChanged(index); });
+        connect(m_colorStack, &QStackedWidget::currentChanged, this,
+                [this](int index) { onColorPageChanged(index); });
+        connect(m_specialStack, &QStackedWidget::currentChanged, this,
+                [this](int index) { onSpecialPageChanged(index); });
+        hide();
+    });
+    if (!later)
+        OV2::runBuildSteps(own);
 }
 
 OV_EffectGroup_Filling::~OV_EffectGroup_Filling()
@@ -618,11 +632,8 @@ std::vector<OV_FoldableSection*> OV_EffectGroup_Filling::foldableBoxes() const
     return boxes;
 }
 
-void OV_EffectGroup_Filling::setupControls()
+void OV_EffectGroup_Filling::wireEditors()
 {
-    buildColorPages();
-    buildSpecialPages();
-    buildSnakeTab();
     m_editorSlots = editorSlots();
 
     for (const ColorBinding& binding : m_colors)
@@ -638,7 +649,10 @@ void OV_EffectGroup_Filling::setupControls()
     wireGradient();
     wireRandom();
     wireSnake();
+}
 
+void OV_EffectGroup_Filling::setupControls()
+{
     // A user's click: the selector already shows the chosen mode.
     route(m_specialSelector, &OV_Widget_FillSpecial::fillSpecialModeEdited, &Self::onSpecialModeChanged,
           std::function<void()>([this] { onSpecialModeChosen(toInt(m_specialSelector->fillSpecialMode())); }));
@@ -713,48 +727,45 @@ void OV_EffectGroup_Filling::buildColorPages()
     randomTransition->setCheckedInverted(true);
 }
 
-void OV_EffectGroup_Filling::buildSpecialPages()
+void OV_EffectGroup_Filling::buildSpecialPage(std::size_t p)
 {
-    const std::vector<SpecialPage>& pages = specialPages();
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        const SpecialPage& page = pages[p];
-        QVBoxLayout* column = m_specialPages[p];
-        OV_Widget_SimpleWidget* boxes[FoldKindCount] = {};
-        for (const SpecialEditor& e : page.editors) {
-            OV_Widget_SimpleWidget*& box = boxes[e.box];
-            if (!box)
-                box = addBox(column,
-                             QStringLiteral("widget_special%1%2Category")
-                                 .arg(QLatin1String(page.boxWord), QLatin1String(kBoxWord[e.box])),
-                             QLatin1String(kBoxTitle[e.box]), e.box);
-            const int effect = page.effect;
-            std::visit(
-                [&](auto member) {
-                    using W = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
-                    W* editor = nullptr;
-                    if constexpr (std::is_same_v<W, OV_Widget_Color>) {
-                        editor = new W(box);
-                        box->settingsFrame()->layout()->addWidget(editor);
-                        m_colors.push_back({editor, effect, e.parameter, e.setColor});
-                    } else if constexpr (std::is_same_v<W, OV_Widget_SlidersMode>) {
-                        editor = qobject_cast<W*>(box->addSlidersMode(0, 100, int(e.value), int(e.lfoMin),
-                                                                      int(e.lfoMax)));
-                        m_sliders.push_back({editor, effect, e.parameter, e.setFloat, e.scale});
-                    } else if constexpr (std::is_same_v<W, OV_Widget_Phase>) {
-                        editor = qobject_cast<W*>(box->addPhase());
-                        m_phases.push_back({editor, effect, e.setFloat, e.readFloat});
-                    } else if constexpr (std::is_same_v<W, OV_Widget_Center>) {
-                        editor = qobject_cast<W*>(box->addCenter());
-                        m_centers.push_back({editor, effect, e.setBool, e.readBool});
-                    } else {
-                        editor = qobject_cast<W*>(
-                            box->addFillDirection(tr(e.label), 0, int(e.value), 0));
-                        m_directions.push_back({editor, effect, e.setFloat, e.readFloat});
-                    }
-                    this->*member = editor;
-                },
-                e.member);
-        }
+    const SpecialPage& page = specialPages()[p];
+    QVBoxLayout* column = m_specialPages[p];
+    OV_Widget_SimpleWidget* boxes[FoldKindCount] = {};
+    for (const SpecialEditor& e : page.editors) {
+        OV_Widget_SimpleWidget*& box = boxes[e.box];
+        if (!box)
+            box = addBox(column,
+                         QStringLiteral("widget_special%1%2Category")
+                             .arg(QLatin1String(page.boxWord), QLatin1String(kBoxWord[e.box])),
+                         QLatin1String(kBoxTitle[e.box]), e.box);
+        const int effect = page.effect;
+        std::visit(
+            [&](auto member) {
+                using W = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                W* editor = nullptr;
+                if constexpr (std::is_same_v<W, OV_Widget_Color>) {
+                    editor = new W(box);
+                    box->settingsFrame()->layout()->addWidget(editor);
+                    m_colors.push_back({editor, effect, e.parameter, e.setColor});
+                } else if constexpr (std::is_same_v<W, OV_Widget_SlidersMode>) {
+                    editor = qobject_cast<W*>(box->addSlidersMode(0, 100, int(e.value), int(e.lfoMin),
+                                                                  int(e.lfoMax)));
+                    m_sliders.push_back({editor, effect, e.parameter, e.setFloat, e.scale});
+                } else if constexpr (std::is_same_v<W, OV_Widget_Phase>) {
+                    editor = qobject_cast<W*>(box->addPhase());
+                    m_phases.push_back({editor, effect, e.setFloat, e.readFloat});
+                } else if constexpr (std::is_same_v<W, OV_Widget_Center>) {
+                    editor = qobject_cast<W*>(box->addCenter());
+                    m_centers.push_back({editor, effect, e.setBool, e.readBool});
+                } else {
+                    editor = qobject_cast<W*>(
+                        box->addFillDirection(tr(e.label), 0, int(e.value), 0));
+                    m_directions.push_back({editor, effect, e.setFloat, e.readFloat});
+                }
+                this->*member = editor;
+            },
+            e.member);
     }
 }
 

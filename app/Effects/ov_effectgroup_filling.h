@@ -20,6 +20,7 @@
 // SequenceManager::applyOnCurrentGroupOfEditedSequence. A hidden page only
 // keeps `needsRefresh` and reads the group when it is next shown. GUI thread.
 
+#include "app/Effects/buildsteps.h"
 #include "app/Effects/effect.h"
 #include "app/Effects/fillingeffect.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
@@ -31,6 +32,7 @@
 #include <QWidget>
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,7 +83,9 @@ class OV_EffectGroup_Filling : public QWidget
 public:
     static const char* const learnBase;
 
-    explicit OV_EffectGroup_Filling(QWidget* parent = nullptr);
+    // With later, the page's parts are made by the steps it adds there
+    // (the page is whole once they have run); without, at once.
+    explicit OV_EffectGroup_Filling(QWidget* parent = nullptr, OV2::BuildSteps* later = nullptr);
     ~OV_EffectGroup_Filling() override;
 
     // Re-reads the selected group into all three tabs; nothing while hidden.
@@ -366,8 +370,12 @@ private:
     };
 
     void setupUi();
+    // Once every tab is made: the editors' edits to the groups' effects,
+    // then the mode selectors and the groups of like editors.
+    void wireEditors();
     void setupControls();
-    void buildSpecialPages();
+    // The editors of special page p (its index in specialPages()).
+    void buildSpecialPage(std::size_t p);
     void buildColorPages();
     void buildSnakeTab();
     void setLearnableNames(const QString& base);

@@ -132,23 +132,38 @@ const OV_EffectGroup_Outline::SlidersKind kLineDepth{"Depth", 0.01f, 100, 20, 80
                                                      &GroupEffectsBackend::setLineDepth};
 } // namespace
 
-OV_EffectGroup_Outline::OV_EffectGroup_Outline(QWidget* parent) : EffectGroupPage(parent)
+OV_EffectGroup_Outline::OV_EffectGroup_Outline(QWidget* parent, OV2::BuildSteps* later) : EffectGroupPage(parent)
 {
-    setupUi();
-    effectGroupVerticalLayout->setAlignment(Qt::AlignTop);
-    for (QVBoxLayout* layout : m_lineLayouts)
-        layout->setAlignment(Qt::AlignTop);
-    for (QVBoxLayout* layout : m_borderLayouts)
-        layout->setAlignment(Qt::AlignTop);
-    tabWidget_outline->setCurrentIndex(0);
-    stackedWidget_line->setCurrentIndex(0);
-    stackedWidget_border->setCurrentIndex(0);
-    setupControls();
-    setLearnableNames(kPrefix);
-    connect(tabWidget_outline, &QTabWidget::currentChanged, this, &OV_EffectGroup_Outline::onTabChanged);
-    connect(stackedWidget_border, &QStackedWidget::currentChanged, this, &OV_EffectGroup_Outline::onBorderPageChanged);
-    connect(stackedWidget_line, &QStackedWidget::currentChanged, this, &OV_EffectGroup_Outline::onLinePageChanged);
-    hide();
+    OV2::BuildSteps own;
+    OV2::BuildSteps& steps = later ? *later : own;
+    steps.push_back([this] {
+        setupUi();
+        effectGroupVerticalLayout->setAlignment(Qt::AlignTop);
+        for (QVBoxLayout* layout : m_lineLayouts)
+            layout->setAlignment(Qt::AlignTop);
+        for (QVBoxLayout* layout : m_borderLayouts)
+            layout->setAlignment(Qt::AlignTop);
+        tabWidget_outline->setCurrentIndex(0);
+        stackedWidget_line->setCurrentIndex(0);
+        stackedWidget_border->setCurrentIndex(0);
+    });
+    // Each mode's page is a step of its own: together they are most of the
+    // page's making.
+    for (int mode = Normal; mode <= Yoyo; ++mode)
+        steps.push_back([this, mode] { setupLinePage(mode); });
+    for (int mode = Basic; mode <= Quarter; ++mode)
+        steps.push_back([this, mode] { setupBorderPage(mode); });
+    steps.push_back([this] {
+        setupControls();
+        setLearnableNames(kPrefix);
+        connect(tabWidget_outline, &QTabWidget::currentChanged, this, &OV_EffectGroup_Outline::onTabChanged);
+        connect(stackedWidget_border, &QStackedWidget::currentChanged, this,
+                &OV_EffectGroup_Outline::onBorderPageChanged);
+        connect(stackedWidget_line, &QStackedWidget::currentChanged, this, &OV_EffectGroup_Outline::onLinePageChanged);
+        hide();
+    });
+    if (!later)
+        OV2::runBuildSteps(own);
 }
 
 // The groups go before the editors they connect.
@@ -297,11 +312,6 @@ OV_Widget_Number* OV_EffectGroup_Outline::addNumber(OV_Widget_SimpleWidget* box,
 
 void OV_EffectGroup_Outline::setupControls()
 {
-    for (int mode = Normal; mode <= Yoyo; ++mode)
-        setupLinePage(mode);
-    for (int mode = Basic; mode <= Quarter; ++mode)
-        setupBorderPage(mode);
-
     connect(widget_lineMode, &OV_Widget_LineMode::lineModeChanged, this, &OV_EffectGroup_Outline::onLineModeChanged);
     connect(widget_lineMode, &OV_Widget_LineMode::lineModeEdited, this, [this](int before, int after) {
         OV2::recordEffectEdit<OV_Widget_LineMode, int>(

@@ -17,6 +17,7 @@
 // controller learning under "SelectedSeq / SelectedGroup / Outline / ...".
 // GUI thread.
 
+#include "app/Effects/buildsteps.h"
 #include "app/Effects/effectgrouppages.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
@@ -112,7 +113,9 @@ public:
     // An animable float editor kind (its scale, set-up and parameter).
     struct SlidersKind;
 
-    explicit OV_EffectGroup_Outline(QWidget* parent = nullptr);
+    // With later, the page's parts are made by the steps it adds there
+    // (the page is whole once they have run); without, at once.
+    explicit OV_EffectGroup_Outline(QWidget* parent = nullptr, OV2::BuildSteps* later = nullptr);
     ~OV_EffectGroup_Outline() override;
 
     // The effects panel's calls.
@@ -276,6 +279,8 @@ private:
     };
 
     void setupUi();
+    // The mode selectors' connections and the groups of like editors, once
+    // every mode's page is made.
     void setupControls();
     void setupBorderPage(int mode);
     void setupLinePage(int mode);

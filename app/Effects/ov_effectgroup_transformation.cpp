@@ -267,22 +267,40 @@ static void initialiseIcons()
     Q_INIT_RESOURCE(ov_effectgroup_transformation);
 }
 
-OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent)
+OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent, OV2::BuildSteps* later)
     : QWidget(parent), ui(std::make_unique<OV_EffectGroup_TransformationForm>())
 {
-    initialiseIcons();
-    ui->setupUi(this);
-    for (QVBoxLayout* layout : {ui->effectGroupVerticalLayout, ui->layout_rotation, ui->layout_structureRadialGlow,
-                                ui->layout_structureWireFrame, ui->layout_structureRoundTrip,
-                                ui->layout_structureOrigami, ui->layout_structureStrokes, ui->layout_structureElastic})
-        layout->setAlignment(Qt::AlignTop);
-    setupControls();
-    updateFromSelectedGroup();
-    connect(ui->tabWidget_transformation, &QTabWidget::currentChanged, this,
-            [this](int index) { onTabIndexChanged(index); });
-    connect(ui->stackedWidget_structure, &QStackedWidget::currentChanged, this,
-            [this](int index) { onStructurePageIndexChanged(index); });
-    hide();
+    OV2::BuildSteps own;
+    OV2::BuildSteps& steps = later ? *later : own;
+    steps.push_back([this] {
+        initialiseIcons();
+        ui->setupUi(this);
+        for (QVBoxLayout* layout :
+             {ui->effectGroupVerticalLayout, ui->layout_rotation, ui->layout_structureRadialGlow,
+              ui->layout_structureWireFrame, ui->layout_structureRoundTrip, ui->layout_structureOrigami,
+              ui->layout_structureStrokes, ui->layout_structureElastic})
+            layout->setAlignment(Qt::AlignTop);
+        setupControls();
+    });
+    // The editors of the rotation and of each structure effect, a step each.
+    steps.push_back([this] { createRotationControls(); });
+    for (int i = 0; i < 6; ++i)
+        steps.push_back([this, i] { createStructureControls(i); });
+    steps.push_back([this] {
+        wireRotationControls();
+        for (int i = 0; i < 6; ++i)
+            wireStructureControls(i);
+        createControlsGroups();
+        setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Transformation"));
+        updateFromSelectedGroup();
+        connect(ui->tabWidget_transformation, &QTabWidget::currentChanged, this,
+                [this](int index) { onTabIndexChanged(index); });
+        connect(ui->stackedWidget_structure, &QStackedWidget::currentChanged, this,
+                [this](int index) { onStructurePageIndexChanged(index); });
+        hide();
+    });
+    if (!later)
+        OV2::runBuildSteps(own);
 }
 
 OV_EffectGroup_Transformation::~OV_EffectGroup_Transformation()
@@ -349,14 +367,6 @@ void OV_EffectGroup_Transformation::setupControls()
             chooseStructureEffect(effects, chosen, done);
         });
 
-    createRotationControls();
-    for (int i = 0; i < 6; ++i)
-        createStructureControls(i);
-    wireRotationControls();
-    for (int i = 0; i < 6; ++i)
-        wireStructureControls(i);
-    createControlsGroups();
-    setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Transformation"));
 }
 
 void OV_EffectGroup_Transformation::createRotationControls()

@@ -15,6 +15,7 @@
 // selected group only while visible; hidden, it is marked dirty and reads
 // once when shown. GUI thread.
 
+#include "app/Effects/buildsteps.h"
 #include "app/Effects/effect.h"
 #include "app/Effects/ov_effectgroup_transformation_form.h"
 
@@ -71,7 +72,9 @@ public:
         OV_Widget_Center* center = nullptr;
     };
 
-    explicit OV_EffectGroup_Transformation(QWidget* parent = nullptr);
+    // With later, the page's parts are made by the steps it adds there
+    // (the page is whole once they have run); without, at once.
+    explicit OV_EffectGroup_Transformation(QWidget* parent = nullptr, OV2::BuildSteps* later = nullptr);
     ~OV_EffectGroup_Transformation() override;
 
     // Reads the selected group into the editors while the page is visible;
@@ -232,6 +235,7 @@ private slots:
     void onRotationCustomCenterValueChanged();
 
 private:
+    // The sections' titles and the mode selector's connections.
     void setupControls();
     void createRotationControls();
     void createStructureControls(int index);

@@ -11,6 +11,10 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include <malloc.h>
+
 static void initQmlComponentResources()
 {
     Q_INIT_RESOURCE(qmlcomponents);
@@ -23,7 +27,8 @@ QmlWidget::QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& b
 {
 }
 
-QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad) : QQuickWidget(parent)
+QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad)
+    : QQuickWidget(parent), m_account(QStringLiteral("QML engine"), source.fileName())
 {
     initQmlComponentResources();
     setFocusPolicy(Qt::ClickFocus);
@@ -33,9 +38,32 @@ QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& befo
     if (beforeLoad)
         beforeLoad(this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    const std::int64_t before = std::int64_t(mallinfo2().uordblks);
     setSource(source);
+    // Allocated on this thread's heap while the document was built (other
+    // threads' allocations meanwhile count too: an estimate).
+    m_documentBytes = std::max<std::int64_t>(0, std::int64_t(mallinfo2().uordblks) - before);
+    account();
     if (!errors().isEmpty())
         qWarning() << "QML view" << source.toString() << errors();
+}
+
+void QmlWidget::resizeEvent(QResizeEvent* event)
+{
+    QQuickWidget::resizeEvent(event);
+    account();
+}
+
+void QmlWidget::account()
+{
+    const qreal ratio = devicePixelRatioF();
+    const int w = qRound(width() * ratio), h = qRound(height() * ratio);
+    // Colour and depth-stencil images of the view's frame buffer.
+    m_account.set(w, h, m_documentBytes + 2 * imageBytes(w, h),
+                  QStringLiteral("its document (%1 KiB built) and a %2x%3 frame buffer")
+                      .arg(m_documentBytes / 1024)
+                      .arg(w)
+                      .arg(h));
 }
 
 void detail::setBackendProperty(QmlWidget& widget, const QString& name, const QVariant& backend)

@@ -7,6 +7,8 @@
 // around one such view, whose root (a DialogBase) draws the whole window and
 // asks to close, move or resize it.
 
+#include "src/core/base/memoryaccount.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QQuickItem>
@@ -30,6 +32,17 @@ public:
     QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad);
     QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad);
     QQuickItem* root() const { return rootObject(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The view's own engine: the heap its document was built on and the
+    // frame buffer the view draws into, at the view's size.
+    void account();
+
+    MemoryAccount m_account;
+    std::int64_t m_documentBytes = 0;
 };
 
 namespace detail {

@@ -1,10 +1,12 @@
 #include "src/core/glnonpersistentframebufferspool.h"
 
 #include "src/core/glrenderframebuffer.h"
+#include "src/core/base/memoryaccount.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -17,6 +19,24 @@ std::vector<PooledFramebuffer>& pool()
     // Never destroyed: GL names cannot be freed once the context is gone.
     static auto* entries = new std::vector<PooledFramebuffer>();
     return *entries;
+}
+
+// The pool's memory: each entry a colour image and a depth-stencil one.
+void account(QOpenGLFunctions_3_3_Core* f)
+{
+    static auto* memory = new MemoryAccount(QStringLiteral("texture pool"), QStringLiteral("transient frame buffers"));
+    std::int64_t bytes = 0;
+    int width = 0, height = 0;
+    QStringList sizes;
+    for (const PooledFramebuffer& e : pool()) {
+        const int samples = e.multisample ? multisampleCount(f) : 1;
+        bytes += 2 * imageBytes(e.width, e.height, samples);
+        width = std::max(width, int(e.width));
+        height = std::max(height, int(e.height));
+        sizes << QStringLiteral("%1x%2%3").arg(e.width).arg(e.height).arg(e.multisample ? QStringLiteral(" ms") : QString());
+    }
+    memory->set(width, height, bytes,
+                QStringLiteral("%1 frame buffers (colour and depth-stencil) %2").arg(pool().size()).arg(sizes.join(", ")));
 }
 
 } // namespace
@@ -61,6 +81,7 @@ PooledFramebuffer create(int width, int height, bool multisample, int format, in
     e.renderbuffer = renderbuffer;
     e.framebuffer = framebuffer;
     pool().push_back(e);
+    account(f);
     return e;
 }
 
@@ -79,6 +100,7 @@ bool release(std::uint32_t framebuffer, QOpenGLFunctions_3_3_Core* f)
     f->glDeleteRenderbuffers(1, &renderbuffer);
     f->glDeleteFramebuffers(1, &fb);
     entries.erase(it);
+    account(f);
     return true;
 }
 

@@ -121,6 +121,12 @@ void GLRenderFramebuffer::createObjects(QOpenGLFunctions_3_3_Core* f)
     createRenderbuffer(m_multisampleRenderbuffer, m_width, m_height, f, true);
     createFramebuffer(f, m_multisampleFramebuffer, m_multisampleTexture, m_multisampleRenderbuffer, true);
     m_samples = multisampleCount(f);
+    // Two scratch colour images and a depth-stencil one, then the
+    // multisampled colour and depth-stencil images.
+    m_account.set(m_width, m_height, 3 * imageBytes(m_width, m_height) + 2 * imageBytes(m_width, m_height, m_samples),
+                  QStringLiteral("2 colour textures, a depth-stencil buffer, a %1-sample colour texture and "
+                                 "depth-stencil buffer")
+                      .arg(m_samples));
 }
 
 void GLRenderFramebuffer::freeGL()
@@ -142,6 +148,7 @@ void GLRenderFramebuffer::freeGL()
     m_framebuffer = m_multisampleFramebuffer = 0;
     m_renderbuffer = m_multisampleRenderbuffer = 0;
     m_samples = 0;
+    m_account.clear();
     m_initialized = false;
 }
 

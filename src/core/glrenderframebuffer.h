@@ -5,6 +5,8 @@
 // render textures attached to it, and the canvas projection for the size.
 // Also the creation helpers for off-screen targets used across the program.
 
+#include "src/core/base/memoryaccount.h"
+
 #include <glm/mat4x4.hpp>
 #include <qopengl.h>
 
@@ -82,6 +84,7 @@ private:
     GLuint m_multisampleFramebuffer = 0;
     int m_width = 0;
     int m_height = 0;
+    MemoryAccount m_account{QStringLiteral("frame buffer"), QStringLiteral("output render target")};
     int m_samples = 0;
     glm::mat4 m_projection{1.0f};
     std::vector<GLRenderTexture*> m_renderTextures;

@@ -84,6 +84,9 @@ void GLRenderTexture::initializeGL(QOpenGLContext* context, QSurface* surface)
     m_mainTexture = name;
     setMainTexture(name);
     m_hasTexture = true;
+    m_account.set(d.width, d.height, imageBytes(d.width, d.height),
+                  QStringLiteral("a scene's picture: 1 colour texture (its frame buffer's scratch images are the "
+                                 "render target's)"));
 }
 
 void GLRenderTexture::releaseGL()
@@ -97,6 +100,7 @@ void GLRenderTexture::releaseGL()
         f->glDeleteTextures(1, &name);
     m_mainTexture = 0;
     m_hasTexture = false;
+    m_account.clear();
 }
 
 void GLRenderTexture::reinitializeGL()

@@ -6,6 +6,7 @@
 // fences order the GPU work: readers wait for the last write, the renderer
 // waits for every reader that read since its last frame.
 
+#include "src/core/base/memoryaccount.h"
 #include "src/core/texturecreation.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
@@ -103,6 +104,7 @@ private:
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     std::atomic<GLuint> m_mainTexture{0};
+    MemoryAccount m_account{QStringLiteral("frame buffer"), QStringLiteral("scene render texture")};
     GLRenderFramebuffer* m_framebuffer = nullptr;
     GLsync m_writeFence = nullptr;
     // One fence per reader context: a single shared fence would only cover the

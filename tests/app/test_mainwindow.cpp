@@ -823,6 +823,35 @@ TEST_F(MainWindowTest, InitialisedOnceWhenTheLastOfTheThreeEventsComes)
     window->setForceClose(true);
 }
 
+// The Group Effects panel, hidden until its button shows it, is built once
+// the window is on the screen and initialised, a part per turn of the event
+// loop: the window answers meanwhile and the keyboard stays where it was.
+TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
+{
+    auto window = makeWindow();
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV2::EffectsPanelArea* area = window->effectsPanelArea();
+    ASSERT_NE(area, nullptr);
+    QSignalSpy built(area, &OV2::EffectsPanelArea::panelBuilt);
+    EXPECT_EQ(area->panel(), nullptr);
+    // Its header and rows, made first, already give the right side its width.
+    EXPECT_GE(area->minimumWidth(), 278);
+    const int placeWidth = area->minimumWidth();
+    QWidget* const focused = QApplication::focusWidget();
+    turn.start();
+    ASSERT_TRUE(built.wait(30000));
+    EXPECT_GT(turns, 20) << "the panel was made in " << turns << " turns of the event loop";
+    ASSERT_NE(area->panel(), nullptr);
+    EXPECT_FALSE(area->isVisible());
+    EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    window->setForceClose(true);
+}
+
 TEST_F(MainWindowTest, ClearProjectCallsDoneOnceAndLeavesWhatWasAsked)
 {
     auto window = makeWindow();

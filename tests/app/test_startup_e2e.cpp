@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -229,6 +230,56 @@ TEST(StartupEndToEnd, FirstStartThenCleanQuitAndRestart)
     ASSERT_GE(records.size(), 3);
     EXPECT_EQ(records.first().toObject().value("step").toString(), "controllers_fabric");
     EXPECT_TRUE(json.value("post_records_results").isObject());
+}
+
+// A benchmark run's memory report names each frame buffer, texture pool and
+// QML engine with what it holds, at a size that follows from the object's
+// own dimensions, and the process's resident set beside them.
+TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    const QString benchmark = home.path("bench out");
+    ASSERT_TRUE(startAndQuit(home, {"--benchmark=" + benchmark}));
+    QFile results(benchmark + "/memory.json");
+    ASSERT_TRUE(results.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(results.readAll()).object();
+    const double resident = json.value("metadata").toObject().value("resident_bytes").toDouble();
+    EXPECT_GT(resident, 0);
+
+    QMap<QString, int> counts;
+    int renderTargets = 0;
+    QStringList engines;
+    for (const QJsonValue& value : json.value("records").toArray()) {
+        const QJsonObject item = value.toObject();
+        const QString kind = item.value("kind").toString();
+        const QString name = item.value("name").toString();
+        const double pixels = item.value("width").toDouble() * item.value("height").toDouble();
+        const double bytes = item.value("bytes").toDouble();
+        ++counts[kind];
+        EXPECT_FALSE(item.value("holds").toString().isEmpty()) << name.toStdString();
+        if (kind == "frame buffer") {
+            EXPECT_GT(pixels, 0) << name.toStdString();
+            // The render target: three plain images and two multisampled
+            // ones of 4 bytes a pixel; a scene's picture, one image.
+            EXPECT_GE(bytes, (name == "output render target" ? 5 : 1) * 4 * pixels) << name.toStdString();
+            if (name == "output render target")
+                ++renderTargets;
+        } else if (kind == "QML engine") {
+            engines << name;
+            // At least the view's colour and depth-stencil images.
+            EXPECT_GE(bytes, 2 * 4 * pixels) << name.toStdString();
+            EXPECT_GT(bytes, 0) << name.toStdString();
+        } else {
+            EXPECT_EQ(kind, "texture pool");
+        }
+    }
+    EXPECT_EQ(renderTargets, 1);
+    EXPECT_GE(counts.value("frame buffer"), 2) << "the render target and the first sequence's picture";
+    for (const char* view : {"LeftPanel.qml", "Sequencer.qml", "MasterShadersPanel.qml"})
+        EXPECT_TRUE(engines.contains(view)) << view << " not in " << engines.join(", ").toStdString();
+    const QJsonObject kinds = json.value("post_records_results").toObject().value("kinds").toObject();
+    EXPECT_EQ(kinds.value("QML engine").toObject().value("count").toInt(), engines.size());
 }
 
 // A start builds every window, form and QML view: a connection by name or by

@@ -1,11 +1,14 @@
 // The Group Effects panel on the real sequence manager and render side:
 // the focus starts on Border and follows the rows, a switched category is
 // one undo step of its group whose undo and redo move the checkbox, and
-// the panel follows effects applied to the selected group only.
+// the panel follows effects applied to the selected group only; a panel
+// made a step at a time is the panel made at once, and its area builds it a
+// step per turn of the event loop or at once when it is needed.
 
 #include "app/Groups/support_groupfixture.h"
 
 #include "app/Effects/effectgrouppages.h"
+#include "app/Effects/effectsdock.h"
 #include "app/Effects/effectspanel.h"
 #include "app/Effects/effecttogglewidget.h"
 #include "app/Effects/ov_effectgroup_filling.h"
@@ -14,6 +17,9 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -158,6 +164,84 @@ TEST_F(EffectsPanelTest, EffectsAppliedElsewhereRefreshOnlyForTheSelectedGroup)
     group->groupEffectsBackend()->applyBlueprint(withRotation(group), [&](bool) { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
     ASSERT_TRUE(spinUntil([&] { return panel->toggle(EffectType::Rotation)->isToggled(); }));
+}
+
+// What a widget tree is made of: each descendant's class and name.
+QStringList treeOf(const QWidget& root)
+{
+    QStringList entries;
+    for (const QWidget* w : root.findChildren<QWidget*>())
+        entries << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    entries.sort();
+    return entries;
+}
+
+// Each step adds to the tree, and the steps together make the panel that
+// the constructor makes without a list: same widgets, same focus.
+TEST_F(EffectsPanelTest, APanelMadeInStepsIsThePanelMadeAtOnce)
+{
+    BuildSteps steps;
+    EffectsPanel staged(nullptr, nullptr, &steps);
+    // The pages' parts wait for their steps: a few at most per page.
+    EXPECT_GT(steps.size(), 20u);
+    EXPECT_EQ(staged.page(EffectType::Border)->tabs(), nullptr);
+    int widgets = staged.findChildren<QWidget*>().size();
+    while (runNextBuildStep(steps)) {
+        const int now = staged.findChildren<QWidget*>().size();
+        EXPECT_GE(now, widgets);
+        widgets = now;
+    }
+    EXPECT_EQ(treeOf(staged), treeOf(*panel));
+    EXPECT_EQ(staged.focusedEffectType(), EffectType::Border);
+    EXPECT_EQ(staged.stack()->count(), panel->stack()->count());
+    EXPECT_EQ(staged.stack()->currentIndex(), panel->stack()->currentIndex());
+}
+
+// The area builds the panel over many turns of the event loop and gives it
+// out only whole; asked for it meanwhile, it finishes it at once, once.
+TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
+{
+    struct Case
+    {
+        const char* name;
+        bool askMidway;
+    };
+    for (const Case c : {Case{"in steps", false}, Case{"asked midway", true}}) {
+        SCOPED_TRACE(c.name);
+        EffectsPanelArea area(nullptr, nullptr);
+        QSignalSpy built(&area, &EffectsPanelArea::panelBuilt);
+        // Counts the turns of the event loop while the steps run.
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+        turn.start();
+        area.buildInSteps();
+        EXPECT_EQ(area.panel(), nullptr);
+        if (c.askMidway) {
+            ASSERT_TRUE(spinUntil([&] { return turns >= 3; }));
+            EXPECT_EQ(area.panel(), nullptr);
+            EffectsPanel* whole = area.buildPanel();
+            ASSERT_NE(whole, nullptr);
+            EXPECT_EQ(area.panel(), whole);
+            EXPECT_EQ(built.count(), 1);
+            EXPECT_EQ(treeOf(*whole), treeOf(*panel));
+            // The steps that were left do not run again.
+            const int at = turns;
+            ASSERT_TRUE(spinUntil([&] { return turns >= at + 5; }));
+            EXPECT_EQ(built.count(), 1);
+            continue;
+        }
+        ASSERT_TRUE(built.count() == 1 || built.wait(30000));
+        ASSERT_NE(area.panel(), nullptr);
+        EXPECT_EQ(area.widget(), area.panel());
+        EXPECT_EQ(treeOf(*area.panel()), treeOf(*panel));
+        // Every step had a turn of its own, with the loop's other work
+        // between them.
+        EXPECT_GT(turns, 20);
+        EXPECT_EQ(area.buildPanel(), area.panel());
+        EXPECT_EQ(built.count(), 1);
+    }
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "src/core/base/memoryaccount.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <mutex>
+
+namespace OV2 {
+
+namespace {
+
+struct Table
+{
+    std::mutex mutex;
+    std::uint64_t nextId = 1;
+    std::vector<std::pair<std::uint64_t, MemoryAccount::Entry>> entries;
+};
+
+Table& table()
+{
+    // Never destroyed: accounts of objects that outlive the statics still
+    // leave the table at their end.
+    static auto* t = new Table;
+    return *t;
+}
+
+} // namespace
+
+MemoryAccount::MemoryAccount(const QString& kind, const QString& name)
+{
+    Entry entry;
+    entry.kind = kind;
+    entry.name = name;
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    m_id = t.nextId++;
+    t.entries.emplace_back(m_id, std::move(entry));
+}
+
+MemoryAccount::~MemoryAccount()
+{
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.entries.erase(std::remove_if(t.entries.begin(), t.entries.end(),
+                                   [this](const auto& e) { return e.first == m_id; }),
+                    t.entries.end());
+}
+
+void MemoryAccount::set(int width, int height, std::int64_t bytes, const QString& holds)
+{
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    for (auto& [id, entry] : t.entries)
+        if (id == m_id) {
+            entry.width = width;
+            entry.height = height;
+            entry.bytes = bytes;
+            entry.holds = holds;
+            return;
+        }
+}
+
+std::vector<MemoryAccount::Entry> MemoryAccount::entries()
+{
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    std::vector<Entry> out;
+    out.reserve(t.entries.size());
+    for (const auto& e : t.entries)
+        out.push_back(e.second);
+    return out;
+}
+
+std::int64_t MemoryAccount::residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            return parts.size() >= 2 ? parts.at(1).toLongLong() * 1024 : 0;
+        }
+    return 0;
+}
+
+} // namespace OV2
