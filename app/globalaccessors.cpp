@@ -1,29 +1,32 @@
 #include "app/globalaccessors.h"
 
-#include "app/mainwindow.h"
 #include "app/stats/ov_stats.h"
+#include "app/windowservices.h"
 #include "src/core/base/ovcheck.h"
+
+#include <QMainWindow>
 
 namespace OV2 {
 
 QWidget* mainWindowWidget()
 {
-    return MainWindow::existing();
+    WindowServices* window = WindowServices::existing();
+    return window ? window->widget() : nullptr;
 }
 
 GLManager* glManager()
 {
-    return MainWindow::instance()->glManager();
+    return WindowServices::instance()->glManager();
 }
 
 ProjectManager* projectManager()
 {
-    return MainWindow::instance()->projectManager();
+    return WindowServices::instance()->projectManager();
 }
 
 ProjectionManager* projectionManager()
 {
-    return MainWindow::instance()->projectionManager();
+    return WindowServices::instance()->projectionManager();
 }
 
 OV_Stats* stats()

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/mainwindowservices.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/canvasoutputregions.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
@@ -222,6 +223,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     ov_assert(s_instance == nullptr,
               OV_CHECK_MSG("app/mainwindow", "Illegal operation : trying to create more than one MainWindow !"));
     s_instance = this;
+    m_services = std::make_unique<OV2::MainWindowServices>(*this);
+    OV2::WindowServices::install(m_services.get());
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -465,9 +468,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     createRightDock();
     createSources();
     createMasterShadersPanel();
-    // The project file's blocks read into and write from this window's
-    // objects; the bindings' renames follow the version of the file.
-    OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
+    installProjectBlockServices();
     m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
     m_mainMenu->setupActions();
     m_mainMenu->setupMenus();
@@ -607,6 +608,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    OV2::WindowServices::install(nullptr);
     s_instance = nullptr;
     // A run whose teardown stopped half-way is not recorded as a clean end.
     if (m_closeAccepted)
@@ -622,6 +624,11 @@ MainWindow* MainWindow::instance()
 MainWindow* MainWindow::existing()
 {
     return s_instance;
+}
+
+OV2::WindowServices* MainWindow::services() const
+{
+    return m_services.get();
 }
 
 OV_BackgroundSettings* MainWindow::backgroundSettingsDialog()

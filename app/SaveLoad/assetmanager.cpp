@@ -8,9 +8,11 @@
 #include "app/SaveLoad/collectandsavedialogbackend.h"
 #include "app/SaveLoad/filecopier.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
+#include "app/windowservices.h"
 #include "src/core/shaderfilesearch.h"
 
+#include <QMainWindow>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -178,7 +180,7 @@ Asset::~Asset()
 {
     // While the program closes the objects go in any order, the manager
     // perhaps first.
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     if (m_id.isNull() || (window && window->isClosing()) || !AssetManager::exists())
         return;
     AssetManager::instance()->unregisterAsset(m_id);
@@ -364,7 +366,7 @@ void AssetManager::locateMissingFile(const QString& path)
     const AssetKind kind = assetKindFromPath(path);
     const QString filter = fileDialogFilter(kind);
     const QString caption = tr("Locate %1").arg(QFileInfo(path).fileName());
-    const QString chosen = QFileDialog::getOpenFileName(MainWindow::existing(), caption, m_relocateDefaultDir, filter);
+    const QString chosen = QFileDialog::getOpenFileName(OV2::mainWindowWidget(), caption, m_relocateDefaultDir, filter);
     if (!chosen.isEmpty())
         relocateAsset(path, chosen, {});
 }
@@ -556,11 +558,11 @@ QDialog* AssetManager::collectDialog() const
 {
     // Made at its first use, on the main window: nothing of it is built
     // while the program starts.
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!m_collectDialog && window) {
         loadSaveLoadResources();
         auto* dialog = new QmlDialogWithBackend<CollectAndSaveDialogBackend>(
-            QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), window);
+            QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), window->widget());
         dialog->setModal(true);
         dialog->setClosable(false);
         m_collectDialog = dialog;
