@@ -1,8 +1,6 @@
 #include "app/globalaccessors.h"
 
-#include "app/stats/ov_stats.h"
 #include "app/windowservices.h"
-#include "src/core/base/ovcheck.h"
 
 #include <QMainWindow>
 
@@ -27,13 +25,6 @@ ProjectManager* projectManager()
 ProjectionManager* projectionManager()
 {
     return WindowServices::instance()->projectionManager();
-}
-
-OV_Stats* stats()
-{
-    OV_Stats* current = OV_Stats::current();
-    ov_assert(current != nullptr, QStringLiteral("MainWindow does not have an instance yet !"));
-    return current;
 }
 
 } // namespace OV2

@@ -63,6 +63,7 @@
 #include "app/layers/sliceselector.h"
 
 #include "app/Help/mainwindowdialogs.h"
+#include "app/tutorial/tutorialcontroller.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/ov_homepage.h"
@@ -257,6 +258,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
                 OV2::showSpinner();
             else
                 OV2::hideSpinner();
+        };
+        // Another project ends a running tutorial.
+        projectServices.endTutorial = [] {
+            if (tutorial::Controller* tutorials = tutorial::Controller::existing())
+                tutorials->stopTutorial(false);
         };
         m_projectManager->setServices(std::move(projectServices));
     }
@@ -1650,6 +1656,10 @@ void MainWindow::createPlaybackEngine()
 
 void MainWindow::createSequenceDisplayer()
 {
+    // The network synchroniser lives in the fabric, beside the displayer
+    // that registers its calls on it.
+    if (OV2::ControllersFabric::exists() && !OV2::NetSynchronizer::exists())
+        OV2::ControllersFabric::instance()->create<OV2::NetSynchronizer>();
     m_sequenceDisplayer =
         std::make_unique<OV2::SequenceDisplayer>(m_playbackEngine.get(), m_abletonLink.get(), m_timeline.get());
     OV2::SequenceDisplayer* displayer = m_sequenceDisplayer.get();

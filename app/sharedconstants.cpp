@@ -1,7 +1,5 @@
 #include "app/sharedconstants.h"
 
-#include "app/SaveLoad/assetmanager.h"
-
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/windowservices.h"
@@ -172,11 +170,23 @@ QVariantList SharedConstants::savedColors() const
     return currentSettings().savedColors();
 }
 
+namespace {
+std::function<QString()>& relocateDefaultDirSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
+
+void SharedConstants::setRelocateDefaultDirSource(std::function<QString()> source)
+{
+    relocateDefaultDirSource() = std::move(source);
+}
+
 QUrl SharedConstants::relocateDefaultDir() const
 {
-    // The asset manager's relocation folder starts at the home folder.
-    if (AssetManager::exists())
-        return QUrl::fromLocalFile(AssetManager::instance()->relocateDefaultDir());
+    if (const std::function<QString()>& source = relocateDefaultDirSource())
+        return QUrl::fromLocalFile(source());
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
 }
 

@@ -9,6 +9,7 @@
 #include "app/SaveLoad/filecopier.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
+#include "app/sharedconstants.h"
 #include "app/windowservices.h"
 #include "src/core/shaderfilesearch.h"
 
@@ -289,6 +290,8 @@ AssetManager::AssetManager(ProjectManager* projects)
     connect(m_copier.get(), &FileCopier::fileCopyStarted, this, &AssetManager::beginToCopyAsset);
     connect(m_copier.get(), &FileCopier::filesCopyEnded, this, &AssetManager::onFilesCopyEnded);
     connect(m_copier.get(), &FileCopier::filesCopyAborted, this, &AssetManager::onFilesCopyAborted);
+    // The relocation dialogs of QML open where the last relocation went.
+    SharedConstants::setRelocateDefaultDirSource([this] { return m_relocateDefaultDir; });
     // Moved files are looked for in the open project's folder as well. The
     // factories resolve their paths on the GUI thread, the project's.
     setShaderSearchRootsProvider([] {
@@ -308,6 +311,7 @@ AssetManager::AssetManager(ProjectManager* projects)
 
 AssetManager::~AssetManager()
 {
+    SharedConstants::setRelocateDefaultDirSource({});
     setShaderSearchRootsProvider({});
     // The worker ends (within a chunk) before the tables it writes go.
     m_copier.reset();

@@ -1,6 +1,5 @@
 #include "app/SaveLoad/projectmanager.h"
 
-#include "app/tutorial/tutorialcontroller.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -275,8 +274,8 @@ void ProjectManager::newProject(bool askUser)
     }
     if (askUser && !confirmUnsavedModifications(QStringLiteral("New Project")))
         return;
-    if (tutorial::Controller* tutorials = tutorial::Controller::existing())
-        tutorials->stopTutorial(false);
+    if (m_services.endTutorial)
+        m_services.endTutorial();
     emit projectLoadingStarted();
     setBusy(true);
     setProjectPath(QString());
@@ -502,9 +501,8 @@ void ProjectManager::startLoad(const QString& path, std::optional<QString> proje
     }
     const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     // Another project ends a running tutorial; its own template does not.
-    if (!absolute.startsWith(tutorialsFolder(), Qt::CaseSensitive))
-        if (tutorial::Controller* tutorials = tutorial::Controller::existing())
-            tutorials->stopTutorial(false);
+    if (!absolute.startsWith(tutorialsFolder(), Qt::CaseSensitive) && m_services.endTutorial)
+        m_services.endTutorial();
     // The whole file is read and checked before anything of the current
     // project goes.
     QString reason;
