@@ -7,7 +7,7 @@
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 
-#include "app/Canevas/canvaspainter.h"
+#include "app/canvasinvalidation.h"
 
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
@@ -1136,7 +1136,7 @@ void SequenceManager::addPendingShapeCreation(MappingID map, MappingGeoObjectID 
         m_pendingShapeCreations.push_back(pair);
     }
     // The canvas shows the shape as pending until its group objects exist.
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
 }
 
 void SequenceManager::removePendingShapeCreation(MappingID map, MappingGeoObjectID shape)
@@ -1149,7 +1149,7 @@ void SequenceManager::removePendingShapeCreation(MappingID map, MappingGeoObject
             return;
         m_pendingShapeCreations.erase(it);
     }
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
 }
 
 const std::vector<SequenceManager::PendingShapeCreation>&
