@@ -4,7 +4,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/controllermonitor.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/artnetmanager.h"
 
@@ -99,7 +99,7 @@ void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
 
 void reportArtnetListenFailure(const QString& address, const QString& error)
 {
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!window)
         return;
     window->runWhenInitialized([address, error] {

@@ -1,36 +1,30 @@
 #include "app/globalaccessors.h"
 
-#include "app/mainwindow.h"
-#include "app/stats/ov_stats.h"
-#include "src/core/base/ovcheck.h"
+#include "app/windowservices.h"
+
+#include <QMainWindow>
 
 namespace OV2 {
 
 QWidget* mainWindowWidget()
 {
-    return MainWindow::existing();
+    WindowServices* window = WindowServices::existing();
+    return window ? window->widget() : nullptr;
 }
 
 GLManager* glManager()
 {
-    return MainWindow::instance()->glManager();
+    return WindowServices::instance()->glManager();
 }
 
 ProjectManager* projectManager()
 {
-    return MainWindow::instance()->projectManager();
+    return WindowServices::instance()->projectManager();
 }
 
 ProjectionManager* projectionManager()
 {
-    return MainWindow::instance()->projectionManager();
-}
-
-OV_Stats* stats()
-{
-    OV_Stats* current = OV_Stats::current();
-    ov_assert(current != nullptr, QStringLiteral("MainWindow does not have an instance yet !"));
-    return current;
+    return WindowServices::instance()->projectionManager();
 }
 
 } // namespace OV2

@@ -4,7 +4,6 @@
 // Accessors of the main window's parts fail their check when no main window
 // exists; accessors of controllers fail when the controller does not exist.
 
-class OV_Stats;
 class QWidget;
 
 namespace OV2 {
@@ -19,6 +18,4 @@ ProjectionManager* projectionManager();
 // The main window as a widget, the parent of the dialogs a view opens; null
 // before the window is made and after it is gone.
 QWidget* mainWindowWidget();
-// The usage statistics of this run (GUI thread).
-OV_Stats* stats();
 } // namespace OV2

@@ -287,7 +287,7 @@ int runApplication(int argc, char** argv)
     });
 
     window->initSparkle();
-    app.setMainWindow(window);
+    app.setMainWindow(window->services());
     qAddPostRoutine(&OV2::applicationPostRoutine);
 
     int exitCode = 0;

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/busyindicator.h"
+#include "app/mainwindowservices.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/canvasoutputregions.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
@@ -63,6 +64,7 @@
 #include "app/layers/sliceselector.h"
 
 #include "app/Help/mainwindowdialogs.h"
+#include "app/tutorial/tutorialcontroller.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/ov_homepage.h"
@@ -225,6 +227,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     ov_assert(s_instance == nullptr,
               OV_CHECK_MSG("app/mainwindow", "Illegal operation : trying to create more than one MainWindow !"));
     s_instance = this;
+    m_services = std::make_unique<OV2::MainWindowServices>(*this);
+    OV2::WindowServices::install(m_services.get());
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -260,6 +264,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     {
         OV2::ProjectManager::Services projectServices;
         projectServices.showBusy = &OV2::setBusy;
+        // Another project ends a running tutorial.
+        projectServices.endTutorial = [] {
+            if (tutorial::Controller* tutorials = tutorial::Controller::existing())
+                tutorials->stopTutorial(false);
+        };
         m_projectManager->setServices(std::move(projectServices));
     }
     // Unsaved changes outlive an end without a save (a logout, a crash).
@@ -480,9 +489,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     createRightDock();
     createSources();
     createMasterShadersPanel();
-    // The project file's blocks read into and write from this window's
-    // objects; the bindings' renames follow the version of the file.
-    OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
+    installProjectBlockServices();
     m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
     m_mainMenu->setupActions();
     m_mainMenu->setupMenus();
@@ -628,6 +635,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    OV2::WindowServices::install(nullptr);
     s_instance = nullptr;
     // A run whose teardown stopped half-way is not recorded as a clean end.
     if (m_closeAccepted)
@@ -643,6 +651,11 @@ MainWindow* MainWindow::instance()
 MainWindow* MainWindow::existing()
 {
     return s_instance;
+}
+
+OV2::WindowServices* MainWindow::services() const
+{
+    return m_services.get();
 }
 
 OV_BackgroundSettings* MainWindow::backgroundSettingsDialog()
@@ -1694,6 +1707,10 @@ void MainWindow::createPlaybackEngine()
 
 void MainWindow::createSequenceDisplayer()
 {
+    // The network synchroniser lives in the fabric, beside the displayer
+    // that registers its calls on it.
+    if (OV2::ControllersFabric::exists() && !OV2::NetSynchronizer::exists())
+        OV2::ControllersFabric::instance()->create<OV2::NetSynchronizer>();
     m_sequenceDisplayer =
         std::make_unique<OV2::SequenceDisplayer>(m_playbackEngine.get(), m_abletonLink.get(), m_timeline.get());
     OV2::SequenceDisplayer* displayer = m_sequenceDisplayer.get();

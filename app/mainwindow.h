@@ -58,6 +58,8 @@ class LeftPanel;
 class QmlWidget;
 class EffectsPanelArea;
 class MasterShadersPanel;
+class MainWindowServices;
+class WindowServices;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -81,6 +83,10 @@ public:
     static MainWindow* instance();
     // The one main window, or nullptr; never fails.
     static MainWindow* existing();
+
+    // What the floors below the window ask of it, installed while the
+    // window exists.
+    OV2::WindowServices* services() const;
 
     bool isInitialized() const { return m_isInitialized; }
     bool isClosing() const { return m_closing.load(); }
@@ -226,6 +232,9 @@ private:
     // clearProject once the bindings are gone.
     void clearProjectContent(bool withDefaultContent, std::function<void()> done);
     void openStartupProject(int argc, char** argv);
+    // The project file's blocks read into and write from this window's
+    // objects; the bindings' renames follow the version of the file.
+    void installProjectBlockServices();
     // The product name, the project file's name and the modified mark.
     void updateTitle();
     // The figures known at close, then the row when sending is allowed.
@@ -268,6 +277,7 @@ private:
 
     static MainWindow* s_instance;
 
+    std::unique_ptr<OV2::MainWindowServices> m_services;
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
     std::unique_ptr<OV2::ProjectionManager> m_projectionManager;

@@ -1,5 +1,6 @@
 // The main window's part in the project's life: emptying it for a load or a
-// new project, and the title that names its file.
+// new project, the title that names its file, and the objects the project
+// file's blocks read into and write from.
 
 #include "app/mainwindow.h"
 
@@ -9,6 +10,13 @@
 #include "app/layers/sliceselector.h"
 #include "app/media/mediacontroller.h"
 #include "app/Binding/bindingsdialog.h"
+#include "app/Canevas/backgroundcontroller.h"
+#include "app/SaveLoad/projectblocks.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "src/interface/projectionmanager.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
@@ -100,4 +108,57 @@ void MainWindow::updateTitle()
 QString MainWindow::titleBase() const
 {
     return OV2::productName() + QStringLiteral(" - v") + OV2::versionString() + QStringLiteral(" - ");
+}
+
+void MainWindow::installProjectBlockServices()
+{
+    using namespace OV2;
+    ProjectBlockServices s;
+    s.maps = mappingManager();
+    s.masterShaders = masterShadersListBackend();
+    s.media = mediaController();
+    SequenceDisplayer* displayer = sequenceDisplayer();
+    s.settings.displayer = displayer;
+    s.settings.autoPilot = displayer ? displayer->autoPilotBackend() : nullptr;
+    s.settings.audioAnalysis = audioAnalysis();
+    s.settings.background = backgroundController();
+    ProjectionManager* projection = projectionManager();
+    s.settings.masterOpacity = [projection] { return projection ? projection->masterOpacity() : 1.0f; };
+    s.settings.setMasterOpacity = [projection](float opacity) {
+        if (projection)
+            projection->setMasterOpacity(opacity);
+    };
+    // The slice selector shows its crop in one unit; the project keeps it.
+    s.settings.sliceCropUnit = [] {
+        return SliceSelector::exists() ? int(SliceSelector::instance()->cropUnit()) : int(SliceSelector::Pixel);
+    };
+    s.settings.setSliceCropUnit = [](int unit) {
+        if (SliceSelector::exists())
+            SliceSelector::instance()->setCropUnit(unit == 1 ? SliceSelector::Pixel : SliceSelector::Percentage);
+    };
+    s.settings.sequenceOf = [](SceneID id) -> std::optional<std::pair<QString, QColor>> {
+        if (!SequenceManager::exists())
+            return std::nullopt;
+        if (SequenceBackend* sequence = SequenceManager::instance()->sequence(id))
+            return std::make_pair(sequence->name(), sequence->color());
+        return std::nullopt;
+    };
+    s.fileVersion = [projects = m_projectManager.get()] { return projects->version(); };
+    // Bindings whose command is a learnable control go to the assignments
+    // dialog, which also shows the ones that wait for their command.
+    s.placeBindings = [](std::vector<Binding> bindings, std::function<void(std::vector<Binding>)> done) {
+        if (BindingsDialog* dialog = bindingsDialog())
+            dialog->restoreLoadedBindings(std::move(bindings), std::move(done));
+        else if (done)
+            done(std::move(bindings));
+    };
+    s.showPendingBinding = [](const Binding& binding) {
+        if (BindingsDialog* dialog = bindingsDialog())
+            dialog->addMissingBindingRows(binding);
+    };
+    s.learnableBindings = [] {
+        BindingsDialog* dialog = bindingsDialog();
+        return dialog ? dialog->learnableBindings() : std::vector<Binding>();
+    };
+    setProjectBlockServices(std::move(s));
 }

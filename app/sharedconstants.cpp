@@ -1,13 +1,12 @@
 #include "app/sharedconstants.h"
 
-#include "app/SaveLoad/assetmanager.h"
-
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/settings.h"
 #include "src/ressource/animableparameterbackend.h"
 
+#include <QMainWindow>
 #include <QDebug>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -142,23 +141,23 @@ SharedConstants::~SharedConstants() = default;
 
 void SharedConstants::trackMainWindow()
 {
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!window) {
         // Only tools and tests build the constants without a main window.
         qDebug() << "SharedConstants: no main window, its geometry is not tracked";
         return;
     }
     window->runWhenInitialized([this, window] {
-        const auto onChange = [this, window] { emit mainWindowGeometryChanged(window->geometry()); };
-        connect(window, &MainWindow::moved, this, onChange);
-        connect(window, &MainWindow::resized, this, onChange);
+        const auto onChange = [this, window] { emit mainWindowGeometryChanged(window->widget()->geometry()); };
+        connect(window, &OV2::WindowServices::moved, this, onChange);
+        connect(window, &OV2::WindowServices::resized, this, onChange);
     });
 }
 
 QRect SharedConstants::mainWindowGeometry() const
 {
-    const MainWindow* window = MainWindow::existing();
-    return window ? window->geometry() : QRect();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
+    return window ? window->widget()->geometry() : QRect();
 }
 
 QUrl SharedConstants::exportFolder() const
@@ -171,11 +170,23 @@ QVariantList SharedConstants::savedColors() const
     return currentSettings().savedColors();
 }
 
+namespace {
+std::function<QString()>& relocateDefaultDirSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
+
+void SharedConstants::setRelocateDefaultDirSource(std::function<QString()> source)
+{
+    relocateDefaultDirSource() = std::move(source);
+}
+
 QUrl SharedConstants::relocateDefaultDir() const
 {
-    // The asset manager's relocation folder starts at the home folder.
-    if (AssetManager::exists())
-        return QUrl::fromLocalFile(AssetManager::instance()->relocateDefaultDir());
+    if (const std::function<QString()>& source = relocateDefaultDirSource())
+        return QUrl::fromLocalFile(source());
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
 }
 

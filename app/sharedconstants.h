@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 class QQuickItem;
 
 namespace OV2 {
@@ -113,7 +115,11 @@ public:
     QVariantList tempoMultipliers() const { return tempoMultiplierList; }
     QVariantList savedColors() const;
     QList<QVariantMap> lfos() const { return lfoList; }
+    // The folder a missing file's relocation dialog opens in: the source's
+    // answer while one is set, else the home folder.
     QUrl relocateDefaultDir() const;
+    // The asset manager sets its own while it exists; empty removes it.
+    static void setRelocateDefaultDirSource(std::function<QString()> source);
     QString projectExtension() const;
     QUrl savedDir() const;
     QUrl desktopLocation() const;

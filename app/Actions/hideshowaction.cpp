@@ -1,6 +1,6 @@
 #include "app/Actions/hideshowaction.h"
 
-#include "app/Canevas/canvaspainter.h"
+#include "app/canvasinvalidation.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/abstractgroupobject.h"
@@ -57,7 +57,7 @@ void HideShowAction::doRedo(const Completion& done)
         for (quint32 group : m_groupIds)
             SequenceManager::instance()->setGroupObjectsVisible(m_visibilitySceneId, group, shapes, m_visible);
     }
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
     done();
 }
 
@@ -66,7 +66,7 @@ void HideShowAction::doUndo(const Completion& done)
     if (SequenceManager::exists())
         for (const Former& f : m_former)
             SequenceManager::instance()->setGroupObjectsVisible(m_visibilitySceneId, f.group, {f.shape}, f.visible);
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
     done();
 }
 

@@ -1,6 +1,6 @@
 #include "app/Actions/lockunlockaction.h"
 
-#include "app/Canevas/canvaspainter.h"
+#include "app/canvasinvalidation.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -26,7 +26,7 @@ void LockUnlockAction::doRedo(const Completion& done)
         for (MappingGeoObjectID id : m_shapeIds)
             maps->setMappingGeoObjectLocked(m_mappingId, id, m_locked, true);
     }
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
     done();
 }
 
@@ -35,7 +35,7 @@ void LockUnlockAction::doUndo(const Completion& done)
     if (MappingManager::exists())
         for (const auto& [id, locked] : m_former)
             MappingManager::instance()->setMappingGeoObjectLocked(m_mappingId, id, locked, true);
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
     done();
 }
 

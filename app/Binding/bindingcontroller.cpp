@@ -3,7 +3,7 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/connectionsmanager.h"
 #include "app/SaveLoad/projectloadingregistry.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learnablebase.h"
@@ -76,7 +76,7 @@ BindingController::BindingController()
     : m_connections(std::make_unique<ConnectionsManager>([this] { return gl(); },
                                                          [this] { return dropsControllerValues(); }))
     , m_glManager([]() -> GLManager* {
-        MainWindow* window = MainWindow::existing();
+        OV2::WindowServices* window = OV2::WindowServices::existing();
         return window ? window->glManager() : nullptr;
     })
 {
@@ -150,7 +150,7 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
     for (const auto& entry : gone)
         m_connections->forgetAction(entry.second);
     // While the window closes the render side may be gone already.
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if ((window && window->isClosing()) || isShuttingDown())
         return;
     BindingsDialog* dialog = bindingsDialog();
@@ -446,7 +446,7 @@ void BindingController::onDeletePressed()
     const int id = activeActionId();
     if (id == 0)
         return;
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (window && window->isClosing())
         return;
     // Only the first protocol in learn mode; the action stays active.

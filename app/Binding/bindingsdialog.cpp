@@ -12,7 +12,7 @@
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/artnetsettingsdialog.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/midisettingsdialog.h"
 #include "app/oscsettingsdialog.h"
 #include "src/core/glmanager.h"
@@ -68,7 +68,7 @@ void markProjectModified()
         modifiedNotifier()();
         return;
     }
-    if (MainWindow* window = MainWindow::existing(); window && window->projectManager())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->projectManager())
         window->projectManager()->markModified();
 }
 

@@ -10,7 +10,7 @@
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/media/mediacontroller.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/autopilotbackend.h"
@@ -267,21 +267,21 @@ OSCTemplateManager::Services OSCTemplateManager::defaultServices()
     Services s;
     s.sequences = [] { return SequenceManager::exists() ? SequenceManager::instance() : nullptr; };
     s.displayer = []() -> SequenceDisplayer* {
-        MainWindow* window = MainWindow::existing();
+        OV2::WindowServices* window = OV2::WindowServices::existing();
         return window ? window->sequenceDisplayer() : nullptr;
     };
     s.audioAnalysis = [] { return AudioAnalysis::exists() ? AudioAnalysis::instance() : nullptr; };
     s.media = [] { return MediaController::instance(); };
     s.projection = []() -> ProjectionManager* {
-        MainWindow* window = MainWindow::existing();
+        OV2::WindowServices* window = OV2::WindowServices::existing();
         return window ? window->projectionManager() : nullptr;
     };
     s.maps = []() -> MappingManager* {
-        MainWindow* window = MainWindow::existing();
+        OV2::WindowServices* window = OV2::WindowServices::existing();
         return window ? window->mappingManager() : nullptr;
     };
     s.masterShaders = []() -> PostshaderListBackend* {
-        MainWindow* window = MainWindow::existing();
+        OV2::WindowServices* window = OV2::WindowServices::existing();
         return window ? window->masterShadersListBackend() : nullptr;
     };
     return s;

@@ -2,6 +2,7 @@
 
 #include "app/Canevas/canvasoverlays.h"
 #include "app/Canevas/shapedrawing.h"
+#include "app/canvasinvalidation.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
@@ -49,6 +50,8 @@ CanvasPainter::CanvasPainter(float devicePixelRatio, int width, int height, std:
       m_heightPx(int(float(height) * devicePixelRatio)),
       m_store(std::make_shared<CanvasSceneStore>())
 {
+    // The floors below reach every painter through markCanvasDirty.
+    setCanvasDirtyMarker(&CanvasPainter::markAllAsDirty);
     std::lock_guard<std::recursive_mutex> lock(painterListMutex());
     painterList().push_back(this);
 }

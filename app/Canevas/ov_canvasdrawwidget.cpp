@@ -17,7 +17,7 @@
 #include "app/Canevas/snakepath.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/layers/editedsequencesticker.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/settings.h"
@@ -107,7 +107,7 @@ bool OV_CanvasDrawWidget::isEditedSequenceDisplayed() const
     if (editedShownCheck())
         return editedShownCheck()();
     OV2::SequenceBackend* edited = OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     OV2::SequenceBackend* displayed =
         window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
     // No sequence on either side counts as the same.
@@ -321,9 +321,9 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     }
     updateHandleSize();
 
-    if (MainWindow* window = MainWindow::existing()) {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         window->runWhenInitialized([this] {
-            MainWindow* w = MainWindow::existing();
+            OV2::WindowServices* w = OV2::WindowServices::existing();
             if (!w)
                 return;
             if (OV2::SequenceDisplayerPrivate* engine = w->playbackEngine()) {
@@ -374,7 +374,7 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
 
 bool OV_CanvasDrawWidget::mainWindowInitialised() const
 {
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     return window && window->isInitialized();
 }
 
@@ -1014,7 +1014,7 @@ void OV_CanvasDrawWidget::publishOverlay()
 
 void OV_CanvasDrawWidget::askOutputsToRedraw()
 {
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     if (window && window->glManager())
         window->glManager()->requestOutputFrame();
 }
@@ -1232,7 +1232,7 @@ void OV_CanvasDrawWidget::setPreview(bool on)
 
 void OV_CanvasDrawWidget::onDisplayedSequenceChanged()
 {
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!window || !window->glManager())
         return;
     OV2::GLManager* gl = window->glManager();
@@ -1247,12 +1247,12 @@ void OV_CanvasDrawWidget::onDisplayedSequenceChanged()
     }
     const OV2::SceneID scene = displayed->id();
     QTimer::singleShot(0, this, [this, scene] {
-        MainWindow* w = MainWindow::existing();
+        OV2::WindowServices* w = OV2::WindowServices::existing();
         if (!w || !w->glManager())
             return;
         m_previewScene = scene;
         w->glManager()->registerClientForSceneTextureRessource(scene, m_outputClient.get(), [](OV2::LockPtrWrapper&) {
-            const MainWindow* mw = MainWindow::existing();
+            const OV2::WindowServices* mw = OV2::WindowServices::existing();
             return mw && !mw->isClosing();
         });
         if (m_contentShown)
@@ -1331,7 +1331,7 @@ void OV_CanvasDrawWidget::paintGL()
     if (!f)
         return;
     OV2::SequenceBackend* edited = OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     OV2::SequenceBackend* displayed =
         window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
     const bool previewShown = m_preview && edited && displayed == edited && m_outputTextureId.load() != 0;

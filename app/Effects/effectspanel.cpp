@@ -10,7 +10,7 @@
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/sequencemanager.h"
 
 #include <QDebug>
@@ -187,7 +187,7 @@ void EffectsPanel::connectPages(ProjectManager* projects)
         if (projects)
             connect(projects, &ProjectManager::projectLoaded, self.data(), &EffectsPanel::updateEffectsPanel);
     };
-    if (MainWindow* window = MainWindow::existing())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
         window->runWhenInitialized(whenInitialized);
     else
         whenInitialized();

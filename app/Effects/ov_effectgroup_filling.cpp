@@ -28,7 +28,7 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/ovcheck.h"
@@ -1518,7 +1518,7 @@ void OV_EffectGroup_Filling::wireSnake()
         });
     }
     connect(snakeDrawPath, &OV_Widget_drawSnake::toggled, this, &OV_EffectGroup_Filling::onSnakeModeChanged);
-    if (MainWindow* window = MainWindow::existing())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
         if (OV_CanvasDrawWidget* canvas = window->canvas())
             connect(canvas, &OV_CanvasDrawWidget::snakeModeChanged, this,
                     &OV_EffectGroup_Filling::onCanvasSnakeModeChanged);
@@ -1526,7 +1526,7 @@ void OV_EffectGroup_Filling::wireSnake()
 
 void OV_EffectGroup_Filling::onSnakeModeChanged(bool snakeMode)
 {
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
     if (!canvas)
         return;

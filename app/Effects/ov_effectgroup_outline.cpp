@@ -95,14 +95,14 @@ AnimableEffectParameter& lineDepth(GroupEffectsBackend& e) { return e.line().dep
 
 float floatOf(const AnyValue& value) { return OV2::anyCast<float>(value); }
 
-const char* kCheckBlinking = "app\\Effects\\ov_effectgroup_outline 1411 Invalid signal sender";
-const char* kCheckHalf = "app\\Effects\\ov_effectgroup_outline 1435 Invalid signal sender";
-const char* kCheckQuarter = "app\\Effects\\ov_effectgroup_outline 1460 Invalid signal sender";
-const char* kCheckNormal = "app\\Effects\\ov_effectgroup_outline 1261 Invalid signal sender";
-const char* kCheckBoomerang = "app\\Effects\\ov_effectgroup_outline 1292 Invalid signal sender";
-const char* kCheckYoyo = "app\\Effects\\ov_effectgroup_outline 1324 Invalid signal sender";
-const char* kCheckLineDuplications = "app\\Effects\\ov_effectgroup_outline 1471 Invalid signal sender";
-const char* kCheckBorderDuplications = "app\\Effects\\ov_effectgroup_outline 1489 Invalid signal sender";
+const char* kCheckBlinking = "app/Effects/ov_effectgroup_outline onBorderBlinkingPhaseChanged: Invalid signal sender";
+const char* kCheckHalf = "app/Effects/ov_effectgroup_outline onBorderHalfPhaseChanged: Invalid signal sender";
+const char* kCheckQuarter = "app/Effects/ov_effectgroup_outline onBorderQuarterPhaseChanged: Invalid signal sender";
+const char* kCheckNormal = "app/Effects/ov_effectgroup_outline onLineNormalPhaseChanged: Invalid signal sender";
+const char* kCheckBoomerang = "app/Effects/ov_effectgroup_outline onLineBoomerangPhaseChanged: Invalid signal sender";
+const char* kCheckYoyo = "app/Effects/ov_effectgroup_outline onLineYoyoPhaseChanged: Invalid signal sender";
+const char* kCheckLineDuplications = "app/Effects/ov_effectgroup_outline onLineDuplicationsChanged: Invalid signal sender";
+const char* kCheckBorderDuplications = "app/Effects/ov_effectgroup_outline onBorderDuplicationsChanged: Invalid signal sender";
 
 QIcon tabIcon(int tab, bool on)
 {
@@ -881,7 +881,7 @@ void OV_EffectGroup_Outline::onLineModeChanged()
 void OV_EffectGroup_Outline::onTabChanged(int index)
 {
     if (!ov_assert(index == 0 || index == 1,
-                   QStringLiteral("app\\Effects\\ov_effectgroup_outline 83 Invalid outline tab index")))
+                   QStringLiteral("app/Effects/ov_effectgroup_outline onTabChanged: Invalid outline tab index")))
         return;
     if (!isVisible())
         return;
@@ -894,7 +894,7 @@ void OV_EffectGroup_Outline::onTabChanged(int index)
 void OV_EffectGroup_Outline::onBorderPageChanged(int index)
 {
     if (!ov_assert(index >= Basic && index <= Quarter,
-                   QStringLiteral("app\\Effects\\ov_effectgroup_outline 93 Invalid Border FX Mode")))
+                   QStringLiteral("app/Effects/ov_effectgroup_outline onBorderPageChanged: Invalid Border FX Mode")))
         return;
     if (isVisible())
         refreshBorderPage(index);
@@ -903,7 +903,7 @@ void OV_EffectGroup_Outline::onBorderPageChanged(int index)
 void OV_EffectGroup_Outline::onLinePageChanged(int index)
 {
     if (!ov_assert(index >= Normal && index <= Yoyo,
-                   QStringLiteral("app\\Effects\\ov_effectgroup_outline 102 Invalid Line FX Mode")))
+                   QStringLiteral("app/Effects/ov_effectgroup_outline onLinePageChanged: Invalid Line FX Mode")))
         return;
     if (isVisible())
         refreshLinePage(index);

@@ -9,7 +9,7 @@
 #include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
 #include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/settings.h"
 
 #include <algorithm>
@@ -341,7 +341,7 @@ OV2::ProjectManager* OV_HomePage::projects() const
 {
     if (m_projects)
         return m_projects;
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     return window ? window->projectManager() : nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
 
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 
@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFontDatabase>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
@@ -149,7 +150,7 @@ void postToGraphicsThread(std::function<void()> fun, bool wait)
 {
     // Same road as glManager(), but a late post (the window already gone at
     // shutdown) is reported instead of ending the program.
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     GLManager* manager = window ? window->glManager() : nullptr;
     if (!ov_verify(manager != nullptr, OV_CHECK_MSG("app/Help/ov_orvane", "No GL manager to post to")))
         return;
@@ -338,9 +339,9 @@ void OV_Orvane::doFunction(std::function<void()>* fun)
 
 void OV_Orvane::showWarning(const QString& title, const QString& message)
 {
-    // The known window, not MainWindow::instance(): a warning may come before
-    // the main window exists.
-    QMessageBox::warning(m_mainWindow, title, message, QMessageBox::Ok, QMessageBox::NoButton);
+    // The known window, not WindowServices::instance(): a warning may come
+    // before the main window exists.
+    QMessageBox::warning(m_mainWindow ? m_mainWindow->widget() : nullptr, title, message, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool OV_Orvane::notify(QObject* receiver, QEvent* event)
@@ -382,7 +383,7 @@ bool OV_Orvane::event(QEvent* event)
     return true;
 }
 
-void OV_Orvane::setMainWindow(MainWindow* window)
+void OV_Orvane::setMainWindow(OV2::WindowServices* window)
 {
     m_mainWindow = window;
     if (m_mainWindow && !m_pendingOpenFile.isEmpty())

@@ -10,10 +10,9 @@
 #include <functional>
 #include <memory>
 
-class MainWindow;
-
 namespace OV2 {
 class Settings;
+class WindowServices;
 
 QString productName();          // "Orvane"
 QString projectFileExtension(); // ".ov"
@@ -59,8 +58,10 @@ public:
 
     OV2::Settings& settings();
     void connectInternalSignals();
-    void setMainWindow(MainWindow* window);
-    MainWindow* mainWindow() const { return m_mainWindow; }
+    // The main window's services; a file asked to open before the window
+    // is handed over opens then.
+    void setMainWindow(OV2::WindowServices* window);
+    OV2::WindowServices* mainWindow() const { return m_mainWindow; }
     bool fileOpenRequested() const { return m_fileOpenRequested; }
     QString pendingOpenFile() const { return m_pendingOpenFile; }
     bool internalSignalsConnected() const { return m_internalSignalsConnected; }
@@ -86,7 +87,7 @@ private:
     void openPendingFile();
 
     QString m_pendingOpenFile;
-    MainWindow* m_mainWindow = nullptr;
+    OV2::WindowServices* m_mainWindow = nullptr;
     std::unique_ptr<OV2::Settings> m_settings;
     bool m_fileOpenRequested = false;
     bool m_internalSignalsConnected = false;

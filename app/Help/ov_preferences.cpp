@@ -8,8 +8,9 @@
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
 #include "app/qml/calendarwidget.h"
+#include "app/windowservices.h"
 #include "app/settings.h"
 #include "src/core/clippingdefaults.h"
 #include "src/core/glmanager.h"
@@ -393,7 +394,7 @@ OV2::GLManager* OV_Preferences::glManager() const
 {
     if (m_glManager)
         return m_glManager;
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     return window ? window->glManager() : nullptr;
 }
 
@@ -956,7 +957,7 @@ OV2::CalendarWidget* OV_Preferences::calendarPopup()
 void OV_Preferences::openCalendarPopup()
 {
     calendarPopup();
-    QWidget* reference = MainWindow::existing() ? static_cast<QWidget*>(MainWindow::existing()) : nullptr;
+    QWidget* reference = OV2::mainWindowWidget();
     const QPoint global = m_calendarButton->mapToGlobal(QPoint(0, 0));
     const QPoint p = reference ? reference->mapFromGlobal(global) : global;
     // Left of the button, 10 pixels away, centred on it.

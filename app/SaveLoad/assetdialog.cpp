@@ -1,7 +1,8 @@
 #include "app/SaveLoad/assetdialog.h"
 
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 
+#include <QMainWindow>
 #include <QPointer>
 
 static void initSaveLoadResources()
@@ -42,11 +43,11 @@ AssetDialog* assetDialog()
     QPointer<AssetDialog>& dialog = dialogStore();
     if (dialog)
         return dialog;
-    MainWindow* window = MainWindow::existing();
-    dialog = new AssetDialog(window);
+    OV2::WindowServices* window = OV2::WindowServices::existing();
+    dialog = new AssetDialog(window ? window->widget() : nullptr);
     if (window) {
         QPointer<AssetDialog> made = dialog;
-        QObject::connect(window, &MainWindow::aboutToBeDestroyed, made, [made] { delete made.data(); });
+        QObject::connect(window, &OV2::WindowServices::aboutToBeDestroyed, made, [made] { delete made.data(); });
     }
     return dialog;
 }

@@ -8,9 +8,12 @@
 #include "app/SaveLoad/collectandsavedialogbackend.h"
 #include "app/SaveLoad/filecopier.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
+#include "app/sharedconstants.h"
+#include "app/windowservices.h"
 #include "src/core/shaderfilesearch.h"
 
+#include <QMainWindow>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -178,7 +181,7 @@ Asset::~Asset()
 {
     // While the program closes the objects go in any order, the manager
     // perhaps first.
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     if (m_id.isNull() || (window && window->isClosing()) || !AssetManager::exists())
         return;
     AssetManager::instance()->unregisterAsset(m_id);
@@ -287,6 +290,8 @@ AssetManager::AssetManager(ProjectManager* projects)
     connect(m_copier.get(), &FileCopier::fileCopyStarted, this, &AssetManager::beginToCopyAsset);
     connect(m_copier.get(), &FileCopier::filesCopyEnded, this, &AssetManager::onFilesCopyEnded);
     connect(m_copier.get(), &FileCopier::filesCopyAborted, this, &AssetManager::onFilesCopyAborted);
+    // The relocation dialogs of QML open where the last relocation went.
+    SharedConstants::setRelocateDefaultDirSource([this] { return m_relocateDefaultDir; });
     // Moved files are looked for in the open project's folder as well. The
     // factories resolve their paths on the GUI thread, the project's.
     setShaderSearchRootsProvider([] {
@@ -306,6 +311,7 @@ AssetManager::AssetManager(ProjectManager* projects)
 
 AssetManager::~AssetManager()
 {
+    SharedConstants::setRelocateDefaultDirSource({});
     setShaderSearchRootsProvider({});
     // The worker ends (within a chunk) before the tables it writes go.
     m_copier.reset();
@@ -364,7 +370,7 @@ void AssetManager::locateMissingFile(const QString& path)
     const AssetKind kind = assetKindFromPath(path);
     const QString filter = fileDialogFilter(kind);
     const QString caption = tr("Locate %1").arg(QFileInfo(path).fileName());
-    const QString chosen = QFileDialog::getOpenFileName(MainWindow::existing(), caption, m_relocateDefaultDir, filter);
+    const QString chosen = QFileDialog::getOpenFileName(OV2::mainWindowWidget(), caption, m_relocateDefaultDir, filter);
     if (!chosen.isEmpty())
         relocateAsset(path, chosen, {});
 }
@@ -556,11 +562,11 @@ QDialog* AssetManager::collectDialog() const
 {
     // Made at its first use, on the main window: nothing of it is built
     // while the program starts.
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!m_collectDialog && window) {
         loadSaveLoadResources();
         auto* dialog = new QmlDialogWithBackend<CollectAndSaveDialogBackend>(
-            QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), window);
+            QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), window->widget());
         dialog->setModal(true);
         dialog->setClosable(false);
         m_collectDialog = dialog;

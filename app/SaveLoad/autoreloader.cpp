@@ -2,7 +2,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
 
@@ -228,7 +228,7 @@ void AutoReloader::reload()
         m_opener(path, std::move(loaded));
         return;
     }
-    if (MainWindow* window = MainWindow::existing(); window && window->projectManager())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->projectManager())
         window->projectManager()->openProject(path, std::move(loaded));
 }
 

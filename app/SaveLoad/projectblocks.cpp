@@ -1,9 +1,6 @@
 #include "app/SaveLoad/projectblocks.h"
 
-#include "app/Binding/bindingsdialog.h"
-
 #include "app/Binding/bindingcontroller.h"
-#include "app/layers/sliceselector.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/SaveLoad/bindingelements.h"
 #include "app/SaveLoad/mapelements.h"
@@ -11,7 +8,6 @@
 #include "app/SaveLoad/sequenceelements.h"
 #include "app/SaveLoad/sourceelements.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
-#include "app/mainwindow.h"
 #include "app/media/mediacontroller.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -239,58 +235,6 @@ void setProjectBlockServices(ProjectBlockServices s)
 const ProjectBlockServices& projectBlockServices()
 {
     return installed();
-}
-
-void installProjectBlockServices(const MainWindow& window, std::function<Version()> fileVersion)
-{
-    ProjectBlockServices s;
-    s.maps = window.mappingManager();
-    s.masterShaders = window.masterShadersListBackend();
-    s.media = window.mediaController();
-    SequenceDisplayer* displayer = window.sequenceDisplayer();
-    s.settings.displayer = displayer;
-    s.settings.autoPilot = displayer ? displayer->autoPilotBackend() : nullptr;
-    s.settings.audioAnalysis = window.audioAnalysis();
-    s.settings.background = window.backgroundController();
-    ProjectionManager* projection = window.projectionManager();
-    s.settings.masterOpacity = [projection] { return projection ? projection->masterOpacity() : 1.0f; };
-    s.settings.setMasterOpacity = [projection](float opacity) {
-        if (projection)
-            projection->setMasterOpacity(opacity);
-    };
-    // The slice selector shows its crop in one unit; the project keeps it.
-    s.settings.sliceCropUnit = [] {
-        return SliceSelector::exists() ? int(SliceSelector::instance()->cropUnit()) : int(SliceSelector::Pixel);
-    };
-    s.settings.setSliceCropUnit = [](int unit) {
-        if (SliceSelector::exists())
-            SliceSelector::instance()->setCropUnit(unit == 1 ? SliceSelector::Pixel : SliceSelector::Percentage);
-    };
-    s.settings.sequenceOf = [](SceneID id) -> std::optional<std::pair<QString, QColor>> {
-        if (!SequenceManager::exists())
-            return std::nullopt;
-        if (SequenceBackend* sequence = SequenceManager::instance()->sequence(id))
-            return std::make_pair(sequence->name(), sequence->color());
-        return std::nullopt;
-    };
-    s.fileVersion = std::move(fileVersion);
-    // Bindings whose command is a learnable control go to the assignments
-    // dialog, which also shows the ones that wait for their command.
-    s.placeBindings = [](std::vector<Binding> bindings, std::function<void(std::vector<Binding>)> done) {
-        if (BindingsDialog* dialog = bindingsDialog())
-            dialog->restoreLoadedBindings(std::move(bindings), std::move(done));
-        else if (done)
-            done(std::move(bindings));
-    };
-    s.showPendingBinding = [](const Binding& binding) {
-        if (BindingsDialog* dialog = bindingsDialog())
-            dialog->addMissingBindingRows(binding);
-    };
-    s.learnableBindings = [] {
-        BindingsDialog* dialog = bindingsDialog();
-        return dialog ? dialog->learnableBindings() : std::vector<Binding>();
-    };
-    setProjectBlockServices(std::move(s));
 }
 
 std::vector<Binding> currentBindings(BindingControllerBase& controller, const std::vector<int>& actionIds,

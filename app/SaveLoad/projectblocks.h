@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-class MainWindow;
 class QXmlGet;
 class QXmlPut;
 
@@ -69,9 +68,6 @@ struct ProjectBlockServices
 };
 void setProjectBlockServices(ProjectBlockServices services);
 const ProjectBlockServices& projectBlockServices();
-// The services of the main window and the program's singletons; the file
-// version comes from the project manager's load.
-void installProjectBlockServices(const MainWindow& window, std::function<Version()> fileVersion);
 
 // The bindings of every action, for the writer: one record per command,
 // in command order, without empty ones, with those of the learnable

@@ -1,6 +1,5 @@
 #include "app/SaveLoad/projectmanager.h"
 
-#include "app/tutorial/tutorialcontroller.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -11,12 +10,14 @@
 #include "app/SaveLoad/mapelements.h"
 #include "app/SaveLoad/projectblocks.h"
 #include "app/SaveLoad/projectloadingregistry.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
+#include "app/windowservices.h"
 #include "app/settings.h"
 #include "app/sharedconstants.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/qxmlputget.h"
 
+#include <QMainWindow>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -145,7 +146,7 @@ void ProjectManager::markModified()
     QMetaObject::invokeMethod(
         this,
         [this, generation] {
-            const MainWindow* window = MainWindow::existing();
+            const OV2::WindowServices* window = OV2::WindowServices::existing();
             if (m_loading.load() || (window && window->isClosing()) || generation != m_unmodifiedGeneration.load())
                 return;
             applyModifiedMark();
@@ -160,8 +161,8 @@ void ProjectManager::applyModifiedMark()
         m_recovery->onEdited();
     // Each setting of the mark retitles the window on the display
     // server (a round trip); an edit of many shapes marks it often.
-    if (MainWindow* target = MainWindow::existing(); target && !target->isWindowModified())
-        target->setWindowModified(true);
+    if (OV2::WindowServices* target = OV2::WindowServices::existing(); target && !target->widget()->isWindowModified())
+        target->widget()->setWindowModified(true);
     if (changed)
         emit modifiedChanged(true);
 }
@@ -176,8 +177,8 @@ void ProjectManager::setModified(bool modified)
     const bool changed = m_modified.exchange(false);
     if (changed && m_recovery)
         m_recovery->discard();
-    if (MainWindow* target = MainWindow::existing())
-        target->setWindowModified(false);
+    if (OV2::WindowServices* target = OV2::WindowServices::existing())
+        target->widget()->setWindowModified(false);
     if (changed)
         emit modifiedChanged(false);
 }
@@ -204,7 +205,7 @@ void ProjectManager::clearProject(bool withDefaultContent, std::function<void()>
         m_services.clearProject(withDefaultContent, std::move(done));
         return;
     }
-    if (MainWindow* window = MainWindow::existing()) {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         window->clearProject(withDefaultContent, std::move(done));
         return;
     }
@@ -216,7 +217,7 @@ bool ProjectManager::isRenderingEnabled() const
 {
     if (m_services.setRenderingEnabled)
         return true;
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     return window && window->glManager() && window->glManager()->isRenderingEnabled();
 }
 
@@ -226,7 +227,7 @@ void ProjectManager::setRenderingEnabled(bool enabled)
         m_services.setRenderingEnabled(enabled);
         return;
     }
-    if (MainWindow* window = MainWindow::existing(); window && window->glManager())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->glManager())
         window->glManager()->setRenderingEnabled(enabled);
 }
 
@@ -264,7 +265,7 @@ void ProjectManager::showIncompatibleProjectWarning(const QString& reason)
 
 void ProjectManager::newProject(bool askUser)
 {
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     if (window && window->isClosing())
         return;
     if (m_loading) {
@@ -273,8 +274,8 @@ void ProjectManager::newProject(bool askUser)
     }
     if (askUser && !confirmUnsavedModifications(QStringLiteral("New Project")))
         return;
-    if (tutorial::Controller* tutorials = tutorial::Controller::existing())
-        tutorials->stopTutorial(false);
+    if (m_services.endTutorial)
+        m_services.endTutorial();
     emit projectLoadingStarted();
     setBusy(true);
     setProjectPath(QString());
@@ -296,7 +297,7 @@ void ProjectManager::newProject(bool askUser)
 
 void ProjectManager::openProject(const QString& path, std::function<void()> done)
 {
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (window && !window->isInitialized()) {
         QPointer<ProjectManager> self(this);
         window->runWhenInitialized([self, path, done] {
@@ -317,7 +318,7 @@ bool ProjectManager::openTutorialProject(const QString& fileName)
         loadProject(file.absoluteFilePath(), false, {});
         return true;
     }
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!window || !window->isClosing())
         newProject(true);
     return true;
@@ -334,7 +335,7 @@ void ProjectManager::openExistingProject()
     if (m_services.chooseFileToOpen)
         path = m_services.chooseFileToOpen(caption, folder, filter);
     else
-        path = QFileDialog::getOpenFileName(MainWindow::existing(), caption, folder, filter, nullptr,
+        path = QFileDialog::getOpenFileName(OV2::mainWindowWidget(), caption, folder, filter, nullptr,
                                             QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty())
         openProject(path, {});
@@ -500,9 +501,8 @@ void ProjectManager::startLoad(const QString& path, std::optional<QString> proje
     }
     const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     // Another project ends a running tutorial; its own template does not.
-    if (!absolute.startsWith(tutorialsFolder(), Qt::CaseSensitive))
-        if (tutorial::Controller* tutorials = tutorial::Controller::existing())
-            tutorials->stopTutorial(false);
+    if (!absolute.startsWith(tutorialsFolder(), Qt::CaseSensitive) && m_services.endTutorial)
+        m_services.endTutorial();
     // The whole file is read and checked before anything of the current
     // project goes.
     QString reason;
@@ -910,8 +910,8 @@ QString ProjectManager::runSaveAsDialog()
     if (m_services.chooseFileToSave) {
         selection = m_services.chooseFileToSave(caption, start.absolutePath(), defaultName);
     } else {
-        MainWindow* window = MainWindow::existing();
-        QFileDialog dialog(window, caption, start.absolutePath());
+        OV2::WindowServices* window = OV2::WindowServices::existing();
+        QFileDialog dialog(window ? window->widget() : nullptr, caption, start.absolutePath());
         dialog.setObjectName(QStringLiteral("saveProjectAsDialog"));
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -919,7 +919,7 @@ QString ProjectManager::runSaveAsDialog()
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save Project"));
         dialog.selectFile(defaultName);
         if (window)
-            dialog.move(window->geometry().center() - dialog.rect().center());
+            dialog.move(window->widget()->geometry().center() - dialog.rect().center());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             selection = dialog.selectedFiles().front();
     }

@@ -59,6 +59,9 @@ public:
         // is made, hidden (false) when it is there or before the load's
         // error message. None by default.
         std::function<void(bool busy)> showBusy;
+        // Ends the running tutorial, if any: a new project or another file
+        // comes. None by default.
+        std::function<void()> endTutorial;
     };
 
     static constexpr const char* rootTag = "Orvane2-project-file";

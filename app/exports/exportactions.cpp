@@ -3,7 +3,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/exports/snapshotexportcontroller.h"
 #include "app/exports/videoexportcontroller.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/media/mediacontroller.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/sequences/audioanalysis.h"
@@ -17,6 +17,7 @@
 #include "src/core/glmanager.h"
 #include "src/interface/projectionmanager.h"
 
+#include <QMainWindow>
 #include <QAction>
 #include <QMenu>
 
@@ -34,7 +35,7 @@ T ofSequence(SceneID id, T fallback, const std::function<T(SequenceBackend&)>& r
     return value;
 }
 
-VideoExporter::Services programServices(MainWindow* window)
+VideoExporter::Services programServices(OV2::WindowServices* window)
 {
     VideoExporter::Services s;
     GLManager* gl = window->glManager();
@@ -92,19 +93,19 @@ VideoExporter::Services programServices(MainWindow* window)
                                      [](SequenceBackend& q) { SequenceDisplayer::instance()->displaySequence(&q); });
     };
     s.closeOutputs = [] {
-        if (MainWindow* w = MainWindow::existing(); w && w->projectionManager())
+        if (OV2::WindowServices* w = OV2::WindowServices::existing(); w && w->projectionManager())
             w->projectionManager()->closeAllProjectionWindows();
     };
     // The sources of the shown sequence start (or restart, by their own
     // rules) when its cue comes, as they do on playback.
     s.sequenceDisplayed = [](SceneID scene) {
-        if (MainWindow* w = MainWindow::existing(); w && w->mediaController())
+        if (OV2::WindowServices* w = OV2::WindowServices::existing(); w && w->mediaController())
             w->mediaController()->onDisplayedSequenceChanged(scene);
     };
     // The canvas's output preview is off while the export renders; the
     // exporter puts back what this returns.
     s.setCanvasPreview = [](bool on) {
-        MainWindow* w = MainWindow::existing();
+        OV2::WindowServices* w = OV2::WindowServices::existing();
         OV_CanvasDrawWidget* canvas = w ? w->canvas() : nullptr;
         if (!canvas)
             return true;
@@ -123,11 +124,11 @@ VideoExporter::Services programServices(MainWindow* window)
     return s;
 }
 
-void ensureControllers(MainWindow* window)
+void ensureControllers(OV2::WindowServices* window)
 {
     if (VideoExportController::exists() || !window || !window->glManager())
         return;
-    auto* video = new VideoExportController(window->glManager(), programServices(window), window);
+    auto* video = new VideoExportController(window->glManager(), programServices(window), window->widget());
     SnapshotExportController::install(
         window->glManager(),
         [] {
@@ -136,9 +137,9 @@ void ensureControllers(MainWindow* window)
                 SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& s) { scene = s.id(); });
             return scene;
         },
-        window);
+        window->widget());
     // Both use the render side: they go before it does.
-    QObject::connect(window, &MainWindow::aboutToBeDestroyed, video, [video] {
+    QObject::connect(window, &OV2::WindowServices::aboutToBeDestroyed, video, [video] {
         SnapshotExportController::install(nullptr, {}, nullptr);
         delete video;
     });
@@ -155,7 +156,7 @@ void addExportActions(QMenu* menu)
     // The controllers and their QML dialogs are made at the first use, once
     // the window's controllers and the render side exist.
     QObject::connect(video, &QAction::triggered, menu, [] {
-        ensureControllers(MainWindow::existing());
+        ensureControllers(OV2::WindowServices::existing());
         if (VideoExportController::exists())
             VideoExportController::instance()->openVideoExportDialog();
     });
@@ -164,7 +165,7 @@ void addExportActions(QMenu* menu)
     image->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     image->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(image, &QAction::triggered, menu, [] {
-        ensureControllers(MainWindow::existing());
+        ensureControllers(OV2::WindowServices::existing());
         if (SnapshotExportController* snapshot = SnapshotExportController::instance())
             snapshot->exportSnapshot();
     });

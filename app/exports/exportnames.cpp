@@ -3,7 +3,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,7 +104,7 @@ QString exportProjectPath()
     if (source)
         return source();
     OV_Orvane* app = OV_Orvane::instance();
-    MainWindow* window = app ? app->mainWindow() : nullptr;
+    OV2::WindowServices* window = app ? app->mainWindow() : nullptr;
     ProjectManager* projects = window ? window->projectManager() : nullptr;
     return projects ? projects->currentProjectPath() : QString();
 }

@@ -1,10 +1,11 @@
 #include "app/layers/editedsequencesticker.h"
 #include "app/Canevas/canvasicons.h"
 
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 
+#include <QMainWindow>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -57,7 +58,7 @@ EditedSequenceSticker::EditedSequenceSticker(QWidget* parent) : QWidget(parent)
     inner->addWidget(m_close);
     connect(m_close, &QPushButton::clicked, this, &EditedSequenceSticker::closeRequested);
 
-    if (MainWindow* window = MainWindow::existing()) {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         const QPointer<EditedSequenceSticker> self(this);
         window->runWhenInitialized([self, window] {
             if (!self)
@@ -66,7 +67,7 @@ EditedSequenceSticker::EditedSequenceSticker(QWidget* parent) : QWidget(parent)
                 connect(SequenceManager::instance(), &SequenceManager::editedSequenceChanged, self,
                         &EditedSequenceSticker::updateEditedSequence);
             self->updateWidth();
-            connect(window, &MainWindow::resized, self, &EditedSequenceSticker::updateWidth);
+            connect(window, &OV2::WindowServices::resized, self, &EditedSequenceSticker::updateWidth);
             self->updateEditedSequence();
         });
     }
@@ -84,8 +85,8 @@ QString EditedSequenceSticker::text() const { return m_label->text(); }
 
 void EditedSequenceSticker::updateWidth()
 {
-    if (MainWindow* window = MainWindow::existing())
-        setFixedWidth(widthFor(window->width()));
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
+        setFixedWidth(widthFor(window->widget()->width()));
 }
 
 void EditedSequenceSticker::updateEditedSequence()

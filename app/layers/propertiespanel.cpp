@@ -6,7 +6,7 @@
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/layers/sceneviewcontroller.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mapping.h"
@@ -22,7 +22,7 @@ namespace OV2 {
 
 PropertiesPanel::PropertiesPanel()
 {
-    if (MainWindow* window = MainWindow::existing()) {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         const QPointer<PropertiesPanel> self(this);
         window->runWhenInitialized([self] {
             if (!self)
@@ -185,7 +185,7 @@ void PropertiesPanel::updateViewedObjects()
     if (MappingManager::exists())
         MappingManager::instance()->applyToCurrentMapping([&](Mapping& map) {
             withMap = true;
-            MainWindow* window = MainWindow::existing();
+            OV2::WindowServices* window = OV2::WindowServices::existing();
             OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
             if (canvas && canvas->isWarpingMode()) {
                 if (MappingGeoObject* shape = map.mappingGeoObject(canvas->warpedShapeId()))

@@ -16,7 +16,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mapping.h"
@@ -172,7 +172,7 @@ SceneViewController::SceneViewController()
     connect(this, &SceneViewController::groupObjectIsLockedChanged, this,
             [this](uint sceneId, uint groupId) { recomputeHeaderSoon(sceneId, groupId); });
     connect(this, &SceneViewController::groupObjectIsSelectedChanged, this, &SceneViewController::expandOnSelection);
-    if (MainWindow* window = MainWindow::existing()) {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         const QPointer<SceneViewController> self(this);
         window->runWhenInitialized([self] {
             if (self)
@@ -296,7 +296,7 @@ void SceneViewController::onViewIsInitialized()
         if (SequenceBackend* edited = s->editedSequence())
             emit self->activeSceneChanged(edited->id().value());
     };
-    if (MainWindow* window = MainWindow::existing())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
         window->runWhenInitialized(announce);
     else
         announce();
@@ -776,7 +776,7 @@ void SceneViewController::resetCenterForGroupObject(uint mgoid)
 
 void SceneViewController::hoverGroupObjectInCanvas(uint groupId, uint sceneObjectId, bool hovered)
 {
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
     if (!canvas || !canvas->glEvent())
         return;
@@ -967,7 +967,7 @@ void SceneViewController::createSymmetryFromSelection(uint dir) { mirrorEditedSe
 
 void SceneViewController::toggleEditMode(bool editMode)
 {
-    if (MainWindow* window = MainWindow::existing())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
         if (OV_CanvasDrawWidget* canvas = window->canvas())
             canvas->setModeEdit(editMode);
 }

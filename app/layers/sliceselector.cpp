@@ -5,7 +5,7 @@
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/qml/qmldialog.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/ressource/qxmlputget.h"
@@ -59,7 +59,7 @@ void SliceSelector::open()
         auto* view = new QmlWidget(QUrl(QString::fromLatin1(source)), nullptr, [](QmlWidget* widget) {
             widget->engine()->addImageProvider(QStringLiteral("playermedia"), new MediaImageProvider());
         });
-        auto* dialog = new QmlDialog(view, MainWindow::existing());
+        auto* dialog = new QmlDialog(view, OV2::mainWindowWidget());
         m_dialog = dialog;
         m_dialogObject = dialog;
         m_imageProvider = static_cast<MediaImageProvider*>(view->engine()->imageProvider(QStringLiteral("playermedia")));

@@ -1,7 +1,7 @@
 #include "app/outputs/outputdisplaybackend.h"
 
 #include "app/Help/ov_orvane.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/outputs/displaycoordinates.h"
 #include "app/outputs/outputdisplayhandlebackend.h"
 #include "app/outputs/outputsetupbackend.h"
@@ -79,7 +79,7 @@ OutputDisplayBackend::~OutputDisplayBackend()
 
 bool OutputDisplayBackend::mainWindowClosing()
 {
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     return window && window->isClosing();
 }
 

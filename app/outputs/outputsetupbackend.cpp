@@ -4,7 +4,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/outputs/displaycoordinates.h"
 #include "app/outputs/displayidentificatorcloser.h"
 #include "app/outputs/displayidentificatordialog.h"
@@ -13,6 +13,7 @@
 #include "app/outputs/screenresolution.h"
 #include "src/core/glmanager.h"
 
+#include <QMainWindow>
 #include <QDebug>
 #include <QEvent>
 #include <QGuiApplication>
@@ -39,22 +40,22 @@ OutputSetupBackend::Hooks withDefaults(OutputSetupBackend::Hooks hooks)
 {
     if (!hooks.setRenderingResolution)
         hooks.setRenderingResolution = [](int width, int height) {
-            if (MainWindow* window = MainWindow::existing())
+            if (OV2::WindowServices* window = OV2::WindowServices::existing())
                 window->setRenderingResolution(width, height);
         };
     if (!hooks.isGLInitialized)
         hooks.isGLInitialized = [] {
-            const MainWindow* window = MainWindow::existing();
+            const OV2::WindowServices* window = OV2::WindowServices::existing();
             return window && window->glManager() && window->glManager()->isGLInitialized();
         };
     if (!hooks.isProjectModified)
         hooks.isProjectModified = [] {
-            const MainWindow* window = MainWindow::existing();
+            const OV2::WindowServices* window = OV2::WindowServices::existing();
             return window && window->projectManager() && window->projectManager()->isModified();
         };
     if (!hooks.setProjectModified)
         hooks.setProjectModified = [](bool modified) {
-            const MainWindow* window = MainWindow::existing();
+            const OV2::WindowServices* window = OV2::WindowServices::existing();
             if (window && window->projectManager())
                 window->projectManager()->setModified(modified);
         };
@@ -108,16 +109,16 @@ OutputSetupBackend::OutputSetupBackend(OutputProjections* projections, int maxTe
     });
     qApp->installEventFilter(this);
     updateQScreenMap();
-    if (MainWindow* window = MainWindow::existing())
-        window->installEventFilter(DisplayIdentificatorCloser::instance());
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
+        window->widget()->installEventFilter(DisplayIdentificatorCloser::instance());
     markAsInitialized();
 }
 
 OutputSetupBackend::~OutputSetupBackend()
 {
     qApp->removeEventFilter(this);
-    if (MainWindow* window = MainWindow::existing())
-        window->removeEventFilter(DisplayIdentificatorCloser::instance());
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
+        window->widget()->removeEventFilter(DisplayIdentificatorCloser::instance());
     clearResolutions();
     emit displaysSoonRemoved();
     const QList<OutputDisplayBackend*> list = displayList();

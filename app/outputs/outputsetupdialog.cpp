@@ -2,7 +2,7 @@
 
 #include "app/Actions/undoredostack.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "src/interface/projectionmanager.h"
 
@@ -33,7 +33,7 @@ bool isUndoOrRedo(const QKeyEvent* event)
 
 ProjectionManager* setupDialogProjections()
 {
-    const MainWindow* window = MainWindow::existing();
+    const OV2::WindowServices* window = OV2::WindowServices::existing();
     return window ? window->projectionManager() : nullptr;
 }
 
@@ -79,7 +79,7 @@ OutputSetupDialog::OutputSetupDialog(OutputSetupBackend* setup, QWidget* parent)
     }
     // A projection window exposed while the set-up is open would cover it:
     // the set-up comes back on top a moment later.
-    if (MainWindow* window = MainWindow::existing()) {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         QPointer<OutputSetupDialog> self(this);
         window->runWhenInitialized([self] {
             ProjectionManager* projections = setupDialogProjections();
@@ -106,7 +106,7 @@ void OutputSetupDialog::acceptDialog()
 void OutputSetupDialog::accept()
 {
     if (backend() && backend()->isDirty()) {
-        if (MainWindow* window = MainWindow::existing(); window && window->projectManager())
+        if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->projectManager())
             window->projectManager()->markModified();
     }
     QDialog::accept();

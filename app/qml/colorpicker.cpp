@@ -1,8 +1,9 @@
 #include "app/qml/colorpicker.h"
 
 #include "app/Help/ov_helperfunction.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 
+#include <QMainWindow>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -21,8 +22,8 @@ QPointer<ColorPicker>& pickerPointer()
 // Where the picker must stay: the main window, or the screen without one.
 QRect boundsFor(const QRect& anchor)
 {
-    if (MainWindow* window = MainWindow::existing())
-        return window->frameGeometry();
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
+        return window->widget()->frameGeometry();
     QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -39,8 +40,8 @@ ColorPicker::ColorPicker() : QmlDialog(nullptr)
     if (QQuickItem* root = view->root())
         connect(root, SIGNAL(currentColorChanged(QColor)), this, SLOT(onCurrentColorChanged(QColor)));
     qApp->installEventFilter(this);
-    if (MainWindow* window = MainWindow::existing())
-        connect(window, &MainWindow::aboutToBeDestroyed, this, [this] {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
+        connect(window, &OV2::WindowServices::aboutToBeDestroyed, this, [this] {
             qApp->removeEventFilter(this);
             deleteLater();
         });

@@ -1,7 +1,7 @@
 #include "app/qml/leftpanel.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -44,7 +44,7 @@ bool LeftPanel::forwardToCanvas(QKeyEvent* event)
 {
     if (textInputHasFocus())
         return false;
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
     if (!canvas)
         return false;

@@ -4,7 +4,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/audioengine.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ AudioEngine* engine()
 
 bool projectIsLoading()
 {
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     return window && window->projectManager() && window->projectManager()->isLoading();
 }
 } // namespace
@@ -195,7 +195,7 @@ std::unique_ptr<AudioPlayer> createAudioPlayer()
 
 QString askAudioFilePath()
 {
-    return QFileDialog::getOpenFileName(MainWindow::existing(), QCoreApplication::translate("AudioHelper", "Load Audio File"),
+    return QFileDialog::getOpenFileName(OV2::mainWindowWidget(), QCoreApplication::translate("AudioHelper", "Load Audio File"),
                                         QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
                                         QCoreApplication::translate("AudioHelper", "Audio (*.mp3 *.wav)"));
 }

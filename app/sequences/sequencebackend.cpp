@@ -4,8 +4,8 @@
 
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
-#include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/canvassnapshot.h"
+#include "app/canvasinvalidation.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
@@ -523,7 +523,7 @@ void SequenceBackend::changeMapping(MappingID id, bool addShapesToCurrentGroup, 
                 UndoRedoStack::instance()->pushAction(
                     std::make_unique<SequenceLambdaAction>(sceneId, restore(after), restore(before)), true);
         }
-        CanvasPainter::markAllAsDirty();
+        markCanvasDirty();
         if (completion)
             completion();
     };
@@ -589,7 +589,7 @@ void SequenceBackend::restoreFromBlueprint(std::shared_ptr<const SequenceBluepri
     initializeFromBlueprint(*blueprint, [self, wasInitialized, completion] {
         if (self) {
             self->m_initialized = wasInitialized || self->m_initialized;
-            CanvasPainter::markAllAsDirty();
+            markCanvasDirty();
             if (wasInitialized)
                 self->markModified();
         }

@@ -2,7 +2,6 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/busyindicator.h"
-#include "app/controllersfabric.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/beatclock.h"
@@ -32,12 +31,9 @@ const char* const SequenceDisplayer::autoPlayModeKey = "autoPlayMode";
 SequenceDisplayer::SequenceDisplayer(SequenceDisplayerPrivate* engine, AbletonLink* link, TimelineBackend* timeline)
     : m_engine(engine), m_link(link), m_timeline(timeline)
 {
-    if (!NetSynchronizer::exists()) {
-        if (ControllersFabric::exists())
-            ControllersFabric::instance()->create<NetSynchronizer>();
-        else
-            m_ownedSynchronizer = std::make_unique<NetSynchronizer>();
-    }
+    // The program's synchroniser, else one of its own.
+    if (!NetSynchronizer::exists())
+        m_ownedSynchronizer = std::make_unique<NetSynchronizer>();
     SequenceDisplayerPrivate* e = m_engine;
     m_resetBarCall = synchronizer()->registerDistributedFunction(QStringLiteral("/resetBar"), false,
                                                                  [e](const NetSynchronizer::Args&) { e->resetBar(); });

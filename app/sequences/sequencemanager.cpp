@@ -7,7 +7,7 @@
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 
-#include "app/Canevas/canvaspainter.h"
+#include "app/canvasinvalidation.h"
 
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
@@ -15,7 +15,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/layers/sceneviewcontroller.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
 #include "src/core/base/ovcheck.h"
@@ -897,7 +897,7 @@ bool SequenceManager::hasSequence(SceneID id) const
 
 bool SequenceManager::isSequenceAvailable(SceneID id) const
 {
-    if (const MainWindow* window = MainWindow::existing())
+    if (const OV2::WindowServices* window = OV2::WindowServices::existing())
         if (window->isClosing())
             return false;
     const SequenceBackend* sequence = findSequence(id);
@@ -989,7 +989,7 @@ void SequenceManager::setEditedSequence(SceneID id)
 
 void SequenceManager::setEditedSequenceLocally(SceneID id)
 {
-    if (const MainWindow* window = MainWindow::existing())
+    if (const OV2::WindowServices* window = OV2::WindowServices::existing())
         if (window->isClosing())
             return;
     SequenceBackend* target = findSequence(id);
@@ -1136,7 +1136,7 @@ void SequenceManager::addPendingShapeCreation(MappingID map, MappingGeoObjectID 
         m_pendingShapeCreations.push_back(pair);
     }
     // The canvas shows the shape as pending until its group objects exist.
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
 }
 
 void SequenceManager::removePendingShapeCreation(MappingID map, MappingGeoObjectID shape)
@@ -1149,7 +1149,7 @@ void SequenceManager::removePendingShapeCreation(MappingID map, MappingGeoObject
             return;
         m_pendingShapeCreations.erase(it);
     }
-    CanvasPainter::markAllAsDirty();
+    markCanvasDirty();
 }
 
 const std::vector<SequenceManager::PendingShapeCreation>&

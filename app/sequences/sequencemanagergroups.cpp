@@ -9,7 +9,7 @@
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
-#include "app/Canevas/canvaspainter.h"
+#include "app/canvasinvalidation.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
@@ -369,7 +369,7 @@ void SequenceManager::moveObjectsToGroup(SceneID sceneID, quint32 targetGroup, s
     auto countDown = [left, finish] {
         if (--*left != 0)
             return;
-        CanvasPainter::markAllAsDirty();
+        markCanvasDirty();
         finish();
     };
     QPointer<SequenceManager> self(this);

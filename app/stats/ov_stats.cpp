@@ -1,5 +1,7 @@
 #include "app/stats/ov_stats.h"
 
+#include "src/core/base/ovcheck.h"
+
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/settings.h"
@@ -51,6 +53,17 @@ OV_Stats* OV_Stats::current()
 {
     return g_current;
 }
+
+namespace OV2 {
+
+OV_Stats* stats()
+{
+    OV_Stats* current = OV_Stats::current();
+    ov_assert(current != nullptr, QStringLiteral("app/stats/ov_stats stats: no statistics object exists"));
+    return current;
+}
+
+} // namespace OV2
 
 void OV_Stats::countEffectSwitch(int category)
 {

@@ -117,3 +117,9 @@ private:
     OV_Stats* m_previous = nullptr;
     std::unique_ptr<OV_HTTPCommunication> m_client;
 };
+
+namespace OV2 {
+// The usage statistics of this run (GUI thread); fails its check when there
+// is none.
+OV_Stats* stats();
+} // namespace OV2

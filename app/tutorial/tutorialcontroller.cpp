@@ -6,7 +6,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/layers/sceneviewcontroller.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/qml/leftpanel.h"
 #include "app/media/mediacontroller.h"
 #include "app/sequences/sequencebackend.h"
@@ -104,13 +104,19 @@ private:
 
 namespace {
 
-MainWindow* window() { return MainWindow::existing(); }
+OV2::WindowServices* services() { return OV2::WindowServices::existing(); }
+
+QMainWindow* window()
+{
+    OV2::WindowServices* services = OV2::WindowServices::existing();
+    return services ? services->widget() : nullptr;
+}
 
 // The first descendant of the main window of that class and name (an empty
 // name: any of the class).
 QWidget* findWidget(const char* className, const QString& objectName)
 {
-    MainWindow* w = window();
+    QMainWindow* w = window();
     if (!w)
         return nullptr;
     for (QWidget* child : w->findChildren<QWidget*>(objectName.isEmpty() ? QString() : objectName))
@@ -122,7 +128,7 @@ QWidget* findWidget(const char* className, const QString& objectName)
 QList<QObject*> findObjects(const char* className, const QString& objectName)
 {
     QList<QObject*> found;
-    if (MainWindow* w = window())
+    if (QMainWindow* w = window())
         for (QObject* child : w->findChildren<QObject*>(objectName))
             if (child->inherits(className))
                 found.append(child);
@@ -156,7 +162,7 @@ bool headless() { return settings()->headless(); }
 // The left panel's QML view, when the main window has one.
 QQuickItem* leftPanelRoot()
 {
-    MainWindow* w = window();
+    OV2::WindowServices* w = services();
     OV2::LeftPanel* panel = w ? w->leftPanel() : nullptr;
     return panel ? panel->rootObject() : nullptr;
 }
@@ -303,7 +309,7 @@ void Controller::registerOperations()
             QMetaObject::invokeMethod(section, "setUnfolded", Q_ARG(bool, !apply));
     });
     m_operations.insert(QStringLiteral("HideSequencer"), [](bool apply) {
-        MainWindow* w = window();
+        QMainWindow* w = window();
         if (!w)
             return;
         for (QDockWidget* dock : w->findChildren<QDockWidget*>())
@@ -311,7 +317,7 @@ void Controller::registerOperations()
                 dock->setVisible(!apply);
     });
     m_operations.insert(QStringLiteral("ProjectionWindow/Close"), [](bool apply) {
-        MainWindow* w = window();
+        QMainWindow* w = window();
         QAction* windowed = w ? w->findChild<QAction*>(QStringLiteral("actionOutputWindowed")) : nullptr;
         if (windowed && windowed->isEnabled() && windowed->isChecked() == apply)
             windowed->trigger();
@@ -456,7 +462,7 @@ void Controller::buildValidationEvents()
     };
     OV2::MappingManager* maps = OV2::MappingManager::exists() ? OV2::MappingManager::instance() : nullptr;
     OV2::SceneViewController* layers = OV2::SceneViewController::exists() ? OV2::SceneViewController::instance() : nullptr;
-    OV2::MediaController* media = window() ? window()->mediaController() : nullptr;
+    OV2::MediaController* media = services() ? services()->mediaController() : nullptr;
     const auto onSelection = [maps](QObject* context, std::function<void()> notify) {
         return QObject::connect(maps, &OV2::MappingManager::selectionChanged, context, std::move(notify));
     };
@@ -580,7 +586,7 @@ void Controller::startTutorial(const QString& title)
     m_current = &m_currentCopy;
     m_step = 0;
     m_substep = 0;
-    OV2::ProjectManager* projects = window() ? window()->projectManager() : nullptr;
+    OV2::ProjectManager* projects = services() ? services()->projectManager() : nullptr;
     if (projects && !projects->openTutorialProject(m_current->templateProject)) {
         m_current = nullptr;
         return;
@@ -711,7 +717,7 @@ void Controller::end(bool newProject)
     m_current = nullptr;
     m_running = false;
     if (newProject)
-        if (OV2::ProjectManager* projects = window() ? window()->projectManager() : nullptr)
+        if (OV2::ProjectManager* projects = services() ? services()->projectManager() : nullptr)
             projects->newProject(false);
 }
 
@@ -723,7 +729,7 @@ void Controller::finish()
     if (m_current && m_current->title == QStringLiteral("Learn %1 in 3 minutes").arg(productName()))
         settings()->setDontShowAgain(OV2::Settings::TutorialAtStartup, true);
     m_current = nullptr;
-    if (OV2::ProjectManager* projects = window() ? window()->projectManager() : nullptr)
+    if (OV2::ProjectManager* projects = services() ? services()->projectManager() : nullptr)
         projects->newProject(false);
     // The project manager stops a running tutorial before it replaces the
     // project; the note comes from there, or here when it did not.
@@ -731,7 +737,7 @@ void Controller::finish()
         m_running = false;
         showFindTutorialNote();
     }
-    if (MainWindow* w = window())
+    if (OV2::WindowServices* w = services())
         w->openHomePage(false);
     m_running = false;
 }
@@ -743,8 +749,8 @@ void Controller::recordProgress()
     const Step* step = currentStepRecord();
     const int substep = step && !step->substeps.isEmpty() ? m_substep : 0;
     const QString progress = QStringLiteral("%1.%2").arg(m_step + 1).arg(substep);
-    if (MainWindow* w = window())
-        if (OV_Stats* stats = w->stats())
+    if (window())
+        if (OV_Stats* stats = OV_Stats::current())
             stats->values().tutorialStep = progress;
 }
 
@@ -885,7 +891,7 @@ private:
 
 bool Controller::askToStartTutorial()
 {
-    MainWindow* w = window();
+    QMainWindow* w = window();
     if (!m_current)
         return false;
     QPointer<QWidget> dim;
@@ -915,12 +921,12 @@ bool Controller::askToStartTutorial()
     connect(dialog, &QDialog::rejected, dialog, [&result] { result = false; });
     if (w) {
         // The dim layer is a child of the window: it stays at (0, 0).
-        connect(w, &MainWindow::resized, dialog, [dim, dialog, w](QSize size) {
+        connect(services(), &OV2::WindowServices::resized, dialog, [dim, dialog, w](QSize size) {
             if (dim)
                 dim->setGeometry(QRect(QPoint(0, 0), size));
             centreOn(dialog, w);
         });
-        connect(w, &MainWindow::moved, dialog, [dim, dialog, w] {
+        connect(services(), &OV2::WindowServices::moved, dialog, [dim, dialog, w] {
             if (dim)
                 dim->move(0, 0);
             centreOn(dialog, w);
@@ -950,7 +956,7 @@ void Controller::showEndDialog()
     dialog->setCloseButtonVisible(false);
     dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
     connect(dialog, &OV_DialogChoice::middleButton, dialog, &QDialog::close);
-    if (MainWindow* w = window()) {
+    if (QMainWindow* w = window()) {
         dialog->adjustSize();
         QPoint at = w->mapToGlobal(w->rect().center()) - dialog->rect().center();
         at.setX(int(dialog->width() * 0.75 + at.x()));
@@ -984,7 +990,7 @@ void Controller::offerTutorialAtStartup()
 
 void showFindTutorialNote()
 {
-    if (MainWindow* w = MainWindow::existing(); w && w->isClosing())
+    if (OV2::WindowServices* w = services(); w && w->isClosing())
         return;
     OV2::DialogChoiceParameters note(QStringLiteral("Get Started with %1").arg(productName()),
                                      QStringLiteral("<p>Find the <b>Tutorial</b> at any time in the <b>Help</b> menu</p>"));

@@ -2,8 +2,10 @@
 
 #include "app/Help/dialogframe.h"
 #include "app/Help/ov_helperfunction.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
+#include "app/windowservices.h"
 
+#include <QMainWindow>
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -28,7 +30,7 @@ const char* const highlightStyle =
 
 } // namespace
 
-Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(MainWindow::existing())
+Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(OV2::mainWindowWidget())
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("Dialog"));
@@ -91,9 +93,9 @@ Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(Mai
     setStepIndicator(stepNumber, stepCount);
     connect(m_next, &QPushButton::clicked, this, &Dialog::nextButtonClicked);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
-    if (MainWindow* window = MainWindow::existing()) {
-        connect(window, &MainWindow::resized, this, &Dialog::onMainWindowResized);
-        connect(window, &MainWindow::moved, this, &Dialog::onMainWindowMoved);
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
+        connect(window, &OV2::WindowServices::resized, this, &Dialog::onMainWindowResized);
+        connect(window, &OV2::WindowServices::moved, this, &Dialog::onMainWindowMoved);
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &Dialog::updateVisibility);
 }
@@ -123,13 +125,13 @@ void Dialog::replace()
     if (!m_anchor)
         return;
     const QPoint wanted = m_anchor->mapToGlobal(m_offset);
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!window) {
         move(wanted);
         return;
     }
     // The helper keeps the dialog its margin (20 pixels) inside.
-    move(OV2::fitWidgetPositionInRect(this, window->geometry(), wanted));
+    move(OV2::fitWidgetPositionInRect(this, window->widget()->geometry(), wanted));
 }
 
 void Dialog::onMainWindowResized(QSize) { replace(); }
@@ -141,7 +143,7 @@ void Dialog::updateVisibility()
 }
 
 HighlightWidget::HighlightWidget(QWidget* target, const QString& type, const QPoint& offset)
-    : QFrame(MainWindow::existing()), m_target(target), m_offset(offset)
+    : QFrame(OV2::mainWindowWidget()), m_target(target), m_offset(offset)
 {
     setObjectName(QStringLiteral("HighlightWidget"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

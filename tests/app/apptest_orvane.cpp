@@ -320,7 +320,7 @@ TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
     ASSERT_TRUE(window->isHomePageVisible());
 
     // Handed over before the window is initialised: the load waits for it.
-    app()->setMainWindow(window.get());
+    app()->setMainWindow(window->services());
     EXPECT_FALSE(window->isHomePageVisible());
     EXPECT_TRUE(app()->pendingOpenFile().isEmpty());
     QCoreApplication::processEvents();
@@ -339,7 +339,7 @@ TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
     EXPECT_TRUE(messages.contains(QStringLiteral("Opening project: ") + late));
 
     // Handing the same window over again opens nothing more.
-    app()->setMainWindow(window.get());
+    app()->setMainWindow(window->services());
     QCoreApplication::processEvents();
     EXPECT_EQ(started.count(), 2);
 

@@ -2,7 +2,7 @@
 
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/SaveLoad/assetmanager.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
 
 #include "app/Groups/groupobject.h"
 #include "app/Groups/playergroupobject.h"
@@ -114,7 +114,7 @@ OV_SourcesSettings* OV_Source::settingsWidget()
     if (m_kind == SourceKind::None)
         return nullptr;
     if (!m_settingsWidget)
-        m_settingsWidget = new OV_SourcesSettings(this, MainWindow::existing());
+        m_settingsWidget = new OV_SourcesSettings(this, OV2::mainWindowWidget());
     return m_settingsWidget;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Interface/ov_widgets/ov_dragablebutton.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 
 #include <QGuiApplication>
 
@@ -39,7 +39,7 @@ OV_CanvasDrawWidget* AddPlayerButton::canvas() const
 {
     if (m_canvas)
         return m_canvas;
-    MainWindow* window = MainWindow::existing();
+    OV2::WindowServices* window = OV2::WindowServices::existing();
     return window ? window->canvas() : nullptr;
 }
 

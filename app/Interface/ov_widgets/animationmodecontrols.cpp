@@ -4,7 +4,7 @@
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/sequencedisplayer.h"
 
 #include <QAbstractItemView>
@@ -407,7 +407,7 @@ void LfoSpeedControls::setTempoMultiplier(float multiplier)
 
 float LfoSpeedControls::currentTempo()
 {
-    if (MainWindow* window = MainWindow::existing())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
         if (SequenceDisplayer* displayer = window->sequenceDisplayer())
             return float(displayer->bpm());
     return 120.0f;

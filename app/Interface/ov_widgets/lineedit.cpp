@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/lineedit.h"
 
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/textinputwitness.h"
 
 #include <QPointer>
@@ -22,7 +22,7 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
     };
     // A field made before the main window is ready (or without one, in a
     // tool) is wired at once.
-    if (MainWindow* window = MainWindow::existing())
+    if (OV2::WindowServices* window = OV2::WindowServices::existing())
         window->runWhenInitialized(confirmTurnsShortcutsOn);
     else
         confirmTurnsShortcutsOn();

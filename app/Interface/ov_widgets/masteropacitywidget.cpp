@@ -2,7 +2,7 @@
 
 #include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "app/sequences/timelinebackend.h"
 #include "src/interface/learnablecontrols.h"
 #include "src/interface/projectionmanager.h"
@@ -90,7 +90,7 @@ MasterOpacityWidget::MasterOpacityWidget(QWidget* parent) : QWidget(parent), m_u
     initToolIcons();
     m_ui->setupUi(this);
     m_lastNonZeroOpacity = 1.0f;
-    if (MainWindow* window = MainWindow::existing()) {
+    if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         QPointer<MasterOpacityWidget> self(this);
         window->runWhenInitialized([self] {
             if (!self)
@@ -98,7 +98,7 @@ MasterOpacityWidget::MasterOpacityWidget(QWidget* parent) : QWidget(parent), m_u
             self->m_ui->sbOpacity->setLearnableName(QStringLiteral("Master / Opacity / Value"), false);
             registerLearnableButton(self->m_ui->pbOpacity, QStringLiteral("Master / Opacity / Toggle"), false);
             if (!self->m_timeline)
-                if (MainWindow* w = MainWindow::existing())
+                if (OV2::WindowServices* w = OV2::WindowServices::existing())
                     self->setTimeline(w->timeline());
         });
     }

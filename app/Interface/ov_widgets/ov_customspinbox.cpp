@@ -1,8 +1,9 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 
 #include "app/Interface/ov_widgets/lineedit.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 
+#include <QMainWindow>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
@@ -62,8 +63,8 @@ OV_CustomSpinBox::OV_CustomSpinBox(QWidget* parent) : QAbstractSpinBox(parent)
     // Return confirms and gives the keyboard back to the main window, so that
     // its shortcuts work again at once.
     connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (MainWindow* window = MainWindow::existing())
-            window->setFocus(Qt::OtherFocusReason);
+        if (OV2::WindowServices* window = OV2::WindowServices::existing())
+            window->widget()->setFocus(Qt::OtherFocusReason);
         else
             clearFocus();
         setTextInputActive(false);

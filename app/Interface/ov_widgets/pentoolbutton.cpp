@@ -1,7 +1,7 @@
 #include "app/Interface/ov_widgets/pentoolbutton.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 
 #include <QKeySequence>
 
@@ -23,10 +23,10 @@ PenToolButton::PenToolButton(QWidget* parent, OV_CanvasDrawWidget* canvas) : OV_
     setCurrentIndex(0);
     if (canvas) {
         follow(canvas);
-    } else if (MainWindow* window = MainWindow::existing()) {
+    } else if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         QPointer<PenToolButton> self(this);
         window->runWhenInitialized([self] {
-            if (MainWindow* w = MainWindow::existing(); self && w)
+            if (OV2::WindowServices* w = OV2::WindowServices::existing(); self && w)
                 self->follow(w->canvas());
         });
     }

@@ -5,7 +5,7 @@
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupobject.h"
 #include "app/Interface/ov_widgets/selectfaceactionwidget.h"
-#include "app/mainwindow.h"
+#include "app/windowservices.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinggeoobjectview.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -63,7 +63,7 @@ QWidget* SelectFaceQWidgetAction::createWidget(QWidget* parent)
     auto* face = dynamic_cast<GroupObject*>(m_object);
     auto* widget = new SelectFaceActionWidget(face, this, parent);
     connect(widget, &CustomActionWidget::highlightedChanged, this, [face](bool on) {
-        if (MainWindow* window = MainWindow::existing(); window && window->canvas() && window->canvas()->glEvent())
+        if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->canvas() && window->canvas()->glEvent())
             window->canvas()->glEvent()->setHighlightedItem(face, on);
     });
     return widget;

@@ -510,6 +510,11 @@ TEST_F(OutlinePageTest, ASlotCalledWithoutItsEditorChangesNothing)
                              "onLineYoyoPhaseChanged"})
         ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), slot)) << slot;
     EXPECT_EQ(capture.count(QStringLiteral("Invalid signal sender")), 4);
+    // Each check names the slot it guards, so its log line leads to it.
+    for (const char* slot : {"onBorderDuplicationsChanged", "onLineDuplicationsChanged", "onBorderHalfPhaseChanged",
+                             "onLineYoyoPhaseChanged"})
+        EXPECT_EQ(capture.count(QStringLiteral("ov_effectgroup_outline %1: Invalid signal sender").arg(QLatin1String(slot))), 1)
+            << slot;
     EXPECT_EQ(border().nbRepeats, 1);
     EXPECT_EQ(line().nbRepeats, 1);
     EXPECT_FLOAT_EQ(border().phaseOffset, 0.0f);

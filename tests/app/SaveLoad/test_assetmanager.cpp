@@ -325,7 +325,17 @@ TEST_F(AssetManagerTest, RelocatingMovesEveryRequestOfThePathAndMarksTheProjectM
     manager->relocateAsset(dir.filePath("nobody.png"), dir.filePath("x/y.png"), [&] { unknownDone = true; });
     EXPECT_TRUE(unknownDone);
     EXPECT_EQ(manager->relocateDefaultDir(), dir.filePath("x"));
+    // QML's relocation dialogs open there too.
+    EXPECT_EQ(constants.relocateDefaultDir(), QUrl::fromLocalFile(dir.filePath("x")));
     ASSERT_TRUE(spinUntil([&] { return projects.isModified(); }));
+}
+
+TEST_F(AssetManagerTest, RelocationFolderOfQmlIsTheHomeFolderWithoutTheManager)
+{
+    manager->relocateAsset(dir.filePath("nobody.png"), dir.filePath("x/y.png"), {});
+    ASSERT_EQ(constants.relocateDefaultDir(), QUrl::fromLocalFile(dir.filePath("x")));
+    manager.reset();
+    EXPECT_EQ(constants.relocateDefaultDir(), QUrl::fromLocalFile(QDir::homePath()));
 }
 
 // The sources panel's locate: a file dialog for the file's kind, whose
