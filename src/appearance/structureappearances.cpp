@@ -130,7 +130,7 @@ WaveStrokeLook::WaveStrokeLook(const char* name, int typeId) : NamedLook(name, t
         if (auto* b = dynamic_cast<BandBackend*>(backend()))
             connect(b, &BandBackend::vertCountChanged, this, [this] {
                 if (auto* band = dynamic_cast<BandBackend*>(backend()))
-                    setUniformInt("vertCount", band->vertCount());
+                    setUniform("vertCount", band->vertCount());
             });
     });
 }
@@ -138,7 +138,7 @@ WaveStrokeLook::WaveStrokeLook(const char* name, int typeId) : NamedLook(name, t
 void WaveStrokeLook::updateGeometryUniforms()
 {
     if (auto* b = dynamic_cast<BandBackend*>(backend()))
-        program()->setUniformValue("vertCount", b->vertCount());
+        setUniform("vertCount", b->vertCount());
 }
 
 void WaveStrokeLook::resetContinuityOffsets()
