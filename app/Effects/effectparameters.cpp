@@ -81,9 +81,13 @@ void spreadParameterToGroupObjects(const GroupObjectList& objects, const AnyValu
         step = 0.0f;
 
     const float span = max - min;
-    for (quint32 i = 0; i < phaseIndex; ++i) {
-        const float shifted = v - min + step;
-        v = float(double(min) + std::fmod(double(shifted), double(span) + WrapWidening));
+    // The value phaseIndex steps on, in one wrap: v - min and the step are
+    // never negative, so the steps add up before the remainder is taken (a
+    // step at a time made applying to each object of a group of 10,000 walk
+    // up to 10,000 steps).
+    if (phaseIndex > 0) {
+        const double shifted = double(v - min) + double(phaseIndex) * double(step);
+        v = float(double(min) + std::fmod(shifted, double(span) + WrapWidening));
     }
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     const float widened = span + float(WrapWidening);

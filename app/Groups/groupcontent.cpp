@@ -274,10 +274,22 @@ bool OV_GroupContent::containsGroupObject(const GroupObject* object) const
 
 GroupObject* OV_GroupContent::findGroupObject(MappingGeoObjectID mgoid) const
 {
-    for (AbstractGroupObject* o : objects)
-        if (idOf(o) == mgoid)
-            return asGroupObject(o);
-    return nullptr;
+    const auto it = m_byShape.find(mgoid.value());
+    return it == m_byShape.end() ? nullptr : asGroupObject(it->second);
+}
+
+bool OV_GroupContent::placeFromBack(const AbstractGroupObject& object, quint32& index) const
+{
+    if (!m_shapePlacesValid) {
+        m_shapePlaces.clear();
+        quint32 place = 0;
+        for (auto it = shapes.rbegin(); it != shapes.rend(); ++it)
+            m_shapePlaces[*it] = place++;
+        m_shapePlacesValid = true;
+    }
+    const auto it = m_shapePlaces.find(&object);
+    index = it == m_shapePlaces.end() ? 0 : it->second;
+    return true;
 }
 
 GroupObject* OV_GroupContent::getGroupObject(MappingGeoObjectID mgoid) const
@@ -392,7 +404,10 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
         object->order = 0;
         objects.push_front(object);
         m_members.insert(object);
+        m_byShape[mgoid.value()] = object;
         sublist.push_front(object);
+        if (&sublist == &shapes && m_shapePlacesValid)
+            m_shapePlaces[object] = quint32(shapes.size() - 1);
         connect(object, &GroupObject::aboutToBeDeleted, this, &OV_GroupContent::onGroupObjectAboutToBeDeleted);
     }
     if (SceneViewController* c = sceneViewControllerOrNull())
@@ -415,24 +430,34 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
 void OV_GroupContent::removeGroupObject(MappingGeoObjectID mgoid, bool removeFromScene, bool maskStateChanged)
 {
     const ThreadAwareLocker lockGuard(m_mutex);
-    const auto it = std::find_if(objects.begin(), objects.end(), [mgoid](AbstractGroupObject* o) { return idOf(o) == mgoid; });
-    if (it == objects.end())
+    const auto found = m_byShape.find(mgoid.value());
+    if (found == m_byShape.end())
         return;
-    AbstractGroupObject* object = *it;
+    AbstractGroupObject* object = found->second;
+    // Searched from the back, where removing a whole group takes them from.
+    const auto back = std::find(objects.rbegin(), objects.rend(), object);
+    if (back == objects.rend())
+        return;
+    const auto it = std::next(back).base();
     GroupObject* groupObject = asGroupObject(object);
     if (SceneViewController* c = sceneViewControllerOrNull())
         emit c->groupObjectSoonRemoved(m_scene.value(), groupId, SceneViewController::objectTypeName(*object),
                                        object->sceneObjectID.value(), maskStateChanged);
     const bool filedAsMask = maskStateChanged ? !object->isMask() : object->isMask();
     std::list<AbstractGroupObject*>* list = &sublistOf(filedAsMask);
-    auto at = std::find(list->begin(), list->end(), object);
+    const auto inList = [&list, object] {
+        const auto r = std::find(list->rbegin(), list->rend(), object);
+        return r == list->rend() ? list->end() : std::next(r).base();
+    };
+    auto at = inList();
     if (at == list->end()) {
         // Filed under the other kind after all: keep the lists whole.
         ov_verify(false, OV_CHECK_MSG("app/Groups/groupcontent", QStringLiteral("Did not find object in sublist")));
         list = &sublistOf(!filedAsMask);
-        at = std::find(list->begin(), list->end(), object);
+        at = inList();
     }
     if (at != list->end()) {
+        m_shapePlacesValid = false;
         at = list->erase(at);
         for (; at != list->end(); ++at)
             if (GroupObject* g = asGroupObject(*at))
@@ -444,6 +469,9 @@ void OV_GroupContent::removeGroupObject(MappingGeoObjectID mgoid, bool removeFro
         groupObject->deleteLater();
     }
     m_members.erase(*it);
+    // By its key again: the signals above may have run other code.
+    if (const auto entry = m_byShape.find(mgoid.value()); entry != m_byShape.end() && entry->second == object)
+        m_byShape.erase(entry);
     objects.erase(it);
     if (removeFromScene)
         if (GLManager* manager = mappingGLManager())
@@ -453,9 +481,17 @@ void OV_GroupContent::removeGroupObject(MappingGeoObjectID mgoid, bool removeFro
 void OV_GroupContent::removeAllGroupObjects(bool removeFromScene)
 {
     const ThreadAwareLocker lockGuard(m_mutex);
+    // Each sublist from its back: the last object of a list leaves none
+    // behind it to move up a place, and is found first. From the front,
+    // every removal moved each later object (a render-side move apiece), a
+    // square of the group's size: closing a map of 10,000 shapes took
+    // minutes.
     std::vector<MappingGeoObjectID> ids;
-    for (AbstractGroupObject* o : objects)
-        ids.push_back(idOf(o));
+    for (const std::list<AbstractGroupObject*>* list : {&shapes, &masks})
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            ids.push_back(idOf(*it));
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        ids.push_back(idOf(*it));
     for (MappingGeoObjectID id : ids)
         removeGroupObject(id, removeFromScene, false);
 }
@@ -526,6 +562,8 @@ void OV_GroupContent::onGroupObjectAboutToBeDeleted(const GroupObject& object)
 
 void OV_GroupContent::renumber(std::list<AbstractGroupObject*>& list)
 {
+    // Called after every move within a sublist.
+    m_shapePlacesValid = false;
     quint32 index = quint32(list.size());
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         --index;

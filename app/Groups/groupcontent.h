@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +102,7 @@ public:
     OV2::MappingID effectsMappingID() const override { return m_mapping; }
     bool containsGroupObject(const OV2::AbstractGroupObject* object) const override;
     std::list<OV2::AbstractGroupObject*> allGroupObjects() const override { return objects; }
+    bool placeFromBack(const OV2::AbstractGroupObject& object, quint32& index) const override;
     void renderGroupPropertyChanged(int property, int value) override;
 
     // Lookups (no lock).
@@ -197,4 +199,13 @@ private:
     // The addresses in objects, for containsGroupObject: every look made for
     // an object of a group of thousands asks it when it arrives.
     std::unordered_set<const OV2::AbstractGroupObject*> m_members;
+    // The objects by their shape, for findGroupObject: each shape added to
+    // a group of thousands is looked up as it arrives, twice.
+    std::unordered_map<quint32, OV2::AbstractGroupObject*> m_byShape;
+    // Each shape's place from the back of shapes (the list the effects
+    // walk). A shape put in front leaves the others' places as they are;
+    // any other change to the list has them counted again when next asked.
+    // Effects ask it for each look made for an object of the group.
+    mutable std::unordered_map<const OV2::AbstractGroupObject*, quint32> m_shapePlaces;
+    mutable bool m_shapePlacesValid = true;
 };

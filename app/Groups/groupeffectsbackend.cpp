@@ -213,6 +213,8 @@ void GroupEffectsBackend::restartPhasesSoon(Effect effect)
 quint32 GroupEffectsBackend::phaseIndexOf(const AbstractGroupObject& object) const
 {
     quint32 index = 0;
+    if (m_group && m_group->placeFromBack(object, index))
+        return index;
     for (AbstractGroupObject* o : m_groupObjects) {
         if (o == &object)
             return quint32(m_groupObjects.size()) - 1 - index;

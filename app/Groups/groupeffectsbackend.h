@@ -70,6 +70,15 @@ public:
     virtual bool containsGroupObject(const AbstractGroupObject* object) const = 0;
     // Every object of the group: shapes, masks and players.
     virtual std::list<AbstractGroupObject*> allGroupObjects() const = 0;
+    // The object's place counted from the back of the list the effects
+    // walk (0 for an object not in it, as the walk finds), where the group
+    // keeps the places (true); false where it keeps none and the list is
+    // walked.
+    virtual bool placeFromBack(const AbstractGroupObject& object, quint32& index) const
+    {
+        Q_UNUSED(object) Q_UNUSED(index)
+        return false;
+    }
     // A render-group property changed on the render side (any thread):
     // 0 blend mode, 1 MSAA correction, 2 effects clipped, 3 shaders clipped.
     virtual void renderGroupPropertyChanged(int property, int value) { Q_UNUSED(property) Q_UNUSED(value) }

@@ -1,6 +1,8 @@
 #include "app/SaveLoad/mapelements.h"
 
+#include "src/geometry/curve.h"
 #include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobjectblueprint.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
@@ -241,6 +243,34 @@ void writeMappings(QXmlPut& put, const std::vector<MappingBlueprint>& mappings)
     put.rise();
 }
 
+namespace {
+
+// The anchors a shape's record makes, read from its text before anything
+// is built of it (a curve of 10^6 points built a million map points before
+// the render side refused it), and the shape's name.
+std::size_t recordAnchors(const XmlElement& shape, QString& name)
+{
+    int type = -1;
+    const QString* coordinates = nullptr;
+    for (const XmlElement& field : shape.children) {
+        if (field.name == QLatin1String("type"))
+            type = field.text.trimmed().toInt();
+        else if (field.name == QLatin1String("pointsCoordinates"))
+            coordinates = &field.text;
+        else if (field.name == QLatin1String("name") && name.isEmpty())
+            name = field.text;
+    }
+    if (!coordinates || coordinates->trimmed().isEmpty())
+        return 0;
+    // Two numbers a point, separated by ";".
+    const std::size_t points = (std::size_t(coordinates->count(QLatin1Char(';'))) + 1) / 2;
+    // A curve's record holds each anchor with its two tangents; the other
+    // kinds, one point an anchor.
+    return type == MappingGeoObjectBlueprint::CurveFromBezierPoints ? points / 3 : points;
+}
+
+} // namespace
+
 QString mapsBeyondLimits(const XmlElement& root)
 {
     for (const XmlElement& block : root.children) {
@@ -251,17 +281,31 @@ QString mapsBeyondLimits(const XmlElement& root)
                 continue;
             int shapes = 0;
             QString name;
+            QString bigShape;
+            std::size_t anchors = 0;
             for (const XmlElement& child : map.children) {
-                if (child.name == shapeTag)
+                if (child.name == shapeTag) {
                     ++shapes;
-                else if (child.name == QLatin1String("name") && name.isEmpty())
+                    QString shapeName;
+                    const std::size_t made = anchors > Curve::maxAnchors ? 0 : recordAnchors(child, shapeName);
+                    if (made > Curve::maxAnchors) {
+                        anchors = made;
+                        bigShape = shapeName;
+                    }
+                } else if (child.name == QLatin1String("name") && name.isEmpty()) {
                     name = child.text;
+                }
             }
             if (shapes > Mapping::maxShapes)
                 return QStringLiteral("the map \"%1\" holds %2 shapes, more than the %3 a map can hold")
                     .arg(name)
                     .arg(shapes)
                     .arg(Mapping::maxShapes);
+            if (anchors > Curve::maxAnchors)
+                return QStringLiteral("the shape \"%1\" of the map \"%2\" has %3 points, more than the %4 a shape can hold")
+                    .arg(bigShape, name)
+                    .arg(anchors)
+                    .arg(Curve::maxAnchors);
         }
     }
     return QString();

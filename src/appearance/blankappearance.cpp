@@ -56,8 +56,8 @@ std::unique_ptr<GLAppearanceBackend> BlankAppearance::createBackend()
 
 void BlankAppearance::uploadUniforms()
 {
-    program()->setUniformValue("color", m_color);
-    program()->setUniformValue("doRotation", m_doRotation);
+    setUniform("color", m_color);
+    setUniform("doRotation", m_doRotation);
 }
 
 std::string BlankAppearance::descriptorPath() const

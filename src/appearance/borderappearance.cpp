@@ -148,7 +148,7 @@ std::unique_ptr<GLAppearanceBackend> BorderAppearance::createBackend()
 void BorderAppearance::updateGeometryUniforms()
 {
     if (auto* b = dynamic_cast<BorderAppearanceBackend*>(backend()))
-        program()->setUniformValue("outlineSize", b->outlineSize());
+        setUniform("outlineSize", b->outlineSize());
     // A rebuilt outline restarts the switch phase.
     if (clients().hasClient("phaseOffset"))
         clients().setValue("phaseOffset", AnyValue(0.0f));

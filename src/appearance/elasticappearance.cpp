@@ -238,7 +238,7 @@ std::unique_ptr<GLAppearanceBackend> ElasticAppearance::createBackend()
 void ElasticAppearance::updateGeometryUniforms()
 {
     if (auto* b = dynamic_cast<ElasticAppearanceBackend*>(backend()))
-        program()->setUniformValue("rotateRadius", b->rotateRadius());
+        setUniform("rotateRadius", b->rotateRadius());
 }
 
 void ElasticAppearance::resetContinuityOffsets()

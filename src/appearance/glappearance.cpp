@@ -4,6 +4,7 @@
 #include "src/appearance/glappearancebackend.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/glprogramcache.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
@@ -20,6 +21,8 @@
 namespace OV2 {
 
 namespace {
+
+constexpr const char* kAppearanceUnit = "src/appearance/glappearance";
 
 // A client's current value as its typed form: the last value it was given,
 // or else the descriptor default the collection stored for upload.
@@ -62,7 +65,7 @@ GLAppearance::~GLAppearance()
     if (m_initialized) {
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
         releaseBackend();
-        m_program.reset();
+        releaseProgram();
         // Clients bound to ressources leave them as they are destroyed.
         m_clients.clear();
     }
@@ -81,14 +84,23 @@ bool GLAppearance::isCompatibleBackend(const GLAppearanceBackend* backend) const
 
 void GLAppearance::onBackendReinitialized()
 {
+    // A rebuilt backend may have moved the shape: refresh what depends on it.
     updateCentroid();
     updateCurveResolution();
-    if (m_program) {
-        GLContextGuard g(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-        m_program->bind();
-        updateGeometryUniforms();
-        m_program->release();
-    }
+    updateGeometryUniforms();
+}
+
+QOpenGLShaderProgram* GLAppearance::program() const
+{
+    return m_program ? m_program->program() : nullptr;
+}
+
+void GLAppearance::releaseProgram()
+{
+    if (m_program)
+        m_program->disown(this);
+    m_program.reset();
+    m_uniforms.clear();
 }
 
 void GLAppearance::releaseBackend()
@@ -115,12 +127,13 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
     GLContextGuard guard(context, surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
 
-    m_program = std::make_unique<QOpenGLShaderProgram>();
-    // A look that does not build (reported with the compiler's log) stays
-    // without program and is not drawn.
-    if (!buildShaderProgram(m_program.get(), ShaderInput::File, vertexShaderPath(), fragmentShaderPath(), f,
-                            "src/appearance/glappearance"))
-        m_program.reset();
+    // A look that does not build (reported with the compiler's log, once
+    // for all the looks of those files) stays without program and is not
+    // drawn. The set-up below writes into the program: the look claims it.
+    m_program = GLProgramCache::acquire(ShaderInput::File, vertexShaderPath(), fragmentShaderPath(), f, kAppearanceUnit);
+    if (m_program)
+        m_program->claim(this);
+    QOpenGLShaderProgram* const built = program();
 
     m_backendKey = geoObjectID();
     m_backend = acquireAppearanceBackend(this, context, surface);
@@ -132,12 +145,12 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
     // The descriptor's defaults become the clients' first values, all dirty,
     // so the first draw uploads them.
     const std::string descriptor = descriptorPath();
-    if (m_program && !descriptor.empty())
-        m_clients.initFromXml(context, surface, m_program.get(), descriptor);
-    if (m_program) {
-        m_instanceIDLocation = m_program->uniformLocation("instanceID");
-        m_instancesNumberLocation = m_program->uniformLocation("instancesNumber");
+    if (built && !descriptor.empty()) {
+        m_program->claim(this);
+        m_clients.initFromXml(context, surface, built, descriptor);
     }
+    if (built)
+        m_instanceIDLocation = m_program->uniformLocation("instanceID");
     // Each hook follows the client's own store, so the value is uploaded
     // and the look's CPU state kept from the same value; the descriptor
     // default reaches the hook once here.
@@ -171,7 +184,7 @@ void GLAppearance::freeGL()
         return;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
     releaseGLResources(guard.functions());
-    m_program.reset();
+    releaseProgram();
     m_timeRates.clear();
     m_clients.clear();
     releaseBackend();
@@ -217,23 +230,59 @@ bool GLAppearance::movesWithTime() const
 
 void GLAppearance::uploadStandardUniforms()
 {
-    if (!m_program)
+    if (!program())
         return;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-    m_program->bind();
-    m_program->setUniformValue("P", toQMatrix(m_projection));
-    m_program->setUniformValue("resolution", QVector2D(float(m_resolution.width()), float(m_resolution.height())));
-    m_program->setUniformValue("customCenter", m_customCenter);
+    setUniform("P", toQMatrix(m_projection));
+    setUniform("resolution", QVector2D(float(m_resolution.width()), float(m_resolution.height())));
+    // A look that describes the centre holds it in its client.
+    if (!m_clients.hasClient("customCenter"))
+        setUniform("customCenter", m_customCenter);
     if (GeoObject* geo = geometry()) {
         const glm::vec2 c = geo->centroid();
-        m_program->setUniformValue("centroidPos", QVector2D(c.x, c.y));
+        setUniform("centroidPos", QVector2D(c.x, c.y));
     }
     if (m_backend)
-        m_program->setUniformValue("curveResolution", m_backend->curveResolution());
-    m_program->setUniformValue("instancesNumber", m_instancesNumber);
+        setUniform("curveResolution", m_backend->curveResolution());
+    setUniform("instancesNumber", m_instancesNumber);
     uploadUniforms();
     updateGeometryUniforms();
-    m_program->release();
+}
+
+template<class T>
+void GLAppearance::storeUniform(const char* name, const T& value)
+{
+    if (!program())
+        return;
+    const int index = m_uniforms.set(m_program->uniformLocation(name), value);
+    if (index < 0 || !m_program->holdsValuesOf(this))
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kAppearanceUnit, __LINE__);
+    program()->bind();
+    m_uniforms.sendOne(guard.functions(), index);
+    program()->release();
+}
+
+void GLAppearance::setUniform(const char* name, float value) { storeUniform(name, value); }
+void GLAppearance::setUniform(const char* name, int value) { storeUniform(name, value); }
+void GLAppearance::setUniform(const char* name, bool value) { storeUniform(name, value ? 1 : 0); }
+void GLAppearance::setUniform(const char* name, const QVector2D& value) { storeUniform(name, value); }
+void GLAppearance::setUniform(const char* name, const QColor& value) { storeUniform(name, value); }
+void GLAppearance::setUniform(const char* name, const QMatrix4x4& value) { storeUniform(name, value); }
+
+QOpenGLShaderProgram* GLAppearance::useProgram(QOpenGLFunctions_3_3_Core* f)
+{
+    QOpenGLShaderProgram* p = program();
+    if (!p)
+        return nullptr;
+    p->bind();
+    if (m_program->claim(this)) {
+        m_clients.uploadDirtyUniforms(f);
+    } else {
+        m_uniforms.sendAll(f);
+        m_clients.uploadAllUniforms(f);
+    }
+    m_clients.bindTextures(f);
+    return p;
 }
 
 void GLAppearance::setCustomCenter(const QVector2D& center)
@@ -276,37 +325,8 @@ void GLAppearance::setProjection(const glm::mat4& projection)
 void GLAppearance::setInstancesNumber(int count)
 {
     m_instancesNumber = std::max(0, count);
-    if (m_initialized && m_program && m_instancesNumberLocation >= 0) {
-        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-        m_program->bind();
-        m_program->setUniformValue(m_instancesNumberLocation, m_instancesNumber);
-        m_program->release();
-    }
-}
-
-namespace {
-// One uniform set by name on the look's own context, outside a draw.
-template <typename Value>
-void uploadByName(QOpenGLShaderProgram* program, QOpenGLContext* context, QSurface* surface, const char* name,
-                  Value value)
-{
-    if (!program)
-        return;
-    GLContextGuard guard(context, surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-    program->bind();
-    program->setUniformValue(name, value);
-    program->release();
-}
-} // namespace
-
-void GLAppearance::uploadFloat(const char* name, float value)
-{
-    uploadByName(m_program.get(), m_context, m_surface, name, value);
-}
-
-void GLAppearance::setUniformInt(const char* name, int value)
-{
-    uploadByName(m_program.get(), m_context, m_surface, name, value);
+    if (m_initialized)
+        setUniform("instancesNumber", m_instancesNumber);
 }
 
 RotationSettings GLAppearance::rotationSettings() const
@@ -365,18 +385,16 @@ unsigned GLAppearance::primitiveType() const
 
 void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
 {
-    if (!m_program || !m_backend || m_backend->indexCount() == 0)
+    if (!program() || !m_backend || m_backend->indexCount() == 0)
         return;
-    m_program->bind();
-    m_clients.uploadDirtyUniforms(f);
-    m_clients.bindTextures(f);
+    QOpenGLShaderProgram* const p = useProgram(f);
     f->glBindVertexArray(m_backend->vertexArray());
     if (drawsInstanced()) {
         if (m_instancesNumber > 0)
             f->glDrawElementsInstanced(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr,
                                        m_instancesNumber);
         f->glBindVertexArray(0);
-        m_program->release();
+        p->release();
         return;
     }
     // One draw per instance; the shader tells them apart by "instanceID".
@@ -386,7 +404,7 @@ void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
         f->glDrawElements(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr);
     }
     f->glBindVertexArray(0);
-    m_program->release();
+    p->release();
 }
 
 } // namespace OV2

@@ -1,19 +1,25 @@
 #pragma once
 
-// Base of every look drawn on a scene object: a shader program, the vertex
-// data of its backend, the look's uniform clients (built from its uniform
-// descriptor; parameters and ressources set values through them, and only
-// dirty values are uploaded, at the next draw), and the standard uniforms
+// Base of every look drawn on a scene object: a shader program (shared with
+// every look built from the same shader texts on the context, through
+// GLProgramCache; the look's own values are sent again whenever another
+// look sent its own since), the vertex data of its backend, the look's
+// uniform clients (built from its uniform descriptor; parameters and
+// ressources set values through them, and only dirty values are uploaded,
+// at the next draw), and the standard uniforms
 // every look receives ("P", "resolution", "customCenter", "centroidPos",
 // "curveResolution"). Values of the standard uniforms set before the GL
 // state exists are kept and uploaded at initialisation. Used on the thread
 // of the shared context only.
 
+#include "src/core/base/glcontextguard.h"
 #include "src/core/base/ids.h"
+#include "src/core/gluniformrecord.h"
 #include "src/core/scenelook.h"
 #include "src/ressource/ressourceclientscollection.h"
 
 #include <QMatrix4x4>
+#include <QOpenGLShaderProgram>
 
 #include <glm/mat4x4.hpp>
 #include <QObject>
@@ -37,6 +43,7 @@ namespace OV2 {
 class GLAppearanceBackend;
 class GeoObject;
 class SceneGLObject;
+class SharedGLProgram;
 
 // The common rotation of the looks, read from and applied to their clients;
 // the renderer copies the first look's settings onto the stencil's look.
@@ -98,7 +105,12 @@ public:
     const glm::mat4& projection() const { return m_projection; }
     QSize resolution() const { return m_resolution; }
     QVector2D customCenter() const { return m_customCenter; }
-    QOpenGLShaderProgram* program() const override { return m_program.get(); }
+    QOpenGLShaderProgram* program() const override;
+    // Binds the program holding this look's values: all of them sent again
+    // when another look sent its own since, else the dirty client values;
+    // the sampler clients' textures bound. Null, with nothing bound, for a
+    // look without program. Context current.
+    QOpenGLShaderProgram* useProgram(QOpenGLFunctions_3_3_Core* f);
     // The backend shared through the registry (not owned), null until
     // initialised.
     GLAppearanceBackend* backend() const { return m_backend; }
@@ -145,26 +157,30 @@ protected:
     virtual QString vertexShaderPath() const = 0;
     virtual QString fragmentShaderPath() const = 0;
     virtual std::unique_ptr<GLAppearanceBackend> createBackend() = 0;
-    // Uploads the look's own uniforms; the program is bound.
+    // Sets the look's own uniforms (through setUniform).
     virtual void uploadUniforms() {}
     // GL state of the look's own, made right after the program (context
     // current) and released first in freeGL. A look that overrides
     // releaseGLResources calls freeGL from its own destructor.
     virtual void initializeGLResources(QOpenGLFunctions_3_3_Core*) {}
     virtual void releaseGLResources(QOpenGLFunctions_3_3_Core*) {}
-    // Uniforms that follow the backend's geometry; at the end of
-    // initialisation and after every backend rebuild (program bound).
+    // Uniforms that follow the backend's geometry (set through setUniform);
+    // at the end of initialisation and after every backend rebuild.
     virtual void updateGeometryUniforms() {}
     // Hooks run after the client of the same name stored a value, also once
     // with the descriptor default while the clients are built.
     virtual std::vector<ParameterSetter> parameterSetters() { return {}; }
-    // Sets a float uniform now (program bound here), for the values only
-    // the look writes (continuity offsets, geometry measures).
-    void uploadFloat(const char* name, float value);
-    void setUniformInt(const char* name, int value);
-    // Sets one uniform when the GL state exists (binds the program itself).
-    template<class T>
-    void setUniform(const char* name, const T& value);
+    // Sets one uniform of the program for the values only the look writes
+    // (standard values, continuity offsets, geometry measures): kept with
+    // the look's values and sent now (binding the program) while the
+    // program holds them, else with all of them at the next draw. Nothing
+    // while the look has no program.
+    void setUniform(const char* name, float value);
+    void setUniform(const char* name, int value);
+    void setUniform(const char* name, bool value);
+    void setUniform(const char* name, const QVector2D& value);
+    void setUniform(const char* name, const QColor& value);
+    void setUniform(const char* name, const QMatrix4x4& value);
 
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
@@ -177,10 +193,15 @@ private slots:
 private:
     void uploadStandardUniforms();
     void releaseBackend();
+    void releaseProgram();
     void findTimeRates();
+    template<class T>
+    void storeUniform(const char* name, const T& value);
 
     SceneGLObject* m_sceneObject = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    std::shared_ptr<SharedGLProgram> m_program;
+    // The values set through setUniform, sent again after another look's.
+    GLUniformRecord m_uniforms;
     RessourceClientsCollection m_clients;
     // The clients that are rates of the clock, each with the bool clients of
     // which one must be on for it to count; found as the clients are made.
@@ -195,29 +216,9 @@ private:
     bool m_initialized = false;
     int m_instancesNumber = 1;
     int m_instanceIDLocation = -1;
-    int m_instancesNumberLocation = -1;
     glm::mat4 m_projection{1.0f};
     QSize m_resolution{1920, 1080};
     QVector2D m_customCenter{0.0f, 0.0f};
 };
-
-} // namespace OV2
-
-#include "src/core/base/glcontextguard.h"
-
-#include <QOpenGLShaderProgram>
-
-namespace OV2 {
-
-template<class T>
-void GLAppearance::setUniform(const char* name, const T& value)
-{
-    if (!m_initialized || !m_program)
-        return;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-    m_program->bind();
-    m_program->setUniformValue(name, value);
-    m_program->release();
-}
 
 } // namespace OV2

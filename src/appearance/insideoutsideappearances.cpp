@@ -158,7 +158,7 @@ InsideAppearance::InsideAppearance() : NamedLook("inside", GLAppearanceBackend::
         if (auto* b = dynamic_cast<InsideAppearanceBackend*>(backend()))
             connect(b, &InsideAppearanceBackend::verticesCountChanged, this, [this] {
                 if (GLAppearanceBackend* b = backend())
-                    setUniformInt("verticesNumber", int(b->vertexCount()));
+                    setUniform("verticesNumber", int(b->vertexCount()));
             });
     });
 }
@@ -171,7 +171,7 @@ std::unique_ptr<GLAppearanceBackend> InsideAppearance::createBackend()
 void InsideAppearance::updateGeometryUniforms()
 {
     if (GLAppearanceBackend* b = backend())
-        program()->setUniformValue("verticesNumber", int(b->vertexCount()));
+        setUniform("verticesNumber", int(b->vertexCount()));
 }
 
 OutsideAppearance::OutsideAppearance() : NamedLook("outside", GLAppearanceBackend::Outside) {}

@@ -222,7 +222,7 @@ LinesAppearance::LinesAppearance() : NamedLook("lines", GLAppearanceBackend::Lin
         if (auto* b = dynamic_cast<LinesAppearanceBackend*>(backend()))
             connect(b, &LinesAppearanceBackend::outlineSizeChanged, this, [this] {
                 if (auto* lines = dynamic_cast<LinesAppearanceBackend*>(backend()))
-                    setUniformInt("outlineSize", lines->outlineSize());
+                    setUniform("outlineSize", lines->outlineSize());
             });
     });
 }
@@ -235,7 +235,7 @@ std::unique_ptr<GLAppearanceBackend> LinesAppearance::createBackend()
 void LinesAppearance::updateGeometryUniforms()
 {
     if (auto* b = dynamic_cast<LinesAppearanceBackend*>(backend()))
-        program()->setUniformValue("outlineSize", b->outlineSize());
+        setUniform("outlineSize", b->outlineSize());
 }
 
 void LinesAppearance::resetContinuityOffsets()

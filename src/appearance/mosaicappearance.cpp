@@ -122,7 +122,7 @@ std::unique_ptr<GLAppearanceBackend> MosaicAppearance::createBackend()
 void MosaicAppearance::updateGeometryUniforms()
 {
     const auto* curve = qobject_cast<const Curve*>(geometry());
-    program()->setUniformValue("tilesNumber", curve ? int(curve->cubicBezierPoints().size()) : 0);
+    setUniform("tilesNumber", curve ? int(curve->cubicBezierPoints().size()) : 0);
 }
 
 std::vector<ParameterSetter> MosaicAppearance::parameterSetters()

@@ -26,7 +26,7 @@ protected:
     QString fragmentShaderPath() const override;
 
     // Sets "name" in the look's program now; nothing before initialisation.
-    void upload(const char* name, float value) { uploadFloat(name, value); }
+    void upload(const char* name, float value) { setUniform(name, value); }
 
 private:
     QString m_name;

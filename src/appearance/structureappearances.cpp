@@ -129,13 +129,13 @@ WaveStrokeLook::WaveStrokeLook(const char* name, int typeId) : NamedLook(name, t
 void WaveStrokeLook::uploadVertCount()
 {
     if (auto* band = dynamic_cast<BandBackend*>(backend()))
-        setUniformInt("vertCount", band->vertCount());
+        setUniform("vertCount", band->vertCount());
 }
 
 void WaveStrokeLook::updateGeometryUniforms()
 {
     if (auto* b = dynamic_cast<BandBackend*>(backend()))
-        program()->setUniformValue("vertCount", b->vertCount());
+        setUniform("vertCount", b->vertCount());
 }
 
 void WaveStrokeLook::resetContinuityOffsets()

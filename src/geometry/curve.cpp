@@ -27,6 +27,8 @@
 
 namespace OV2 {
 
+static_assert(Curve::maxAnchors == Triangulator::maxPoints / 2, "a curve's outline is triangulated whole");
+
 namespace {
 
 const char* const kCurveUnit = "src/geometry/curve";
@@ -120,7 +122,7 @@ bool Curve::isValidRawBezierData(const std::vector<Coordinates>& raw, QString* e
     else if (raw.size() % 3 != 0)
         reason = QStringLiteral("Wrong raw bezier points data to create curve, nb points should be a multiple of 3 (got %1)")
                      .arg(raw.size());
-    else if (raw.size() / 3 > Triangulator::maxPoints / 2)
+    else if (raw.size() / 3 > maxAnchors)
         reason = QStringLiteral("Too many raw bezier points to create curve (%1 anchors)").arg(raw.size() / 3);
     if (error)
         *error = reason;
@@ -578,7 +580,7 @@ Curve::HandleTriple Curve::insertPoint(HandleID after, const Coordinates& positi
     if (!ov_verify(found.point != nullptr && !found.point->isTangent,
                    message(__LINE__, QStringLiteral("Should not be a tangent"))))
         return {};
-    if (!ov_verify(m_points.size() + 3 <= 3 * (Triangulator::maxPoints / 2),
+    if (!ov_verify(m_points.size() + 3 <= 3 * maxAnchors,
                    message(__LINE__, QStringLiteral("list too long"))))
         return {};
     const Coordinates p = isFiniteCurvePoint(position) ? position : Coordinates(0.0f, 0.0f);

@@ -73,6 +73,8 @@ public:
                                                       const std::vector<HandleID>& handleIds = {},
                                                       QString* error = nullptr);
     static bool isValidRawBezierData(const std::vector<Coordinates>& raw, QString* error = nullptr);
+    // The most anchors a curve holds: its outline is triangulated whole.
+    static constexpr std::size_t maxAnchors = 32767;
 
     // --- editing (GL-manager tasks on the "Graphics Thread") -------------
     // Inserts an anchor at position, with both tangents on it, after the

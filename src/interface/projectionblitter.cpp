@@ -171,12 +171,9 @@ void ProjectionBlitter::prepareDraw(QOpenGLFunctions_3_3_Core* f)
 void ProjectionBlitter::drawPiece(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look, std::size_t first,
                                   std::size_t count, bool fadeOff)
 {
-    QOpenGLShaderProgram* program = look->program();
-    if (!program || count == 0)
+    if (!look->program() || count == 0)
         return;
-    program->bind();
-    look->clients().uploadDirtyUniforms(f);
-    look->clients().bindTextures(f);
+    QOpenGLShaderProgram* program = look->useProgram(f);
     // Turned off for this draw only: the look's own value (on) is put back,
     // so that its uniform stays what its clients hold.
     const GLint blending = fadeOff ? program->uniformLocation("edgeBlendingEnabled") : -1;
@@ -205,11 +202,8 @@ void ProjectionBlitter::drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance
         if (interior == count)
             return;
         if (fadesPerVertex() && m_ramp->program()) {
-            QOpenGLShaderProgram* program = m_ramp->program();
             m_ramp->setTexture(look->texture());
-            program->bind();
-            m_ramp->clients().uploadDirtyUniforms(f);
-            m_ramp->clients().bindTextures(f);
+            QOpenGLShaderProgram* program = m_ramp->useProgram(f);
             f->glBindVertexArray(m_fadeArray);
             f->glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_mesh.fadeVertices().size() / ProjectionMesh::FadeVertexFloats));
             f->glBindVertexArray(0);

@@ -702,6 +702,22 @@ void RessourceClientsCollection::uploadDirtyUniforms(QOpenGLFunctions_3_3_Core* 
     }
 }
 
+void RessourceClientsCollection::uploadAllUniforms(QOpenGLFunctions_3_3_Core* f)
+{
+    for (const auto& owned : m_entries) {
+        Entry& e = *owned;
+        if (e.location < 0)
+            continue;
+        if (e.type == RessourceClient::Sampler2D || e.type == RessourceClient::Sampler2DRect) {
+            if (e.unit >= 0)
+                f->glUniform1i(e.location, e.unit);
+            continue;
+        }
+        e.client->setDirty(true);
+    }
+    uploadDirtyUniforms(f);
+}
+
 void RessourceClientsCollection::bindTextures(QOpenGLFunctions_3_3_Core* f, unsigned fallbackTexture) const
 {
     if (!fallbackTexture && !m_lists[RessourceClient::Sampler2D].empty())

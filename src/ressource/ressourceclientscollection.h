@@ -135,6 +135,10 @@ public:
     // valid, then clears its flag. An event that was sent as true becomes
     // false again (and dirty, so false goes out next time).
     void uploadDirtyUniforms(QOpenGLFunctions_3_3_Core* f);
+    // With the program current: sends every value and every sampler's unit,
+    // dirty or not, for a program shared with other collections, which may
+    // have sent theirs since.
+    void uploadAllUniforms(QOpenGLFunctions_3_3_Core* f);
     // Binds every sampler's texture to its unit: 2D samplers as
     // GL_TEXTURE_2D, the fallback when they have none (the empty texture
     // when no fallback is given), so an unset sampler never reads what the

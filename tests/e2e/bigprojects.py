@@ -5,8 +5,8 @@ start-up argument while the GUI thread answers every ping within
 PING_LIMIT seconds, stays up through its first frames, takes an edit (a new
 square: "[*]" shows in the title) and ends on SIGTERM. Files beyond the
 limits are refused with a message that names the limit: a map of 25,000
-shapes (more than a map holds) and one of 100,000 (a file larger than the
-reader takes).
+shapes (more than a map holds), one of 100,000 (a file larger than the
+reader takes) and a curve of 10^6 points (more than a shape holds).
 
     bigprojects.py --orvane build/Orvane [--own-display] [--shapes N]
 """
@@ -126,8 +126,8 @@ def opens_and_edits(orvane, display, home, shapes):
     run.quit()
 
 
-def refused(orvane, display, home, shapes, limit_text):
-    project = bigproject.write_project(home.file("refused-%d.ov" % shapes), shapes)
+def refused(orvane, display, home, shapes, limit_text, points=4):
+    project = bigproject.write_project(home.file("refused-%d-%d.ov" % (shapes, points)), shapes, points)
     run = Run(orvane, display, home, project)
     try:
         run.start()
@@ -135,7 +135,7 @@ def refused(orvane, display, home, shapes, limit_text):
                                   60, "loading error for %d shapes" % shapes)
         if limit_text not in line:
             raise Failure("the refusal of %d shapes does not name the limit %r: %s" % (shapes, limit_text, line))
-        print("%d shapes refused: %s" % (shapes, line.split(" - ", 1)[-1]), flush=True)
+        print("%d shapes of %d points refused: %s" % (shapes, points, line.split(" - ", 1)[-1]), flush=True)
     except BaseException:
         run.app.kill()
         raise
@@ -158,6 +158,7 @@ def main():
         opens_and_edits(args.orvane, name, home, args.shapes)
         refused(args.orvane, name, home, 25000, "more than the 20000 a map can hold")
         refused(args.orvane, name, home, 100000, "larger than 67108864")
+        refused(args.orvane, name, home, 1, "more than the 32767 a shape can hold", points=1000000)
         failed = False
     except Failure as failure:
         print("FAIL: %s" % failure, flush=True)

@@ -340,7 +340,7 @@ Rectangle {
         model: panel.listedPage ? panel.listedPage.groups : null
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: SceneViewController.autoScroll
-        delegate: Column {
+        delegate: Item {
             id: groupDelegate
             width: groupList.width
             readonly property int groupId: model.groupId
@@ -349,6 +349,7 @@ Rectangle {
             readonly property var masksModel: panel.listedPage ? panel.listedPage.masks[groupId] : null
             readonly property var shapesModel: panel.listedPage ? panel.listedPage.shapes[groupId] : null
             readonly property bool unfolded: backend !== null && !backend.folded
+            readonly property int groupIndex: index
             objectName: "group_" + groupId
             // The height the rows take, made or not: the list lays the
             // groups out the same whether their rows exist.
@@ -417,18 +418,52 @@ Rectangle {
                     }
                 }
             }
-            Repeater {
-                model: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.masksModel : null
+            SectionRows {
+                objectName: "maskRows"
+                section: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.masksModel : null
+                sectionTop: panel.rowHeight
                 delegate: ObjectRow { groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.masksModel; firstOfGroup: index === 0 }
             }
-            Repeater {
-                model: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.shapesModel : null
+            SectionRows {
+                objectName: "shapeRows"
+                section: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.shapesModel : null
+                sectionTop: panel.rowHeight * (1 + (groupDelegate.masksModel ? groupDelegate.masksModel.count : 0))
                 delegate: ObjectRow {
                     groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.shapesModel
                     firstOfGroup: index === 0 && (!groupDelegate.masksModel || groupDelegate.masksModel.count === 0)
                 }
             }
         }
+    }
+
+    // The object rows of one section of a group, made only in and near the
+    // view: a list of their own, as high as the part of the section that
+    // the panel's list shows (with a margin of rows round it) and scrolled
+    // along with it, so a group of thousands of shapes makes the rows one
+    // sees rather than all of them at once. It lies in its group's
+    // delegate, sectionTop below the group's top.
+    component SectionRows: ListView {
+        property var section: null
+        property real sectionTop: 0
+        readonly property real margin: panel.rowHeight * 50
+        readonly property real full: section ? section.count * panel.rowHeight : 0
+        // The group's top from the last layout, as nearView takes it.
+        readonly property real groupTop: {
+            var tops = panel.layoutSerial >= 0 ? panel.groupTops : []
+            var i = parent ? parent.groupIndex : -1
+            return i >= 0 && i < tops.length ? tops[i] : 0
+        }
+        readonly property real shownTop: groupList.contentY - margin - groupTop - sectionTop
+        readonly property real shownBottom: groupList.contentY + groupList.height + margin - groupTop - sectionTop
+        readonly property real windowTop: Math.max(0, Math.min(full, shownTop))
+        readonly property real windowBottom: Math.max(windowTop, Math.min(full, shownBottom))
+        y: sectionTop + windowTop
+        width: parent ? parent.width : 0
+        height: windowBottom - windowTop
+        contentY: originY + windowTop
+        interactive: false
+        boundsBehavior: Flickable.StopAtBounds
+        model: section
     }
 
     // A group dropped at a point of the list: the row under it and the half
@@ -591,6 +626,13 @@ Rectangle {
         if (row.objectName === "groupRow") {
             SceneViewController.moveSelectionToGroup(group.groupId)
             return
+        }
+        // An object row lies in its section's list.
+        if (row.objectName === "maskRows" || row.objectName === "shapeRows") {
+            var inList = row.mapFromItem(group, local.x, local.y)
+            row = row.itemAt(inList.x + row.contentX, inList.y + row.contentY)
+            if (!row)
+                return
         }
         if (row.section === undefined || row.section === null)
             return

@@ -517,6 +517,11 @@ void Mapping::lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* po
     m_selector->lockOrUnlockTangentsFromMappingPointSelectedState(point);
 }
 
+void Mapping::lockOrUnlockTangentsFromSelectedStates(const std::vector<MappingPoint*>& points)
+{
+    m_selector->lockOrUnlockTangentsFromSelectedStates(points);
+}
+
 void Mapping::unlockTangentIfShapeFree(MappingPoint* tangent)
 {
     m_selector->unlockTangentIfShapeFree(tangent);
@@ -562,8 +567,7 @@ void Mapping::setMappingGeoObjectLocked(MappingGeoObjectID id, bool locked, bool
         else if (displayAllCenters() || shape->selected())
             centre->locked = false;
     }
-    for (MappingPoint* p : std::vector<MappingPoint*>(shape->points()))
-        lockOrUnlockTangentsFromMappingPointSelectedState(p);
+    lockOrUnlockTangentsFromSelectedStates(std::vector<MappingPoint*>(shape->points()));
     updateSelectedPointsBox();
     emit selectionChanged();
 }

@@ -273,6 +273,9 @@ public:
 
     // Tangent locks follow the selection of the curves the point is on.
     void lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* point);
+    // The same for each point in turn, as one pass per curve where that
+    // leaves the same locks (a curve of n points took n passes of n).
+    void lockOrUnlockTangentsFromSelectedStates(const std::vector<MappingPoint*>& points);
     // A selected tangent is unlocked unless its shape is locked or selected
     // as a whole.
     void unlockTangentIfShapeFree(MappingPoint* tangent);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <list>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace OV2 {
@@ -241,47 +242,83 @@ void MappingSelector::lockOrUnlockTangentsFromMappingPointSelectedState(MappingP
         if (!ov_verify(shape != nullptr, MAPPING_CHECK(QStringLiteral("No such mapping geo object (id:")
                                                                 + QString::number(shapeId.value()))))
             continue;
-        if (!shape->isCurve())
-            continue;
-        const std::vector<MappingPoint*>& seq = shape->points();
-        const std::size_t n = seq.size();
-        ov_verify(n > 8, MAPPING_MSG("Object has less than 3 points + tangents"));
-        if (n < 3)
-            continue;
-        std::vector<MappingPoint*> unlock;
-        const bool shapeSelected = shape->selected();
-        auto isTangent = [](const MappingPoint* p) { return p->kind() == MappingPointKind::Tangent; };
-        for (std::size_t i = 0; i < n; i += 3) {
-            MappingPoint* p2 = seq[(i + n - 2) % n];
-            MappingPoint* p1 = seq[(i + n - 1) % n];
-            MappingPoint* v = seq[i];
-            MappingPoint* n1 = seq[(i + 1) % n];
-            MappingPoint* n2 = seq[(i + 2) % n];
-            const bool ok = isTangent(p2) && isTangent(p1) && !isTangent(v) && isTangent(n1) && isTangent(n2);
-            ov_verify(ok, MAPPING_MSG("Iterators messed up in lockOrUnlockTangentsFromMappingPointSelectedState"));
-            if (shapeSelected)
-                continue;
-            if (v->selected && !v->locked)
-                unlock.insert(unlock.end(), {p2, p1, n1, n2});
-            if (n1->selected && !n1->locked)
-                unlock.insert(unlock.end(), {p1, n2});
-            if (p1->selected && !p1->locked)
-                unlock.insert(unlock.end(), {n1, p2});
-        }
-        for (MappingPoint* p : seq) {
-            if (!isTangent(p))
-                continue;
-            if (p->selected) {
-                MappingPoint* parent = p->anchor();
-                p->locked = (parent && parent->locked) || shapeSelected;
-            } else {
-                p->locked = true;
-            }
-        }
-        for (MappingPoint* p : unlock)
-            if (isTangent(p))
-                p->locked = false;
+        if (shape->isCurve())
+            relockTangents(*shape);
     }
+}
+
+void MappingSelector::lockOrUnlockTangentsFromSelectedStates(const std::vector<MappingPoint*>& points)
+{
+    std::vector<MappingGeoObject*> shapes;
+    std::unordered_set<quint32> seen;
+    for (MappingPoint* p : points)
+        for (const MappingGeoObjectID id : p->mappingGeoObjectIDs())
+            if (seen.insert(id.value()).second) {
+                MappingGeoObject* shape = m_map.mappingGeoObject(id);
+                if (ov_verify(shape != nullptr, MAPPING_CHECK(QStringLiteral("No such mapping geo object (id:")
+                                                                     + QString::number(id.value()))))
+                    shapes.push_back(shape);
+            }
+    // A curve selected as a whole, or with none of its points selected,
+    // has its pass lock every tangent whatever ran before and unlock none,
+    // and no selected tangent of it to unlock first: one pass per curve
+    // leaves what a pass for each point leaves. Otherwise the passes read
+    // each other's locks, and each point has its own.
+    const auto settled = [](const MappingGeoObject* shape) {
+        return !shape->isCurve() || shape->selected()
+               || std::none_of(shape->points().begin(), shape->points().end(),
+                               [](const MappingPoint* p) { return p->selected; });
+    };
+    if (!std::all_of(shapes.begin(), shapes.end(), settled)) {
+        for (MappingPoint* p : points)
+            lockOrUnlockTangentsFromMappingPointSelectedState(p);
+        return;
+    }
+    for (MappingGeoObject* shape : shapes)
+        if (shape->isCurve())
+            relockTangents(*shape);
+}
+
+void MappingSelector::relockTangents(MappingGeoObject& shape)
+{
+    const std::vector<MappingPoint*>& seq = shape.points();
+    const std::size_t n = seq.size();
+    ov_verify(n > 8, MAPPING_MSG("Object has less than 3 points + tangents"));
+    if (n < 3)
+        return;
+    std::vector<MappingPoint*> unlock;
+    const bool shapeSelected = shape.selected();
+    auto isTangent = [](const MappingPoint* p) { return p->kind() == MappingPointKind::Tangent; };
+    for (std::size_t i = 0; i < n; i += 3) {
+        MappingPoint* p2 = seq[(i + n - 2) % n];
+        MappingPoint* p1 = seq[(i + n - 1) % n];
+        MappingPoint* v = seq[i];
+        MappingPoint* n1 = seq[(i + 1) % n];
+        MappingPoint* n2 = seq[(i + 2) % n];
+        const bool ok = isTangent(p2) && isTangent(p1) && !isTangent(v) && isTangent(n1) && isTangent(n2);
+        ov_verify(ok, MAPPING_MSG("Iterators messed up in lockOrUnlockTangentsFromMappingPointSelectedState"));
+        if (shapeSelected)
+            continue;
+        if (v->selected && !v->locked)
+            unlock.insert(unlock.end(), {p2, p1, n1, n2});
+        if (n1->selected && !n1->locked)
+            unlock.insert(unlock.end(), {p1, n2});
+        if (p1->selected && !p1->locked)
+            unlock.insert(unlock.end(), {n1, p2});
+    }
+    for (MappingPoint* p : seq) {
+        if (!isTangent(p))
+            continue;
+        if (p->selected) {
+            MappingPoint* parent = p->anchor();
+            p->locked = (parent && parent->locked) || shapeSelected;
+        } else {
+            p->locked = true;
+        }
+    }
+    for (MappingPoint* p : unlock)
+        if (isTangent(p))
+            p->locked = false;
 }
 
 void MappingSelector::unlockTangentIfShapeFree(MappingPoint* tangent)

@@ -23,11 +23,14 @@ public:
     void updateSelectionFrame();
 
     void lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* point);
+    void lockOrUnlockTangentsFromSelectedStates(const std::vector<MappingPoint*>& points);
     void unlockTangentIfShapeFree(MappingPoint* tangent);
     void updateCentreLock(MappingPoint* point);
     void unlockShapeTangents(MappingGeoObjectID id);
 
 private:
+    // The tangent locks of one curve from its points' selection.
+    void relockTangents(MappingGeoObject& shape);
     // While a selection of many points is under way, the box and the frame
     // are worked out once, when it ends, and not after every point.
     class DeferredRefresh

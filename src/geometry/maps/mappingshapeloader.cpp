@@ -323,8 +323,7 @@ void MappingShapeLoader::applyBlueprintProperties(MappingGeoObjectID id, const s
         else if (m_map.displayAllCenters() || shape->selected())
             centre->locked = false;
     }
-    for (MappingPoint* p : std::vector<MappingPoint*>(shape->points()))
-        m_map.lockOrUnlockTangentsFromMappingPointSelectedState(p);
+    m_map.lockOrUnlockTangentsFromSelectedStates(std::vector<MappingPoint*>(shape->points()));
     m_map.updateSelectedPointsBox();
     emit m_map.selectionChanged();
 

@@ -97,6 +97,30 @@ TEST(EffectSpread, ShapesWithoutTheEffectNeitherReceiveNorTakeAStep)
     EXPECT_NEAR(sentTo(*side.side, "fillPercentage", 101), 0.5f, 1e-6f);
 }
 
+// A shape attached alone far down a big group (its phase taken in one step)
+// gets what the walk over the whole group gives it, wraps included.
+TEST(EffectSpread, AShapeAloneFarDownABigGroupGetsWhatTheWalkGivesIt)
+{
+    InstalledRecorder side;
+    constexpr int count = 1000;
+    for (const float fraction : {0.37f, -0.25f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << "fraction " << fraction);
+        Shapes shapes(Effect::FillInside, count);
+        side->clearRecords();
+        spreadParameterToGroupObjects(shapes.list, 0.2f, 0.0f, 1.0f, 0, fraction, "fillPercentage", Effect::FillInside);
+        ASSERT_EQ(side->sent.size(), std::size_t(count));
+        for (const quint32 place : {1u, 10u, 500u, quint32(count - 1)}) {
+            // The walk starts from the list's back: place k is shape count - k.
+            const quint32 look = quint32(101 + count - 1 - int(place));
+            const float walked = sentTo(*side.side, "fillPercentage", look);
+            GroupObjectList single{shapes.owned[std::size_t(count - 1 - int(place))].get()};
+            spreadParameterToGroupObjects(single, 0.2f, 0.0f, 1.0f, place, fraction, "fillPercentage",
+                                          Effect::FillInside);
+            EXPECT_NEAR(sentTo(*side.side, "fillPercentage", look), walked, 1e-4f) << "place " << place;
+        }
+    }
+}
+
 TEST(EffectSpread, ABrokenRangeOrPhaseIsRefusedWithoutEndingTheProgram)
 {
     InstalledRecorder side;

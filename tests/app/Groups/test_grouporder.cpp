@@ -49,6 +49,42 @@ TEST_F(GroupOrder, MovesAreClampedToTheSublistAndReturnThePreviousIndex)
     EXPECT_EQ(orders.count(), 1) << "only objects whose order changed tell";
 }
 
+// The place from the back of the shapes list that the group keeps for its
+// effects' phases, and the objects it finds by shape, follow every change of
+// the list: what a walk of the list finds.
+TEST_F(GroupOrder, KeptPlacesAndLookupsFollowAddsMovesAndRemovals)
+{
+    const auto expectWalked = [this](const char* after) {
+        SCOPED_TRACE(after);
+        quint32 walked = 0;
+        for (auto it = group->shapes.rbegin(); it != group->shapes.rend(); ++it, ++walked) {
+            quint32 kept = 99;
+            ASSERT_TRUE(group->placeFromBack(**it, kept));
+            EXPECT_EQ(kept, walked) << "shape " << (*it)->shapeID().value();
+            EXPECT_EQ(group->findGroupObject((*it)->shapeID()), *it);
+        }
+    };
+    expectWalked("adds");
+    group->moveObject(A, 0);
+    expectWalked("a move to the front");
+    group->moveObjectAfter(P, B);
+    expectWalked("a move after a target");
+    GroupObject* b = group->findGroupObject(B);
+    ASSERT_NE(b, nullptr);
+    group->removeGroupObject(B, true, false);
+    EXPECT_EQ(group->findGroupObject(B), nullptr);
+    quint32 gone = 99;
+    EXPECT_TRUE(group->placeFromBack(*b, gone));
+    EXPECT_EQ(gone, 0u) << "an object not in the list, as the walk finds";
+    expectWalked("a removal");
+    ASSERT_NE(add(*group, B), nullptr);
+    expectWalked("an add after the removal");
+    group->removeAllGroupObjects(true);
+    EXPECT_TRUE(group->shapes.empty());
+    for (MappingGeoObjectID s : {A, B, C, P})
+        EXPECT_EQ(group->findGroupObject(s), nullptr);
+}
+
 TEST_F(GroupOrder, MovingAfterATargetOrWithoutOneLandsBehindIt)
 {
     group->moveObjectAfter(A, C);

@@ -199,6 +199,53 @@ TEST_P(MappingTangentTest, ASelectedTangentOfAFreeShapeUnlocksItselfAndItsNeighb
     EXPECT_TRUE(v0->locked);
 }
 
+// The tangent locks of a curve's points set in one call (one pass per curve
+// where that gives the same) match a pass for each point in turn, whatever
+// is selected: nothing, a tangent (of a free vertex, of a locked one, whose
+// neighbours a second pass locks again), a vertex, the shape as a whole.
+TEST_P(MappingTangentTest, TangentLocksOfAWholeCurveMatchAPassPerPoint)
+{
+    const MappingGeoObjectBlueprint b = roundCurve({0, 0}, 0.3f, {1, 1, 1, 1, 1, 1});
+    enum class Selected { Nothing, Tangent, TangentOfLockedVertex, Vertex, Shape };
+    for (const Selected selected : {Selected::Nothing, Selected::Tangent, Selected::TangentOfLockedVertex,
+                                    Selected::Vertex, Selected::Shape}) {
+        SCOPED_TRACE(int(selected));
+        const std::vector<MappingGeoObjectID> ids = create({&b, &b});
+        ASSERT_EQ(ids.size(), 2u);
+        std::vector<MappingGeoObject*> shapes{shape(ids[0]), shape(ids[1])};
+        for (MappingGeoObject* s : shapes) {
+            if (selected == Selected::Tangent || selected == Selected::TangentOfLockedVertex)
+                s->points()[4]->selected = true;
+            if (selected == Selected::Vertex)
+                s->points()[3]->selected = true;
+            if (selected == Selected::Shape)
+                s->setSelected(true);
+            // Every point free first: a pass left out shows as a free tangent.
+            for (MappingPoint* p : s->points())
+                p->locked = false;
+            if (selected == Selected::TangentOfLockedVertex)
+                s->points()[3]->locked = true;
+        }
+        map->lockOrUnlockTangentsFromSelectedStates(std::vector<MappingPoint*>(shapes[0]->points()));
+        for (MappingPoint* p : std::vector<MappingPoint*>(shapes[1]->points()))
+            map->lockOrUnlockTangentsFromMappingPointSelectedState(p);
+        std::size_t tangents = 0, locked = 0;
+        for (std::size_t i = 0; i < shapes[0]->points().size(); ++i) {
+            const MappingPoint* p = shapes[0]->points()[i];
+            EXPECT_EQ(p->locked, shapes[1]->points()[i]->locked) << "entry " << i;
+            if (p->kind() == MappingPointKind::Tangent) {
+                ++tangents;
+                locked += p->locked ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(tangents, 12u);
+        if (selected == Selected::Nothing || selected == Selected::Shape || selected == Selected::TangentOfLockedVertex)
+            EXPECT_EQ(locked, tangents);
+        else
+            EXPECT_LT(locked, tangents) << "the selection frees tangents next to it";
+    }
+}
+
 TEST_P(MappingTangentTest, DefaultTangentsNamedByATangentStayInItsCurve)
 {
     auto a = polygon({{0, 0}, {0.4f, 0}, {0.4f, -0.4f}, {0, -0.4f}});
