@@ -204,7 +204,10 @@ EffectGroupPage* EffectsPanel::page(EffectType type) const
 {
     if (!isCategory(type))
         return nullptr;
-    return dynamic_cast<EffectGroupPage*>(m_stack->widget(pageIndexOf[int(type)]));
+    // The pages themselves, not the stack's: the stack takes them only once
+    // their steps have run.
+    QWidget* const pages[3] = {m_outline, m_filling, m_transformation};
+    return dynamic_cast<EffectGroupPage*>(pages[pageIndexOf[int(type)]]);
 }
 
 void EffectsPanel::updateUIFromCurrentGroup()

@@ -176,6 +176,20 @@ QStringList treeOf(const QWidget& root)
     return entries;
 }
 
+// The entries one tree has more of than the other, for a readable failure:
+// empty when both are made of the same widgets.
+std::string treeDifference(const QWidget& made, const QWidget& expected)
+{
+    QStringList extra = treeOf(made);
+    QStringList missing = treeOf(expected);
+    for (int i = extra.size() - 1; i >= 0; --i)
+        if (missing.removeOne(extra[i]))
+            extra.removeAt(i);
+    if (extra.isEmpty() && missing.isEmpty())
+        return {};
+    return ("more: " + extra.join(QStringLiteral(", ")) + "; fewer: " + missing.join(QStringLiteral(", "))).toStdString();
+}
+
 // Each step adds to the tree, and the steps together make the panel that
 // the constructor makes without a list: same widgets, same focus.
 TEST_F(EffectsPanelTest, APanelMadeInStepsIsThePanelMadeAtOnce)
@@ -191,10 +205,13 @@ TEST_F(EffectsPanelTest, APanelMadeInStepsIsThePanelMadeAtOnce)
         EXPECT_GE(now, widgets);
         widgets = now;
     }
-    EXPECT_EQ(treeOf(staged), treeOf(*panel));
+    // Beside a panel made at once the same way: the fixture's panel follows
+    // the selected group, whose animated values make rows of their own.
+    const EffectsPanel whole(nullptr, nullptr);
+    EXPECT_EQ(treeDifference(staged, whole), "");
     EXPECT_EQ(staged.focusedEffectType(), EffectType::Border);
-    EXPECT_EQ(staged.stack()->count(), panel->stack()->count());
-    EXPECT_EQ(staged.stack()->currentIndex(), panel->stack()->currentIndex());
+    EXPECT_EQ(staged.stack()->count(), whole.stack()->count());
+    EXPECT_EQ(staged.stack()->currentIndex(), whole.stack()->currentIndex());
 }
 
 // The area builds the panel over many turns of the event loop and gives it
@@ -206,6 +223,7 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
         const char* name;
         bool askMidway;
     };
+    const EffectsPanel atOnce(nullptr, nullptr);
     for (const Case c : {Case{"in steps", false}, Case{"asked midway", true}}) {
         SCOPED_TRACE(c.name);
         EffectsPanelArea area(nullptr, nullptr);
@@ -225,7 +243,7 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
             ASSERT_NE(whole, nullptr);
             EXPECT_EQ(area.panel(), whole);
             EXPECT_EQ(built.count(), 1);
-            EXPECT_EQ(treeOf(*whole), treeOf(*panel));
+            EXPECT_EQ(treeDifference(*whole, atOnce), "");
             // The steps that were left do not run again.
             const int at = turns;
             ASSERT_TRUE(spinUntil([&] { return turns >= at + 5; }));
@@ -235,7 +253,7 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
         ASSERT_TRUE(built.count() == 1 || built.wait(30000));
         ASSERT_NE(area.panel(), nullptr);
         EXPECT_EQ(area.widget(), area.panel());
-        EXPECT_EQ(treeOf(*area.panel()), treeOf(*panel));
+        EXPECT_EQ(treeDifference(*area.panel(), atOnce), "");
         // Every step had a turn of its own, with the loop's other work
         // between them.
         EXPECT_GT(turns, 20);
