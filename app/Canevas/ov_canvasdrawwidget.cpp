@@ -43,6 +43,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMimeData>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -50,11 +51,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 const QString OV_CanvasDrawWidget::pointToPointHelpText =
     QStringLiteral("Click for simple point, click & drag for curve, press Enter to close face.");
@@ -345,6 +348,7 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
 
 OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
 {
+    dropBackgroundDecode();
     qApp->removeEventFilter(this);
     m_glEvent.reset();
     while (m_cursorDepth > 0)
@@ -1112,6 +1116,7 @@ void OV_CanvasDrawWidget::updateCanvasPainterOptions()
 void OV_CanvasDrawWidget::setBackgroundParameters(OV2::BackgroundSettings settings)
 {
     if (settings.backgroundPath != m_backgroundPath || !m_backgroundPathSet) {
+        dropBackgroundDecode();
         m_backgroundLoaded = false;
         m_backgroundLoadFailed = false;
     }
@@ -1126,15 +1131,92 @@ void OV_CanvasDrawWidget::setBackgroundParameters(OV2::BackgroundSettings settin
     update();
 }
 
+// What a background decode under way shares with its worker: the worker
+// hands its picture to canvas under mutex, and the canvas clears canvas
+// under the same mutex when it no longer wants it. A leaf lock.
+struct OV_CanvasDrawWidget::BackgroundDecode
+{
+    std::mutex mutex;
+    OV_CanvasDrawWidget* canvas = nullptr;
+    QString path;
+    std::atomic<bool> cancel{false};
+};
+
+namespace {
+
+// No picture chosen: the default one.
+QString canvasBackgroundFile(const QString& requested)
+{
+    return requested.isEmpty() ? QString::fromLatin1(kDefaultBackground) : requested;
+}
+
+// At most 2000 pixels a side, never decoded whole.
+QImage decodeCanvasBackground(const QString& path, const std::atomic<bool>* cancel = nullptr)
+{
+    return path == QLatin1String(kDefaultBackground) ? OV2::defaultBackgroundImage()
+                                                     : OV2::decodePictureWithin(path, QSize(2000, 2000), cancel).image;
+}
+
+QThreadPool& canvasBackgroundDecodePool()
+{
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
+
+} // namespace
+
 void OV_CanvasDrawWidget::loadBackgroundImage(const QString& requested)
 {
-    // No picture chosen: the default one.
-    const QString path = requested.isEmpty() ? QString::fromLatin1(kDefaultBackground) : requested;
+    dropBackgroundDecode();
+    const QString path = canvasBackgroundFile(requested);
+    applyBackgroundImage(path, decodeCanvasBackground(path));
+}
+
+void OV_CanvasDrawWidget::loadBackgroundImageInBackground(const QString& requested)
+{
+    const QString path = canvasBackgroundFile(requested);
+    if (m_backgroundDecode && m_backgroundDecode->path == path)
+        return;
+    dropBackgroundDecode();
+    auto decode = std::make_shared<BackgroundDecode>();
+    decode->canvas = this;
+    decode->path = path;
+    m_backgroundDecode = decode;
+    canvasBackgroundDecodePool().start([decode] {
+        QImage image = decodeCanvasBackground(decode->path, &decode->cancel);
+        std::lock_guard<std::mutex> lock(decode->mutex);
+        OV_CanvasDrawWidget* canvas = decode->canvas;
+        if (!canvas)
+            return;
+        QMetaObject::invokeMethod(
+            canvas,
+            [canvas, decode, image = std::move(image)] {
+                // A decode dropped after its result was sent is not the canvas's.
+                if (canvas->m_backgroundDecode != decode)
+                    return;
+                canvas->m_backgroundDecode.reset();
+                canvas->applyBackgroundImage(decode->path, image);
+                canvas->update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void OV_CanvasDrawWidget::dropBackgroundDecode()
+{
+    if (!m_backgroundDecode)
+        return;
+    m_backgroundDecode->cancel.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_backgroundDecode->mutex);
+        m_backgroundDecode->canvas = nullptr;
+    }
+    m_backgroundDecode.reset();
+}
+
+void OV_CanvasDrawWidget::applyBackgroundImage(const QString& path, QImage image)
+{
     m_backgroundLoadFailed = false;
-    // At most 2000 pixels a side, never decoded whole.
-    QImage image = path == QLatin1String(kDefaultBackground)
-                       ? OV2::defaultBackgroundImage()
-                       : OV2::decodePictureWithin(path, QSize(2000, 2000)).image;
     auto fail = [&](const QString& message) {
         qWarning().noquote() << message;
         m_backgroundLoaded = false;
@@ -1380,10 +1462,8 @@ void OV_CanvasDrawWidget::paintGL()
         if (!m_backgroundLoadFailed && m_backgroundDisplayed) {
             if (m_backgroundLoaded)
                 drawBackgroundImage(painter);
-            else {
-                loadBackgroundImage(m_backgroundPath);
-                update();
-            }
+            else
+                loadBackgroundImageInBackground(m_backgroundPath);
         }
         // Sampled only under the read: the render thread may be writing it.
         if (previewShown && read.isActive()) {

@@ -241,6 +241,12 @@ public:
 
     // ---- background
     void loadBackgroundImage(const QString& path);
+    // The same, the picture decoded on a worker thread (a large file takes
+    // seconds to read, and the canvas paints on) and shown once it comes;
+    // a decode of that path under way is not started again, and one whose
+    // path is no longer the background's is dropped.
+    void loadBackgroundImageInBackground(const QString& path);
+    bool isBackgroundDecoding() const { return m_backgroundDecode != nullptr; }
     void drawBackgroundImage(QPainter& painter);
     bool isBackgroundLoaded() const { return m_backgroundLoaded; }
     bool hasBackgroundLoadFailed() const { return m_backgroundLoadFailed; }
@@ -341,6 +347,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The picture of path (null: it could not be read) becomes the
+    // background, or the load fails with a message naming the file.
+    void applyBackgroundImage(const QString& path, QImage image);
+    // The background decode under way, if any, is no longer wanted.
+    void dropBackgroundDecode();
     void buildSticker();
     // The edited map's shapes whose group objects are still being made.
     std::vector<OV2::CanvasShapeData> takePendingShapes() const;
@@ -427,6 +438,8 @@ private:
     QImage m_backgroundImage;
     bool m_backgroundLoaded = false;
     bool m_backgroundLoadFailed = false;
+    struct BackgroundDecode;
+    std::shared_ptr<BackgroundDecode> m_backgroundDecode;
     QPoint m_backgroundPosition {0, 0};
     QSize m_backgroundDimensions {1920, 1080};
     int m_backgroundFitMode = 0;
