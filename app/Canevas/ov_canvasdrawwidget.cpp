@@ -43,7 +43,6 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMimeData>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -57,7 +56,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 const QString OV_CanvasDrawWidget::pointToPointHelpText =
     QStringLiteral("Click for simple point, click & drag for curve, press Enter to close face.");
@@ -1131,17 +1129,6 @@ void OV_CanvasDrawWidget::setBackgroundParameters(OV2::BackgroundSettings settin
     update();
 }
 
-// What a background decode under way shares with its worker: the worker
-// hands its picture to canvas under mutex, and the canvas clears canvas
-// under the same mutex when it no longer wants it. A leaf lock.
-struct OV_CanvasDrawWidget::BackgroundDecode
-{
-    std::mutex mutex;
-    OV_CanvasDrawWidget* canvas = nullptr;
-    QString path;
-    std::atomic<bool> cancel{false};
-};
-
 namespace {
 
 // No picture chosen: the default one.
@@ -1175,42 +1162,26 @@ void OV_CanvasDrawWidget::loadBackgroundImage(const QString& requested)
 void OV_CanvasDrawWidget::loadBackgroundImageInBackground(const QString& requested)
 {
     const QString path = canvasBackgroundFile(requested);
-    if (m_backgroundDecode && m_backgroundDecode->path == path)
+    if (m_backgroundDecode && m_backgroundDecodePath == path)
         return;
-    dropBackgroundDecode();
-    auto decode = std::make_shared<BackgroundDecode>();
-    decode->canvas = this;
-    decode->path = path;
-    m_backgroundDecode = decode;
-    canvasBackgroundDecodePool().start([decode] {
-        QImage image = decodeCanvasBackground(decode->path, &decode->cancel);
-        std::lock_guard<std::mutex> lock(decode->mutex);
-        OV_CanvasDrawWidget* canvas = decode->canvas;
-        if (!canvas)
-            return;
-        QMetaObject::invokeMethod(
-            canvas,
-            [canvas, decode, image = std::move(image)] {
-                // A decode dropped after its result was sent is not the canvas's.
-                if (canvas->m_backgroundDecode != decode)
-                    return;
-                canvas->m_backgroundDecode.reset();
-                canvas->applyBackgroundImage(decode->path, image);
-                canvas->update();
-            },
-            Qt::QueuedConnection);
-    });
+    m_backgroundDecodePath = path;
+    m_backgroundDecode = std::make_unique<OV2::PictureDecodeTask>(
+        canvasBackgroundDecodePool(), this,
+        [path](const std::atomic<bool>* cancel) {
+            OV2::DecodedPicture decoded;
+            decoded.image = decodeCanvasBackground(path, cancel);
+            return decoded;
+        },
+        [this, path](const OV2::DecodedPicture& decoded) {
+            // The task ends; the result stays with the call that delivers it.
+            m_backgroundDecode.reset();
+            applyBackgroundImage(path, decoded.image);
+            update();
+        });
 }
 
 void OV_CanvasDrawWidget::dropBackgroundDecode()
 {
-    if (!m_backgroundDecode)
-        return;
-    m_backgroundDecode->cancel.store(true);
-    {
-        std::lock_guard<std::mutex> lock(m_backgroundDecode->mutex);
-        m_backgroundDecode->canvas = nullptr;
-    }
     m_backgroundDecode.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "app/Canevas/canvasscenestore.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"
+#include "src/core/base/picturedecodetask.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
@@ -438,8 +439,8 @@ private:
     QImage m_backgroundImage;
     bool m_backgroundLoaded = false;
     bool m_backgroundLoadFailed = false;
-    struct BackgroundDecode;
-    std::shared_ptr<BackgroundDecode> m_backgroundDecode;
+    std::unique_ptr<OV2::PictureDecodeTask> m_backgroundDecode;
+    QString m_backgroundDecodePath;
     QPoint m_backgroundPosition {0, 0};
     QSize m_backgroundDimensions {1920, 1080};
     int m_backgroundFitMode = 0;

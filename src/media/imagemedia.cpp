@@ -10,14 +10,13 @@
 #include "src/media/playerwrapper.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QThread>
 #include <QThreadPool>
 #include <QtDebug>
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 #include <utility>
 
 #ifdef Q_OS_LINUX
@@ -69,18 +68,6 @@ void lowerThisThreadsPriority()
 }
 
 } // namespace
-
-// What a decode under way shares with its worker. The worker hands its
-// result to media under mutex, so the media, which clears it under the same
-// mutex when it no longer wants the result (or is being destroyed), never
-// receives a call after that. A leaf lock: nothing is taken inside it but
-// Qt's posting of the result.
-struct ImageMedia::Decode
-{
-    std::mutex mutex;
-    ImageMedia* media = nullptr;
-    std::atomic<bool> cancel{false};
-};
 
 ImageMedia::ImageMedia() = default;
 
@@ -160,42 +147,32 @@ void ImageMedia::startDecode()
 {
     if (m_decode)
         return;
-    auto decode = std::make_shared<Decode>();
-    decode->media = this;
-    m_decode = decode;
     const QString path = QString::fromStdString(m_path);
     const QSize size = this->size();
-    decodePool().start([decode, path, size] {
-        // Decoded at the media's size, never whole.
-        const DecodedPicture decoded = decodePicture(path, size, Qt::IgnoreAspectRatio, &decode->cancel);
-        QImage picture = decoded.image.isNull() ? QImage() : texturePicture(decoded.image);
-        std::lock_guard<std::mutex> lock(decode->mutex);
-        ImageMedia* media = decode->media;
-        if (!media)
-            return;
-        QMetaObject::invokeMethod(
-            media,
-            [media, decode, picture = std::move(picture), cancelled = decoded.cancelled, error = decoded.error] {
-                media->onDecoded(decode, picture, cancelled, error);
-            },
-            Qt::QueuedConnection);
-    });
+    m_decode = std::make_unique<PictureDecodeTask>(
+        decodePool(), this,
+        [path, size](const std::atomic<bool>* cancel) {
+            // Decoded at the media's size, never whole.
+            DecodedPicture decoded = decodePicture(path, size, Qt::IgnoreAspectRatio, cancel);
+            if (!decoded.image.isNull())
+                decoded.image = texturePicture(decoded.image);
+            return decoded;
+        },
+        [this](const DecodedPicture& decoded) { onDecoded(decoded); });
 }
 
-void ImageMedia::onDecoded(const std::shared_ptr<Decode>& decode, QImage image, bool cancelled, const QString& error)
+void ImageMedia::onDecoded(const DecodedPicture& decoded)
 {
-    // A decode dropped before its result came is not this media's any more.
-    if (decode != m_decode)
-        return;
+    // The task ends; the result stays with the call that delivers it.
     m_decode.reset();
-    if (image.isNull()) {
+    if (decoded.image.isNull()) {
         // A decode stopped because the run ends has nothing to report.
-        ov_verify(cancelled, OV_CHECK_MSG("src/media/imagemedia", error));
+        ov_verify(decoded.cancelled, OV_CHECK_MSG("src/media/imagemedia", decoded.error));
         return;
     }
     if (!isGLInitialized() || m_texture != 0)
         return;
-    upload(image);
+    upload(decoded.image);
 }
 
 void ImageMedia::upload(const QImage& picture)
@@ -219,18 +196,6 @@ void ImageMedia::upload(const QImage& picture)
         if (GLWorker* worker = GLWorker::instance())
             worker->requestFrame();
     }
-}
-
-void ImageMedia::dropDecode()
-{
-    if (!m_decode)
-        return;
-    m_decode->cancel.store(true);
-    {
-        std::lock_guard<std::mutex> lock(m_decode->mutex);
-        m_decode->media = nullptr;
-    }
-    m_decode.reset();
 }
 
 void ImageMedia::requestPreview(PreviewCallback callback)

@@ -11,6 +11,7 @@
 // In offline mode (video export) the first display decodes at once, so that
 // the first exported frame already shows the picture.
 
+#include "src/core/base/picturedecodetask.h"
 #include "src/media/timedmedia.h"
 
 #include <QImage>
@@ -57,22 +58,19 @@ public:
     bool isDecoding() const { return m_decode != nullptr; }
 
 private:
-    struct Decode;
-
     // Starts the worker's decode at the media's size, unless one is under way.
     void startDecode();
-    // Render thread: the worker's result for the decode it was started for.
-    void onDecoded(const std::shared_ptr<Decode>& decode, QImage image, bool cancelled, const QString& error);
-    // The context current: the picture into the texture, shown when the
-    // media is displayed.
+    // Render thread: the worker's picture, already in the texture's layout.
+    void onDecoded(const DecodedPicture& decoded);
+    // The picture into the texture, shown when the media is displayed.
     void upload(const QImage& picture);
     // The decode under way is no longer wanted: its result is dropped.
-    void dropDecode();
+    void dropDecode() { m_decode.reset(); }
 
     std::string m_path;
     GLuint m_texture = 0;
     int m_uploads = 0;
-    std::shared_ptr<Decode> m_decode;
+    std::unique_ptr<PictureDecodeTask> m_decode;
 };
 
 } // namespace OV2
