@@ -100,10 +100,10 @@ REST_CPU_AT_MOST = 100
 REST_WITH_OUTPUT_CPU_AT_MOST = 2.0
 MEASURE_SECONDS = 10.0
 # The memory over the scripted use: its RSS is told every RSS_MARK_EVERY
-# seconds, and its growth is the slope of the samples past the first
-# WARM_UP_SECONDS (caches, pools and the undo history fill there), given
-# at least GROWTH_WINDOW_AT_LEAST seconds of them; --rss-growth-at-most
-# fails a run that grows faster.
+# seconds, and its growth is the slope of the anonymous part of the samples
+# past the first WARM_UP_SECONDS (caches, pools and the undo history fill
+# there), given at least GROWTH_WINDOW_AT_LEAST seconds of them;
+# --rss-growth-at-most fails a run that grows faster.
 RSS_MARK_EVERY = 600.0
 WARM_UP_SECONDS = 600.0
 GROWTH_WINDOW_AT_LEAST = 300.0
@@ -490,7 +490,7 @@ def spread(cells, by=2):
 class Show:
     def __init__(self, args):
         self.args = args
-        self.samples = []       # (seconds, rss KiB, threads)
+        self.samples = []       # (seconds, rss KiB, threads, anonymous and shared-memory rss KiB)
         self.growth = None      # MiB per hour past the warm-up, once reported
         self.figures = []       # (name, text)
         self.display = None
@@ -1625,7 +1625,8 @@ class Show:
             step.__name__, took, start, start + took, run, "" if status == "done" else ": " + status), flush=True)
 
     def sample(self):
-        self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count()))
+        self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count(),
+                             self.app.anonymous_rss_kib()))
 
     def measure(self, name):
         self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2)
@@ -1763,36 +1764,39 @@ class Show:
                     print("  benchmark %s %s: mean %.2f, max %.2f" % (name, key, s["mean"], s["max"]))
 
     def report_memory(self):
-        """Prints the memory over the run: the RSS at every ten minutes of
-        use and the growth per hour past the warm-up; returns that growth
-        in MiB per hour, or None when the use was too short to tell."""
+        """Prints the memory over the run: the RSS and its anonymous part
+        (the heap, the driver's buffers: what a leak grows; the libraries'
+        pages in the RSS come and go with the machine's memory pressure) at
+        every ten minutes of use, and the anonymous part's growth per hour
+        past the warm-up; returns that growth in MiB per hour, or None when
+        the use was too short to tell."""
         if len(self.samples) < 2:
             return None
         if self.args.csv:
             with open(self.args.csv, "w") as f:
-                f.write("seconds,rss_kib,threads\n")
-                for t, rss, threads in self.samples:
-                    f.write("%.1f,%d,%d\n" % (t, rss, threads))
+                f.write("seconds,rss_kib,threads,anonymous_rss_kib\n")
+                for t, rss, threads, anonymous in self.samples:
+                    f.write("%.1f,%d,%d,%d\n" % (t, rss, threads, anonymous))
         first = self.samples[0][0]
         marks = []
-        for t, rss, _ in self.samples:
-            minutes = int((t - first) // RSS_MARK_EVERY)
-            if len(marks) <= minutes:
-                marks.append((t - first, rss))
-        print("  RSS every %.0f minutes of use: %s" % (RSS_MARK_EVERY / 60, ", ".join(
-            "%.0f min %.1f MiB%s" % (t / 60, rss / 1024, "" if i == 0 else " (%+.1f)" % ((rss - marks[i - 1][1]) / 1024))
-            for i, (t, rss) in enumerate(marks))), flush=True)
+        for t, rss, _, anonymous in self.samples:
+            if len(marks) <= int((t - first) // RSS_MARK_EVERY):
+                marks.append((t - first, rss, anonymous))
+        print("  RSS (anonymous) every %.0f minutes of use: %s" % (RSS_MARK_EVERY / 60, ", ".join(
+            "%.0f min %.1f MiB (%.1f MiB%s)" % (t / 60, rss / 1024, anonymous / 1024, "" if i == 0 else
+                                             ", %+.1f" % ((anonymous - marks[i - 1][2]) / 1024))
+            for i, (t, rss, anonymous) in enumerate(marks))), flush=True)
         # Growth from a least-squares line over the samples past the warm-up,
         # when the caches and pools that fill at the start are full.
-        tail = [sample for sample in self.samples if sample[0] - first >= WARM_UP_SECONDS]
+        tail = [(s[0], s[3]) for s in self.samples if s[0] - first >= WARM_UP_SECONDS]
         growth = None
         if len(tail) >= 2 and tail[-1][0] - tail[0][0] >= GROWTH_WINDOW_AT_LEAST:
             n = len(tail)
             mt = sum(s[0] for s in tail) / n
-            mr = sum(s[1] for s in tail) / n
-            slope = sum((s[0] - mt) * (s[1] - mr) for s in tail) / max(1e-9, sum((s[0] - mt) ** 2 for s in tail))
+            ma = sum(s[1] for s in tail) / n
+            slope = sum((s[0] - mt) * (s[1] - ma) for s in tail) / max(1e-9, sum((s[0] - mt) ** 2 for s in tail))
             growth = slope * 3600 / 1024
-            told = "%+.1f MiB per hour from %.0f to %.0f minutes of use" % (
+            told = "anonymous memory %+.1f MiB per hour from %.0f to %.0f minutes of use" % (
                 growth, (tail[0][0] - first) / 60, (tail[-1][0] - first) / 60)
         else:
             told = "no growth figure (less than %.0f minutes of use past the first %.0f)" % (
@@ -1842,7 +1846,7 @@ def main():
     parser.add_argument("--own-display", action="store_true", help="run on a private Xvfb server")
     parser.add_argument("--keep-home", action="store_true", help="keep the temporary HOME (log, benchmarks)")
     parser.add_argument("--rss-growth-at-most", type=float, metavar="MIB_PER_HOUR",
-                        help="fail when the RSS grows faster than this past the first %.0f minutes of use"
+                        help="fail when the anonymous RSS grows faster than this past the first %.0f minutes of use"
                              % (WARM_UP_SECONDS / 60))
     parser.add_argument("--trace-late", action="store_true",
                         help="take the GUI thread's stack when a ping is late (a diagnosis: late answers do not fail)")
