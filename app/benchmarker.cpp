@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 
 namespace OV2 {
 
@@ -69,7 +68,7 @@ void Benchmarker::createRecord(const QString& name, const QVariantMap& metadata,
     Entry& entry = m_records[name];
     entry.metadata = metadata;
     entry.postProcessing = std::move(postProcessing);
-    entry.samples.reserve(int(std::min<unsigned>(reserved, unsigned(std::numeric_limits<int>::max()))));
+    entry.samples.reserve(int(std::min<unsigned>(reserved, unsigned(kKeptSamples))));
 }
 
 bool Benchmarker::hasRecord(const QString& name) const
@@ -89,10 +88,58 @@ void Benchmarker::addTimestamp(const QString& name, const QVariantMap& values)
     auto it = m_records.find(name);
     if (it == m_records.end())
         return;
-    Records& samples = it->samples;
+    Entry& entry = *it;
+    ++entry.taken;
+    for (auto v = values.cbegin(); v != values.cend(); ++v)
+        if (v.value().canConvert(QMetaType::Double) || v.value().canConvert(QMetaType::Float))
+            entry.statistics[v.key()].add(v.value().toDouble());
+    Records& samples = entry.samples;
+    if (samples.size() >= kKeptSamples) {
+        samples[entry.oldest] = Record{stamp, values};
+        entry.oldest = (entry.oldest + 1) % samples.size();
+        return;
+    }
     if (samples.capacity() < samples.size() + 1)
         qWarning() << "BENCHMARKER: vector reallocation occured!";
     samples.append(Record{stamp, values});
+}
+
+void Benchmarker::RunningStatistics::add(double value)
+{
+    if (count == 0) {
+        lowest = value;
+        highest = value;
+    } else {
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+    }
+    ++count;
+    const double before = value - mean;
+    mean += before / double(count);
+    squares += before * (value - mean);
+}
+
+QVariantMap Benchmarker::RunningStatistics::toMap() const
+{
+    QVariantMap result;
+    if (count == 0)
+        return result;
+    result.insert(QStringLiteral("mean"), mean);
+    result.insert(QStringLiteral("stdev"), std::sqrt(std::max(0.0, squares) / double(count)));
+    result.insert(QStringLiteral("min"), lowest);
+    result.insert(QStringLiteral("max"), highest);
+    return result;
+}
+
+Benchmarker::Records Benchmarker::Entry::chronological() const
+{
+    if (oldest == 0)
+        return samples;
+    Records ordered;
+    ordered.reserve(samples.size());
+    for (int i = 0; i < samples.size(); ++i)
+        ordered.append(samples.at((oldest + i) % samples.size()));
+    return ordered;
 }
 
 int Benchmarker::writeResults()
@@ -121,8 +168,17 @@ int Benchmarker::writeResults()
         const QString path = dir.absoluteFilePath(fileName + QStringLiteral(".json"));
 
         const Entry& entry = it.value();
-        const QVariantMap results = entry.postProcessing ? entry.postProcessing(entry.samples) : QVariantMap();
-        const QJsonDocument document(recordToJson(entry.metadata, results, entry.samples));
+        const Records samples = entry.chronological();
+        QVariantMap results;
+        if (entry.postProcessing) {
+            results = entry.postProcessing(samples);
+        } else {
+            for (auto s = entry.statistics.cbegin(); s != entry.statistics.cend(); ++s)
+                results.insert(s.key(), s.value().toMap());
+        }
+        QJsonObject json = recordToJson(entry.metadata, results, samples);
+        json.insert(QStringLiteral("samples_taken"), double(entry.taken));
+        const QJsonDocument document(json);
 
         // Written under a temporary name and renamed, so a crash never leaves half a file.
         QSaveFile file(path);

@@ -4,6 +4,13 @@
 // written as one JSON file per record when the main window goes away.
 // Enabled by the command-line argument "--benchmark=DIR"; without it every
 // recording call returns after one test.
+//
+// A record keeps its latest kKeptSamples samples, so that a run of hours
+// (frames and video frames sampled many times a second) holds the same
+// memory after its first minutes as at its end. The mean, deviation,
+// minimum and maximum of each numeric value run over every sample the record
+// was given, also those it no longer keeps; the file says how many that was
+// ("samples_taken").
 
 #include "src/core/base/singletoncontroller.h"
 
@@ -37,7 +44,11 @@ public:
         QVariantMap values;
     };
     using Records = QVector<Record>;
+    // The results of a record from the samples it keeps, oldest first.
     using PostProcessing = std::function<QVariantMap(const Records&)>;
+
+    // The samples a record keeps, the latest ones.
+    static constexpr int kKeptSamples = 16384;
 
     Benchmarker(int argc, char** argv);
     ~Benchmarker() override;
@@ -49,6 +60,10 @@ public:
     bool enabled() const { return isInitialized(); }
     QString folder() const { return m_folder; }
 
+    // The first creation of a name wins. Without a post-processing, the
+    // record's results are the running statistics of each numeric value
+    // over every sample given (as computeRecordsStatistics computes them).
+    // reserved: the room made at once (at most kKeptSamples).
     void createRecord(const QString& name, const QVariantMap& metadata,
                       PostProcessing postProcessing, unsigned reserved);
     bool hasRecord(const QString& name) const;
@@ -67,11 +82,32 @@ public:
                                     const Records& samples);
 
 private:
+    // Mean and deviation by Welford's running sums, minimum and maximum.
+    struct RunningStatistics
+    {
+        qint64 count = 0;
+        double mean = 0.0;
+        double squares = 0.0; // the sum of squared distances to the mean
+        double lowest = 0.0;
+        double highest = 0.0;
+
+        void add(double value);
+        QVariantMap toMap() const;
+    };
+
     struct Entry
     {
         QVariantMap metadata;
         PostProcessing postProcessing;
+        // Up to kKeptSamples; once full, a ring whose oldest sample is at
+        // oldest.
         Records samples;
+        int oldest = 0;
+        qint64 taken = 0;
+        QHash<QString, RunningStatistics> statistics;
+
+        // The kept samples, oldest first.
+        Records chronological() const;
     };
 
     static std::atomic<Benchmarker*> s_active;

@@ -20,8 +20,9 @@ void installFrameRecord(Benchmarker* benchmarker)
     }
     QVariantMap metadata;
     metadata.insert(QStringLiteral("unit"), QStringLiteral("msec"));
-    // Room for a few minutes of frames at 60 fps, three samples each.
-    benchmarker->createRecord(frameRecordName, metadata, computeRecordsStatistics, 1u << 16);
+    // The statistics run over every frame of the run; the file keeps the
+    // latest frames' samples.
+    benchmarker->createRecord(frameRecordName, metadata, {}, unsigned(Benchmarker::kKeptSamples));
     GLWorker::setSampleSink([benchmarker](const char* key, float value) {
         QVariantMap values;
         values.insert(QLatin1String(key), double(value));

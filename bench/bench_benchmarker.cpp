@@ -1,7 +1,8 @@
 // Cost of one benchmark sample: the disabled path must be a single test, the
-// enabled one an append under the lock into room reserved up front, printed
-// against the plain form of that append (the same sample into a reserved
-// vector under a std::mutex) measured in the same run.
+// enabled one an append under the lock into room reserved up front (a ring
+// once the kept samples are full) with the running statistics of its
+// values, printed against the plain form of that append (the same sample
+// into a reserved vector under a std::mutex) measured in the same run.
 
 #include "app/benchmarker.h"
 

@@ -55,7 +55,7 @@ def main():
     show.FROZEN_AFTER = 120.0
     the_show = show.Show(argparse.Namespace(orvane=args.orvane, seconds=0, sample_every=5,
                                             csv=os.path.join(args.out, "rss.csv"),
-                                            own_display=False, keep_home=False))
+                                            own_display=False, keep_home=False, trace_late=False))
     try:
         the_show.start()
         the_show.draw_shapes()

@@ -50,6 +50,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -348,6 +349,7 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
 
 OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
 {
+    dropBackgroundDecode();
     qApp->removeEventFilter(this);
     m_glEvent.reset();
     while (m_cursorDepth > 0)
@@ -1115,6 +1117,7 @@ void OV_CanvasDrawWidget::updateCanvasPainterOptions()
 void OV_CanvasDrawWidget::setBackgroundParameters(OV2::BackgroundSettings settings)
 {
     if (settings.backgroundPath != m_backgroundPath || !m_backgroundPathSet) {
+        dropBackgroundDecode();
         m_backgroundLoaded = false;
         m_backgroundLoadFailed = false;
     }
@@ -1129,15 +1132,65 @@ void OV_CanvasDrawWidget::setBackgroundParameters(OV2::BackgroundSettings settin
     update();
 }
 
+namespace {
+
+// No picture chosen: the default one.
+QString canvasBackgroundFile(const QString& requested)
+{
+    return requested.isEmpty() ? QString::fromLatin1(kDefaultBackground) : requested;
+}
+
+// At most 2000 pixels a side, never decoded whole.
+QImage decodeCanvasBackground(const QString& path, const std::atomic<bool>* cancel = nullptr)
+{
+    return path == QLatin1String(kDefaultBackground) ? OV2::defaultBackgroundImage()
+                                                     : OV2::decodePictureWithin(path, QSize(2000, 2000), cancel).image;
+}
+
+QThreadPool& canvasBackgroundDecodePool()
+{
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
+
+} // namespace
+
 void OV_CanvasDrawWidget::loadBackgroundImage(const QString& requested)
 {
-    // No picture chosen: the default one.
-    const QString path = requested.isEmpty() ? QString::fromLatin1(kDefaultBackground) : requested;
+    dropBackgroundDecode();
+    const QString path = canvasBackgroundFile(requested);
+    applyBackgroundImage(path, decodeCanvasBackground(path));
+}
+
+void OV_CanvasDrawWidget::loadBackgroundImageInBackground(const QString& requested)
+{
+    const QString path = canvasBackgroundFile(requested);
+    if (m_backgroundDecode && m_backgroundDecodePath == path)
+        return;
+    m_backgroundDecodePath = path;
+    m_backgroundDecode = std::make_unique<OV2::PictureDecodeTask>(
+        canvasBackgroundDecodePool(), this,
+        [path](const std::atomic<bool>* cancel) {
+            OV2::DecodedPicture decoded;
+            decoded.image = decodeCanvasBackground(path, cancel);
+            return decoded;
+        },
+        [this, path](const OV2::DecodedPicture& decoded) {
+            // The task ends; the result stays with the call that delivers it.
+            m_backgroundDecode.reset();
+            applyBackgroundImage(path, decoded.image);
+            update();
+        });
+}
+
+void OV_CanvasDrawWidget::dropBackgroundDecode()
+{
+    m_backgroundDecode.reset();
+}
+
+void OV_CanvasDrawWidget::applyBackgroundImage(const QString& path, QImage image)
+{
     m_backgroundLoadFailed = false;
-    // At most 2000 pixels a side, never decoded whole.
-    QImage image = path == QLatin1String(kDefaultBackground)
-                       ? OV2::defaultBackgroundImage()
-                       : OV2::decodePictureWithin(path, QSize(2000, 2000)).image;
     auto fail = [&](const QString& message) {
         qWarning().noquote() << message;
         m_backgroundLoaded = false;
@@ -1383,10 +1436,8 @@ void OV_CanvasDrawWidget::paintGL()
         if (!m_backgroundLoadFailed && m_backgroundDisplayed) {
             if (m_backgroundLoaded)
                 drawBackgroundImage(painter);
-            else {
-                loadBackgroundImage(m_backgroundPath);
-                update();
-            }
+            else
+                loadBackgroundImageInBackground(m_backgroundPath);
         }
         // Sampled only under the read: the render thread may be writing it.
         if (previewShown && read.isActive()) {

@@ -20,6 +20,7 @@
 #include "app/Canevas/canvasscenestore.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"
+#include "src/core/base/picturedecodetask.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
@@ -241,6 +242,12 @@ public:
 
     // ---- background
     void loadBackgroundImage(const QString& path);
+    // The same, the picture decoded on a worker thread (a large file takes
+    // seconds to read, and the canvas paints on) and shown once it comes;
+    // a decode of that path under way is not started again, and one whose
+    // path is no longer the background's is dropped.
+    void loadBackgroundImageInBackground(const QString& path);
+    bool isBackgroundDecoding() const { return m_backgroundDecode != nullptr; }
     void drawBackgroundImage(QPainter& painter);
     bool isBackgroundLoaded() const { return m_backgroundLoaded; }
     bool hasBackgroundLoadFailed() const { return m_backgroundLoadFailed; }
@@ -341,6 +348,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The picture of path (null: it could not be read) becomes the
+    // background, or the load fails with a message naming the file.
+    void applyBackgroundImage(const QString& path, QImage image);
+    // The background decode under way, if any, is no longer wanted.
+    void dropBackgroundDecode();
     void buildSticker();
     // The edited map's shapes whose group objects are still being made.
     std::vector<OV2::CanvasShapeData> takePendingShapes() const;
@@ -427,6 +439,8 @@ private:
     QImage m_backgroundImage;
     bool m_backgroundLoaded = false;
     bool m_backgroundLoadFailed = false;
+    std::unique_ptr<OV2::PictureDecodeTask> m_backgroundDecode;
+    QString m_backgroundDecodePath;
     QPoint m_backgroundPosition {0, 0};
     QSize m_backgroundDimensions {1920, 1080};
     int m_backgroundFitMode = 0;

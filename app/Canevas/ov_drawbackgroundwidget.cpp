@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QThreadPool>
 
 OV_DrawBackgroundWidget::OV_DrawBackgroundWidget(QWidget* parent) : QWidget(parent)
 {
@@ -42,7 +43,11 @@ void OV_DrawBackgroundWidget::updateFromCanvas(const OV_CanvasDrawWidget& canvas
 
 void OV_DrawBackgroundWidget::setImagePath(const QString& path)
 {
+    // A picture of another path being decoded is no longer wanted.
+    m_decode.reset();
     m_path = path;
+    // No size to fit until the new picture is there.
+    m_imageSize = OV2::Coordinates(0.0f, 0.0f);
     m_imageLoaded = false;
     m_loadFailed = false;
     update();
@@ -60,13 +65,39 @@ void OV_DrawBackgroundWidget::setDimensions(int width, int height)
     update();
 }
 
+namespace {
+
+QThreadPool& previewDecodePool()
+{
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
+
+} // namespace
+
 void OV_DrawBackgroundWidget::load(const QString& path)
 {
     m_imageLoaded = false;
     m_loadFailed = false;
+    if (OV2::isDefaultBackgroundPath(path)) {
+        showPicture(path, OV2::defaultBackgroundImage());
+        return;
+    }
+    if (m_decode)
+        return;
     // At most 2000 pixels a side, never decoded whole.
-    QImage image = OV2::isDefaultBackgroundPath(path) ? OV2::defaultBackgroundImage()
-                                                      : OV2::decodePictureWithin(path, QSize(2000, 2000)).image;
+    m_decode = std::make_unique<OV2::PictureDecodeTask>(
+        previewDecodePool(), this,
+        [path](const std::atomic<bool>* cancel) { return OV2::decodePictureWithin(path, QSize(2000, 2000), cancel); },
+        [this, path](const OV2::DecodedPicture& decoded) {
+            // The task ends; the result stays with the call that delivers it.
+            m_decode.reset();
+            showPicture(path, decoded.image);
+        });
+}
+
+void OV_DrawBackgroundWidget::showPicture(const QString& path, QImage image)
+{
     if (image.isNull()) {
         qDebug().noquote() << QStringLiteral("error loading ") + path;
         m_loadFailed = true;

@@ -4,11 +4,14 @@
 // the settings say: the preview of the background settings dialog.
 
 #include "src/core/base/coordinates.h"
+#include "src/core/base/picturedecodetask.h"
 
 #include <QImage>
 #include <QList>
 #include <QRect>
 #include <QWidget>
+
+#include <memory>
 
 class OV_CanvasDrawWidget;
 
@@ -27,6 +30,8 @@ public:
     const QList<QRect>& rects() const { return m_rects; }
     bool hasLoadFailed() const { return m_loadFailed; }
     bool isImageLoaded() const { return m_imageLoaded; }
+    // Whether the picture of the path is being decoded on a worker thread.
+    bool isDecoding() const { return m_decode != nullptr; }
     // The picture's rectangle in this widget.
     QRect imageRect() const;
 
@@ -37,7 +42,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The default picture at once; a file's on a worker (a large one takes
+    // seconds to read), shown once it comes.
     void load(const QString& path);
+    // The decoded picture of the path (null: it could not be read).
+    void showPicture(const QString& path, QImage image);
 
     QList<QRect> m_rects;
     QRect m_bounds;
@@ -54,4 +63,5 @@ private:
     int m_fitMode = 0;
     QString m_path;
     QImage m_image;
+    std::unique_ptr<OV2::PictureDecodeTask> m_decode;
 };

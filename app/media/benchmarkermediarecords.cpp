@@ -12,7 +12,7 @@ BenchmarkerMediaRecords::BenchmarkerMediaRecords(Benchmarker* benchmarker)
 void BenchmarkerMediaRecords::createRecord(const QString& name, const QVariantMap& metadata, unsigned reserved)
 {
     if (m_benchmarker)
-        m_benchmarker->createRecord(name, metadata, computeRecordsStatistics, reserved);
+        m_benchmarker->createRecord(name, metadata, {}, reserved);
 }
 
 bool BenchmarkerMediaRecords::hasRecord(const QString& name) const

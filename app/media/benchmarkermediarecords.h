@@ -1,8 +1,8 @@
 #pragma once
 
 // The media's timing records go to the program's benchmarker: each record
-// gets the mean, deviation, minimum and maximum of its values when the
-// results are written.
+// gets the mean, deviation, minimum and maximum of its values over every
+// sample of the run when the results are written.
 
 #include "src/media/mediabenchmark.h"
 

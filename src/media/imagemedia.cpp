@@ -4,6 +4,7 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/base/picturedecoding.h"
+#include "src/core/glworker.h"
 #include "src/core/picturebounds.h"
 #include "src/core/texturecreation.h"
 #include "src/media/playerwrapper.h"
@@ -14,6 +15,8 @@
 #include <QThreadPool>
 #include <QtDebug>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #ifdef Q_OS_LINUX
@@ -36,6 +39,21 @@ QThreadPool& previewPool()
     return *pool;
 }
 
+// The pool that decodes the pictures of shown images, at normal priority:
+// the operator waits for them.
+QThreadPool& decodePool()
+{
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
+
+// The decoded picture as the texture takes it: RGBA, rows bottom-up as GL
+// reads them. Done on the decoding thread, so the render thread only uploads.
+QImage texturePicture(const QImage& decoded)
+{
+    return decoded.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+}
+
 void lowerThisThreadsPriority()
 {
     static thread_local bool lowered = false;
@@ -56,6 +74,7 @@ ImageMedia::ImageMedia() = default;
 ImageMedia::~ImageMedia()
 {
     disconnect(this, nullptr, nullptr, nullptr);
+    dropDecode();
     freeGL();
 }
 
@@ -109,25 +128,74 @@ void ImageMedia::initDisplay()
 {
     if (!isGLInitialized() || m_texture != 0 || width() <= 0 || height() <= 0)
         return;
-    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/imagemedia", __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    // Decoded at the media's size, never whole; GL rows run bottom-up.
+    if (!isOfflineMode()) {
+        startDecode();
+        return;
+    }
+    // An export's frames follow one another without waiting for a worker:
+    // the picture is there from the first one.
+    dropDecode();
     const DecodedPicture decoded = decodePicture(QString::fromStdString(m_path), size());
+    if (decoded.image.isNull()) {
+        ov_verify(decoded.cancelled, OV_CHECK_MSG("src/media/imagemedia", decoded.error));
+        return;
+    }
+    upload(texturePicture(decoded.image));
+}
+
+void ImageMedia::startDecode()
+{
+    if (m_decode)
+        return;
+    const QString path = QString::fromStdString(m_path);
+    const QSize size = this->size();
+    m_decode = std::make_unique<PictureDecodeTask>(
+        decodePool(), this,
+        [path, size](const std::atomic<bool>* cancel) {
+            // Decoded at the media's size, never whole.
+            DecodedPicture decoded = decodePicture(path, size, Qt::IgnoreAspectRatio, cancel);
+            if (!decoded.image.isNull())
+                decoded.image = texturePicture(decoded.image);
+            return decoded;
+        },
+        [this](const DecodedPicture& decoded) { onDecoded(decoded); });
+}
+
+void ImageMedia::onDecoded(const DecodedPicture& decoded)
+{
+    // The task ends; the result stays with the call that delivers it.
+    m_decode.reset();
     if (decoded.image.isNull()) {
         // A decode stopped because the run ends has nothing to report.
         ov_verify(decoded.cancelled, OV_CHECK_MSG("src/media/imagemedia", decoded.error));
         return;
     }
-    const QImage image = decoded.image.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+    if (!isGLInitialized() || m_texture != 0)
+        return;
+    upload(decoded.image);
+}
+
+void ImageMedia::upload(const QImage& picture)
+{
+    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/imagemedia", __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
     TextureDescription description;
-    description.width = image.width();
-    description.height = image.height();
-    description.data = image.constBits();
+    description.width = picture.width();
+    description.height = picture.height();
+    description.data = picture.constBits();
     description.mipmaps = true;
     description.linear = true;
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     createTexture(m_texture, description, f);
     ++m_uploads;
+    if (isDisplaying()) {
+        publishTexture(m_texture);
+        // A playlist showing this picture shows its texture from now on.
+        if (isInPlaylist())
+            setPlaylistTexture(m_texture);
+        if (GLWorker* worker = GLWorker::instance())
+            worker->requestFrame();
+    }
 }
 
 void ImageMedia::requestPreview(PreviewCallback callback)
@@ -154,6 +222,7 @@ void ImageMedia::readFilePreview(const QString& path, QSize size, PreviewCallbac
 
 void ImageMedia::releaseDisplay()
 {
+    dropDecode();
     if (!isGLInitialized())
         return;
     GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/imagemedia", __LINE__);

@@ -20,8 +20,8 @@ namespace OV2 {
 class MediaBenchmark
 {
 public:
-    // The samples a record reserves, so that sampling a long run does not
-    // reallocate.
+    // The room a record asks for at once, so that sampling a long run does
+    // not reallocate (the benchmark keeps a bounded number of samples).
     static constexpr unsigned ReservedSamples = 216000;
 
     virtual ~MediaBenchmark() = default;

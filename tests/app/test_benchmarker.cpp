@@ -224,6 +224,46 @@ TEST(Benchmarker, WarnsOnceWhenTheReservedRoomIsExceeded)
     EXPECT_EQ(capture.count("BENCHMARKER: vector reallocation occured!"), 1);
 }
 
+// A long run keeps the latest samples only, in the order they came, while
+// the statistics of a record without a post-processing cover every sample.
+TEST(Benchmarker, ALongRunKeepsTheLatestSamplesAndTheStatisticsOfAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto benchmarker = makeBenchmarker({"Orvane", "--benchmark=" + dir.path()});
+    benchmarker->createRecord("frames", {}, {}, 16);
+    benchmarker->createRecord("custom", {},
+                              [](const Benchmarker::Records& kept) {
+                                  return QVariantMap{{"kept", kept.size()},
+                                                     {"first", kept.first().values.value("v").toDouble()}};
+                              },
+                              16);
+    constexpr int extra = 1000;
+    constexpr int total = Benchmarker::kKeptSamples + extra;
+    for (int i = 0; i < total; ++i) {
+        benchmarker->addTimestamp("frames", {{"v", double(i)}});
+        benchmarker->addTimestamp("custom", {{"v", double(i)}});
+    }
+    ASSERT_EQ(benchmarker->writeResults(), 2);
+
+    const QJsonObject frames = readJson(dir.filePath("frames.json"));
+    EXPECT_EQ(frames.value("samples_taken").toDouble(), double(total));
+    const QJsonArray records = frames.value("records").toArray();
+    ASSERT_EQ(records.size(), Benchmarker::kKeptSamples);
+    for (int i : {0, 1, Benchmarker::kKeptSamples / 2, Benchmarker::kKeptSamples - 1})
+        EXPECT_EQ(records.at(i).toObject().value("v").toDouble(), double(extra + i)) << "kept sample " << i;
+    const QJsonObject v = frames.value("post_records_results").toObject().value("v").toObject();
+    EXPECT_DOUBLE_EQ(v.value("mean").toDouble(), (total - 1) / 2.0);
+    EXPECT_DOUBLE_EQ(v.value("min").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(v.value("max").toDouble(), double(total - 1));
+    // 0 .. n-1: the population deviation is sqrt((n^2 - 1) / 12).
+    EXPECT_NEAR(v.value("stdev").toDouble(), std::sqrt((double(total) * total - 1) / 12.0), 1e-6);
+
+    const QJsonObject custom = readJson(dir.filePath("custom.json")).value("post_records_results").toObject();
+    EXPECT_EQ(custom.value("kept").toDouble(), double(Benchmarker::kKeptSamples));
+    EXPECT_EQ(custom.value("first").toDouble(), double(extra)) << "the post-processing sees the oldest kept first";
+}
+
 TEST(Benchmarker, NowIsSystemTimeIn100NanosecondUnits)
 {
     const qint64 before = QDateTime::currentMSecsSinceEpoch() * 10000;

@@ -147,6 +147,18 @@ class Program:
         with open("/proc/%d/statm" % self.pid) as f:
             return int(f.read().split()[1]) * PAGE_SIZE // 1024
 
+    def anonymous_rss_kib(self):
+        """The resident memory that no file on disk backs (the heap, the
+        stacks, the driver's buffers, the QML engine's memfd heap): what a
+        leak grows. The resident pages of the program's libraries come and
+        go with the machine's memory pressure."""
+        fields = {}
+        with open("/proc/%d/status" % self.pid) as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                fields[key] = value.split()
+        return int(fields["RssAnon"][0]) + int(fields["RssShmem"][0])
+
     def thread_count(self):
         return len(os.listdir("/proc/%d/task" % self.pid))
 

@@ -47,7 +47,9 @@ REST_CPU_AT_MOST with shapes fails), with the shapes shown on an output
 (more than REST_WITH_OUTPUT_CPU_AT_MOST fails; Escape on the output closes it
 again), and with 64 animated shapes and one output,
 the start-up time of the benchmark records and the memory (RSS) over the
-run; --csv writes the memory samples. tools/soak.sh runs it for an hour.
+run: every ten minutes of use and its growth per hour past the first ten
+(--rss-growth-at-most fails a faster growth); --csv writes the memory
+samples. tools/soak.sh runs it for an hour.
 
     show.py --orvane build/Orvane [--seconds 60] [--csv rss.csv] [--sample-every 5]
 """
@@ -97,6 +99,14 @@ REST_CPU_AT_MOST = 100
 # took one to two and a half cores).
 REST_WITH_OUTPUT_CPU_AT_MOST = 2.0
 MEASURE_SECONDS = 10.0
+# The memory over the scripted use: its RSS is told every RSS_MARK_EVERY
+# seconds, and its growth is the slope of the anonymous part of the samples
+# past the first WARM_UP_SECONDS (caches, pools and the undo history fill
+# there), given at least GROWTH_WINDOW_AT_LEAST seconds of them;
+# --rss-growth-at-most fails a run that grows faster.
+RSS_MARK_EVERY = 600.0
+WARM_UP_SECONDS = 600.0
+GROWTH_WINDOW_AT_LEAST = 300.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
 # style and font). The menus' titles and entries are found by their texts in
@@ -480,7 +490,8 @@ def spread(cells, by=2):
 class Show:
     def __init__(self, args):
         self.args = args
-        self.samples = []       # (seconds, rss KiB, threads)
+        self.samples = []       # (seconds, rss KiB, threads, anonymous and shared-memory rss KiB)
+        self.growth = None      # MiB per hour past the warm-up, once reported
         self.figures = []       # (name, text)
         self.display = None
         self.home = None
@@ -1614,7 +1625,8 @@ class Show:
             step.__name__, took, start, start + took, run, "" if status == "done" else ": " + status), flush=True)
 
     def sample(self):
-        self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count()))
+        self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count(),
+                             self.app.anonymous_rss_kib()))
 
     def measure(self, name):
         self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2)
@@ -1731,7 +1743,7 @@ class Show:
             self.report_benchmarks(name, benchmarks)
         for name, text in self.figures:
             print("  CPU %-40s %s" % (name + ":", text))
-        self.report_memory()
+        self.growth = self.report_memory()
         print("steps:")
         for run, step, took, status in self.steps:
             print("  %-14s %-26s %6.1f s  %s" % (run, step, took, status))
@@ -1752,27 +1764,47 @@ class Show:
                     print("  benchmark %s %s: mean %.2f, max %.2f" % (name, key, s["mean"], s["max"]))
 
     def report_memory(self):
+        """Prints the memory over the run: the RSS and its anonymous part
+        (the heap, the driver's buffers: what a leak grows; the libraries'
+        pages in the RSS come and go with the machine's memory pressure) at
+        every ten minutes of use, and the anonymous part's growth per hour
+        past the warm-up; returns that growth in MiB per hour, or None when
+        the use was too short to tell."""
         if len(self.samples) < 2:
-            return
+            return None
         if self.args.csv:
             with open(self.args.csv, "w") as f:
-                f.write("seconds,rss_kib,threads\n")
-                for t, rss, threads in self.samples:
-                    f.write("%.1f,%d,%d\n" % (t, rss, threads))
-        # Growth from a least-squares line over the second half of the run,
-        # past the caches and pools that fill at the start.
-        tail = self.samples[len(self.samples) // 2:]
-        if len(tail) >= 2 and tail[-1][0] > tail[0][0]:
+                f.write("seconds,rss_kib,threads,anonymous_rss_kib\n")
+                for t, rss, threads, anonymous in self.samples:
+                    f.write("%.1f,%d,%d,%d\n" % (t, rss, threads, anonymous))
+        first = self.samples[0][0]
+        marks = []
+        for t, rss, _, anonymous in self.samples:
+            if len(marks) <= int((t - first) // RSS_MARK_EVERY):
+                marks.append((t - first, rss, anonymous))
+        print("  RSS (anonymous) every %.0f minutes of use: %s" % (RSS_MARK_EVERY / 60, ", ".join(
+            "%.0f min %.1f MiB (%.1f MiB%s)" % (t / 60, rss / 1024, anonymous / 1024, "" if i == 0 else
+                                             ", %+.1f" % ((anonymous - marks[i - 1][2]) / 1024))
+            for i, (t, rss, anonymous) in enumerate(marks))), flush=True)
+        # Growth from a least-squares line over the samples past the warm-up,
+        # when the caches and pools that fill at the start are full.
+        tail = [(s[0], s[3]) for s in self.samples if s[0] - first >= WARM_UP_SECONDS]
+        growth = None
+        if len(tail) >= 2 and tail[-1][0] - tail[0][0] >= GROWTH_WINDOW_AT_LEAST:
             n = len(tail)
             mt = sum(s[0] for s in tail) / n
-            mr = sum(s[1] for s in tail) / n
-            slope = sum((s[0] - mt) * (s[1] - mr) for s in tail) / max(1e-9, sum((s[0] - mt) ** 2 for s in tail))
-            growth = "%+.1f MiB per hour over the second half" % (slope * 3600 / 1024)
+            ma = sum(s[1] for s in tail) / n
+            slope = sum((s[0] - mt) * (s[1] - ma) for s in tail) / max(1e-9, sum((s[0] - mt) ** 2 for s in tail))
+            growth = slope * 3600 / 1024
+            told = "anonymous memory %+.1f MiB per hour from %.0f to %.0f minutes of use" % (
+                growth, (tail[0][0] - first) / 60, (tail[-1][0] - first) / 60)
         else:
-            growth = "too few samples for a growth"
+            told = "no growth figure (less than %.0f minutes of use past the first %.0f)" % (
+                GROWTH_WINDOW_AT_LEAST / 60, WARM_UP_SECONDS / 60)
         print("  memory: RSS %.1f MiB at %.0f s, %.1f MiB at %.0f s (peak %.1f MiB), %s; %d threads at the end"
               % (self.samples[0][1] / 1024, self.samples[0][0], self.samples[-1][1] / 1024, self.samples[-1][0],
-                 max(s[1] for s in self.samples) / 1024, growth, self.samples[-1][2]), flush=True)
+                 max(s[1] for s in self.samples) / 1024, told, self.samples[-1][2]), flush=True)
+        return growth
 
     def close(self, failed):
         try:
@@ -1813,6 +1845,9 @@ def main():
     parser.add_argument("--csv", help="write the memory samples to this CSV file")
     parser.add_argument("--own-display", action="store_true", help="run on a private Xvfb server")
     parser.add_argument("--keep-home", action="store_true", help="keep the temporary HOME (log, benchmarks)")
+    parser.add_argument("--rss-growth-at-most", type=float, metavar="MIB_PER_HOUR",
+                        help="fail when the anonymous RSS grows faster than this past the first %.0f minutes of use"
+                             % (WARM_UP_SECONDS / 60))
     parser.add_argument("--trace-late", action="store_true",
                         help="take the GUI thread's stack when a ping is late (a diagnosis: late answers do not fail)")
     args = parser.parse_args()
@@ -1850,6 +1885,7 @@ def main():
         show.stop_program()
         show.check_log()
         late = show.report()
+        growth = show.growth
         if late and not args.trace_late:
             raise Failure("%d pings of the settled runs answered later than %.0f ms (%.0f ms while a window opened):"
                           " %s" % (len(late), ANSWER_WITHIN * 1000, WINDOW_OPENS_WITHIN * 1000, ", ".join(
@@ -1858,6 +1894,9 @@ def main():
         if show.gaps:
             raise Failure("%d saves differ from what they were to be (the first: %s)"
                           % (len(show.gaps), show.gaps[0]))
+        if args.rss_growth_at_most is not None and growth is not None and growth > args.rss_growth_at_most:
+            raise Failure("the memory grew by %.1f MiB per hour past the first %.0f minutes of use, more than %.1f"
+                          % (growth, WARM_UP_SECONDS / 60, args.rss_growth_at_most))
         failed = False
         skipped = [step for run, step, took, status in show.steps if status != "done"]
         print("PASS: %.0f s of scripted use, the GUI thread answered every ping within %.0f ms after the first %.0f s"

@@ -192,6 +192,41 @@ TEST_F(BackgroundFixture, CanvasLoadsScalesAndPlacesThePicture)
     EXPECT_TRUE(messages.contains(QStringLiteral("Error loading image")));
 }
 
+// The canvas's paint does not wait for the file: the picture is decoded on a
+// worker and shown once it comes; a decode whose path is no longer the
+// background's is dropped, and a file that cannot be read fails as at once.
+TEST_F(BackgroundFixture, ThePictureIsDecodedOffTheGuiThread)
+{
+    QTemporaryDir dir;
+    const QString wide = dir.filePath(QStringLiteral("wide.png"));
+    const QString square = dir.filePath(QStringLiteral("square.png"));
+    ASSERT_TRUE(QImage(4000, 1000, QImage::Format_RGB32).save(wide));
+    ASSERT_TRUE(QImage(1000, 1000, QImage::Format_RGB32).save(square));
+    BackgroundSettings settings;
+    settings.backgroundPath = wide;
+    settings.displayBackground = true;
+    canvas.setBackgroundParameters(settings);
+    canvas.loadBackgroundImageInBackground(wide);
+    EXPECT_FALSE(canvas.isBackgroundLoaded());
+    EXPECT_TRUE(canvas.isBackgroundDecoding());
+    // Another path chosen meanwhile: the first picture never shows.
+    settings.backgroundPath = square;
+    canvas.setBackgroundParameters(settings);
+    EXPECT_FALSE(canvas.isBackgroundDecoding());
+    canvas.loadBackgroundImageInBackground(square);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return canvas.isBackgroundLoaded(); }));
+    EXPECT_FALSE(canvas.isBackgroundDecoding());
+    EXPECT_EQ(canvas.backgroundImageSize(), QSize(1000, 1000));
+
+    OV2::test::MessageCapture messages;
+    settings.backgroundPath = dir.filePath(QStringLiteral("missing.png"));
+    canvas.setBackgroundParameters(settings);
+    canvas.loadBackgroundImageInBackground(settings.backgroundPath);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return canvas.hasBackgroundLoadFailed(); }));
+    EXPECT_FALSE(canvas.isBackgroundDisplayed());
+    EXPECT_TRUE(messages.contains(QStringLiteral("Error loading image")));
+}
+
 // The picture is one of the project's assets: once collected into the
 // project's folder, the project file names its copy.
 TEST_F(BackgroundFixture, ACollectedPictureIsWrittenAsItsCopy)

@@ -3,6 +3,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_drawbackgroundwidget.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using OV2::BackgroundController;
 using OV2::Coordinates;
@@ -104,13 +106,39 @@ TEST_F(DialogFixture, UnreadablePictureTurnsTheLabelRed)
     controller.onSetBackgroundImagePathRequested(QStringLiteral("/no/such/file.png"));
     QSignalSpy error(dialog.preview(), &OV_DrawBackgroundWidget::errorOnLoadImage);
     dialog.preview()->grab();
-    ASSERT_GE(error.count(), 1);
+    // The file is read on a worker: the answer comes after the paint.
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return error.count() >= 1; }));
     EXPECT_TRUE(error.last().at(0).toBool());
     EXPECT_EQ(dialog.fileNameLabel()->styleSheet(), QStringLiteral("color : red;"));
     EXPECT_EQ(dialog.chooseButton()->text(), QStringLiteral("Replace"));
     // Not tried again until the path changes.
     dialog.preview()->grab();
     EXPECT_EQ(error.count(), 1);
+}
+
+// The preview paints on while a file's picture is read on a worker, then
+// shows it at most 2000 pixels a side; a path replaced meanwhile never shows.
+TEST(DrawBackgroundWidget, ReadsTheFileOffTheGuiThread)
+{
+    QTemporaryDir dir;
+    const QString wide = dir.filePath(QStringLiteral("wide.png"));
+    const QString tall = dir.filePath(QStringLiteral("tall.png"));
+    ASSERT_TRUE(QImage(4000, 1000, QImage::Format_RGB32).save(wide));
+    ASSERT_TRUE(QImage(500, 1000, QImage::Format_RGB32).save(tall));
+    OV_DrawBackgroundWidget preview;
+    preview.resize(480, 400);
+    QSignalSpy error(&preview, &OV_DrawBackgroundWidget::errorOnLoadImage);
+    preview.setImagePath(wide);
+    preview.grab();
+    EXPECT_TRUE(preview.isDecoding());
+    EXPECT_FALSE(preview.isImageLoaded());
+    preview.setImagePath(tall);
+    EXPECT_FALSE(preview.isDecoding());
+    preview.grab();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return preview.isImageLoaded(); }));
+    EXPECT_EQ(preview.imageSize(), OV2::Coordinates(500, 1000));
+    ASSERT_EQ(error.count(), 1);
+    EXPECT_FALSE(error.front().at(0).toBool());
 }
 
 TEST(DrawBackgroundWidget, MapsTheCanvasIntoItsMargins)

@@ -1,6 +1,7 @@
 // Image media on a GL 3.3 context: the file's size once loaded, its picture
 // as the preview before it is shown, its pixels in the texture the right way
-// up, one upload per display period, files that cannot be read, and a huge
+// up, decoded on a worker while the display goes on (at once in an export),
+// one upload per display period, files that cannot be read, and a huge
 // picture shown at the canvas's size in bounded memory.
 #include "src/core/glcoordinates.h"
 #include "src/media/imagemedia.h"
@@ -63,7 +64,11 @@ TEST_F(ImageMediaTest, ShowsTheFilesPixelsTheRightWayUp)
     TextureProbe probe;
     image->addClient(&probe.client);
     bin->startMediaDisplay(id);
-    ASSERT_NE(image->textureId(), 0u);
+    // The display does not wait for the file: its pixels come from a worker.
+    EXPECT_EQ(image->textureId(), 0u);
+    EXPECT_TRUE(image->isDecoding());
+    ASSERT_TRUE(test::spinUntil([&] { return image->textureId() != 0; }));
+    EXPECT_FALSE(image->isDecoding());
     EXPECT_EQ(probe.last(), image->textureId());
     const QImage shown = readTexture(image->textureId());
     ASSERT_EQ(shown.size(), QSize(4, 2));
@@ -81,7 +86,9 @@ TEST_F(ImageMediaTest, ShowsTheFilesPixelsTheRightWayUp)
     EXPECT_EQ(probe.last(), 0);
     bin->endMediaDisplay(id);
     bin->startMediaDisplay(id);
+    ASSERT_TRUE(test::spinUntil([&] { return image->textureId() != 0; }));
     EXPECT_EQ(image->uploadCount(), 2);
+    EXPECT_EQ(probe.last(), image->textureId());
 
     QImage preview;
     bin->requestMediaPreview(id, [&](QImage p) { preview = std::move(p); });
@@ -132,12 +139,50 @@ TEST_F(ImageMediaTest, AHugePictureIsShownAtTheCanvasSizeInBoundedMemory)
     expectQuadrants(preview);
 
     bin->startMediaDisplay(id);
-    ASSERT_NE(image->textureId(), 0u);
+    EXPECT_TRUE(image->isDecoding());
+    ASSERT_TRUE(test::spinUntil([&] { return image->textureId() != 0; }));
     const QImage shown = readTexture(image->textureId());
     ASSERT_EQ(shown.size(), QSize(1280, 1280));
     expectQuadrants(shown);
     const long grown = test::peakResidentKb() - before;
     EXPECT_LT(grown, 300 * 1024) << "peak memory grew by " << grown << " kB";
+}
+
+// A display released while its picture is decoded drops the decode: its
+// result, whenever it comes, goes into no texture; the next display decodes
+// again and uploads once.
+TEST_F(ImageMediaTest, ADecodeNoLongerWantedIsDropped)
+{
+    const QString file = writeQuadrants();
+    const MediaID id = bin->addImageMedia(file.toStdString(), nullptr);
+    auto* image = dynamic_cast<ImageMedia*>(bin->media(id));
+    ASSERT_NE(image, nullptr);
+    bin->startMediaDisplay(id);
+    ASSERT_TRUE(image->isDecoding());
+    image->releaseDisplay();
+    EXPECT_FALSE(image->isDecoding());
+    bin->endMediaDisplay(id);
+    bin->startMediaDisplay(id);
+    ASSERT_TRUE(test::spinUntil([&] { return image->textureId() != 0; }));
+    EXPECT_EQ(image->uploadCount(), 1);
+}
+
+// In an export the frames do not wait for a worker: the first display
+// uploads the picture at once.
+TEST_F(ImageMediaTest, InAnExportThePictureIsThereAtTheFirstDisplay)
+{
+    const MediaID id = bin->addImageMedia(writeQuadrants().toStdString(), nullptr);
+    auto* image = dynamic_cast<ImageMedia*>(bin->media(id));
+    ASSERT_NE(image, nullptr);
+    bin->setExportMode(true);
+    bin->startMediaDisplay(id);
+    EXPECT_FALSE(image->isDecoding());
+    ASSERT_NE(image->textureId(), 0u);
+    const QImage shown = readTexture(image->textureId());
+    ASSERT_EQ(shown.size(), QSize(4, 2));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(3, 1), QColor(Qt::white));
+    bin->setExportMode(false);
 }
 
 TEST_F(ImageMediaTest, AFileThatCannotBeReadLoadsEmptyAndIsReported)
