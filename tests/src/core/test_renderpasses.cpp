@@ -469,9 +469,9 @@ TEST_F(RenderPasses, Clock)
     EXPECT_NEAR(r.timeDelta(), 33.333333, 1e-5);
     EXPECT_EQ(start.msecsTo(r.date()), 100);
     const QVector4D published = GLRenderer::dateUniform(r.date());
-    EXPECT_EQ(GLShaderEffect::frameClock().date, glm::vec4(published.x(), published.y(), published.z(), published.w()))
+    EXPECT_EQ(OV2::GLShaderEffect::frameClock().date, glm::vec4(published.x(), published.y(), published.z(), published.w()))
         << "shaders read the published date";
-    EXPECT_EQ(GLShaderEffect::frameClock().frameIndex, 3);
+    EXPECT_EQ(OV2::GLShaderEffect::frameClock().frameIndex, 3);
 
     const QVector4D d = GLRenderer::dateUniform(QDateTime(QDate(2026, 3, 14), QTime(1, 2, 3, 500)));
     EXPECT_EQ(d, QVector4D(2026, 3, 14, 3723.5f));
