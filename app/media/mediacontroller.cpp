@@ -724,6 +724,7 @@ void MediaController::clear()
     for (OV_Source* s : m_sources)
         ids.push_back(s->mediaId());
     deleteSources(ids);
+    m_waitingPlayers.clear();
     if (m_manager)
         m_manager->clearReservedMediaIds();
 }
@@ -1084,7 +1085,9 @@ void MediaController::loadSources(QXmlGet& reader, std::function<void()> continu
             bps->push_back(SourceBlueprint::readXml(one));
         }
     }
-    reserveSourceIds(bps, [this, bps, continuation] { createSources(*bps, continuation); });
+    reserveSourceIds(bps, [this, bps, continuation] {
+        createSources(*bps, [this, continuation] { bindWaitingPlayers(continuation); });
+    });
 }
 
 void MediaController::reserveSourceIds(std::shared_ptr<std::vector<SourceBlueprint>> bps, std::function<void()> then)
@@ -1319,9 +1322,88 @@ bool MediaController::attachSourceToPlayer(MediaID id, const ConnectedPlayer& pl
                     done();
             });
         }
-    if (!matched && done)
-        done();
+    if (!matched) {
+        if (id.value() != 0)
+            m_waitingPlayers.push_back(WaitingPlayer{id, player});
+        if (done)
+            done();
+    }
     return matched;
+}
+
+void MediaController::bindWaitingPlayers(std::function<void()> done)
+{
+    std::vector<WaitingPlayer> waiting;
+    waiting.swap(m_waitingPlayers);
+    const auto addLoadMessage = [](const QString& what) {
+        qWarning().noquote() << "Loading error:" << what;
+        projectLoadingRegistry().addLeftOut(what);
+    };
+    // Per source named, in the order first named: the players bound to it,
+    // and those that show another source the project gave them.
+    struct Named
+    {
+        MediaID source;
+        std::vector<ConnectedPlayer> bound;
+        int elsewhere = 0;
+    };
+    std::vector<Named> named;
+    int unknown = 0;
+    for (const WaitingPlayer& w : waiting) {
+        if (!findPlayer(w.player))
+            continue;
+        OV_Source* source = findSource(w.source);
+        if (!source) {
+            ++unknown;
+            continue;
+        }
+        if (source->isConnectedTo(w.player))
+            continue;
+        auto it = std::find_if(named.begin(), named.end(), [&](const Named& n) { return n.source == w.source; });
+        if (it == named.end())
+            it = named.insert(named.end(), Named{w.source, {}, 0});
+        if (sourceOfPlayer(w.player))
+            ++it->elsewhere;
+        else
+            it->bound.push_back(w.player);
+    }
+    for (const Named& n : named) {
+        const OV_Source* source = findSource(n.source);
+        const QString name = source ? source->name() : QString::number(n.source.value());
+        if (!n.bound.empty())
+            addLoadMessage(QStringLiteral("%1 player(s) name the source \"%2\", whose list of players left them out: "
+                                          "they show it")
+                               .arg(n.bound.size())
+                               .arg(name));
+        if (n.elsewhere > 0)
+            addLoadMessage(QStringLiteral("%1 player(s) name the source \"%2\" but are listed by another source: "
+                                          "they show the other one")
+                               .arg(n.elsewhere)
+                               .arg(name));
+    }
+    if (unknown > 0)
+        addLoadMessage(QStringLiteral("%1 player(s) name a source the project does not hold: they show none")
+                           .arg(unknown));
+    std::vector<std::pair<MediaID, ConnectedPlayer>> binds;
+    for (const Named& n : named)
+        for (const ConnectedPlayer& p : n.bound)
+            binds.emplace_back(n.source, p);
+    if (binds.empty()) {
+        if (done)
+            done();
+        return;
+    }
+    const std::function<void()> all = metaCallback(int(binds.size()), [done] {
+        if (done)
+            done();
+    });
+    for (const auto& [source, player] : binds)
+        if (OV_Source* s = findSource(source))
+            s->assignToPlayer(player, all);
+        else
+            all();
+    if (m_panel)
+        m_panel->refreshPreviews();
 }
 
 void MediaController::detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player)

@@ -162,6 +162,9 @@ public:
     void moveInPlaylist(MediaID playlist, MediaID member, int index);
     OV_Source* sourceOfPlayer(const ConnectedPlayer& player) const;
     std::vector<OV_Source*> sourcesOfSequence(SceneID scene) const;
+    // A player attached to a source not there yet (a project's players are
+    // read before its sources) waits for it: the sources block binds it
+    // once read.
     bool attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done);
     // The player no longer shows the source (nothing when it did not).
     void detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player);
@@ -225,9 +228,20 @@ private:
 
     friend class MediaAssetFactoryBase;
     void createMissingSource(const SourceBlueprint& bp, std::function<void(OV_Source&)> callback);
+    // After a project's sources are made: each waiting player whose own
+    // record names a source that did not list it is bound to it when it
+    // shows no other; each such disagreement of the records, and a player
+    // naming a source the project lacks, is told in the load's message.
+    void bindWaitingPlayers(std::function<void()> done);
     void createFromFile(const SourceBlueprint& bp, const QString& path, std::function<void(MediaID)> done);
 
     std::list<OV_Source*> m_sources;
+    struct WaitingPlayer
+    {
+        MediaID source;
+        ConnectedPlayer player;
+    };
+    std::vector<WaitingPlayer> m_waitingPlayers;
     std::unordered_map<MediaID, OV_SourcePlaylist*> m_playlists;
     std::function<void()> m_restartAllCall;
     OV_SourcesBinPanel* m_panel = nullptr;

@@ -89,10 +89,13 @@ TRACE_TIMEOUT = 130.0  # the longest a stack taken with --trace-late holds the p
 PROBE_EVERY = 1.0
 START_TIMEOUT = 90.0
 QUIT_TIMEOUT = 60.0
-# At rest the program wakes for its timers only (a few per cent of a core);
-# the frames that show the last change may still be drawn while it is
-# measured (20 % here). A render loop that never rests takes several cores.
-REST_CPU_AT_MOST = 100
+# At rest the program wakes for its timers only (under half a per cent of a
+# core here). The frames that show the last change (new shapes drawn by the
+# software rasteriser: two to three cores for about a second) are let end
+# first: the measure starts once a second passes at rest. A render loop that never rests takes several cores.
+REST_CPU_AT_MOST = 2.0
+# How long the frames of the last change may take to end.
+COME_TO_REST_WITHIN = 30.0
 # With an output open and nothing moving, the frames keep their period but
 # draw nothing new, and neither the output nor the canvas draws again: the
 # program rests as it does without one (drawing and composing every frame
@@ -1628,9 +1631,25 @@ class Show:
         self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count(),
                              self.app.anonymous_rss_kib()))
 
-    def measure(self, name):
+    def come_to_rest(self, at_most):
+        """Waits for a second of at most at_most per cent of a core, the
+        frames of the last change drawn; a program that never rests is
+        measured as it is once COME_TO_REST_WITHIN passes."""
+        began = time.monotonic()
+        try:
+            wait_until(lambda: self.app.cpu_use(1.0) <= at_most, COME_TO_REST_WITHIN,
+                       "a second at rest", alive=self.app.alive, every=0)
+        except Failure:
+            self.check()
+        print("  at rest %.1f s after the last input" % (time.monotonic() - began), flush=True)
+
+    def measure(self, name, rest=REST_CPU_AT_MOST):
+        """The CPU use over MEASURE_SECONDS with the pointer away from the
+        canvas; with rest, once the program came to rest at that use."""
         self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2)
         self.settle()
+        if rest is not None:
+            self.come_to_rest(rest)
         percent = self.app.cpu_use(MEASURE_SECONDS)
         self.check()
         self.figures.append((name, "%.1f %% of one core" % percent))
@@ -1657,14 +1676,7 @@ class Show:
             self.watch.opening(False)
         # The output's first frames (its exposure, its geometry) are drawn
         # once it shows: the measure starts when a second passes at rest.
-        self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2)
-        self.settle()
-        try:
-            wait_until(lambda: self.app.cpu_use(1.0) <= REST_WITH_OUTPUT_CPU_AT_MOST, 30,
-                       "a second at rest with the output open", alive=self.app.alive, every=0)
-        except Failure:
-            self.check()
-        percent = self.measure("at rest with shapes drawn and one output")
+        percent = self.measure("at rest with shapes drawn and one output", REST_WITH_OUTPUT_CPU_AT_MOST)
         self.close_output()
         if percent > REST_WITH_OUTPUT_CPU_AT_MOST:
             raise Failure("%.1f %% of one core at rest with an output open, more than %.0f %%"
@@ -1881,7 +1893,7 @@ def main():
         print("scripted use for %.0f s" % args.seconds, flush=True)
         show.use(args.seconds)
         show.make_64_animated()
-        show.measure("with 64 animated shapes and one output")
+        show.measure("with 64 animated shapes and one output", rest=None)
         show.stop_program()
         show.check_log()
         late = show.report()
