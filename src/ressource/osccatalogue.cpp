@@ -131,6 +131,7 @@ struct OSCCatalogue::Entry
 OSCCatalogue::FeedbackTemplate::FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer p)
     : commandPattern(anchored(commandNamePattern)), producer(std::move(p))
 {
+    nameStart = literalStart(commandPattern.pattern(), &plainName);
     // Patterns compile on their first match: a catalogue holds hundreds of
     // them, most of which never meet a message.
 }
@@ -147,12 +148,19 @@ std::vector<OSCCatalogue::FeedbackArgs> OSCCatalogue::CommandTemplate::feedback(
 {
     std::vector<FeedbackArgs> out;
     for (const FeedbackTemplate& f : feedbacks) {
-        if (!f.producer)
+        if (!f.producer || !command.address.startsWith(f.nameStart))
             continue;
-        const QRegularExpressionMatch match = f.commandPattern.match(command.address);
-        if (!match.hasMatch())
-            continue;
-        for (FeedbackArgs& message : f.producer(capturedTexts(match), command.value))
+        QStringList captures;
+        if (f.plainName) {
+            if (command.address.size() != f.nameStart.size())
+                continue;
+        } else {
+            const QRegularExpressionMatch match = f.commandPattern.match(command.address);
+            if (!match.hasMatch())
+                continue;
+            captures = capturedTexts(match);
+        }
+        for (FeedbackArgs& message : f.producer(captures, command.value))
             out.push_back(std::move(message));
     }
     return out;
