@@ -296,8 +296,8 @@ TEST(OSCCatalogue, FeedbackAddressesAreLowerCaseWithoutBlanksOrOscPatternCharact
 
 TEST(OSCCatalogue, FeedbackMeetsTheEntriesWhoseNamePatternMatchesWithTheirCaptures)
 {
-    // Plain names, fixed starts before a capture, quantifiers, alternations,
-    // classes and escapes: each entry answers exactly the names its anchored
+    // Plain names, fixed starts before and fixed ends after a capture,
+    // quantifiers, alternations, classes, inline options and escapes: each entry answers exactly the names its anchored
     // pattern matches, with what it captured.
     const QStringList patterns = {
         QStringLiteral("Tempo / BPM"),
@@ -311,6 +311,11 @@ TEST(OSCCatalogue, FeedbackMeetsTheEntriesWhoseNamePatternMatchesWithTheirCaptur
         QStringLiteral("Tempo / [B]PM"),
         QStringLiteral("Source (\\d+) / Align"),
         QStringLiteral(".* / BPM"),
+        QStringLiteral("Tempo / BP(M|X)"),
+        QStringLiteral("(?i)tempo / bpm"),
+        QStringLiteral("Tempo / [^ ]PM"),
+        QStringLiteral("Tempo / B{1,2}P\\-M"),
+        QStringLiteral("Source (\\d+) / Al\\x{69}gn"),
         OSCCatalogue::escapedName(QStringLiteral("Glow (x2)+ / Amount")),
         OSCCatalogue::escapedName(QStringLiteral("Tempo / BPM")),
     };
@@ -324,7 +329,7 @@ TEST(OSCCatalogue, FeedbackMeetsTheEntriesWhoseNamePatternMatchesWithTheirCaptur
     const char* names[] = {"Tempo / BPM", "Tempo / BPMs", "Tempo / BBPM", "Tempo / BPMx", "Tempo / PM", "Other",
                            "Sequencer / Main / Edited / Play", "Sequencer / Main / Intro / Play", "Source 12 / Align",
                            "Source x / Align", "Glow (x2)+ / Amount", "Glow x2 / Amount", "tempo / BPM", "X / BPM",
-                           "Tempo", ""};
+                           "Tempo", "Tempo / BBP-M", "Tempo / BPX", ""};
     for (const char* text : names) {
         const QString name = QString::fromLatin1(text);
         std::vector<QString> expected;
