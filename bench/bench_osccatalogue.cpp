@@ -3,7 +3,11 @@
 // run there), beside, in the same run, one message delivered by exact
 // address to a bound input with no catalogue behind it. Both go through the
 // manager's datagram decoding. The goal: the catalogue within 3x of the
-// bound delivery.
+// bound delivery. Then the catalogue's feedback for the names of the values a
+// group's panel shows when it reads the group (each value it sets asks for
+// it while OSC is on): the first read of a new catalogue, and the reads after
+// it, per name. The goal: a panel's read of a hundred values within a few
+// milliseconds, the first one too.
 
 #include "app/Binding/osctemplatemanager.h"
 #include "src/ressource/oscfloatressource.h"
@@ -95,6 +99,49 @@ void BM_OneMessageThroughTheCatalogue(benchmark::State& state)
     ressources.removeRessource(id);
 }
 BENCHMARK(BM_OneMessageThroughTheCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FeedbackOfAPanelsValues(benchmark::State& state)
+{
+    const QStringList names = {
+        QStringLiteral("SelectedSeq / SelectedGroup / Filling / Gradient / None / Direction 1"),
+        QStringLiteral("SelectedSeq / SelectedGroup / Filling / Gradient / Swing / Direction 2"),
+        QStringLiteral("SelectedSeq / SelectedGroup / Outline / Line"),
+        QStringLiteral("SelectedSeq / SelectedGroup / Outline / Border / Width"),
+        QStringLiteral("SelectedSeq / SelectedGroup / Transformation / Rotation / Speed"),
+        QStringLiteral("SelectedSeq / SelectedGroup / Group Effects / Randomize"),
+        QStringLiteral("Sequencer / Main / Intro / Play"),
+        QStringLiteral("Tempo / BPM"),
+    };
+    constexpr int Reads = 100;
+    constexpr int ValuesPerRead = 100;
+    double firstSeconds = 0.0;
+    double laterSeconds = 0.0;
+    std::size_t messages = 0;
+    int entries = 0;
+    for (auto _ : state) {
+        OSCTemplateManager catalogue(noParts());
+        entries = catalogue.size();
+        auto read = [&] {
+            for (int i = 0; i < ValuesPerRead; ++i)
+                messages += catalogue.feedback({names[i % names.size()], 0.5f}).size();
+        };
+        auto first = std::chrono::steady_clock::now();
+        read();
+        firstSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+        const auto later = std::chrono::steady_clock::now();
+        for (int r = 0; r < Reads; ++r)
+            read();
+        laterSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - later).count() / Reads;
+    }
+    benchmark::DoNotOptimize(messages);
+    const double n = double(state.iterations());
+    state.counters["first_read_ms"] = firstSeconds / n * 1e3;
+    state.counters["later_read_ms"] = laterSeconds / n * 1e3;
+    std::printf("a panel's read of %d values with OSC on, through the catalogue of %d entries: the first %.2f ms, "
+                "each later one %.2f ms (goal: a few ms)\n",
+                ValuesPerRead, entries, firstSeconds / n * 1e3, laterSeconds / n * 1e3);
+}
+BENCHMARK(BM_FeedbackOfAPanelsValues)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Controls adding their learnable commands and going again, one owner per
 // control, into the application's catalogue: the time per control with

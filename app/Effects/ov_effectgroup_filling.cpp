@@ -12,6 +12,7 @@
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/animationmodecontrols.h"
+#include "app/Interface/ov_widgets/gradientslider.h"
 #include "app/Interface/ov_widgets/ov_widget_applyon.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
@@ -28,6 +29,7 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
+#include "app/sliderconnector.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
@@ -47,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 #include <variant>
 
 using OV2::AnimableEffectParameter;
@@ -1248,9 +1251,34 @@ void OV_EffectGroup_Filling::wireGradient()
                               [](W& w, int d) { w.setRotateOrientation(d); });
     connect(e, &W::rotateOrientationEdited, this,
             [orientation](OV2::Direction before, OV2::Direction after) { orientation(int(before), int(after)); });
-    connect(e, &W::colorsGradientProportionEdited, this,
-            record([](B& b, float p) { b.setGradientColorsProportion(float(roundToInt(p)) * 0.01f); },
-                   [](W& w, float p) { w.setColorsProportion(roundToInt(p)); }));
+    // The drag's step holds the group's own proportion from before the
+    // press, not the whole percent the slider showed, so that its undo
+    // restores the value exactly; after it, the whole percent the drag wrote.
+    auto proportion = record([](B& b, float p) { b.setGradientColorsProportion(p); },
+                             [](W& w, float p) { w.setColorsProportion(roundToInt(p * 100.0f)); });
+    priv::SliderConnector::connect(
+        e->gradientSlider(),
+        [this] {
+            m_gradientProportionAtPress.reset();
+            onSelected([&](B& b) { m_gradientProportionAtPress = b.plainColorGradient().colorsProportion; });
+        },
+        [this] {
+            // After the editor's own release (its Edited signal) and the
+            // drag's last queued write: a drag that ends on the percent it
+            // started from is no edit, and the group gets its own value back.
+            QTimer::singleShot(0, this, [this] {
+                const std::optional<float> atPress = std::exchange(m_gradientProportionAtPress, std::nullopt);
+                if (atPress)
+                    write([&](B& b) {
+                        if (b.plainColorGradient().colorsProportion != *atPress)
+                            b.setGradientColorsProportion(*atPress);
+                    });
+            });
+        });
+    connect(e, &W::colorsGradientProportionEdited, this, [this, proportion](float before, float after) {
+        const std::optional<float> atPress = std::exchange(m_gradientProportionAtPress, std::nullopt);
+        proportion(atPress.value_or(float(roundToInt(before)) * 0.01f), float(roundToInt(after)) * 0.01f);
+    });
     auto blend = record([](B& b, int mode) { b.setGradientBlendMode(mode); }, [](W& w, int mode) { w.setBlendMode(mode); });
     connect(e, &W::gradientBlendModeEdited, this,
             [blend](OV2::GradientBlendMode before, OV2::GradientBlendMode after) { blend(int(before), int(after)); });

@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QStackedWidget;
@@ -469,4 +470,8 @@ private:
     QStringList m_learnableNames;
 
     bool refreshing = false;
+    // The selected group's gradient proportion when the proportion slider
+    // was pressed, kept until the drag's edit is recorded: the slider shows
+    // and writes whole percents, the group may hold a value between two.
+    std::optional<float> m_gradientProportionAtPress;
 };

@@ -101,6 +101,74 @@ QString literalStart(const QString& pattern, bool* whole)
     return text;
 }
 
+// What every match of an anchored pattern ends with, read as literalStart
+// reads: the characters after the pattern's last part that is not one
+// fixed character. Empty for a pattern with an alternation outside groups,
+// an inline option (which may make it case-blind) or an escape of a letter
+// or digit (a class, a code or a reference).
+QString literalEnd(const QString& pattern)
+{
+    const QString inner = pattern.mid(1, pattern.size() - 2);
+    QString text;
+    int depth = 0;
+    bool inClass = false;
+    for (int i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= inner.size() || inner.at(i + 1).isLetterOrNumber())
+                return QString();
+            text += inner.at(++i);
+            continue;
+        }
+        if (inClass) {
+            inClass = c != QLatin1Char(']');
+            continue;
+        }
+        switch (c.unicode()) {
+        case '[':
+            // "[]" and "[^]" hold a "]" of their own: not read.
+            if (inner.mid(i + 1, 1) == QLatin1String("]") || inner.mid(i + 1, 2) == QLatin1String("^]"))
+                return QString();
+            inClass = true;
+            text.clear();
+            break;
+        case '(':
+            if (inner.mid(i + 1, 1) == QLatin1String("?"))
+                return QString();
+            ++depth;
+            text.clear();
+            break;
+        case ')':
+            --depth;
+            text.clear();
+            break;
+        case '|':
+            if (depth <= 0)
+                return QString();
+            text.clear();
+            break;
+        case '{':
+            while (i < inner.size() && inner.at(i) != QLatin1Char('}'))
+                ++i;
+            text.clear();
+            break;
+        case '?':
+        case '*':
+        case '+':
+        case '.':
+        case '^':
+        case '$':
+        case '}':
+        case ']':
+            text.clear();
+            break;
+        default:
+            text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 // One entry and the calls of its handler waiting for the GUI thread.
@@ -131,6 +199,9 @@ struct OSCCatalogue::Entry
 OSCCatalogue::FeedbackTemplate::FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer p)
     : commandPattern(anchored(commandNamePattern)), producer(std::move(p))
 {
+    nameStart = literalStart(commandPattern.pattern(), &plainName);
+    if (!plainName)
+        nameEnd = literalEnd(commandPattern.pattern());
     // Patterns compile on their first match: a catalogue holds hundreds of
     // them, most of which never meet a message.
 }
@@ -147,12 +218,19 @@ std::vector<OSCCatalogue::FeedbackArgs> OSCCatalogue::CommandTemplate::feedback(
 {
     std::vector<FeedbackArgs> out;
     for (const FeedbackTemplate& f : feedbacks) {
-        if (!f.producer)
+        if (!f.producer || !command.address.startsWith(f.nameStart) || !command.address.endsWith(f.nameEnd))
             continue;
-        const QRegularExpressionMatch match = f.commandPattern.match(command.address);
-        if (!match.hasMatch())
-            continue;
-        for (FeedbackArgs& message : f.producer(capturedTexts(match), command.value))
+        QStringList captures;
+        if (f.plainName) {
+            if (command.address.size() != f.nameStart.size())
+                continue;
+        } else {
+            const QRegularExpressionMatch match = f.commandPattern.match(command.address);
+            if (!match.hasMatch())
+                continue;
+            captures = capturedTexts(match);
+        }
+        for (FeedbackArgs& message : f.producer(captures, command.value))
             out.push_back(std::move(message));
     }
     return out;

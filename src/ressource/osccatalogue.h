@@ -19,7 +19,9 @@
 // addition or a removal never waits for a dispatch or a feedback under way.
 // Adding or removing an entry costs the same however long the list is: the
 // snapshot and its index are made again only when a reader comes after a
-// change. An entry is removed
+// change. Feedback, asked for every value a panel shows while OSC is on,
+// compares a command name with each entry's fixed name start and end and
+// runs a pattern only past them (most names are plain text). An entry is removed
 // for good once removeTemplatesOf has returned on the GUI thread: none of
 // its handlers runs after that, even one already on its way.
 //
@@ -70,6 +72,12 @@ public:
         FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer producer);
         QRegularExpression commandPattern;
         FeedbackProducer producer;
+        // The pattern's fixed start and end, and whether the start is all
+        // the pattern: a name without them is never matched against the
+        // expression, and a plain pattern is compared as text.
+        QString nameStart;
+        QString nameEnd;
+        bool plainName = false;
     };
 
     struct CommandTemplate

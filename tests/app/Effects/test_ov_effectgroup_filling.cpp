@@ -39,6 +39,7 @@
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/stats/ov_stats.h"
+#include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "src/interface/learnablebase.h"
 #include "src/interface/learnablecontrols.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
@@ -622,6 +623,57 @@ TEST_F(FillingPageTest, AProportionBetweenWholePercentsIsReadWithoutBeingWritten
         EXPECT_EQ(fx().plainColorGradient().colorsProportion, exact) << "the shown percent was written back";
     }
     EXPECT_EQ(undo->doneCount(), before);
+}
+
+TEST_F(FillingPageTest, AProportionDragsUndoRestoresTheGroupsValueBetweenWholePercentsExactly)
+{
+    switchOn(Effect::PlainColorGradient);
+    const float exact = 0.5739f;
+    fx().setGradientColorsProportion(exact);
+    showPage();
+    OV_Widget_Gradient* g = page->gradientEditor;
+    QTest::mouseClick(g->colorsTitleBar(), Qt::LeftButton);
+    GradientSlider* slider = g->gradientSlider();
+    ASSERT_TRUE(spinUntil([&] { return slider->isVisible() && slider->width() > 40; }));
+    ASSERT_EQ(slider->value(), 57);
+    auto proportion = [&] { return fx().plainColorGradient().colorsProportion; };
+    const std::size_t before = undo->doneCount();
+
+    // A drag that comes back to the percent it started from is no edit: the
+    // group keeps its own value, not the percent written on the way.
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 57));
+    dragMove(slider, sliderHandleAt(slider, 70));
+    ASSERT_TRUE(spinUntil([&] { return proportion() > 0.6f; }));
+    dragMove(slider, sliderHandleAt(slider, 57));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 57));
+    ASSERT_EQ(slider->value(), 57);
+    ASSERT_TRUE(spinUntil([&] { return proportion() == exact; })) << proportion();
+    EXPECT_EQ(undo->doneCount(), before);
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 57));
+    dragMove(slider, sliderHandleAt(slider, 66));
+    dragMove(slider, sliderHandleAt(slider, 80));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 80));
+    const int dropped = slider->value();
+    ASSERT_GT(dropped, 70);
+    const float after = float(dropped) * 0.01f;
+    ASSERT_TRUE(spinUntil([&] { return proportion() == after; })) << proportion();
+    settle();
+    EXPECT_EQ(proportion(), after);
+    ASSERT_EQ(undo->doneCount(), before + 1) << "one step for the drag";
+
+    for (int round = 0; round < 2; ++round) {
+        undo->undoLastDoneAction();
+        ASSERT_TRUE(spinUntil([&] { return proportion() == exact; })) << proportion();
+        EXPECT_EQ(slider->value(), 57);
+        undo->redoLastUndoneAction();
+        ASSERT_TRUE(spinUntil([&] { return proportion() == after; })) << proportion();
+        EXPECT_EQ(slider->value(), dropped);
+    }
+    // The slider's reports of the values the steps showed write nothing.
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_EQ(proportion(), exact);
 }
 
 TEST_F(FillingPageTest, RandomColoursShowThePoolAndAnUndoneRemovalComesBackAtItsIndex)

@@ -294,6 +294,62 @@ TEST(OSCCatalogue, FeedbackAddressesAreLowerCaseWithoutBlanksOrOscPatternCharact
     EXPECT_TRUE(catalogue.feedback({QStringLiteral("sequencer / Main / A / Play"), 1.0f}).empty());
 }
 
+TEST(OSCCatalogue, FeedbackMeetsTheEntriesWhoseNamePatternMatchesWithTheirCaptures)
+{
+    // Plain names, fixed starts before and fixed ends after a capture,
+    // quantifiers, alternations, classes, inline options and escapes: each entry answers exactly the names its anchored
+    // pattern matches, with what it captured.
+    const QStringList patterns = {
+        QStringLiteral("Tempo / BPM"),
+        QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Play"),
+        QStringLiteral("Sequencer / Main / Edited / Play"),
+        QStringLiteral("Tempo / BPMs?"),
+        QStringLiteral("Tempo / B+PM"),
+        QStringLiteral("Tempo / B{1,2}PM"),
+        QStringLiteral("Other|Tempo / BPM"),
+        QStringLiteral("(Tempo) / BPM"),
+        QStringLiteral("Tempo / [B]PM"),
+        QStringLiteral("Source (\\d+) / Align"),
+        QStringLiteral(".* / BPM"),
+        QStringLiteral("Tempo / BP(M|X)"),
+        QStringLiteral("(?i)tempo / bpm"),
+        QStringLiteral("Tempo / [^ ]PM"),
+        QStringLiteral("Tempo / B{1,2}P\\-M"),
+        QStringLiteral("Source (\\d+) / Al\\x{69}gn"),
+        OSCCatalogue::escapedName(QStringLiteral("Glow (x2)+ / Amount")),
+        OSCCatalogue::escapedName(QStringLiteral("Tempo / BPM")),
+    };
+    OSCCatalogue catalogue;
+    for (int i = 0; i < patterns.size(); ++i)
+        ASSERT_TRUE(catalogue.addTemplate(OSCCatalogue::CommandTemplate(
+            QStringLiteral("/entry/") + QString::number(i), {}, patterns[i], [i](const QStringList& captures, float v) {
+                return std::vector<OSCCatalogue::FeedbackArgs>{
+                    {QStringLiteral("/") + QString::number(i) + QStringLiteral("/") + captures.join('/'), v}};
+            })));
+    const char* names[] = {"Tempo / BPM", "Tempo / BPMs", "Tempo / BBPM", "Tempo / BPMx", "Tempo / PM", "Other",
+                           "Sequencer / Main / Edited / Play", "Sequencer / Main / Intro / Play", "Source 12 / Align",
+                           "Source x / Align", "Glow (x2)+ / Amount", "Glow x2 / Amount", "tempo / BPM", "X / BPM",
+                           "Tempo", "Tempo / BBP-M", "Tempo / BPX", ""};
+    for (const char* text : names) {
+        const QString name = QString::fromLatin1(text);
+        std::vector<QString> expected;
+        for (int i = 0; i < patterns.size(); ++i) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^") + patterns[i] + QStringLiteral("$")).match(name);
+            if (!m.hasMatch())
+                continue;
+            QStringList captures = m.capturedTexts();
+            captures.removeFirst();
+            // The captures hold no blanks: an address as normalised.
+            expected.push_back((QStringLiteral("/") + QString::number(i) + QStringLiteral("/") + captures.join('/')).toLower());
+        }
+        std::vector<QString> got;
+        for (const OSCCatalogue::FeedbackArgs& message : catalogue.feedback({name, 0.5f}))
+            got.push_back(message.address);
+        EXPECT_EQ(got, expected) << text;
+    }
+}
+
 TEST(OSCCatalogue, UserNamesStayLiteralInPatternsAndAddresses)
 {
     // A name with the characters of regular expressions matches itself
