@@ -7,7 +7,8 @@ build=${ORVANE_BUILD_DIR:-$src/build}
 # ORVANE_SANITIZE=address builds the whole tree with AddressSanitizer and
 # UndefinedBehaviorSanitizer into its own folder (build-asan beside the plain
 # one) and runs every test there instead of the plain and thread-sanitizer
-# runs. Leaks of Mesa's and Qt's own are listed in tests/support/lsan.supp.
+# runs. Leaks of Mesa's, Qt's and fontconfig's own are listed in
+# tests/support/lsan.supp.
 sanitize=${ORVANE_SANITIZE:-}
 sanitize_options=()
 case $sanitize in

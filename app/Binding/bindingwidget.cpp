@@ -139,8 +139,10 @@ void BindingWidget::showChannel(int channel)
         m_channel->setMinimum(1);
         m_channel->setMaximum(512);
         m_channel->setToolTip(QStringLiteral("The DMX channel"));
+        // The layout hands back the data label's item, which is the
+        // caller's to delete.
         if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
-            row->replaceWidget(m_data, m_channel);
+            delete row->replaceWidget(m_data, m_channel);
         m_data->hide();
         // A channel typed by the operator; the ones set here stay quiet.
         connect(m_channel, &OV_CustomSpinBox::valueChanged, this, [this](float value) {

@@ -49,8 +49,14 @@ ColorPicker::ColorPicker() : QmlDialog(nullptr)
 
 ColorPicker* ColorPicker::instance()
 {
-    if (!pickerPointer())
+    if (!pickerPointer()) {
         pickerPointer() = new ColorPicker();
+        // Without a main window to take it away (a window-less run) the
+        // picker goes as the application ends, while the platform it draws
+        // on is still there; its QML engine then frees its own data.
+        static const bool cleanedUp = (qAddPostRoutine([] { delete pickerPointer().data(); }), true);
+        (void)cleanedUp;
+    }
     return pickerPointer().data();
 }
 

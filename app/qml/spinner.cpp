@@ -61,6 +61,10 @@ void showSpinner()
         });
         dialogPointer() = dialog;
         timerPointer() = timer;
+        // Without a main window to take it away it goes as the application
+        // ends, as the colour picker does.
+        static const bool cleanedUp = (qAddPostRoutine([] { delete dialogPointer().data(); }), true);
+        (void)cleanedUp;
     }
     QWidget* active = QApplication::activeWindow();
     if (active != dialogPointer())

@@ -166,6 +166,21 @@ TEST(OpaqueList, MoveReordersAndKeepsElements)
     }
 }
 
+// AddressSanitizer moves a vector's elements through its own byte-wise copy,
+// far slower than the library's: there the time of the placements in
+// front measures that copy, not the list, and only the results are checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool timedBuild = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool timedBuild = false;
+#else
+constexpr bool timedBuild = true;
+#endif
+#else
+constexpr bool timedBuild = true;
+#endif
+
 // What a big project's load does: every identifier the file names is
 // reserved, then each is inserted; each new scene object is put in front.
 // Both stayed linear per element before (a 10^6-point curve took minutes);
@@ -194,6 +209,8 @@ TEST(OpaqueList, ReservingAndPlacingScaleToBigProjects)
     EXPECT_EQ(*front.begin(), placed - 1);
     EXPECT_EQ(front.at(front.ids().back()), 0);
     EXPECT_EQ(front.indexOf(front.ids()[placed / 2]), unsigned(placed / 2));
+    if (!timedBuild)
+        return;
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
 }
 

@@ -214,3 +214,11 @@ class Program:
             self._output.flush()
         with open(self.output_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
+
+    def sanitizer_report(self):
+        """The sanitizers' report in the output (a build with
+        ORVANE_SANITIZE=address ends with it, and its exit code says only
+        that there was one), or an empty text."""
+        lines = self.output().splitlines()
+        start = next((i for i, line in enumerate(lines) if "Sanitizer: " in line or "runtime error: " in line), None)
+        return "" if start is None else "\n".join(lines[start:])

@@ -125,7 +125,7 @@ class Run:
         code = self.app.terminate(QUIT_TIMEOUT)
         self.app.kill()
         if code != 0:
-            raise Failure("exit code %s after SIGTERM" % code)
+            raise Failure(("exit code %s after SIGTERM\n%s" % (code, self.app.sanitizer_report())).rstrip())
 
 
 def save_as(run, target):

@@ -49,6 +49,12 @@ export XDG_CONFIG_HOME="$root/config"
 export XDG_DATA_HOME="$root/data"
 export XDG_CACHE_HOME="$root/cache"
 export XDG_RUNTIME_DIR="$root/runtime"
+# No session bus: nothing listens at this address, so libdbus (Qt's
+# accessibility bridge asks for the bus) fails at once instead of forking
+# dbus-launch to start one. That child, forked from a process of many
+# threads, can wait for ever on a lock another thread held at the fork (the
+# address sanitizer's allocator's hung a test so).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/runtime/no-bus"
 export ORVANE_TEST_ROOT="$root"
 # Thread-sanitizer builds read their suppressions (Qt's own threads) from
 # beside this script; other builds ignore the variable.

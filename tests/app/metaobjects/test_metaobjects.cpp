@@ -41,9 +41,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <type_traits>
+#include <typeinfo>
 #include <map>
 #include <set>
 #include <string>
@@ -70,11 +72,26 @@ struct IsQObjectClass<T, std::void_t<decltype(&T::staticMetaObject), decltype(&T
 // names and converts the pointer; it reads nothing of the object. It is
 // called without virtual dispatch on storage no constructor ran on, so the
 // audit needs no object of classes that only the running program can build.
+// The storage's vtable pointer leads to a prefix laid out as the Itanium C++
+// ABI lays out a vtable's (the offset to the object's start, then the type's
+// type_info) with no functions after it: the undefined-behaviour sanitizer
+// reads the object's dynamic type there before each member call, the
+// class's own and its bases' within qt_metacast, and finds a T.
+struct VtablePrefix
+{
+    std::ptrdiff_t offsetToTop;
+    const std::type_info* type;
+    const void* functions[1];
+};
+
 template<class T>
 CastAnswer castProbe(const char* name)
 {
     if constexpr (IsQObjectClass<T>::value) {
+        static const VtablePrefix prefix{0, &typeid(T), {nullptr}};
         alignas(T) static unsigned char storage[sizeof(T)];
+        const void* const vptr = prefix.functions;
+        std::memcpy(storage, &vptr, sizeof vptr);
         T* object = reinterpret_cast<T*>(storage);
         void* answer = object->T::qt_metacast(name);
         if (!answer)

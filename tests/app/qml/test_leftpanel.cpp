@@ -49,8 +49,12 @@ protected:
         component.setData(qml, QUrl());
         auto* item = qobject_cast<QQuickItem*>(component.create(panel.engine()->rootContext()));
         EXPECT_TRUE(item) << component.errorString().toStdString();
-        if (item)
+        // Owned by the area too: a visual parent leaves its children behind
+        // when it goes, and a leftover item would keep the engine's data.
+        if (item) {
+            item->setParent(area);
             item->setParentItem(area);
+        }
         return item;
     }
 };

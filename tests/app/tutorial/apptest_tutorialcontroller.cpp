@@ -198,13 +198,18 @@ TEST_F(TutorialTest, TheShippedTutorialRunsFromItsFirstStepToItsLast)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(output));
     ASSERT_TRUE(windowed->isEnabled());
     ASSERT_TRUE(output->actions().contains(windowed));
-    QSignalSpy chosen(output, &QMenu::triggered);
+    // Caught by a connection, not a QSignalSpy: the spy stores the action
+    // pointer's type id in a QMetaType::Type, and this program's types take
+    // ids past that enum's range (2047), which is undefined behaviour.
+    QStringList chosen;
+    const QMetaObject::Connection choosing =
+        QObject::connect(output, &QMenu::triggered, [&chosen](QAction* action) { chosen << action->objectName(); });
     output->setActiveAction(windowed);
     QTest::keyClick(output, Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return !chosen.isEmpty(); }));
+    QObject::disconnect(choosing);
     ASSERT_TRUE(spinUntil([&] { return step() == 4 && controller->dialog(); }))
-        << "step " << step() << "." << controller->currentSubstep() << ", chose "
-        << qvariant_cast<QAction*>(chosen.first().at(0))->objectName().toStdString();
+        << "step " << step() << "." << controller->currentSubstep() << ", chose " << chosen.first().toStdString();
     // 5: Next finishes; the end screen waits for its button.
     bool endShown = false;
     answerDialog(QStringLiteral("tutorialEndScreen"), [&](OV_DialogChoice& d) {
