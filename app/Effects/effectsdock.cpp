@@ -17,6 +17,12 @@ EffectsPanelArea::EffectsPanelArea(QWidget* parent, ProjectManager* projects)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The right side may be wider than the panel (the sources or the master
+    // shaders set its width): what the panel leaves shows the panel's own
+    // ground, not the scroll area's light one. The rules name the area and
+    // its viewport only; the panel's widgets keep theirs.
+    setStyleSheet(QStringLiteral("#effectsScroll, #effectsScroll > QWidget#qt_scrollarea_viewport"
+                                 " { background-color: #343434; }"));
     // A zero timer fires once per turn of the event loop, after the input
     // and the paints that came meanwhile.
     m_stepTimer = new QTimer(this);
