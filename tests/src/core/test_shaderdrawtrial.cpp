@@ -7,6 +7,7 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/shaderdrawtrial.h"
 #include "support/testsupport.h"
+#include "support_shadereffectgl.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,12 @@
 
 namespace test_shaderdrawtrial {
 
-using OV2::GLShaderEffect;
 using OV2::ShaderDrawTrial;
 
-class DrawTrialGL : public ::testing::Test
+// The shader effects' GL fixture: a context current on an offscreen surface.
+class DrawTrialGL : public ShaderEffectGL
 {
 protected:
-    void SetUp() override
-    {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        context.setFormat(format);
-        ASSERT_TRUE(context.create());
-        surface.setFormat(context.format());
-        surface.create();
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        f = GLShaderEffect::functions(&context);
-        ASSERT_NE(f, nullptr);
-    }
-    void TearDown() override { context.doneCurrent(); }
-
     // The scissor box each draw saw (the whole target when the test is off).
     struct Seen
     {
@@ -73,10 +59,6 @@ protected:
             }
         };
     }
-
-    QOpenGLContext context;
-    QOffscreenSurface surface;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
 };
 
 TEST_F(DrawTrialGL, ATrialDrawsWholeOnlyWhatFitsTheBudget)
