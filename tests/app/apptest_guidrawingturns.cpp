@@ -4,6 +4,8 @@
 // it, a window drawn without OpenGL at once, and the frame that falls due
 // meanwhile waits for the window's drawing. Runs with its own OV_Orvane and
 // a render thread whose frame lasts until the test lets it end.
+// ORVANE_OWN_DISPLAY: it counts its windows' drawing, which the windows of
+// tests running beside it on a shared display would cause by uncovering them.
 
 #include "app/Help/ov_orvane.h"
 #include "app/qmlregistration.h"

@@ -124,12 +124,14 @@ LAYERS_GROUP_EYE = (198, 108)
 LAYERS_NEWEST_SHAPE_EYE = (222, 130)
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
 SOURCES_ADD_SHADER_AT = 0.18        # "Shader", the second
-# The shader library dialog ("Shaders", 635x500): the first and second tiles
-# of its Library page (the second the generative "Rings", which has an
-# "Invert" input) and its "Open" button, from the dialog's top-left corner.
-LIBRARY_FIRST_TILE = (79, 84)
-LIBRARY_SECOND_TILE = (221, 84)
-LIBRARY_OPEN = (587, 479)
+# The shader library dialog ("Shaders", 635x530 with its 30 px title bar):
+# the first and second tiles of its Library page (the second the generative
+# "Rings", which has an "Invert" input) and its "Open" button, from the
+# dialog's top-left corner.
+LIBRARY_TITLE_BAR = 30
+LIBRARY_FIRST_TILE = (79, 84 + LIBRARY_TITLE_BAR)
+LIBRARY_SECOND_TILE = (221, 84 + LIBRARY_TITLE_BAR)
+LIBRARY_OPEN = (587, 479 + LIBRARY_TITLE_BAR)
 # The shader source's "Invert" checkbox in its settings beside the canvas,
 # from the window's top-right corner.
 SHADER_INVERT_FROM_TOP_RIGHT = (565, 356)
