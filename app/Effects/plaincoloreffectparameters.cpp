@@ -104,30 +104,44 @@ void PlainColorGradientEffectParameters::setAngleRange(float a, float b)
     angle.setMaxValue(maxAngle);
 }
 
+int PlainColorGradientEffectParameters::angleAnimationFor(int gradientMode, int motionMode, int rotateDirection)
+{
+    if (gradientMode == 1)
+        return 0;
+    switch (motionMode) {
+    case 1: return rotateDirection == LEFT ? 5 : 6;
+    case 2: return 1;
+    case 3: return 4;
+    default: return 0;
+    }
+}
+
 void PlainColorGradientEffectParameters::setMotionMode(int mode, const GroupObjectList& objects, quint32 phaseIndex)
 {
     motionMode = mode;
-    switch (mode) {
-    case 0:
-        angle.setAnimationMode(0, objects, phaseIndex);
+    if (mode < 0 || mode > 3)
+        return;
+    angle.setAnimationMode(angleAnimationFor(0, mode, rotateDirection), objects, phaseIndex);
+    if (mode == 0) {
         angle.applyValue(angle.value(), objects, 0);
-        break;
-    case 1:
-        angle.setAnimationMode(rotateDirection == LEFT ? 5 : 6, objects, phaseIndex);
+    } else if (mode == 1) {
         angle.setMinValue(0.0f);
         angle.setMaxValue(1.0f);
-        break;
-    case 2:
-        angle.setAnimationMode(1, objects, phaseIndex);
+    } else {
         angle.setMinValue(minAngle);
         angle.setMaxValue(maxAngle);
-        break;
-    case 3:
-        angle.setAnimationMode(4, objects, phaseIndex);
+    }
+}
+
+void PlainColorGradientEffectParameters::settleDetachedAngle()
+{
+    angle.storeAnimationMode(angleAnimationFor(gradientMode, motionMode, rotateDirection));
+    if (motionMode == 1) {
+        angle.setMinValue(0.0f);
+        angle.setMaxValue(1.0f);
+    } else if (motionMode == 2 || motionMode == 3) {
         angle.setMinValue(minAngle);
         angle.setMaxValue(maxAngle);
-        break;
-    default: break;
     }
 }
 

@@ -46,6 +46,14 @@ public:
     void setMotionMode(int mode, const GroupObjectList& objects, quint32 phaseIndex);
     void setRotateDirection(int direction, const GroupObjectList& objects, quint32 phaseIndex);
     void setGradientMode(int mode, const GroupObjectList& objects, quint32 phaseIndex);
+    // The angle's animation the modes give it: none in gradient mode 1 or
+    // when still, the saw of the turning direction, a sine when swinging, a
+    // square when jumping.
+    static int angleAnimationFor(int gradientMode, int motionMode, int rotateDirection);
+    // A detached set (a blueprint) written field by field: the angle's
+    // animation and range follow the modes, as applying the set makes them,
+    // so that the set reads back from its file as it was.
+    void settleDetachedAngle();
     void setColorsProportion(float proportion, const GroupObjectList& objects);
     void setBlendMode(int mode, const GroupObjectList& objects);
 

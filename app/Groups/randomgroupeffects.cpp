@@ -88,6 +88,9 @@ void randomize(PlainColorGradientEffectParameters& s)
     s.gradientMode = oneOf({0, 1, 2, 3});
     s.setColorsProportion(r(), None);
     s.setBlendMode(oneOf({0, 1, 2, 3}), None);
+    // The modes decide the angle's animation: a group given this set shows
+    // it, and its project reads it back, with the animation they make.
+    s.settleDetachedAngle();
 }
 
 void randomize(PlainColorRandomEffectParameters& s)

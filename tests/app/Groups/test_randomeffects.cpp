@@ -4,6 +4,7 @@
 
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/filleffectparameters.h"
+#include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/randomgroupeffects.h"
@@ -42,6 +43,13 @@ TEST(RandomGroupEffects, BlueprintsStayInTheirBandsAndMakeNoSource)
         EXPECT_LE(glow->waves, 50u);
         EXPECT_LE(glow->strokes, 5u);
         EXPECT_FALSE(bp->parametersAs<FillInsideEffectParameters>(Effect::FillInside)->usesCustomCenter);
+        // The gradient's angle moves as its modes say, as the set applied
+        // (and read back from a project) makes it move.
+        const auto* gradient = bp->parametersAs<PlainColorGradientEffectParameters>(Effect::PlainColorGradient);
+        EXPECT_EQ(gradient->angle.animationMode(),
+                  PlainColorGradientEffectParameters::angleAnimationFor(gradient->gradientMode, gradient->motionMode,
+                                                                        gradient->rotateDirection))
+            << "gradient mode " << gradient->gradientMode << ", motion " << gradient->motionMode;
     }
     // Detached: not one LFO for all those animated parameters.
     EXPECT_EQ(host->added, 0);
