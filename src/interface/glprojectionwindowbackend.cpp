@@ -4,8 +4,10 @@
 #include "src/core/glmanager.h"
 #include "src/interface/projectionwindowbase.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QThread>
 
 namespace OV2 {
@@ -63,8 +65,12 @@ void GLProjectionWindowBackend::handContextToGuiThread()
         return;
     QOpenGLContext* context = m_context;
     m_glManager->post([context, here] {
-        if (QOpenGLContext::currentContext() == context)
+        // The driver finishes with the window's buffers before the context
+        // leaves this thread.
+        if (QOpenGLContext::currentContext() == context) {
+            context->functions()->glFinish();
             context->doneCurrent();
+        }
         if (context->thread() == QThread::currentThread())
             context->moveToThread(here);
     }, true);
@@ -120,8 +126,12 @@ void GLProjectionWindowBackend::prepareDestruction()
     handContextToGuiThread();
     if (m_context) {
         emit m_context->aboutToBeDestroyed();
-        // Lets the driver finish with the window's buffers before it goes.
-        QThread::msleep(200);
+        // Events already queued for the window's objects on the render
+        // thread are delivered there now, while they still exist, instead
+        // of reaching them once the window is gone; the GUI thread waits
+        // for that, not for a fixed pause.
+        if (m_glManager)
+            m_glManager->post([] { QCoreApplication::sendPostedEvents(); }, true);
     }
 }
 
