@@ -15,7 +15,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <string>
@@ -148,25 +147,10 @@ TEST_F(DrawTrialGL, AProgramIsTriedWhenNewSwitchedOnOrDrawnInAFrameThatOverran)
     EXPECT_TRUE(drawnBefore.needed()) << "switched on again";
 }
 
-// A program that never leaves its loop (its way out compares a value kept
-// in [0, 1) with an input), on a target of 512 x 512.
+// A program that never leaves its loop, on a target of 512 x 512.
 TEST_F(DrawTrialGL, AnEndlessIsfProgramIsSwitchedOffByItsFirstDrawAndTriedAgainWhenSwitchedOn)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Forever.fs"));
-    OV2::test::writeAll(path, R"(/*{
-    "INPUTS": [{"NAME": "limit", "TYPE": "float", "DEFAULT": 2.0}]
-}*/
-void main()
-{
-    float v = isf_FragNormCoord.x;
-    for (;;) {
-        v = fract(v * 1.7 + 0.31);
-        if (v > limit)
-            break;
-    }
-    gl_FragColor = vec4(v, 0.0, 0.0, 1.0);
-})");
+    const QString path = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/isf/Endless.fs");
     constexpr int Side = 512;
     OV2::GLShaderEffectManager resolution;
     resolution.setRenderingResolution(Side, Side);
@@ -199,7 +183,7 @@ void main()
         EXPECT_LT(ms, 40.f * ShaderDrawTrial::BudgetMs) << "round " << round << ": the trial ends early";
         EXPECT_TRUE(effect.isSwitchedOff());
         EXPECT_FALSE(effect.isActivated());
-        EXPECT_TRUE(effect.errorMessage().contains(QStringLiteral("Forever.fs"))) << effect.errorMessage().toStdString();
+        EXPECT_TRUE(effect.errorMessage().contains(QStringLiteral("Endless.fs"))) << effect.errorMessage().toStdString();
         EXPECT_EQ(hooks, round);
         // Off, it draws nothing and costs nothing.
         EXPECT_FALSE(draw());

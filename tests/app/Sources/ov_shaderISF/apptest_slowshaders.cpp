@@ -26,56 +26,14 @@
 namespace OV2::test {
 namespace {
 
-// The loop's way out compares a value that stays in [0, 1) with an input
-// the compiler cannot know, so no turn ever leaves it: a software
-// rasteriser runs it to its own limit of turns, for every pixel.
-constexpr char kEndlessSource[] = R"(/*{
-    "DESCRIPTION": "Never leaves its loop",
-    "INPUTS": [
-        {"NAME": "limit", "TYPE": "float", "DEFAULT": 2.0, "MIN": 1.0, "MAX": 4.0}
-    ]
-}*/
-void main()
-{
-    float v = isf_FragNormCoord.x;
-    for (;;) {
-        v = fract(v * 1.7 + 0.31);
-        if (v > limit)
-            break;
-    }
-    gl_FragColor = vec4(v, isf_FragNormCoord.y, 0.0, 1.0);
-}
-)";
-
-constexpr char kEndlessPost[] = R"(/*{
-    "DESCRIPTION": "Never leaves its loop",
-    "INPUTS": [
-        {"NAME": "inputImage", "TYPE": "image"},
-        {"NAME": "limit", "TYPE": "float", "DEFAULT": 2.0, "MIN": 1.0, "MAX": 4.0}
-    ]
-}*/
-void main()
-{
-    vec4 c = IMG_THIS_PIXEL(inputImage);
-    float v = c.r + isf_FragNormCoord.x;
-    while (true) {
-        v = fract(v * 1.7 + 0.31);
-        if (v > limit)
-            break;
-    }
-    gl_FragColor = vec4(c.rgb * v, c.a);
-}
-)";
-
 class SlowShadersTest : public LayersTest
 {
 protected:
-    QString write(const QString& name, const char* text)
+    // A copy of a shader of the test data in the test's own folder.
+    QString copyOfDataShader(const QString& name)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/isf/") + name, path));
         return path;
     }
 
@@ -151,7 +109,7 @@ TEST_F(SlowShadersTest, AnEndlessShaderSourceOnAPlayerIsSwitchedOffAndTheShowGoe
     ASSERT_NE(player, nullptr);
     MediaController* media = window->mediaController();
     const ConnectedPlayer connected = MediaController::playerOf(*player);
-    const QString path = write(QStringLiteral("Endless.fs"), kEndlessSource);
+    const QString path = copyOfDataShader(QStringLiteral("Endless.fs"));
 
     GuiAnswers answers;
     media->addFileSourceToPlayer(path, connected);
@@ -185,7 +143,7 @@ TEST_F(SlowShadersTest, AnEndlessPostShaderOfThePlayersGroupIsSwitchedOffInItsRo
     ASSERT_FALSE(addFace(edited().currentGroupContent()->groupId, -0.6f, -0.6f, 0.4f).isNull());
     PostshaderListBackend* list = edited().currentGroupContent()->groupBackend()->postshadersListBackend();
     ASSERT_NE(list, nullptr);
-    const QString path = write(QStringLiteral("EndlessPost.fs"), kEndlessPost);
+    const QString path = copyOfDataShader(QStringLiteral("EndlessPost.fs"));
 
     GuiAnswers answers;
     list->addShadersUndoably({path});
