@@ -13,6 +13,7 @@
 #     [TIMEOUT <seconds>]          of each entry, 300 unless given
 #     [LISTING_TIMEOUT <seconds>]  of the listing, 60 unless given
 #     [COST <seconds>]             of the whole file, shared by its entries
+#     [LOCK <resource>]            no two entries holding it run at once
 #     [CMAKE <cmake>]              runs the entry of a failed listing
 #     [RESULT <variable>])         TRUE when the program listed the file
 #
@@ -71,7 +72,7 @@ endfunction()
 
 function(orvane_write_file_tests)
     cmake_parse_arguments(PARSE_ARGV 0 ARG "OWN_DISPLAY"
-        "PROGRAM;WRAPPER;FILE;NAME;OUTPUT;TIMEOUT;LISTING_TIMEOUT;COST;CMAKE;RESULT" "")
+        "PROGRAM;WRAPPER;FILE;NAME;OUTPUT;TIMEOUT;LISTING_TIMEOUT;COST;LOCK;CMAKE;RESULT" "")
     foreach(_required PROGRAM WRAPPER FILE NAME OUTPUT)
         if(NOT DEFINED ARG_${_required} OR ARG_${_required} STREQUAL "")
             message(FATAL_ERROR "orvane_write_file_tests: ${_required} not given")
@@ -158,6 +159,11 @@ function(orvane_write_file_tests)
         set(_cost COST ${_share})
     endif()
 
+    set(_lock "")
+    if(NOT "${ARG_LOCK}" STREQUAL "")
+        set(_lock RESOURCE_LOCK "${ARG_LOCK}")
+    endif()
+
     set(_script "")
     foreach(_test IN LISTS _entries)
         set(_name "${ARG_NAME}/${_test}")
@@ -168,7 +174,7 @@ function(orvane_write_file_tests)
             set(_disabled DISABLED TRUE)
         endif()
         _orvane_command(_props set_tests_properties "${_name}" PROPERTIES
-            TIMEOUT ${ARG_TIMEOUT} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${_disabled} ${_cost})
+            TIMEOUT ${ARG_TIMEOUT} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${_disabled} ${_cost} ${_lock})
         string(APPEND _script "${_add}${_props}")
     endforeach()
     file(WRITE "${ARG_OUTPUT}" "${_script}")
