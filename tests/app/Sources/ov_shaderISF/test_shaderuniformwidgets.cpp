@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,7 +126,8 @@ TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
     OV_ShaderUniformColor colour(nullptr);
     colour.setUniformName(QStringLiteral("tint"));
     QObject::connect(&colour, &OV_ShaderUniform::valueHasChanged, record);
-    QSignalSpy colourEnds(&colour, &OV_ShaderUniform::editFinished);
+    QStringList colourEnds;
+    colour.setEditFinishedHandler([&colourEnds](const QString& name) { colourEnds << name; });
     colour.display()->setColor(QColor(255, 0, 0, 255));
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].first, QStringLiteral("tint"));
@@ -140,7 +143,8 @@ TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
     point.selector()->setRange({0.f, 0.f}, {1.f, 1.f});
     values.clear();
     QObject::connect(&point, &OV_ShaderUniform::valueHasChanged, record);
-    QSignalSpy pointEnds(&point, &OV_ShaderUniform::editFinished);
+    QStringList pointEnds;
+    point.setEditFinishedHandler([&pointEnds](const QString& name) { pointEnds << name; });
     QWidget* pad = point.selector();
     QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, QPoint(pad->width() / 2, pad->height() / 2));
     ASSERT_GE(values.size(), 1u);
@@ -149,8 +153,119 @@ TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
     EXPECT_NEAR(middle.y, 0.5f, 0.05f);
     QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, QPoint(pad->width() / 2, pad->height() / 2));
     EXPECT_TRUE(test::spinUntil([&] { return pointEnds.count() == 1; }));
-    EXPECT_EQ(pointEnds[0][0].toString(), QStringLiteral("centre"));
+    EXPECT_EQ(pointEnds[0], QStringLiteral("centre"));
     EXPECT_EQ(values.back().first, QStringLiteral("centre"));
+}
+
+} // namespace
+
+namespace {
+
+// The image row: a file from the prompt (cancelling reports nothing), a
+// camera or a sender from the owner's lists; the lists are asked for before
+// they pop up under the choose button.
+class ShaderUniformImageRow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        row.setUniformName(QStringLiteral("inputImage"));
+        QObject::connect(&row, &OV_ShaderUniform::valueHasChanged,
+                         [this](const QString& name, const OV2::AnyValue& value) { values.emplace_back(name, value); });
+    }
+    void TearDown() override { OV_ShaderUniformImage::setFilePrompt({}); }
+
+    OV_ShaderUniformImage row{nullptr};
+    std::vector<std::pair<QString, OV2::AnyValue>> values;
+};
+
+TEST_F(ShaderUniformImageRow, AFileIsAskedForInTheLastFolderAndCancellingReportsNothing)
+{
+    struct Asked
+    {
+        QString folder;
+        QString filter;
+    };
+    std::vector<Asked> asked;
+    QString answer;
+    OV_ShaderUniformImage::setFilePrompt([&](QWidget*, const QString& folder, const QString& filter) {
+        asked.push_back({folder, filter});
+        return answer;
+    });
+    const QString first = row.startFolder();
+    EXPECT_FALSE(first.isEmpty());
+
+    row.chooseImgUniform();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, first);
+    EXPECT_EQ(asked[0].filter, QStringLiteral("Media(*.mp4 *.mov *.jpg *.png *.jpeg);"));
+    EXPECT_TRUE(values.empty()) << "cancelled";
+
+    answer = QStringLiteral("/tmp/clips/loop.mov");
+    // By name without an argument: the default -1 asks for a file.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&row, "chooseImgUniform"));
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].first, QStringLiteral("inputImage"));
+    EXPECT_EQ(std::any_cast<QString>(values[0].second), answer);
+    EXPECT_EQ(row.imageName(), QStringLiteral("loop.mov"));
+    EXPECT_EQ(row.startFolder(), QStringLiteral("/tmp/clips"));
+
+    row.chooseImgUniform();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].folder, QStringLiteral("/tmp/clips")) << "the next start folder is the file's";
+}
+
+TEST_F(ShaderUniformImageRow, CamerasAndSendersComeFromTheOwnersListsAskedBeforeTheyPopUp)
+{
+    int cameraAsks = 0;
+    int senderAsks = 0;
+    QObject::connect(&row, &OV_ShaderUniformImage::askLiveCamList, [&] {
+        ++cameraAsks;
+        row.setLiveCamList({QStringLiteral("Front camera"), QStringLiteral("Capture card")});
+    });
+    QObject::connect(&row, &OV_ShaderUniformImage::askSpoutSyphonList, [&] {
+        ++senderAsks;
+        row.setSpoutSenderList({QStringLiteral(" - "), QStringLiteral("Resolume")});
+    });
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    row.getLiveCamList();
+    EXPECT_EQ(cameraAsks, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return row.listMenu()->isVisible(); }));
+    ASSERT_EQ(row.listMenu()->actions().size(), 2);
+    EXPECT_EQ(row.listMenu()->actions().at(1)->text(), QStringLiteral("Capture card"));
+    row.listMenu()->actions().at(1)->trigger();
+    row.listMenu()->hide();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(std::any_cast<int>(values[0].second), 1);
+    EXPECT_EQ(row.imageName(), QStringLiteral("Capture card"));
+
+    row.getSpoutSenderList();
+    EXPECT_EQ(senderAsks, 1);
+    ASSERT_EQ(row.listMenu()->actions().size(), 2) << "the camera entries are gone";
+    row.listMenu()->hide();
+    // The empty sender " - " is reported but not shown.
+    row.chooseSpoutSyphon(0);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(row.imageName(), QStringLiteral("Capture card"));
+    row.chooseSpoutSyphon(1);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(std::any_cast<QString>(values[2].second), QStringLiteral("Resolume"));
+    EXPECT_EQ(row.imageName(), QStringLiteral("Resolume"));
+
+    // Out of range: reported, the shown name kept.
+    row.chooseImgUniform(5);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(row.imageName(), QStringLiteral("Resolume"));
+
+    // The choose button pops the menu of the three kinds up beneath it.
+    row.chooseButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return row.inputMenu()->isVisible(); }));
+    EXPECT_EQ(row.inputMenu()->actions().size(), 3);
+    EXPECT_GE(row.inputMenu()->pos().y(), row.chooseButton()->mapToGlobal(QPoint(0, 0)).y());
+    row.inputMenu()->hide();
 }
 
 } // namespace
