@@ -203,7 +203,7 @@ TEST_F(OutputSetupTest, ClosedWindowGetsItsSettingsBack)
     ASSERT_TRUE(grid(1, 1));
     OutputDisplayBackend* d = display(0);
     d->setGammaCorrection(2.0f);
-    d->setIsSoftEdgeToggled(true);
+    d->setSoftEdgeToggled(true);
     fake.closeProjection(d->projectionID());
     EXPECT_TRUE(d->hasStoredBlueprint());
     settle();
