@@ -7,6 +7,7 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 #include "app/Interface/ov_widgets/ov_widget_pointselector.h"
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -266,6 +267,80 @@ TEST_F(ShaderUniformImageRow, CamerasAndSendersComeFromTheOwnersListsAskedBefore
     EXPECT_EQ(row.inputMenu()->actions().size(), 3);
     EXPECT_GE(row.inputMenu()->pos().y(), row.chooseButton()->mapToGlobal(QPoint(0, 0)).y());
     row.inputMenu()->hide();
+}
+
+} // namespace
+
+namespace {
+
+// Each of the float row's editor signals reaches the operator's signal of
+// the row with the input's name and the editor's argument; the value and
+// the animated range travel in the input's units.
+TEST(ShaderUniformFloatRow, EditorChangesAreReportedUnderTheInputsName)
+{
+    OV_ShaderUniformFloat row(nullptr, 2.f, 12.f, 7.f);
+    row.setUniformName(QStringLiteral("speed"));
+    OV_Widget_SlidersMode* editor = row.editor();
+    std::vector<std::pair<QString, QString>> reports;
+    const auto report = [&reports](const char* what, const QString& name, auto value) {
+        reports.emplace_back(name, QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(value));
+    };
+    QObject::connect(&row, &OV_ShaderUniform::lfoAnimTypeHasChanged,
+                     [&](const QString& n, OV2::ParameterAnimationType v) { report("mode", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoTempoMultiplierHasChanged,
+                     [&](const QString& n, float v) { report("tempo", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoFrequencyHasChanged,
+                     [&](const QString& n, float v) { report("frequency", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoPhaseHasChanged, [&](const QString& n, float v) { report("phase", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoSpeedOrTempoModeHasChanged,
+                     [&](const QString& n, bool v) { report("speedMode", n, int(v)); });
+    QObject::connect(&row, &OV_ShaderUniform::invertAudioInterpolatorChanged,
+                     [&](const QString& n, bool v) { report("invert", n, int(v)); });
+    QObject::connect(&row, &OV_ShaderUniform::valueHasChanged,
+                     [&](const QString& n, const linb::any& v) { report("value", n, std::any_cast<float>(v)); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoRangeHasChanged, [&](const QString& n, const linb::any& lo, const linb::any& hi) {
+        report("range", n, QStringLiteral("%1..%2").arg(std::any_cast<float>(lo)).arg(std::any_cast<float>(hi)));
+    });
+
+    struct Case
+    {
+        std::function<void()> change;
+        QString expected;
+    };
+    const Case cases[] = {
+        {[&] { emit editor->parameterAnimationModeChanged(3); }, QStringLiteral("mode 3")},
+        {[&] { emit editor->tempoMultiplierChanged(0.5f); }, QStringLiteral("tempo 0.5")},
+        {[&] { emit editor->frequencyChanged(2.5f); }, QStringLiteral("frequency 2.5")},
+        {[&] { emit editor->phaseChanged(0.25f); }, QStringLiteral("phase 0.25")},
+        {[&] { emit editor->speedOrTempoModeChanged(true); }, QStringLiteral("speedMode 1")},
+        {[&] {
+             editor->setInvertAudioInterpolator(true);
+             emit editor->invertAudioInterpolatorChanged();
+         },
+         QStringLiteral("invert 1")},
+    };
+    for (const Case& c : cases) {
+        reports.clear();
+        c.change();
+        ASSERT_FALSE(reports.empty()) << c.expected.toStdString();
+        EXPECT_EQ(reports.back(), std::make_pair(QStringLiteral("speed"), c.expected));
+    }
+
+    // A fixed value in the input's units: 50 % of 2..12 is 7.
+    editor->setParameterAnimationMode(0);
+    row.setValue(7.f);
+    reports.clear();
+    emit editor->valueChanged();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].second, QStringLiteral("value 7"));
+    // Animated: the range's ends, in the input's units.
+    editor->setParameterAnimationMode(1);
+    row.setLfoMin(4.f);
+    row.setLfoMax(10.f);
+    reports.clear();
+    emit editor->valueChanged();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].second, QStringLiteral("range 4..10"));
 }
 
 } // namespace
