@@ -1544,7 +1544,7 @@ void MainWindow::openOutputSetup()
                 self->m_projectionButton->setChecked(shown);
             };
             connect(self->m_outputSetupDialog, &OV2::OutputSetupDialog::aboutToShow, self, [follow] { follow(true); });
-            connect(self->m_outputSetupDialog, &OV2::QmlDialog::hidden, self, [follow] { follow(false); });
+            connect(self->m_outputSetupDialog, &OV2::OutputSetupDialog::hidden, self, [follow] { follow(false); });
         }
         OV2::OutputSetupDialog* dialog = self->m_outputSetupDialog;
         const QPoint offset((self->width() - dialog->width()) / 2, (self->height() - dialog->height()) / 2);
@@ -1874,6 +1874,10 @@ void MainWindow::createProjectionManager()
             cover->onOutputRaised(screen);
     };
     hooks.outputStacked = &OV2::FullscreenOutputCover::raiseAnsweredWindows;
+    hooks.outputVisibilityChanged = [cover] {
+        if (cover)
+            cover->onOutputVisibilityChanged();
+    };
     hooks.screenHoldsMainWindow = [cover](QScreen* screen) { return cover && cover->isOnWindowScreen(screen); };
     m_projectionManager->setHooks(std::move(hooks));
     OV2::ProjectionManager* projections = m_projectionManager.get();

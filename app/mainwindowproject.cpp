@@ -130,11 +130,11 @@ void MainWindow::installProjectBlockServices()
     };
     // The slice selector shows its crop in one unit; the project keeps it.
     s.settings.sliceCropUnit = [] {
-        return SliceSelector::exists() ? int(SliceSelector::instance()->cropUnit()) : int(SliceSelector::Pixel);
+        return SliceSelector::exists() ? int(SliceSelector::instance()->cropUnit()) : int(SliceSelector::CropUnit::Pixel);
     };
     s.settings.setSliceCropUnit = [](int unit) {
         if (SliceSelector::exists())
-            SliceSelector::instance()->setCropUnit(unit == 1 ? SliceSelector::Pixel : SliceSelector::Percentage);
+            SliceSelector::instance()->setCropUnit(unit == 1 ? SliceSelector::CropUnit::Pixel : SliceSelector::CropUnit::Percentage);
     };
     s.settings.sequenceOf = [](SceneID id) -> std::optional<std::pair<QString, QColor>> {
         if (!SequenceManager::exists())

@@ -144,14 +144,14 @@ void SliceSelector::setCropUnit(CropUnit unit)
     emit cropUnitChanged();
 }
 
-void SliceSelector::reset() { setCropUnit(Pixel); }
+void SliceSelector::reset() { setCropUnit(CropUnit::Pixel); }
 
 void SliceSelector::readFromXml(QXmlGet& xml)
 {
     reset();
     if (xml.findAndDescend(QStringLiteral("sliceSelector"))) {
         if (xml.find(QStringLiteral("cropUnit")))
-            setCropUnit(xml.getInt(0) == 1 ? Pixel : Percentage);
+            setCropUnit(xml.getInt(0) == 1 ? CropUnit::Pixel : CropUnit::Percentage);
         xml.rise();
     }
 }

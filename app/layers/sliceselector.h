@@ -38,10 +38,10 @@ class SliceSelector : public SingletonController<SliceSelector>
 {
     Q_OBJECT
     Q_PROPERTY(OV2::PlayerBackend* associatedPlayer READ associatedPlayer NOTIFY associatedPlayerChanged)
-    Q_PROPERTY(CropUnit cropUnit READ cropUnit WRITE setCropUnit NOTIFY cropUnitChanged)
+    Q_PROPERTY(OV2::SliceSelector::CropUnit cropUnit READ cropUnit WRITE setCropUnit NOTIFY cropUnitChanged)
 
 public:
-    enum CropUnit { Percentage = 0, Pixel = 1 };
+    enum class CropUnit { Percentage = 0, Pixel = 1 };
     Q_ENUM(CropUnit)
 
     static constexpr const char* source = "qrc:/ui_qml/Player/SliceSelector.qml";
@@ -58,8 +58,9 @@ public:
     void open();
     QmlDialog* dialog() const;
 
-    // The view's edit: the player's bounds as they are, then the crop.
-    Q_INVOKABLE void editCropArea(const QRectF& area);
+    // An edit as the view makes it on the player: its bounds as they are,
+    // then the crop, held inside the media.
+    void editCropArea(const QRectF& area);
 
     CropUnit cropUnit() const { return m_cropUnit; }
     void setCropUnit(CropUnit unit);
@@ -92,7 +93,7 @@ private:
     QPointer<PlayerBackend> m_player;
     QMetaObject::Connection m_playerDeleted;
     QRectF m_savedCropArea{0.0, 0.0, 1.0, 1.0};
-    CropUnit m_cropUnit = Pixel;
+    CropUnit m_cropUnit = CropUnit::Pixel;
 };
 
 } // namespace OV2

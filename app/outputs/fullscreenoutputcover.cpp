@@ -13,18 +13,19 @@ namespace OV2 {
 FullscreenOutputCover::FullscreenOutputCover(QWidget* window, ProjectionManager* manager)
     : QObject(window), m_window(window), m_manager(manager)
 {
-    if (manager)
-        connect(manager, &ProjectionManager::outputVisibilityChanged, this, [this] {
-            // Closing an output and showing its replacement come in one
-            // call: the state is looked at once they are done.
-            if (!m_covered || m_checkPosted)
-                return;
-            m_checkPosted = true;
-            QTimer::singleShot(0, this, [this] {
-                m_checkPosted = false;
-                checkUncovered();
-            });
-        });
+}
+
+void FullscreenOutputCover::onOutputVisibilityChanged()
+{
+    // Closing an output and showing its replacement come in one call: the
+    // state is looked at once they are done.
+    if (!m_covered || m_checkPosted)
+        return;
+    m_checkPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_checkPosted = false;
+        checkUncovered();
+    });
 }
 
 bool FullscreenOutputCover::isOnWindowScreen(QScreen* screen) const

@@ -31,6 +31,8 @@ public:
     // The manager's hooks: a fullscreen output shown or raised on a screen.
     void onOutputShown(QScreen* screen);
     void onOutputRaised(QScreen* screen);
+    // Any output shown, hidden or removed.
+    void onOutputVisibilityChanged();
     // Any output window mapped or raised: with no window manager to keep
     // them in front, the modal windows and the program's message boxes
     // (kept on top) come back above it, the active modal one last, with

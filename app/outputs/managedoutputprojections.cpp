@@ -23,8 +23,7 @@ ManagedOutputProjections::ManagedOutputProjections(ProjectionManager* manager) :
 {
     if (!manager)
         return;
-    connect(manager, &ProjectionManager::projectionSoonDeleted, this,
-            [this](ProjectionID id) { emit projectionSoonDeleted(id.value()); });
+    connect(manager, &ProjectionManager::projectionSoonDeleted, this, &OutputProjections::projectionSoonDeleted);
     connect(manager, &ProjectionManager::showTestCardChanged, this, &OutputProjections::showTestCardChanged);
     connect(manager, &ProjectionManager::projectionOpennedOrClosed, this, &OutputProjections::projectionOpennedOrClosed);
 }

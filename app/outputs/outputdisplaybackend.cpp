@@ -217,7 +217,7 @@ void OutputDisplayBackend::setName(const QString& name)
     emit nameChanged();
 }
 
-void OutputDisplayBackend::setIsSoftEdgeToggled(bool on)
+void OutputDisplayBackend::setSoftEdgeToggled(bool on)
 {
     if (on == isSoftEdgeToggled())
         return;
@@ -839,7 +839,7 @@ void OutputDisplayBackend::initializeFromBlueprint(const OutputDisplayBlueprint&
     steps.push_back([self, b](std::function<void()> next) {
         if (!self)
             return;
-        self->setIsSoftEdgeToggled(b->softEdgeToggled);
+        self->setSoftEdgeToggled(b->softEdgeToggled);
         EdgeSideMap<int> overlaps;
         for (const auto& [side, pixels] : b->overlappingAlongDirs)
             overlaps[side] = pixels;
@@ -942,9 +942,9 @@ OutputDisplayBlueprint OutputDisplayBackend::toBlueprint() const
     return b;
 }
 
-void OutputDisplayBackend::onProjectionSoonDeleted(OutputProjectionID id)
+void OutputDisplayBackend::onProjectionSoonDeleted(ProjectionID projectionID)
 {
-    if (id != m_projectionID)
+    if (projectionID.value() != m_projectionID)
         return;
     m_handlesAttached = false;
     m_storedBlueprint = std::make_unique<OutputDisplayBlueprint>(toBlueprint());

@@ -35,16 +35,16 @@ class OutputDisplayBackend : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(uint projectionID READ projectionID CONSTANT)
-    Q_PROPERTY(QRect geometry READ geometry WRITE setGeometryProperty NOTIFY geometryChanged)
+    Q_PROPERTY(QRect geometry READ geometry WRITE setGeometry NOTIFY geometryChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(int warpingColumnsNumber READ warpingColumnsNumber WRITE setWarpingColumnsProperty NOTIFY
+    Q_PROPERTY(int warpingColumnsNumber READ warpingColumnsNumber WRITE setWarpingColumnsNumber NOTIFY
                    warpingColumnsNumberChanged)
     Q_PROPERTY(
-        int warpingRowsNumber READ warpingRowsNumber WRITE setWarpingRowsProperty NOTIFY warpingRowsNumberChanged)
+        int warpingRowsNumber READ warpingRowsNumber WRITE setWarpingRowsNumber NOTIFY warpingRowsNumberChanged)
     Q_PROPERTY(QVariantList cornerHandles READ cornerHandles CONSTANT)
     Q_PROPERTY(QVariantList warpingHandles READ warpingHandles CONSTANT)
-    Q_PROPERTY(QVariant destination READ destinationVariant WRITE setDestinationProperty NOTIFY destinationChanged)
-    Q_PROPERTY(bool isSoftEdgeToggled READ isSoftEdgeToggled WRITE setIsSoftEdgeToggled NOTIFY isSoftEdgeToggledChanged)
+    Q_PROPERTY(QVariant destination READ destinationVariant WRITE setDestination NOTIFY destinationChanged)
+    Q_PROPERTY(bool isSoftEdgeToggled READ isSoftEdgeToggled WRITE setSoftEdgeToggled NOTIFY isSoftEdgeToggledChanged)
     Q_PROPERTY(bool isOverlappedTop READ isOverlappedTop NOTIFY isOverlappedTopChanged)
     Q_PROPERTY(bool isOverlappedRight READ isOverlappedRight NOTIFY isOverlappedRightChanged)
     Q_PROPERTY(bool isOverlappedBottom READ isOverlappedBottom NOTIFY isOverlappedBottomChanged)
@@ -93,14 +93,17 @@ public:
     void setProjectionId(OutputProjectionID id);
 
     QRect geometry() const { return m_geometry; }
-    void setGeometry(const QRect& requested, Continuation done);
+    void setGeometry(const QRect& requested, Continuation done = {});
     QString name() const { return m_name; }
     void setName(const QString& name);
 
     int warpingColumnsNumber() const;
     int warpingRowsNumber() const;
-    void setWarpingColumnsNumber(int columns, Continuation done) { setWarpingDivisions(0, columns, std::move(done)); }
-    void setWarpingRowsNumber(int rows, Continuation done) { setWarpingDivisions(1, rows, std::move(done)); }
+    void setWarpingColumnsNumber(int columns, Continuation done = {})
+    {
+        setWarpingDivisions(0, columns, std::move(done));
+    }
+    void setWarpingRowsNumber(int rows, Continuation done = {}) { setWarpingDivisions(1, rows, std::move(done)); }
     void setWarpingDivisions(int axis, int count, Continuation done);
 
     QVariantList cornerHandles() const { return m_cornerHandles; }
@@ -111,9 +114,11 @@ public:
     Destination destination() const { return m_destination; }
     QVariant destinationVariant() const { return m_destination.toVariant(); }
     void setDestination(Destination wanted, Continuation done);
+    // The view's choice, a destination's variant form.
+    void setDestination(const QVariant& value) { setDestination(Destination::fromVariant(value), {}); }
 
     bool isSoftEdgeToggled() const;
-    void setIsSoftEdgeToggled(bool on);
+    void setSoftEdgeToggled(bool on);
     bool isOverlapped(EdgeSide side) const;
     bool isOverlappedTop() const { return isOverlapped(EdgeSide::Top); }
     bool isOverlappedRight() const { return isOverlapped(EdgeSide::Right); }
@@ -174,8 +179,7 @@ public slots:
     QVector2D computeMagnetTranslationVector(QVector2D offset, int threshold);
     void resetCornerHandles();
     void resetWarpingHandles();
-    void updateWarpingHandlesActiveFlag(std::function<void()> done);
-    void updateWarpingHandlesActiveFlag() { updateWarpingHandlesActiveFlag({}); }
+    void updateWarpingHandlesActiveFlag(std::function<void()> callback = {});
 
 signals:
     void warpingColumnsNumberChanged();
@@ -206,13 +210,9 @@ signals:
     void finishInitializingFromBlueprint();
 
 private slots:
-    void onProjectionSoonDeleted(OV2::OutputProjectionID id);
+    void onProjectionSoonDeleted(OV2::ProjectionID projectionID);
 
 private:
-    void setGeometryProperty(const QRect& rect) { setGeometry(rect, {}); }
-    void setWarpingColumnsProperty(int columns) { setWarpingColumnsNumber(columns, {}); }
-    void setWarpingRowsProperty(int rows) { setWarpingRowsNumber(rows, {}); }
-    void setDestinationProperty(const QVariant& value) { setDestination(Destination::fromVariant(value), {}); }
     void setOrientationAngleProperty(int angle) { setOrientationAngle(angle, {}); }
     void recordUndo();
     void emitOverlappedChanged(EdgeSide side);

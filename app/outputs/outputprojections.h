@@ -7,6 +7,7 @@
 
 #include "app/outputs/edgeside.h"
 #include "src/core/base/ids.h"
+#include "src/interface/projectionid.h"
 
 #include <QColor>
 #include <QObject>
@@ -124,7 +125,7 @@ public:
 signals:
     // Before a projection goes (also when its window is closed and it is
     // re-created hidden under the same id).
-    void projectionSoonDeleted(OV2::OutputProjectionID id);
+    void projectionSoonDeleted(OV2::ProjectionID projectionID);
     // A projection was re-created under the same id after its window closed.
     void projectionRecreated(OV2::OutputProjectionID id);
     void showTestCardChanged(bool show);

@@ -627,8 +627,6 @@ void OutputSetupBackend::applySetup(const OutputSetupBlueprint& blueprint, bool 
     emit canvasKeepRatioChanged(m_canvasKeepRatio);
 
     const bool tooMany = qint64(blueprint.screenRows) * qint64(blueprint.screenColumns) > maxScreens();
-    if (tooMany)
-        emit tooManyScreensReached();
     const int rows = tooMany ? maxScreens() : blueprint.screenRows;
     const int columns = tooMany ? 1 : blueprint.screenColumns;
 

@@ -51,7 +51,6 @@ class OutputSetupBackend : public SingletonController<OutputSetupBackend>
     Q_PROPERTY(QVariantList displays READ displays CONSTANT)
     Q_PROPERTY(int maxResolution READ maxResolution WRITE setMaxResolution NOTIFY maxResolutionChanged)
     Q_PROPERTY(int maxTextureSize READ maxTextureSize WRITE setMaxTextureSize NOTIFY maxTextureSizeChanged)
-    Q_PROPERTY(int maxScreens READ maxScreens NOTIFY maxScreensChanged)
     Q_PROPERTY(int maxWidth READ maxWidth NOTIFY maxWidthChanged)
     Q_PROPERTY(int maxHeight READ maxHeight NOTIFY maxHeightChanged)
     Q_PROPERTY(int canvasWidth READ canvasWidth NOTIFY canvasWidthChanged)
@@ -160,10 +159,8 @@ public slots:
     void setMaxTextureSize(int max);
     void setCanvasKeepRatio(bool keepRatio);
     void setCanvasResolution(int width, int height);
-    void setScreenRows(int rows, std::function<void()> callback);
-    void setScreenRows(int rows) { setScreenRows(rows, {}); }
-    void setScreenColumns(int columns, std::function<void()> callback);
-    void setScreenColumns(int columns) { setScreenColumns(columns, {}); }
+    void setScreenRows(int rows, std::function<void()> callback = {});
+    void setScreenColumns(int columns, std::function<void()> callback = {});
     void toggleShowTestCard(bool show);
     void openAllAssignedDisplays();
     void saveCurrentStateAsMainBackup();
@@ -177,7 +174,6 @@ public slots:
 signals:
     void maxResolutionChanged(int max);
     void maxTextureSizeChanged(int max);
-    void maxScreensChanged();
     void maxWidthChanged();
     void maxHeightChanged();
     void canvasWidthChanged(int width);
@@ -193,7 +189,6 @@ signals:
     void resolutionsChanged();
     void displayBackendAdded(uint projectionID);
     void displayBackendRemoved(uint projectionID);
-    void tooManyScreensReached();
     void canvasResolutionOverflown();
     void rejectDialog();
     void acceptDialog();
@@ -201,11 +196,11 @@ signals:
     void screensIdentificatorShowedChanged(bool showed);
 
 private slots:
-    void onPrimaryScreenChanged(QScreen* screen);
-    void onScreenAdded(QScreen* screen);
-    void onScreenRemoved(QScreen* screen);
-    void updateQScreenMap();
+    void onPrimaryScreenChanged(QScreen* primaryScreen);
+    void onScreenAdded(QScreen* screenAdded);
+    void onScreenRemoved(QScreen* screenRemoved);
     void onDisplayListGeometryChanged();
+    void updateQScreenMap();
 
 private:
     struct ScreenEntry

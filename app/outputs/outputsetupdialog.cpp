@@ -188,6 +188,7 @@ void OutputSetupDialog::hideEvent(QHideEvent* event)
 {
     qApp->removeEventFilter(this);
     QmlDialog::hideEvent(event);
+    emit hidden();
 }
 
 void OutputSetupDialog::closeEvent(QCloseEvent* event)

@@ -41,14 +41,18 @@ public:
     // changed, else asks.
     void closeDialog() override;
 
-signals:
-    void aboutToShow();
-
-public slots:
+    // The document's OK and its answer to a close: keep the changes, or
+    // close whatever is dirty.
     void acceptDialog();
     void rejectDialog();
     void accept() override;
     void reject() override;
+
+signals:
+    void aboutToShow();
+    // Each hide, after the base dialog's own hidden(): a connection by
+    // signature to "hidden()" on this dialog finds this one.
+    void hidden();
 
 protected:
     // The Undo key is the set-up's own while the dialog has the keyboard,

@@ -632,7 +632,8 @@ void ProjectionManager::updateRenderingMode()
     m_visibleProjection = hasVisibleProjection();
     if (m_glManager)
         m_glManager->updateRenderingMode();
-    emit outputVisibilityChanged();
+    if (m_hooks.outputVisibilityChanged)
+        m_hooks.outputVisibilityChanged();
 }
 
 } // namespace OV2

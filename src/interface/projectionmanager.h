@@ -78,6 +78,8 @@ public:
         // Whether the main window is on that screen, where an output that
         // opens by itself would cover it.
         std::function<bool(QScreen*)> screenHoldsMainWindow;
+        // An output was shown, hidden or removed (from updateRenderingMode).
+        std::function<void()> outputVisibilityChanged;
     };
 
     using Completion = std::function<void()>;
@@ -195,8 +197,6 @@ signals:
     void renderedTextureSizeChanged(QSize oldRes, QSize newRes);
     void projectionWindowExposed();
     void masterOpacityChanged(float opacity);
-    // An output was shown, hidden or removed (from updateRenderingMode).
-    void outputVisibilityChanged();
 
 private:
     using Projections = Quill::OpaqueList<ProjectionID, AbstractProjectionBase*>;

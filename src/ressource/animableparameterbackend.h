@@ -32,10 +32,6 @@ class AnimableParameterBase;
 class AnimableParameterBackend : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString name READ name)
-    Q_PROPERTY(double minimum READ minimum NOTIFY rangedSettingsChanged)
-    Q_PROPERTY(double maximum READ maximum NOTIFY rangedSettingsChanged)
-    Q_PROPERTY(int decimals READ decimals CONSTANT)
     Q_PROPERTY(int animationMode READ animationMode WRITE setAnimationMode NOTIFY animationModeChanged)
     Q_PROPERTY(float value READ value WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(float leftValue READ leftValue WRITE setLeftValue NOTIFY leftValueChanged)
@@ -47,6 +43,12 @@ class AnimableParameterBackend : public QObject
     Q_PROPERTY(bool invert READ invert WRITE setInvert NOTIFY invertChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
                    assignableInterfaceChanged)
+    // What the view's number boxes show: the name, and the range and
+    // decimals of the parameter's own units.
+    Q_PROPERTY(QString name READ name)
+    Q_PROPERTY(double minimum READ minimum NOTIFY rangedSettingsChanged)
+    Q_PROPERTY(double maximum READ maximum NOTIFY rangedSettingsChanged)
+    Q_PROPERTY(int decimals READ decimals CONSTANT)
 
 public:
     // The bindable actions, by their local id.
@@ -153,8 +155,6 @@ public:
     void triggerAction(int action, float value);
 
 signals:
-    // The range bounds changed; editors read them again.
-    void rangedSettingsChanged();
     void animationModeChanged();
     void valueChanged();
     void leftValueChanged();
@@ -165,6 +165,8 @@ signals:
     void phaseChanged();
     void invertChanged();
     void assignableInterfaceChanged();
+    // The range bounds changed; editors read them again.
+    void rangedSettingsChanged();
 
 protected:
     // A change signal is forwarded from the parameter once something

@@ -11,6 +11,8 @@ namespace OV2 {
 
 class AnimableParameterBackendImpl : public QObject
 {
+    Q_OBJECT
+
 public:
     AnimableParameterBackendImpl() : QObject(nullptr) {}
     ~AnimableParameterBackendImpl() override = default;

@@ -16,6 +16,10 @@ class QXmlStreamWriter;
 
 namespace OV2 {
 
+// The animation type of an animable parameter, as signals name it: 0 fixed
+// value, 1..7 the LFO shapes, 8..10 the audio bands.
+using ParameterAnimationType = int;
+
 struct AnimableParameterBlueprint
 {
     // 0 float, 1 colour (glm::vec4), 2 bool, 3 int, 4 unsigned, 5 point

@@ -19,7 +19,7 @@ DialogBase {
     readonly property real sourceW: player && player.sourceWidth > 0 ? player.sourceWidth : 1280
     readonly property real sourceH: player && player.sourceHeight > 0 ? player.sourceHeight : 720
     readonly property rect crop: player ? player.cropArea : Qt.rect(0, 0, 1, 1)
-    readonly property bool inPixels: SliceSelector.cropUnit === SliceSelector.Pixel
+    readonly property bool inPixels: SliceSelector.cropUnit === SliceSelector.CropUnit.Pixel
     property int pictureSerial: 0
 
     title: "Slice Selector " + (player ? player.name : "(none)")
@@ -38,10 +38,15 @@ DialogBase {
         function onSourceChanged() { root.pictureSerial = Math.floor(Math.random() * 1000000) }
     }
 
+    // The player's bounds as they are, then the crop, held inside the media
+    // (as SliceSelector::editCropArea holds it).
     function edit(x, y, w, h) {
         if (!player)
             return
-        SliceSelector.editCropArea(Qt.rect(x, y, w, h))
+        var left = Math.min(Math.max(x, 0), 1)
+        var top = Math.min(Math.max(y, 0), 1)
+        player.computeBounds()
+        player.cropArea = Qt.rect(left, top, Math.min(Math.max(w, 0), 1 - left), Math.min(Math.max(h, 0), 1 - top))
     }
     function shown(value, size) { return inPixels ? Math.round(value * size) : Math.round(value * 1000) / 10 }
     function fromShown(value, size) { return inPixels ? value / size : value / 100 }

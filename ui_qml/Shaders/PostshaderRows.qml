@@ -127,7 +127,12 @@ Item {
                     objectName: root.namePrefix + "ShaderRemove"
                     Layout.maximumHeight: row.height
                     text: "\u2715"
-                    onClicked: root.list.requestRemoval(row.rowIndex)
+                    // The shader asks its list to remove it, by its id.
+                    onClicked: {
+                        var shader = root.list.shaderSettings(row.rowIndex)
+                        if (shader)
+                            shader.removalRequested(shader.id)
+                    }
                 }
             }
         }

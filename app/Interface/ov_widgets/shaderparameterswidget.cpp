@@ -132,7 +132,7 @@ void ShaderParametersWidget::setShader(const ShaderParametersSetup& setup, const
         if (setup.onValueChanged)
             connect(row, &OV_ShaderUniform::valueHasChanged, row, setup.onValueChanged);
         if (setup.onEditFinished)
-            connect(row, &OV_ShaderUniform::editFinished, row, setup.onEditFinished);
+            row->setEditFinishedHandler(setup.onEditFinished);
         if (input.type != ISFInputType::EVENT && setup.shaderBackend)
             if (UniformBackend* uniform = setup.shaderBackend->uniformByName(name))
                 followUniform(row, uniform);

@@ -35,12 +35,11 @@ public:
     // The switch's bindings first, then the inputs'.
     std::vector<Binding> bindings() const override;
 
-    Q_INVOKABLE void requestRemoval() { emit removalRequested(id()); }
-
 signals:
     void activatedChanged();
-    void assignableInterfaceChanged();
+    // Emitted by the view's remove button with the backend's own id.
     void removalRequested(OV2::GLShaderEffectId shaderId);
+    void assignableInterfaceChanged();
 
 private:
     Switch m_switch;

@@ -44,7 +44,7 @@ struct ShaderEffectSummary;
 class ShaderBackend : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(quint32 id READ idValue CONSTANT)
+    Q_PROPERTY(OV2::GLShaderEffectId id READ id CONSTANT)
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     Q_PROPERTY(QString credits READ credits NOTIFY creditsChanged)
     Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
@@ -71,7 +71,6 @@ public:
     ~ShaderBackend() override;
 
     GLShaderEffectId id() const { return m_id; }
-    quint32 idValue() const { return m_id.value(); }
     // The file's complete base name without a trailing " - groups".
     QString name() const;
     QString credits() const { return m_credits; }
@@ -104,10 +103,11 @@ public:
 public slots:
     // "Reload" when the file is there, "Locate..." when it is missing.
     void locateOrReloadShader();
+    // The shader presets' menu at that global position.
+    void openPresetsMenuAt(QPoint p);
     // Random values for every input, as one undoable step; a press while
     // one is being applied is dropped.
     void randomize();
-    void openPresetsMenuAt(QPoint point);
 
 signals:
     void uniformsChanged();

@@ -92,7 +92,7 @@ ShaderDialogBackend::ShaderDialogBackend(QObject* parent) : QObject(parent)
         qWarning().noquote() << "Failed to create directory " + folder;
 }
 
-void ShaderDialogBackend::set_libraryType(const QString& type)
+void ShaderDialogBackend::setLibraryType(const QString& type)
 {
     if (type == m_libraryType)
         return;

@@ -23,7 +23,7 @@ class ISFParser;
 class ShaderDialogBackend : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString libraryType READ libraryType WRITE set_libraryType NOTIFY libraryTypeChanged)
+    Q_PROPERTY(QString libraryType READ libraryType WRITE setLibraryType NOTIFY libraryTypeChanged)
     Q_PROPERTY(QString builtInFolder READ builtInFolder NOTIFY libraryTypeChanged)
     Q_PROPERTY(QStringList builtInShaders READ builtInShaders NOTIFY libraryTypeChanged)
     Q_PROPERTY(bool multipleSelection READ multipleSelection NOTIFY libraryTypeChanged)
@@ -36,7 +36,7 @@ public:
     explicit ShaderDialogBackend(QObject* parent = nullptr);
 
     QString libraryType() const { return m_libraryType; }
-    void set_libraryType(const QString& type);
+    void setLibraryType(const QString& type);
     bool multipleSelection() const { return m_libraryType != QLatin1String("transition"); }
 
     // The read-only library of the current kind: "<application>/data/Shaders/

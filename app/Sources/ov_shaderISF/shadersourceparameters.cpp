@@ -111,7 +111,7 @@ void ShaderSourceParameters::rebuild()
         return guarded ? guarded->uniformByName(name) : nullptr;
     };
     // A row's change belongs to the operator's edit of that input, which
-    // the row's editFinished ends: one undo step.
+    // the row's edit-finished handler ends: one undo step.
     auto uniform = [find](const QString& name) -> UniformBackend* {
         UniformBackend* u = find(name);
         if (u)

@@ -10,9 +10,15 @@
 #include "src/ressource/animableparameterbase.h"
 #include "src/tools/isfparser.h"
 
+#include "app/Interface/ov_widgets/filedialogwrapper.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QEvent>
@@ -88,7 +94,13 @@ void OV_ShaderUniform::setLearnableName(const QString& prefix)
 
 void OV_ShaderUniform::finishEdit()
 {
-    QMetaObject::invokeMethod(this, [this] { emit editFinished(uniformName()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_editFinished)
+                m_editFinished(uniformName());
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- float
@@ -117,29 +129,17 @@ OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, flo
     m_editor->setShownRange(m_minimum, m_maximum);
     line->addWidget(m_editor, 1);
 
-    const auto report = [this](auto&& emitIt) {
-        if (!m_updating)
-            emitIt();
-    };
-    connect(m_editor, &OV_Widget_SlidersMode::valueChanged, this, [this] { onValuesChanged(); });
-    connect(m_editor, &OV_Widget_SlidersMode::parameterAnimationModeChanged, this, [this, report](int mode) {
-        report([&] { emit lfoAnimTypeHasChanged(uniformName(), mode); });
-    });
-    connect(m_editor, &OV_Widget_SlidersMode::tempoMultiplierChanged, this, [this, report](float multiplier) {
-        report([&] { emit lfoTempoMultiplierHasChanged(uniformName(), multiplier); });
-    });
-    connect(m_editor, &OV_Widget_SlidersMode::frequencyChanged, this, [this, report](float frequency) {
-        report([&] { emit lfoFrequencyHasChanged(uniformName(), frequency); });
-    });
-    connect(m_editor, &OV_Widget_SlidersMode::phaseChanged, this, [this, report](float phase) {
-        report([&] { emit lfoPhaseHasChanged(uniformName(), phase); });
-    });
-    connect(m_editor, &OV_Widget_SlidersMode::speedOrTempoModeChanged, this, [this, report](bool speed) {
-        report([&] { emit lfoSpeedOrTempoModeHasChanged(uniformName(), speed); });
-    });
-    connect(m_editor, &OV_Widget_SlidersMode::invertAudioInterpolatorChanged, this, [this, report] {
-        report([&] { emit invertAudioInterpolatorChanged(uniformName(), m_editor->invertAudioInterpolator()); });
-    });
+    connect(m_editor, &OV_Widget_SlidersMode::valueChanged, this, &OV_ShaderUniformFloat::onValuesChanged);
+    connect(m_editor, &OV_Widget_SlidersMode::parameterAnimationModeChanged, this,
+            &OV_ShaderUniformFloat::onParameterAnimationModeChanged);
+    connect(m_editor, &OV_Widget_SlidersMode::tempoMultiplierChanged, this,
+            &OV_ShaderUniformFloat::onTempoMultiplierChanged);
+    connect(m_editor, &OV_Widget_SlidersMode::frequencyChanged, this, &OV_ShaderUniformFloat::onFrequencyChanged);
+    connect(m_editor, &OV_Widget_SlidersMode::phaseChanged, this, &OV_ShaderUniformFloat::onPhaseChanged);
+    connect(m_editor, &OV_Widget_SlidersMode::speedOrTempoModeChanged, this,
+            &OV_ShaderUniformFloat::onSpeedOrTempoModeChanged);
+    connect(m_editor, &OV_Widget_SlidersMode::invertAudioInterpolatorChanged, this,
+            &OV_ShaderUniformFloat::onInvertAudioInterpolatorChanged);
     // Each of the editor's Edited signals ends one edit of the operator's.
     const auto finished = [this] { finishEdit(); };
     connect(m_editor, &OV_Widget_SlidersMode::valueEdited, this, finished);
@@ -185,6 +185,42 @@ void OV_ShaderUniformFloat::onValuesChanged()
                                 AnyValue(unitsOf(m_editor->rightValue())));
     else
         emit valueHasChanged(uniformName(), AnyValue(value));
+}
+
+void OV_ShaderUniformFloat::onParameterAnimationModeChanged(int mode)
+{
+    if (!m_updating)
+        emit lfoAnimTypeHasChanged(uniformName(), mode);
+}
+
+void OV_ShaderUniformFloat::onTempoMultiplierChanged(float multiplier)
+{
+    if (!m_updating)
+        emit lfoTempoMultiplierHasChanged(uniformName(), multiplier);
+}
+
+void OV_ShaderUniformFloat::onFrequencyChanged(float freq)
+{
+    if (!m_updating)
+        emit lfoFrequencyHasChanged(uniformName(), freq);
+}
+
+void OV_ShaderUniformFloat::onPhaseChanged(float freq)
+{
+    if (!m_updating)
+        emit lfoPhaseHasChanged(uniformName(), freq);
+}
+
+void OV_ShaderUniformFloat::onSpeedOrTempoModeChanged(bool speedOrTempo)
+{
+    if (!m_updating)
+        emit lfoSpeedOrTempoModeHasChanged(uniformName(), speedOrTempo);
+}
+
+void OV_ShaderUniformFloat::onInvertAudioInterpolatorChanged()
+{
+    if (!m_updating)
+        emit invertAudioInterpolatorChanged(uniformName(), m_editor->invertAudioInterpolator());
 }
 
 void OV_ShaderUniformFloat::setValue(float x)
@@ -493,6 +529,129 @@ void OV_ShaderUniformPoint::setParameter(const AnimableParameterBase& parameter)
         m_selector->setPoint(*v);
         m_value = parameter.value();
     }
+}
+
+// ---- image
+
+namespace {
+
+OV_ShaderUniformImage::FilePrompt& imageFilePrompt()
+{
+    static OV_ShaderUniformImage::FilePrompt prompt;
+    return prompt;
+}
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QStringLiteral("/");
+}
+
+} // namespace
+
+void OV_ShaderUniformImage::setFilePrompt(FilePrompt prompt)
+{
+    imageFilePrompt() = std::move(prompt);
+}
+
+OV_ShaderUniformImage::OV_ShaderUniformImage(QWidget* parent)
+    : OV_ShaderUniform(Image, "OV_ShaderUniformImage", QString(), parent)
+    , m_startFolder(documentsFolder())
+{
+    resize(290, 22);
+    QHBoxLayout* line = rowLayout(this, m_label);
+    m_choose = new QPushButton(QStringLiteral("Choose"), this);
+    m_choose->setObjectName(QStringLiteral("pb_chooseImg"));
+    m_choose->setFixedSize(60, 20);
+    line->addWidget(m_choose);
+    line->addSpacing(8);
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("label_imageName"));
+    m_name->setStyleSheet(QStringLiteral("color: #cccccc;"));
+    line->addWidget(m_name, 1);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("menu_inputShader"));
+    connect(m_menu->addAction(QStringLiteral("File...")), &QAction::triggered, this,
+            [this] { chooseImgUniform(); });
+    connect(m_menu->addAction(QStringLiteral("Live Camera")), &QAction::triggered, this,
+            &OV_ShaderUniformImage::getLiveCamList);
+    connect(m_menu->addAction(QStringLiteral("Spout / Syphon")), &QAction::triggered, this,
+            &OV_ShaderUniformImage::getSpoutSenderList);
+    m_list = new QMenu(this);
+    m_list->setObjectName(QStringLiteral("menu_inputList"));
+    connect(m_choose, &QPushButton::clicked, this, &OV_ShaderUniformImage::showMenuInputShader);
+}
+
+QString OV_ShaderUniformImage::imageName() const
+{
+    return m_name->text();
+}
+
+void OV_ShaderUniformImage::showMenuInputShader()
+{
+    m_menu->popup(m_choose->mapToGlobal(QPoint(0, m_choose->height())));
+}
+
+void OV_ShaderUniformImage::chooseImgUniform(int webcamId)
+{
+    if (webcamId < 0) {
+        const QString filter = QStringLiteral("Media(*.mp4 *.mov *.jpg *.png *.jpeg);");
+        const QString path = imageFilePrompt()
+                                 ? imageFilePrompt()(this, m_startFolder, filter)
+                                 : FileDialogWrapper::getOpenFileName(this, QStringLiteral("Open File"), m_startFolder,
+                                                                      filter, {}, QFileDialog::ExistingFile);
+        if (path.isEmpty())
+            return;
+        const QFileInfo file(path);
+        m_name->setText(file.fileName());
+        m_startFolder = file.absolutePath();
+        m_value = AnyValue(path);
+    } else {
+        if (webcamId < m_cameras.size())
+            m_name->setText(m_cameras.at(webcamId));
+        m_value = AnyValue(webcamId);
+    }
+    emit valueHasChanged(uniformName(), m_value);
+}
+
+void OV_ShaderUniformImage::chooseSpoutSyphon(int spoutSyphonId)
+{
+    QString sender;
+    if (spoutSyphonId >= 0 && spoutSyphonId < m_senders.size()) {
+        sender = m_senders.at(spoutSyphonId);
+        if (!sender.isEmpty() && sender != QLatin1String(" - "))
+            m_name->setText(sender);
+    }
+    m_value = AnyValue(sender);
+    emit valueHasChanged(uniformName(), m_value);
+}
+
+void OV_ShaderUniformImage::getLiveCamList()
+{
+    emit askLiveCamList();
+    popUpList(m_cameras, true);
+}
+
+void OV_ShaderUniformImage::getSpoutSenderList()
+{
+    emit askSpoutSyphonList();
+    popUpList(m_senders, false);
+}
+
+void OV_ShaderUniformImage::popUpList(const QStringList& entries, bool cameras)
+{
+    m_list->clear();
+    for (int i = 0; i < entries.size(); ++i) {
+        QAction* entry = m_list->addAction(entries.at(i));
+        connect(entry, &QAction::triggered, this, [this, i, cameras] {
+            if (cameras)
+                chooseImgUniform(i);
+            else
+                chooseSpoutSyphon(i);
+        });
+    }
+    m_list->popup(m_choose->mapToGlobal(QPoint(0, m_choose->height())));
 }
 
 // ---- information

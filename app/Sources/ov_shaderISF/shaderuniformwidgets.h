@@ -5,18 +5,22 @@
 // value, is loaded from the input's animable parameter, and reports each of
 // the operator's changes as a signal carrying the input's name, and the end
 // of each of the operator's edits (a slider let go, a number typed, a pick)
-// with editFinished, once the edit's last change is reported. Rows with a
+// to its edit-finished handler, once the edit's last change is reported.
+// The signals carry the value by reference and reach their receivers only
+// through direct connections (neither value type is a metatype). Rows with a
 // control a controller can drive carry its learnable name, the panel's
 // prefix followed by the row's suffix.
 //
-// Kinds: Float 0, Bool 2, Color 3, Point 4, Event 5, Long 6, Info 7.
+// Kinds: Float 0, Image 1, Bool 2, Color 3, Point 4, Event 5, Long 6, Info 7.
 
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/coordinates.h"
+#include "src/ressource/animableparameterblueprint.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +28,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 class OV_Widget_ColorDisplay;
@@ -43,7 +48,7 @@ class OV_ShaderUniform : public QWidget
     Q_OBJECT
 
 public:
-    enum Kind { Float = 0, Bool = 2, Color = 3, Point = 4, Event = 5, Long = 6, Info = 7 };
+    enum Kind { Float = 0, Image = 1, Bool = 2, Color = 3, Point = 4, Event = 5, Long = 6, Info = 7 };
 
     int rowKind() const { return m_rowKind; }
     virtual void setLabel(const QString& label);
@@ -61,16 +66,20 @@ public:
     virtual void setLearnableName(const QString& prefix);
     void renameLearnable(const QString& prefix) { setLearnableName(prefix); }
 
+    // Called with the input's name at the end of each of the operator's
+    // edits; none by default.
+    using EditFinished = std::function<void(const QString& name)>;
+    void setEditFinishedHandler(EditFinished handler) { m_editFinished = std::move(handler); }
+
 signals:
-    void valueHasChanged(QString name, OV2::AnyValue val);
-    void lfoRangeHasChanged(QString name, OV2::AnyValue min, OV2::AnyValue max);
-    void lfoAnimTypeHasChanged(QString name, int animType);
-    void lfoTempoMultiplierHasChanged(QString name, float multiplier);
-    void lfoFrequencyHasChanged(QString name, float freq);
-    void lfoPhaseHasChanged(QString name, float phase);
-    void lfoSpeedOrTempoModeHasChanged(QString name, bool speedOrTempo);
-    void invertAudioInterpolatorChanged(QString name, bool invert);
-    void editFinished(QString name);
+    void valueHasChanged(const QString& name, const linb::any& val);
+    void lfoRangeHasChanged(const QString& name, const linb::any& min, const linb::any& max);
+    void lfoAnimTypeHasChanged(const QString& name, OV2::ParameterAnimationType animType);
+    void lfoTempoMultiplierHasChanged(const QString& name, float multiplier);
+    void lfoFrequencyHasChanged(const QString& name, float freq);
+    void lfoPhaseHasChanged(const QString& name, float phase);
+    void lfoSpeedOrTempoModeHasChanged(const QString& name, bool speedOrTempo);
+    void invertAudioInterpolatorChanged(const QString& name, bool invert);
 
 protected:
     OV_ShaderUniform(int rowKind, const char* objectName, QString learnableSuffix, QWidget* parent);
@@ -78,8 +87,9 @@ protected:
     // under its first name; rows without one register nothing.
     virtual void registerLearnable(const QString&) {}
     virtual void renameRegisteredLearnable(const QString&) {}
-    // Tells editFinished on the event loop's next pass: an editor may
-    // report an edit's end before its last change (a typed number does).
+    // Tells the edit-finished handler on the event loop's next pass: an
+    // editor may report an edit's end before its last change (a typed
+    // number does).
     void finishEdit();
     QLabel* m_label = nullptr;
     OV2::AnyValue m_value;
@@ -91,6 +101,7 @@ private:
     QString m_learnableSuffix;
     QString m_learnableName;
     bool m_registered = false;
+    EditFinished m_editFinished;
 };
 
 // A float on its input's range, edited by the animable value editor in
@@ -126,10 +137,25 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+private slots:
+    // The editor's value or range moved: the value in uniform units while
+    // fixed, else the animated range. Each reports nothing while the row
+    // loads itself.
+    void onValuesChanged();
+    void onParameterAnimationModeChanged(int mode);
+    void onTempoMultiplierChanged(float multiplier);
+    // Hertz.
+    void onFrequencyChanged(float freq);
+    // Cycles.
+    void onPhaseChanged(float freq);
+    // True for speed, false for tempo.
+    void onSpeedOrTempoModeChanged(bool speedOrTempo);
+    // Reports the editor's invert box.
+    void onInvertAudioInterpolatorChanged();
+
 private:
     float positionOf(float x) const;
     float unitsOf(float position) const;
-    void onValuesChanged();
     void elideLabel();
 
     bool m_updating = false;
@@ -236,6 +262,60 @@ private slots:
 
 private:
     OV_Widget_PointSelector* m_selector = nullptr;
+};
+
+// An image input: a media file, a camera or a shared-texture sender, picked
+// from the menu of the choose button. The owner answers the ask signals
+// (on a direct connection) with setLiveCamList and setSpoutSenderList
+// before the list pops up. The value reported is the file's path (a
+// QString), the camera's index (an int) or the sender's name (a QString).
+// The panel builds no row for image inputs.
+class OV_ShaderUniformImage : public OV_ShaderUniform
+{
+    Q_OBJECT
+public:
+    explicit OV_ShaderUniformImage(QWidget* parent);
+    void setParameter(const OV2::AnimableParameterBase&) override {}
+    void setLiveCamList(const QStringList& cameras) { m_cameras = cameras; }
+    void setSpoutSenderList(const QStringList& senders) { m_senders = senders; }
+    // The file, camera or sender shown (a file by its last path segment).
+    QString imageName() const;
+    QPushButton* chooseButton() const { return m_choose; }
+    QMenu* inputMenu() const { return m_menu; }
+    QMenu* listMenu() const { return m_list; }
+    // The folder the file dialog opens in: the last file's, at first the
+    // user's documents folder ("/" when there is none).
+    QString startFolder() const { return m_startFolder; }
+
+    // Asks for the file to open in that folder with that filter; empty
+    // when cancelled. By default the program's file dialog.
+    using FilePrompt = std::function<QString(QWidget* parent, const QString& folder, const QString& filter)>;
+    static void setFilePrompt(FilePrompt prompt);
+
+signals:
+    void askLiveCamList();
+    void askSpoutSyphonList();
+
+public slots:
+    // File, camera or sender, under the choose button.
+    void showMenuInputShader();
+    // -1 asks for a file; else the camera of that index in the list.
+    void chooseImgUniform(int webcamId = -1);
+    void chooseSpoutSyphon(int spoutSyphonId);
+    // Ask the owner for the list, then pop it up under the choose button.
+    void getLiveCamList();
+    void getSpoutSenderList();
+
+private:
+    void popUpList(const QStringList& entries, bool cameras);
+
+    QLabel* m_name = nullptr;
+    QPushButton* m_choose = nullptr;
+    QMenu* m_menu = nullptr;
+    QMenu* m_list = nullptr;
+    QStringList m_cameras;
+    QStringList m_senders;
+    QString m_startFolder;
 };
 
 class OV_ShaderUniformInfo : public OV_ShaderUniform

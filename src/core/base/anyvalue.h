@@ -17,3 +17,11 @@ T anyCast(const AnyValue& value)
 }
 
 } // namespace OV2
+
+// The name that signal and slot signatures give the type-erased value
+// (valueHasChanged(QString,linb::any)): string-based connections and the
+// meta-objects spell it so. Only direct connections carry it.
+namespace linb {
+using any = OV2::AnyValue;
+using bad_any_cast = std::bad_any_cast;
+} // namespace linb

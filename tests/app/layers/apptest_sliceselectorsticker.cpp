@@ -88,6 +88,44 @@ TEST_F(SliceSelectorTest, CancelAndTheCrossRestoreCreateAndEscapeKeep)
     }
 }
 
+// The view edits the player's crop itself, held inside the media, and
+// shows the unit the selector holds (a scoped enum, as QML reads it).
+TEST_F(SliceSelectorTest, TheViewsEditIsHeldInsideTheMediaAndItsUnitFollows)
+{
+    PlayerBackend* player = addPlayer(0.1f);
+    ASSERT_NE(player, nullptr);
+    openOn(player);
+    QQuickItem* root = slices().dialog()->qmlWidget()->rootObject();
+    ASSERT_NE(root, nullptr);
+    struct Case
+    {
+        QRectF edit;
+        QRectF expected;
+    };
+    for (const Case& c : {Case{QRectF(0.1, 0.2, 0.5, 0.4), QRectF(0.1, 0.2, 0.5, 0.4)},
+                          Case{QRectF(0.8, -0.2, 0.5, 0.5), QRectF(0.8, 0.0, 0.2, 0.5)},
+                          Case{QRectF(-0.2, 0.3, 0.5, 0.9), QRectF(0.0, 0.3, 0.5, 0.7)}}) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(root, "edit", Q_ARG(QVariant, c.edit.x()), Q_ARG(QVariant, c.edit.y()),
+                                              Q_ARG(QVariant, c.edit.width()), Q_ARG(QVariant, c.edit.height())));
+        const QRectF crop = player->cropArea();
+        EXPECT_NEAR(crop.x(), c.expected.x(), 1e-6);
+        EXPECT_NEAR(crop.y(), c.expected.y(), 1e-6);
+        EXPECT_NEAR(crop.width(), c.expected.width(), 1e-6);
+        EXPECT_NEAR(crop.height(), c.expected.height(), 1e-6);
+    }
+    slices().setCropUnit(SliceSelector::CropUnit::Percentage);
+    EXPECT_TRUE(spinUntil([&] { return !root->property("inPixels").toBool(); }));
+    slices().setCropUnit(SliceSelector::CropUnit::Pixel);
+    EXPECT_TRUE(spinUntil([&] { return root->property("inPixels").toBool(); }));
+    // The unit list writes the unit back by its index.
+    QQuickItem* units = viewItem(QStringLiteral("cropUnit"));
+    ASSERT_NE(units, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(units, "activated", Q_ARG(int, 0)));
+    EXPECT_EQ(slices().cropUnit(), SliceSelector::CropUnit::Percentage);
+    QTest::keyClick(slices().dialog(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !slices().dialog()->isVisible(); }));
+}
+
 // The crop's fields, ratio lock and unit list in the window's dark look,
 // the unit list open too.
 TEST_F(SliceSelectorTest, TheCropControlsShowNoLightFace)
@@ -121,21 +159,21 @@ TEST_F(SliceSelectorTest, OnlyTheFollowedPlayersDeletionIsWatched)
 TEST_F(SliceSelectorTest, TheCropUnitComesWithTheProject)
 {
     QSignalSpy changed(&slices(), &SliceSelector::cropUnitChanged);
-    slices().setCropUnit(SliceSelector::Percentage);
-    slices().setCropUnit(SliceSelector::Percentage);
+    slices().setCropUnit(SliceSelector::CropUnit::Percentage);
+    slices().setCropUnit(SliceSelector::CropUnit::Percentage);
     EXPECT_EQ(changed.size(), 1);
     slices().reset();
-    EXPECT_EQ(slices().cropUnit(), SliceSelector::Pixel);
+    EXPECT_EQ(slices().cropUnit(), SliceSelector::CropUnit::Pixel);
     EXPECT_EQ(changed.size(), 2);
     struct Case
     {
         const char* xml;
         SliceSelector::CropUnit unit;
     };
-    for (const Case& c : {Case{"<p><sliceSelector><cropUnit>abc</cropUnit></sliceSelector></p>", SliceSelector::Percentage},
-                          Case{"<p><sliceSelector><cropUnit>1</cropUnit></sliceSelector></p>", SliceSelector::Pixel},
-                          Case{"<p><sliceSelector><cropUnit>0</cropUnit></sliceSelector></p>", SliceSelector::Percentage},
-                          Case{"<p/>", SliceSelector::Pixel}}) {
+    for (const Case& c : {Case{"<p><sliceSelector><cropUnit>abc</cropUnit></sliceSelector></p>", SliceSelector::CropUnit::Percentage},
+                          Case{"<p><sliceSelector><cropUnit>1</cropUnit></sliceSelector></p>", SliceSelector::CropUnit::Pixel},
+                          Case{"<p><sliceSelector><cropUnit>0</cropUnit></sliceSelector></p>", SliceSelector::CropUnit::Percentage},
+                          Case{"<p/>", SliceSelector::CropUnit::Pixel}}) {
         QXmlGet xml;
         ASSERT_TRUE(xml.fromString(QString::fromLatin1(c.xml)));
         slices().readFromXml(xml);

@@ -462,6 +462,7 @@
     X("OV_ShaderUniformColor", OV_ShaderUniformColor) \
     X("OV_ShaderUniformEvent", OV_ShaderUniformEvent) \
     X("OV_ShaderUniformFloat", OV_ShaderUniformFloat) \
+    X("OV_ShaderUniformImage", OV_ShaderUniformImage) \
     X("OV_ShaderUniformInfo", OV_ShaderUniformInfo) \
     X("OV_ShaderUniformLong", OV_ShaderUniformLong) \
     X("OV_ShaderUniformPoint", OV_ShaderUniformPoint) \

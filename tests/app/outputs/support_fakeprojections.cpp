@@ -100,7 +100,7 @@ void FakeProjections::deleteProjection(OutputProjectionID id)
 {
     if (!m_projections.count(id))
         return;
-    emit projectionSoonDeleted(id);
+    emit projectionSoonDeleted(ProjectionID(id));
     m_projections.erase(id);
     calls << QStringLiteral("delete %1").arg(id);
 }
@@ -122,7 +122,7 @@ void FakeProjections::closeProjection(OutputProjectionID id)
         return;
     calls << QStringLiteral("close %1").arg(id);
     // Closing re-creates the projection hidden under the same id.
-    emit projectionSoonDeleted(id);
+    emit projectionSoonDeleted(ProjectionID(id));
     m_projections[id] = fresh(0);
     emit projectionRecreated(id);
     emit projectionOpennedOrClosed();

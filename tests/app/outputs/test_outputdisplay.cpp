@@ -77,6 +77,38 @@ TEST_F(OutputSetupTest, SmallGeometryIsStoredAtLeastHundredPixels)
     EXPECT_FALSE(setup->hasOpenUndoStep());
 }
 
+// The view writes a display's settings by property name; each write
+// reaches the display as its own setter's does.
+TEST_F(OutputSetupTest, PropertyWritesOfTheViewReachTheDisplay)
+{
+    ASSERT_TRUE(grid(1, 1));
+    OutputDisplayBackend* d = display(0);
+    ASSERT_FALSE(setup->screenEntries().isEmpty());
+    const Destination onScreen(Destination::normalType, setup->screenEntries().first().first, true);
+    struct Case
+    {
+        const char* property;
+        QVariant value;
+        std::function<bool()> reached;
+    };
+    const Case cases[] = {
+        {"geometry", QRect(10, 20, 300, 200),
+         [&] {
+             return d->geometry() == QRect(10, 20, 300, 200)
+                    && fake.projection(d->projectionID())->sourceRect == QRect(10, 20, 300, 200);
+         }},
+        {"warpingColumnsNumber", 5, [&] { return d->warpingColumnsNumber() == 5; }},
+        {"warpingRowsNumber", 3, [&] { return d->warpingRowsNumber() == 3; }},
+        {"isSoftEdgeToggled", true, [&] { return d->isSoftEdgeToggled(); }},
+        {"destination", onScreen.toVariant(), [&] { return d->destination() == onScreen; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(d->setProperty(c.property, c.value)) << c.property;
+        EXPECT_TRUE(waitUntil(c.reached)) << c.property;
+        settle();
+    }
+}
+
 TEST_F(OutputSetupTest, ResizingKeepsHandlesInPlaceRelativeToTheDisplay)
 {
     ASSERT_TRUE(grid(1, 1));
@@ -203,7 +235,7 @@ TEST_F(OutputSetupTest, ClosedWindowGetsItsSettingsBack)
     ASSERT_TRUE(grid(1, 1));
     OutputDisplayBackend* d = display(0);
     d->setGammaCorrection(2.0f);
-    d->setIsSoftEdgeToggled(true);
+    d->setSoftEdgeToggled(true);
     fake.closeProjection(d->projectionID());
     EXPECT_TRUE(d->hasStoredBlueprint());
     settle();

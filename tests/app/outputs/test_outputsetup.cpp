@@ -141,7 +141,7 @@ TEST_F(OutputSetupTest, EveryChangeIsOneStepThatUndoAndRedoPutBackExactly)
         {"test card", [&](std::function<void()> done) { setup->toggleShowTestCard(true); done(); }},
         {"rows", [&](std::function<void()> done) { setup->setScreenRows(2, done); }},
         {"geometry", [&](std::function<void()> done) { display(1)->setGeometry(QRect(40, 1200, 1280, 720), done); }},
-        {"soft edge", [&](std::function<void()> done) { display(0)->setIsSoftEdgeToggled(true); done(); }},
+        {"soft edge", [&](std::function<void()> done) { display(0)->setSoftEdgeToggled(true); done(); }},
         {"gamma", [&](std::function<void()> done) { display(0)->setGammaCorrection(1.5f); done(); }},
         {"warping", [&](std::function<void()> done) { display(0)->setWarpingColumnsNumber(3, done); }},
         {"handle", [&](std::function<void()> done) {
@@ -362,7 +362,7 @@ TEST_F(OutputSetupTest, RoundTripThroughTheSetUpComparesEqual)
 {
     ASSERT_TRUE(grid(1, 2));
     ASSERT_TRUE(run([&](std::function<void()> done) { display(1)->setGeometry(QRect(1800, 40, 1280, 720), done); }));
-    display(0)->setIsSoftEdgeToggled(true);
+    display(0)->setSoftEdgeToggled(true);
     display(0)->setBlendingCurve(EdgeSide::Right, 0.25f);
     display(0)->setGammaCorrection(1.75f);
     display(1)->setTestGridColor(QColor("#00af52"));

@@ -122,6 +122,29 @@ TEST_F(SetupDialogTest, TheTitleBarsCloseAsksTheDocumentWhichClosesWhenNothingCh
     EXPECT_EQ(prompts->count(), 2);
 }
 
+// Each show and hide is told by the dialog's own signals; its hidden()
+// comes with the base dialog's, and a connection by signature finds it.
+TEST_F(SetupDialogTest, ShowAndHideAreToldByTheDialogsOwnSignals)
+{
+    QSignalSpy shown(dialog.get(), &OutputSetupDialog::aboutToShow);
+    QSignalSpy hidden(dialog.get(), &OutputSetupDialog::hidden);
+    QSignalSpy baseHidden(dialog.get(), &QmlDialog::hidden);
+    QSignalSpy bySignature(dialog.get(), SIGNAL(hidden()));
+    ASSERT_TRUE(bySignature.isValid());
+    const int own = dialog->metaObject()->indexOfSignal("hidden()");
+    EXPECT_GE(own, OutputSetupDialog::staticMetaObject.methodOffset()) << "the signature finds the dialog's own";
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(showDialog());
+        EXPECT_EQ(shown.count(), round);
+        EXPECT_EQ(hidden.count(), round - 1);
+        dialog->reject();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(hidden.count(), round);
+        EXPECT_EQ(baseHidden.count(), round);
+        EXPECT_EQ(bySignature.count(), round);
+    }
+}
+
 TEST_F(SetupDialogTest, OkKeepsTheChanges)
 {
     ASSERT_TRUE(showDialog());

@@ -88,18 +88,27 @@ TEST_F(ProjectionManagerTest, ClosingKeepsIdentifiersAndLeavesHiddenProjections)
 
 TEST_F(ProjectionManagerTest, SingleOutputSurvivesClosingAndGoesWithItsDeletion)
 {
+    // Every removal of an output is told to the hook.
+    int visibilityChanges = 0;
+    ProjectionManager::Hooks hooks;
+    hooks.outputVisibilityChanged = [&] { ++visibilityChanges; };
+    projections.setHooks(hooks);
     projections.createSingleOutputProjection(0);
     const ProjectionID single = projections.singleOutputId();
     ASSERT_FALSE(single.isNull());
     projections.closeProjection(single);
     EXPECT_EQ(projections.singleOutputId(), single);
+    const int beforeDeletion = visibilityChanges;
     projections.deleteProjection(single);
+    EXPECT_EQ(visibilityChanges, beforeDeletion + 1);
     EXPECT_TRUE(projections.singleOutputId().isNull());
     EXPECT_FALSE(projections.hasProjection(single));
     // Deleting all starts the identifiers again.
     const ProjectionID x = projections.createProjection(0);
     projections.createProjection(0);
+    const int beforeAll = visibilityChanges;
     projections.deleteAllProjectionWindows();
+    EXPECT_GT(visibilityChanges, beforeAll);
     EXPECT_EQ(projections.createProjection(0), ProjectionID(1));
     EXPECT_FALSE(x.isNull());
 }

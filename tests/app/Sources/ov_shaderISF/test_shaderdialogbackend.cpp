@@ -75,7 +75,7 @@ protected:
 
 TEST_F(ShaderLibrary, ImportCopiesBesideAFolderOfTheSameNameAndAsksBeforeReplacing)
 {
-    backend->set_libraryType(QStringLiteral("postprocessing"));
+    backend->setLibraryType(QStringLiteral("postprocessing"));
     QSignalSpy added(backend.get(), &ShaderDialogBackend::userShaderAdded);
     const QString blur = write(QStringLiteral("Blur.fs"), post);
     write(QStringLiteral("Blur.vs"), "void main() { isf_vertShaderInit(); }\n");
@@ -110,7 +110,7 @@ TEST_F(ShaderLibrary, ImportCopiesBesideAFolderOfTheSameNameAndAsksBeforeReplaci
 
 TEST_F(ShaderLibrary, AFailedCopyIsReportedAndLeavesNothing)
 {
-    backend->set_libraryType(QStringLiteral("postprocessing"));
+    backend->setLibraryType(QStringLiteral("postprocessing"));
     QSignalSpy added(backend.get(), &ShaderDialogBackend::userShaderAdded);
     const QString blur = write(QStringLiteral("Blur.fs"), post);
     // The copy's temporary name is taken by a folder: the copy fails.
@@ -142,7 +142,7 @@ TEST_F(ShaderLibrary, RefusedShadersAreToldWithTheirReasonByKind)
         SCOPED_TRACE(c.kind);
         asked.clear();
         ShaderDialogBackend b;
-        b.set_libraryType(QLatin1String(c.kind));
+        b.setLibraryType(QLatin1String(c.kind));
         QSignalSpy added(&b, &ShaderDialogBackend::userShaderAdded);
         const QString good = write(QStringLiteral("Good_%1.fs").arg(c.kind), c.accepted);
         const QString bad = write(QStringLiteral("Other_%1.fs").arg(c.kind), c.refused);
@@ -158,9 +158,9 @@ TEST_F(ShaderLibrary, RefusedShadersAreToldWithTheirReasonByKind)
 
 TEST_F(ShaderLibrary, ListingShowsOnlyTheKindWithItsSnapshots)
 {
-    backend->set_libraryType(QStringLiteral("generative"));
+    backend->setLibraryType(QStringLiteral("generative"));
     backend->addUserShaders(QVariantList{QUrl::fromLocalFile(write(QStringLiteral("Gen.fs"), generative))});
-    backend->set_libraryType(QStringLiteral("postprocessing"));
+    backend->setLibraryType(QStringLiteral("postprocessing"));
     backend->addUserShaders(QVariantList{QUrl::fromLocalFile(write(QStringLiteral("Post.fs"), post))});
     test::writeAll(library(QStringLiteral("Post.png")), "png");
     test::writeAll(library(QStringLiteral("Post.gif")), "gif");
@@ -169,7 +169,7 @@ TEST_F(ShaderLibrary, ListingShowsOnlyTheKindWithItsSnapshots)
     QSignalSpy added(&b, &ShaderDialogBackend::userShaderAdded);
     QSignalSpy snapshots(&b, &ShaderDialogBackend::snapshotAddedForUserShader);
     QSignalSpy loaded(&b, &ShaderDialogBackend::userShadersLoaded);
-    b.set_libraryType(QStringLiteral("postprocessing"));
+    b.setLibraryType(QStringLiteral("postprocessing"));
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added.at(0).at(0).toString(), library(QStringLiteral("Post.fs")));
     ASSERT_EQ(snapshots.count(), 2);
@@ -180,7 +180,7 @@ TEST_F(ShaderLibrary, ListingShowsOnlyTheKindWithItsSnapshots)
 
 TEST_F(ShaderLibrary, RemovalDeletesCompanionsAndOnlyInsideTheLibrary)
 {
-    backend->set_libraryType(QStringLiteral("postprocessing"));
+    backend->setLibraryType(QStringLiteral("postprocessing"));
     // A folder whose name holds the suffix's letters: only the shader's own
     // siblings go.
     QDir().mkpath(library(QStringLiteral("fsdata")));
@@ -217,7 +217,7 @@ TEST_F(ShaderLibrary, TheShippedLibraryHasShadersOfEachKindWithSnapshots)
                           Case{"transition", "Transitions"}}) {
         SCOPED_TRACE(c.kind);
         ShaderDialogBackend b;
-        b.set_libraryType(QLatin1String(c.kind));
+        b.setLibraryType(QLatin1String(c.kind));
         const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/data/Shaders/") + QLatin1String(c.folder);
         const QStringList listed = ShaderDialogBackend::shadersWithSnapshots(folder);
         EXPECT_GE(listed.size(), 2);

@@ -7,6 +7,7 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 #include "app/Interface/ov_widgets/ov_widget_pointselector.h"
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,7 +127,8 @@ TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
     OV_ShaderUniformColor colour(nullptr);
     colour.setUniformName(QStringLiteral("tint"));
     QObject::connect(&colour, &OV_ShaderUniform::valueHasChanged, record);
-    QSignalSpy colourEnds(&colour, &OV_ShaderUniform::editFinished);
+    QStringList colourEnds;
+    colour.setEditFinishedHandler([&colourEnds](const QString& name) { colourEnds << name; });
     colour.display()->setColor(QColor(255, 0, 0, 255));
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].first, QStringLiteral("tint"));
@@ -140,7 +144,8 @@ TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
     point.selector()->setRange({0.f, 0.f}, {1.f, 1.f});
     values.clear();
     QObject::connect(&point, &OV_ShaderUniform::valueHasChanged, record);
-    QSignalSpy pointEnds(&point, &OV_ShaderUniform::editFinished);
+    QStringList pointEnds;
+    point.setEditFinishedHandler([&pointEnds](const QString& name) { pointEnds << name; });
     QWidget* pad = point.selector();
     QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, QPoint(pad->width() / 2, pad->height() / 2));
     ASSERT_GE(values.size(), 1u);
@@ -149,8 +154,193 @@ TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
     EXPECT_NEAR(middle.y, 0.5f, 0.05f);
     QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, QPoint(pad->width() / 2, pad->height() / 2));
     EXPECT_TRUE(test::spinUntil([&] { return pointEnds.count() == 1; }));
-    EXPECT_EQ(pointEnds[0][0].toString(), QStringLiteral("centre"));
+    EXPECT_EQ(pointEnds[0], QStringLiteral("centre"));
     EXPECT_EQ(values.back().first, QStringLiteral("centre"));
+}
+
+} // namespace
+
+namespace {
+
+// The image row: a file from the prompt (cancelling reports nothing), a
+// camera or a sender from the owner's lists; the lists are asked for before
+// they pop up under the choose button.
+class ShaderUniformImageRow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        row.setUniformName(QStringLiteral("inputImage"));
+        QObject::connect(&row, &OV_ShaderUniform::valueHasChanged,
+                         [this](const QString& name, const OV2::AnyValue& value) { values.emplace_back(name, value); });
+    }
+    void TearDown() override { OV_ShaderUniformImage::setFilePrompt({}); }
+
+    OV_ShaderUniformImage row{nullptr};
+    std::vector<std::pair<QString, OV2::AnyValue>> values;
+};
+
+TEST_F(ShaderUniformImageRow, AFileIsAskedForInTheLastFolderAndCancellingReportsNothing)
+{
+    struct Asked
+    {
+        QString folder;
+        QString filter;
+    };
+    std::vector<Asked> asked;
+    QString answer;
+    OV_ShaderUniformImage::setFilePrompt([&](QWidget*, const QString& folder, const QString& filter) {
+        asked.push_back({folder, filter});
+        return answer;
+    });
+    const QString first = row.startFolder();
+    EXPECT_FALSE(first.isEmpty());
+
+    row.chooseImgUniform();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, first);
+    EXPECT_EQ(asked[0].filter, QStringLiteral("Media(*.mp4 *.mov *.jpg *.png *.jpeg);"));
+    EXPECT_TRUE(values.empty()) << "cancelled";
+
+    answer = QStringLiteral("/tmp/clips/loop.mov");
+    // By name without an argument: the default -1 asks for a file.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&row, "chooseImgUniform"));
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].first, QStringLiteral("inputImage"));
+    EXPECT_EQ(std::any_cast<QString>(values[0].second), answer);
+    EXPECT_EQ(row.imageName(), QStringLiteral("loop.mov"));
+    EXPECT_EQ(row.startFolder(), QStringLiteral("/tmp/clips"));
+
+    row.chooseImgUniform();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].folder, QStringLiteral("/tmp/clips")) << "the next start folder is the file's";
+}
+
+TEST_F(ShaderUniformImageRow, CamerasAndSendersComeFromTheOwnersListsAskedBeforeTheyPopUp)
+{
+    int cameraAsks = 0;
+    int senderAsks = 0;
+    QObject::connect(&row, &OV_ShaderUniformImage::askLiveCamList, [&] {
+        ++cameraAsks;
+        row.setLiveCamList({QStringLiteral("Front camera"), QStringLiteral("Capture card")});
+    });
+    QObject::connect(&row, &OV_ShaderUniformImage::askSpoutSyphonList, [&] {
+        ++senderAsks;
+        row.setSpoutSenderList({QStringLiteral(" - "), QStringLiteral("Resolume")});
+    });
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    row.getLiveCamList();
+    EXPECT_EQ(cameraAsks, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return row.listMenu()->isVisible(); }));
+    ASSERT_EQ(row.listMenu()->actions().size(), 2);
+    EXPECT_EQ(row.listMenu()->actions().at(1)->text(), QStringLiteral("Capture card"));
+    row.listMenu()->actions().at(1)->trigger();
+    row.listMenu()->hide();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(std::any_cast<int>(values[0].second), 1);
+    EXPECT_EQ(row.imageName(), QStringLiteral("Capture card"));
+
+    row.getSpoutSenderList();
+    EXPECT_EQ(senderAsks, 1);
+    ASSERT_EQ(row.listMenu()->actions().size(), 2) << "the camera entries are gone";
+    row.listMenu()->hide();
+    // The empty sender " - " is reported but not shown.
+    row.chooseSpoutSyphon(0);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(row.imageName(), QStringLiteral("Capture card"));
+    row.chooseSpoutSyphon(1);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(std::any_cast<QString>(values[2].second), QStringLiteral("Resolume"));
+    EXPECT_EQ(row.imageName(), QStringLiteral("Resolume"));
+
+    // Out of range: reported, the shown name kept.
+    row.chooseImgUniform(5);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(row.imageName(), QStringLiteral("Resolume"));
+
+    // The choose button pops the menu of the three kinds up beneath it.
+    row.chooseButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return row.inputMenu()->isVisible(); }));
+    EXPECT_EQ(row.inputMenu()->actions().size(), 3);
+    EXPECT_GE(row.inputMenu()->pos().y(), row.chooseButton()->mapToGlobal(QPoint(0, 0)).y());
+    row.inputMenu()->hide();
+}
+
+} // namespace
+
+namespace {
+
+// Each of the float row's editor signals reaches the operator's signal of
+// the row with the input's name and the editor's argument; the value and
+// the animated range travel in the input's units.
+TEST(ShaderUniformFloatRow, EditorChangesAreReportedUnderTheInputsName)
+{
+    OV_ShaderUniformFloat row(nullptr, 2.f, 12.f, 7.f);
+    row.setUniformName(QStringLiteral("speed"));
+    OV_Widget_SlidersMode* editor = row.editor();
+    std::vector<std::pair<QString, QString>> reports;
+    const auto report = [&reports](const char* what, const QString& name, auto value) {
+        reports.emplace_back(name, QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(value));
+    };
+    QObject::connect(&row, &OV_ShaderUniform::lfoAnimTypeHasChanged,
+                     [&](const QString& n, OV2::ParameterAnimationType v) { report("mode", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoTempoMultiplierHasChanged,
+                     [&](const QString& n, float v) { report("tempo", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoFrequencyHasChanged,
+                     [&](const QString& n, float v) { report("frequency", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoPhaseHasChanged, [&](const QString& n, float v) { report("phase", n, v); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoSpeedOrTempoModeHasChanged,
+                     [&](const QString& n, bool v) { report("speedMode", n, int(v)); });
+    QObject::connect(&row, &OV_ShaderUniform::invertAudioInterpolatorChanged,
+                     [&](const QString& n, bool v) { report("invert", n, int(v)); });
+    QObject::connect(&row, &OV_ShaderUniform::valueHasChanged,
+                     [&](const QString& n, const linb::any& v) { report("value", n, std::any_cast<float>(v)); });
+    QObject::connect(&row, &OV_ShaderUniform::lfoRangeHasChanged, [&](const QString& n, const linb::any& lo, const linb::any& hi) {
+        report("range", n, QStringLiteral("%1..%2").arg(std::any_cast<float>(lo)).arg(std::any_cast<float>(hi)));
+    });
+
+    struct Case
+    {
+        std::function<void()> change;
+        QString expected;
+    };
+    const Case cases[] = {
+        {[&] { emit editor->parameterAnimationModeChanged(3); }, QStringLiteral("mode 3")},
+        {[&] { emit editor->tempoMultiplierChanged(0.5f); }, QStringLiteral("tempo 0.5")},
+        {[&] { emit editor->frequencyChanged(2.5f); }, QStringLiteral("frequency 2.5")},
+        {[&] { emit editor->phaseChanged(0.25f); }, QStringLiteral("phase 0.25")},
+        {[&] { emit editor->speedOrTempoModeChanged(true); }, QStringLiteral("speedMode 1")},
+        {[&] {
+             editor->setInvertAudioInterpolator(true);
+             emit editor->invertAudioInterpolatorChanged();
+         },
+         QStringLiteral("invert 1")},
+    };
+    for (const Case& c : cases) {
+        reports.clear();
+        c.change();
+        ASSERT_FALSE(reports.empty()) << c.expected.toStdString();
+        EXPECT_EQ(reports.back(), std::make_pair(QStringLiteral("speed"), c.expected));
+    }
+
+    // A fixed value in the input's units: 50 % of 2..12 is 7.
+    editor->setParameterAnimationMode(0);
+    row.setValue(7.f);
+    reports.clear();
+    emit editor->valueChanged();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].second, QStringLiteral("value 7"));
+    // Animated: the range's ends, in the input's units.
+    editor->setParameterAnimationMode(1);
+    row.setLfoMin(4.f);
+    row.setLfoMax(10.f);
+    reports.clear();
+    emit editor->valueChanged();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].second, QStringLiteral("range 4..10"));
 }
 
 } // namespace
