@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace OV2 {
 
@@ -40,10 +42,9 @@ enum class Effect : std::int32_t {
     Rotation = 23,
 };
 
-constexpr int EffectCount = 24;
-
 // The seven categories the editors group the effects by.
 enum class EffectType : std::int32_t {
+    None = -1,
     Border = 0,
     Line = 1,
     Color = 2,
@@ -52,6 +53,84 @@ enum class EffectType : std::int32_t {
     Rotation = 5,
     Structure = 6,
 };
+
+// One effect: its category, the element of its parameter set in a whole
+// effects record and whether its look carries the rotation uniforms. A new
+// effect is a new identifier above and a row here, in identifier order;
+// the lists below, the count and the effects record read the rows, and
+// EffectParameters::create and fromXml find its parameter set class by
+// its identifier (effectparameters.cpp).
+struct EffectKind
+{
+    Effect effect;
+    // None: no parameter set (the player's texture).
+    EffectType category;
+    const char* element;
+    bool rotated;
+};
+
+inline constexpr EffectKind effectKinds[] = {
+    {Effect::Border, EffectType::Border, "borderEffectParameters", true},
+    {Effect::Line, EffectType::Line, "lineEffectParameters", true},
+    {Effect::PlayerTexture, EffectType::None, "", false},
+    {Effect::PlainColorNormal, EffectType::Color, "plainColorNormalEffectParameters", true},
+    {Effect::PlainColorGradient, EffectType::Color, "plainColorGradientEffectParameters", true},
+    {Effect::PlainColorRandom, EffectType::Color, "plainColorRandomEffectParameters", true},
+    {Effect::FillInside, EffectType::Special, "fillInsideEffectParameters", true},
+    {Effect::FillOutside, EffectType::Special, "fillOutsideEffectParameters", true},
+    {Effect::FillCorner, EffectType::Special, "fillCornerEffectParameters", true},
+    {Effect::FillSwipeSolo, EffectType::Special, "fillSwipeSoloEffectParameters", true},
+    {Effect::FillSwipeGlobal, EffectType::Special, "fillSwipeGlobalEffectParameters", true},
+    {Effect::FillStairs, EffectType::Special, "fillStairsEffectParameters", true},
+    {Effect::FillHypno, EffectType::Special, "fillHypnoEffectParameters", true},
+    {Effect::FillStripes, EffectType::Special, "fillStripesEffectParameters", true},
+    {Effect::FillDoubleStripes, EffectType::Special, "fillDoubleStripesEffectParameters", true},
+    {Effect::FillMosaic, EffectType::Special, "fillMosaicEffectParameters", true},
+    {Effect::StructRadialGlow, EffectType::Structure, "structRadialGlowEffectParameters", true},
+    {Effect::StructWireFrame, EffectType::Structure, "structWireFrameEffectParameters", true},
+    {Effect::StructRoundTrip, EffectType::Structure, "structRoundTripEffectParameters", true},
+    {Effect::StructStrokes, EffectType::Structure, "structStrokesEffectParameters", true},
+    {Effect::StructOrigami, EffectType::Structure, "structOrigamiEffectParameters", true},
+    {Effect::StructElastic, EffectType::Structure, "structElasticEffectParameters", true},
+    {Effect::Snake, EffectType::Snake, "snakeEffectParameters", false},
+    {Effect::Rotation, EffectType::Rotation, "rotationEffectParameters", false},
+};
+
+constexpr int EffectCount = int(std::size(effectKinds));
+
+namespace effectkinds {
+constexpr bool inIdentifierOrder()
+{
+    for (int i = 0; i < EffectCount; ++i)
+        if (static_cast<int>(effectKinds[i].effect) != i)
+            return false;
+    return true;
+}
+static_assert(inIdentifierOrder(), "each effect's row sits at its identifier");
+
+template<class Keep>
+constexpr int countOf(Keep keep)
+{
+    int n = 0;
+    for (const EffectKind& k : effectKinds)
+        n += keep(k) ? 1 : 0;
+    return n;
+}
+
+template<int N, class Keep>
+constexpr std::array<Effect, N> listOf(Keep keep)
+{
+    std::array<Effect, N> out{};
+    std::size_t i = 0;
+    for (const EffectKind& k : effectKinds)
+        if (keep(k))
+            out[i++] = k.effect;
+    return out;
+}
+
+constexpr bool hasSet(const EffectKind& k) { return k.category != EffectType::None; }
+constexpr bool isRotated(const EffectKind& k) { return k.rotated; }
+} // namespace effectkinds
 
 enum Direction : std::int32_t {
     RIGHT = 1,
@@ -88,16 +167,19 @@ constexpr Effect toEffect(int id)
 {
     return static_cast<Effect>(id);
 }
-// Whether id names one of the 23 effects with a parameter set.
+// Whether id names one of the effects with a parameter set.
 constexpr bool hasParameterSet(int id)
 {
-    return id >= 0 && id < EffectCount && id != 2;
+    return id >= 0 && id < EffectCount && effectkinds::hasSet(effectKinds[id]);
 }
 
-// The effects that carry the rotation uniforms, in the order they are sent.
-extern const std::array<Effect, 21> rotatedEffects;
+// The effects that carry the rotation uniforms, in the order they are sent
+// (identifier order).
+inline constexpr auto rotatedEffects =
+    effectkinds::listOf<effectkinds::countOf(effectkinds::isRotated)>(effectkinds::isRotated);
 // Every effect with a parameter set, in identifier order.
-extern const std::array<Effect, 23> parameterEffects;
+inline constexpr auto parameterEffects =
+    effectkinds::listOf<effectkinds::countOf(effectkinds::hasSet)>(effectkinds::hasSet);
 
 // The category of an effect with a parameter set; -1 for another number.
 int effectCategory(int effect);
