@@ -6,14 +6,14 @@ int effectCategory(int effect)
 {
     if (!hasParameterSet(effect))
         return -1;
-    return static_cast<int>(effectKinds[effect].category);
+    return static_cast<int>(effectKind(effect).category);
 }
 
 QString effectElementName(int effect)
 {
     if (effect < 0 || effect >= EffectCount)
         return {};
-    return QString::fromLatin1(effectKinds[effect].element);
+    return QString::fromLatin1(effectKind(effect).element);
 }
 
 void registerEffectMetaTypes()

@@ -55,10 +55,12 @@ enum class EffectType : std::int32_t {
 };
 
 // One effect: its category, the element of its parameter set in a whole
-// effects record and whether its look carries the rotation uniforms. A new
-// effect is a new identifier above and a row here, in identifier order;
-// the lists below, the count and the effects record read the rows, and
-// EffectParameters::create and fromXml find its parameter set class by
+// effects record and whether its look carries the rotation uniforms. The
+// rows come in the order of the sets in an effects record (the rotation
+// before the snake), which is also the order a group switches its effects
+// off in. A new effect is a new identifier above and a row here; the lists
+// below, the count, the categories and the effects record read the rows,
+// and EffectParameters::create and fromXml find its parameter set class by
 // its identifier (effectparameters.cpp).
 struct EffectKind
 {
@@ -92,22 +94,45 @@ inline constexpr EffectKind effectKinds[] = {
     {Effect::StructStrokes, EffectType::Structure, "structStrokesEffectParameters", true},
     {Effect::StructOrigami, EffectType::Structure, "structOrigamiEffectParameters", true},
     {Effect::StructElastic, EffectType::Structure, "structElasticEffectParameters", true},
-    {Effect::Snake, EffectType::Snake, "snakeEffectParameters", false},
     {Effect::Rotation, EffectType::Rotation, "rotationEffectParameters", false},
+    {Effect::Snake, EffectType::Snake, "snakeEffectParameters", false},
 };
 
 constexpr int EffectCount = int(std::size(effectKinds));
 
 namespace effectkinds {
-constexpr bool inIdentifierOrder()
+// The row of each identifier.
+constexpr std::array<int, EffectCount> rowsByIdentifier()
 {
-    for (int i = 0; i < EffectCount; ++i)
-        if (static_cast<int>(effectKinds[i].effect) != i)
+    std::array<int, EffectCount> rows{};
+    for (int& r : rows)
+        r = -1;
+    for (int i = 0; i < EffectCount; ++i) {
+        const int id = static_cast<int>(effectKinds[i].effect);
+        if (id >= 0 && id < EffectCount)
+            rows[std::size_t(id)] = i;
+    }
+    return rows;
+}
+inline constexpr std::array<int, EffectCount> rowOf = rowsByIdentifier();
+
+constexpr bool oneRowPerIdentifier()
+{
+    for (int r : rowOf)
+        if (r < 0)
             return false;
     return true;
 }
-static_assert(inIdentifierOrder(), "each effect's row sits at its identifier");
+static_assert(oneRowPerIdentifier(), "one row for each identifier 0..EffectCount-1");
+} // namespace effectkinds
 
+// The row of an identifier in 0..EffectCount-1.
+constexpr const EffectKind& effectKind(int id)
+{
+    return effectKinds[effectkinds::rowOf[std::size_t(id)]];
+}
+
+namespace effectkinds {
 template<class Keep>
 constexpr int countOf(Keep keep)
 {
@@ -117,8 +142,21 @@ constexpr int countOf(Keep keep)
     return n;
 }
 
+// The effects the rows keep, in identifier order.
 template<int N, class Keep>
 constexpr std::array<Effect, N> listOf(Keep keep)
+{
+    std::array<Effect, N> out{};
+    std::size_t i = 0;
+    for (int id = 0; id < EffectCount; ++id)
+        if (keep(effectKind(id)))
+            out[i++] = effectKind(id).effect;
+    return out;
+}
+
+// The effects the rows keep, in the rows' order.
+template<int N, class Keep>
+constexpr std::array<Effect, N> listInRowOrder(Keep keep)
 {
     std::array<Effect, N> out{};
     std::size_t i = 0;
@@ -170,7 +208,7 @@ constexpr Effect toEffect(int id)
 // Whether id names one of the effects with a parameter set.
 constexpr bool hasParameterSet(int id)
 {
-    return id >= 0 && id < EffectCount && effectkinds::hasSet(effectKinds[id]);
+    return id >= 0 && id < EffectCount && effectkinds::hasSet(effectKind(id));
 }
 
 // The effects that carry the rotation uniforms, in the order they are sent
@@ -180,6 +218,9 @@ inline constexpr auto rotatedEffects =
 // Every effect with a parameter set, in identifier order.
 inline constexpr auto parameterEffects =
     effectkinds::listOf<effectkinds::countOf(effectkinds::hasSet)>(effectkinds::hasSet);
+// Every effect with a parameter set, in the order of an effects record.
+inline constexpr auto recordEffects =
+    effectkinds::listInRowOrder<effectkinds::countOf(effectkinds::hasSet)>(effectkinds::hasSet);
 
 // The category of an effect with a parameter set; -1 for another number.
 int effectCategory(int effect);
