@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace OV2 {
 
@@ -40,10 +42,9 @@ enum class Effect : std::int32_t {
     Rotation = 23,
 };
 
-constexpr int EffectCount = 24;
-
 // The seven categories the editors group the effects by.
 enum class EffectType : std::int32_t {
+    None = -1,
     Border = 0,
     Line = 1,
     Color = 2,
@@ -52,6 +53,122 @@ enum class EffectType : std::int32_t {
     Rotation = 5,
     Structure = 6,
 };
+
+// One effect: its category, the element of its parameter set in a whole
+// effects record and whether its look carries the rotation uniforms. The
+// rows come in the order of the sets in an effects record (the rotation
+// before the snake), which is also the order a group switches its effects
+// off in. A new effect is a new identifier above and a row here; the lists
+// below, the count, the categories and the effects record read the rows,
+// and EffectParameters::create and fromXml find its parameter set class by
+// its identifier (effectparameters.cpp).
+struct EffectKind
+{
+    Effect effect;
+    // None: no parameter set (the player's texture).
+    EffectType category;
+    const char* element;
+    bool rotated;
+};
+
+inline constexpr EffectKind effectKinds[] = {
+    {Effect::Border, EffectType::Border, "borderEffectParameters", true},
+    {Effect::Line, EffectType::Line, "lineEffectParameters", true},
+    {Effect::PlayerTexture, EffectType::None, "", false},
+    {Effect::PlainColorNormal, EffectType::Color, "plainColorNormalEffectParameters", true},
+    {Effect::PlainColorGradient, EffectType::Color, "plainColorGradientEffectParameters", true},
+    {Effect::PlainColorRandom, EffectType::Color, "plainColorRandomEffectParameters", true},
+    {Effect::FillInside, EffectType::Special, "fillInsideEffectParameters", true},
+    {Effect::FillOutside, EffectType::Special, "fillOutsideEffectParameters", true},
+    {Effect::FillCorner, EffectType::Special, "fillCornerEffectParameters", true},
+    {Effect::FillSwipeSolo, EffectType::Special, "fillSwipeSoloEffectParameters", true},
+    {Effect::FillSwipeGlobal, EffectType::Special, "fillSwipeGlobalEffectParameters", true},
+    {Effect::FillStairs, EffectType::Special, "fillStairsEffectParameters", true},
+    {Effect::FillHypno, EffectType::Special, "fillHypnoEffectParameters", true},
+    {Effect::FillStripes, EffectType::Special, "fillStripesEffectParameters", true},
+    {Effect::FillDoubleStripes, EffectType::Special, "fillDoubleStripesEffectParameters", true},
+    {Effect::FillMosaic, EffectType::Special, "fillMosaicEffectParameters", true},
+    {Effect::StructRadialGlow, EffectType::Structure, "structRadialGlowEffectParameters", true},
+    {Effect::StructWireFrame, EffectType::Structure, "structWireFrameEffectParameters", true},
+    {Effect::StructRoundTrip, EffectType::Structure, "structRoundTripEffectParameters", true},
+    {Effect::StructStrokes, EffectType::Structure, "structStrokesEffectParameters", true},
+    {Effect::StructOrigami, EffectType::Structure, "structOrigamiEffectParameters", true},
+    {Effect::StructElastic, EffectType::Structure, "structElasticEffectParameters", true},
+    {Effect::Rotation, EffectType::Rotation, "rotationEffectParameters", false},
+    {Effect::Snake, EffectType::Snake, "snakeEffectParameters", false},
+};
+
+constexpr int EffectCount = int(std::size(effectKinds));
+
+namespace effectkinds {
+// The row of each identifier.
+constexpr std::array<int, EffectCount> rowsByIdentifier()
+{
+    std::array<int, EffectCount> rows{};
+    for (int& r : rows)
+        r = -1;
+    for (int i = 0; i < EffectCount; ++i) {
+        const int id = static_cast<int>(effectKinds[i].effect);
+        if (id >= 0 && id < EffectCount)
+            rows[std::size_t(id)] = i;
+    }
+    return rows;
+}
+inline constexpr std::array<int, EffectCount> rowOf = rowsByIdentifier();
+
+constexpr bool oneRowPerIdentifier()
+{
+    for (int r : rowOf)
+        if (r < 0)
+            return false;
+    return true;
+}
+static_assert(oneRowPerIdentifier(), "one row for each identifier 0..EffectCount-1");
+} // namespace effectkinds
+
+// The row of an identifier in 0..EffectCount-1.
+constexpr const EffectKind& effectKind(int id)
+{
+    return effectKinds[effectkinds::rowOf[std::size_t(id)]];
+}
+
+namespace effectkinds {
+template<class Keep>
+constexpr int countOf(Keep keep)
+{
+    int n = 0;
+    for (const EffectKind& k : effectKinds)
+        n += keep(k) ? 1 : 0;
+    return n;
+}
+
+// The effects the rows keep, in identifier order.
+template<int N, class Keep>
+constexpr std::array<Effect, N> listOf(Keep keep)
+{
+    std::array<Effect, N> out{};
+    std::size_t i = 0;
+    for (int id = 0; id < EffectCount; ++id)
+        if (keep(effectKind(id)))
+            out[i++] = effectKind(id).effect;
+    return out;
+}
+
+// The effects the rows keep, in the rows' order.
+template<int N, class Keep>
+constexpr std::array<Effect, N> listInRowOrder(Keep keep)
+{
+    std::array<Effect, N> out{};
+    std::size_t i = 0;
+    for (const EffectKind& k : effectKinds)
+        if (keep(k))
+            out[i++] = k.effect;
+    return out;
+}
+
+constexpr bool hasSet(const EffectKind& k) { return k.category != EffectType::None; }
+constexpr bool isRotated(const EffectKind& k) { return k.rotated; }
+} // namespace effectkinds
 
 enum Direction : std::int32_t {
     RIGHT = 1,
@@ -88,16 +205,22 @@ constexpr Effect toEffect(int id)
 {
     return static_cast<Effect>(id);
 }
-// Whether id names one of the 23 effects with a parameter set.
+// Whether id names one of the effects with a parameter set.
 constexpr bool hasParameterSet(int id)
 {
-    return id >= 0 && id < EffectCount && id != 2;
+    return id >= 0 && id < EffectCount && effectkinds::hasSet(effectKind(id));
 }
 
-// The effects that carry the rotation uniforms, in the order they are sent.
-extern const std::array<Effect, 21> rotatedEffects;
+// The effects that carry the rotation uniforms, in the order they are sent
+// (identifier order).
+inline constexpr auto rotatedEffects =
+    effectkinds::listOf<effectkinds::countOf(effectkinds::isRotated)>(effectkinds::isRotated);
 // Every effect with a parameter set, in identifier order.
-extern const std::array<Effect, 23> parameterEffects;
+inline constexpr auto parameterEffects =
+    effectkinds::listOf<effectkinds::countOf(effectkinds::hasSet)>(effectkinds::hasSet);
+// Every effect with a parameter set, in the order of an effects record.
+inline constexpr auto recordEffects =
+    effectkinds::listInRowOrder<effectkinds::countOf(effectkinds::hasSet)>(effectkinds::hasSet);
 
 // The category of an effect with a parameter set; -1 for another number.
 int effectCategory(int effect);

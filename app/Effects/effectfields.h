@@ -28,7 +28,11 @@ namespace OV2 {
 
 // How an animable value starts: the uniform it is sent under, its fixed
 // value, the range of its animation, its absolute range and whether a fixed
-// value is spread over the group's shapes.
+// value is spread over the group's shapes. A float shown on an effect page
+// also gives the value of one step of its editor: the editor's default,
+// LFO ends and range are the value, the animation range and the absolute
+// range in steps (thickness 0.005 a step: 0.005 shows as 1, 0..0.5 as
+// 0..100).
 struct AnimableStart
 {
     const char* uniform = nullptr;
@@ -38,6 +42,8 @@ struct AnimableStart
     AnyValue absoluteMinimum;
     AnyValue absoluteMaximum;
     bool spreads = true;
+    // 0: no editor reads this start.
+    float step = 0.0f;
 };
 
 // The starts several families share.
@@ -49,14 +55,14 @@ inline AnimableStart colour(const char* uniform)
             effectcolours::White, true};
 }
 // A share of the shape (0..1), spread over the shapes.
-inline AnimableStart share(const char* uniform, float value, float minimum, float maximum)
+inline AnimableStart share(const char* uniform, float value, float minimum, float maximum, float step = 0.0f)
 {
-    return {uniform, value, minimum, maximum, 0.0f, 1.0f, true};
+    return {uniform, value, minimum, maximum, 0.0f, 1.0f, true, step};
 }
 // A frequency in 0..2 Hz, the same on every shape.
-inline AnimableStart frequency(const char* uniform)
+inline AnimableStart frequency(const char* uniform, float step = 0.0f)
 {
-    return {uniform, 0.5f, 0.4f, 1.6f, 0.0f, 2.0f, false};
+    return {uniform, 0.5f, 0.4f, 1.6f, 0.0f, 2.0f, false, step};
 }
 } // namespace animablestarts
 
@@ -246,6 +252,13 @@ const EffectField<Set>& find(const EffectFields<Set>& fields, const typename Eff
     if (const EffectField<Set>* f = findIf(fields, member))
         return *f;
     std::abort();
+}
+
+// How the member's animable value starts.
+template<class Set>
+const AnimableStart& startOf(AnimableEffectParameter Set::*member)
+{
+    return find(Set::fields(), typename EffectField<Set>::Member(member)).start;
 }
 
 // The learn word of a member's control, after " / "; nothing for a control

@@ -17,6 +17,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <iterator>
 
 namespace OV2 {
 
@@ -118,64 +119,77 @@ void EffectParameters::spreadPhaseOffset(float offset, const GroupObjectList& ob
                                   "phaseOffset", effect);
 }
 
+namespace {
+
+// How one effect's parameter set class is made: with its defaults, or read.
+struct SetClass
+{
+    Effect effect;
+    std::unique_ptr<EffectParameters> (*create)();
+    std::unique_ptr<EffectParameters> (*fromXml)(QXmlGet&);
+};
+
+template<class Set>
+constexpr SetClass setClass(Effect effect)
+{
+    return {effect, [] { return std::unique_ptr<EffectParameters>(std::make_unique<Set>()); },
+            [](QXmlGet& xml) { return std::unique_ptr<EffectParameters>(Set::fromXml(xml)); }};
+}
+
+// The set class of each effect, at its identifier; an effect without a set
+// (effectKinds gives it no category) has none.
+constexpr SetClass setClasses[] = {
+    setClass<BorderEffectParameters>(Effect::Border),
+    setClass<LineEffectParameters>(Effect::Line),
+    {Effect::PlayerTexture, nullptr, nullptr},
+    setClass<PlainColorNormalEffectParameters>(Effect::PlainColorNormal),
+    setClass<PlainColorGradientEffectParameters>(Effect::PlainColorGradient),
+    setClass<PlainColorRandomEffectParameters>(Effect::PlainColorRandom),
+    setClass<FillInsideEffectParameters>(Effect::FillInside),
+    setClass<FillOutsideEffectParameters>(Effect::FillOutside),
+    setClass<FillCornerEffectParameters>(Effect::FillCorner),
+    setClass<FillSwipeSoloEffectParameters>(Effect::FillSwipeSolo),
+    setClass<FillSwipeGlobalEffectParameters>(Effect::FillSwipeGlobal),
+    setClass<FillStairsEffectParameters>(Effect::FillStairs),
+    setClass<FillHypnoEffectParameters>(Effect::FillHypno),
+    setClass<FillStripesEffectParameters>(Effect::FillStripes),
+    setClass<FillDoubleStripesEffectParameters>(Effect::FillDoubleStripes),
+    setClass<FillMosaicEffectParameters>(Effect::FillMosaic),
+    setClass<StructRadialGlowEffectParameters>(Effect::StructRadialGlow),
+    setClass<StructWireFrameEffectParameters>(Effect::StructWireFrame),
+    setClass<StructRoundTripEffectParameters>(Effect::StructRoundTrip),
+    setClass<StructStrokesEffectParameters>(Effect::StructStrokes),
+    setClass<StructOrigamiEffectParameters>(Effect::StructOrigami),
+    setClass<StructElasticEffectParameters>(Effect::StructElastic),
+    setClass<SnakeEffectParameters>(Effect::Snake),
+    setClass<RotationEffectParameters>(Effect::Rotation),
+};
+
+constexpr bool setClassesMatchTheEffects()
+{
+    if (int(std::size(setClasses)) != EffectCount)
+        return false;
+    for (int i = 0; i < EffectCount; ++i)
+        if (toInt(setClasses[i].effect) != i || (setClasses[i].create != nullptr) != hasParameterSet(i))
+            return false;
+    return true;
+}
+static_assert(setClassesMatchTheEffects(), "one set class for each effect with a parameter set, at its identifier");
+
+} // namespace
+
 std::unique_ptr<EffectParameters> EffectParameters::create(int id)
 {
-    switch (id) {
-    case 0: return std::make_unique<BorderEffectParameters>();
-    case 1: return std::make_unique<LineEffectParameters>();
-    case 3: return std::make_unique<PlainColorNormalEffectParameters>();
-    case 4: return std::make_unique<PlainColorGradientEffectParameters>();
-    case 5: return std::make_unique<PlainColorRandomEffectParameters>();
-    case 6: return std::make_unique<FillInsideEffectParameters>();
-    case 7: return std::make_unique<FillOutsideEffectParameters>();
-    case 8: return std::make_unique<FillCornerEffectParameters>();
-    case 9: return std::make_unique<FillSwipeSoloEffectParameters>();
-    case 10: return std::make_unique<FillSwipeGlobalEffectParameters>();
-    case 11: return std::make_unique<FillStairsEffectParameters>();
-    case 12: return std::make_unique<FillHypnoEffectParameters>();
-    case 13: return std::make_unique<FillStripesEffectParameters>();
-    case 14: return std::make_unique<FillDoubleStripesEffectParameters>();
-    case 15: return std::make_unique<FillMosaicEffectParameters>();
-    case 16: return std::make_unique<StructRadialGlowEffectParameters>();
-    case 17: return std::make_unique<StructWireFrameEffectParameters>();
-    case 18: return std::make_unique<StructRoundTripEffectParameters>();
-    case 19: return std::make_unique<StructStrokesEffectParameters>();
-    case 20: return std::make_unique<StructOrigamiEffectParameters>();
-    case 21: return std::make_unique<StructElasticEffectParameters>();
-    case 22: return std::make_unique<SnakeEffectParameters>();
-    case 23: return std::make_unique<RotationEffectParameters>();
-    default: return nullptr;
-    }
+    if (!hasParameterSet(id))
+        return nullptr;
+    return setClasses[id].create();
 }
 
 std::unique_ptr<EffectParameters> EffectParameters::fromXml(int id, QXmlGet& xml)
 {
-    switch (id) {
-    case 0: return BorderEffectParameters::fromXml(xml);
-    case 1: return LineEffectParameters::fromXml(xml);
-    case 3: return PlainColorNormalEffectParameters::fromXml(xml);
-    case 4: return PlainColorGradientEffectParameters::fromXml(xml);
-    case 5: return PlainColorRandomEffectParameters::fromXml(xml);
-    case 6: return FillInsideEffectParameters::fromXml(xml);
-    case 7: return FillOutsideEffectParameters::fromXml(xml);
-    case 8: return FillCornerEffectParameters::fromXml(xml);
-    case 9: return FillSwipeSoloEffectParameters::fromXml(xml);
-    case 10: return FillSwipeGlobalEffectParameters::fromXml(xml);
-    case 11: return FillStairsEffectParameters::fromXml(xml);
-    case 12: return FillHypnoEffectParameters::fromXml(xml);
-    case 13: return FillStripesEffectParameters::fromXml(xml);
-    case 14: return FillDoubleStripesEffectParameters::fromXml(xml);
-    case 15: return FillMosaicEffectParameters::fromXml(xml);
-    case 16: return StructRadialGlowEffectParameters::fromXml(xml);
-    case 17: return StructWireFrameEffectParameters::fromXml(xml);
-    case 18: return StructRoundTripEffectParameters::fromXml(xml);
-    case 19: return StructStrokesEffectParameters::fromXml(xml);
-    case 20: return StructOrigamiEffectParameters::fromXml(xml);
-    case 21: return StructElasticEffectParameters::fromXml(xml);
-    case 22: return SnakeEffectParameters::fromXml(xml);
-    case 23: return RotationEffectParameters::fromXml(xml);
-    default: return nullptr;
-    }
+    if (!hasParameterSet(id))
+        return nullptr;
+    return setClasses[id].fromXml(xml);
 }
 
 namespace effectxml {

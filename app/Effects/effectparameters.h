@@ -1,6 +1,6 @@
 #pragma once
 
-// The base of the 23 effect parameter sets, and how one value reaches the
+// The base of the effect parameter sets, and how one value reaches the
 // looks of a group's shapes. A set holds one effect's settings, sends each as
 // a uniform to the effect's look on every shape of the list that carries the
 // effect, and writes and reads itself as XML. GUI thread.
@@ -43,8 +43,8 @@ public:
     // for the checks that nothing is left ticking.
     virtual int ownedSourceCount() const { return 0; }
 
-    // A new set of the effect's class with its defaults; null for 2 and
-    // numbers outside 0..23.
+    // A new set of the effect's class with its defaults; null for an effect
+    // without a set (2) and numbers outside the effects.
     static std::unique_ptr<EffectParameters> create(int effect);
     // A new set of the effect's class read from the cursor's parent; throws
     // the reader's std::runtime_error on a missing element.

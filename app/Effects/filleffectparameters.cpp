@@ -13,10 +13,11 @@ using effectfields::learned;
 using effectfields::starting;
 
 namespace {
-// What the fills' fill percentage and fade start from.
-AnimableStart unitStart(const char* uniform)
+// What the fills' fill percentage and fade start from; the filling page
+// edits them in hundredths.
+AnimableStart unitStart(const char* uniform, float step = 0.01f)
 {
-    return share(uniform, 0.5f, 0.2f, 0.8f);
+    return share(uniform, 0.5f, 0.2f, 0.8f, step);
 }
 } // namespace
 
@@ -95,7 +96,7 @@ const EffectFields<FillCornerEffectParameters>& FillCornerEffectParameters::fiel
         // The colour's control goes by the effect's name.
         animable<F>("color", &F::color, colour("cornersColor"), ""),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
-        animable<F>("fade", &F::fade, unitStart("cornersSmooth")),
+        animable<F>("fade", &F::fade, unitStart("cornersSmooth", 0.0f)),
     };
     return table;
 }

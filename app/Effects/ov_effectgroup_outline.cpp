@@ -51,16 +51,15 @@ using OV2::Effect;
 using OV2::EffectType;
 using OV2::GroupEffectsBackend;
 
-// One animable float editor kind: its box title, the factor from the
-// editor's 0..100 to the parameter, its set-up values, its parameter and
-// the setter of the parameter's fixed value.
+// One animable float editor kind: the start its parameter's row gives
+// (the editor's default, LFO ends and range are the row's value, animation
+// range and absolute range in steps of the row's step), the factor from
+// the editor's numbers to the parameter (that step), its parameter and the
+// setter of the parameter's fixed value.
 struct OV_EffectGroup_Outline::SlidersKind
 {
-    const char* title;
+    const OV2::AnimableStart* start;
     float scale;
-    float value;
-    float lfoMin;
-    float lfoMax;
     AnimableEffectParameter& (*parameter)(GroupEffectsBackend&);
     void (GroupEffectsBackend::*setValue)(float);
 };
@@ -114,22 +113,48 @@ QIcon tabIcon(int tab, bool on)
 } // namespace
 
 namespace {
-const OV_EffectGroup_Outline::SlidersKind kBorderThickness{"Thickness", 0.005f, 1, 5, 25, borderThickness,
-                                                           &GroupEffectsBackend::setBorderThickness};
-const OV_EffectGroup_Outline::SlidersKind kBorderSpeed{"Speed", 0.1f, 50, 20, 80, borderSpeed,
-                                                       &GroupEffectsBackend::setBorderSpeed};
-const OV_EffectGroup_Outline::SlidersKind kBorderDepth{"Depth", 0.01f, 100, 20, 80, borderDepth,
-                                                       &GroupEffectsBackend::setBorderDepth};
-const OV_EffectGroup_Outline::SlidersKind kLineThickness{"Thickness", 0.005f, 2, 5, 25, lineThickness,
-                                                         &GroupEffectsBackend::setLineThickness};
-const OV_EffectGroup_Outline::SlidersKind kLineFade{"Fade", 0.01f, 50, 20, 80, lineFade,
-                                                    &GroupEffectsBackend::setLineFade};
-const OV_EffectGroup_Outline::SlidersKind kLineLength{"Length", 0.01f, 50, 20, 80, lineLength,
-                                                      &GroupEffectsBackend::setLineLength};
-const OV_EffectGroup_Outline::SlidersKind kLineSpeed{"Speed", 0.02f, 50, 20, 80, lineSpeed,
-                                                     &GroupEffectsBackend::setLineSpeed};
-const OV_EffectGroup_Outline::SlidersKind kLineDepth{"Depth", 0.01f, 100, 20, 80, lineDepth,
-                                                     &GroupEffectsBackend::setLineDepth};
+
+using Kind = OV_EffectGroup_Outline::SlidersKind;
+
+template<class Set>
+Kind slidersOf(AnimableEffectParameter Set::*member, AnimableEffectParameter& (*parameter)(GroupEffectsBackend&),
+               void (GroupEffectsBackend::*setValue)(float))
+{
+    const OV2::AnimableStart& start = OV2::effectfields::startOf(member);
+    return {&start, start.step, parameter, setValue};
+}
+
+// Made on first use: the rows live in their sets' tables.
+struct Kinds
+{
+    Kind borderThickness, borderSpeed, borderDepth;
+    Kind lineThickness, lineFade, lineLength, lineSpeed, lineDepth;
+};
+
+const Kinds& kinds()
+{
+    using B = OV2::BorderEffectParameters;
+    using L = OV2::LineEffectParameters;
+    using E = GroupEffectsBackend;
+    static const Kinds k{
+        slidersOf(&B::thickness, borderThickness, &E::setBorderThickness),
+        slidersOf(&B::speed, borderSpeed, &E::setBorderSpeed),
+        slidersOf(&B::depth, borderDepth, &E::setBorderDepth),
+        slidersOf(&L::thickness, lineThickness, &E::setLineThickness),
+        slidersOf(&L::fade, lineFade, &E::setLineFade),
+        slidersOf(&L::length, lineLength, &E::setLineLength),
+        slidersOf(&L::speed, lineSpeed, &E::setLineSpeed),
+        slidersOf(&L::depth, lineDepth, &E::setLineDepth),
+    };
+    return k;
+}
+
+// A value of the row in editor steps.
+int inSteps(const AnyValue& value, float step)
+{
+    return int(std::lround(double(floatOf(value)) / double(step)));
+}
+
 } // namespace
 
 OV_EffectGroup_Outline::OV_EffectGroup_Outline(QWidget* parent, OV2::BuildSteps* later) : EffectGroupPage(parent)
@@ -290,8 +315,10 @@ void OV_EffectGroup_Outline::registerBox(OV_FoldableSection* box, const QString&
 
 OV_Widget_SlidersMode* OV_EffectGroup_Outline::addSliders(OV_FoldableSection* box, const SlidersKind& kind)
 {
-    return qobject_cast<OV_Widget_SlidersMode*>(
-        box->addSlidersMode(0, 100, int(kind.value), int(kind.lfoMin), int(kind.lfoMax)));
+    const OV2::AnimableStart& start = *kind.start;
+    return qobject_cast<OV_Widget_SlidersMode*>(box->addSlidersMode(
+        inSteps(start.absoluteMinimum, kind.scale), inSteps(start.absoluteMaximum, kind.scale),
+        inSteps(start.value, kind.scale), inSteps(start.minimum, kind.scale), inSteps(start.maximum, kind.scale)));
 }
 
 OV_Widget_Phase* OV_EffectGroup_Outline::addPhase(OV_FoldableSection* box, const QString& label)
@@ -482,29 +509,29 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
     p.color = new OV_Widget_Color(p.colorBox);
     p.colorBox->settingsFrame()->layout()->addWidget(p.color);
 
-    p.thickness = addSliders(p.thicknessBox, kLineThickness);
-    p.fade = addSliders(p.fadeBox, kLineFade);
+    p.thickness = addSliders(p.thicknessBox, kinds().lineThickness);
+    p.fade = addSliders(p.fadeBox, kinds().lineFade);
     if (mode != Yoyo)
-        p.length = addSliders(p.lineLengthBox, kLineLength);
+        p.length = addSliders(p.lineLengthBox, kinds().lineLength);
     if (mode == Normal)
         p.dashes = addNumber(p.lineLengthBox, tr("Dashes"), 1, 10, 1);
-    p.speed = addSliders(p.speedBox, kLineSpeed);
+    p.speed = addSliders(p.speedBox, kinds().lineSpeed);
     p.phase = addPhase(p.speedBox, QString());
     p.duplication = addNumber(p.duplicationsBox, tr("Number"), 0, 30, 0);
     p.innerOffset = addPhase(p.duplicationsBox, tr("Inner Offset"));
-    p.depth = addSliders(p.depthBox, kLineDepth);
+    p.depth = addSliders(p.depthBox, kinds().lineDepth);
     p.perspective = qobject_cast<OV_Widget_textToggle*>(
         p.depthBox->addTextToggle(tr("Perspective"), QStringLiteral("Scale stroke"), QStringLiteral("None")));
     p.direction = qobject_cast<OV_Widget_SensRotation*>(p.pathBox->addSensRotation());
     p.center = qobject_cast<OV_Widget_Center*>(p.pathBox->addCenter());
 
     wireColor(p.color, false);
-    wireSliders(p.thickness, kLineThickness);
-    wireSliders(p.fade, kLineFade);
+    wireSliders(p.thickness, kinds().lineThickness);
+    wireSliders(p.fade, kinds().lineFade);
     if (p.length)
-        wireSliders(p.length, kLineLength);
-    wireSliders(p.speed, kLineSpeed);
-    wireSliders(p.depth, kLineDepth);
+        wireSliders(p.length, kinds().lineLength);
+    wireSliders(p.speed, kinds().lineSpeed);
+    wireSliders(p.depth, kinds().lineDepth);
 
     using Self = OV_EffectGroup_Outline;
     static constexpr void (Self::*phaseSlots[3])() = {&Self::onLineNormalPhaseChanged, &Self::onLineBoomerangPhaseChanged,
@@ -589,9 +616,9 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
     p.color = new OV_Widget_Color(p.colorBox);
     p.colorBox->settingsFrame()->layout()->addWidget(p.color);
 
-    p.thickness = addSliders(p.thicknessBox, kBorderThickness);
+    p.thickness = addSliders(p.thicknessBox, kinds().borderThickness);
     if (timed) {
-        p.speed = addSliders(p.tempoSpeedBox, kBorderSpeed);
+        p.speed = addSliders(p.tempoSpeedBox, kinds().borderSpeed);
         p.speed->hide();
         p.tempoMultiplier = qobject_cast<OV_widget_speedtempo*>(p.tempoSpeedBox->addSpeedTempo());
         p.phase = addPhase(p.tempoSpeedBox, QString());
@@ -599,16 +626,16 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
     p.duplication = addNumber(p.duplicationsBox, tr("Number"), 0, 30, 0);
     if (timed)
         p.innerOffset = addPhase(p.duplicationsBox, tr("Inner Offset"));
-    p.depth = addSliders(p.depthBox, kBorderDepth);
+    p.depth = addSliders(p.depthBox, kinds().borderDepth);
     p.perspective = qobject_cast<OV_Widget_textToggle*>(
         p.depthBox->addTextToggle(tr("Perspective"), QStringLiteral("Scale stroke"), QStringLiteral("None")));
     p.center = qobject_cast<OV_Widget_Center*>(p.pathBox->addCenter());
 
     wireColor(p.color, true);
-    wireSliders(p.thickness, kBorderThickness);
+    wireSliders(p.thickness, kinds().borderThickness);
     if (p.speed)
-        wireSliders(p.speed, kBorderSpeed);
-    wireSliders(p.depth, kBorderDepth);
+        wireSliders(p.speed, kinds().borderSpeed);
+    wireSliders(p.depth, kinds().borderDepth);
 
     using Self = OV_EffectGroup_Outline;
     static constexpr void (Self::*phaseSlots[4])() = {nullptr, &Self::onBorderBlinkingPhaseChanged,
@@ -1038,13 +1065,13 @@ void OV_EffectGroup_Outline::readBorderPage(int mode, GroupEffectsBackend& e)
     const BorderPage& p = m_border[std::size_t(mode)];
     const OV2::BorderEffectParameters& border = e.border();
     readColor(p.color, border.color);
-    readSliders(p.thickness, border.thickness, 1.0f / kBorderThickness.scale);
+    readSliders(p.thickness, border.thickness, 1.0f / kinds().borderThickness.scale);
     if (mode != Basic) {
         p.phase->setValue(int(std::lround(border.speed.interSetPhaseFactor() * 100.0f)));
         p.innerOffset->setValue(int(std::lround(border.innerOffset * 100.0f)));
         readBorderSpeedControls(mode, e);
     }
-    readSliders(p.depth, border.depth, 1.0f / kBorderDepth.scale);
+    readSliders(p.depth, border.depth, 1.0f / kinds().borderDepth.scale);
     p.duplication->setValue(border.nbRepeats - 1);
     p.perspective->setChecked(border.scaleMode);
     p.center->setCustomCenter(border.usesCustomCenter);
@@ -1057,7 +1084,7 @@ void OV_EffectGroup_Outline::readBorderSpeedControls(int mode, GroupEffectsBacke
     p.tempoSpeedBox->setTempoMode(speed, false);
     p.speed->setVisible(speed);
     p.tempoMultiplier->setVisible(!speed);
-    readSliders(p.speed, e.border().speed, 1.0f / kBorderSpeed.scale);
+    readSliders(p.speed, e.border().speed, 1.0f / kinds().borderSpeed.scale);
     const QSignalBlocker blocker(p.tempoMultiplier);
     p.tempoMultiplier->setTempoMultiplier(e.border().tempoMultiplier);
 }
@@ -1066,16 +1093,16 @@ void OV_EffectGroup_Outline::readLinePage(int mode, GroupEffectsBackend& e)
 {
     const LinePage& p = m_line[std::size_t(mode)];
     const OV2::LineEffectParameters& line = e.line();
-    readSliders(p.thickness, line.thickness, 1.0f / kLineThickness.scale);
-    readSliders(p.fade, line.fade, 1.0f / kLineFade.scale);
-    readSliders(p.speed, line.speed, 1.0f / kLineSpeed.scale);
+    readSliders(p.thickness, line.thickness, 1.0f / kinds().lineThickness.scale);
+    readSliders(p.fade, line.fade, 1.0f / kinds().lineFade.scale);
+    readSliders(p.speed, line.speed, 1.0f / kinds().lineSpeed.scale);
     readColor(p.color, line.color);
     if (p.length)
-        readSliders(p.length, line.length, 1.0f / kLineLength.scale);
+        readSliders(p.length, line.length, 1.0f / kinds().lineLength.scale);
     p.phase->setValue(int(std::lround(line.speed.interSetPhaseFactor() * 100.0f)));
     p.innerOffset->setValue(int(std::lround(line.innerOffset * 100.0f)));
     p.direction->setDirection(line.direction == OV2::RIGHT);
-    readSliders(p.depth, line.depth, 1.0f / kLineDepth.scale);
+    readSliders(p.depth, line.depth, 1.0f / kinds().lineDepth.scale);
     p.duplication->setValue(line.nbRepeats - 1);
     if (p.dashes)
         p.dashes->setValue(line.linesNumber);

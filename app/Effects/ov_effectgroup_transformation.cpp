@@ -103,10 +103,28 @@ struct StructureKind
     const char* learnOrder;
     // What the learn name of an editor adds to the effect's, by its letter.
     QString (*editorWord)(char editor);
+    // How the set's row starts the animable value of an editor, by its
+    // letter (T, S, D): the editor's default, LFO ends and range in steps
+    // of the row's step.
+    const OV2::AnimableStart& (*editorStart)(char editor);
     std::array<Section, SectionKinds> sections;
 };
 
 using B = GroupEffectsBackend;
+
+// The start of an editor's animable value from the set's table; T
+// thickness, S speed, D the round trip's depth.
+template<class Set>
+const OV2::AnimableStart& structureStart(char editor)
+{
+    using effectfields::startOf;
+    if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
+        if (editor == 'D')
+            return startOf<Set>(&Set::depth);
+    if (editor == 'S')
+        return startOf<Set>(&Set::speed);
+    return startOf<Set>(&Set::thickness);
+}
 
 // The learn word of an editor from the set's table.
 template<class Set>
@@ -145,7 +163,7 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structRadialGlow(); }, &B::setRadialGlowColor,
      &B::setRadialGlowThickness, &B::setRadialGlowSpeed, nullptr, &B::setRadialGlowInnerPhase,
      &B::setRadialGlowPhaseOffset, &B::setRadialGlowStrokes, &B::setRadialGlowWaves, nullptr, nullptr,
-     &B::setRadialGlowUsesCustomCenter, "CTINSPc", &structureLearnWord<StructRadialGlowEffectParameters>,
+     &B::setRadialGlowUsesCustomCenter, "CTINSPc", &structureLearnWord<StructRadialGlowEffectParameters>, &structureStart<StructRadialGlowEffectParameters>,
      {&Form::widget_structureRadialGlowColorCategory, &Form::widget_structureRadialGlowThicknessCategory,
       &Form::widget_structureRadialGlowSpeedCategory, &Form::widget_structureRadialGlowInstancesCategory,
       &Form::widget_structureRadialGlowPathCategory}},
@@ -153,7 +171,7 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structWireFrame(); }, &B::setWireFrameColor,
      &B::setWireFrameThickness, &B::setWireFrameSpeed, nullptr, &B::setWireFrameInnerPhase,
      &B::setWireFramePhaseOffset, &B::setWireFrameStrokes, &B::setWireFrameWaves, nullptr, &B::setWireFrameDirection,
-     nullptr, "CTINSPd", &structureLearnWord<StructWireFrameEffectParameters>,
+     nullptr, "CTINSPd", &structureLearnWord<StructWireFrameEffectParameters>, &structureStart<StructWireFrameEffectParameters>,
      {&Form::widget_structureWireFrameColorCategory, &Form::widget_structureWireFrameThicknessCategory,
       &Form::widget_structureWireFrameSpeedCategory, &Form::widget_structureWireFrameInstancesCategory,
       &Form::widget_structureWireFramePathCategory}},
@@ -161,27 +179,27 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structRoundTrip(); }, &B::setRoundTripColor,
      &B::setRoundTripThickness, &B::setRoundTripSpeed, &B::setRoundTripDepth, &B::setRoundTripInnerPhase,
      &B::setRoundTripPhaseOffset, &B::setRoundTripStrokes, &B::setRoundTripWaves, nullptr, &B::setRoundTripDirection,
-     &B::setRoundTripUsesCustomCenter, "CDINSPTdc", &structureLearnWord<StructRoundTripEffectParameters>,
+     &B::setRoundTripUsesCustomCenter, "CDINSPTdc", &structureLearnWord<StructRoundTripEffectParameters>, &structureStart<StructRoundTripEffectParameters>,
      {&Form::widget_structureRoundTripColorCategory, &Form::widget_structureRoundTripThicknessCategory,
       &Form::widget_structureRoundTripSpeedCategory, &Form::widget_structureRoundTripInstancesCategory,
       &Form::widget_structureRoundTripPathCategory}},
     {Effect::StructStrokes, "Strokes", "Strokes",
      [](B& e) -> StructEffectParameters& { return e.structStrokes(); }, &B::setStrokesColor, &B::setStrokesThickness,
      &B::setStrokesSpeed, nullptr, &B::setStrokesInnerPhase, &B::setStrokesPhaseOffset, &B::setStrokesStrokes,
-     nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd", &structureLearnWord<StructStrokesEffectParameters>,
+     nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd", &structureLearnWord<StructStrokesEffectParameters>, &structureStart<StructStrokesEffectParameters>,
      {&Form::widget_structureStrokesColorCategory, &Form::widget_structureStrokesThicknessCategory,
       &Form::widget_structureStrokesSpeedCategory, &Form::widget_structureStrokesInstancesCategory,
       &Form::widget_structureStrokesPathCategory}},
     {Effect::StructOrigami, "Origami", "Origami",
      [](B& e) -> StructEffectParameters& { return e.structOrigami(); }, &B::setOrigamiColor, &B::setOrigamiThickness,
      &B::setOrigamiSpeed, nullptr, &B::setOrigamiInnerPhase, &B::setOrigamiPhaseOffset, nullptr, nullptr,
-     &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN", &structureLearnWord<StructOrigamiEffectParameters>,
+     &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN", &structureLearnWord<StructOrigamiEffectParameters>, &structureStart<StructOrigamiEffectParameters>,
      {&Form::widget_structureOrigamiColorCategory, &Form::widget_structureOrigamiThicknessCategory,
       &Form::widget_structureOrigamiSpeedCategory, &Form::widget_structureOrigamiInstancesCategory, nullptr}},
     {Effect::StructElastic, "Elastic", "Elastic",
      [](B& e) -> StructEffectParameters& { return e.structElastic(); }, &B::setElasticColor, &B::setElasticThickness,
      &B::setElasticSpeed, nullptr, &B::setElasticInnerPhase, &B::setElasticPhaseOffset, nullptr, nullptr,
-     &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML", &structureLearnWord<StructElasticEffectParameters>,
+     &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML", &structureLearnWord<StructElasticEffectParameters>, &structureStart<StructElasticEffectParameters>,
      {&Form::widget_structureElasticColorCategory, &Form::widget_structureElasticThicknessCategory,
       &Form::widget_structureElasticSpeedCategory, &Form::widget_structureElasticInstancesCategory,
       &Form::widget_structureElasticPathCategory}},
@@ -190,9 +208,21 @@ const StructureKind kinds[6] = {
 // The animable editors of a structure effect: 0 thickness, 1 speed, 2 depth.
 enum Sliders { ThicknessSliders = 0, SpeedSliders = 1, DepthSliders = 2 };
 
-float slidersFactor(int which)
+const OV2::AnimableStart& slidersStart(int index, int which)
 {
-    return which == SpeedSliders ? SpeedFactor : HundredthFactor;
+    return kinds[index].editorStart(which == ThicknessSliders ? 'T' : which == SpeedSliders ? 'S' : 'D');
+}
+
+// The parameter's value of one editor step.
+float slidersFactor(int index, int which)
+{
+    return slidersStart(index, which).step;
+}
+
+// A value of a row in editor steps.
+int inSteps(const AnyValue& value, float step)
+{
+    return int(std::lround(double(anyCast<float>(value)) / double(step)));
 }
 
 AnimableEffectParameter& slidersParameter(B& effects, int index, int which)
@@ -387,8 +417,11 @@ void OV_EffectGroup_Transformation::createStructureControls(int index)
     const StructureKind& kind = kinds[index];
     StructureEditors& editors = structure[std::size_t(index)];
     auto section = [&](int which) { return ui.get()->*kind.sections[std::size_t(which)]; };
-    auto sliders = [](OV_Widget_SimpleWidget* in, int maximum, int value, int left, int right) {
-        return static_cast<OV_Widget_SlidersMode*>(in->addSlidersMode(0, maximum, value, left, right));
+    auto sliders = [index](OV_Widget_SimpleWidget* in, int which) {
+        const OV2::AnimableStart& s = slidersStart(index, which);
+        return static_cast<OV_Widget_SlidersMode*>(in->addSlidersMode(
+            inSteps(s.absoluteMinimum, s.step), inSteps(s.absoluteMaximum, s.step), inSteps(s.value, s.step),
+            inSteps(s.minimum, s.step), inSteps(s.maximum, s.step)));
     };
     editors.color = new OV_Widget_Color(section(ColorSection));
     section(ColorSection)->settingsFrame()->layout()->addWidget(editors.color);
@@ -399,10 +432,10 @@ void OV_EffectGroup_Transformation::createStructureControls(int index)
         editors.link = static_cast<OV_Widget_ToggleThreeChoices*>(
             type->addThreeChoices(tr("Link"), tr("Line"), QString(), tr("None")));
     }
-    editors.thickness = sliders(section(ThicknessSection), 10, 1, 2, 8);
+    editors.thickness = sliders(section(ThicknessSection), ThicknessSliders);
     if (kind.setDepth)
-        editors.depth = sliders(ui->widget_structureRoundTripDepthCategory, 100, 80, 20, 80);
-    editors.speed = sliders(section(SpeedSection), 100, 50, 20, 80);
+        editors.depth = sliders(ui->widget_structureRoundTripDepthCategory, DepthSliders);
+    editors.speed = sliders(section(SpeedSection), SpeedSliders);
     editors.phaseOffset = static_cast<OV_Widget_Phase*>(section(SpeedSection)->addPhase());
 
     // Radial Glow, WireFrame and RoundTrip count waves times strokes.
@@ -513,7 +546,7 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
         connect(editor, &OV_Widget_SlidersMode::tempoMultiplierChanged, this,
                 [this, index, which](float) { slidersTimingChanged(index, which); });
 
-        const float factor = slidersFactor(which);
+        const float factor = slidersFactor(index, which);
         auto parameter = [index, which](B& e) -> AnimableEffectParameter& { return slidersParameter(e, index, which); };
         void (B::*set)(float) = slidersSetter(index, which);
         connectEffectEdited(editor, &refreshing, [set, factor](B& e, float v) { (e.*set)(v * factor); });
@@ -852,7 +885,7 @@ void OV_EffectGroup_Transformation::slidersValueChanged(int index, int which)
             *(which == ThicknessSliders ? structure[std::size_t(index)].thickness
               : which == SpeedSliders  ? structure[std::size_t(index)].speed
                                        : structure[std::size_t(index)].depth);
-        const float k = slidersFactor(which);
+        const float k = slidersFactor(index, which);
         if (editor.parameterAnimationMode() == 0)
             (effects->*slidersSetter(index, which))(editor.value() * k);
         else

@@ -59,10 +59,6 @@ void finish(const EffectsDone& done, bool ok)
         done(ok);
 }
 
-// The creation order of the sets; they go in the reverse order.
-const int CreationOrder[] = {1, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 22};
-// Switching off when a snapshot is applied.
-const int SwitchOffOrder[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 22};
 
 } // namespace
 
@@ -98,8 +94,11 @@ GroupEffectsBackend::~GroupEffectsBackend()
 {
     *m_alive = false;
     m_presetTargets.clear();
-    for (auto it = std::rbegin(CreationOrder); it != std::rend(CreationOrder); ++it)
-        m_sets[std::size_t(*it)].reset();
+    // In the reverse of the record's order, the line last.
+    for (auto it = std::rbegin(recordEffects); it != std::rend(recordEffects); ++it)
+        if (*it != Effect::Line)
+            m_sets[std::size_t(toInt(*it))].reset();
+    m_sets[std::size_t(toInt(Effect::Line))].reset();
     m_records = {};
     m_activeEffectSet.clear();
 }
@@ -152,14 +151,10 @@ bool GroupEffectsBackend::hasEffect(Effect effect) const
 
 bool GroupEffectsBackend::isCategoryActive(EffectType category) const
 {
-    static const std::vector<int> tests[7] = {
-        {0}, {1}, {4, 3, 5}, {8, 12, 6, 7, 11, 15, 9, 10, 13, 14}, {22}, {23}, {21, 20, 16, 18, 17, 19},
-    };
-    const int c = static_cast<int>(category);
-    if (c < 0 || c > 6)
+    if (category == EffectType::None)
         return false;
-    for (int e : tests[c])
-        if (hasEffect(toEffect(e)))
+    for (Effect e : m_activeEffectSet)
+        if (effectCategory(toInt(e)) == static_cast<int>(category))
             return true;
     return false;
 }
@@ -501,8 +496,8 @@ void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBluep
     // cycle, so a record or a group with it goes the long way.
     const bool snakeAsked = std::find(activated.begin(), activated.end(), Effect::Snake) != activated.end();
     if (m_groupObjects.empty() && !snakeAsked && !hasEffect(Effect::Snake)) {
-        for (int id : SwitchOffOrder)
-            replaceSet(toEffect(id), blueprint->sharedParameters(toEffect(id)));
+        for (Effect e : recordEffects)
+            replaceSet(e, blueprint->sharedParameters(e));
         m_activeEffectSet = std::set<Effect>(activated.begin(), activated.end());
         last(true);
         return;
@@ -530,9 +525,8 @@ void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBluep
             }
         }
     };
-    EffectsDone replaced = joinCompletions(int(std::size(SwitchOffOrder)), switchOn);
-    for (int id : SwitchOffOrder) {
-        const Effect e = toEffect(id);
+    EffectsDone replaced = joinCompletions(int(std::size(recordEffects)), switchOn);
+    for (Effect e : recordEffects) {
         auto replace = [this, alive, blueprint, e, replaced](bool ok) {
             if (*alive)
                 replaceSet(e, blueprint->sharedParameters(e));

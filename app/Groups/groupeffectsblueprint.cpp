@@ -14,11 +14,6 @@
 
 namespace OV2 {
 
-namespace {
-// The order of the sets in the XML form.
-const int XmlOrder[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 22};
-} // namespace
-
 std::shared_ptr<EffectParameters> sharedDefaultParameters(int effect)
 {
     if (!hasParameterSet(effect))
@@ -50,8 +45,8 @@ GroupEffectsBlueprint& GroupEffectsBlueprint::operator=(const GroupEffectsBluepr
 GroupEffectsBlueprint::~GroupEffectsBlueprint()
 {
     activatedEffects.clear();
-    for (auto it = std::rbegin(XmlOrder); it != std::rend(XmlOrder); ++it)
-        m_sets[std::size_t(*it)].reset();
+    for (auto it = std::rbegin(recordEffects); it != std::rend(recordEffects); ++it)
+        m_sets[std::size_t(toInt(*it))].reset();
 }
 
 std::shared_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::makeDefault(const std::vector<Effect>& activated)
@@ -128,7 +123,8 @@ bool GroupEffectsBlueprint::maybeActivateOneOf(const std::vector<Effect>& effect
 
 void GroupEffectsBlueprint::writeXml(QXmlStreamWriter& xml) const
 {
-    for (int id : XmlOrder) {
+    for (Effect e : recordEffects) {
+        const int id = toInt(e);
         xml.writeStartElement(effectElementName(id));
         // A blueprint being filled may lack a set: its defaults stand in.
         if (const EffectParameters* set = m_sets[std::size_t(id)].get())
@@ -146,7 +142,8 @@ void GroupEffectsBlueprint::writeXml(QXmlStreamWriter& xml) const
 std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::readXml(QXmlGet& xml)
 {
     auto blueprint = std::make_unique<GroupEffectsBlueprint>();
-    for (int id : XmlOrder) {
+    for (Effect e : recordEffects) {
+        const int id = toInt(e);
         xml.findNextAndDescendOrThrow(effectElementName(id));
         blueprint->m_sets[std::size_t(id)] = EffectParameters::fromXml(id, xml);
         xml.rise();

@@ -7,15 +7,21 @@
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/support_effectfieldchanges.h"
 #include "app/support_effectsrenderside.h"
+#include "src/appearance/effectappearance.h"
+#include "src/appearance/glappearance.h"
 #include "src/ressource/tempo.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace OV2::test {
@@ -503,6 +509,78 @@ std::vector<std::size_t> everySet()
     for (std::size_t i = 0; i < tables().size(); ++i)
         out.push_back(i);
     return out;
+}
+
+// A look's uniform descriptor as its file in the source tree gives it:
+// each uniform's minimum and maximum numbers, empty where it has none.
+struct DescriptorRange
+{
+    Values minimum;
+    Values maximum;
+};
+
+std::map<QString, DescriptorRange> readDescriptor(const std::string& resource)
+{
+    // ":/shaders/..." is the tree's "shaders/...".
+    const QString path = QStringLiteral(ORVANE_SOURCE_DIR "/") + QString::fromStdString(resource).mid(2);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "no descriptor " << path.toStdString();
+    auto numbersOf = [](QString text) {
+        Values out;
+        static const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]+|-?[0-9]+\\."));
+        for (auto it = number.globalMatch(text); it.hasNext();)
+            out.push_back(it.next().captured().toDouble());
+        return out;
+    };
+    std::map<QString, DescriptorRange> uniforms;
+    QXmlStreamReader xml(&file);
+    QString uniform;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("UNIFORM")) {
+            uniform = xml.attributes().value(QStringLiteral("name")).toString();
+            uniforms[uniform];
+        } else if (xml.name() == QLatin1String("MIN_VAL")) {
+            uniforms[uniform].minimum = numbersOf(xml.readElementText());
+        } else if (xml.name() == QLatin1String("MAX_VAL")) {
+            uniforms[uniform].maximum = numbersOf(xml.readElementText());
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+    return uniforms;
+}
+
+// Each animable value goes to a uniform its look's descriptor declares, and
+// the value's absolute range lies within the range the descriptor gives the
+// uniform: what the set may send, the look takes.
+TEST(EffectSetTables, EachAnimableUniformIsItsLooksWithinTheLooksRange)
+{
+    for (const SetTable& t : tables()) {
+        // The random colours, the snake and the rotation send no animable
+        // value of their own.
+        if (t.animables.empty())
+            continue;
+        SCOPED_TRACE(toInt(t.effect));
+        std::unique_ptr<GLAppearance> look(createEffectAppearance(toInt(t.effect)));
+        ASSERT_NE(look, nullptr);
+        const std::map<QString, DescriptorRange> uniforms = readDescriptor(look->descriptorPath());
+        for (const Animable& a : t.animables) {
+            SCOPED_TRACE(a.uniform);
+            const auto found = uniforms.find(QString::fromLatin1(a.uniform));
+            ASSERT_NE(found, uniforms.end()) << "not in " << look->descriptorPath();
+            const DescriptorRange& range = found->second;
+            if (range.minimum.empty())
+                continue;
+            ASSERT_EQ(range.minimum.size(), a.absMin.size());
+            ASSERT_EQ(range.maximum.size(), a.absMax.size());
+            for (std::size_t i = 0; i < a.absMin.size(); ++i) {
+                EXPECT_LE(range.minimum[i], a.absMin[i] + 1e-6) << "[" << i << "]";
+                EXPECT_GE(range.maximum[i], a.absMax[i] - 1e-6) << "[" << i << "]";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSets, EffectSetTable, testing::ValuesIn(everySet()),

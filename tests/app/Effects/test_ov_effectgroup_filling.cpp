@@ -48,6 +48,7 @@
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -132,6 +133,67 @@ protected:
     OV_Stats stats;
     std::unique_ptr<OV_EffectGroup_Filling> page;
 };
+
+// Before any group is read into it, each float editor of the special pages
+// starts where its parameter's row starts a new set: its value, LFO ends and
+// range are the parameter's value, animation range and absolute range in
+// steps of the editor's scale.
+TEST_F(FillingPageTest, EachSpecialFloatEditorStartsAtItsParametersDefaultsAndRanges)
+{
+    const FillInsideEffectParameters inside;
+    const FillOutsideEffectParameters outside;
+    const FillCornerEffectParameters corner;
+    const FillSwipeSoloEffectParameters swipeSolo;
+    const FillSwipeGlobalEffectParameters swipeGlobal;
+    const FillStairsEffectParameters stairs;
+    const FillHypnoEffectParameters hypno;
+    const FillStripesEffectParameters stripes;
+    const FillDoubleStripesEffectParameters doubleStripes;
+    const FillMosaicEffectParameters mosaic;
+    struct Case
+    {
+        const char* what;
+        OV_Widget_SlidersMode* editor;
+        const AnimableEffectParameter& parameter;
+        // The parameter's value of one editor step.
+        float step;
+    };
+    const OV_EffectGroup_Filling& p = *page;
+    const std::vector<Case> cases{
+        {"inside fill", p.insideFill, inside.fillPercentage, 0.01f},
+        {"inside fade", p.insideFade, inside.fade, 0.01f},
+        {"outside fill", p.outsideFill, outside.fillPercentage, 0.01f},
+        {"outside fade", p.outsideFade, outside.fade, 0.01f},
+        {"corner fill", p.cornerFill, corner.fillPercentage, 0.01f},
+        {"swipe solo fill", p.swipeSoloFill, swipeSolo.fillPercentage, 0.01f},
+        {"swipe solo fade", p.swipeSoloFade, swipeSolo.fade, 0.01f},
+        {"swipe global fill", p.swipeGlobalFill, swipeGlobal.fillPercentage, 0.01f},
+        {"swipe global fade", p.swipeGlobalFade, swipeGlobal.fade, 0.01f},
+        {"stairs fill", p.stairsFill, stairs.fillPercentage, 0.01f},
+        {"stairs fade", p.stairsFade, stairs.fade, 0.01f},
+        {"hypnotic speed", p.hypnoticSpeed, hypno.frequency, 0.02f},
+        {"stripes speed", p.stripesSpeed, stripes.speed, 0.02f},
+        {"stripes width", p.stripesWidth, stripes.width, 0.01f},
+        {"stripes spacing", p.stripesSpacing, stripes.spacing, 0.01f},
+        {"double stripes speed 1", p.doubleStripesSpeed1, doubleStripes.speed1, 0.02f},
+        {"double stripes speed 2", p.doubleStripesSpeed2, doubleStripes.speed2, 0.02f},
+        {"double stripes width 1", p.doubleStripesWidth1, doubleStripes.width1, 0.01f},
+        {"double stripes width 2", p.doubleStripesWidth2, doubleStripes.width2, 0.01f},
+        {"double stripes spacing 1", p.doubleStripesSpacing1, doubleStripes.spacing1, 0.01f},
+        {"double stripes spacing 2", p.doubleStripesSpacing2, doubleStripes.spacing2, 0.01f},
+        {"mosaic speed", p.mosaicSpeed, mosaic.frequency, 0.02f},
+    };
+    constexpr float Tolerance = 1e-4f;
+    for (const Case& c : cases) {
+        ASSERT_NE(c.editor, nullptr) << c.what;
+        const AnimableEffectParameter& q = c.parameter;
+        EXPECT_NEAR(c.editor->value() * c.step, value(q), Tolerance) << c.what << ": value";
+        EXPECT_NEAR(c.editor->leftValue() * c.step, anyCast<float>(q.minValue()), Tolerance) << c.what << ": LFO minimum";
+        EXPECT_NEAR(c.editor->rightValue() * c.step, anyCast<float>(q.maxValue()), Tolerance) << c.what << ": LFO maximum";
+        EXPECT_NEAR(c.editor->slider()->minimum() * c.step, anyCast<float>(q.absoluteMin()), Tolerance) << c.what;
+        EXPECT_NEAR(c.editor->slider()->maximum() * c.step, anyCast<float>(q.absoluteMax()), Tolerance) << c.what;
+    }
+}
 
 TEST_F(FillingPageTest, ConstructionReadsNothingAndAHiddenPageReadsOnceWhenShown)
 {

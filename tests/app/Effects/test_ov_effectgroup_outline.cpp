@@ -160,6 +160,64 @@ TEST_F(DrawnOutlinePage, ABorderThicknessTypedInItsEditorShowsInTheDrawnFrame)
     EXPECT_EQ(lit(drawnFrame()), thin) << "the undone thickness shows otherwise";
 }
 
+// Before any group is read into it, each float editor starts where its
+// parameter's row starts a new set: its value, LFO ends and range are the
+// parameter's value, animation range and absolute range in steps of the
+// editor's scale, on every page that shows it.
+TEST_F(OutlinePageTest, EachFloatEditorStartsAtItsParametersDefaultsAndRanges)
+{
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    ASSERT_FALSE(page->isVisible()) << "a hidden page reads no group";
+    const BorderEffectParameters border;
+    const LineEffectParameters line;
+    struct Case
+    {
+        const char* what;
+        std::vector<OV_Widget_SlidersMode*> editors;
+        const AnimableEffectParameter& parameter;
+        // The parameter's value of one editor step.
+        float step;
+    };
+    auto borderEditors = [&](OV_Widget_SlidersMode* OV_EffectGroup_Outline::BorderPage::*editor, bool basic) {
+        std::vector<OV_Widget_SlidersMode*> all;
+        for (int mode = basic ? int(Page::Basic) : int(Page::Blinking); mode <= Page::Quarter; ++mode)
+            all.push_back(borderPage(mode).*editor);
+        return all;
+    };
+    auto lineEditors = [&](OV_Widget_SlidersMode* OV_EffectGroup_Outline::LinePage::*editor, int last) {
+        std::vector<OV_Widget_SlidersMode*> all;
+        for (int mode = Page::Normal; mode <= last; ++mode)
+            all.push_back(linePage(mode).*editor);
+        return all;
+    };
+    using BP = OV_EffectGroup_Outline::BorderPage;
+    using LP = OV_EffectGroup_Outline::LinePage;
+    const std::vector<Case> cases{
+        {"border thickness", borderEditors(&BP::thickness, true), border.thickness, 0.005f},
+        {"border speed", borderEditors(&BP::speed, false), border.speed, 0.1f},
+        {"border depth", borderEditors(&BP::depth, true), border.depth, 0.01f},
+        {"line thickness", lineEditors(&LP::thickness, Page::Yoyo), line.thickness, 0.005f},
+        {"line fade", lineEditors(&LP::fade, Page::Yoyo), line.fade, 0.01f},
+        {"line length", lineEditors(&LP::length, Page::Boomerang), line.length, 0.01f},
+        {"line speed", lineEditors(&LP::speed, Page::Yoyo), line.speed, 0.02f},
+        {"line depth", lineEditors(&LP::depth, Page::Yoyo), line.depth, 0.01f},
+    };
+    constexpr float Tolerance = 1e-4f;
+    for (const Case& c : cases) {
+        const AnimableEffectParameter& p = c.parameter;
+        for (std::size_t i = 0; i < c.editors.size(); ++i) {
+            OV_Widget_SlidersMode* editor = c.editors[i];
+            ASSERT_NE(editor, nullptr) << c.what << " on page " << i;
+            const std::string where = std::string(c.what) + " on page " + std::to_string(i);
+            EXPECT_NEAR(editor->value() * c.step, floatOf(p.value()), Tolerance) << where << ": value";
+            EXPECT_NEAR(editor->leftValue() * c.step, floatOf(p.minValue()), Tolerance) << where << ": LFO minimum";
+            EXPECT_NEAR(editor->rightValue() * c.step, floatOf(p.maxValue()), Tolerance) << where << ": LFO maximum";
+            EXPECT_NEAR(editor->slider()->minimum() * c.step, floatOf(p.absoluteMin()), Tolerance) << where;
+            EXPECT_NEAR(editor->slider()->maximum() * c.step, floatOf(p.absoluteMax()), Tolerance) << where;
+        }
+    }
+}
+
 // Every editor kind writes by its scale; the read-back of the same page
 // shows the value typed.
 TEST_F(OutlinePageTest, EditsWriteTheirParametersByTheirScales)

@@ -697,6 +697,46 @@ TEST_F(TransformationPageTest, TheFiftyEditorsCarryTheirLearnNamesInOrder)
     EXPECT_EQ(page->editorNames().at(5), QStringLiteral("Structure / Radial Glow / Color"));
 }
 
+// Before any group is read into it, each float editor of the structure
+// pages starts where its parameter's row starts a new set: its value, LFO
+// ends and range are the parameter's value, animation range and absolute
+// range in steps of the editor's scale.
+TEST_F(TransformationPageTest, EachStructureFloatEditorStartsAtItsParametersDefaultsAndRanges)
+{
+    ASSERT_FALSE(page->isVisible()) << "a hidden page reads no group";
+    const StructRadialGlowEffectParameters radialGlow;
+    const StructWireFrameEffectParameters wireFrame;
+    const StructRoundTripEffectParameters roundTrip;
+    const StructStrokesEffectParameters strokes;
+    const StructOrigamiEffectParameters origami;
+    const StructElasticEffectParameters elastic;
+    const StructEffectParameters* sets[6] = {&radialGlow, &wireFrame, &roundTrip, &strokes, &origami, &elastic};
+    struct Case
+    {
+        std::string what;
+        OV_Widget_SlidersMode* editor;
+        const AnimableEffectParameter& parameter;
+        // The parameter's value of one editor step.
+        float step;
+    };
+    std::vector<Case> cases;
+    for (int i = RadialGlow; i <= Elastic; ++i) {
+        cases.push_back({"thickness of " + std::to_string(i), editors(i).thickness, sets[i]->thickness, 0.01f});
+        cases.push_back({"speed of " + std::to_string(i), editors(i).speed, sets[i]->speed, 0.02f});
+    }
+    cases.push_back({"round trip depth", editors(RoundTrip).depth, roundTrip.depth, 0.01f});
+    constexpr float Tolerance = 1e-4f;
+    for (const Case& c : cases) {
+        ASSERT_NE(c.editor, nullptr) << c.what;
+        const AnimableEffectParameter& p = c.parameter;
+        EXPECT_NEAR(c.editor->value() * c.step, anyCast<float>(p.value()), Tolerance) << c.what << ": value";
+        EXPECT_NEAR(c.editor->leftValue() * c.step, anyCast<float>(p.minValue()), Tolerance) << c.what << ": LFO minimum";
+        EXPECT_NEAR(c.editor->rightValue() * c.step, anyCast<float>(p.maxValue()), Tolerance) << c.what << ": LFO maximum";
+        EXPECT_NEAR(c.editor->slider()->minimum() * c.step, anyCast<float>(p.absoluteMin()), Tolerance) << c.what;
+        EXPECT_NEAR(c.editor->slider()->maximum() * c.step, anyCast<float>(p.absoluteMax()), Tolerance) << c.what;
+    }
+}
+
 TEST_F(TransformationPageTest, ABuiltPageStartsOnRotationWithTheRadialGlowPage)
 {
     auto* form = page->form();
@@ -712,7 +752,7 @@ TEST_F(TransformationPageTest, ABuiltPageStartsOnRotationWithTheRadialGlowPage)
     EXPECT_FLOAT_EQ(editors(RadialGlow).thickness->value(), 1.0f);
     EXPECT_FLOAT_EQ(editors(RadialGlow).thickness->leftValue(), 2.0f);
     EXPECT_FLOAT_EQ(editors(RadialGlow).thickness->rightValue(), 8.0f);
-    EXPECT_FLOAT_EQ(editors(RadialGlow).speed->value(), 50.0f);
+    EXPECT_FLOAT_EQ(editors(RadialGlow).speed->value(), 25.0f) << "a new set's 0.5 Hz";
     EXPECT_EQ(editors(RadialGlow).instances->value(), 15);
     EXPECT_EQ(editors(RadialGlow).instances->multiplier(), 1);
     for (int i : {Strokes, Origami, Elastic}) {
