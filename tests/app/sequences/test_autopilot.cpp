@@ -24,6 +24,13 @@ namespace {
 // Row 1: A, B (draft), C; row 2: D.
 const std::vector<QString> rows = {"A", "B*", "C", "", "D"};
 
+// A source's end as the media controller's signal reaches the playlist.
+void endOf(AutoPilotGrid& grid, MediaID source)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(grid.pilot->playlist(), "onMediaReachedEnd", Qt::DirectConnection,
+                                          Q_ARG(OV2::MediaID, source)));
+}
+
 void fastTimeMode(AutoPilotBackend& pilot, int ms = 30)
 {
     pilot.setUsesTimeDuration(true);
@@ -143,12 +150,12 @@ TEST(AutoPilot, SourceModeStepsAtTheFirstOrTheLastEnd)
         grid.pilot->toggleIsActive(true);
         grid.drainAsio();
         EXPECT_EQ(grid.pilot->playlist()->armedDelayMs(), -1); // no timer in this mode
-        grid.pilot->playlist()->onMediaReachedEnd(elsewhere); // not a source of A
-        grid.pilot->playlist()->onMediaReachedEnd(one);
+        endOf(grid, elsewhere); // not a source of A
+        endOf(grid, one);
         grid.drainAsio();
         EXPECT_EQ(grid.displayedName(), c.endsBeforeStep == 1 ? "B" : "A") << c.trigger;
         if (c.endsBeforeStep == 2) {
-            grid.pilot->playlist()->onMediaReachedEnd(two);
+            endOf(grid, two);
             grid.drainAsio();
             EXPECT_EQ(grid.displayedName(), "B") << c.trigger;
         }
