@@ -1829,15 +1829,10 @@ void MainWindow::createSequenceDisplayer()
     }
     OV2::AutoPilotSequencePlaylist* playlist = displayer->autoPilotBackend()->playlist();
     if (OV2::SequenceManager::exists())
-        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesGridsChanged, playlist,
-                &OV2::AutoPilotSequencePlaylist::onSequencesGridsChanged);
-    // Queued: after the load's own listeners have run.
-    connect(projects, &OV2::ProjectManager::projectLoaded, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
-            Qt::QueuedConnection);
+        playlist->followSequencesGrids(OV2::SequenceManager::instance());
+    displayer->followProjectLoads(projects);
     runWhenInitialized([this, sync, playlist] {
-        if (m_mediaController)
-            connect(m_mediaController.get(), &OV2::MediaController::mediaReachedEnd, playlist,
-                    &OV2::AutoPilotSequencePlaylist::onMediaReachedEnd);
+        playlist->followMediaEnds(m_mediaController.get());
         // Off until the operator (or the start-up choice) switches it on.
         sync->setSynchronizationEnabled(false);
         if (OV2::currentSettings().store().value(QLatin1String(OV2::NetSynchronizer::syncAtStartupKey), false).toBool())
