@@ -378,7 +378,7 @@ TEST_F(SequenceSettingsRender, ATransitionPickedInTheLibraryPlaysInsteadOfTheFad
     ASSERT_TRUE(test::spinUntil([&] { return settings->transition() && sequence->settings()->transition(); }));
     EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
     // Long enough to be watched frame by frame.
-    settings->setTransitionDuration(2500);
+    settings->setTransitionDurationMs(2500);
     showSequence();
     ASSERT_TRUE(outputTurns(true));
 
