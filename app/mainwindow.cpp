@@ -1669,6 +1669,7 @@ void MainWindow::createFirstSequence()
     };
     timeline.setMasterOpacity = [manager](float opacity) { manager->setMasterOpacity(opacity); };
     m_timeline->setServices(std::move(timeline));
+    m_timeline->followSequences(sequences);
 
     // The first sequence is edited and displayed; making it is no change of
     // the project.

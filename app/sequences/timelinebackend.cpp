@@ -343,6 +343,27 @@ void TimelineBackend::insertCue(TimelineCue* c, TimelineCueID wanted)
     c->setId(id);
     m_cues.push_back(c);
     createCueAssignableInterface(*c);
+    followSequences(*c);
+}
+
+void TimelineBackend::followSequences(SequenceManager* manager)
+{
+    Lock guard(m_cuesMutex);
+    m_sequences = manager;
+    for (TimelineCue* c : m_cues)
+        c->followSequences(manager);
+}
+
+void TimelineBackend::followSequences(TimelineCue& c)
+{
+    c.setApply([this](TimelineCueID id, std::function<void(TimelineCue&)> change) {
+        onAsio([this, id, change] {
+            Lock guard(m_cuesMutex);
+            if (TimelineCue* found = cue(id))
+                change(*found);
+        });
+    });
+    c.followSequences(m_sequences);
 }
 
 void TimelineBackend::applyCueTimestamp(TimelineCueID id, qint64 timestamp)

@@ -36,6 +36,7 @@ class QXmlStreamWriter;
 namespace OV2 {
 
 class SequenceDisplayerPrivate;
+class SequenceManager;
 
 struct TimelineBlueprint
 {
@@ -92,6 +93,9 @@ public:
     ~TimelineBackend() override;
 
     void setServices(Services services);
+    // The cues follow the sequences they play: one that goes is shown as
+    // deleted until it comes back, and a draft as a draft. GUI thread.
+    void followSequences(SequenceManager* manager);
 
     // ---- reading (any thread)
     TimelineCue* selectedCue() const;
@@ -232,6 +236,9 @@ private:
     using Lock = std::unique_lock<std::recursive_mutex>;
 
     void onAsio(std::function<void()> work);
+    // The cue's announcements change it on the Asio Thread, under the cue
+    // list's lock, while it is still listed.
+    void followSequences(TimelineCue& c);
     void addNamedCue(const QString& wantedName, int timestamp, std::function<void(TimelineCueID)> setUp,
                      std::function<void(TimelineCueID)> added);
     void insertCue(TimelineCue* cue, TimelineCueID wanted);
@@ -264,6 +271,8 @@ private:
     SequenceDisplayerPrivate* m_owner;
     Services m_services;
     mutable std::recursive_mutex m_cuesMutex;
+    // The manager the cues follow; under the cue list's lock.
+    SequenceManager* m_sequences = nullptr;
     std::vector<TimelineCue*> m_cues; // owned, sorted by timestamp (stable)
     quint32 m_nextCueId = 1;
     std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
