@@ -171,6 +171,11 @@ void TimelineBackend::setServices(Services services)
     m_services = std::move(services);
 }
 
+void TimelineBackend::setCueObserver(CueObserver observer)
+{
+    onAsio([this, observer] { m_cueObserver = observer; });
+}
+
 void TimelineBackend::onAsio(std::function<void()> work)
 {
     if (m_owner)
@@ -947,7 +952,8 @@ void TimelineBackend::onCueTimer()
 
 void TimelineBackend::executeCue(TimelineCue* c)
 {
-    emit cueFired(c->id(), m_playhead);
+    if (m_cueObserver)
+        m_cueObserver(c->id(), m_playhead);
     switch (c->actionType()) {
     case TimelineCue::PlaySequence: {
         const SceneID id = c->playedSequenceId();
@@ -1037,6 +1043,7 @@ void TimelineBackend::setAudioStartTimestamp(int timestamp)
             return;
         m_audioStart = timestamp;
         emit audioStartTimestampChanged();
+        emit absAudioTextureChanged();
         if (m_playState != Playing)
             return;
         const qint64 p = m_playhead;
@@ -1069,6 +1076,7 @@ void TimelineBackend::setAudioFilePath(const QUrl& url)
         if (length > m_duration)
             doSetDuration(length);
         emit audioFilePathChanged();
+        emit absAudioTextureChanged();
     });
 }
 
@@ -1083,6 +1091,7 @@ void TimelineBackend::removeAudioFile()
         }
         m_audio->clear();
         emit audioFilePathChanged();
+        emit absAudioTextureChanged();
     });
 }
 

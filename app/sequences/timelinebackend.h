@@ -14,6 +14,7 @@
 // exactly the time to the next cue (or the end of the time line), never by
 // polling.
 
+#include "app/SaveLoad/assetmanager.h"
 #include "app/sequences/sequencerids.h"
 #include "app/sequences/timelineaudioplayer.h"
 #include "app/sequences/timelinecue.h"
@@ -48,7 +49,9 @@ struct TimelineBlueprint
     float overriddenMasterOpacityWhenPaused = 1.0f;
 };
 
-class TimelineBackend : public QObject
+// The timeline's audio file is one of the project's assets, the timeline
+// the object that asks for it.
+class TimelineBackend : public QObject, public AssetController
 {
     Q_OBJECT
     Q_PROPERTY(OV2::TimelineCue* selectedCue READ selectedCue NOTIFY selectedCueChanged)
@@ -62,9 +65,9 @@ class TimelineBackend : public QObject
                    WRITE toggleOverrideMasterOpacityWhenPaused NOTIFY overrideMasterOpacityWhenPausedChanged)
     Q_PROPERTY(float overriddenMasterOpacityWhenPaused READ overriddenMasterOpacityWhenPaused
                    WRITE setOverriddenMasterOpacityWhenPaused NOTIFY overriddenMasterOpacityWhenPausedChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
     Q_PROPERTY(bool scrollFollowsPlayhead READ scrollFollowsPlayhead WRITE toggleScrollFollowsPlayhead
                    NOTIFY scrollFollowsPlayheadChanged)
-    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
 public:
     enum PlayState { Stopped = 0, Paused = 1, Playing = 2 };
@@ -208,25 +211,33 @@ public slots:
     void toggleOverrideMasterOpacityWhenPaused(bool override);
     void toggleScrollFollowsPlayhead(bool toggled);
 
-    QString getCueName(OV2::TimelineCueID id) const;
-    QString getSequenceName(OV2::SceneID id) const;
-    bool isPlaying() const { return m_playState == Playing; }
-    bool isPaused() const { return m_playState == Paused; }
-    bool isStopped() const { return m_playState == Stopped; }
+public:
+    Q_INVOKABLE QString getCueName(OV2::TimelineCueID id) const;
+    Q_INVOKABLE QString getSequenceName(OV2::SceneID id) const;
+    Q_INVOKABLE bool isPlaying() const { return m_playState == Playing; }
+    Q_INVOKABLE bool isPaused() const { return m_playState == Paused; }
+    Q_INVOKABLE bool isStopped() const { return m_playState == Stopped; }
+
+    // Told of each cue whose action runs, with the playhead then (Asio
+    // Thread); set through the Asio Thread, so it applies to what is queued
+    // after it.
+    using CueObserver = std::function<void(TimelineCueID, qint64 playheadMs)>;
+    void setCueObserver(CueObserver observer);
 
 signals:
     void cuesChanged();
     void playheadTimestampChanged();
     void audioStartTimestampChanged();
     void timelineDurationChanged();
+    // What the waveform strip draws from changed: the audio file or where
+    // it starts (Asio Thread).
+    void absAudioTextureChanged();
     void audioFilePathChanged();
     void playStateChanged();
     void selectedCueChanged();
     void overrideMasterOpacityWhenPausedChanged();
     void overriddenMasterOpacityWhenPausedChanged();
     void scrollFollowsPlayheadChanged();
-    // A cue's action ran (Asio Thread).
-    void cueFired(OV2::TimelineCueID id, qint64 playheadMs);
 
 private slots:
     void onPlayheadUpdateTimerTimeout();
@@ -270,6 +281,7 @@ private:
 
     SequenceDisplayerPrivate* m_owner;
     Services m_services;
+    CueObserver m_cueObserver;
     mutable std::recursive_mutex m_cuesMutex;
     // The manager the cues follow; under the cue list's lock.
     SequenceManager* m_sequences = nullptr;

@@ -44,6 +44,13 @@ TimelineShaderEffect::TimelineShaderEffect(QQuickItem* parent)
     : QQuickItem(parent)
 {
     connect(this, &QQuickItem::windowChanged, this, &TimelineShaderEffect::onWindowChanged);
+    // A new audio file or start draws the strip again (queued from the
+    // timeline's thread).
+    if (TimelineBackend* timeline = installedTimeline().data())
+        connect(timeline, &TimelineBackend::absAudioTextureChanged, this, [this] {
+            if (window())
+                window()->update();
+        });
     // Made inside a window already: no change to hear of.
     if (window())
         onWindowChanged(window());

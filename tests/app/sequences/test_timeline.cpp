@@ -60,12 +60,10 @@ protected:
     }
     void connect()
     {
-        QObject::connect(timeline.get(), &TimelineBackend::cueFired, timeline.get(),
-                         [this](TimelineCueID id, qint64 at) {
-                             std::lock_guard<std::mutex> g(mutex);
-                             fired.push_back({id.value(), at, std::chrono::steady_clock::now()});
-                         },
-                         Qt::DirectConnection);
+        timeline->setCueObserver([this](TimelineCueID id, qint64 at) {
+            std::lock_guard<std::mutex> g(mutex);
+            fired.push_back({id.value(), at, std::chrono::steady_clock::now()});
+        });
     }
     // Everything queued on the Asio Thread so far has run.
     void sync()
@@ -303,12 +301,17 @@ TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("track.wav"));
     test::writeAll(file, QByteArray("RIFF"));
+    // The waveform strip hears of each change of what it draws from.
+    QSignalSpy strip(timeline.get(), &TimelineBackend::absAudioTextureChanged);
     timeline->setTimelineDuration(1000);
     timeline->setAudioFilePath(QUrl::fromLocalFile(file));
     sync();
     EXPECT_EQ(timeline->timelineDuration(), 5000) << "the duration grows to hold the audio";
+    EXPECT_EQ(strip.count(), 1);
+    timeline->setAudioStartTimestamp(200);
     timeline->setAudioStartTimestamp(200);
     sync();
+    EXPECT_EQ(strip.count(), 2) << "an unchanged start is not told";
     timeline->play();
     sync();
     EXPECT_FALSE(audio->isPlaying()) << "before its start";
@@ -322,6 +325,7 @@ TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
     timeline->setAudioFilePath(QUrl());
     sync();
     EXPECT_FALSE(audio->isPlaying()) << "an empty path clears the player";
+    EXPECT_EQ(strip.count(), 3);
 }
 
 TEST_F(Timeline, CuesCloserThanTheTimersLatenessAllFireInOrder)
