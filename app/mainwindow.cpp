@@ -1113,25 +1113,8 @@ void MainWindow::createSources()
         else
             controller->addPlaylistOfFilesToPlayer(files, player, newPlayer);
     });
-    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
-    runWhenInitialized([controller, engine] {
-        controller->activate();
-        if (!engine)
-            return;
-        // The engine switches on its own thread; the rules run here. The
-        // first sequence is shown before this runs: the controller takes it
-        // now, or a source given to one of its players would never show.
-        const auto follow = [controller, engine] {
-            const OV2::SequenceBackend* shown = engine->displayedSequence();
-            controller->onDisplayedSequenceChanged(shown ? shown->id() : OV2::SceneID());
-        };
-        QObject::connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, controller, follow,
-                         Qt::QueuedConnection);
-        follow();
-    });
-    if (OV2::SequenceManager::exists())
-        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, controller,
-                &OV2::MediaController::onEditedSequenceChanged);
+    // It follows the edited and the displayed sequence from then on.
+    runWhenInitialized([controller] { controller->activate(); });
 }
 
 void MainWindow::setRenderingResolution(int width, int height)
