@@ -40,6 +40,11 @@ bool differs(float a, float b)
 
 } // namespace
 
+void TimelineShaderEffectRenderer::setItem(TimelineShaderEffect* item)
+{
+    m_item = item;
+}
+
 TimelineShaderEffect::TimelineShaderEffect(QQuickItem* parent)
     : QQuickItem(parent)
 {

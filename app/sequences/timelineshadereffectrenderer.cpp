@@ -1,12 +1,12 @@
 #include "app/sequences/timelineshadereffectrenderer.h"
 
-#include "app/sequences/timelineshadereffect.h"
 #include "src/core/glrenderer.h"
 
 #include <QDebug>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -146,10 +146,8 @@ TimelineShaderEffectRenderer::~TimelineShaderEffectRenderer()
     m_gl->glDeleteFramebuffers(1, &m_framebuffer);
 }
 
-void TimelineShaderEffectRenderer::setItem(TimelineShaderEffect* item)
-{
-    m_item = item;
-}
+// setItem is defined beside the item (timelineshadereffect.cpp): the
+// renderer reads the item only as the Qt Quick item it is.
 
 void TimelineShaderEffectRenderer::synchronize(State s)
 {

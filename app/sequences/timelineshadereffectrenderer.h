@@ -21,6 +21,7 @@
 
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
+class QQuickItem;
 class QQuickWindow;
 
 namespace OV2 {
@@ -103,7 +104,7 @@ private:
     void redrawImage();
 
     QPointer<QQuickWindow> m_window;
-    QPointer<TimelineShaderEffect> m_item;
+    QPointer<QQuickItem> m_item;
     State m_state;
     // The item's rectangle in the window's framebuffer, y upwards.
     QRect m_viewport;
