@@ -4,6 +4,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "app/sequences/autopilotsequenceplaylist.h"
+#include "app/sequences/sequencemanager.h"
 #include "src/ressource/qxmlputget.h"
 
 #include "support_autopilotgrid.h"
@@ -161,6 +162,32 @@ TEST(AutoPilot, SourceModeStepsAtTheFirstOrTheLastEnd)
         }
         grid.pilot->toggleIsActive(false);
     }
+}
+
+// The walk follows the manager's grids: a change that keeps the walked grid
+// changes nothing, one that takes it away stops the steps and forgets it.
+TEST(AutoPilot, AGridThatGoesStopsItsWalk)
+{
+    AutoPilotGrid grid(rows);
+    SequenceManager manager;
+    grid.pilot->playlist()->followSequencesGrids(&manager);
+    fastTimeMode(*grid.pilot, 60000);
+    grid.engine.setDisplayedSequence(grid["A"]);
+    grid.pilot->toggleIsActive(true);
+    ASSERT_TRUE(spinUntil([&] { return grid.pilot->playlist()->armedDelayMs() > 0; }));
+    ASSERT_EQ(grid.pilot->playlist()->gridId(), grid.gridId);
+
+    emit manager.sequencesGridsChanged();
+    grid.drainAsio();
+    EXPECT_EQ(grid.pilot->playlist()->gridId(), grid.gridId);
+    EXPECT_GT(grid.pilot->playlist()->armedDelayMs(), 0);
+
+    grid.gridId = SequencesGridID(99); // the walked grid 7 is gone
+    emit manager.sequencesGridsChanged();
+    grid.drainAsio();
+    EXPECT_TRUE(grid.pilot->playlist()->gridId().isNull());
+    EXPECT_EQ(grid.pilot->playlist()->armedDelayMs(), -1);
+    grid.pilot->toggleIsActive(false);
 }
 
 TEST(AutoPilot, ChangingTheTimeInBeatModeWaitsForTimeMode)
