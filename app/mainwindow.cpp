@@ -1113,25 +1113,8 @@ void MainWindow::createSources()
         else
             controller->addPlaylistOfFilesToPlayer(files, player, newPlayer);
     });
-    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
-    runWhenInitialized([controller, engine] {
-        controller->activate();
-        if (!engine)
-            return;
-        // The engine switches on its own thread; the rules run here. The
-        // first sequence is shown before this runs: the controller takes it
-        // now, or a source given to one of its players would never show.
-        const auto follow = [controller, engine] {
-            const OV2::SequenceBackend* shown = engine->displayedSequence();
-            controller->onDisplayedSequenceChanged(shown ? shown->id() : OV2::SceneID());
-        };
-        QObject::connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, controller, follow,
-                         Qt::QueuedConnection);
-        follow();
-    });
-    if (OV2::SequenceManager::exists())
-        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, controller,
-                &OV2::MediaController::onEditedSequenceChanged);
+    // It follows the edited and the displayed sequence from then on.
+    runWhenInitialized([controller] { controller->activate(); });
 }
 
 void MainWindow::setRenderingResolution(int width, int height)
@@ -1669,6 +1652,7 @@ void MainWindow::createFirstSequence()
     };
     timeline.setMasterOpacity = [manager](float opacity) { manager->setMasterOpacity(opacity); };
     m_timeline->setServices(std::move(timeline));
+    m_timeline->followSequences(sequences);
 
     // The first sequence is edited and displayed; making it is no change of
     // the project.
@@ -1829,15 +1813,10 @@ void MainWindow::createSequenceDisplayer()
     }
     OV2::AutoPilotSequencePlaylist* playlist = displayer->autoPilotBackend()->playlist();
     if (OV2::SequenceManager::exists())
-        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesGridsChanged, playlist,
-                &OV2::AutoPilotSequencePlaylist::onSequencesGridsChanged);
-    // Queued: after the load's own listeners have run.
-    connect(projects, &OV2::ProjectManager::projectLoaded, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
-            Qt::QueuedConnection);
+        playlist->followSequencesGrids(OV2::SequenceManager::instance());
+    displayer->followProjectLoads(projects);
     runWhenInitialized([this, sync, playlist] {
-        if (m_mediaController)
-            connect(m_mediaController.get(), &OV2::MediaController::mediaReachedEnd, playlist,
-                    &OV2::AutoPilotSequencePlaylist::onMediaReachedEnd);
+        playlist->followMediaEnds(m_mediaController.get());
         // Off until the operator (or the start-up choice) switches it on.
         sync->setSynchronizationEnabled(false);
         if (OV2::currentSettings().store().value(QLatin1String(OV2::NetSynchronizer::syncAtStartupKey), false).toBool())

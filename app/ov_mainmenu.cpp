@@ -691,26 +691,24 @@ void OV_MainMenu::fillTools()
             if (OV2::SequenceManager::exists())
                 OV2::SequenceManager::instance()->applyOnEditedSequence(std::move(apply));
         };
-        // A sound file that cannot be found is kept for the operator to locate.
-        auto assets = std::make_shared<OV2::AssetController>();
-        // Each choice is one undo step.
-        auto chooseAudio = [assets, onEdited](const QString& path) {
-            onEdited([assets, path](OV2::SequenceBackend& seq) {
-                OV2::SequenceAudioAssetFactory::chooseFile(assets, seq.id(), path);
-            });
+        // The settings' own dialogs run before anything is changed: the
+        // manager's lock is never held while they wait for the operator.
+        auto editedSettings = [onEdited] {
+            QPointer<OV2::SequenceSettings> settings;
+            onEdited([&settings](OV2::SequenceBackend& seq) { settings = seq.settings(); });
+            return settings;
         };
-        add(tr("Sequence Audio File..."), "actionSequenceAudioFile", [chooseAudio] {
-            const QString path = OV2::AudioHelper::askAudioFilePath();
-            if (!path.isEmpty())
-                chooseAudio(path);
+        add(tr("Sequence Audio File..."), "actionSequenceAudioFile", [editedSettings] {
+            if (QPointer<OV2::SequenceSettings> settings = editedSettings())
+                settings->selectAudioFile();
         });
-        add(tr("Remove Sequence Audio File"), "actionRemoveSequenceAudioFile", [chooseAudio] { chooseAudio(QString()); });
-        // The library's dialog runs before the sequences are reached: the
-        // manager's lock is never held while it waits for the operator.
-        add(tr("Sequence Transition..."), "actionSequenceTransition", [onEdited] {
-            const QString path = OV2::SequenceSettings::askTransitionFile();
-            if (!path.isEmpty())
-                onEdited([path](OV2::SequenceBackend& seq) { seq.settings()->chooseTransition(path); });
+        // One undo step.
+        add(tr("Remove Sequence Audio File"), "actionRemoveSequenceAudioFile", [onEdited] {
+            onEdited([](OV2::SequenceBackend& seq) { OV2::SequenceAudioAssetFactory::chooseFile(seq.id(), QString()); });
+        });
+        add(tr("Sequence Transition..."), "actionSequenceTransition", [editedSettings] {
+            if (QPointer<OV2::SequenceSettings> settings = editedSettings())
+                settings->selectTransition();
         });
         add(tr("Remove Sequence Transition"), "actionRemoveSequenceTransition",
             [onEdited] { onEdited([](OV2::SequenceBackend& seq) { seq.settings()->removeTransition(); }); });

@@ -256,20 +256,18 @@ static void BM_Fire1000Cues(benchmark::State& state)
             std::vector<TimelineCueID> firedIds(cues);
             std::atomic<int> count {0};
             Clock::time_point start;
-            QObject::connect(&timeline, &TimelineBackend::cueFired, &timeline,
-                             [&](TimelineCueID id, qint64 playhead) {
-                                 const int k = count.fetch_add(1);
-                                 if (k >= cues)
-                                     return;
-                                 when[k] = Clock::now();
-                                 at[k] = playhead;
-                                 firedIds[k] = id;
-                                 if (k + 1 == cues) {
-                                     std::lock_guard<std::mutex> g(m);
-                                     cv.notify_all();
-                                 }
-                             },
-                             Qt::DirectConnection);
+            timeline.setCueObserver([&](TimelineCueID id, qint64 playhead) {
+                const int k = count.fetch_add(1);
+                if (k >= cues)
+                    return;
+                when[k] = Clock::now();
+                at[k] = playhead;
+                firedIds[k] = id;
+                if (k + 1 == cues) {
+                    std::lock_guard<std::mutex> g(m);
+                    cv.notify_all();
+                }
+            });
             std::atomic<bool> queued {false};
             timeline.whenIdle([&] {
                 start = Clock::now();

@@ -100,7 +100,7 @@ VideoExporter::Services programServices(OV2::WindowServices* window)
     // rules) when its cue comes, as they do on playback.
     s.sequenceDisplayed = [](SceneID scene) {
         if (OV2::WindowServices* w = OV2::WindowServices::existing(); w && w->mediaController())
-            w->mediaController()->onDisplayedSequenceChanged(scene);
+            w->mediaController()->showSequence(scene);
     };
     // The canvas's output preview is off while the export renders; the
     // exporter puts back what this returns.

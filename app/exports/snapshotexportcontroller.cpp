@@ -5,6 +5,7 @@
 #include "app/exports/snapshotexporter.h"
 
 #include <QPointer>
+#include <QQuickItem>
 #include <QSettings>
 
 namespace OV2 {
@@ -58,9 +59,8 @@ SnapshotExportController::SnapshotExportController(GLManager* gl, std::function<
     m_dialog->setWindowTitle(tr("Export as Image..."));
     m_dialog->setModal(true);
     m_dialog->hide();
-    // Queued onto the GUI thread: the exporter finishes on the render thread.
-    connect(m_exporter.get(), &SnapshotExporter::finished, this, &SnapshotExportController::onFinished,
-            Qt::QueuedConnection);
+    // The exporter finishes on this thread, its outcome stored.
+    connect(m_exporter.get(), &SnapshotExporter::finished, this, &SnapshotExportController::onFinished);
     if (SnapshotExportDialogBackend* b = backend())
         connect(b, &SnapshotExportDialogBackend::closeExportDialogRequested, m_dialog, &QDialog::close);
 }
@@ -83,22 +83,20 @@ void SnapshotExportController::exportSnapshot()
     m_exporter->requestSnapshot();
 }
 
-void SnapshotExportController::onFinished(bool ok, const QString& path, const QString& error)
+void SnapshotExportController::onFinished()
 {
-    if (SnapshotExportDialogBackend* b = backend())
-        b->setOutcome(!ok, ok ? kDone : tr("The image could not be saved.\n\n%1\n%2").arg(error, path));
+    const bool ok = m_exporter->succeeded();
+    if (QQuickItem* view = m_dialog->widget()->root()) {
+        view->setProperty("failed", !ok);
+        view->setProperty("message", ok ? kDone
+                                        : tr("The image could not be saved.\n\n%1\n%2")
+                                              .arg(m_exporter->error(), m_exporter->path()));
+    }
     // A failure is always told; a success only while the user wants it.
     if (ok && QSettings().value(QLatin1String(DontShowAgainKey), false).toBool())
         return;
     m_dialog->show();
     m_dialog->raise();
-}
-
-void SnapshotExportDialogBackend::setOutcome(bool failed, const QString& message)
-{
-    m_failed = failed;
-    m_message = message;
-    emit messageChanged();
 }
 
 void SnapshotExportDialogBackend::toggleDontShowThisDialogAgain(bool checked)

@@ -43,34 +43,27 @@ public:
     SnapshotExportDialogBackend* backend() const;
 
 private:
-    void onFinished(bool ok, const QString& path, const QString& error);
+    void onFinished();
 
     std::unique_ptr<SnapshotExporter> m_exporter;
     QmlDialogWithBackend<SnapshotExportDialogBackend>* m_dialog = nullptr;
 };
 
+// What the dialog's view declares: its buttons close the dialog through
+// closeExportDialogRequested, its check box keeps "Don't show this again".
+// The dialog's text is the view's own (its root's message and failed),
+// which the controller sets for each snapshot.
 class SnapshotExportDialogBackend : public QObject
 {
     Q_OBJECT
-    // What the dialog says: "Done !..." or the reason of a failure.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
 public:
     explicit SnapshotExportDialogBackend(QObject* parent = nullptr) : QObject(parent) {}
-    QString message() const { return m_message; }
-    bool failed() const { return m_failed; }
-    void setOutcome(bool failed, const QString& message);
-
-public slots:
-    void toggleDontShowThisDialogAgain(bool checked);
 
 signals:
     void closeExportDialogRequested();
-    void messageChanged();
 
-private:
-    QString m_message;
-    bool m_failed = false;
+public slots:
+    void toggleDontShowThisDialogAgain(bool checked);
 };
 
 } // namespace OV2

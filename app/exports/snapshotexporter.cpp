@@ -44,55 +44,86 @@ void SnapshotExporter::requestSnapshot()
 
 void SnapshotExporter::takeSnapshot(SceneID scene)
 {
-    QString error;
-    QString path;
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
     GLRenderer* renderer = m_gl->renderer();
     SceneManager* scenes = m_gl->sceneManager();
     if (!renderer || !scenes || !renderer->isInitialised()) {
-        error = tr("The renderer is not ready.");
+        finish(false, QString(), tr("The renderer is not ready."));
+        return;
+    }
+    GLContextGuard context(m_gl->context(), m_gl->surface(), GLContextGuard::OnFailure::Fatal,
+                           "app/exports/snapshotexporter", __LINE__);
+    GLShaderEffectManager* effects = m_gl->shaderEffectManager();
+    ThreadAwareLocker effectsGuard = effects ? effects->lock() : ThreadAwareLocker();
+    ThreadAwareLocker guard = scenes->lock();
+    Scene* s = scenes->hasScene(scene) ? scenes->scene(scene) : nullptr;
+    if (!s || !s->mainRenderTexture()) {
+        finish(false, QString(), tr("The sequence has no image."));
+        return;
+    }
+    m_texture = 0;
+    onTextureReceived(s->mainRenderTexture()->mainTexture());
+    // The scene is drawn now, whether or not it is on the outputs.
+    std::vector<GLShaderEffect*> masterEffects;
+    scenes->collectMasterShaderEffects(masterEffects);
+    renderer->renderScene(s, masterEffects, false);
+    onTextureContentChanged();
+}
+
+void SnapshotExporter::onTextureReceived(GLuint tex)
+{
+    if (m_waiting.load())
+        m_texture = tex;
+}
+
+void SnapshotExporter::onTextureContentChanged()
+{
+    if (!m_waiting.load())
+        return;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLFunctions_3_3_Core* f = context ? context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    if (!f || !m_texture || !readTextureNow(context, f, m_texture, width, height, pixels)) {
+        finish(false, QString(), tr("The image could not be read back."));
+        return;
+    }
+    QString error;
+    ensureExportFolder();
+    const QString path = exportFilePath(QStringLiteral("jpg"));
+    // GL rows run bottom-up.
+    const QImage image = QImage(pixels.data(), width, height, width * 4, QImage::Format_RGBA8888).mirrored();
+    // Written under a temporary name: the file appears whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
     } else {
-        GLContextGuard context(m_gl->context(), m_gl->surface(), GLContextGuard::OnFailure::Fatal,
-                               "app/exports/snapshotexporter", __LINE__);
-        QOpenGLFunctions_3_3_Core* f = context.functions();
-        GLShaderEffectManager* effects = m_gl->shaderEffectManager();
-        ThreadAwareLocker effectsGuard = effects ? effects->lock() : ThreadAwareLocker();
-        ThreadAwareLocker guard = scenes->lock();
-        Scene* s = scenes->hasScene(scene) ? scenes->scene(scene) : nullptr;
-        if (!s || !s->mainRenderTexture()) {
-            error = tr("The sequence has no image.");
-        } else {
-            // The scene is drawn now, whether or not it is on the outputs.
-            std::vector<GLShaderEffect*> masterEffects;
-            scenes->collectMasterShaderEffects(masterEffects);
-            renderer->renderScene(s, masterEffects, false);
-            if (!readTextureNow(m_gl->context(), f, s->mainRenderTexture()->mainTexture(), width, height, pixels))
-                error = tr("The image could not be read back.");
-        }
-    }
-    if (error.isEmpty()) {
-        ensureExportFolder();
-        path = exportFilePath(QStringLiteral("jpg"));
-        // GL rows run bottom-up.
-        const QImage image = QImage(pixels.data(), width, height, width * 4, QImage::Format_RGBA8888).mirrored();
-        // Written under a temporary name: the file appears whole.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
+        writer.setQuality(100);
+        if (!writer.write(image)) {
+            error = writer.errorString();
+            file.cancelWriting();
+        } else if (!file.commit()) {
             error = file.errorString();
-        } else {
-            QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
-            writer.setQuality(100);
-            if (!writer.write(image)) {
-                error = writer.errorString();
-                file.cancelWriting();
-            } else if (!file.commit()) {
-                error = file.errorString();
-            }
         }
     }
-    m_waiting = false;
-    emit finished(error.isEmpty(), path, error);
+    finish(error.isEmpty(), path, error);
+}
+
+void SnapshotExporter::finish(bool ok, const QString& path, const QString& error)
+{
+    m_texture = 0;
+    // The flag is cleared on the exporter's thread with the outcome stored:
+    // a request that follows finished() finds the outcome of this one.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, path, error] {
+            m_succeeded = ok;
+            m_path = path;
+            m_error = error;
+            m_waiting = false;
+            emit finished();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace OV2

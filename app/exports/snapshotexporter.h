@@ -1,15 +1,18 @@
 #pragma once
 
 // Saves one frame of the edited sequence, at the canvas resolution, as a
-// JPEG file in the export folder. The scene is drawn and read back on the
-// render thread, into a buffer of the texture's own size (the read is
-// bounded by it), and the file is written there; finished tells the GUI
-// thread where it went or why it could not be written.
+// JPEG file in the export folder. The scene is drawn on the render thread;
+// its texture is handed to onTextureReceived and, once drawn,
+// onTextureContentChanged reads it back into a buffer of the texture's own
+// size (the read is bounded by it) and writes the file there. finished comes
+// on the exporter's thread, where succeeded, path and error tell where the
+// file went or why it could not be written.
 
 #include "src/core/base/ids.h"
 
 #include <QObject>
 #include <QString>
+#include <qopengl.h>
 
 #include <atomic>
 #include <functional>
@@ -31,17 +34,37 @@ public:
     void requestSnapshot();
     bool isWaiting() const { return m_waiting.load(); }
 
+    // The last snapshot, from its finished() on (exporter's thread): whether
+    // the file was written at path; otherwise error says why.
+    bool succeeded() const { return m_succeeded; }
+    QString path() const { return m_path; }
+    QString error() const { return m_error; }
+
 signals:
-    // ok: the file was written at path; otherwise error says why.
-    void finished(bool ok, const QString& path, const QString& error);
+    void finished();
+
+private slots:
+    // Render thread, while a snapshot is waiting: the scene's texture, then
+    // its content drawn, which is read back and written.
+    void onTextureReceived(GLuint tex);
+    void onTextureContentChanged();
 
 private:
     // Render thread.
     void takeSnapshot(SceneID scene);
+    // The outcome goes to the exporter's thread, which stores it and emits
+    // finished().
+    void finish(bool ok, const QString& path, const QString& error);
 
     GLManager* m_gl;
     std::function<SceneID()> m_editedScene;
     std::atomic<bool> m_waiting{false};
+    // Render thread.
+    GLuint m_texture = 0;
+    // Exporter's thread.
+    bool m_succeeded = false;
+    QString m_path;
+    QString m_error;
 };
 
 } // namespace OV2

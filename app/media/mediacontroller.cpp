@@ -16,7 +16,9 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/sequences/netsynchronizer.h"
 #include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
@@ -108,6 +110,10 @@ MediaController::MediaController(OV_SourcesBinPanel* panel, GLManager* manager, 
                 SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& seq) { id = seq.id(); });
             return id;
         };
+    if (!s.displayedSequence)
+        s.displayedSequence = [] {
+            return SequenceDisplayer::exists() ? SequenceDisplayer::instance()->displayedSceneId() : SceneID();
+        };
     m_localRestarts->setLocalThread = s.setLocalThread;
 
     if (m_panel) {
@@ -196,6 +202,20 @@ void MediaController::activate()
         m_restartAllCall = m_services.registerRestartAll(handler);
     else
         m_restartAllCall = handler;
+    if (SequenceManager::exists())
+        connect(SequenceManager::instance(), &SequenceManager::editedSequenceChanged, this,
+                &MediaController::onEditedSequenceChanged);
+    if (NetSynchronizer::exists())
+        connect(NetSynchronizer::instance(), &NetSynchronizer::synchronizationToggled, this,
+                &MediaController::onNetSyncToggled);
+    // The displayer tells on this thread: the sources follow at once. The
+    // first sequence is shown before this runs: the sources take it now, or
+    // a source given to one of its players would never show.
+    if (SequenceDisplayer::exists()) {
+        connect(SequenceDisplayer::instance(), &SequenceDisplayer::displayedSequenceChanged, this,
+                &MediaController::onDisplayedSequenceChanged, Qt::DirectConnection);
+        onDisplayedSequenceChanged();
+    }
 }
 
 // ---- The road of one new source
@@ -367,21 +387,16 @@ void MediaController::makeSourcePlaylist(OpaqueMediaID id, std::function<void(OV
 void MediaController::connectPlaylistBin(OV_PlaylistBin* bin, MediaID)
 {
     connect(bin, &OV_PlaylistBin::addFileBasedSourcesRequested, this,
-            [this](MediaID playlist, QStringList paths) { addFileSources(paths, playlist); });
+            &MediaController::onPlaylistAddFileBasedSourcesRequested);
     connect(bin, &OV_PlaylistBin::addFileBasedSourcesAtRequested, this,
             [this](MediaID playlist, QStringList paths, int index) { addFileSources(paths, playlist, index); });
     connect(bin, &OV_PlaylistBin::fillEmptyCellRequested, this,
             [this](MediaID playlist, MediaID cell, QStringList paths) { fillEmptyCell(playlist, cell, paths); });
-    connect(bin, &OV_PlaylistBin::addCameraRequested, this,
-            [this](MediaID playlist) { addCameraSource({}, MediaID(), playlist); });
-    connect(bin, &OV_PlaylistBin::addDeckLinkRequested, this,
-            [this](MediaID playlist) { addDeckLinkSource({}, MediaID(), playlist); });
-    connect(bin, &OV_PlaylistBin::addNDIRequested, this,
-            [this](MediaID playlist) { addNdiSource({}, MediaID(), playlist); });
-    connect(bin, &OV_PlaylistBin::addSpoutSyphonRequested, this,
-            [this](MediaID playlist) { addSpoutSyphonSource({}, MediaID(), playlist); });
-    connect(bin, &OV_PlaylistBin::addTextRequested, this,
-            [this](MediaID playlist) { addTextSource({}, MediaID(), playlist); });
+    connect(bin, &OV_PlaylistBin::addCameraRequested, this, &MediaController::onPlaylistAddCameraRequested);
+    connect(bin, &OV_PlaylistBin::addDeckLinkRequested, this, &MediaController::onPlaylistAddDeckLinkRequested);
+    connect(bin, &OV_PlaylistBin::addNDIRequested, this, &MediaController::onPlaylistAddNDIRequested);
+    connect(bin, &OV_PlaylistBin::addSpoutSyphonRequested, this, &MediaController::onPlaylistAddSpoutSyphonRequested);
+    connect(bin, &OV_PlaylistBin::addTextRequested, this, &MediaController::onPlaylistAddTextRequested);
     connect(bin, &OV_PlaylistBin::deleteSourcesRequested, this, &MediaController::onDeleteSourcesRequested);
 }
 
@@ -623,6 +638,36 @@ void MediaController::onAddSpoutSyphonRequested() { addSpoutSyphonSource(recorde
 void MediaController::onAddCameraRequested() { addCameraSource(recordedAddition(), MediaID(), MediaID()); }
 void MediaController::onAddDeckLinkRequested() { addDeckLinkSource(recordedAddition(), MediaID(), MediaID()); }
 void MediaController::onAddNDIRequested() { addNdiSource(recordedAddition(), MediaID(), MediaID()); }
+void MediaController::onPlaylistAddFileBasedSourcesRequested(MediaID playlistId, QStringList filePaths)
+{
+    addFileSources(filePaths, playlistId);
+}
+
+void MediaController::onPlaylistAddSpoutSyphonRequested(MediaID playlistId)
+{
+    addSpoutSyphonSource({}, MediaID(), playlistId);
+}
+
+void MediaController::onPlaylistAddCameraRequested(MediaID playlistId)
+{
+    addCameraSource({}, MediaID(), playlistId);
+}
+
+void MediaController::onPlaylistAddDeckLinkRequested(MediaID playlistId)
+{
+    addDeckLinkSource({}, MediaID(), playlistId);
+}
+
+void MediaController::onPlaylistAddNDIRequested(MediaID playlistId)
+{
+    addNdiSource({}, MediaID(), playlistId);
+}
+
+void MediaController::onPlaylistAddTextRequested(MediaID playlistId)
+{
+    addTextSource({}, MediaID(), playlistId);
+}
+
 void MediaController::onAddTextRequested() { addTextSource(recordedAddition(), MediaID(), MediaID()); }
 void MediaController::onAddPlaylistRequested()
 {
@@ -1145,7 +1190,12 @@ bool MediaController::relinkMissingSource(const QString& missingPath, const QStr
 
 // ---- Rules
 
-void MediaController::onDisplayedSequenceChanged(SceneID displayed)
+void MediaController::onDisplayedSequenceChanged()
+{
+    showSequence(m_services.displayedSequence ? m_services.displayedSequence() : SceneID());
+}
+
+void MediaController::showSequence(SceneID displayed)
 {
     m_displayed = displayed;
     updateSourcesForSequence(displayed);

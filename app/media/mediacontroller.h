@@ -67,6 +67,9 @@ public:
         std::function<bool(SceneID)> transitionRunning;
         // The edited sequence (0 for none).
         std::function<SceneID()> editedSequence;
+        // The sequence shown on the outputs (0 for none); empty: the
+        // displayer's.
+        std::function<SceneID()> displayedSequence;
         // Registers "/restartAllSources" with the handler; gives the call
         // that sends it. Empty: the call runs the handler here.
         std::function<std::function<void()>(std::function<void()> handler)> registerRestartAll;
@@ -177,19 +180,25 @@ public:
     static ConnectedPlayer playerOf(const AbstractGroupObject& object);
     // The sequence shown on the outputs, as last reported.
     SceneID displayedSequence() const { return m_displayed; }
+    // The sources follow that sequence as shown: their display and their
+    // restart rules (an export's cue, the sequence the outputs show).
+    void showSequence(SceneID displayed);
 
 signals:
     void mediaLoaded(OV2::MediaID medid);
     void mediaReachedEnd(OV2::MediaID medid);
 
 public slots:
+    // The transition into the sequence ended: sources shown in no other
+    // sequence stop.
     void onTransitionEnded(OV2::SceneID sceneID);
-    void onDisplayedSequenceChanged(OV2::SceneID displayed);
-    void onNetSyncToggled(bool checked);
-    void onSequencerStartedPlaying();
-    void onEditedSequenceChanged();
 
 private slots:
+    // The bin's previews follow the edited sequence (and the selection).
+    void onEditedSequenceChanged();
+    // The sources follow the sequence shown on the outputs
+    // (Services::displayedSequence).
+    void onDisplayedSequenceChanged();
     void onDeleteSourcesRequested(std::list<OV2::MediaID> mediaIds);
     void onCreatePlaylistFromSelectionRequested(std::list<OV2::MediaID> mediaIds);
     void onAddFileBasedSourcesRequested(QStringList filePaths);
@@ -199,6 +208,17 @@ private slots:
     void onAddNDIRequested();
     void onAddTextRequested();
     void onAddPlaylistRequested();
+    // A playlist page's requests: the new sources join that playlist.
+    void onPlaylistAddFileBasedSourcesRequested(OV2::MediaID playlistId, QStringList filePaths);
+    void onPlaylistAddSpoutSyphonRequested(OV2::MediaID playlistId);
+    void onPlaylistAddCameraRequested(OV2::MediaID playlistId);
+    void onPlaylistAddDeckLinkRequested(OV2::MediaID playlistId);
+    void onPlaylistAddNDIRequested(OV2::MediaID playlistId);
+    void onPlaylistAddTextRequested(OV2::MediaID playlistId);
+    // While computers play in step, every source restarts here.
+    void onSequencerStartedPlaying();
+    // Switched on: every computer of the session restarts its sources.
+    void onNetSyncToggled(bool checked);
 
 private:
     // The additions made by the operator, as one undo step.

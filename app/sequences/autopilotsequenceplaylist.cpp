@@ -1,8 +1,10 @@
 #include "app/sequences/autopilotsequenceplaylist.h"
 
+#include "app/media/mediacontroller.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -233,6 +235,19 @@ void AutoPilotSequencePlaylist::jumpTo(SceneID sceneId)
             return;
         m_backend->displaySequence(seq, [this] { onAsio([this] { scheduleNextNow(); }); });
     });
+}
+
+void AutoPilotSequencePlaylist::followSequencesGrids(SequenceManager* manager)
+{
+    if (manager)
+        connect(manager, &SequenceManager::sequencesGridsChanged, this,
+                &AutoPilotSequencePlaylist::onSequencesGridsChanged);
+}
+
+void AutoPilotSequencePlaylist::followMediaEnds(MediaController* media)
+{
+    if (media)
+        connect(media, &MediaController::mediaReachedEnd, this, &AutoPilotSequencePlaylist::onMediaReachedEnd);
 }
 
 void AutoPilotSequencePlaylist::onBarReseted()

@@ -25,8 +25,10 @@
 namespace OV2 {
 
 class AutoPilotBackend;
+class MediaController;
 class SequenceBackend;
 class SequenceDisplayerPrivate;
+class SequenceManager;
 
 class AutoPilotSequencePlaylist : public QObject
 {
@@ -42,10 +44,10 @@ public:
     void advance();
     void jumpTo(SceneID sceneId);
 
-    void onBarReseted();
-    void onMediaReachedEnd(OV2::MediaID medid);
-    void onSequencesGridsChanged();
-    void onDisplayedSequenceChanged();
+    // A grid that goes stops the walk of it; a source of the displayed
+    // sequence that reaches its end may step (source trigger).
+    void followSequencesGrids(SequenceManager* manager);
+    void followMediaEnds(MediaController* media);
 
     // The step length now, in milliseconds: the time, or the beats at the
     // engine's tempo.
@@ -60,7 +62,18 @@ public:
     // Steps taken since construction.
     int stepCount() const { return m_steps.load(); }
 
+private slots:
+    // Direct from the engine, on the Asio Thread.
+    void onBarReseted();
+    void onMediaReachedEnd(OV2::MediaID medid);
+    void onSequencesGridsChanged();
+    // The auto-pilot's grid becomes the one of the displayed sequence.
+    void onDisplayedSequenceChanged();
+
 private:
+    // The auto-pilot relays the displayer's change of sequence.
+    friend class AutoPilotBackend;
+
     // Runs fn on the Asio Thread while this object lives.
     void onAsio(std::function<void()> fn);
     void startNow();

@@ -47,18 +47,17 @@ void SequenceAudioAssetFactory::assignFile(AssetController& assets, SequenceSett
     });
 }
 
-void SequenceAudioAssetFactory::chooseFile(std::shared_ptr<AssetController> assets, SceneID sequence,
-                                           const QString& path)
+void SequenceAudioAssetFactory::chooseFile(SceneID sequence, const QString& path)
 {
     auto settingsOf = [sequence]() -> SequenceSettings* {
         SequenceBackend* s = SequenceManager::exists() ? SequenceManager::instance()->sequence(sequence) : nullptr;
         return s ? s->settings() : nullptr;
     };
     SequenceSettings* settings = settingsOf();
-    if (!settings || !assets || settings->audioFilePath() == path)
+    if (!settings || settings->audioFilePath() == path)
         return;
-    auto choose = [assets, settingsOf](const QString& file) {
-        return [assets, settingsOf, file](const UndoRedoAction::Completion& done) {
+    auto choose = [settingsOf](const QString& file) {
+        return [settingsOf, file](const UndoRedoAction::Completion& done) {
             SequenceSettings* target = settingsOf();
             if (target && file.isEmpty())
                 target->removeAudioFile();
@@ -66,7 +65,7 @@ void SequenceAudioAssetFactory::chooseFile(std::shared_ptr<AssetController> asse
                 done();
                 return;
             }
-            assignFile(*assets, target, file, [done](bool) { done(); });
+            assignFile(*target, target, file, [done](bool) { done(); });
         };
     };
     auto action = std::make_unique<SequenceLambdaAction>(sequence, choose(path), choose(settings->audioFilePath()));

@@ -35,8 +35,9 @@ public:
                            std::function<void(bool found)> completion = {});
     // The operator's choice of the audio file of a sequence (an empty path:
     // none) as one undo step, run at once; its undo gives the sequence its
-    // former file back, or none. Each step finds the sequence again.
-    static void chooseFile(std::shared_ptr<AssetController> assets, SceneID sequence, const QString& path);
+    // former file back, or none. Each step finds the sequence again and asks
+    // for the file through its settings.
+    static void chooseFile(SceneID sequence, const QString& path);
 
 private:
     QPointer<SequenceSettings> m_settings;

@@ -101,7 +101,7 @@ void SequenceBackend::markModified() const
         SequenceManager::markProjectModified();
 }
 
-void SequenceBackend::setName(const QString& requested)
+void SequenceBackend::assignName(const QString& requested)
 {
     const QString name = SequenceManager::exists() ? SequenceManager::instance()->uniqueSequenceName(requested, m_id)
                                                    : requested;
@@ -115,10 +115,10 @@ void SequenceBackend::setName(const QString& requested)
     markModified();
 }
 
-void SequenceBackend::writeName(const QString& requested)
+void SequenceBackend::setName(const QString& requested)
 {
     const QString before = m_name;
-    setName(requested);
+    assignName(requested);
     const QString after = m_name;
     if (after == before || !UndoRedoStack::exists())
         return;
@@ -127,7 +127,7 @@ void SequenceBackend::writeName(const QString& requested)
     auto rename = [sceneId](const QString& name) {
         return [sceneId, name] {
             if (SequenceBackend* s = SequenceManager::exists() ? SequenceManager::instance()->sequence(sceneId) : nullptr)
-                s->setName(name);
+                s->assignName(name);
         };
     };
     UndoRedoStack::instance()->pushAction(UndoRedoLambdaAction::immediate(rename(after), rename(before)), true);
@@ -313,7 +313,7 @@ void SequenceBackend::initializeNew(MappingID mapping, const std::function<void(
             const std::vector<SceneID> ids = SequenceManager::instance()->sequenceIds();
             place = int(std::find(ids.begin(), ids.end(), m_id) - ids.begin());
         }
-        setName(QStringLiteral("Seq %1").arg(place + 1));
+        assignName(QStringLiteral("Seq %1").arg(place + 1));
     }
     const QPointer<SequenceBackend> self(this);
     auto finish = [self, completion] {
@@ -372,7 +372,7 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
 {
     m_initialized = false;
     if (!blueprint.name.isEmpty())
-        setName(blueprint.name);
+        assignName(blueprint.name);
     markAsDraft(blueprint.draft);
     setComment(blueprint.comment);
     if (blueprint.color.isValid())

@@ -48,14 +48,14 @@ class SequenceBackend : public QObject, public AbstractScene
     Q_OBJECT
     Q_INTERFACES(OV2::AbstractScene)
     Q_PROPERTY(OV2::SceneID id READ id CONSTANT)
-    Q_PROPERTY(OV2::MappingID mappingId READ mappingId WRITE writeMappingId NOTIFY mappingIdChanged)
-    Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
-    Q_PROPERTY(QString name READ name WRITE writeName NOTIFY nameChanged)
-    Q_PROPERTY(OV2::SequenceSettings* settings READ settings CONSTANT)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(OV2::MappingID mappingId READ mappingId WRITE writeMappingId NOTIFY mappingIdChanged)
     Q_PROPERTY(bool displayed READ isDisplayed NOTIFY displayedChanged)
     Q_PROPERTY(bool edited READ isEdited NOTIFY editedChanged)
+    Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
+    Q_PROPERTY(OV2::SequenceSettings* settings READ settings CONSTANT)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
                    assignableInterfaceChanged)
 
@@ -89,10 +89,11 @@ public:
     // The operator's name for the sequence.
     QString name() const { return m_name; }
     // Unique among the manager's other sequences (uniqueCountedName); a
-    // change is announced and marks the project modified.
+    // change is announced and marks the project modified. No undo record.
+    void assignName(const QString& name);
+    // The operator's rename (what writing the property does): assignName,
+    // as one undo step while an undo history exists.
     void setName(const QString& name);
-    // What writing the property does: the operator's rename, one undo step.
-    void writeName(const QString& name);
 
     QString comment() const { return m_comment; }
     // A different value is stored, announced and marks the project modified.
@@ -125,7 +126,6 @@ public:
 
     // A draft is never displayed. Read from the playback thread too.
     bool isMarkedAsDraft() const { return m_markedAsDraft; }
-    void markAsDraft(bool draft);
 
     // A sequence is offered to callers only once its set-up has finished.
     bool isInitialized() const { return m_initialized; }
@@ -277,30 +277,31 @@ public:
     // The sequence's lock: guards the current group.
     ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }
 
+signals:
+    void nameChanged();
+    void commentChanged();
+    void colorChanged();
+    void mappingIdChanged();
+    void currentGroupChanged(OV2::RenderGroupID before, OV2::RenderGroupID after);
+    void displayedChanged();
+    void editedChanged();
+    void markedAsDraftChanged();
+    // Its set-up has finished.
+    void initialized();
+    void assignableInterfaceChanged();
+
 public slots:
     // Displayed at the next bar (4 beats); drafts are ignored by the displayer.
     void setAsDisplayed();
     void setAsEdited();
     void setAsEditedAndDisplayed();
-
-signals:
-    void commentChanged();
-    void colorChanged();
-    void displayedChanged();
-    void editedChanged();
-    void assignableInterfaceChanged();
-    void mappingIdChanged();
-    void markedAsDraftChanged();
-    void nameChanged();
-    // Its set-up has finished.
-    void initialized();
-    void currentGroupChanged(OV2::RenderGroupID before, OV2::RenderGroupID after);
+    void markAsDraft(bool draft);
 
 private slots:
+    void onSequenceUndisplayed(OV2::SceneID);
     void onDisplayedSequenceChanged();
-    void onSequenceUndisplayed(OV2::SceneID id);
+    void onSequenceUnedited(OV2::SceneID);
     void onEditedSequenceChanged();
-    void onSequenceUnedited(OV2::SceneID id);
 
 private:
     SceneID m_id;

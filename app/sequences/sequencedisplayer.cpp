@@ -6,6 +6,7 @@
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/beatclock.h"
 #include "app/sequences/callbackassignableaction.h"
+#include "app/SaveLoad/projectmanager.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -167,7 +168,8 @@ void SequenceDisplayer::onTapTempoEstimationChanged(int bpm)
 {
     // As a tempo typed in: a Link session takes it too.
     setBPM(bpm);
-    emit tempoActionFeedback(int(SharedConstants::TempoAction::SetBPM), float(BeatClock::clampBpm(bpm)));
+    if (m_tempoInterface)
+        m_tempoInterface->feedback(int(SharedConstants::TempoAction::SetBPM), float(BeatClock::clampBpm(bpm)));
 }
 
 void SequenceDisplayer::abletonLinkStartStopRequested(bool playing) { m_autoPilot->toggleIsActive(playing); }
@@ -245,6 +247,13 @@ void SequenceDisplayer::startAutoPlay()
         m_timeline->stop();
         m_timeline->play();
     }
+}
+
+void SequenceDisplayer::followProjectLoads(ProjectManager* projects)
+{
+    if (projects)
+        connect(projects, &ProjectManager::projectLoaded, this, &SequenceDisplayer::onProjectLoaded,
+                Qt::QueuedConnection);
 }
 
 void SequenceDisplayer::onProjectLoaded()

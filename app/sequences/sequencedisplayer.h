@@ -31,6 +31,7 @@ namespace OV2 {
 class AbletonLink;
 class AssignableInterfaceBase;
 class AutoPilotBackend;
+class ProjectManager;
 class SequenceBackend;
 class SequenceDisplayerPrivate;
 class TapTempo;
@@ -94,8 +95,9 @@ public:
     void resetPlaybackSettings();
     void startAutoPlay();
 
-    // Called when the project manager reports a loaded project.
-    void onProjectLoaded();
+    // A loaded project starts the auto-play when the preferences ask for
+    // it, queued: after the load's own listeners have run.
+    void followProjectLoads(ProjectManager* projects);
 
 public slots:
     void setBPM(int bpm);
@@ -104,21 +106,22 @@ public slots:
     void enableAbletonLink(bool enable);
 
 signals:
-    void sequenceUndisplayed(OV2::SceneID id);
+    void sequenceUndisplayed(OV2::SceneID);
     void displayedSequenceChanged();
     void bpmChanged(int bpm);
     void abletonLinkEnabled(bool enable);
     void abletonLinkNumPeersChanged(qulonglong num);
     void abletonLinkStartStopSyncChanged();
-    void globalBeatChanged(int globalBeat);
+    void globalBeatChanged(int);
     void barReseted();
     void sceneAboutToBeDisplayedChanged();
-    // A value sent back to the controllers bound to a tempo action.
-    void tempoActionFeedback(int localId, float value);
 
 private slots:
     void onTempoChangedAbletonLink(double bpm);
+    // A tap estimate is set as a typed tempo and shown on the controllers
+    // bound to the tempo action.
     void onTapTempoEstimationChanged(int bpm);
+    void onProjectLoaded();
     void abletonLinkStartStopRequested(bool playing);
 
 private:

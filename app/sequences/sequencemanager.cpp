@@ -273,6 +273,8 @@ SequenceBackend* SequenceManager::addSequence(SceneID id)
     auto created = std::make_unique<SequenceBackend>(id);
     SequenceBackend* sequence = created.get();
     connect(sequence, &SequenceBackend::currentGroupChanged, this, &SequenceManager::currentGroupChanged);
+    connect(sequence, &SequenceBackend::markedAsDraftChanged, this,
+            [this, sequence] { emit sequenceMarkedAsDraft(sequence->id(), sequence->isMarkedAsDraft()); });
     connect(sequence, &SequenceBackend::initialized, this, [this, sequence] {
         if (sequence == m_editedSequence)
             emit editedSequenceInitialized();

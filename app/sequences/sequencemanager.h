@@ -361,24 +361,26 @@ public:
     static void completeMappingServices(MappingManager::Services& services);
 
 signals:
+    void sequencesGridsChanged();
     void sequencesListChanged();
-    void editedSequenceAboutToChange();
+    void editedSequencesGridChanged();
+    void masterShadersClippingChanged();
     void sequenceUnedited(OV2::SceneID sceneID);
     void editedSequenceChanged();
-    void currentGroupChanged();
-    // Before the sequence is deleted: the playback engine lets go of it.
-    void sequenceAboutToBeDestroyed(const OV2::SequenceBackend* seq);
-    void sequencesGridsChanged();
-    void editedSequencesGridChanged();
+    void editedSequenceAboutToChange();
+    // After a sequence was marked as a draft, or no longer.
+    void sequenceMarkedAsDraft(OV2::SceneID, bool);
     void hasSequenceInClipboardChanged();
     void editedSequenceInitialized();
+    void currentGroupChanged();
     void sequenceAdded(const OV2::SequenceBackend* sequence);
+    // Before the sequence is deleted: the playback engine lets go of it.
+    void sequenceAboutToBeDestroyed(const OV2::SequenceBackend* seq);
     // Asks the displayer to show the sequence (null: nothing).
     void displayRequested(OV2::SequenceBackend* sequence);
     // A sequence is about to be marked as a draft: a displayer showing it
     // stops (directly connected, before the mark).
     void draftAboutToBeMarked(OV2::SequenceBackend* sequence);
-    void masterShadersClippingChanged();
 
 private:
     // The swap and its signals; null leaves nothing edited.

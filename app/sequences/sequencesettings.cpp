@@ -1,11 +1,14 @@
 #include "app/sequences/sequencesettings.h"
 
+#include "app/sequences/sequenceaudioassetfactory.h"
+
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/postshaderblueprint.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/media/mediacontroller.h"
+#include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
@@ -254,6 +257,14 @@ void SequenceSettings::selectTransition()
         chooseTransition(path);
 }
 
+void SequenceSettings::selectAudioFile()
+{
+    const QPointer<SequenceSettings> self(this);
+    const QString path = AudioHelper::askAudioFilePath();
+    if (self && !path.isEmpty())
+        SequenceAudioAssetFactory::chooseFile(m_scene, path);
+}
+
 void SequenceSettings::chooseTransition(const QString& path)
 {
     changeTransition([path](SequenceSettings& s, std::function<void()> done) {
@@ -448,7 +459,7 @@ void SequenceSettings::setDisplayed(bool displayed)
         m_audioPlayer->stop();
 }
 
-void SequenceSettings::setTransitionDuration(uint ms)
+void SequenceSettings::setTransitionDurationMs(uint ms)
 {
     if (ms == m_transitionDuration)
         return;
@@ -461,7 +472,7 @@ void SequenceSettings::setTransitionDuration(uint ms)
         emit transitionDurationChanged();
 }
 
-void SequenceSettings::setTransitionClipped(bool on)
+void SequenceSettings::setTransitionClipping(bool on)
 {
     if (on == m_transitionClipped)
         return;
@@ -477,7 +488,7 @@ void SequenceSettings::setTransitionClipped(bool on)
         apply(*this);
 }
 
-void SequenceSettings::setPostshadersClipped(bool on)
+void SequenceSettings::setPostshadersClipping(bool on)
 {
     if (on == m_postshadersClipped)
         return;
@@ -524,8 +535,8 @@ void SequenceSettings::loadBlueprint(const SequenceSettingsBlueprint& blueprint,
 {
     setAudioFilePath(blueprint.audioFilePath);
     if (blueprint.transition)
-        setTransitionClipped(blueprint.transition->clipped);
-    setPostshadersClipped(blueprint.shadersClipped);
+        setTransitionClipping(blueprint.transition->clipped);
+    setPostshadersClipping(blueprint.shadersClipped);
     const QPointer<SequenceSettings> self(this);
     const auto postshaders = copiesOf(blueprint.postshaders);
     loadTransitionBlueprint(blueprint.transition, [self, postshaders, completion] {

@@ -8,6 +8,7 @@
 // the backend of its transition shader, once the render side has built it.
 // GUI thread.
 
+#include "app/SaveLoad/assetmanager.h"
 #include "app/sequences/audiohelper.h"
 #include "app/sequences/sequencesettingsblueprint.h"
 #include "src/core/base/ids.h"
@@ -26,15 +27,19 @@ class SequenceBackend;
 class TransitionShaderBackend;
 struct PostshaderEntry;
 
-class SequenceSettings : public QObject
+// The settings ask for their audio file themselves: a file that cannot be
+// found is kept among their missing assets for the operator to locate.
+class SequenceSettings : public QObject, public AssetController
 {
     Q_OBJECT
     Q_PROPERTY(OV2::TransitionShaderBackend* transition READ transition NOTIFY transitionChanged)
-    Q_PROPERTY(uint transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY transitionDurationChanged)
-    Q_PROPERTY(bool transitionClipped READ transitionClipped WRITE setTransitionClipped NOTIFY transitionClippedChanged)
-    Q_PROPERTY(bool postshadersClipped READ postshadersClipped WRITE setPostshadersClipped NOTIFY postshadersClippedChanged)
+    Q_PROPERTY(uint transitionDuration READ transitionDuration WRITE setTransitionDurationMs
+                   NOTIFY transitionDurationChanged)
+    Q_PROPERTY(bool transitionClipped READ transitionClipped WRITE setTransitionClipping NOTIFY transitionClippedChanged)
     Q_PROPERTY(QString audioFilePath READ audioFilePath NOTIFY audioFilePathChanged)
     Q_PROPERTY(OV2::PostshaderListBackend* postshaderListBackend READ postshaderListBackend CONSTANT)
+    Q_PROPERTY(bool postshadersClipped READ postshadersClipped WRITE setPostshadersClipping
+                   NOTIFY postshadersClippedChanged)
 
 public:
     static constexpr uint defaultTransitionDurationMs = 200;
@@ -117,11 +122,11 @@ public:
 
     uint transitionDuration() const { return m_transitionDuration; }
     // Equal values do nothing.
-    void setTransitionDuration(uint ms);
+    void setTransitionDurationMs(uint ms);
     bool transitionClipped() const { return m_transitionClipped; }
-    void setTransitionClipped(bool on);
+    void setTransitionClipping(bool on);
     bool postshadersClipped() const { return m_postshadersClipped; }
-    void setPostshadersClipped(bool on);
+    void setPostshadersClipping(bool on);
     QString audioFilePath() const { return m_audioFilePath; }
     // An empty path does nothing; removeAudioFile clears it.
     void setAudioFilePath(const QString& path);
@@ -138,17 +143,21 @@ public:
     // complete.
     void loadBlueprint(const SequenceSettingsBlueprint& blueprint, const std::function<void()>& completion);
 
-public slots:
-    // The operator's pick, if any, becomes the transition (chooseTransition).
-    void selectTransition();
-    void removeAudioFile();
-
 signals:
     void transitionChanged();
     void transitionDurationChanged();
     void transitionClippedChanged();
-    void postshadersClippedChanged();
     void audioFilePathChanged();
+    void postshadersClippedChanged();
+
+public slots:
+    // The operator's pick, if any, becomes the transition (chooseTransition).
+    // Both ask with a dialog: callers hold no lock.
+    void selectTransition();
+    // The operator's pick of a sound file, if any, becomes the audio file as
+    // one undo step (SequenceAudioAssetFactory::chooseFile).
+    void selectAudioFile();
+    void removeAudioFile();
 
 private:
     void adoptTransition();

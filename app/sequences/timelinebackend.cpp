@@ -171,6 +171,11 @@ void TimelineBackend::setServices(Services services)
     m_services = std::move(services);
 }
 
+void TimelineBackend::setCueObserver(CueObserver observer)
+{
+    onAsio([this, observer] { m_cueObserver = observer; });
+}
+
 void TimelineBackend::onAsio(std::function<void()> work)
 {
     if (m_owner)
@@ -343,6 +348,27 @@ void TimelineBackend::insertCue(TimelineCue* c, TimelineCueID wanted)
     c->setId(id);
     m_cues.push_back(c);
     createCueAssignableInterface(*c);
+    followSequences(*c);
+}
+
+void TimelineBackend::followSequences(SequenceManager* manager)
+{
+    Lock guard(m_cuesMutex);
+    m_sequences = manager;
+    for (TimelineCue* c : m_cues)
+        c->followSequences(manager);
+}
+
+void TimelineBackend::followSequences(TimelineCue& c)
+{
+    c.setApply([this](TimelineCueID id, std::function<void(TimelineCue&)> change) {
+        onAsio([this, id, change] {
+            Lock guard(m_cuesMutex);
+            if (TimelineCue* found = cue(id))
+                change(*found);
+        });
+    });
+    c.followSequences(m_sequences);
 }
 
 void TimelineBackend::applyCueTimestamp(TimelineCueID id, qint64 timestamp)
@@ -926,7 +952,8 @@ void TimelineBackend::onCueTimer()
 
 void TimelineBackend::executeCue(TimelineCue* c)
 {
-    emit cueFired(c->id(), m_playhead);
+    if (m_cueObserver)
+        m_cueObserver(c->id(), m_playhead);
     switch (c->actionType()) {
     case TimelineCue::PlaySequence: {
         const SceneID id = c->playedSequenceId();
@@ -1016,6 +1043,7 @@ void TimelineBackend::setAudioStartTimestamp(int timestamp)
             return;
         m_audioStart = timestamp;
         emit audioStartTimestampChanged();
+        emit absAudioTextureChanged();
         if (m_playState != Playing)
             return;
         const qint64 p = m_playhead;
@@ -1048,6 +1076,7 @@ void TimelineBackend::setAudioFilePath(const QUrl& url)
         if (length > m_duration)
             doSetDuration(length);
         emit audioFilePathChanged();
+        emit absAudioTextureChanged();
     });
 }
 
@@ -1062,6 +1091,7 @@ void TimelineBackend::removeAudioFile()
         }
         m_audio->clear();
         emit audioFilePathChanged();
+        emit absAudioTextureChanged();
     });
 }
 

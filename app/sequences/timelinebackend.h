@@ -14,6 +14,7 @@
 // exactly the time to the next cue (or the end of the time line), never by
 // polling.
 
+#include "app/SaveLoad/assetmanager.h"
 #include "app/sequences/sequencerids.h"
 #include "app/sequences/timelineaudioplayer.h"
 #include "app/sequences/timelinecue.h"
@@ -36,6 +37,7 @@ class QXmlStreamWriter;
 namespace OV2 {
 
 class SequenceDisplayerPrivate;
+class SequenceManager;
 
 struct TimelineBlueprint
 {
@@ -47,7 +49,9 @@ struct TimelineBlueprint
     float overriddenMasterOpacityWhenPaused = 1.0f;
 };
 
-class TimelineBackend : public QObject
+// The timeline's audio file is one of the project's assets, the timeline
+// the object that asks for it.
+class TimelineBackend : public QObject, public AssetController
 {
     Q_OBJECT
     Q_PROPERTY(OV2::TimelineCue* selectedCue READ selectedCue NOTIFY selectedCueChanged)
@@ -61,9 +65,9 @@ class TimelineBackend : public QObject
                    WRITE toggleOverrideMasterOpacityWhenPaused NOTIFY overrideMasterOpacityWhenPausedChanged)
     Q_PROPERTY(float overriddenMasterOpacityWhenPaused READ overriddenMasterOpacityWhenPaused
                    WRITE setOverriddenMasterOpacityWhenPaused NOTIFY overriddenMasterOpacityWhenPausedChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
     Q_PROPERTY(bool scrollFollowsPlayhead READ scrollFollowsPlayhead WRITE toggleScrollFollowsPlayhead
                    NOTIFY scrollFollowsPlayheadChanged)
-    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
 public:
     enum PlayState { Stopped = 0, Paused = 1, Playing = 2 };
@@ -92,6 +96,9 @@ public:
     ~TimelineBackend() override;
 
     void setServices(Services services);
+    // The cues follow the sequences they play: one that goes is shown as
+    // deleted until it comes back, and a draft as a draft. GUI thread.
+    void followSequences(SequenceManager* manager);
 
     // ---- reading (any thread)
     TimelineCue* selectedCue() const;
@@ -204,25 +211,33 @@ public slots:
     void toggleOverrideMasterOpacityWhenPaused(bool override);
     void toggleScrollFollowsPlayhead(bool toggled);
 
-    QString getCueName(OV2::TimelineCueID id) const;
-    QString getSequenceName(OV2::SceneID id) const;
-    bool isPlaying() const { return m_playState == Playing; }
-    bool isPaused() const { return m_playState == Paused; }
-    bool isStopped() const { return m_playState == Stopped; }
+public:
+    Q_INVOKABLE QString getCueName(OV2::TimelineCueID id) const;
+    Q_INVOKABLE QString getSequenceName(OV2::SceneID id) const;
+    Q_INVOKABLE bool isPlaying() const { return m_playState == Playing; }
+    Q_INVOKABLE bool isPaused() const { return m_playState == Paused; }
+    Q_INVOKABLE bool isStopped() const { return m_playState == Stopped; }
+
+    // Told of each cue whose action runs, with the playhead then (Asio
+    // Thread); set through the Asio Thread, so it applies to what is queued
+    // after it.
+    using CueObserver = std::function<void(TimelineCueID, qint64 playheadMs)>;
+    void setCueObserver(CueObserver observer);
 
 signals:
     void cuesChanged();
     void playheadTimestampChanged();
     void audioStartTimestampChanged();
     void timelineDurationChanged();
+    // What the waveform strip draws from changed: the audio file or where
+    // it starts (Asio Thread).
+    void absAudioTextureChanged();
     void audioFilePathChanged();
     void playStateChanged();
     void selectedCueChanged();
     void overrideMasterOpacityWhenPausedChanged();
     void overriddenMasterOpacityWhenPausedChanged();
     void scrollFollowsPlayheadChanged();
-    // A cue's action ran (Asio Thread).
-    void cueFired(OV2::TimelineCueID id, qint64 playheadMs);
 
 private slots:
     void onPlayheadUpdateTimerTimeout();
@@ -232,6 +247,9 @@ private:
     using Lock = std::unique_lock<std::recursive_mutex>;
 
     void onAsio(std::function<void()> work);
+    // The cue's announcements change it on the Asio Thread, under the cue
+    // list's lock, while it is still listed.
+    void followSequences(TimelineCue& c);
     void addNamedCue(const QString& wantedName, int timestamp, std::function<void(TimelineCueID)> setUp,
                      std::function<void(TimelineCueID)> added);
     void insertCue(TimelineCue* cue, TimelineCueID wanted);
@@ -263,7 +281,10 @@ private:
 
     SequenceDisplayerPrivate* m_owner;
     Services m_services;
+    CueObserver m_cueObserver;
     mutable std::recursive_mutex m_cuesMutex;
+    // The manager the cues follow; under the cue list's lock.
+    SequenceManager* m_sequences = nullptr;
     std::vector<TimelineCue*> m_cues; // owned, sorted by timestamp (stable)
     quint32 m_nextCueId = 1;
     std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;

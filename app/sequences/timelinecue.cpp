@@ -1,5 +1,8 @@
 #include "app/sequences/timelinecue.h"
 
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+
 namespace OV2 {
 
 TimelineCue::TimelineCue(const QString& name)
@@ -110,7 +113,47 @@ TimelineCueBlueprint TimelineCue::toBlueprint() const
     return b;
 }
 
-void TimelineCue::onSequenceAboutToBeDestroyed(SceneID id)
+void TimelineCue::followSequences(SequenceManager* manager)
+{
+    if (!manager)
+        return;
+    const auto direct = Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection);
+    connect(manager, &SequenceManager::sequenceAboutToBeDestroyed, this, &TimelineCue::onSequenceAboutToBeDestroyed,
+            direct);
+    connect(manager, &SequenceManager::sequenceAdded, this, &TimelineCue::onSequenceAdded, direct);
+    connect(manager, &SequenceManager::sequenceMarkedAsDraft, this, &TimelineCue::onSequenceMarkedAsDraft, direct);
+}
+
+void TimelineCue::apply(std::function<void(TimelineCue&)> change)
+{
+    if (m_apply)
+        m_apply(m_id, std::move(change));
+    else
+        change(*this);
+}
+
+void TimelineCue::onSequenceAboutToBeDestroyed(const SequenceBackend* seq)
+{
+    if (!seq)
+        return;
+    const SceneID id = seq->id();
+    apply([id](TimelineCue& c) { c.playedSequenceGone(id); });
+}
+
+void TimelineCue::onSequenceAdded(const SequenceBackend* seq)
+{
+    if (!seq)
+        return;
+    const SceneID id = seq->id();
+    apply([id](TimelineCue& c) { c.playedSequenceBack(id); });
+}
+
+void TimelineCue::onSequenceMarkedAsDraft(SceneID sid, bool draft)
+{
+    apply([sid, draft](TimelineCue& c) { c.playedSequenceDraft(sid, draft); });
+}
+
+void TimelineCue::playedSequenceGone(SceneID id)
 {
     if (id.isNull() || id != m_playedSequenceId)
         return;
@@ -120,7 +163,7 @@ void TimelineCue::onSequenceAboutToBeDestroyed(SceneID id)
     emit isPlayedSequenceDeletedChanged();
 }
 
-void TimelineCue::onSequenceAdded(SceneID id)
+void TimelineCue::playedSequenceBack(SceneID id)
 {
     if (id.isNull() || id != m_deletedPlayedSequenceId || id == m_playedSequenceId)
         return;
@@ -130,7 +173,7 @@ void TimelineCue::onSequenceAdded(SceneID id)
     emit playedSequenceIdChanged();
 }
 
-void TimelineCue::onSequenceMarkedAsDraft(SceneID id, bool draft)
+void TimelineCue::playedSequenceDraft(SceneID id, bool draft)
 {
     if (id != m_playedSequenceId || draft == m_playedSequenceDraft)
         return;

@@ -16,11 +16,13 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace OV2 {
 
 class SequenceBackend;
+class SequenceManager;
 struct TimelineCueBlueprint;
 
 class TimelineCue : public QObject
@@ -35,10 +37,10 @@ class TimelineCue : public QObject
     Q_PROPERTY(OV2::TimelineCue::TriggerType triggerType READ triggerType NOTIFY triggerTypeChanged)
     Q_PROPERTY(OV2::SceneID playedSequenceId READ playedSequenceId NOTIFY playedSequenceIdChanged)
     Q_PROPERTY(OV2::TimelineCueID jumpedCueId READ jumpedCueId NOTIFY jumpedCueIdChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
     Q_PROPERTY(bool isPlayedSequenceDeleted READ isPlayedSequenceDeleted NOTIFY isPlayedSequenceDeletedChanged)
     Q_PROPERTY(bool isPlayedSequenceMarkedAsDraft READ isPlayedSequenceMarkedAsDraft
                    NOTIFY isPlayedSequenceMarkedAsDraftChanged)
-    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
 public:
     enum ActionType { PlaySequence = 0, Pause = 1, Stop = 2, JumpToCue = 3, None = 4 };
@@ -82,10 +84,21 @@ public:
     AssignableInterfaceBase* assignableInterface() const { return m_assignableInterface.get(); }
     void setAssignableInterface(std::unique_ptr<AssignableInterfaceBase> interface);
 
-    // The sequence manager's announcements (connected by the backend).
-    void onSequenceAboutToBeDestroyed(SceneID id);
-    void onSequenceAdded(SceneID id);
-    void onSequenceMarkedAsDraft(SceneID id, bool draft);
+    // The sequence manager's announcements reach the cue on the manager's
+    // thread (the timeline connects them directly); the changes they make
+    // run where the timeline changes its cues, through apply (given the
+    // cue's identifier and the change). Without apply they run at once.
+    using Apply = std::function<void(TimelineCueID, std::function<void(TimelineCue&)>)>;
+    void setApply(Apply apply) { m_apply = std::move(apply); }
+    // Connects the manager's announcements to the cue, directly: the
+    // sequence is read while the manager still holds it.
+    void followSequences(SequenceManager* manager);
+
+    // What the announcements change: the played sequence goes (remembered
+    // as deleted), comes back, or is marked as a draft or no longer.
+    void playedSequenceGone(SceneID id);
+    void playedSequenceBack(SceneID id);
+    void playedSequenceDraft(SceneID id, bool draft);
 
 signals:
     void timestampChanged(int timestamp);
@@ -99,7 +112,14 @@ signals:
     void isPlayedSequenceDeletedChanged();
     void isPlayedSequenceMarkedAsDraftChanged();
 
+private slots:
+    void onSequenceAboutToBeDestroyed(const OV2::SequenceBackend* seq);
+    void onSequenceAdded(const OV2::SequenceBackend* seq);
+    void onSequenceMarkedAsDraft(OV2::SceneID sid, bool draft);
+
 private:
+    void apply(std::function<void(TimelineCue&)> change);
+
     TimelineCueID m_id;
     std::atomic<qint64> m_timestamp {0};
     QString m_name;
@@ -112,6 +132,7 @@ private:
     bool m_playedSequenceDraft = false;
     TimelineCueID m_jumpedCueId;
     std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
+    Apply m_apply;
 };
 
 // One cue as the clipboard and the project file carry it.
@@ -128,3 +149,8 @@ struct TimelineCueBlueprint
 };
 
 } // namespace OV2
+
+// Known to the meta-object code: the backend's slots take them, and the
+// cue's properties carry them to QML and queued calls.
+Q_DECLARE_METATYPE(OV2::TimelineCue::ActionType)
+Q_DECLARE_METATYPE(OV2::TimelineCue::TriggerType)

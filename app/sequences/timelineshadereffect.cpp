@@ -40,10 +40,22 @@ bool differs(float a, float b)
 
 } // namespace
 
+void TimelineShaderEffectRenderer::setItem(TimelineShaderEffect* item)
+{
+    m_item = item;
+}
+
 TimelineShaderEffect::TimelineShaderEffect(QQuickItem* parent)
     : QQuickItem(parent)
 {
     connect(this, &QQuickItem::windowChanged, this, &TimelineShaderEffect::onWindowChanged);
+    // A new audio file or start draws the strip again (queued from the
+    // timeline's thread).
+    if (TimelineBackend* timeline = installedTimeline().data())
+        connect(timeline, &TimelineBackend::absAudioTextureChanged, this, [this] {
+            if (window())
+                window()->update();
+        });
     // Made inside a window already: no change to hear of.
     if (window())
         onWindowChanged(window());
@@ -120,17 +132,16 @@ void TimelineShaderEffect::beforeSynchronizing()
         return;
     if (!m_renderer) {
         m_renderer = std::make_unique<TimelineShaderEffectRenderer>(win);
+        m_renderer->setItem(this);
         connect(win, &QQuickWindow::beforeRendering, m_renderer.get(), &TimelineShaderEffectRenderer::init,
                 Qt::DirectConnection);
         connect(win, &QQuickWindow::beforeRenderPassRecording, m_renderer.get(),
                 &TimelineShaderEffectRenderer::paint, Qt::DirectConnection);
     }
-    // The GUI thread waits meanwhile: the copies are consistent.
+    // The GUI thread waits meanwhile: the copies are consistent, and the
+    // renderer reads this item's place in the window itself.
     TimelineShaderEffectRenderer::State s;
     s.visible = isVisible() && opacity() > 0;
-    s.rect = mapRectToScene(QRectF(0, 0, width(), height())).toAlignedRect();
-    s.devicePixelRatio = win->effectiveDevicePixelRatio();
-    s.windowSize = win->size();
     s.zoom = m_zoom;
     s.startTimestamp = m_startTimestamp;
     s.endTimestamp = m_endTimestamp;

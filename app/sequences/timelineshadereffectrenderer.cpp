@@ -6,6 +6,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -145,27 +146,147 @@ TimelineShaderEffectRenderer::~TimelineShaderEffectRenderer()
     m_gl->glDeleteFramebuffers(1, &m_framebuffer);
 }
 
+// setItem is defined beside the item (timelineshadereffect.cpp): the
+// renderer reads the item only as the Qt Quick item it is.
+
 void TimelineShaderEffectRenderer::synchronize(State s)
 {
-    const State& before = m_state;
-    if (s.rect != before.rect || s.devicePixelRatio != before.devicePixelRatio || s.zoom != before.zoom
-        || s.startTimestamp != before.startTimestamp || s.endTimestamp != before.endTimestamp
-        || s.timelineDuration != before.timelineDuration || s.windowSize != before.windowSize)
-        m_imageDirty = true;
+    const State before = m_state;
     const bool newFile = s.audioFilePath != before.audioFilePath || !m_dataStarted;
-    const bool newZoom = s.zoom != before.zoom;
     // The values become the renderer's own; the workers get copies of them,
     // never the item.
     m_state = std::move(s);
-    m_data.setTimelineDuration(m_state.timelineDuration);
-    m_data.setAudioStart(m_state.audioStart);
+    updateTransformMatrixFromItem();
+    if (m_state.rect.width() != before.rect.width())
+        updateWidthUniform();
+    if (m_state.rect.height() != before.rect.height())
+        updateHeightUniform();
+    if (m_state.zoom != before.zoom) {
+        updateZoomUniform();
+        forceAudioTextureUpdate();
+    }
+    if (m_state.startTimestamp != before.startTimestamp)
+        updateStartTimestampUniform();
+    if (m_state.endTimestamp != before.endTimestamp)
+        updateEndTimestampUniform();
+    if (m_state.timelineDuration != before.timelineDuration)
+        setWaveformUniform("timelineDuration", m_state.timelineDuration);
+    if (m_state.rect != before.rect || m_state.devicePixelRatio != before.devicePixelRatio
+        || m_state.windowSize != before.windowSize || m_state.timelineDuration != before.timelineDuration)
+        markImageTextureAsDirty();
+    if (m_state.audioStart != before.audioStart)
+        updateAudioStartTimestamp();
     if (newFile) {
         m_dataStarted = true;
         m_data.setAudioFile(m_state.audioFilePath);
     }
-    if (newZoom)
-        m_data.forceTextureUpdate();
+    updateAudioDataImpl();
+}
+
+void TimelineShaderEffectRenderer::updateTransformMatrixFromItem()
+{
+    if (m_item && m_item->window()) {
+        QQuickWindow* win = m_item->window();
+        m_state.rect = m_item->mapRectToScene(QRectF(0, 0, m_item->width(), m_item->height())).toAlignedRect();
+        m_state.devicePixelRatio = win->effectiveDevicePixelRatio();
+        m_state.windowSize = win->size();
+    }
+    const qreal dpr = m_state.devicePixelRatio;
+    m_viewport = QRect(int(m_state.rect.x() * dpr),
+                       int((m_state.windowSize.height() - m_state.rect.y() - m_state.rect.height()) * dpr),
+                       int(m_state.rect.width() * dpr), int(m_state.rect.height() * dpr));
+}
+
+void TimelineShaderEffectRenderer::updateAudioDataImpl()
+{
+    m_data.setTimelineDuration(m_state.timelineDuration);
     m_data.setView(m_state.startTimestamp, m_state.endTimestamp);
+    updateTextureOffsetUniform();
+}
+
+template<class T>
+void TimelineShaderEffectRenderer::setWaveformUniform(const char* name, T value)
+{
+    if (!m_gl || !m_waveform)
+        return;
+    GLint program = 0;
+    m_gl->glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    m_waveform->bind();
+    m_waveform->setUniformValue(name, value);
+    m_gl->glUseProgram(GLuint(program));
+}
+
+void TimelineShaderEffectRenderer::updateWidthUniform()
+{
+    setWaveformUniform("width", float(m_state.rect.width()));
+    markImageTextureAsDirty();
+}
+
+void TimelineShaderEffectRenderer::updateHeightUniform()
+{
+    setWaveformUniform("height", float(m_state.rect.height()));
+    markImageTextureAsDirty();
+}
+
+void TimelineShaderEffectRenderer::updateZoomUniform()
+{
+    setWaveformUniform("zoom", m_state.zoom);
+    markImageTextureAsDirty();
+}
+
+void TimelineShaderEffectRenderer::updateStartTimestampUniform()
+{
+    setWaveformUniform("startTimestamp", m_state.startTimestamp);
+    setWaveformUniform("timelineDuration", m_state.timelineDuration);
+    markImageTextureAsDirty();
+}
+
+void TimelineShaderEffectRenderer::updateEndTimestampUniform()
+{
+    setWaveformUniform("endTimestamp", m_state.endTimestamp);
+    setWaveformUniform("timelineDuration", m_state.timelineDuration);
+    markImageTextureAsDirty();
+}
+
+void TimelineShaderEffectRenderer::updateAudioStartTimestamp()
+{
+    m_data.setAudioStart(m_state.audioStart);
+    markImageTextureAsDirty();
+}
+
+void TimelineShaderEffectRenderer::updateTextureOffsetUniform()
+{
+    // The view moves the offset at most frames; the image is drawn again
+    // only when it changed.
+    const float offset = m_data.textureOffset();
+    if (!m_waveform || (m_textureOffset && *m_textureOffset == offset))
+        return;
+    m_textureOffset = offset;
+    setWaveformUniform("textureOffset", offset);
+    markImageTextureAsDirty();
+}
+
+void TimelineShaderEffectRenderer::markImageTextureAsDirty()
+{
+    m_imageDirty = true;
+}
+
+void TimelineShaderEffectRenderer::markImageTextureAsClean()
+{
+    m_imageDirty = false;
+}
+
+void TimelineShaderEffectRenderer::forceAudioTextureUpdate()
+{
+    m_data.forceTextureUpdate();
+}
+
+void TimelineShaderEffectRenderer::updateAudioTextureImpl()
+{
+    if (!m_gl || !m_audioTexture || !m_data.takeTexels(m_texels))
+        return;
+    uploadTexels(false);
+    updateTextureOffsetUniform();
 }
 
 void TimelineShaderEffectRenderer::init()
@@ -191,6 +312,14 @@ void TimelineShaderEffectRenderer::init()
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     m_gl->glBindTexture(GL_TEXTURE_1D, 0);
     m_gl->glGenFramebuffers(1, &m_framebuffer);
+    // The values synchronised before the program existed.
+    m_textureOffset.reset();
+    updateWidthUniform();
+    updateHeightUniform();
+    updateZoomUniform();
+    updateStartTimestampUniform();
+    updateEndTimestampUniform();
+    updateTextureOffsetUniform();
 }
 
 void TimelineShaderEffectRenderer::uploadTexels(bool create)
@@ -242,20 +371,13 @@ void TimelineShaderEffectRenderer::redrawImage()
     m_gl->glClear(GL_COLOR_BUFFER_BIT);
     m_gl->glClearColor(0, 0, 0, 0);
     m_waveform->bind();
-    m_waveform->setUniformValue("width", float(m_state.rect.width()));
-    m_waveform->setUniformValue("height", float(m_state.rect.height()));
-    m_waveform->setUniformValue("zoom", m_state.zoom);
-    m_waveform->setUniformValue("startTimestamp", m_state.startTimestamp);
-    m_waveform->setUniformValue("endTimestamp", m_state.endTimestamp);
-    m_waveform->setUniformValue("timelineDuration", m_state.timelineDuration);
-    m_waveform->setUniformValue("textureOffset", m_data.textureOffset());
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
     m_gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     m_gl->glBindTexture(GL_TEXTURE_1D, 0);
     m_waveform->release();
     m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
-    m_imageDirty = false;
+    markImageTextureAsClean();
     ++m_imageRedraws;
 }
 
@@ -263,14 +385,9 @@ void TimelineShaderEffectRenderer::paint()
 {
     if (!m_gl || !m_waveform || !m_state.visible || m_state.rect.isEmpty() || !m_window)
         return;
-    const qreal dpr = m_state.devicePixelRatio;
-    const QSize size(int(m_state.rect.width() * dpr), int(m_state.rect.height() * dpr));
+    const QSize size = m_viewport.size();
     if (size != m_imageSize)
         createImage(size);
-    if (m_data.takeTexels(m_texels)) {
-        uploadTexels(false);
-        m_imageDirty = true;
-    }
     // What the scene graph has set up for its pass is put back afterwards:
     // its framebuffer (a view inside a widget draws into one of its own),
     // its vertex array (a core profile draws nothing without one), the
@@ -288,12 +405,11 @@ void TimelineShaderEffectRenderer::paint()
     const bool depthTest = m_gl->glIsEnabled(GL_DEPTH_TEST);
     m_gl->glDisable(GL_DEPTH_TEST);
     m_gl->glBindVertexArray(m_vertexArray);
+    updateAudioTextureImpl();
     if (m_imageDirty)
         redrawImage();
     // Into the item's rectangle of the window (y upwards).
-    const int x = int(m_state.rect.x() * dpr);
-    const int y = int((m_state.windowSize.height() - m_state.rect.y() - m_state.rect.height()) * dpr);
-    m_gl->glViewport(x, y, size.width(), size.height());
+    m_gl->glViewport(m_viewport.x(), m_viewport.y(), size.width(), size.height());
     m_copy->bind();
     m_gl->glActiveTexture(GL_TEXTURE0);
     m_gl->glBindTexture(GL_TEXTURE_2D, m_image);

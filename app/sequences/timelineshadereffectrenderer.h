@@ -6,7 +6,8 @@
 // shader into a cached image only when something changed; the image is
 // copied into the item's rectangle at every frame. The amplitudes come from
 // TimelineWaveformData, whose workers read only the copies this renderer
-// hands them.
+// hands them. Each value the shader reads is set on it when it changes
+// (the update slots), and marks the cached image for a redraw.
 
 #include "app/sequences/timelinewaveformdata.h"
 
@@ -16,12 +17,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
+class QQuickItem;
 class QQuickWindow;
 
 namespace OV2 {
+
+class TimelineShaderEffect;
 
 class TimelineShaderEffectRenderer : public QObject
 {
@@ -29,7 +34,8 @@ class TimelineShaderEffectRenderer : public QObject
 
 public:
     // What the item and the timeline show, copied while the GUI thread is
-    // blocked (synchronisation).
+    // blocked (synchronisation). The item's place in its window is read
+    // from the item itself (updateTransformMatrixFromItem).
     struct State
     {
         bool visible = false;
@@ -48,7 +54,9 @@ public:
     // Needs the context of the scene graph current (render thread).
     ~TimelineShaderEffectRenderer() override;
 
-    // Render thread, the GUI thread blocked: the values are moved in.
+    // Render thread, the GUI thread blocked: the values are moved in, the
+    // item's place is read, and what changed goes to the shader and the
+    // waveform data.
     void synchronize(State state);
     const State& state() const { return m_state; }
     TimelineWaveformData& data() { return m_data; }
@@ -59,17 +67,47 @@ public:
     static float divisionDuration(float viewedMs, float widthPixels);
 
 public slots:
+    // The item drawn for; read only while the GUI thread is blocked.
+    void setItem(OV2::TimelineShaderEffect* item);
+    // Render thread, the scene graph's context current.
     void init();
     void paint();
 
+private slots:
+    // New amplitudes of the waveform data go into the audio texture.
+    void updateAudioTextureImpl();
+    // The item's rectangle in its window, and the viewport it is drawn in.
+    void updateTransformMatrixFromItem();
+    // The file, the time line's duration and the viewed span go to the
+    // waveform data.
+    void updateAudioDataImpl();
+    void updateWidthUniform();
+    void updateHeightUniform();
+    void updateZoomUniform();
+    void updateStartTimestampUniform();
+    void updateEndTimestampUniform();
+    void updateAudioStartTimestamp();
+    void updateTextureOffsetUniform();
+    void markImageTextureAsDirty();
+    void markImageTextureAsClean();
+    // The data computes its texels anew (a new zoom).
+    void forceAudioTextureUpdate();
+
 private:
+    // Sets a uniform of the waveform program, the program bound before put
+    // back; nothing before init.
+    template<class T>
+    void setWaveformUniform(const char* name, T value);
     // The texels into the audio texture, made anew when create.
     void uploadTexels(bool create);
     void createImage(QSize size);
     void redrawImage();
 
     QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_item;
     State m_state;
+    // The item's rectangle in the window's framebuffer, y upwards.
+    QRect m_viewport;
     TimelineWaveformData m_data;
     QOpenGLFunctions_3_3_Core* m_gl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_waveform;
@@ -82,6 +120,8 @@ private:
     QSize m_imageSize;
     unsigned m_audioTexture = 0;
     TimelineWaveformData::Texels m_texels {};
+    // The offset the waveform program has; none before it has one.
+    std::optional<float> m_textureOffset;
     bool m_imageDirty = true;
     bool m_dataStarted = false;
     int m_imageRedraws = 0;

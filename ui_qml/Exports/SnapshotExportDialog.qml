@@ -11,6 +11,9 @@ DialogBase {
     width: 360
     height: 200
     title: "Export as Image..."
+    // Set by the controller for each snapshot.
+    property string message: "Done !\n\nA screenshot of the output has been\nexported as a .jpg file at your canvas resolution."
+    property bool failed: false
 
     SnapshotExportDialogBackend {
         id: backend
@@ -24,9 +27,9 @@ DialogBase {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
-        color: backend.failed ? "#ff6b5b" : Style.text
+        color: root.failed ? "#ff6b5b" : Style.text
         font.pixelSize: 11
-        text: backend.message
+        text: root.message
     }
     Row {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -79,7 +79,6 @@ TEST_F(PanelEditsTest, EachEditIsOneStepThatUndoAndRedoGiveBackExactly)
         pictures << folder.filePath(QLatin1String(name));
         ASSERT_TRUE(picture.save(pictures.back()));
     }
-    auto assets = std::make_shared<AssetController>();
 
     struct Edit
     {
@@ -103,7 +102,7 @@ TEST_F(PanelEditsTest, EachEditIsOneStepThatUndoAndRedoGiveBackExactly)
         {"sequence name", [] { edited().setProperty("name", QStringLiteral("Opening")); }},
         {"master shaders clipping",
          [] { SequenceManager::instance()->clipMasterShaders(!SequenceManager::instance()->areMasterShadersClipped()); }},
-        {"sequence audio file", [&] { SequenceAudioAssetFactory::chooseFile(assets, edited().id(), sound); }},
+        {"sequence audio file", [&] { SequenceAudioAssetFactory::chooseFile(edited().id(), sound); }},
         {"text source added", [] { emit MediaController::instance()->sourcesBinPanel()->addTextRequested(); }},
         {"two pictures imported",
          [&] { emit MediaController::instance()->sourcesBinPanel()->addFileBasedSourcesRequested(pictures); }},

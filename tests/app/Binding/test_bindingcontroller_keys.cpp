@@ -100,7 +100,7 @@ TEST_P(KeysEndToEnd, KeysSetAValueAndPlayASequenceButNotWhileTyping)
     // Playing the sequence shows it, and the opacity it brings goes back to
     // the OSC surface, from within the key's delivery.
     SequenceBackend sequence(SceneID(7));
-    sequence.setName(QStringLiteral("Intro"));
+    sequence.assignName(QStringLiteral("Intro"));
     std::atomic<int> plays{0};
     SequenceActions::Services services;
     services.gridName = [](SceneID) { return QStringLiteral("Main"); };

@@ -132,7 +132,7 @@ TEST_P(ControllerProtocols, OscAndArtnetDriveAParameterAndAPlayAndTheValueGoesBa
     const int setValue = opacity.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue);
     ASSERT_NE(setValue, 0);
     SequenceBackend sequence(SceneID(4));
-    sequence.setName(QStringLiteral("Intro"));
+    sequence.assignName(QStringLiteral("Intro"));
     SequencesGrid grid(SequencesGridID(1), QSize(2, 2));
     grid.setName(QStringLiteral("Main"));
     std::atomic<int> plays{0}; // counted where the action runs

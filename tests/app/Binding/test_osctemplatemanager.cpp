@@ -136,7 +136,7 @@ protected:
     {
         SequenceBackend* s = sequences->addSequence(SceneID(id));
         if (s) {
-            s->setName(name);
+            s->assignName(name);
             s->setInitialized(true);
         }
         return s;
@@ -485,7 +485,7 @@ protected:
     void SetUp() override
     {
         GroupFixture::SetUp();
-        sequence->setName(QStringLiteral("Intro"));
+        sequence->assignName(QStringLiteral("Intro"));
         map->setName(QStringLiteral("Stage Left"));
         back = addGroup();
         front = addGroup();
@@ -677,7 +677,7 @@ protected:
         sequences->createFirstSequence([&](SequenceBackend* s) { ready = s != nullptr; });
         ASSERT_TRUE(test::spinUntil([&] { return ready; }));
         sequence = sequences->editedSequence();
-        sequence->setName(QStringLiteral("Intro"));
+        sequence->assignName(QStringLiteral("Intro"));
         OSCTemplateManager::Services services;
         services.sequences = [this] { return sequences.get(); };
         // The sequence's post-shaders stand for the master list.

@@ -106,7 +106,7 @@ TEST_F(GroupBackendTest, LockAndVisibilityStatesAreComputedFromTheObjects)
 TEST_F(GroupBackendTest, BindableActionsAreDescribedInOrderAndFollowTheNames)
 {
     GroupBackend* backend = group->groupBackend();
-    sequence->setName(QStringLiteral("Intro"));
+    sequence->assignName(QStringLiteral("Intro"));
     backend->setName(QStringLiteral("Main"));
     EXPECT_EQ(backend->learnablePrefix(), QStringLiteral("Intro / Main"));
 
@@ -141,7 +141,7 @@ TEST_F(GroupBackendTest, BindableActionsAreDescribedInOrderAndFollowTheNames)
         return name;
     };
     EXPECT_EQ(elsewhere(), QStringLiteral("Intro / Front / Select"));
-    sequence->setName(QStringLiteral("Outro"));
+    sequence->assignName(QStringLiteral("Outro"));
     EXPECT_EQ(elsewhere(), QStringLiteral("Outro / Front / Select"));
     backend->setName(QStringLiteral("Back"));
     EXPECT_EQ(elsewhere(), QStringLiteral("Outro / Back / Select"));

@@ -663,12 +663,12 @@ TEST_F(ProjectRoundTrip, EverySettingOfASequenceComesBack)
     ASSERT_TRUE(spinUntil([&] { return added && postshader(); }, 30000));
     ASSERT_TRUE(spinUntil([&] { return settings()->transition()->isCompiled(); }, 30000));
     const std::vector<PathRow> rows = {
-        {"transition/duration", [&] { settings()->setTransitionDuration(750); }},
-        {"transition/clipped", [&] { settings()->setTransitionClipped(true); }},
+        {"transition/duration", [&] { settings()->setTransitionDurationMs(750); }},
+        {"transition/clipped", [&] { settings()->setTransitionClipping(true); }},
         {"transition/uniforms", [&] { tuneEveryInput(*settings()->transition()); }},
         {"postshaders/postshader/enabled", [&] { settings()->postshaderListBackend()->setShaderActivated(0, false); }},
         {"postshaders/postshader/uniforms", [&] { tuneEveryInput(*postshader()); }},
-        {"shadersClipped", [&] { settings()->setPostshadersClipped(true); }},
+        {"shadersClipped", [&] { settings()->setPostshadersClipping(true); }},
     };
     // The files a sequence plays: its transition's and its sound's.
     const QStringList identity = {QStringLiteral("transition/id"), QStringLiteral("transition/path"),

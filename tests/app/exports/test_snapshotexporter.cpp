@@ -36,11 +36,13 @@ protected:
         gl->setDisplayedScene(other);
         gl->setRenderingEnabled(true);
         controller = std::make_unique<SnapshotExportController>(gl.get(), [this] { return edited; }, nullptr);
-        // The exporter finishes on the render thread: queued to this one.
-        QObject::connect(controller->exporter(), &SnapshotExporter::finished, controller.get(),
-                         [this](bool ok, const QString& path, const QString& error) {
-                             outcomes.push_back({ok, path, error});
-                         });
+        // The exporter makes the file on the render thread and finishes on
+        // this one, with the outcome stored.
+        SnapshotExporter* exporter = controller->exporter();
+        QObject::connect(exporter, &SnapshotExporter::finished, controller.get(), [this, exporter] {
+            EXPECT_FALSE(exporter->isWaiting());
+            outcomes.push_back({exporter->succeeded(), exporter->path(), exporter->error()});
+        });
     }
     struct Outcome
     {

@@ -78,7 +78,7 @@ protected:
         MediaController::Services s;
         s.editedSequence = [this] { return sceneId; };
         controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
-        controller->onDisplayedSequenceChanged(sceneId);
+        controller->showSequence(sceneId);
         showSequence();
     }
     void TearDown() override

@@ -54,24 +54,24 @@ TEST_P(SourceRules, ShownSourcesStartAndTheOthersStopUnlessATransitionRuns)
     OV_Source* a = shownIn(1);
     OV_Source* b = shownIn(2);
     OV_Source* hidden = shownIn(1, false);
-    controller->onDisplayedSequenceChanged(SceneID(1));
+    controller->showSequence(SceneID(1));
     EXPECT_TRUE(displaying(a->mediaId()));
     EXPECT_FALSE(displaying(b->mediaId()));
     EXPECT_FALSE(displaying(hidden->mediaId()));
     // No transition: the old sequence's source stops at once.
-    controller->onDisplayedSequenceChanged(SceneID(2));
+    controller->showSequence(SceneID(2));
     EXPECT_FALSE(displaying(a->mediaId()));
     EXPECT_TRUE(displaying(b->mediaId()));
     // With a transition it plays on until the transition ends.
     transitions = {1};
-    controller->onDisplayedSequenceChanged(SceneID(1));
+    controller->showSequence(SceneID(1));
     EXPECT_TRUE(displaying(a->mediaId()));
     EXPECT_TRUE(displaying(b->mediaId()));
     controller->onTransitionEnded(SceneID(1));
     EXPECT_FALSE(displaying(b->mediaId()));
     EXPECT_TRUE(displaying(a->mediaId()));
     // No sequence at all: everything stops.
-    controller->onDisplayedSequenceChanged(SceneID());
+    controller->showSequence(SceneID());
     EXPECT_FALSE(displaying(a->mediaId()));
 }
 
@@ -115,7 +115,7 @@ TEST_P(SourceRules, PlaylistMembersAndPlaceholdersAreLeftToTheirPlaylist)
     OV_Source* member = addText(playlist->mediaId());
     const ConnectedPlayer player{SceneID(1), RenderGroupID(1), SceneObjectID(1)};
     member->assignToPlayer(player, {});
-    controller->onDisplayedSequenceChanged(SceneID(1));
+    controller->showSequence(SceneID(1));
     EXPECT_FALSE(displaying(member->mediaId()));
     EXPECT_TRUE(controller->sourcesOfSequence(SceneID(1)) == std::vector<OV_Source*>{member});
     EXPECT_EQ(controller->sourceOfPlayer(player), member);
@@ -127,9 +127,10 @@ TEST_P(SourceRules, SwitchingSynchronisationOnRestartsEverySourceLocally)
     addText();
     addText();
     controller->activate();
-    controller->onNetSyncToggled(false);
+    // As the network synchroniser's switch reaches it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(controller.get(), "onNetSyncToggled", Q_ARG(bool, false)));
     EXPECT_EQ(broadcasts, 0);
-    controller->onNetSyncToggled(true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(controller.get(), "onNetSyncToggled", Q_ARG(bool, true)));
     EXPECT_EQ(broadcasts, 1);
     ASSERT_TRUE(spinUntil([&] { return localThreadRecord().size() == 2; }));
     const std::vector<QThread*> record = localThreadRecord();

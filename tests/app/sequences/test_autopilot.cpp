@@ -4,6 +4,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "app/sequences/autopilotsequenceplaylist.h"
+#include "app/sequences/sequencemanager.h"
 #include "src/ressource/qxmlputget.h"
 
 #include "support_autopilotgrid.h"
@@ -23,6 +24,13 @@ namespace {
 
 // Row 1: A, B (draft), C; row 2: D.
 const std::vector<QString> rows = {"A", "B*", "C", "", "D"};
+
+// A source's end as the media controller's signal reaches the playlist.
+void endOf(AutoPilotGrid& grid, MediaID source)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(grid.pilot->playlist(), "onMediaReachedEnd", Qt::DirectConnection,
+                                          Q_ARG(OV2::MediaID, source)));
+}
 
 void fastTimeMode(AutoPilotBackend& pilot, int ms = 30)
 {
@@ -143,17 +151,43 @@ TEST(AutoPilot, SourceModeStepsAtTheFirstOrTheLastEnd)
         grid.pilot->toggleIsActive(true);
         grid.drainAsio();
         EXPECT_EQ(grid.pilot->playlist()->armedDelayMs(), -1); // no timer in this mode
-        grid.pilot->playlist()->onMediaReachedEnd(elsewhere); // not a source of A
-        grid.pilot->playlist()->onMediaReachedEnd(one);
+        endOf(grid, elsewhere); // not a source of A
+        endOf(grid, one);
         grid.drainAsio();
         EXPECT_EQ(grid.displayedName(), c.endsBeforeStep == 1 ? "B" : "A") << c.trigger;
         if (c.endsBeforeStep == 2) {
-            grid.pilot->playlist()->onMediaReachedEnd(two);
+            endOf(grid, two);
             grid.drainAsio();
             EXPECT_EQ(grid.displayedName(), "B") << c.trigger;
         }
         grid.pilot->toggleIsActive(false);
     }
+}
+
+// The walk follows the manager's grids: a change that keeps the walked grid
+// changes nothing, one that takes it away stops the steps and forgets it.
+TEST(AutoPilot, AGridThatGoesStopsItsWalk)
+{
+    AutoPilotGrid grid(rows);
+    SequenceManager manager;
+    grid.pilot->playlist()->followSequencesGrids(&manager);
+    fastTimeMode(*grid.pilot, 60000);
+    grid.engine.setDisplayedSequence(grid["A"]);
+    grid.pilot->toggleIsActive(true);
+    ASSERT_TRUE(spinUntil([&] { return grid.pilot->playlist()->armedDelayMs() > 0; }));
+    ASSERT_EQ(grid.pilot->playlist()->gridId(), grid.gridId);
+
+    emit manager.sequencesGridsChanged();
+    grid.drainAsio();
+    EXPECT_EQ(grid.pilot->playlist()->gridId(), grid.gridId);
+    EXPECT_GT(grid.pilot->playlist()->armedDelayMs(), 0);
+
+    grid.gridId = SequencesGridID(99); // the walked grid 7 is gone
+    emit manager.sequencesGridsChanged();
+    grid.drainAsio();
+    EXPECT_TRUE(grid.pilot->playlist()->gridId().isNull());
+    EXPECT_EQ(grid.pilot->playlist()->armedDelayMs(), -1);
+    grid.pilot->toggleIsActive(false);
 }
 
 TEST(AutoPilot, ChangingTheTimeInBeatModeWaitsForTimeMode)

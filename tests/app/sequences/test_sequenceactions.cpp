@@ -57,7 +57,7 @@ struct Recorder
 TEST(SequenceActions, NamesFollowTheGridAndTheSequence)
 {
     SequenceBackend seq(SceneID(4));
-    seq.setName(QStringLiteral("Intro"));
+    seq.assignName(QStringLiteral("Intro"));
     SequencesGrid grid(SequencesGridID(1), QSize(2, 2));
     grid.setName(QStringLiteral("Main"));
     Recorder r;
@@ -81,7 +81,7 @@ TEST(SequenceActions, NamesFollowTheGridAndTheSequence)
     EXPECT_EQ(interface->action(Action::Edit)->name(), "Sequencer / Main / Intro / Edit");
 
     QSignalSpy renamed(play, &AssignableAction::nameChanged);
-    seq.setName(QStringLiteral("Verse"));
+    seq.assignName(QStringLiteral("Verse"));
     ASSERT_EQ(renamed.count(), 1);
     EXPECT_EQ(renamed.at(0).at(0).toString(), "Sequencer / Main / Verse / Play");
     EXPECT_EQ(readElsewhere(), "Sequencer / Main / Verse / Play") << "after the sequence's rename";
@@ -124,7 +124,7 @@ TEST(SequenceActions, LedFeedbackByStateAndColour)
         {false, false, "#111111", 1, 1},
     };
     SequenceBackend seq(SceneID(2));
-    seq.setName(QStringLiteral("S"));
+    seq.assignName(QStringLiteral("S"));
     Recorder r;
     SequencesGrid grid(SequencesGridID(1), QSize(1, 1));
     grid.setName(QStringLiteral("G"));
@@ -156,7 +156,7 @@ protected:
         for (SceneID id : {SceneID(31), SceneID(32)}) {
             SequenceBackend* seq = manager->addSequence(id);
             ASSERT_NE(seq, nullptr);
-            seq->setName(QStringLiteral("S%1").arg(id.value()));
+            seq->assignName(QStringLiteral("S%1").arg(id.value()));
             SequenceActions::Services s = SequenceActions::defaultServices();
             s.gridName = [](SceneID) { return QStringLiteral("G"); };
             s.sendLed = [this, seq](int, int value) { leds[seq].push_back(value); };

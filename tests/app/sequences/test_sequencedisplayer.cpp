@@ -17,6 +17,7 @@
 #include "src/ressource/tempo.h"
 
 #include "support/testsupport.h"
+#include "support_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,14 @@ TEST_F(Displayer, EveryTempoSourceIsClampedAndRelayed)
     }
     // A tap estimate beyond the range sets the maximum and shows it on the
     // bound controllers.
-    QSignalSpy feedback(displayer.get(), &SequenceDisplayer::tempoActionFeedback);
-    emit displayer->tapTempoEstimator()->tempoEstimationChanged(1500);
-    ASSERT_EQ(feedback.count(), 1);
-    EXPECT_EQ(feedback.at(0).at(0).toInt(), int(SharedConstants::TempoAction::SetBPM));
-    EXPECT_EQ(feedback.at(0).at(1).toFloat(), 999.0f);
+    {
+        test::FeedbackRecorder recorder;
+        const int command =
+            displayer->tempoAssignableInterface()->commandId(int(SharedConstants::TempoAction::SetBPM));
+        ASSERT_NE(command, 0);
+        emit displayer->tapTempoEstimator()->tempoEstimationChanged(1500);
+        EXPECT_EQ(recorder.valuesFor(command), std::vector<float> {999.0f});
+    }
     displayer->setBPM(100);
     ASSERT_TRUE(tempoIs(100));
     emit displayer->tapTempoEstimator()->tempoEstimationChanged(1500);
@@ -314,7 +318,7 @@ TEST_F(Displayer, AnAutomaticStartInASessionWaitsBehindTheBusySpinnerUntilTheSes
     sync->setSynchronizationEnabled(true);
     ASSERT_TRUE(spinUntil([&] { return sync->isLeader(); }, 5000)) << "a lone computer leads its session";
 
-    displayer->onProjectLoaded();
+    ASSERT_TRUE(QMetaObject::invokeMethod(displayer.get(), "onProjectLoaded", Qt::DirectConnection));
     EXPECT_EQ(shown, QList<bool> {true}) << "the spinner shows while the session gathers";
     EXPECT_FALSE(timeline->isPlaying());
     ASSERT_TRUE(spinUntil([&] { return shown.size() == 2; }, 5000));

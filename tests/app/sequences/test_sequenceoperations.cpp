@@ -127,7 +127,7 @@ TEST_F(SequenceOperations, AddingAtATakenCellShiftsItAndUndoRedoKeepTheIdentifie
     EXPECT_EQ(sequences->editedSequence()->id(), added);
     EXPECT_EQ(sequences->sequence(added)->mappingId(), sequences->sequence(first)->mappingId())
         << "a new sequence shows the edited sequence's map";
-    sequences->sequence(added)->setName(QStringLiteral("Chorus"));
+    sequences->sequence(added)->assignName(QStringLiteral("Chorus"));
 
     stack->undoLastDoneAction();
     EXPECT_FALSE(sequences->hasSequence(added));
@@ -177,7 +177,7 @@ TEST_F(SequenceOperations, RemovalKeepsTheLastSequenceAndItsUndoRestoresTheCell)
 TEST_F(SequenceOperations, CopyPasteAndDuplicate)
 {
     QSignalSpy clip(sequences.get(), &SequenceManager::hasSequenceInClipboardChanged);
-    sequences->sequence(first)->setName(QStringLiteral("Verse"));
+    sequences->sequence(first)->assignName(QStringLiteral("Verse"));
     sequences->copySequence(first);
     EXPECT_TRUE(sequences->hasSequenceInClipboard());
     EXPECT_TRUE(sequences->clipboard()->sceneId.isNull());
@@ -278,10 +278,10 @@ TEST_F(SequenceOperations, NewSequencesAreNamedAfterTheirPlaceAndRenamesStayUniq
     ASSERT_FALSE(second.isNull());
     EXPECT_EQ(sequences->sequence(second)->name(), QStringLiteral("Seq 2"));
     QSignalSpy renamed(sequences->sequence(second), &SequenceBackend::nameChanged);
-    sequences->sequence(second)->setName(QStringLiteral("Seq 1"));
+    sequences->sequence(second)->assignName(QStringLiteral("Seq 1"));
     EXPECT_EQ(sequences->sequence(second)->name(), QStringLiteral("Seq 1 (1)"));
     EXPECT_EQ(renamed.count(), 1);
-    sequences->sequence(second)->setName(QStringLiteral("Seq 1"));
+    sequences->sequence(second)->assignName(QStringLiteral("Seq 1"));
     EXPECT_EQ(renamed.count(), 1) << "the same unique name again changes nothing";
 }
 

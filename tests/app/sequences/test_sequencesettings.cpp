@@ -166,10 +166,10 @@ TEST(SequenceSettingsObject, EqualWritesSendNothingAndAnEmptyAudioPathKeepsTheFi
     SequenceSettings::setSceneCommands(commands);
     SequenceSettings s(SceneID(3));
     QSignalSpy duration(&s, &SequenceSettings::transitionDurationChanged);
-    s.setTransitionDuration(SequenceSettings::defaultTransitionDurationMs);
-    s.setTransitionClipped(false);
+    s.setTransitionDurationMs(SequenceSettings::defaultTransitionDurationMs);
+    s.setTransitionClipping(false);
     EXPECT_EQ(sent, 0);
-    s.setTransitionDuration(900);
+    s.setTransitionDurationMs(900);
     EXPECT_EQ(sent, 1);
     EXPECT_TRUE(duration.count() == 1 || duration.wait(5000)) << "announced once the render side applied it";
     SequenceSettings::setSceneCommands({});
@@ -187,7 +187,7 @@ TEST(SequenceSettingsObject, EqualWritesSendNothingAndAnEmptyAudioPathKeepsTheFi
 TEST(SequenceSettingsObject, ASequenceRecordCarriesItsSettings)
 {
     SequenceBackend original(SceneID(5));
-    original.settings()->setTransitionDuration(750);
+    original.settings()->setTransitionDurationMs(750);
     original.settings()->setAudioFilePath(QStringLiteral("/b.mp3"));
     const auto record = original.blueprint();
     SequenceBackend copy(SceneID(6));

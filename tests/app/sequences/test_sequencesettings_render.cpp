@@ -245,7 +245,7 @@ TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDo
     std::vector<QString> shown;
     GLShaderEffect::setShaderErrorPresenter([&shown](const QString& title, const QString&) { shown.push_back(title); });
     SequenceSettings* settings = sequence->settings();
-    sequence->setName(QStringLiteral("Intro"));
+    sequence->assignName(QStringLiteral("Intro"));
 
     ASSERT_TRUE(setTransition(sequence, write(QStringLiteral("Soft.fs"), kTransition)));
     TransitionShaderBackend* transition = settings->transition();
@@ -258,7 +258,7 @@ TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDo
     AssignableAction* action = softness->assignableInterface()->action(int(SharedConstants::UniformAction::SetValue));
     EXPECT_EQ(action->commandName(), value);
     QSignalSpy renamed(action, &AssignableAction::nameChanged);
-    sequence->setName(QStringLiteral("Verse"));
+    sequence->assignName(QStringLiteral("Verse"));
     ASSERT_GE(renamed.count(), 1) << "a rename renames the commands at once";
     EXPECT_EQ(renamed.last().at(0).toString(), QStringLiteral("Sequencer / Sequences / Verse / Transition / softness / Value"));
 
@@ -378,7 +378,7 @@ TEST_F(SequenceSettingsRender, ATransitionPickedInTheLibraryPlaysInsteadOfTheFad
     ASSERT_TRUE(test::spinUntil([&] { return settings->transition() && sequence->settings()->transition(); }));
     EXPECT_EQ(settings->transition()->name(), QStringLiteral("Fade"));
     // Long enough to be watched frame by frame.
-    settings->setTransitionDuration(2500);
+    settings->setTransitionDurationMs(2500);
     showSequence();
     ASSERT_TRUE(outputTurns(true));
 
@@ -506,7 +506,7 @@ TEST_F(SequenceSettingsRender, BindingsListTheSequenceItsSettingsThenItsGroupsAn
     SequenceBackend* second = sequences->editedSequence();
     ASSERT_NE(second, sequence);
     const SceneID id = second->id();
-    second->setName(QStringLiteral("Outro"));
+    second->assignName(QStringLiteral("Outro"));
     ASSERT_TRUE(setTransition(second, write(QStringLiteral("Soft.fs"), kTransition)));
     ASSERT_TRUE(addPostshader(second, write(QStringLiteral("red.fs"), kRed)));
 

@@ -28,7 +28,7 @@ protected:
     SequenceBackend* make(quint32 id, const QString& name = {})
     {
         sequences.push_back(std::make_unique<SequenceBackend>(SceneID(id)));
-        sequences.back()->setName(name.isEmpty() ? QStringLiteral("Seq %1").arg(id) : name);
+        sequences.back()->assignName(name.isEmpty() ? QStringLiteral("Seq %1").arg(id) : name);
         return sequences.back().get();
     }
     // The grid as the manager wires it: every made sequence is the

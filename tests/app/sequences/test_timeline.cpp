@@ -4,6 +4,8 @@
 // jumps that never loop within one step, the audio start and the
 // master-opacity override.
 #include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/qxmlputget.h"
@@ -58,12 +60,10 @@ protected:
     }
     void connect()
     {
-        QObject::connect(timeline.get(), &TimelineBackend::cueFired, timeline.get(),
-                         [this](TimelineCueID id, qint64 at) {
-                             std::lock_guard<std::mutex> g(mutex);
-                             fired.push_back({id.value(), at, std::chrono::steady_clock::now()});
-                         },
-                         Qt::DirectConnection);
+        timeline->setCueObserver([this](TimelineCueID id, qint64 at) {
+            std::lock_guard<std::mutex> g(mutex);
+            fired.push_back({id.value(), at, std::chrono::steady_clock::now()});
+        });
     }
     // Everything queued on the Asio Thread so far has run.
     void sync()
@@ -301,12 +301,17 @@ TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("track.wav"));
     test::writeAll(file, QByteArray("RIFF"));
+    // The waveform strip hears of each change of what it draws from.
+    QSignalSpy strip(timeline.get(), &TimelineBackend::absAudioTextureChanged);
     timeline->setTimelineDuration(1000);
     timeline->setAudioFilePath(QUrl::fromLocalFile(file));
     sync();
     EXPECT_EQ(timeline->timelineDuration(), 5000) << "the duration grows to hold the audio";
+    EXPECT_EQ(strip.count(), 1);
+    timeline->setAudioStartTimestamp(200);
     timeline->setAudioStartTimestamp(200);
     sync();
+    EXPECT_EQ(strip.count(), 2) << "an unchanged start is not told";
     timeline->play();
     sync();
     EXPECT_FALSE(audio->isPlaying()) << "before its start";
@@ -320,6 +325,7 @@ TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
     timeline->setAudioFilePath(QUrl());
     sync();
     EXPECT_FALSE(audio->isPlaying()) << "an empty path clears the player";
+    EXPECT_EQ(strip.count(), 3);
 }
 
 TEST_F(Timeline, CuesCloserThanTheTimersLatenessAllFireInOrder)
@@ -427,6 +433,57 @@ TEST_F(Timeline, EachCueIsBoundUnderItsNameAndMovesAsAFraction)
     sync();
     EXPECT_EQ(timeline->cue(id)->timestamp(), timeline->timelineDuration());
     EXPECT_EQ(timeline->cuesInOrder().back()->id(), id);
+}
+
+// Cues made before and after the timeline follows the sequences: the one
+// playing a sequence shows it as a draft while it is one, as deleted once it
+// goes, and plays it again when it comes back; the other is untouched.
+TEST_F(Timeline, ACueFollowsTheSequenceItPlays)
+{
+    SequenceManager sequences;
+    for (quint32 id : {7u, 8u}) {
+        SequenceBackend* seq = sequences.addSequence(SceneID(id));
+        ASSERT_NE(seq, nullptr);
+        seq->setInitialized(true);
+    }
+    timeline->addPlaySequenceCueAtTimestamp(1000, SceneID(7));
+    sync();
+    timeline->followSequences(&sequences);
+    timeline->addPlaySequenceCueAtTimestamp(2000, SceneID(7));
+    timeline->addPlaySequenceCueAtTimestamp(3000, SceneID(8));
+    sync();
+    const std::vector<TimelineCue*> following {at(0), at(1)};
+    TimelineCue* other = at(2);
+
+    for (bool draft : {true, false}) {
+        sequences.markSequenceAsDraft(SceneID(7), draft, false);
+        sync();
+        for (TimelineCue* c : following)
+            EXPECT_EQ(c->isPlayedSequenceMarkedAsDraft(), draft) << c->timestamp();
+        EXPECT_FALSE(other->isPlayedSequenceMarkedAsDraft());
+    }
+
+    QSignalSpy deleted(following.front(), &TimelineCue::isPlayedSequenceDeletedChanged);
+    sequences.removeSequence(SceneID(7), false);
+    sync();
+    for (TimelineCue* c : following) {
+        EXPECT_TRUE(c->isPlayedSequenceDeleted()) << c->timestamp();
+        EXPECT_TRUE(c->playedSequenceId().isNull());
+    }
+    EXPECT_FALSE(other->isPlayedSequenceDeleted());
+    EXPECT_EQ(other->playedSequenceId(), SceneID(8));
+    EXPECT_EQ(deleted.count(), 1);
+
+    // A sequence of that identifier comes back (an undone removal).
+    SequenceBackend* back = sequences.addSequence(SceneID(7));
+    ASSERT_NE(back, nullptr);
+    emit sequences.sequenceAdded(back);
+    sync();
+    for (TimelineCue* c : following) {
+        EXPECT_FALSE(c->isPlayedSequenceDeleted()) << c->timestamp();
+        EXPECT_EQ(c->playedSequenceId(), SceneID(7));
+    }
+    EXPECT_EQ(deleted.count(), 2);
 }
 
 TEST_F(Timeline, ACueSendsItsPlaceOnTheTimelineAsItsTimestampFeedback)

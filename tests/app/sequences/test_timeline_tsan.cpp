@@ -19,7 +19,7 @@ TEST(TimelineThreads, EditingWhilePlayingKeepsTheListSorted)
         TimelineBackend timeline(&engine);
         timeline.setTimelineDuration(200);
         std::atomic<int> fired {0};
-        QObject::connect(&timeline, &TimelineBackend::cueFired, &timeline, [&] { ++fired; }, Qt::DirectConnection);
+        timeline.setCueObserver([&](TimelineCueID, qint64) { ++fired; });
         timeline.play();
         for (int i = 0; i < 40; ++i) {
             timeline.addEmptyCueAtTimestamp((i * 37) % 200);
