@@ -168,6 +168,9 @@ void showStartupDialogs(MainWindow& window, OV_Orvane& app, bool withArgument)
 int runApplication(int argc, char** argv)
 {
     OV_Orvane app(argc, argv);
+    // Dialogs asked for before the main window exists (the graphics check,
+    // the last session's) and after it is gone.
+    OV2::DialogChoicePresenter dialogs;
 
     // An exception that escapes below must not leave the main window for
     // the process exit, after the application object is gone: release it

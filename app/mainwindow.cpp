@@ -229,6 +229,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     s_instance = this;
     m_services = std::make_unique<OV2::MainWindowServices>(*this);
     OV2::WindowServices::install(m_services.get());
+    m_messages = std::make_unique<OV2::DialogChoicePresenter>();
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -635,6 +636,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    m_messages.reset();
     OV2::WindowServices::install(nullptr);
     s_instance = nullptr;
     // A run whose teardown stopped half-way is not recorded as a clean end.

@@ -32,6 +32,7 @@ class OV_customButtonGroup;
 class QVBoxLayout;
 
 namespace OV2 {
+class DialogChoicePresenter;
 class EffectsRenderSide;
 class RateYourExperienceController;
 class MappingManager;
@@ -278,6 +279,7 @@ private:
     static MainWindow* s_instance;
 
     std::unique_ptr<OV2::MainWindowServices> m_services;
+    std::unique_ptr<OV2::DialogChoicePresenter> m_messages;
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
     std::unique_ptr<OV2::ProjectionManager> m_projectionManager;
