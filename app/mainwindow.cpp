@@ -230,6 +230,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_services = std::make_unique<OV2::MainWindowServices>(*this);
     OV2::WindowServices::install(m_services.get());
     m_messages = std::make_unique<OV2::DialogChoicePresenter>();
+    m_learnables = std::make_unique<OV2::LearnableRegistration>();
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -636,6 +637,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    m_learnables.reset();
     m_messages.reset();
     OV2::WindowServices::install(nullptr);
     s_instance = nullptr;

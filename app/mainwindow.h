@@ -33,6 +33,7 @@ class QVBoxLayout;
 
 namespace OV2 {
 class DialogChoicePresenter;
+class LearnableRegistration;
 class EffectsRenderSide;
 class RateYourExperienceController;
 class MappingManager;
@@ -280,6 +281,7 @@ private:
 
     std::unique_ptr<OV2::MainWindowServices> m_services;
     std::unique_ptr<OV2::DialogChoicePresenter> m_messages;
+    std::unique_ptr<OV2::LearnableRegistration> m_learnables;
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
     std::unique_ptr<OV2::ProjectionManager> m_projectionManager;

@@ -501,6 +501,8 @@ TEST(OV_Widget_SlidersMode, LearnableNamesFollowThePrefix)
 
 TEST(OV_Widget_SlidersMode, TheRowsControlsAreRegisteredWhenTheRowsAreMadeOrAControllerNamesThem)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     struct Command
     {
         QString address;
