@@ -85,6 +85,8 @@
 #include "app/graphicscheck.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
+#include "app/presets/presetsmenu.h"
+#include "app/presets/presetsmenuopener.h"
 #include "src/interface/learnablebase.h"
 #include "app/ov_mainmenu.h"
 #include "app/qml/leftpanel.h"
@@ -231,6 +233,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::WindowServices::install(m_services.get());
     m_messages = std::make_unique<OV2::DialogChoicePresenter>();
     m_learnables = std::make_unique<OV2::LearnableRegistration>();
+    OV2::setPresetsMenuOpener([](const QPoint& at, OV2::PresetType type, OV2::PresetTarget* target) {
+        OV2::PresetsMenu::open(at, type, target);
+    });
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -637,6 +642,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    OV2::setPresetsMenuOpener({});
     m_learnables.reset();
     m_messages.reset();
     OV2::WindowServices::install(nullptr);
