@@ -66,6 +66,7 @@
 #include "app/Help/mainwindowdialogs.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_playerdisplaymodes.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/ov_homepage.h"
 #include "app/Help/ov_helperfunction.h"
@@ -458,7 +459,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             if (canvasWidget)
                 canvasWidget->exitWarpingMode();
         };
-        canvas.helpParent = [] { return static_cast<QWidget*>(MainWindow::existing()); };
+        canvas.showDisplayModesHelp = [] { OV_PlayerDisplayModes::showShared(MainWindow::existing()); };
         canvas.openSliceSelector = [slices](OV2::PlayerBackend* player) {
             if (!slices)
                 return;
