@@ -204,6 +204,7 @@ int runApplication(int argc, char** argv)
     OV2::createStartupRecord();
     OV2::recordStartupStep(QStringLiteral("controllers_fabric"));
 
+    OV2::setLastSessionCrashDialog(&OV2::showLastSessionCrashDialog);
     const QString lastSession = OV2::checkLastSession();
 
     OV2::installLogFile();
