@@ -25,18 +25,9 @@ class QObject;
 
 namespace OV2 {
 
+// The controls, inputs and destruction flags are declared with the registry.
 class GLManager;
 class LearnableBase;
-class LearnablePushButton;
-class Ressource;
-class RessourceClient;
-class MidiLearnable;
-class KeyboardLearnable;
-class OSCLearnable;
-class ArtnetLearnable;
-template<class, class, class, class>
-class LearnableImpl;
-using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
 
 // ---- OSC commands of learnable controls, added to the OSC catalogue
 // through the adder the controllers' start-up installs.
