@@ -311,5 +311,15 @@ int showCrashPerformanceWarning()
     return dialog->exec();
 }
 
+void showLastSessionCrashDialog()
+{
+    const OpenGLProbeResult probe = probeOpenGL(false);
+    const GraphicsCardRegistry registry;
+    const bool suboptimal = registry.classify(probe.renderer, probe.version) == SuboptimalCard;
+    if (currentSettings().singleThreaded() || !suboptimal)
+        showCrashReportPrompt();
+    else
+        showCrashPerformanceWarning();
+}
 
 } // namespace OV2

@@ -58,5 +58,9 @@ OV_DialogChoice* createPerformanceModeDialog(const QString& title, const QString
 bool showPerformanceWarning();
 // The modal result of the dialog; callers may ignore it.
 int showCrashPerformanceWarning();
+// After a crash: on a card that runs best in the Balanced mode (and while
+// not in it) the crash performance warning, otherwise the crash report
+// prompt. The start-up installs it with setLastSessionCrashDialog.
+void showLastSessionCrashDialog();
 
 } // namespace OV2

@@ -168,6 +168,9 @@ void showStartupDialogs(MainWindow& window, OV_Orvane& app, bool withArgument)
 int runApplication(int argc, char** argv)
 {
     OV_Orvane app(argc, argv);
+    // Dialogs asked for before the main window exists (the graphics check,
+    // the last session's) and after it is gone.
+    OV2::DialogChoicePresenter dialogs;
 
     // An exception that escapes below must not leave the main window for
     // the process exit, after the application object is gone: release it
@@ -201,6 +204,7 @@ int runApplication(int argc, char** argv)
     OV2::createStartupRecord();
     OV2::recordStartupStep(QStringLiteral("controllers_fabric"));
 
+    OV2::setLastSessionCrashDialog(&OV2::showLastSessionCrashDialog);
     const QString lastSession = OV2::checkLastSession();
 
     OV2::installLogFile();

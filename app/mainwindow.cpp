@@ -66,6 +66,7 @@
 #include "app/Help/mainwindowdialogs.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_playerdisplaymodes.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/ov_homepage.h"
 #include "app/Help/ov_helperfunction.h"
@@ -85,6 +86,8 @@
 #include "app/graphicscheck.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
+#include "app/presets/presetsmenu.h"
+#include "app/presets/presetsmenuopener.h"
 #include "src/interface/learnablebase.h"
 #include "app/ov_mainmenu.h"
 #include "app/qml/leftpanel.h"
@@ -229,6 +232,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     s_instance = this;
     m_services = std::make_unique<OV2::MainWindowServices>(*this);
     OV2::WindowServices::install(m_services.get());
+    m_messages = std::make_unique<OV2::DialogChoicePresenter>();
+    m_learnables = std::make_unique<OV2::LearnableRegistration>();
+    OV2::setPresetsMenuOpener([](const QPoint& at, OV2::PresetType type, OV2::PresetTarget* target) {
+        OV2::PresetsMenu::open(at, type, target);
+    });
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -451,7 +459,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             if (canvasWidget)
                 canvasWidget->exitWarpingMode();
         };
-        canvas.helpParent = [] { return static_cast<QWidget*>(MainWindow::existing()); };
+        canvas.showDisplayModesHelp = [] { OV_PlayerDisplayModes::showShared(MainWindow::existing()); };
         canvas.openSliceSelector = [slices](OV2::PlayerBackend* player) {
             if (!slices)
                 return;
@@ -635,6 +643,9 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    OV2::setPresetsMenuOpener({});
+    m_learnables.reset();
+    m_messages.reset();
     OV2::WindowServices::install(nullptr);
     s_instance = nullptr;
     // A run whose teardown stopped half-way is not recorded as a clean end.

@@ -32,6 +32,8 @@ class OV_customButtonGroup;
 class QVBoxLayout;
 
 namespace OV2 {
+class DialogChoicePresenter;
+class LearnableRegistration;
 class EffectsRenderSide;
 class RateYourExperienceController;
 class MappingManager;
@@ -278,6 +280,8 @@ private:
     static MainWindow* s_instance;
 
     std::unique_ptr<OV2::MainWindowServices> m_services;
+    std::unique_ptr<OV2::DialogChoicePresenter> m_messages;
+    std::unique_ptr<OV2::LearnableRegistration> m_learnables;
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
     std::unique_ptr<OV2::ProjectionManager> m_projectionManager;

@@ -1,6 +1,8 @@
 #include "app/mainwindowservices.h"
 
 #include "app/mainwindow.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "src/core/base/ovcheck.h"
 
 namespace OV2 {
 
@@ -36,5 +38,16 @@ void MainWindowServices::clearProject(bool withDefaultContent, std::function<voi
     m_window.clearProject(withDefaultContent, std::move(done));
 }
 void MainWindowServices::setRenderingResolution(int width, int height) { m_window.setRenderingResolution(width, height); }
+
+void MainWindowServices::openProjectFile(const QString& path)
+{
+    ProjectManager* manager = m_window.projectManager();
+    if (!manager) {
+        ov_verify(false, OV_CHECK_MSG("app/mainwindowservices", "No project manager to open " + path));
+        return;
+    }
+    if (manager->confirmUnsavedModifications(QStringLiteral("Open File")))
+        manager->openProject(path, {});
+}
 
 } // namespace OV2

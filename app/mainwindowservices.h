@@ -36,6 +36,7 @@ public:
     void closeHomePage() override;
     void clearProject(bool withDefaultContent, std::function<void()> done) override;
     void setRenderingResolution(int width, int height) override;
+    void openProjectFile(const QString& path) override;
 
 private:
     MainWindow& m_window;

@@ -4,6 +4,7 @@
 // the native classes known to QML under "com.norvik.orvane" 1.0. Both run
 // once, on the main thread, before the application object exists.
 
+#include "app/qmlmodule.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/base/ids.h"
@@ -21,10 +22,6 @@ Q_DECLARE_METATYPE(std::function<void(OV2::SceneID)>)
 Q_DECLARE_METATYPE(std::function<void(OV2::SceneObjectID)>)
 
 namespace OV2 {
-
-constexpr const char* qmlModuleUri = "com.norvik.orvane";
-constexpr int qmlModuleMajorVersion = 1;
-constexpr int qmlModuleMinorVersion = 0;
 
 void registerMetaTypes();
 void registerQmlTypes();

@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
 #include "app/Help/ov_orvane.h"
-#include "app/SaveLoad/autoreloader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,8 +195,6 @@ Settings::Settings()
     m_headless = readBool(*m_store, QStringLiteral("headless"));
     m_singleThreaded = readBool(*m_store, QStringLiteral("singleThreaded"));
 
-    connectAutoReloader();
-
     for (const char* key : obsoleteKeys) {
         if (m_store->contains(QLatin1String(key)))
             m_store->remove(QLatin1String(key));
@@ -215,27 +212,6 @@ Settings::Settings()
 }
 
 Settings::~Settings() = default;
-
-void Settings::connectAutoReloader()
-{
-    AutoReloader* reloader = AutoReloader::instance();
-    connect(reloader, &AutoReloader::isAutoReloadToggledChanged, this,
-            [this, reloader] { setAutoReloadEnabled(reloader->isAutoReloadToggled()); });
-    connect(reloader, &AutoReloader::reloadFromDateChanged, this,
-            [this, reloader] { setAutoReloadDate(reloader->reloadFromDate()); });
-    connect(reloader, &AutoReloader::reloadPeriodUnitChanged, this,
-            [this, reloader] { setAutoReloadUnit(reloader->reloadPeriodUnit()); });
-    connect(reloader, &AutoReloader::reloadPeriodValueChanged, this,
-            [this, reloader] { setAutoReloadPeriod(reloader->reloadPeriodValue()); });
-    connect(reloader, &AutoReloader::reloadTimeChanged, this,
-            [this, reloader] { setAutoReloadTime(reloader->reloadTime()); });
-    connect(reloader, &AutoReloader::reloadWeekDaysChanged, this, [this, reloader] {
-        QVariantList days;
-        for (bool day : reloader->reloadWeekDays())
-            days.append(day);
-        setAutoReloadDays(days);
-    });
-}
 
 void Settings::setSingleThreaded(bool on)
 {

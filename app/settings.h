@@ -149,6 +149,7 @@ public:
     static QByteArray autostartEntryContents(const QString& executablePath);
 
 private slots:
+    // The auto-reload schedule; the auto-reloader invokes them.
     void setAutoReloadEnabled(bool value);
     void setAutoReloadUnit(int value);
     void setAutoReloadPeriod(int value);
@@ -157,7 +158,6 @@ private slots:
     void setAutoReloadDate(const QDate& value);
 
 private:
-    void connectAutoReloader();
     void removeLegacySwatchKeys(int index);
 
     std::unique_ptr<QSettings> m_store;

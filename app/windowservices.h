@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 
@@ -74,6 +75,9 @@ public:
     virtual void clearProject(bool withDefaultContent, std::function<void()> done) = 0;
     // The canvas size, limited by the output set-up; 0 or less is refused.
     virtual void setRenderingResolution(int width, int height) = 0;
+    // Opens the project file at path once the operator agrees to leave the
+    // unsaved changes ("Open File"); nothing when they do not.
+    virtual void openProjectFile(const QString& path) = 0;
 
 signals:
     void initialized();

@@ -257,22 +257,6 @@ void addLearnableOscCommand(const QString& path, const QString& commandName, Lea
         });
 }
 
-DestructionFlag watchDestruction(QObject* object)
-{
-    auto flag = std::make_shared<bool>(false);
-    if (!object) {
-        qWarning() << "Trying to watch destruction of a non QObject !";
-        return flag;
-    }
-    QObject::connect(object, &QObject::destroyed, [flag] { *flag = true; });
-    return flag;
-}
-
-DestructionFlag watchDestruction(LearnableControl* control)
-{
-    return watchDestruction(control ? dynamic_cast<QObject*>(control) : nullptr);
-}
-
 LearnableConnectionRequest registerKeyboardLearnable(Ressource* input, RessourceClient* client, const QString& name,
                                                      LearnableControl* control)
 {
@@ -465,6 +449,65 @@ void installLearnableHooks(GLManager* manager)
     hooks.clearActiveLearningAction = [] { BindingController::instance().clearActiveLearningAction(); };
     hooks.restorePendingBinding = &restoreLearnableBinding;
     LearnableBase::setHooks(std::move(hooks));
+}
+
+LearnableRegistration::LearnableRegistration()
+{
+    LearnableRegistry::install(this);
+}
+
+LearnableRegistration::~LearnableRegistration() = default;
+
+LearnableConnectionRequest LearnableRegistration::registerInput(Protocol protocol, Ressource* input,
+                                                                RessourceClient* client, const QString& name,
+                                                                LearnableControl* control)
+{
+    switch (protocol) {
+    case Protocol::Keyboard: return registerKeyboardLearnable(input, client, name, control);
+    case Protocol::Midi: return registerMidiLearnable(input, client, name, control);
+    case Protocol::Osc: return registerOscLearnable(input, client, name, control);
+    case Protocol::Artnet: return registerArtnetLearnable(input, client, name, control);
+    }
+    return {};
+}
+
+void LearnableRegistration::addOscCommand(const QString& path, const QString& commandName,
+                                          LearnableOscHandler handler, LearnableOscFeedback feedback,
+                                          const QObject* owner)
+{
+    addLearnableOscCommand(path, commandName, std::move(handler), std::move(feedback), owner);
+}
+
+void LearnableRegistration::registerCommand(LearnableControl* control, const WatchedButton& button, int valueType,
+                                            const QString& name)
+{
+    registerLearnableCommand(control, button, valueType, name);
+}
+
+void LearnableRegistration::registerOscCommand(const WatchedButton& button, const QString& name)
+{
+    registerLearnableOscCommand(button, name);
+}
+
+void LearnableRegistration::registerToggle(LearnableControl* control, QAbstractButton* button, const QString& name,
+                                           bool withOsc)
+{
+    registerLearnableToggle(control, button, name, withOsc);
+}
+
+void LearnableRegistration::registerButton(LearnablePushButton* button, const QString& name, bool withOsc)
+{
+    registerLearnableButton(button, name, withOsc);
+}
+
+void LearnableRegistration::deferCommands(const QStringList& names, QObject* owner, std::function<void()> make)
+{
+    deferLearnableCommands(names, owner, std::move(make));
+}
+
+void LearnableRegistration::forgetDeferred(const QObject* owner)
+{
+    forgetDeferredLearnables(owner);
 }
 
 } // namespace OV2

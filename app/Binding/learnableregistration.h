@@ -8,6 +8,7 @@
 // control's destruction flag, so a control deleted while its inputs or OSC
 // commands live on is simply ignored. GUI thread.
 
+#include "app/learnableregistry.h"
 #include "src/core/base/ids.h"
 #include "src/ressource/binding.h"
 #include "src/ressource/osccatalogue.h"
@@ -24,25 +25,12 @@ class QObject;
 
 namespace OV2 {
 
+// The controls, inputs and destruction flags are declared with the registry.
 class GLManager;
 class LearnableBase;
-class LearnablePushButton;
-class Ressource;
-class RessourceClient;
-class MidiLearnable;
-class KeyboardLearnable;
-class OSCLearnable;
-class ArtnetLearnable;
-template<class, class, class, class>
-class LearnableImpl;
-using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
 
 // ---- OSC commands of learnable controls, added to the OSC catalogue
 // through the adder the controllers' start-up installs.
-// Called on the GUI thread with the address captures and the value.
-using LearnableOscHandler = std::function<void(const QStringList& captures, float value)>;
-// The messages that feed a new value back (address: the plain path).
-using LearnableOscFeedback = std::function<std::vector<OSCCatalogue::FeedbackArgs>(float value)>;
 // owner: what the command belongs to (its control), for its removal.
 using LearnableOscCommandAdder =
     std::function<void(QString addressPattern, QString commandNamePattern, LearnableOscHandler handler,
@@ -56,31 +44,11 @@ void setLearnableOscCommandRemover(LearnableOscCommandRemover remover);
 void addLearnableOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
                             LearnableOscFeedback feedback, const QObject* owner = nullptr);
 
-// ---- Destruction flags.
-using DestructionFlag = std::shared_ptr<bool>;
-// Set when the object is destroyed; a control without a QObject gets a flag
-// that stays false, with a warning.
-DestructionFlag watchDestruction(QObject* object);
-DestructionFlag watchDestruction(LearnableControl* control);
-
-struct WatchedButton
-{
-    QAbstractButton* button = nullptr;
-    DestructionFlag destroyed;
-};
-struct WatchedToggle
-{
-    QAbstractButton* button = nullptr;
-    DestructionFlag destroyed;
-    QAbstractButton* control = nullptr;
-};
-
 // ---- Registration with the pages of the bindings dialog. Each records the
 // control's name and input (given two copies of the control's range, which
 // then normalises the control's feedback), follows the control's renames
 // and removal, and returns the page's connection request. The page owns
 // the ressource and the client from then on.
-using LearnableConnectionRequest = std::function<void(std::function<void(RessourceID)>)>;
 LearnableConnectionRequest registerKeyboardLearnable(Ressource* input, RessourceClient* client, const QString& name,
                                                      LearnableControl* control);
 LearnableConnectionRequest registerMidiLearnable(Ressource* input, RessourceClient* client, const QString& name,
@@ -128,5 +96,29 @@ void applyLearnableBinding(const Binding& binding, std::function<void()> done);
 // The learnables reach the binding controller and the project's pending
 // bindings; the main window calls it once its GL manager exists.
 void installLearnableHooks(GLManager* manager);
+
+// The widget library's road to the functions above: installed from its
+// construction to its destruction.
+class LearnableRegistration final : public LearnableRegistry
+{
+public:
+    LearnableRegistration();
+    ~LearnableRegistration() override;
+    LearnableRegistration(const LearnableRegistration&) = delete;
+    LearnableRegistration& operator=(const LearnableRegistration&) = delete;
+
+    LearnableConnectionRequest registerInput(Protocol protocol, Ressource* input, RessourceClient* client,
+                                             const QString& name, LearnableControl* control) override;
+    void addOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
+                       LearnableOscFeedback feedback, const QObject* owner) override;
+    void registerCommand(LearnableControl* control, const WatchedButton& button, int valueType,
+                         const QString& name) override;
+    void registerOscCommand(const WatchedButton& button, const QString& name) override;
+    void registerToggle(LearnableControl* control, QAbstractButton* button, const QString& name,
+                        bool withOsc) override;
+    void registerButton(LearnablePushButton* button, const QString& name, bool withOsc) override;
+    void deferCommands(const QStringList& names, QObject* owner, std::function<void()> make) override;
+    void forgetDeferred(const QObject* owner) override;
+};
 
 } // namespace OV2

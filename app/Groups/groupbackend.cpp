@@ -1,6 +1,6 @@
 #include "app/Groups/groupbackend.h"
 
-#include "app/presets/presetsmenu.h"
+#include "app/presets/presetsmenuopener.h"
 #include "app/presets/presettargetgroup.h"
 
 #include "app/Groups/groupcontent.h"
@@ -473,12 +473,12 @@ std::vector<BindingDescription> GroupBackend::bindingDescriptions() const
 
 void GroupBackend::openPropertiesPresetsMenuAt(QPoint coords)
 {
-    PresetsMenu::open(coords, PresetType::GroupPropertiesPreset, m_group->propertiesPresetTarget());
+    openPresetsMenu(coords, PresetType::GroupPropertiesPreset, m_group->propertiesPresetTarget());
 }
 
 void GroupBackend::openGlobalPresetsMenuAt(QPoint coords)
 {
-    PresetsMenu::open(coords, PresetType::GroupPreset, m_group->groupPresetTarget());
+    openPresetsMenu(coords, PresetType::GroupPreset, m_group->groupPresetTarget());
 }
 
 } // namespace OV2

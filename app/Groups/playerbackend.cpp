@@ -4,7 +4,6 @@
 #include "app/Actions/setwarpingresolutionaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/playergroupobject.h"
-#include "app/Help/ov_playerdisplaymodes.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/appearance/textureappearance.h"
@@ -56,12 +55,6 @@ public:
 signals:
     void warpingModeChanged();
 };
-
-QPointer<OV_PlayerDisplayModes>& displayModesWindow()
-{
-    static QPointer<OV_PlayerDisplayModes> window;
-    return window;
-}
 
 QString sequenceName(SceneID scene)
 {
@@ -394,15 +387,9 @@ void PlayerBackend::resetWarping()
 
 void PlayerBackend::openClippedInfoDialog()
 {
-    QPointer<OV_PlayerDisplayModes>& window = displayModesWindow();
-    if (!window) {
-        const Canvas c = canvas();
-        window = new OV_PlayerDisplayModes(c.helpParent ? c.helpParent() : nullptr);
-        if (!window->parent())
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
-    window->show();
-    window->raise();
+    const Canvas c = canvas();
+    if (c.showDisplayModesHelp)
+        c.showDisplayModesHelp();
 }
 
 void PlayerBackend::openSliceSelector()

@@ -55,8 +55,8 @@ public:
         std::function<MappingGeoObjectID()> warpedShape;
         std::function<void(MappingGeoObjectID)> enterWarpingMode;
         std::function<void()> exitWarpingMode;
-        // The parent of the display-modes help window.
-        std::function<QWidget*()> helpParent;
+        // Shows the display-modes help window, the one all players share.
+        std::function<void()> showDisplayModesHelp;
         // Shows the slice selector for the player; empty: there is none yet.
         std::function<void(PlayerBackend*)> openSliceSelector;
     };

@@ -14,59 +14,23 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace OV2 {
 
-namespace {
-
-std::mutex s_interceptorMutex;
-std::function<bool(const DialogChoiceParameters&)> s_interceptor;
-
-bool interceptorAllows(const DialogChoiceParameters& parameters)
+DialogChoicePresenter::DialogChoicePresenter()
 {
-    std::function<bool(const DialogChoiceParameters&)> interceptor;
-    {
-        std::lock_guard<std::mutex> lock(s_interceptorMutex);
-        interceptor = s_interceptor;
-    }
-    return !interceptor || interceptor(parameters);
+    UserMessages::install(this);
 }
 
-} // namespace
+DialogChoicePresenter::~DialogChoicePresenter() = default;
 
-void setDialogChoiceInterceptor(std::function<bool(const DialogChoiceParameters&)> interceptor)
-{
-    std::lock_guard<std::mutex> lock(s_interceptorMutex);
-    s_interceptor = std::move(interceptor);
-}
-
-bool dialogsAreNonInteractive()
-{
-    return qgetenv("ORVANE_NO_MODAL_DIALOGS") == "1" || currentSettings().headless();
-}
-
-void showDialogChoice(const DialogChoiceParameters& parameters)
+void DialogChoicePresenter::present(const DialogChoiceParameters& parameters)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    if (QThread::currentThread() != app->thread()) {
-        postToGuiThread([parameters]() { showDialogChoice(parameters); });
-        return;
-    }
-
-    // A remembered "Don't show this again": nothing is shown and no callback
-    // runs; callers apply their remembered choice themselves.
-    if (parameters.useDontShowAgain && currentSettings().dontShowAgain(parameters.dontShowAgainKey))
-        return;
-    if (!interceptorAllows(parameters))
-        return;
-
     auto* dialog = new OV_DialogChoice(nullptr, parameters.text, parameters.title, true);
     dialog->resize(parameters.width, dialog->height());
     dialog->setButtonsTexts(parameters.leftButtonText, parameters.middleButtonText, parameters.rightButtonText);

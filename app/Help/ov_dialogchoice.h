@@ -5,6 +5,8 @@
 // an optional info note behind an "i" badge, an optional "Don't show this
 // again" box and, on request, extra widgets above or below the message.
 
+#include "app/usermessages.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -20,20 +22,21 @@ class QWidget;
 namespace OV2 {
 struct DialogChoiceParameters;
 
-// Shows the dialog that the record describes. Posts a copy of the record to
-// the GUI thread and returns at once when called from another thread; shows
-// nothing (and runs no callback) when the record's don't-show-again key is
-// already set. A modal dialog returns when it is closed.
-void showDialogChoice(const DialogChoiceParameters& parameters);
+// Presents the requests of showDialogChoice as OV_DialogChoice dialogs,
+// from its construction (it installs itself) to its destruction. A modal
+// request returns when its dialog is closed; while dialogs are not
+// interactive it is shown without blocking and answered at once with its
+// default (middle) button, or cancelled when it has none.
+class DialogChoicePresenter : public UserMessages
+{
+public:
+    DialogChoicePresenter();
+    ~DialogChoicePresenter() override;
+    DialogChoicePresenter(const DialogChoicePresenter&) = delete;
+    DialogChoicePresenter& operator=(const DialogChoicePresenter&) = delete;
 
-// When set, every dialog request is handed to the interceptor first; the
-// dialog is shown only when it returns true. An empty function removes it.
-void setDialogChoiceInterceptor(std::function<bool(const DialogChoiceParameters&)> interceptor);
-
-// True when modal dialogs must not block: the setting "headless" is on or
-// ORVANE_NO_MODAL_DIALOGS=1. Such dialogs are then shown without blocking
-// and answered at once.
-bool dialogsAreNonInteractive();
+    void present(const DialogChoiceParameters& parameters) override;
+};
 } // namespace OV2
 
 class OV_DialogChoice : public QDialog

@@ -1,15 +1,13 @@
 #include "app/Help/ov_helperfunction.h"
 
 #include "app/presets/presetsfolders.h"
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_orvane.h"
 #include "app/crashreporter.h"
 #include "app/logfile.h"
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
 
-#include "app/graphicscardregistry.h"
-#include "app/graphicscheck.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -52,6 +50,12 @@ std::function<void()>& pendingLastSessionDialog()
 {
     static std::function<void()> pending;
     return pending;
+}
+
+std::function<void()>& lastSessionCrashDialog()
+{
+    static std::function<void()> dialog;
+    return dialog;
 }
 
 void storeLastSession(int value)
@@ -169,13 +173,10 @@ QString checkLastSession()
         status = QStringLiteral("Last session crashed :/");
         if (currentSettings().store().value(QStringLiteral("showStartupWarning"), true).toBool()) {
             pendingLastSessionDialog() = [] {
-                const OpenGLProbeResult probe = probeOpenGL(false);
-                const GraphicsCardRegistry registry;
-                const bool suboptimal = registry.classify(probe.renderer, probe.version) == SuboptimalCard;
-                if (currentSettings().singleThreaded() || !suboptimal)
-                    showCrashReportPrompt();
+                if (const std::function<void()>& dialog = lastSessionCrashDialog())
+                    dialog();
                 else
-                    showCrashPerformanceWarning();
+                    showCrashReportPrompt();
             };
         }
         break;
@@ -205,6 +206,11 @@ void showLastSessionDialog()
     pendingLastSessionDialog() = {};
     if (dialog)
         dialog();
+}
+
+void setLastSessionCrashDialog(std::function<void()> dialog)
+{
+    lastSessionCrashDialog() = std::move(dialog);
 }
 
 void showCrashReportPrompt()

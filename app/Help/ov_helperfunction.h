@@ -59,6 +59,11 @@ QString checkLastSession();
 // returns when it is closed.
 void showLastSessionDialog();
 void showCrashReportPrompt();
+// What a crashed last session shows (when "showStartupWarning" is on): the
+// start-up installs the graphics check's choice between the crash report
+// and the Balanced mode; without one, or with an empty function, the crash
+// report prompt.
+void setLastSessionCrashDialog(std::function<void()> dialog);
 
 QString documentsFolderPath();
 QString logFolderPath();

@@ -1,6 +1,5 @@
 #include "app/Help/ov_orvane.h"
 
-#include "app/SaveLoad/projectmanager.h"
 #include "app/guidrawingturns.h"
 #include "app/globalaccessors.h"
 #include "app/settings.h"
@@ -396,10 +395,5 @@ void OV_Orvane::openPendingFile()
     m_pendingOpenFile.clear();
     m_mainWindow->closeHomePage();
     // Unsaved work is not dropped without the operator's word.
-    if (OV2::ProjectManager* manager = m_mainWindow->projectManager()) {
-        if (manager->confirmUnsavedModifications(QStringLiteral("Open File")))
-            manager->openProject(path, {});
-    }
-    else
-        ov_verify(false, OV_CHECK_MSG("app/Help/ov_orvane", "No project manager to open " + path));
+    m_mainWindow->openProjectFile(path);
 }

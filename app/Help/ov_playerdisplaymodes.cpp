@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -174,4 +175,16 @@ void OV_PlayerDisplayModes::closeWindow()
 {
     emit aboutToClose();
     close();
+}
+
+void OV_PlayerDisplayModes::showShared(QWidget* parent)
+{
+    static QPointer<OV_PlayerDisplayModes> window;
+    if (!window) {
+        window = new OV_PlayerDisplayModes(parent);
+        if (!window->parent())
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    window->show();
+    window->raise();
 }

@@ -17,6 +17,10 @@ public:
 
     OV_DialogTitleBar* titleBar() const { return m_titleBar; }
 
+    // Shows the window every player shares, made on the first call with the
+    // parent given then and kept for the rest of the run.
+    static void showShared(QWidget* parent);
+
 signals:
     // Before the title bar's close button hides the window.
     void aboutToClose();

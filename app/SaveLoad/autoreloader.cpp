@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace OV2 {
@@ -106,6 +107,43 @@ void AutoReloader::loadSettings()
     updateNextReloadDateTime();
     if (m_isAutoReloadToggled)
         restartReloadTimer();
+    storeChangesIn(&currentSettings());
+}
+
+void AutoReloader::storeChangesIn(Settings* settings)
+{
+    for (const QMetaObject::Connection& connection : m_storeConnections)
+        disconnect(connection);
+    m_storeConnections.clear();
+    if (!settings)
+        return;
+    // The settings as the context: their connections end with them. The
+    // store's slots are private, reached through its meta-object.
+    auto store = [this, settings](auto signal, const char* slot, auto argument) {
+        m_storeConnections.push_back(connect(this, signal, settings, [this, settings, slot, argument] {
+            using Value = std::decay_t<decltype(argument(*this))>;
+            const Value value = argument(*this);
+            const char* type = QMetaType::typeName(qMetaTypeId<Value>());
+            if (!QMetaObject::invokeMethod(settings, slot, Qt::DirectConnection, QArgument<Value>(type, value)))
+                qWarning().noquote() << "The auto-reload schedule could not be stored:" << slot;
+        }));
+    };
+    store(&AutoReloader::isAutoReloadToggledChanged, "setAutoReloadEnabled",
+          [](const AutoReloader& r) { return r.isAutoReloadToggled(); });
+    store(&AutoReloader::reloadFromDateChanged, "setAutoReloadDate",
+          [](const AutoReloader& r) { return r.reloadFromDate(); });
+    store(&AutoReloader::reloadPeriodUnitChanged, "setAutoReloadUnit",
+          [](const AutoReloader& r) { return r.reloadPeriodUnit(); });
+    store(&AutoReloader::reloadPeriodValueChanged, "setAutoReloadPeriod",
+          [](const AutoReloader& r) { return r.reloadPeriodValue(); });
+    store(&AutoReloader::reloadTimeChanged, "setAutoReloadTime",
+          [](const AutoReloader& r) { return r.reloadTime(); });
+    store(&AutoReloader::reloadWeekDaysChanged, "setAutoReloadDays", [](const AutoReloader& r) {
+        QVariantList days;
+        for (bool day : r.reloadWeekDays())
+            days.append(day);
+        return days;
+    });
 }
 
 void AutoReloader::updateNextReloadDateTime()

@@ -3,8 +3,9 @@
 // The scheduled re-opening of the start-up project ("startupProjectPath"),
 // so that an installation left running reloads its show: every N days,
 // weeks (on chosen week days) or months from a first date, at a time of
-// day. One instance, on the GUI thread; the settings object stores every
-// change its signals announce, and loadSettings reads them back.
+// day. One instance, on the GUI thread; it writes every change of its
+// schedule into the settings store it is given, and loadSettings reads them
+// back.
 
 #include <QDate>
 #include <QDateTime>
@@ -15,8 +16,11 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace OV2 {
+
+class Settings;
 
 class AutoReloader : public QObject
 {
@@ -35,9 +39,13 @@ public:
     ~AutoReloader() override;
 
     // Reads the schedule from the settings, computes the next reload and,
-    // when reloading is on, arms the timer. A period below 1 or a first date
-    // that is not a valid date take their defaults (1, today).
+    // when reloading is on, arms the timer; from then on each change is
+    // stored in those settings. A period below 1 or a first date that is not
+    // a valid date take their defaults (1, today).
     void loadSettings();
+    // Each later change of the schedule is written into settings (none once
+    // it is gone, or with nullptr), instead of the store given before.
+    void storeChangesIn(Settings* settings);
 
     bool isAutoReloadToggled() const { return m_isAutoReloadToggled; }
     QTime reloadTime() const { return m_reloadTime; }
@@ -98,6 +106,8 @@ private:
     void restartReloadTimer();
     void afterSetter();
     void reload();
+
+    std::vector<QMetaObject::Connection> m_storeConnections;
 
     bool m_isAutoReloadToggled = false;
     std::optional<QDateTime> m_nextReloadDateTime;

@@ -1,7 +1,7 @@
 #include "app/SaveLoad/projectmanager.h"
 
 
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/assetmanager.h"

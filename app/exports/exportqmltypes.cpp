@@ -2,7 +2,7 @@
 
 #include "app/exports/snapshotexportcontroller.h"
 #include "app/exports/videoexportdialogbackend.h"
-#include "app/qmlregistration.h"
+#include "app/qmlmodule.h"
 
 #include <QQmlEngine>
 

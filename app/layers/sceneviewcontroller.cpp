@@ -13,7 +13,7 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/windowservices.h"

@@ -12,7 +12,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/playergroupobject.h"
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"

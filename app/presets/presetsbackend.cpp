@@ -2,7 +2,7 @@
 
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/presets/grouppreset.h"
 #include "app/presets/presettarget.h"

@@ -1,6 +1,6 @@
 #include "app/sequences/audioengine.h"
 
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/sequences/audioanalysis.h"

@@ -1,6 +1,6 @@
 #include "app/sequences/audiohelper.h"
 
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"

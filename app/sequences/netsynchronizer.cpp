@@ -1,6 +1,6 @@
 #include "app/sequences/netsynchronizer.h"
 
-#include "app/Help/ov_dialogchoice.h"
+#include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "src/core/base/processidentity.h"

@@ -2,7 +2,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/qml/qmldialog.h"
-#include "app/qmlregistration.h"
+#include "app/qmlmodule.h"
 #include "app/settings.h"
 #include "app/stats/ov_stats.h"
 #include "app/stats/rateyourexperiencebackend.h"

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "src/core/base/glutils.h"
 #include "support/testsupport.h"
+#include "support_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -280,6 +281,20 @@ TEST_F(GraphicsCheck, CrashPerformanceWarningOffersBalanced)
     ASSERT_EQ(script.titles.size(), 1);
     EXPECT_EQ(script.titles.first(), QStringLiteral("Orvane has closed unexpectedly"));
     EXPECT_TRUE(currentSettings().singleThreaded());
+}
+
+TEST_F(GraphicsCheck, AfterACrashACardThatRunsWellGetsTheCrashReportPrompt)
+{
+    // llvmpipe is an Ok card: in either mode the crash report is offered.
+    for (const bool balanced : {false, true}) {
+        SCOPED_TRACE(balanced ? "Balanced" : "Advanced");
+        currentSettings().setSingleThreaded(balanced);
+        test::DialogRecorder dialogs;
+        showLastSessionCrashDialog();
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        EXPECT_EQ(dialogs.requests[0].title, crashReportPromptParameters().title);
+    }
+    currentSettings().setSingleThreaded(false);
 }
 
 // Last: the fallback is permanent for the process.

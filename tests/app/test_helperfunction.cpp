@@ -81,6 +81,30 @@ TEST(LastSession, StatusTextsAndDialogs)
     store().remove("showStartupWarning");
 }
 
+TEST(LastSession, AnInstalledCrashDialogIsShownInsteadOfTheReportPrompt)
+{
+    int shown = 0;
+    OV2::setLastSessionCrashDialog([&shown] { ++shown; });
+    DialogRecorder dialogs;
+    store().setValue("showStartupWarning", true);
+    store().setValue("lastSessionInfo", 2);
+    EXPECT_EQ(OV2::checkLastSession(), "Last session crashed :/");
+    OV2::showLastSessionDialog();
+    OV2::showLastSessionDialog();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(dialogs.requests.empty());
+
+    // Removed, the crash report prompt comes back.
+    OV2::setLastSessionCrashDialog({});
+    store().setValue("lastSessionInfo", 2);
+    OV2::checkLastSession();
+    OV2::showLastSessionDialog();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Orvane has closed unexpectedly"));
+    store().remove("showStartupWarning");
+}
+
 TEST(LastSession, CrashWhileOpeningTheLogErasesIt)
 {
     writeAll(OV2::logFilePath(), "log whose reading crashed\n");

@@ -22,8 +22,7 @@ class SettingsTest : public ::testing::Test
 {
 protected:
     // A store of its own: the program-wide fallback store another test may
-    // have opened stays connected to the auto-reloader and would write into
-    // the same file.
+    // have handed the auto-reloader would write into the same file.
     static void SetUpTestSuite()
     {
         s_organization = QCoreApplication::organizationName();
@@ -281,6 +280,7 @@ TEST_F(SettingsTest, AutoReloaderChangesAreStored)
 {
     auto settings = open();
     OV2::AutoReloader* reloader = OV2::AutoReloader::instance();
+    reloader->storeChangesIn(settings.get());
 
     reloader->setAutoReloadToggled(true);
     reloader->setReloadPeriodUnit(1);

@@ -4,8 +4,7 @@
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
-#include "app/windowservices.h"
-#include "app/sequences/sequencedisplayer.h"
+#include "src/ressource/tempo.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -407,10 +406,7 @@ void LfoSpeedControls::setTempoMultiplier(float multiplier)
 
 float LfoSpeedControls::currentTempo()
 {
-    if (OV2::WindowServices* window = OV2::WindowServices::existing())
-        if (SequenceDisplayer* displayer = window->sequenceDisplayer())
-            return float(displayer->bpm());
-    return 120.0f;
+    return float(Tempo::instance().bpm());
 }
 
 float LfoSpeedControls::frequency() const

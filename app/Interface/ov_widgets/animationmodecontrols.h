@@ -127,8 +127,8 @@ public:
     LearnableDoubleSpinBox* speedBox() const { return m_speed; }
     LearnableSpinBox* phaseBox() const { return m_phase; }
 
-    // The tempo that tempo mode follows, in beats per minute: the sequence
-    // displayer's, 120 without a main window.
+    // The tempo that tempo mode follows, in beats per minute: the one the
+    // LFOs follow, set by the sequencer (120 until it sets one).
     static float currentTempo();
 
 signals:

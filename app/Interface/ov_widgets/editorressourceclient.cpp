@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/editorressourceclient.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Help/ov_orvane.h"
 #include "src/core/base/anyvalue.h"
 #include "src/ressource/ressourceclient.h"

@@ -1,7 +1,7 @@
 #include "app/Interface/ov_widgets/learnablefloatregistration.h"
 
 #include "app/Binding/commandpath.h"
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Help/ov_orvane.h"
 #include "src/core/base/anyvalue.h"
 #include "src/interface/learnablecontrols.h"
@@ -90,17 +90,21 @@ std::function<void(float)> registerLearnableFloatControl(LearnableControl* contr
 
     if (withOscAddress) {
         const QString path = commandPathFromDisplayName(command);
-        addLearnableOscCommand(
+        learnableRegistry().addOscCommand(
             path, command, [shared](const QStringList&, float value) { step(shared, value); },
             [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; }, widget);
     }
     control->setCommand(command);
-    control->setMidiCallback(registerMidiLearnable(new MidiFloatRessource, floatClient(shared, command), command, control));
-    control->setKeyboardCallback(
-        registerKeyboardLearnable(new KeyboardFloatRessource, floatClient(shared, command), command, control));
-    control->setOscCallback(registerOscLearnable(new OSCFloatResource, floatClient(shared, command), command, control));
-    control->setArtnetCallback(
-        registerArtnetLearnable(new ArtnetFloatResource, floatClient(shared, command), command, control));
+    using Protocol = LearnableRegistry::Protocol;
+    LearnableRegistry& registry = learnableRegistry();
+    control->setMidiCallback(
+        registry.registerInput(Protocol::Midi, new MidiFloatRessource, floatClient(shared, command), command, control));
+    control->setKeyboardCallback(registry.registerInput(Protocol::Keyboard, new KeyboardFloatRessource,
+                                                        floatClient(shared, command), command, control));
+    control->setOscCallback(
+        registry.registerInput(Protocol::Osc, new OSCFloatResource, floatClient(shared, command), command, control));
+    control->setArtnetCallback(registry.registerInput(Protocol::Artnet, new ArtnetFloatResource,
+                                                      floatClient(shared, command), command, control));
     LearnableBase::restorePendingBinding(command);
     return [shared](float value) { step(shared, value); };
 }

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_effectmodeselector.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
@@ -22,8 +22,8 @@ void registerLearnableTrigger(LearnablePushButton* button, const QString& comman
 {
     const DestructionFlag destroyed = watchDestruction(static_cast<LearnableControl*>(button));
     if (withOscAddress)
-        registerLearnableOscCommand({button, destroyed}, command);
-    registerLearnableCommand(button, {button, destroyed}, 8, command);
+        learnableRegistry().registerOscCommand({button, destroyed}, command);
+    learnableRegistry().registerCommand(button, {button, destroyed}, 8, command);
 }
 
 } // namespace OV2

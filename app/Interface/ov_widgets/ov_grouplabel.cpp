@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_grouplabel.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/presets/presetsmenu.h"
 #include "app/presets/presettarget.h"
 #include "app/Groups/groupbackend.h"
@@ -156,7 +156,7 @@ OV_GroupLabel::OV_GroupLabel(QWidget* parent) : QWidget(parent), m_ui(new Ui)
             [this] { QToolTip::showText(QCursor::pos(), QStringLiteral("Randomize values"), m_ui->pbRandom); });
     connect(m_presetsTooltipTimer, &QTimer::timeout, this,
             [this] { QToolTip::showText(QCursor::pos(), QStringLiteral("Group Effects presets"), m_ui->pbPresets); });
-    OV2::registerLearnableButton(m_ui->pbRandom,
+    OV2::learnableRegistry().registerButton(m_ui->pbRandom,
                                  QStringLiteral("SelectedSeq / SelectedGroup / %1 / Randomize").arg(QStringLiteral("Group Effects")),
                                  true);
 }

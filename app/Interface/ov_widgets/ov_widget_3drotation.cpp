@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
@@ -97,7 +97,7 @@ void OV_Widget_3dRotation::setLearnableNames(const QString& prefix, bool withOsc
     const QString base = prefix.isEmpty() ? QStringLiteral("Axis") : prefix + QStringLiteral(" / Axis");
     const char* letters[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i)
-        OV2::registerLearnableButton(m_axes[i], base + QLatin1String(letters[i]), withOscAddress);
+        OV2::learnableRegistry().registerButton(m_axes[i], base + QLatin1String(letters[i]), withOscAddress);
 }
 
 std::list<int> OV_Widget_3dRotation::values()

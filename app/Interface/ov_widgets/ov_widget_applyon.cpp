@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_applyon.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
@@ -107,8 +107,8 @@ void OV_Widget_ApplyOn::setApplyOnSpecial(bool apply)
 void OV_Widget_ApplyOn::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
-    OV2::registerLearnableButton(m_color, base + QStringLiteral("Color / Checkbox"), withOscAddress);
-    OV2::registerLearnableButton(m_special, base + QStringLiteral("Special / Checkbox"), withOscAddress);
+    OV2::learnableRegistry().registerButton(m_color, base + QStringLiteral("Color / Checkbox"), withOscAddress);
+    OV2::learnableRegistry().registerButton(m_special, base + QStringLiteral("Special / Checkbox"), withOscAddress);
 }
 
 std::list<int> OV_Widget_ApplyOn::values()

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -138,8 +138,8 @@ void OV_Widget_Center::setCustomCenter(bool custom)
 void OV_Widget_Center::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
     const QString base = prefix.isEmpty() ? QStringLiteral("Origin / ") : prefix + QStringLiteral(" / Origin / ");
-    OV2::registerLearnableButton(m_default, base + QStringLiteral("Default"), withOscAddress);
-    OV2::registerLearnableButton(m_center, base + QStringLiteral("Center"), withOscAddress);
+    OV2::learnableRegistry().registerButton(m_default, base + QStringLiteral("Default"), withOscAddress);
+    OV2::learnableRegistry().registerButton(m_center, base + QStringLiteral("Center"), withOscAddress);
 }
 
 std::list<int> OV_Widget_Center::values()

@@ -1,7 +1,7 @@
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
@@ -87,8 +87,8 @@ void OV_Widget_SensRotation::setLearnableNames(const QString& prefix, bool withO
 {
     const QString base =
         prefix.isEmpty() ? QStringLiteral("Direction / ") : prefix + QStringLiteral(" / Direction / ");
-    OV2::registerLearnableButton(m_left, base + QStringLiteral("Left"), withOscAddress);
-    OV2::registerLearnableButton(m_right, base + QStringLiteral("Right"), withOscAddress);
+    OV2::learnableRegistry().registerButton(m_left, base + QStringLiteral("Left"), withOscAddress);
+    OV2::learnableRegistry().registerButton(m_right, base + QStringLiteral("Right"), withOscAddress);
 }
 
 std::list<int> OV_Widget_SensRotation::values()

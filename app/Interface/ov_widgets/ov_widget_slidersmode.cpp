@@ -3,7 +3,7 @@
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Binding/commandpath.h"
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
@@ -222,7 +222,7 @@ void OV_Widget_SlidersMode::ensureAnimationRows() const
     self->buildAnimationRows();
     if (self->m_rowNamesPending) {
         self->m_rowNamesPending = false;
-        OV2::forgetDeferredLearnables(self);
+        OV2::learnableRegistry().forgetDeferred(self);
         // Their addresses, if any, were added with the names.
         self->registerRowNames(false);
     }
@@ -721,7 +721,7 @@ void OV_Widget_SlidersMode::deferRowNames(bool withOscAddress)
         const QPointer<OV_Widget_SlidersMode> self(this);
         for (int i = 0; i < names.size(); ++i) {
             const QString path = OV2::commandPathFromDisplayName(names[i]);
-            OV2::addLearnableOscCommand(
+            OV2::learnableRegistry().addOscCommand(
                 path, names[i],
                 [self, i](const QStringList&, float value) {
                     if (!self)
@@ -733,7 +733,7 @@ void OV_Widget_SlidersMode::deferRowNames(bool withOscAddress)
                 [path](float value) { return std::vector<OV2::OSCCatalogue::FeedbackArgs>{{path, value}}; }, this);
         }
     }
-    OV2::deferLearnableCommands(names, this, [this] { ensureAnimationRows(); });
+    OV2::learnableRegistry().deferCommands(names, this, [this] { ensureAnimationRows(); });
 }
 
 void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
@@ -745,7 +745,7 @@ void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
     if (!m_content) {
         // Kept under the new names until the rows are made.
         if (m_rowNamesPending)
-            OV2::deferLearnableCommands(rowCommandNames(), this, [this] { ensureAnimationRows(); });
+            OV2::learnableRegistry().deferCommands(rowCommandNames(), this, [this] { ensureAnimationRows(); });
         return;
     }
     const QStringList names = rowCommandNames();

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "src/interface/learnablecontrols.h"
@@ -105,8 +105,8 @@ void OV_Widget_textToggle::setLearnableNames(const QString& prefix, const QStrin
                                              bool withOscAddress)
 {
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
-    OV2::registerLearnableButton(m_left, base + textLeft, withOscAddress);
-    OV2::registerLearnableButton(m_right, base + textRight, withOscAddress);
+    OV2::learnableRegistry().registerButton(m_left, base + textLeft, withOscAddress);
+    OV2::learnableRegistry().registerButton(m_right, base + textRight, withOscAddress);
 }
 
 namespace OV2 {

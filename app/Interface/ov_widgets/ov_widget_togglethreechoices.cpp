@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 
-#include "app/Binding/learnableregistration.h"
+#include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -138,7 +138,7 @@ void OV_Widget_ToggleThreeChoices::setLearnableNames(const QString& prefix, bool
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
     for (OV2::LearnablePushButton* b : m_buttons)
         if (!b->text().isEmpty())
-            OV2::registerLearnableToggle(b, b, base + b->text(), withOscAddress);
+            OV2::learnableRegistry().registerToggle(b, b, base + b->text(), withOscAddress);
 }
 
 OV2::LearnablePushButton* OV_Widget_ToggleThreeChoices::button(ThreeChoice choice) const

@@ -1,6 +1,6 @@
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 
-#include "app/presets/presetsmenu.h"
+#include "app/presets/presetsmenuopener.h"
 #include "app/presets/shaderpreset.h"
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
@@ -405,7 +405,7 @@ void ShaderBackend::openPresetsMenuAt(QPoint point)
 {
     if (!m_presetTarget)
         m_presetTarget = std::make_unique<ShaderPresetTarget>(this);
-    PresetsMenu::open(point, PresetType::ShaderPreset, m_presetTarget.get());
+    openPresetsMenu(point, PresetType::ShaderPreset, m_presetTarget.get());
 }
 
 // ---- loader

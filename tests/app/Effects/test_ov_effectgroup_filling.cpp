@@ -9,6 +9,7 @@
 // boxes that fold together, the fill directions, the gradient and
 // random-colour pages, and edits seen in the drawn frame.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Groups/support_groupfixture.h"
 
 #include "app/Effects/filleffectparameters.h"
@@ -65,6 +66,8 @@ namespace {
 class FillingPageTest : public OneGroupFixture
 {
 protected:
+    // The page's controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     void SetUp() override
     {
         OneGroupFixture::SetUp();

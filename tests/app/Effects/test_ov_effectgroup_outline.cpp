@@ -54,6 +54,8 @@ float floatOf(const AnyValue& v) { return anyCast<float>(v); }
 class OutlinePageTest : public GroupFixture
 {
 public:
+    // The page's controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     void SetUp() override
     {
         GroupFixture::SetUp();

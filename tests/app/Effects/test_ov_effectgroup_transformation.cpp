@@ -7,6 +7,7 @@
 // learn names. On a drawing render pipeline, a rotation edited through the
 // editors with real input turns the group's shapes in the rendered frame.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Groups/support_groupfixture.h"
 #include "app/support_playerscene.h"
 
@@ -56,6 +57,8 @@ constexpr int RadialGlow = 0, WireFrame = 1, RoundTrip = 2, Strokes = 3, Origami
 class TransformationPageTest : public GroupFixture
 {
 protected:
+    // The page's controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     void SetUp() override
     {
         GroupFixture::SetUp();

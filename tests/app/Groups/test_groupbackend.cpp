@@ -6,6 +6,7 @@
 #include "support_groupfixture.h"
 
 #include "app/presets/presetsmenu.h"
+#include "app/presets/presetsmenuopener.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/ov_groupcolorchoice.h"
@@ -224,6 +225,14 @@ TEST_F(GroupBackendTest, ThePreviewedBlendModeReachesTheRenderGroupWithoutASigna
 
 TEST_F(GroupBackendTest, ThePresetButtonsOpenTheMenusOfTheGroupKinds)
 {
+    // The views' menu, as the main window installs it.
+    OV2::setPresetsMenuOpener([](const QPoint& at, PresetType type, OV2::PresetTarget* target) {
+        PresetsMenu::open(at, type, target);
+    });
+    struct RemoveOpener
+    {
+        ~RemoveOpener() { OV2::setPresetsMenuOpener({}); }
+    } removeOpener;
     GroupBackend* backend = group->groupBackend();
     struct Case
     {

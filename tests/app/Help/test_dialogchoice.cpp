@@ -47,6 +47,9 @@ protected:
         OV2::currentSettings().resetWarnings();
         qunsetenv("ORVANE_NO_MODAL_DIALOGS");
     }
+    // What the shell installs: showDialogChoice's requests become dialogs.
+    OV2::DialogChoicePresenter presenter;
+
     static void closeOpenDialogs()
     {
         for (OV_DialogChoice* d : openDialogs())

@@ -58,7 +58,8 @@ TEST(PlayerDisplayModes, EveryPlayerShowsTheSameWindow)
 {
     QWidget parent;
     OV2::PlayerBackend::Canvas canvas;
-    canvas.helpParent = [&parent] { return &parent; };
+    // As the main window has the players show it.
+    canvas.showDisplayModesHelp = [&parent] { OV_PlayerDisplayModes::showShared(&parent); };
     OV2::PlayerBackend::setCanvas(canvas);
     OV2::PlayerBackend first(nullptr, {});
     OV2::PlayerBackend second(nullptr, {});

@@ -57,6 +57,8 @@ protected:
         for (const char* key : keys)
             store().remove(key);
         AutoReloader* r = AutoReloader::instance();
+        // The program's store, as the main window hands it over.
+        r->storeChangesIn(&OV2::currentSettings());
         r->setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(8, 0)); });
         r->setProjectOpener([](const QString&, std::function<void()>) {});
         r->setAutoReloadToggled(false);
@@ -74,6 +76,7 @@ protected:
         AutoReloader::instance()->setAutoReloadToggled(false);
         AutoReloader::instance()->setClock({});
         AutoReloader::instance()->setProjectOpener({});
+        AutoReloader::instance()->storeChangesIn(nullptr);
     }
     template<class T>
     static T* child(const QWidget& w, const char* name)

@@ -21,6 +21,8 @@ class AutoReloaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program's store, as the main window hands it over.
+        reloader->storeChangesIn(&OV2::currentSettings());
         reloader->setClock([this] { return clock; });
         reloader->setProjectOpener([this](const QString& path, std::function<void()> loaded) {
             opened.append(path);
@@ -34,6 +36,7 @@ protected:
         reloader->setAutoReloadToggled(false);
         reloader->setClock({});
         reloader->setProjectOpener({});
+        reloader->storeChangesIn(nullptr);
         store().remove("startupProjectPath");
     }
     static QSettings& store() { return OV2::currentSettings().store(); }

@@ -53,6 +53,9 @@ namespace {
 class SourcePlayers : public PlayerScene
 {
 protected:
+    // The media controller's messages become dialogs, as in the program.
+    OV2::DialogChoicePresenter dialogs;
+
     void SetUp() override
     {
         startRendering();

@@ -83,6 +83,8 @@ TEST(LearnableFloatRegistration, AValueAfterTheControlWentIsDroppedAtEitherStep)
 
 TEST(LearnableFloatRegistration, RegistrationTakesTheOscAddressAndThePendingBinding)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     struct Command
     {
         QString address;

@@ -5,6 +5,7 @@
 // buttons; the checked image follows whether the effect is on; a bound
 // controller's click edits like the user's.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
 #include "app/Interface/ov_widgets/ov_widget_bordermodes.h"
 #include "app/Interface/ov_widgets/ov_widget_fillingmodes.h"
@@ -210,6 +211,8 @@ TEST(OV_EffectModeSelector, TheCheckedButtonShowsWhetherTheEffectIsOn)
 
 TEST(OV_EffectModeSelector, ButtonsAnswerControllersUnderTheirNamesAndAControllerClickEdits)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.name);
         Shown shown(m);

@@ -1,6 +1,7 @@
 // The axis editor: its first state, clicks as edits of their axis, setters
 // as changes only, and its command names.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -36,6 +37,8 @@ TEST(OV_Widget_3dRotation, ClicksAreEditsOfTheirAxisAndSettersChangesOnly)
 
 TEST(OV_Widget_3dRotation, CommandNamesJoinAxisAndLetter)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     OV_Widget_3dRotation named;
     named.setLearnableNames(QStringLiteral("Rotation"), false);
     EXPECT_EQ(named.button(0)->command(), QStringLiteral("Rotation / AxisX"));

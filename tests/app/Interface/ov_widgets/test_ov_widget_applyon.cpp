@@ -1,6 +1,7 @@
 // The snake's targets: two independent checks; a click is a change, then an
 // edit; setters change without an edit; a controller's toggle edits too.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/ov_widget_applyon.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -51,6 +52,8 @@ TEST(OV_Widget_ApplyOn, SettersAndResetChangeWithoutAnEdit)
 
 TEST(OV_Widget_ApplyOn, NamesAndAControllersToggle)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     OV_Widget_ApplyOn bare;
     bare.setLearnableNames(QString(), false);
     EXPECT_EQ(bare.colorButton()->command(), QStringLiteral("Color / Checkbox"));

@@ -1,6 +1,7 @@
 // The origin editor: its first state, that setters are no edits, that only a
 // switching click is one, its command names and its explanation.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -42,6 +43,8 @@ TEST(OV_Widget_Center, OnlyASwitchingClickIsAnEdit)
 
 TEST(OV_Widget_Center, CommandNames)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     OV_Widget_Center named;
     named.setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Filling"), false);
     EXPECT_EQ(named.defaultButton()->command(), QStringLiteral("SelectedSeq / SelectedGroup / Filling / Origin / Default"));

@@ -1,6 +1,7 @@
 // The rotation direction: its first state, setters without edits, and only
 // a click that switches the direction as an edit.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "src/interface/learnablecontrols.h"
@@ -12,6 +13,8 @@
 
 TEST(OV_Widget_SensRotation, OnlyASwitchingClickIsAnEdit)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     OV_Widget_SensRotation editor;
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));

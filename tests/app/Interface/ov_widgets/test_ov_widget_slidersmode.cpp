@@ -14,6 +14,7 @@
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "src/interface/learnablecontrols.h"
+#include "src/ressource/tempo.h"
 
 #include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
@@ -185,8 +186,12 @@ TEST(OV_Widget_SlidersMode, SpeedAndTempo)
     QSignalSpy speedEdited(e.editor, &OV_Widget_SlidersMode::speedOrTempoModeEdited);
     e.editor->setTempoMultiplier(2.f);
     EXPECT_NEAR(e.editor->frequency(), 2.f * OV_Widget_SlidersMode::currentTempo() / 60.f, 1e-5);
-    EXPECT_NEAR(OV_Widget_SlidersMode::currentTempo(), 120.f, 1e-5) << "without a main window";
+    EXPECT_NEAR(OV_Widget_SlidersMode::currentTempo(), 120.f, 1e-5) << "before the sequencer sets one";
     EXPECT_NEAR(e.editor->frequency(), 4.f, 1e-5);
+    // The tempo the LFOs follow, as exact as its source gives it.
+    OV2::Tempo::instance().setBpm(127.5);
+    EXPECT_NEAR(e.editor->frequency(), 2.f * 127.5f / 60.f, 1e-5);
+    OV2::Tempo::instance().setBpm(120.0);
 
     e.editor->setTempoMode(false);
     EXPECT_FALSE(e.editor->isTempoMode());
@@ -496,6 +501,8 @@ TEST(OV_Widget_SlidersMode, LearnableNamesFollowThePrefix)
 
 TEST(OV_Widget_SlidersMode, TheRowsControlsAreRegisteredWhenTheRowsAreMadeOrAControllerNamesThem)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     struct Command
     {
         QString address;

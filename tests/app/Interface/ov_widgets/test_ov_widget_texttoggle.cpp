@@ -2,6 +2,7 @@
 // of the direction (3 left, 1 right); the checked button again, and the
 // setters, are no edits.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 #include "src/interface/learnablecontrols.h"
@@ -44,6 +45,8 @@ TEST(OV_Widget_textToggle, OnlyAClickThatMovesTheCheckIsAnEdit)
 
 TEST(OV_Widget_textToggle, CommandNamesUseTheGivenTexts)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     OV_Widget_textToggle toggle;
     toggle.setLearnableNames(QStringLiteral("Border / Perspective"), QStringLiteral("Scale"), QStringLiteral("None"),
                              false);

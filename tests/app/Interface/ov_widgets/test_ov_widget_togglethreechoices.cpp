@@ -1,6 +1,7 @@
 // The three-way toggle: a click that moves the check is one edit, the
 // checked button again none, setters change only; empty texts hide buttons.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -40,6 +41,8 @@ TEST(OV_Widget_ToggleThreeChoices, OneEditPerMovedCheck)
 
 TEST(OV_Widget_ToggleThreeChoices, EmptyTextsHideButtonsAndGetNoName)
 {
+    // The controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     OV_Widget_ToggleThreeChoices toggle;
     toggle.setLabel(QString());
     toggle.setTexts(QStringLiteral("Timeline"), QString(), QStringLiteral("Autopilot"));

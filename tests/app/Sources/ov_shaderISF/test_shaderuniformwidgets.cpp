@@ -3,6 +3,7 @@
 // the row's own suffix; a new prefix renames the command, a row gone takes
 // its command with it.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
@@ -35,6 +36,8 @@ namespace {
 class ShaderUniformRows : public test::GLManagerTest
 {
 protected:
+    // The page's controls register as the main window has them register.
+    OV2::LearnableRegistration learnables;
     void SetUp() override
     {
         GLManagerTest::SetUp();
