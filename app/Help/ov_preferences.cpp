@@ -1009,6 +1009,24 @@ void OV_Preferences::showEvent(QShowEvent* event)
 {
     refreshStartupProjectRow();
     QDialog::showEvent(event);
+    fitCurrentPage();
+}
+
+void OV_Preferences::fitCurrentPage()
+{
+    // The pages do not scroll, and wrapped texts take the lines the page's
+    // real width gives them: the dialog grows to show the page whole with
+    // its sections unfolded, whatever the font's size. Laid out only while
+    // shown.
+    QWidget* shown = m_pages->currentWidget();
+    if (!isVisible() || !shown || !shown->layout())
+        return;
+    layout()->activate();
+    const int needed = shown->layout()->hasHeightForWidth() ? shown->layout()->totalHeightForWidth(m_pages->width())
+                                                            : shown->layout()->totalSizeHint().height();
+    const int missing = needed - m_pages->height();
+    if (missing > 0)
+        resize(width(), height() + missing);
 }
 
 void OV_Preferences::refreshStartupProjectRow()
@@ -1046,6 +1064,7 @@ void OV_Preferences::onTabToggled(int tabIdx, bool toggled)
         return;
     page(Page(tabIdx));
     m_pages->setCurrentIndex(tabIdx);
+    fitCurrentPage();
 }
 
 void OV_Preferences::on_pb_chooseStartupProject_released()

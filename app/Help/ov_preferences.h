@@ -139,6 +139,7 @@ private:
     void loadClipSettings();
     void loadCursorSettings();
     void refreshStartupProjectRow();
+    void fitCurrentPage();
     OV2::GLManager* glManager() const;
 
     OV2::GLManager* m_glManager = nullptr;
