@@ -458,7 +458,8 @@ QCheckBox* OV_Preferences::addCheckBox(QWidget* parent, const char* name, const 
 
 void OV_Preferences::buildGeneralPage(QWidget* page)
 {
-    QWidget* interface = addSection(page, "Interface", QStringLiteral("Interface"), &OV_Preferences::hideOrShowInterface);
+    QWidget* interface =
+        addSection(page, "Interface", QStringLiteral("Interface"), &OV_Preferences::hideOrShowInterface);
     addCheckBox(interface, "cb_subgroups", tr("Layers panel: show Shapes and Masks subgroups"));
     addCheckBox(interface, "cb_autoScroll", tr("Layers panel: auto-scroll to active group"))->setChecked(true);
     addCheckBox(interface, "cb_autoExpand", tr("Layers panel: auto-expand group(s) of selected objects"));
@@ -486,7 +487,8 @@ void OV_Preferences::buildGeneralPage(QWidget* page)
 
 void OV_Preferences::buildStartupPage(QWidget* page)
 {
-    QWidget* autoLaunch = addSection(page, "Auto-launch", QStringLiteral("Auto-launch"), &OV_Preferences::hideOrShowAuto);
+    QWidget* autoLaunch =
+        addSection(page, "Auto-launch", QStringLiteral("Auto-launch"), &OV_Preferences::hideOrShowAuto);
     QCheckBox* start = addCheckBox(autoLaunch, "cb_startAtStartup", tr("Start %1 at computer startup").arg(OV2::productName()));
     // Whether the session's autostart entry is there, as it really is.
     start->setChecked(OV2::currentSettings().startsWithSession());
@@ -761,7 +763,8 @@ void OV_Preferences::buildDefaultsPage(QWidget* page)
                                   &OV_Preferences::on_cb_defaultSequenceShadersClipping_activated};
     static_assert(std::size(clipSlots) == std::size(clipSettings));
     int clipRow = 0;
-    QWidget* overflow = addSection(page, "Overflow", QStringLiteral("Overflow"), &OV_Preferences::hideOrShowOverflowSection);
+    QWidget* overflow =
+        addSection(page, "Overflow", QStringLiteral("Overflow"), &OV_Preferences::hideOrShowOverflowSection);
     for (const ClipSetting& c : clipSettings) {
         auto* row = new QWidget(overflow);
         QHBoxLayout* layout = rowIn(row);
@@ -924,6 +927,8 @@ void OV_Preferences::loadCheckBoxes(Page which)
             return qstrcmp(s.box, b.box) == 0;
         });
         Q_ASSERT(slot != std::end(boxSlots));
+        if (slot == std::end(boxSlots))
+            continue;
         if (b.onToggled)
             connect(box, &QCheckBox::toggled, this, slot->slot);
         else
@@ -947,9 +952,15 @@ void OV_Preferences::on_cb_openProjectAtStartup_clicked(bool checked)
 {
     writeBoolSetting("cb_openProjectAtStartup", checked);
 }
-void OV_Preferences::on_cb_autoPlayAfterLoad_clicked(bool checked) { writeBoolSetting("cb_autoPlayAfterLoad", checked); }
+void OV_Preferences::on_cb_autoPlayAfterLoad_clicked(bool checked)
+{
+    writeBoolSetting("cb_autoPlayAfterLoad", checked);
+}
 void OV_Preferences::on_cb_startAtStartup_clicked(bool checked) { OV2::currentSettings().setStartWithWindows(checked); }
-void OV_Preferences::on_cb_askBeforeQuitting_clicked(bool checked) { writeBoolSetting("cb_askBeforeQuitting", checked); }
+void OV_Preferences::on_cb_askBeforeQuitting_clicked(bool checked)
+{
+    writeBoolSetting("cb_askBeforeQuitting", checked);
+}
 void OV_Preferences::on_cb_checkUpdates_clicked(bool checked) { writeBoolSetting("cb_checkUpdates", checked); }
 void OV_Preferences::on_cb_showStartupWarning_clicked(bool checked)
 {
