@@ -14,6 +14,7 @@
 #include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Help/weblinks.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/controllersfabric.h"
@@ -64,11 +65,6 @@ QSettings& store()
     return OV2::currentSettings().store();
 }
 
-// The settings keys of the web pages the Help menu opens; empty by default,
-// and the entries stay disabled while their address is not set.
-constexpr const char* tutorialsLinkKey = "links/onlineTutorials";
-constexpr const char* forumLinkKey = "links/onlineForum";
-constexpr const char* websiteLinkKey = "links/website";
 
 // A key of the toolkit's platform bindings, or one written out.
 struct Keys
@@ -334,7 +330,7 @@ void OV_MainMenu::setupActions()
         {"%1 Website...", "actionWebsite", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
          onMenu([](M& m, bool) { m.openLinkWebsite(); })},
         {"About %1...", "actionAbout", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
-         onDialogs([](OV2::MainWindowDialogs& d) { d.aboutBox(); })},
+         onMenu([](M& m, bool) { m.aboutBox(); })},
         {"Check for Updates...", "actionCheckForUpdates", {none, none}, Kind::Plain, Signal::Triggered, false,
          true, true, onWindow([](MainWindow& w) { w.checkForUpdates(); })},
         {"Open Logs...", "actionOpenLogs", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
@@ -347,12 +343,13 @@ void OV_MainMenu::setupActions()
 
     QAction* preferences = action(QStringLiteral("actionPreferences"));
     preferences->setMenuRole(QAction::PreferencesRole);
-    // A web page's entry waits for its address.
-    for (const auto& [name, key] : {std::pair {"actionOnlineTutorials", tutorialsLinkKey},
-                                    std::pair {"actionOnlineForum", forumLinkKey},
-                                    std::pair {"actionWebsite", websiteLinkKey}}) {
+    // A web page's entry waits for its address, set in the settings store
+    // (empty by default).
+    for (const auto& [name, page] : {std::pair {"actionOnlineTutorials", OV2::WebLink::UserManual},
+                                     std::pair {"actionOnlineForum", OV2::WebLink::Forum},
+                                     std::pair {"actionWebsite", OV2::WebLink::Website}}) {
         QAction* link = action(QLatin1String(name));
-        const bool set = !store().value(QLatin1String(key)).toString().trimmed().isEmpty();
+        const bool set = !OV2::webLinkAddress(page).trimmed().isEmpty();
         link->setEnabled(set);
         if (!set)
             link->setToolTip(tr("No address is set for this page"));
@@ -592,26 +589,50 @@ void OV_MainMenu::onZoomOutTriggered()
         canvas->stepZoom(-0.1);
 }
 
-void OV_MainMenu::openLink(const char* key)
+void OV_MainMenu::openLink(OV2::WebLink link)
 {
-    const QString address = store().value(QLatin1String(key)).toString().trimmed();
+    const QString address = OV2::webLinkAddress(link).trimmed();
     if (!address.isEmpty())
         OV2::openWebLink(address);
 }
 
 void OV_MainMenu::openLinkTuto()
 {
-    openLink(tutorialsLinkKey);
+    openLink(OV2::WebLink::UserManual);
+}
+
+void OV_MainMenu::openLinkOSC()
+{
+    openLink(OV2::WebLink::OscControl);
 }
 
 void OV_MainMenu::openLinkForum()
 {
-    openLink(forumLinkKey);
+    openLink(OV2::WebLink::Forum);
 }
 
 void OV_MainMenu::openLinkWebsite()
 {
-    openLink(websiteLinkKey);
+    openLink(OV2::WebLink::Website);
+}
+
+void OV_MainMenu::openLinkResources()
+{
+    openLink(OV2::WebLink::Resources);
+}
+
+void OV_MainMenu::resetAllSettings() {}
+
+void OV_MainMenu::aboutBox()
+{
+    if (OV2::MainWindowDialogs* dialogs = m_window->dialogs())
+        dialogs->aboutBox();
+}
+
+void OV_MainMenu::changeMIDILearningState(bool checked)
+{
+    if (QAction* midi = action(QStringLiteral("actionEditMidiAssignments")))
+        midi->setChecked(checked);
 }
 
 void OV_MainMenu::resetOpenGLKeyPressed()

@@ -21,6 +21,7 @@ class QAction;
 class QMenu;
 
 namespace OV2 {
+enum class WebLink;
 class BackgroundController;
 class OutputSetupBackend;
 } // namespace OV2
@@ -55,11 +56,15 @@ public:
     static QString unavailableText();
 
 public slots:
+    // Opens a new about box over the window, closing the one shown before.
+    void aboutBox();
     void changeDisplayBackgroundMenu();
     void onDisplayBackgroundChanged(bool shouldDisplay);
     void updateProjMenu();
     void changeTextCursorMode(bool state);
     void changeTextMagnetMode(bool state);
+    // Checks "Edit MIDI Assignments" or not.
+    void changeMIDILearningState(bool checked);
     void changeCursorMode();
     void changeMagnetMode();
     void onPreviewOutputInCanvasToggled(bool on);
@@ -69,11 +74,17 @@ public slots:
     void onHighlightSelectionToggled(bool checked);
     void onZoomInTriggered();
     void onZoomOutTriggered();
+    // The home page's user manual and forum pages.
     void openLinkTuto();
+    void openLinkOSC();
     void openLinkForum();
     void openLinkWebsite();
+    void openLinkResources();
     // The canvas sees a loss of the keyboard whenever a menu opens.
     void resetOpenGLKeyPressed();
+    // Nothing: the settings are reset from the preferences and the start-up
+    // options, not from the menu.
+    void resetAllSettings();
     void onSpoutSyphonOutputToggled(bool checked);
     void onNdiOutputToggled(bool checked);
 
@@ -96,8 +107,9 @@ private:
     void fillTools();
     void createOutputActions();
     void restoreSharing();
-    // The web page under that settings key, or nothing while none is set.
-    void openLink(const char* key);
+    // The web page under that link's settings key, or nothing while none is
+    // set.
+    void openLink(OV2::WebLink link);
 
     MainWindow* m_window = nullptr;
     QPointer<OV2::BackgroundController> m_background;

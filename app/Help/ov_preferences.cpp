@@ -11,9 +11,11 @@
 #include "app/globalaccessors.h"
 #include "app/qml/calendarwidget.h"
 #include "app/windowservices.h"
+#include "app/sequences/netsynchronizer.h"
 #include "app/settings.h"
 #include "src/core/clippingdefaults.h"
 #include "src/core/glmanager.h"
+#include "src/media/hardwaredecoders.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
@@ -81,7 +84,7 @@ void writeIfChanged(QSettings& s, const QString& key, const QVariant& value)
         s.setValue(key, value);
 }
 
-void writeBoolSetting(const BoolSetting& b, OV2::GLManager* gl, bool on)
+void writeBool(const BoolSetting& b, OV2::GLManager* gl, bool on)
 {
     if (b.push)
         b.push(gl, on);
@@ -128,6 +131,8 @@ const BoolSetting boolSettings[] = {
     {OV_Preferences::GraphicsPage, "cb_fxaa", "fxaa", true, true, true, pushFxaa},
     {OV_Preferences::StartupPage, "cb_autoPlayAfterLoad", "autoPlayAfterLoad", false, false, false, nullptr},
     {OV_Preferences::StartupPage, "cb_openProjectAtStartup", "openProjectAtStartup", false, false, false, nullptr},
+    {OV_Preferences::StartupPage, "cb_fendralSyncAtStartup", OV2::NetSynchronizer::syncAtStartupKey, false, false,
+     false, nullptr},
     {OV_Preferences::GeneralPage, "cb_askBeforeQuitting", "askConfirmationBeforeQuitting", true, false, false, nullptr},
     {OV_Preferences::GeneralPage, "cb_satisfactionSurveys", "automaticReviewPrompting", true, false, false, nullptr},
     {OV_Preferences::GeneralPage, "cb_checkUpdates", "automaticallyCheckUpdates", true, false, false, nullptr},
@@ -398,7 +403,7 @@ OV2::GLManager* OV_Preferences::glManager() const
     return window ? window->glManager() : nullptr;
 }
 
-QWidget* OV_Preferences::addSection(QWidget* page, const char* name, const QString& title)
+QWidget* OV_Preferences::addSection(QWidget* page, const char* name, const QString& title, SectionToggle toggle)
 {
     const QString n = sectionObjectName(name);
     auto* titleRow = new QWidget(page);
@@ -417,13 +422,31 @@ QWidget* OV_Preferences::addSection(QWidget* page, const char* name, const QStri
     page->layout()->addWidget(body);
     OV2::setSectionTitleBarIcon(bar, arrow(true));
     // A release on the title collapses or expands the section.
-    connect(bar, &QPushButton::released, this, [bar, body] {
-        const bool expand = body->isHidden();
-        body->setVisible(expand);
-        OV2::setSectionTitleBarIcon(bar, arrow(expand));
-    });
+    connect(bar, &QPushButton::released, this, toggle);
     return body;
 }
+
+void OV_Preferences::toggleSection(const char* name)
+{
+    // Sections are built with their page: nothing to fold before.
+    const QString n = sectionObjectName(name);
+    auto* body = findChild<QWidget*>(QStringLiteral("widget_settingsToHide") + n);
+    auto* bar = findChild<QPushButton*>(QStringLiteral("widget_titleBar") + n);
+    if (!body || !bar)
+        return;
+    const bool expand = body->isHidden();
+    body->setVisible(expand);
+    OV2::setSectionTitleBarIcon(bar, arrow(expand));
+}
+
+void OV_Preferences::hideOrShowInterface() { toggleSection("Interface"); }
+void OV_Preferences::hideOrShowMisc() { toggleSection("Misc"); }
+void OV_Preferences::hideOrShowCursor() { toggleSection("Cursor"); }
+void OV_Preferences::hideOrShowAuto() { toggleSection("Auto-launch"); }
+void OV_Preferences::hideOrShowAntialiasingSection() { toggleSection("Antialiasing"); }
+void OV_Preferences::hideOrShowGlobalGraphicsSection() { toggleSection("GlobalGraphics"); }
+void OV_Preferences::hideOrShowVideoDecodingSection() { toggleSection("VideoDecoding"); }
+void OV_Preferences::hideOrShowOverflowSection() { toggleSection("Overflow"); }
 
 QCheckBox* OV_Preferences::addCheckBox(QWidget* parent, const char* name, const QString& text)
 {
@@ -435,12 +458,13 @@ QCheckBox* OV_Preferences::addCheckBox(QWidget* parent, const char* name, const 
 
 void OV_Preferences::buildGeneralPage(QWidget* page)
 {
-    QWidget* interface = addSection(page, "Interface", QStringLiteral("Interface"));
+    QWidget* interface =
+        addSection(page, "Interface", QStringLiteral("Interface"), &OV_Preferences::hideOrShowInterface);
     addCheckBox(interface, "cb_subgroups", tr("Layers panel: show Shapes and Masks subgroups"));
     addCheckBox(interface, "cb_autoScroll", tr("Layers panel: auto-scroll to active group"))->setChecked(true);
     addCheckBox(interface, "cb_autoExpand", tr("Layers panel: auto-expand group(s) of selected objects"));
 
-    QWidget* misc = addSection(page, "Misc", QStringLiteral("Misc"));
+    QWidget* misc = addSection(page, "Misc", QStringLiteral("Misc"), &OV_Preferences::hideOrShowMisc);
     addCheckBox(misc, "cb_askBeforeQuitting", tr("Ask for confirmation before quitting"));
     addCheckBox(misc, "cb_satisfactionSurveys", tr("Allow satisfaction surveys to appear after quitting"));
     addCheckBox(misc, "cb_checkUpdates", tr("Automatically check for updates"));
@@ -463,11 +487,12 @@ void OV_Preferences::buildGeneralPage(QWidget* page)
 
 void OV_Preferences::buildStartupPage(QWidget* page)
 {
-    QWidget* autoLaunch = addSection(page, "Auto-launch", QStringLiteral("Auto-launch"));
+    QWidget* autoLaunch =
+        addSection(page, "Auto-launch", QStringLiteral("Auto-launch"), &OV_Preferences::hideOrShowAuto);
     QCheckBox* start = addCheckBox(autoLaunch, "cb_startAtStartup", tr("Start %1 at computer startup").arg(OV2::productName()));
     // Whether the session's autostart entry is there, as it really is.
     start->setChecked(OV2::currentSettings().startsWithSession());
-    connect(start, &QCheckBox::clicked, this, [](bool checked) { OV2::currentSettings().setStartWithWindows(checked); });
+    connect(start, &QCheckBox::clicked, this, &OV_Preferences::on_cb_startAtStartup_clicked);
 
     auto* project = new QWidget(autoLaunch);
     project->setObjectName(QStringLiteral("widget_autoProject"));
@@ -503,6 +528,7 @@ void OV_Preferences::buildStartupPage(QWidget* page)
     autoPlayRow->addWidget(mode);
     autoPlayRow->addStretch(1);
     autoLaunch->layout()->addWidget(autoPlay);
+    addCheckBox(autoLaunch, "cb_fendralSyncAtStartup", tr("Switch Fendral Sync on at startup"));
 
     // Auto-play: "Timeline" or "Autopilot", as the dialog's building wrote
     // it back; every click stores its value, the blank middle choice
@@ -616,7 +642,7 @@ QWidget* OV_Preferences::buildReloadBlock(QWidget* parent)
 
 void OV_Preferences::buildOutputPage(QWidget* page)
 {
-    QWidget* cursor = addSection(page, "Cursor", QStringLiteral("Cursor"));
+    QWidget* cursor = addSection(page, "Cursor", QStringLiteral("Cursor"), &OV_Preferences::hideOrShowCursor);
     auto* colorRow = new QWidget(cursor);
     colorRow->setObjectName(QStringLiteral("widget_cursorColor"));
     QHBoxLayout* colorLayout = rowIn(colorRow);
@@ -684,28 +710,61 @@ void OV_Preferences::buildOutputPage(QWidget* page)
         cursor->layout()->addWidget(row);
         connect(slider, &QSlider::valueChanged, spin, &OV2::OV_CustomSpinBox::setValue_int);
         connect(spin, &OV2::OV_CustomSpinBox::valueChanged_int, slider, &QSlider::setValue);
-        const QString key = QString::fromLatin1(r.key);
-        connect(slider, &QSlider::valueChanged, this, [key](int value) { store().setValue(key, value); });
-        (QLatin1String(r.slider) == QLatin1String("slider_opacity") ? m_opacity : m_thickness) = slider;
+        const bool opacity = QLatin1String(r.slider) == QLatin1String("slider_opacity");
+        connect(slider, &QSlider::valueChanged, this,
+                opacity ? &OV_Preferences::on_slider_opacity_valueChanged
+                        : &OV_Preferences::on_slider_thickness_valueChanged);
+        (opacity ? m_opacity : m_thickness) = slider;
     }
     m_opacity->setTickInterval(50);
     m_opacity->setTickPosition(QSlider::NoTicks);
 
     loadCursorSettings();
-    for (int i = 0; i < int(std::size(swatches)); ++i) {
-        const QColor color = swatches[i].color;
-        // A swatch that becomes checked stores its colour, always opaque;
-        // connected after the load, which keeps the stored colour as it is.
-        connect(m_swatches->button(i), &QAbstractButton::toggled, this, [color](bool checked) {
-            if (checked)
-                store().setValue(QStringLiteral("cursorColor"), color);
-        });
-    }
+    // Connected after the load, which keeps the stored colour as it is.
+    using SwatchSlot = void (OV_Preferences::*)(bool);
+    const SwatchSlot swatchSlots[] = {&OV_Preferences::on_pb_white_toggled, &OV_Preferences::on_pb_purple_toggled,
+                                      &OV_Preferences::on_pb_blue_toggled,  &OV_Preferences::on_pb_green_toggled,
+                                      &OV_Preferences::on_pb_orange_toggled, &OV_Preferences::on_pb_red_toggled};
+    static_assert(std::size(swatchSlots) == std::size(swatches));
+    for (int i = 0; i < int(std::size(swatches)); ++i)
+        connect(m_swatches->button(i), &QAbstractButton::toggled, this, swatchSlots[i]);
+}
+
+void OV_Preferences::storeSwatch(int index, bool checked)
+{
+    // Always opaque.
+    if (checked)
+        store().setValue(QStringLiteral("cursorColor"), swatches[index].color);
+}
+
+void OV_Preferences::on_pb_white_toggled(bool checked) { storeSwatch(0, checked); }
+void OV_Preferences::on_pb_purple_toggled(bool checked) { storeSwatch(1, checked); }
+void OV_Preferences::on_pb_blue_toggled(bool checked) { storeSwatch(2, checked); }
+void OV_Preferences::on_pb_green_toggled(bool checked) { storeSwatch(3, checked); }
+void OV_Preferences::on_pb_orange_toggled(bool checked) { storeSwatch(4, checked); }
+void OV_Preferences::on_pb_red_toggled(bool checked) { storeSwatch(5, checked); }
+
+void OV_Preferences::on_slider_opacity_valueChanged(int value)
+{
+    store().setValue(QStringLiteral("cursorOpacity"), value);
+}
+
+void OV_Preferences::on_slider_thickness_valueChanged(int value)
+{
+    store().setValue(QStringLiteral("cursorThickness"), value);
 }
 
 void OV_Preferences::buildDefaultsPage(QWidget* page)
 {
-    QWidget* overflow = addSection(page, "Overflow", QStringLiteral("Overflow"));
+    using ClipSlot = void (OV_Preferences::*)(int);
+    const ClipSlot clipSlots[] = {&OV_Preferences::on_cb_defaultGroupEffectsClipping_activated,
+                                  &OV_Preferences::on_cb_defaultGroupShadersClipping_activated,
+                                  &OV_Preferences::on_cb_defaultSequenceTransitionsClipping_activated,
+                                  &OV_Preferences::on_cb_defaultSequenceShadersClipping_activated};
+    static_assert(std::size(clipSlots) == std::size(clipSettings));
+    int clipRow = 0;
+    QWidget* overflow =
+        addSection(page, "Overflow", QStringLiteral("Overflow"), &OV_Preferences::hideOrShowOverflowSection);
     for (const ClipSetting& c : clipSettings) {
         auto* row = new QWidget(overflow);
         QHBoxLayout* layout = rowIn(row);
@@ -719,20 +778,28 @@ void OV_Preferences::buildDefaultsPage(QWidget* page)
         layout->addWidget(combo);
         layout->addStretch(1);
         overflow->layout()->addWidget(row);
-        const QString key = QString::fromLatin1(c.key);
-        // Every choice writes, the same item again included; scenes and
-        // groups made after it take the new default.
-        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [key](int index) {
-            store().setValue(key, index != 0);
-            OV2::reloadClippingDefaults();
-        });
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, clipSlots[clipRow++]);
     }
     loadClipSettings();
 }
 
+void OV_Preferences::storeClipSetting(int row, int index)
+{
+    // Every choice writes, the same item again included; scenes and groups
+    // made after it take the new default.
+    store().setValue(QString::fromLatin1(clipSettings[row].key), index != 0);
+    OV2::reloadClippingDefaults();
+}
+
+void OV_Preferences::on_cb_defaultGroupEffectsClipping_activated(int index) { storeClipSetting(0, index); }
+void OV_Preferences::on_cb_defaultGroupShadersClipping_activated(int index) { storeClipSetting(1, index); }
+void OV_Preferences::on_cb_defaultSequenceTransitionsClipping_activated(int index) { storeClipSetting(2, index); }
+void OV_Preferences::on_cb_defaultSequenceShadersClipping_activated(int index) { storeClipSetting(3, index); }
+
 void OV_Preferences::buildGraphicsPage(QWidget* page)
 {
-    QWidget* global = addSection(page, "GlobalGraphics", QStringLiteral("Global"));
+    QWidget* global = addSection(page, "GlobalGraphics", QStringLiteral("Global"),
+                                 &OV_Preferences::hideOrShowGlobalGraphicsSection);
     auto* perf = new QWidget(global);
     perf->setObjectName(QStringLiteral("widget_performanceMode"));
     QHBoxLayout* perfRow = rowIn(perf);
@@ -765,7 +832,8 @@ void OV_Preferences::buildGraphicsPage(QWidget* page)
                            1);
     global->layout()->addWidget(perfInfo);
 
-    QWidget* video = addSection(page, "VideoDecoding", QStringLiteral("Video decoding"));
+    QWidget* video = addSection(page, "VideoDecoding", QStringLiteral("Video decoding"),
+                                &OV_Preferences::hideOrShowVideoDecodingSection);
     addCheckBox(video, "cb_videoRendering_hw_accel", tr("Enable hardware acceleration by default"));
     auto* videoInfo = new QWidget(video);
     videoInfo->setObjectName(QStringLiteral("videoRendering_hw_accel_info_layout"));
@@ -776,8 +844,23 @@ void OV_Preferences::buildGraphicsPage(QWidget* page)
                                             "reduces lags but might create occasional glitches on some videos or hardware.")),
                             1);
     video->layout()->addWidget(videoInfo);
+    auto* decodersRow = new QWidget(video);
+    decodersRow->setObjectName(QStringLiteral("widget_decoders"));
+    QHBoxLayout* decodersLayout = rowIn(decodersRow);
+    auto* decodersLabel = new QLabel(tr("Hardware decoders, in order:"), decodersRow);
+    decodersLabel->setObjectName(QStringLiteral("label_decoders"));
+    auto* decoders = new QLineEdit(decodersRow);
+    decoders->setObjectName(QStringLiteral("lineEdit_decoders"));
+    decoders->setText(
+        store().value(QStringLiteral("hwAccelMDKDecoders"), OV2::defaultHwAccelMDKDecoders()).toStringList().join(
+            QLatin1Char(',')));
+    decodersLayout->addWidget(decodersLabel);
+    decodersLayout->addWidget(decoders, 1);
+    video->layout()->addWidget(decodersRow);
+    connect(decoders, &QLineEdit::editingFinished, this, &OV_Preferences::on_lineEdit_decoders_editingFinished);
 
-    QWidget* aa = addSection(page, "Antialiasing", QStringLiteral("Antialiasing"));
+    QWidget* aa = addSection(page, "Antialiasing", QStringLiteral("Antialiasing"),
+                             &OV_Preferences::hideOrShowAntialiasingSection);
     addCheckBox(aa, "cb_msaa", tr("Enable Multi-Sample Anti-Aliasing (MSAA)"))->setChecked(true);
     addCheckBox(aa, "cb_fxaa", tr("Enable Fast-Approximate Anti-Aliasing (FXAA)"))->setChecked(true);
     auto* aaInfo = new QWidget(aa);
@@ -804,7 +887,7 @@ void OV_Preferences::writeBackLoadedSettings()
     QSettings& s = store();
     for (const BoolSetting& b : boolSettings)
         if (b.writeBackOnLoad)
-            writeBoolSetting(b, glManager(), storedBoolSetting(b));
+            writeBool(b, glManager(), storedBoolSetting(b));
     // Every value other than timeline playback is autopilot, stored as 1.
     const int autoPlay = s.value(QStringLiteral("autoPlayMode"), 0).toInt();
     writeIfChanged(s, QStringLiteral("autoPlayMode"), autoPlay != OV2::TimelinePlayback ? 1 : 0);
@@ -814,18 +897,98 @@ void OV_Preferences::writeBackLoadedSettings()
 
 void OV_Preferences::loadCheckBoxes(Page which)
 {
+    struct BoxSlot
+    {
+        const char* box;
+        void (OV_Preferences::*slot)(bool);
+    };
+    static const BoxSlot boxSlots[] = {
+        {"cb_subgroups", &OV_Preferences::on_cb_subgroups_toggled},
+        {"cb_autoExpand", &OV_Preferences::on_cb_autoExpand_toggled},
+        {"cb_autoScroll", &OV_Preferences::on_cb_autoScroll_toggled},
+        {"cb_msaa", &OV_Preferences::on_cb_msaa_toggled},
+        {"cb_fxaa", &OV_Preferences::on_cb_fxaa_toggled},
+        {"cb_autoPlayAfterLoad", &OV_Preferences::on_cb_autoPlayAfterLoad_clicked},
+        {"cb_openProjectAtStartup", &OV_Preferences::on_cb_openProjectAtStartup_clicked},
+        {"cb_fendralSyncAtStartup", &OV_Preferences::on_cb_fendralSyncAtStartup_clicked},
+        {"cb_askBeforeQuitting", &OV_Preferences::on_cb_askBeforeQuitting_clicked},
+        {"cb_satisfactionSurveys", &OV_Preferences::on_cb_satisfactionSurveys_clicked},
+        {"cb_checkUpdates", &OV_Preferences::on_cb_checkUpdates_clicked},
+        {"cb_showStartupWarning", &OV_Preferences::on_cb_showStartupWarning_clicked},
+        {"cb_videoRendering_hw_accel", &OV_Preferences::on_cb_videoRendering_hw_accel_toggled},
+    };
     const QWidget* page = m_pages->widget(which);
     for (const BoolSetting& b : boolSettings) {
         if (b.page != which)
             continue;
         auto* box = page->findChild<QCheckBox*>(QString::fromLatin1(b.box));
         box->setChecked(storedBoolSetting(b));
-        auto write = [this, &b](bool on) { writeBoolSetting(b, glManager(), on); };
+        const auto slot = std::find_if(std::begin(boxSlots), std::end(boxSlots), [&b](const BoxSlot& s) {
+            return qstrcmp(s.box, b.box) == 0;
+        });
+        Q_ASSERT(slot != std::end(boxSlots));
+        if (slot == std::end(boxSlots))
+            continue;
         if (b.onToggled)
-            connect(box, &QCheckBox::toggled, this, write);
+            connect(box, &QCheckBox::toggled, this, slot->slot);
         else
-            connect(box, &QCheckBox::clicked, this, write);
+            connect(box, &QCheckBox::clicked, this, slot->slot);
     }
+}
+
+void OV_Preferences::writeBoolSetting(const char* box, bool on)
+{
+    for (const BoolSetting& b : boolSettings)
+        if (qstrcmp(b.box, box) == 0)
+            writeBool(b, glManager(), on);
+}
+
+void OV_Preferences::on_cb_subgroups_toggled(bool checked) { writeBoolSetting("cb_subgroups", checked); }
+void OV_Preferences::on_cb_autoScroll_toggled(bool checked) { writeBoolSetting("cb_autoScroll", checked); }
+void OV_Preferences::on_cb_autoExpand_toggled(bool checked) { writeBoolSetting("cb_autoExpand", checked); }
+void OV_Preferences::on_cb_msaa_toggled(bool checked) { writeBoolSetting("cb_msaa", checked); }
+void OV_Preferences::on_cb_fxaa_toggled(bool checked) { writeBoolSetting("cb_fxaa", checked); }
+void OV_Preferences::on_cb_openProjectAtStartup_clicked(bool checked)
+{
+    writeBoolSetting("cb_openProjectAtStartup", checked);
+}
+void OV_Preferences::on_cb_autoPlayAfterLoad_clicked(bool checked)
+{
+    writeBoolSetting("cb_autoPlayAfterLoad", checked);
+}
+void OV_Preferences::on_cb_startAtStartup_clicked(bool checked) { OV2::currentSettings().setStartWithWindows(checked); }
+void OV_Preferences::on_cb_askBeforeQuitting_clicked(bool checked)
+{
+    writeBoolSetting("cb_askBeforeQuitting", checked);
+}
+void OV_Preferences::on_cb_checkUpdates_clicked(bool checked) { writeBoolSetting("cb_checkUpdates", checked); }
+void OV_Preferences::on_cb_showStartupWarning_clicked(bool checked)
+{
+    writeBoolSetting("cb_showStartupWarning", checked);
+}
+void OV_Preferences::on_cb_fendralSyncAtStartup_clicked(bool checked)
+{
+    writeBoolSetting("cb_fendralSyncAtStartup", checked);
+}
+void OV_Preferences::on_cb_videoRendering_hw_accel_toggled(bool checked)
+{
+    writeBoolSetting("cb_videoRendering_hw_accel", checked);
+}
+void OV_Preferences::on_cb_satisfactionSurveys_clicked(bool checked)
+{
+    writeBoolSetting("cb_satisfactionSurveys", checked);
+}
+
+void OV_Preferences::on_lineEdit_decoders_editingFinished()
+{
+    auto* decoders = qobject_cast<QLineEdit*>(sender());
+    if (!decoders)
+        decoders = findChild<QLineEdit*>(QStringLiteral("lineEdit_decoders"));
+    if (!decoders)
+        return;
+    // Empty parts are kept and nothing is trimmed: the list is stored as
+    // typed, and the media engine reads it entry by entry.
+    store().setValue(QStringLiteral("hwAccelMDKDecoders"), decoders->text().split(QLatin1Char(',')));
 }
 
 void OV_Preferences::loadClipSettings()
@@ -857,6 +1020,24 @@ void OV_Preferences::showEvent(QShowEvent* event)
 {
     refreshStartupProjectRow();
     QDialog::showEvent(event);
+    fitCurrentPage();
+}
+
+void OV_Preferences::fitCurrentPage()
+{
+    // The pages do not scroll, and wrapped texts take the lines the page's
+    // real width gives them: the dialog grows to show the page whole with
+    // its sections unfolded, whatever the font's size. Laid out only while
+    // shown.
+    QWidget* shown = m_pages->currentWidget();
+    if (!isVisible() || !shown || !shown->layout())
+        return;
+    layout()->activate();
+    const int needed = shown->layout()->hasHeightForWidth() ? shown->layout()->totalHeightForWidth(m_pages->width())
+                                                            : shown->layout()->totalSizeHint().height();
+    const int missing = needed - m_pages->height();
+    if (missing > 0)
+        resize(width(), height() + missing);
 }
 
 void OV_Preferences::refreshStartupProjectRow()
@@ -894,6 +1075,7 @@ void OV_Preferences::onTabToggled(int tabIdx, bool toggled)
         return;
     page(Page(tabIdx));
     m_pages->setCurrentIndex(tabIdx);
+    fitCurrentPage();
 }
 
 void OV_Preferences::on_pb_chooseStartupProject_released()

@@ -59,13 +59,43 @@ protected:
 
 private slots:
     void onTabToggled(int tabIdx, bool toggled);
+    // Each folds or unfolds its section.
+    void hideOrShowInterface();
+    void hideOrShowMisc();
+    void hideOrShowCursor();
+    void hideOrShowAuto();
+    void hideOrShowAntialiasingSection();
+    void hideOrShowGlobalGraphicsSection();
+    void hideOrShowVideoDecodingSection();
+    void hideOrShowOverflowSection();
+    // A swatch that becomes checked stores its colour as the cursor's.
+    void on_pb_white_toggled(bool checked);
+    void on_pb_purple_toggled(bool checked);
+    void on_pb_blue_toggled(bool checked);
+    void on_pb_green_toggled(bool checked);
+    void on_pb_orange_toggled(bool checked);
+    void on_pb_red_toggled(bool checked);
+    void on_slider_opacity_valueChanged(int value);
+    void on_slider_thickness_valueChanged(int value);
+    void on_cb_subgroups_toggled(bool checked);
+    void on_cb_autoScroll_toggled(bool checked);
+    void on_cb_autoExpand_toggled(bool checked);
+    void on_cb_msaa_toggled(bool checked);
+    void on_cb_fxaa_toggled(bool checked);
     void on_pb_chooseStartupProject_released();
-    void on_pb_resetWarnings_pressed();
-    void on_cb_perfMode_activated(int index);
-
-    void onChangeAutoReloadToggledRequested(bool on);
-    void onChangeAutoReloadPeriodUnitRequested(int unit);
-    void onChangeAutoReloadPeriodValueRequested(int value);
+    void on_cb_openProjectAtStartup_clicked(bool checked);
+    void on_cb_autoPlayAfterLoad_clicked(bool checked);
+    void on_cb_startAtStartup_clicked(bool checked);
+    void on_cb_askBeforeQuitting_clicked(bool checked);
+    void on_cb_checkUpdates_clicked(bool checked);
+    void on_cb_showStartupWarning_clicked(bool checked);
+    void on_cb_fendralSyncAtStartup_clicked(bool checked);
+    // Stores the decoders' line as a list, split at each comma.
+    void on_lineEdit_decoders_editingFinished();
+    void on_cb_videoRendering_hw_accel_toggled(bool checked);
+    void onChangeAutoReloadToggledRequested(bool);
+    void onChangeAutoReloadPeriodUnitRequested(int);
+    void onChangeAutoReloadPeriodValueRequested(int);
     void onChangeAutoReloadWeekDaysRequested();
     void onChangeAutoReloadTimeRequested(QTime time);
     void onChangeAutoReloadFromDateRequested(QDate date);
@@ -79,9 +109,22 @@ private slots:
     void updateAutoReloadUi();
     void connectAutoReloaderChangeSignalsToUi();
     void connectAutoReloadControls();
+    // Each stores whether its overflow is clipped by default (index 1).
+    void on_cb_defaultGroupEffectsClipping_activated(int index);
+    void on_cb_defaultGroupShadersClipping_activated(int index);
+    void on_cb_defaultSequenceTransitionsClipping_activated(int index);
+    void on_cb_defaultSequenceShadersClipping_activated(int index);
+    void on_cb_perfMode_activated(int index);
+    void on_pb_resetWarnings_pressed();
+    void on_cb_satisfactionSurveys_clicked(bool checked);
 
 private:
-    QWidget* addSection(QWidget* page, const char* name, const QString& title);
+    using SectionToggle = void (OV_Preferences::*)();
+    QWidget* addSection(QWidget* page, const char* name, const QString& title, SectionToggle toggle);
+    void toggleSection(const char* name);
+    void writeBoolSetting(const char* box, bool on);
+    void storeSwatch(int index, bool checked);
+    void storeClipSetting(int row, int index);
     QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& text);
     void buildGeneralPage(QWidget* page);
     void buildStartupPage(QWidget* page);
@@ -96,6 +139,7 @@ private:
     void loadClipSettings();
     void loadCursorSettings();
     void refreshStartupProjectRow();
+    void fitCurrentPage();
     OV2::GLManager* glManager() const;
 
     OV2::GLManager* m_glManager = nullptr;

@@ -25,6 +25,8 @@ constexpr WebLinkRow webLinkRows[] = {
     {WebLink::FacebookEN, "links/facebookEN"},
     {WebLink::FacebookFR, "links/facebookFR"},
     {WebLink::Forum, "links/forum"},
+    {WebLink::OscControl, "links/oscControl"},
+    {WebLink::Resources, "links/resources"},
 };
 
 } // namespace

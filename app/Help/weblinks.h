@@ -18,6 +18,8 @@ enum class WebLink {
     FacebookEN,
     FacebookFR,
     Forum,
+    OscControl,
+    Resources,
 };
 
 // The settings key of the address ("links/website", ...).

@@ -10,7 +10,6 @@
 
 namespace OV2 {
 
-const char* const NetSynchronizer::syncAtStartupKey = "fendralSyncAtStartup";
 const char* const NetSynchronizer::interfaceKey = "fendralSyncInterface";
 const char* const NetSynchronizer::sessionKeyKey = "fendralSyncSessionKey";
 

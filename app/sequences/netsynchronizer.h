@@ -36,7 +36,7 @@ public:
     using DistributedFunction = NetSession::DistributedFunction;
 
     static constexpr quint16 port = 8012;
-    static const char* const syncAtStartupKey;   // "fendralSyncAtStartup"
+    static constexpr const char* syncAtStartupKey = "fendralSyncAtStartup";
     static const char* const interfaceKey;       // "fendralSyncInterface"
     static const char* const sessionKeyKey;      // "fendralSyncSessionKey"
 

@@ -13,7 +13,9 @@
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
 #include "app/Help/mainwindowdialogs.h"
+#include "app/Help/ov_about.h"
 #include "app/Help/ov_exit.h"
+#include "app/Help/weblinks.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/updatechecker.h"
@@ -28,9 +30,12 @@
 #include <cmath>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QWidgetAction>
@@ -58,6 +63,16 @@ public:
 
 private:
     int& m_value;
+};
+
+// Stands for the desktop's browser: the pages asked for, in order.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 class MainMenuTest : public OV2::test::MainWindowTest
@@ -324,6 +339,84 @@ TEST_F(MainMenuTest, UndoAndRedoFollowTheHistoryAndTheLearnPagesTheirEntries)
     EXPECT_FALSE(action("actionEditOscAssignments")->isChecked());
 }
 
+TEST_F(MainMenuTest, MidiLearnStateChecksItsEntryOnly)
+{
+    QAction* midi = action("actionEditMidiAssignments");
+    QSignalSpy toggled(midi, &QAction::toggled);
+    QMetaObject::invokeMethod(menus, "changeMIDILearningState", Q_ARG(bool, true));
+    EXPECT_TRUE(midi->isChecked());
+    EXPECT_FALSE(action("actionEditOscAssignments")->isChecked());
+    EXPECT_FALSE(action("actionEditKeyboardAssignments")->isChecked());
+    QMetaObject::invokeMethod(menus, "changeMIDILearningState", Q_ARG(bool, false));
+    EXPECT_FALSE(midi->isChecked());
+    EXPECT_EQ(toggled.count(), 2);
+}
+
+TEST_F(MainMenuTest, HelpPagesOpenTheirAddressesAndTheTutorialAndForumAreTheHomePages)
+{
+    struct Case
+    {
+        const char* slot;
+        OV2::WebLink page;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"openLinkTuto", OV2::WebLink::UserManual, "https://help.norvik.example/start"},
+        {"openLinkOSC", OV2::WebLink::OscControl, "https://help.norvik.example/osc"},
+        {"openLinkForum", OV2::WebLink::Forum, "https://help.norvik.example/community"},
+        {"openLinkWebsite", OV2::WebLink::Website, "https://norvik.example"},
+        {"openLinkResources", OV2::WebLink::Resources, "https://norvik.example/resources"},
+    };
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    for (const Case& c : cases) {
+        store().remove(OV2::webLinkKey(c.page));
+        QMetaObject::invokeMethod(menus, c.slot);
+        EXPECT_TRUE(browser.urls.isEmpty()) << c.slot << ": opened a page without an address";
+        browser.urls.clear();
+        store().setValue(OV2::webLinkKey(c.page), QString::fromLatin1(c.address) + QLatin1Char(' '));
+        QMetaObject::invokeMethod(menus, c.slot);
+        EXPECT_EQ(browser.urls, QList<QUrl> {QUrl(QString::fromLatin1(c.address))}) << c.slot;
+        browser.urls.clear();
+        store().remove(OV2::webLinkKey(c.page));
+    }
+    // The menu's tutorial and forum entries reach the home page's pages.
+    store().setValue(OV2::webLinkKey(OV2::WebLink::UserManual), QStringLiteral("https://help.norvik.example/start"));
+    store().setValue(OV2::webLinkKey(OV2::WebLink::Forum), QStringLiteral("https://help.norvik.example/community"));
+    action("actionOnlineTutorials")->trigger();
+    action("actionOnlineForum")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    store().remove(OV2::webLinkKey(OV2::WebLink::UserManual));
+    store().remove(OV2::webLinkKey(OV2::WebLink::Forum));
+    EXPECT_EQ(browser.urls, (QList<QUrl> {QUrl(QStringLiteral("https://help.norvik.example/start")),
+                                          QUrl(QStringLiteral("https://help.norvik.example/community"))}));
+}
+
+TEST_F(MainMenuTest, AboutShowsOneBoxAtATimeAndResettingAllSettingsChangesNothing)
+{
+    action("actionAbout")->trigger();
+    QPointer<OV_About> first = window->dialogs()->aboutDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->parentWidget(), window);
+    QMetaObject::invokeMethod(menus, "aboutBox");
+    OV_About* second = window->dialogs()->aboutDialog();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+
+    store().setValue(QStringLiteral("askConfirmationBeforeQuitting"), false);
+    QVariantMap before;
+    for (const QString& key : store().allKeys())
+        before.insert(key, store().value(key));
+    QMetaObject::invokeMethod(menus, "resetAllSettings");
+    QVariantMap after;
+    for (const QString& key : store().allKeys())
+        after.insert(key, store().value(key));
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(store().value(QStringLiteral("askConfirmationBeforeQuitting")).toBool());
+}
+
 TEST_F(MainMenuTest, QuitAsksAndCheckForUpdatesSaysNoFeedIsSet)
 {
     OV2::test::DialogRecorder dialogs;
@@ -374,3 +467,5 @@ TEST_F(MainMenuTest, TheTitleNamesTheVersionAndTheProject)
 }
 
 } // namespace test_ov_mainmenu
+
+#include "test_ov_mainmenu.moc"

@@ -1,7 +1,8 @@
 // The main window's dialogs on a real main window: the menu entries that
 // reach them with their keys, one about box at a time, the quit question's
 // save face that quits only once the project is written, and what the
-// preferences push reaching the renderer and the layers panel.
+// preferences push reaching the renderer and the layers panel; every page of
+// the preferences, unfolded, fits the dialog in the window's look.
 #include "app/Help/mainwindowdialogs.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_about.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -113,6 +115,49 @@ TEST_F(MainWindowTest, SaveInTheQuitQuestionQuitsOnlyOnceTheProjectIsWritten)
     ASSERT_TRUE(OV2::test::spinUntil([&] { return !window->isVisible(); }));
     EXPECT_TRUE(window->isClosing());
     EXPECT_FALSE(projects->isModified());
+}
+
+TEST_F(MainWindowTest, EveryPreferencesPageFitsTheDialogUnfolded)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV_Preferences* dialog = window->dialogs()->preferences();
+    // A larger font than the platform's: texts take more lines.
+    QFont font = dialog->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    dialog->setFont(font);
+    action(*window, "actionPreferences")->trigger();
+    ASSERT_TRUE(dialog->isVisible());
+    auto* pages = dialog->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+    auto* settings = dialog->findChild<QWidget*>(QStringLiteral("frame_settings"));
+    ASSERT_TRUE(pages && settings);
+    const char* const tabs[] = {"pb_generalTab", "pb_startupTab", "pb_outputTab", "pb_defaultsTab", "pb_graphicsTab"};
+    for (int page = 0; page < OV_Preferences::PageCount; ++page) {
+        auto* tab = dialog->findChild<QPushButton*>(QString::fromLatin1(tabs[page]));
+        ASSERT_TRUE(tab) << tabs[page];
+        tab->click();
+        QWidget* shown = dialog->page(OV_Preferences::Page(page));
+        ASSERT_EQ(pages->currentWidget(), shown);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return shown->isVisible() && shown->height() > 0; }));
+        QCoreApplication::processEvents();
+        const QRect visible = QRect(pages->mapTo(dialog, QPoint(0, 0)), pages->size())
+                                  .intersected(QRect(settings->mapTo(dialog, QPoint(0, 0)), settings->size()))
+                                  .intersected(dialog->rect());
+        for (const QWidget* w : shown->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->objectName().isEmpty())
+                continue;
+            const QRect at(w->mapTo(dialog, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(visible.contains(at)) << tabs[page] << ": " << w->objectName().toStdString()
+                                              << " is cut off, at " << at.top() << " to " << at.bottom() << " of "
+                                              << visible.top() << " to " << visible.bottom();
+            // Squeezed, a wrapped text overlaps the rows beside it.
+            if (auto* label = qobject_cast<const QLabel*>(w); label && label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << tabs[page] << ": " << w->objectName().toStdString() << " is squeezed";
+        }
+    }
+    dialog->close();
+    window->setForceClose(true);
 }
 
 TEST_F(MainWindowTest, WhatThePreferencesPushReachesTheRendererAndTheLayersPanel)

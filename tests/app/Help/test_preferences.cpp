@@ -3,7 +3,8 @@
 // tolerance, the performance mode notice, the overflow keys' spelling, the
 // start-up project row, the start-at-login box that shows the autostart
 // entry as it is, the reload schedule mirrored both ways with the
-// auto-reloader; its look on screen (QScreen::grabWindow).
+// auto-reloader; its look on screen (QScreen::grabWindow); the named slots
+// that fold the sections and store each control's setting.
 #include "app/Help/ov_preferences.h"
 #include "app/Help/windowcompositing.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -47,7 +49,7 @@ const char* const keys[] = {
     "startupProjectPath", "autoPlayAfterLoad", "autoPlayMode", "cursorColor", "cursorOpacity", "cursorThickness",
     "defaultGroupEffectsClippping", "defaultGroupShadersClippping", "defaultSequenceTransitionClippping",
     "defaultSequenceShadersClippping", "ClipGroupEnabled", "ClipOutputEnabled", "singleThreaded", "videoHWAccel",
-    "msaa", "fxaa"};
+    "msaa", "fxaa", "fendralSyncAtStartup", "hwAccelMDKDecoders"};
 
 class PreferencesTest : public ::testing::Test
 {
@@ -486,6 +488,124 @@ TEST_F(PreferencesTest, TabsSectionsAndLook)
     EXPECT_GT(qAlpha(nearPanel), qAlpha(nearEdge));
     EXPECT_GT(qAlpha(nearEdge), 0);
     EXPECT_EQ(qRed(nearPanel) + qGreen(nearPanel) + qBlue(nearPanel), 0);
+}
+
+TEST_F(PreferencesTest, EachSectionSlotFoldsItsOwnSection)
+{
+    OV_Preferences dialog(nullptr);
+    for (int page = 0; page < OV_Preferences::PageCount; ++page)
+        dialog.page(OV_Preferences::Page(page));
+    const struct { const char* slot; const char* section; } sections[] = {
+        {"hideOrShowInterface", "Interface"},
+        {"hideOrShowMisc", "Misc"},
+        {"hideOrShowCursor", "Cursor"},
+        {"hideOrShowAuto", "Auto"},
+        {"hideOrShowAntialiasingSection", "Antialiasing"},
+        {"hideOrShowGlobalGraphicsSection", "GlobalGraphics"},
+        {"hideOrShowVideoDecodingSection", "VideoDecoding"},
+        {"hideOrShowOverflowSection", "Overflow"},
+    };
+    auto body = [&](const char* section) {
+        return child<QWidget>(dialog, ("widget_settingsToHide" + QByteArray(section)).constData());
+    };
+    for (const auto& s : sections) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, s.slot)) << s.slot;
+        for (const auto& other : sections)
+            EXPECT_EQ(body(other.section)->isHidden(), &other == &s) << s.slot << " / " << other.section;
+        ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, s.slot)) << s.slot;
+        EXPECT_FALSE(body(s.section)->isHidden()) << s.slot;
+    }
+    // The title bar's release reaches the same slot; the arrow shows the
+    // section's state.
+    auto* bar = child<QPushButton>(dialog, "widget_titleBarCursor");
+    const auto arrow = [](int angle) {
+        return QIcon(QStringLiteral(":/icones/arrows/arrow%1_32x32.png").arg(angle)).pixmap(16).toImage();
+    };
+    ASSERT_NE(arrow(0), arrow(90));
+    emit bar->released();
+    EXPECT_TRUE(body("Cursor")->isHidden());
+    EXPECT_EQ(bar->icon().pixmap(16).toImage(), arrow(0));
+    QMetaObject::invokeMethod(&dialog, "hideOrShowCursor");
+    EXPECT_FALSE(body("Cursor")->isHidden());
+    EXPECT_EQ(bar->icon().pixmap(16).toImage(), arrow(90));
+}
+
+TEST_F(PreferencesTest, NamedSlotsStoreTheirSettings)
+{
+    OV_Preferences dialog(nullptr);
+    for (int page = 0; page < OV_Preferences::PageCount; ++page)
+        dialog.page(OV_Preferences::Page(page));
+    const struct { const char* slot; const char* key; bool defaultValue; } flags[] = {
+        {"on_cb_subgroups_toggled", "SubgroupsShown", false},
+        {"on_cb_autoScroll_toggled", "AutoScrollEnabled", false},
+        {"on_cb_autoExpand_toggled", "AutoExpandEnabled", false},
+        {"on_cb_msaa_toggled", "msaa", true},
+        {"on_cb_fxaa_toggled", "fxaa", true},
+        {"on_cb_openProjectAtStartup_clicked", "openProjectAtStartup", false},
+        {"on_cb_autoPlayAfterLoad_clicked", "autoPlayAfterLoad", false},
+        {"on_cb_askBeforeQuitting_clicked", "askConfirmationBeforeQuitting", true},
+        {"on_cb_checkUpdates_clicked", "automaticallyCheckUpdates", true},
+        {"on_cb_showStartupWarning_clicked", "showStartupWarning", true},
+        {"on_cb_fendralSyncAtStartup_clicked", "fendralSyncAtStartup", false},
+        {"on_cb_videoRendering_hw_accel_toggled", "videoHWAccel", false},
+        {"on_cb_satisfactionSurveys_clicked", "automaticReviewPrompting", true},
+    };
+    for (const auto& f : flags) {
+        for (const bool on : {!f.defaultValue, f.defaultValue}) {
+            store().remove(f.key);
+            ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, f.slot, Q_ARG(bool, on))) << f.slot;
+            ASSERT_TRUE(store().contains(f.key)) << f.slot;
+            EXPECT_EQ(store().value(f.key).toBool(), on) << f.slot;
+        }
+    }
+    // Pushed, not only stored.
+    QMetaObject::invokeMethod(&dialog, "on_cb_autoExpand_toggled", Q_ARG(bool, true));
+    EXPECT_TRUE(layers.expandOnClick());
+    QMetaObject::invokeMethod(&dialog, "on_cb_autoExpand_toggled", Q_ARG(bool, false));
+    EXPECT_FALSE(layers.expandOnClick());
+
+    const struct { const char* slot; QColor colour; } swatches[] = {
+        {"on_pb_purple_toggled", QColor(112, 48, 162)}, {"on_pb_blue_toggled", QColor(1, 112, 193)},
+        {"on_pb_green_toggled", QColor(0, 175, 82)},    {"on_pb_orange_toggled", QColor(255, 102, 0)},
+        {"on_pb_red_toggled", QColor(254, 0, 2)},       {"on_pb_white_toggled", QColor(255, 255, 255)},
+    };
+    for (const auto& w : swatches) {
+        QMetaObject::invokeMethod(&dialog, w.slot, Q_ARG(bool, false));
+        EXPECT_NE(store().value("cursorColor").value<QColor>(), w.colour) << w.slot << ": unchecking stored";
+        QMetaObject::invokeMethod(&dialog, w.slot, Q_ARG(bool, true));
+        EXPECT_EQ(store().value("cursorColor").value<QColor>(), w.colour) << w.slot;
+    }
+    // A swatch clicked stores through its slot.
+    control<QPushButton>(dialog, OV_Preferences::OutputPage, "pb_green")->click();
+    EXPECT_EQ(store().value("cursorColor").value<QColor>(), QColor(0, 175, 82));
+
+    // Sync at start-up: a box of the Auto-launch section, written on clicks.
+    auto* sync = control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_fendralSyncAtStartup");
+    EXPECT_TRUE(child<QWidget>(dialog, "widget_settingsToHideAuto")->isAncestorOf(sync));
+    store().remove("fendralSyncAtStartup");
+    sync->setChecked(true);
+    EXPECT_FALSE(store().contains("fendralSyncAtStartup"));
+    sync->click();
+    EXPECT_FALSE(store().value("fendralSyncAtStartup", true).toBool());
+    sync->click();
+    EXPECT_TRUE(store().value("fendralSyncAtStartup").toBool());
+}
+
+TEST_F(PreferencesTest, TheDecodersLineShowsAndStoresTheListAsTyped)
+{
+    {
+        OV_Preferences dialog(nullptr);
+        auto* line = control<QLineEdit>(dialog, OV_Preferences::GraphicsPage, "lineEdit_decoders");
+        EXPECT_EQ(line->text(), "FFmpeg:hwaccel=vaapi,FFmpeg");
+        EXPECT_FALSE(store().contains("hwAccelMDKDecoders"));
+        line->setText("FFmpeg:hwaccel=cuda,, FFmpeg");
+        emit line->editingFinished();
+        EXPECT_EQ(store().value("hwAccelMDKDecoders").toStringList(),
+                  (QStringList {"FFmpeg:hwaccel=cuda", "", " FFmpeg"}));
+    }
+    OV_Preferences again(nullptr);
+    EXPECT_EQ(control<QLineEdit>(again, OV_Preferences::GraphicsPage, "lineEdit_decoders")->text(),
+              "FFmpeg:hwaccel=cuda,, FFmpeg");
 }
 
 } // namespace
