@@ -325,6 +325,13 @@ int main(int argc, char** argv)
         qDebug() << (OV2::startCrashReporter() ? "Started crashpad" : "Failed to start crashpad");
         OV2::setPluginLibraryPath();
 
+        // The QML views' glyph caches grow by uploading their own copy of
+        // the glyphs again instead of copying the old texture through a
+        // shader program of their own: the same pixels, without a program
+        // compiled per cache at the first show (tens of milliseconds each on
+        // a software renderer, before the window appears).
+        if (!qEnvironmentVariableIsSet("QT_ENABLE_GLYPH_CACHE_WORKAROUND"))
+            qputenv("QT_ENABLE_GLYPH_CACHE_WORKAROUND", "1");
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
         QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);

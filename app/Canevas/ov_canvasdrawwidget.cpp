@@ -278,7 +278,9 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
             &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
     connect(m_glEvent.get(), &OV_GLEvent::magnetListChanged, this, &OV_CanvasDrawWidget::magnetListChanged);
     connect(m_glEvent.get(), &OV_GLEvent::warpingModeChanged, this, &OV_CanvasDrawWidget::warpingModeChanged);
-    loadBackgroundImage(QString::fromLatin1(kDefaultBackground));
+    // The background picture is decoded, off the GUI thread, by the first
+    // paint that shows it: a canvas without a background shown holds none.
+    updateCanvasPainterOptions();
 
     setStyleSheet(QStringLiteral("background-color : #282828;"));
     connect(this, &OV_CanvasDrawWidget::updateRequested, this, [this] {

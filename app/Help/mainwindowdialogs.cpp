@@ -33,7 +33,6 @@ MainWindowDialogs::MainWindowDialogs(MainWindow& window) : QObject(&window), m_w
     m_homePage = new OV_HomePage(&window);
     m_preferences = new OV_Preferences(&window, window.glManager());
     m_exit = new OV_Exit(&window);
-    m_shortcuts = new OV_ShortcutsWindow(&window);
     connect(m_exit, &OV_Exit::sendQuit, this, &MainWindowDialogs::quit);
     connect(m_exit, &OV_Exit::sendSave, this, &MainWindowDialogs::saveThenQuit);
 }
@@ -62,7 +61,14 @@ void MainWindowDialogs::closeHomePage() { m_homePage->close(); }
 
 void MainWindowDialogs::openPreferences() { m_preferences->show(); }
 
-void MainWindowDialogs::openShortcutsList() { m_shortcuts->show(); }
+void MainWindowDialogs::openShortcutsList()
+{
+    // Its table of every shortcut takes tens of milliseconds to build: the
+    // start does without it.
+    if (!m_shortcuts)
+        m_shortcuts = new OV_ShortcutsWindow(&m_window);
+    m_shortcuts->show();
+}
 
 void MainWindowDialogs::aboutBox()
 {

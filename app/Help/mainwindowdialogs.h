@@ -31,6 +31,7 @@ public:
     OV_HomePage* homePage() const { return m_homePage; }
     OV_Preferences* preferences() const { return m_preferences; }
     OV_Exit* exitDialog() const { return m_exit; }
+    // Built at its first opening: none before.
     OV_ShortcutsWindow* shortcutsWindow() const { return m_shortcuts; }
     OV_About* aboutDialog() const;
 

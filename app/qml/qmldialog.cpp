@@ -6,12 +6,14 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include <malloc.h>
 
@@ -22,19 +24,48 @@ static void initQmlComponentResources()
 
 namespace OV2 {
 
+namespace {
+
+// The engine of every live view, made by the first and deleted with the last
+// (GUI thread only). A program run makes it once; tests that build windows
+// one after another get a fresh one, with fresh singletons, for each.
+struct SharedEngine
+{
+    QQmlEngine* engine = nullptr;
+    std::vector<QmlWidget*> views;
+};
+
+SharedEngine& sharedEngine()
+{
+    static SharedEngine shared;
+    return shared;
+}
+
+QQmlEngine* acquireEngine()
+{
+    SharedEngine& shared = sharedEngine();
+    if (!shared.engine) {
+        initQmlComponentResources();
+        shared.engine = new QQmlEngine;
+        shared.engine->addImportPath(QStringLiteral("qrc:/ui_qml"));
+        shared.engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+    }
+    return shared.engine;
+}
+
+} // namespace
+
 QmlWidget::QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad)
     : QmlWidget(QUrl(source, QUrl::TolerantMode), parent, beforeLoad)
 {
 }
 
 QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad)
-    : QQuickWidget(parent), m_account(QStringLiteral("QML engine"), source.fileName())
+    : QQuickWidget(acquireEngine(), parent), m_account(QStringLiteral("QML engine"), source.fileName())
 {
-    initQmlComponentResources();
+    sharedEngine().views.push_back(this);
     setFocusPolicy(Qt::ClickFocus);
     setClearColor(QColor(QStringLiteral("#2c2c2c")));
-    engine()->addImportPath(QStringLiteral("qrc:/ui_qml"));
-    engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
     if (beforeLoad)
         beforeLoad(this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
@@ -48,16 +79,59 @@ QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& befo
         qWarning() << "QML view" << source.toString() << errors();
 }
 
+QmlWidget::~QmlWidget()
+{
+    // An empty source deletes the root and the component now, on the engine
+    // that made them.
+    setSource(QUrl());
+    SharedEngine& shared = sharedEngine();
+    shared.views.erase(std::remove(shared.views.begin(), shared.views.end(), this), shared.views.end());
+    if (shared.views.empty()) {
+        delete shared.engine;
+        shared.engine = nullptr;
+        return;
+    }
+    // The engine incubates through the window of the view that came first;
+    // that window goes with this view.
+    if (QQuickWindow* window = quickWindow(); window && shared.engine->incubationController() &&
+                                              shared.engine->incubationController() == window->incubationController())
+        shared.engine->setIncubationController(shared.views.front()->quickWindow()->incubationController());
+}
+
 void QmlWidget::resizeEvent(QResizeEvent* event)
 {
+    if (!isVisible()) {
+        m_resizeHeld = true;
+        if (resizeMode() == QQuickWidget::SizeRootObjectToView)
+            if (QQuickItem* r = rootObject())
+                r->setSize(QSizeF(event->size()));
+        account();
+        return;
+    }
+    m_resizeHeld = false;
     QQuickWidget::resizeEvent(event);
+    account();
+}
+
+void QmlWidget::showEvent(QShowEvent* event)
+{
+    // The first show's context makes a frame buffer at the view's size;
+    // later ones reuse the one made at the size the view had then.
+    if (m_resizeHeld && m_shownOnce) {
+        QResizeEvent resize(size(), size());
+        QQuickWidget::resizeEvent(&resize);
+    }
+    m_resizeHeld = false;
+    m_shownOnce = true;
+    QQuickWidget::showEvent(event);
     account();
 }
 
 void QmlWidget::account()
 {
     const qreal ratio = devicePixelRatioF();
-    const int w = qRound(width() * ratio), h = qRound(height() * ratio);
+    // A view never shown has no frame buffer yet.
+    const int w = m_shownOnce ? qRound(width() * ratio) : 0, h = m_shownOnce ? qRound(height() * ratio) : 0;
     // Colour and depth-stencil images of the view's frame buffer.
     m_account.set(w, h, m_documentBytes + 2 * imageBytes(w, h),
                   QStringLiteral("its document (%1 KiB built) and a %2x%3 frame buffer")

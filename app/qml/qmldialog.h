@@ -1,7 +1,8 @@
 #pragma once
 
 // Native hosts of the program's QML views. A QmlWidget loads one document
-// with the program's import paths; a QmlWidgetWithBackend also holds the
+// with the program's import paths, on the one engine every view shares while
+// any exists (types, compiled documents and singletons are made once); a QmlWidgetWithBackend also holds the
 // native object the document uses, handed to a root property or found among
 // the root's descendants; a QmlDialog is a frameless, translucent dialog
 // around one such view, whose root (a DialogBase) draws the whole window and
@@ -31,18 +32,29 @@ public:
 
     QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad);
     QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad);
+    // The document's objects go while the shared engine is still there; the
+    // last view takes the engine with it.
+    ~QmlWidget() override;
     QQuickItem* root() const { return rootObject(); }
 
 protected:
+    // A hidden view keeps no frame buffer and draws no frame: its size goes
+    // to the root item only. Its first show makes the context and the frame
+    // buffer and draws once (the view's own resize would draw, then its
+    // show draw again); a size changed while it was hidden comes with the
+    // next show.
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    // The view's own engine: the heap its document was built on and the
-    // frame buffer the view draws into, at the view's size.
+    // The heap the view's document was built on and the frame buffer the
+    // view draws into, at the view's size.
     void account();
 
     MemoryAccount m_account;
     std::int64_t m_documentBytes = 0;
+    bool m_resizeHeld = false;
+    bool m_shownOnce = false;
 };
 
 namespace detail {

@@ -30,13 +30,16 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     frame.w = framebuffer->width();
     frame.h = framebuffer->height();
     frame.fb = framebuffer->framebuffer();
-    frame.msaa = m_multisampling && framebuffer->multisampleFramebuffer() != 0;
-    frame.drawFb = frame.msaa ? framebuffer->multisampleFramebuffer() : frame.fb;
+    const bool anyDrawable = collectGroupTraits(scene);
+    // The multisampled target is drawn into only by groups with something
+    // to draw: a scene without any never makes it.
+    const GLName multisampled = m_multisampling && anyDrawable ? framebuffer->prepareMultisampled(f) : 0;
+    frame.msaa = multisampled != 0;
+    frame.drawFb = frame.msaa ? multisampled : frame.fb;
     frame.layer = framebuffer->textureA();
     frame.accumulation = framebuffer->textureB();
     frame.spare = target->mainTexture();
     clearGroupTargets(frame);
-    const bool anyDrawable = collectGroupTraits(scene);
     collectClipBitsRead();
     if (anyDrawable) {
         planGroups(m_traits, m_steps);

@@ -117,13 +117,31 @@ void GLRenderFramebuffer::createObjects(QOpenGLFunctions_3_3_Core* f)
     createTexture(m_textureB, colourDescription(m_width, m_height, false), f);
     createRenderbuffer(m_renderbuffer, m_width, m_height, f, false);
     createFramebuffer(f, m_framebuffer, m_textureA, m_renderbuffer, false);
+    updateAccount();
+}
+
+GLuint GLRenderFramebuffer::prepareMultisampled(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized || m_multisampleFramebuffer != 0)
+        return m_multisampleFramebuffer;
     createTexture(m_multisampleTexture, colourDescription(m_width, m_height, true), f);
     createRenderbuffer(m_multisampleRenderbuffer, m_width, m_height, f, true);
     createFramebuffer(f, m_multisampleFramebuffer, m_multisampleTexture, m_multisampleRenderbuffer, true);
     m_samples = multisampleCount(f);
+    updateAccount();
+    return m_multisampleFramebuffer;
+}
+
+void GLRenderFramebuffer::updateAccount()
+{
     // Two scratch colour images and a depth-stencil one, then the
-    // multisampled colour and depth-stencil images.
-    m_account.set(m_width, m_height, 3 * imageBytes(m_width, m_height) + 2 * imageBytes(m_width, m_height, m_samples),
+    // multisampled colour and depth-stencil images once they are made.
+    const std::int64_t plain = 3 * imageBytes(m_width, m_height);
+    if (m_multisampleFramebuffer == 0) {
+        m_account.set(m_width, m_height, plain, QStringLiteral("2 colour textures and a depth-stencil buffer"));
+        return;
+    }
+    m_account.set(m_width, m_height, plain + 2 * imageBytes(m_width, m_height, m_samples),
                   QStringLiteral("2 colour textures, a depth-stencil buffer, a %1-sample colour texture and "
                                  "depth-stencil buffer")
                       .arg(m_samples));
@@ -139,11 +157,13 @@ void GLRenderFramebuffer::freeGL()
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     const GLuint scratch[2] = {m_textureA, m_textureB};
     f->glDeleteTextures(2, scratch);
-    f->glDeleteTextures(1, &m_multisampleTexture);
     f->glDeleteFramebuffers(1, &m_framebuffer);
-    f->glDeleteFramebuffers(1, &m_multisampleFramebuffer);
     f->glDeleteRenderbuffers(1, &m_renderbuffer);
-    f->glDeleteRenderbuffers(1, &m_multisampleRenderbuffer);
+    if (m_multisampleFramebuffer != 0) {
+        f->glDeleteTextures(1, &m_multisampleTexture);
+        f->glDeleteFramebuffers(1, &m_multisampleFramebuffer);
+        f->glDeleteRenderbuffers(1, &m_multisampleRenderbuffer);
+    }
     m_textureA = m_textureB = m_multisampleTexture = 0;
     m_framebuffer = m_multisampleFramebuffer = 0;
     m_renderbuffer = m_multisampleRenderbuffer = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The output render target: a plain and a multisampled frame buffer of one
-// size, two scratch colour textures that rotate with the main textures of the
+// The output render target: a plain frame buffer and, once a frame is drawn
+// with multisampling, a multisampled one of the same size; two scratch colour
+// textures that rotate with the main textures of the
 // render textures attached to it, and the canvas projection for the size.
 // Also the creation helpers for off-screen targets used across the program.
 
@@ -56,11 +57,18 @@ public:
 
     bool isInitialized() const { return m_initialized; }
     GLuint framebuffer() const { return m_framebuffer; }
+    // The multisampled frame buffer, made at the first call with the
+    // target's context current (0 before the target is initialised). Its
+    // images are four to eight times the plain ones: a target never drawn
+    // with multisampling never holds them.
+    GLuint prepareMultisampled(QOpenGLFunctions_3_3_Core* f);
+    // 0 until prepareMultisampled made it, and after a resize until it
+    // makes it again.
     GLuint multisampleFramebuffer() const { return m_multisampleFramebuffer; }
     GLuint multisampleTexture() const { return m_multisampleTexture; }
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // Samples of the multisampled target, queried when it was created; 0 before.
+    // Samples of the multisampled target, queried when it was made; 0 before.
     int samples() const { return m_samples; }
     const glm::mat4& projection() const { return m_projection; }
     GLuint textureA() const { return m_textureA; }
@@ -71,6 +79,7 @@ public:
 
 private:
     void createObjects(QOpenGLFunctions_3_3_Core* f);
+    void updateAccount();
 
     bool m_initialized = false;
     QOpenGLContext* m_context = nullptr;

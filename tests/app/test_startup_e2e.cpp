@@ -260,9 +260,13 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
         EXPECT_FALSE(item.value("holds").toString().isEmpty()) << name.toStdString();
         if (kind == "frame buffer") {
             EXPECT_GT(pixels, 0) << name.toStdString();
-            // The render target: three plain images and two multisampled
-            // ones of 4 bytes a pixel; a scene's picture, one image.
-            EXPECT_GE(bytes, (name == "output render target" ? 5 : 1) * 4 * pixels) << name.toStdString();
+            // The render target: three plain images of 4 bytes a pixel (its
+            // multisampled ones come with the first multisampled drawing);
+            // a scene's picture, one image.
+            EXPECT_GE(bytes, (name == "output render target" ? 3 : 1) * 4 * pixels) << name.toStdString();
+            if (name == "output render target")
+                EXPECT_FALSE(item.value("holds").toString().contains("sample"))
+                    << "a start without a project draws nothing multisampled";
             if (name == "output render target")
                 ++renderTargets;
         } else if (kind == "QML engine") {

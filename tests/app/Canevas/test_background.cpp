@@ -192,6 +192,19 @@ TEST_F(BackgroundFixture, CanvasLoadsScalesAndPlacesThePicture)
     EXPECT_TRUE(messages.contains(QStringLiteral("Error loading image")));
 }
 
+// A new canvas holds no picture and decodes none: the background's first
+// showing asks for it, the default one when no path is set.
+TEST_F(BackgroundFixture, ANewCanvasHoldsNoPictureUntilItsBackgroundShows)
+{
+    OV_CanvasDrawWidget fresh;
+    EXPECT_FALSE(fresh.isBackgroundLoaded());
+    EXPECT_FALSE(fresh.isBackgroundDecoding());
+    EXPECT_TRUE(fresh.backgroundImageSize().isEmpty());
+    fresh.loadBackgroundImageInBackground(QString());
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return fresh.isBackgroundLoaded(); }));
+    EXPECT_EQ(fresh.backgroundImageSize(), OV2::defaultBackgroundImage().size());
+}
+
 // The canvas's paint does not wait for the file: the picture is decoded on a
 // worker and shown once it comes; a decode whose path is no longer the
 // background's is dropped, and a file that cannot be read fails as at once.

@@ -57,9 +57,16 @@ TEST_F(MainWindowTest, MenuEntriesReachTheDialogs)
         EXPECT_EQ(a->shortcut(), e.keys) << e.name;
     }
 
+    EXPECT_EQ(dialogs->shortcutsWindow(), nullptr) << "built at its first opening";
     action(*window, "actionShortcutsList")->trigger();
+    ASSERT_NE(dialogs->shortcutsWindow(), nullptr);
     EXPECT_TRUE(dialogs->shortcutsWindow()->isVisible());
+    OV_ShortcutsWindow* const shortcuts = dialogs->shortcutsWindow();
     dialogs->shortcutsWindow()->hideWindow();
+    action(*window, "actionShortcutsList")->trigger();
+    EXPECT_EQ(dialogs->shortcutsWindow(), shortcuts) << "the same window opens again";
+    EXPECT_TRUE(shortcuts->isVisible());
+    shortcuts->hideWindow();
 
     action(*window, "actionWelcomeWindow")->trigger();
     EXPECT_TRUE(window->isHomePageVisible());

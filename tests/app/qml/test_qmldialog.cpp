@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -274,6 +276,88 @@ TEST_F(QmlDialogTest, TheHookRunsOnceBeforeTheDocumentLoads)
     EXPECT_FALSE(loadedAtHook);
     EXPECT_TRUE(widget.rootObject());
     EXPECT_EQ(widget.resizeMode(), QQuickWidget::SizeRootObjectToView);
+}
+
+// Views share one engine while any exists: a view going leaves the others'
+// documents working and the engine able to build more; the last takes the
+// engine with it, and the next view builds on a new one.
+TEST_F(QmlDialogTest, ViewsShareOneEngineWhileAnyExists)
+{
+    const QByteArray text = "import QtQuick 2.15\nRectangle { width: 20; height: 10; property int answer: 6 * 7 }\n";
+    auto first = std::make_unique<OV2::QmlWidget>(document(text), nullptr, [](OV2::QmlWidget*) {});
+    auto second = std::make_unique<OV2::QmlWidget>(document(text), nullptr, [](OV2::QmlWidget*) {});
+    QQmlEngine* engine = first->engine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(second->engine(), engine);
+    QSignalSpy engineGone(engine, &QObject::destroyed);
+    QPointer<QQuickItem> firstRoot = first->rootObject();
+    ASSERT_TRUE(firstRoot);
+
+    first.reset();
+    EXPECT_FALSE(firstRoot) << "the document goes with its view";
+    EXPECT_EQ(engineGone.count(), 0);
+    ASSERT_TRUE(second->rootObject());
+    EXPECT_EQ(second->rootObject()->property("answer").toInt(), 42);
+    OV2::QmlWidget third(document(text), nullptr, [](OV2::QmlWidget*) {});
+    EXPECT_EQ(third.engine(), engine);
+    ASSERT_TRUE(third.rootObject());
+    EXPECT_EQ(third.rootObject()->property("answer").toInt(), 42);
+    EXPECT_TRUE(third.errors().isEmpty());
+
+    second.reset();
+    EXPECT_EQ(engineGone.count(), 0) << "the third view still uses it";
+}
+
+TEST_F(QmlDialogTest, TheLastViewTakesTheEngineAndTheNextBuildsAnew)
+{
+    const QByteArray text = "import QtQuick 2.15\nItem { width: 10; height: 10; property string word: \"kept\" }\n";
+    auto view = std::make_unique<OV2::QmlWidget>(document(text), nullptr, [](OV2::QmlWidget*) {});
+    QSignalSpy engineGone(view->engine(), &QObject::destroyed);
+    view.reset();
+    EXPECT_EQ(engineGone.count(), 1);
+    OV2::QmlWidget next(document(text), nullptr, [](OV2::QmlWidget*) {});
+    ASSERT_TRUE(next.rootObject());
+    EXPECT_EQ(next.rootObject()->property("word").toString(), QStringLiteral("kept"));
+    EXPECT_TRUE(next.engine()->importPathList().contains(QStringLiteral("qrc:/ui_qml")));
+}
+
+// A hidden view makes no frame buffer and draws nothing; its first show
+// draws once, at the size it has then.
+TEST_F(QmlDialogTest, AHiddenViewDrawsOnlyOnceShownAndOnceAtItsFirstShow)
+{
+    QWidget host;
+    host.resize(400, 300);
+    auto* view = new OV2::QmlWidget(document("import QtQuick 2.15\nRectangle { color: \"#00ff00\" }\n"), &host,
+                                    [](OV2::QmlWidget*) {});
+    int frames = 0;
+    QObject::connect(view->quickWindow(), &QQuickWindow::afterRendering, view, [&frames] { ++frames; },
+                     Qt::DirectConnection);
+    view->hide();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    view->resize(120, 80);
+    view->move(10, 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, 0) << "hidden";
+    EXPECT_FALSE(view->quickWindow()->isSceneGraphInitialized());
+
+    view->show();
+    EXPECT_EQ(frames, 1) << "one frame at the first show";
+    ASSERT_TRUE(view->rootObject());
+    EXPECT_EQ(view->rootObject()->size(), QSizeF(120, 80));
+    QTRY_VERIFY(view->quickWindow()->isSceneGraphInitialized());
+    const QImage picture = view->grabFramebuffer();
+    EXPECT_EQ(picture.size(), QSize(120, 80) * view->devicePixelRatioF());
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0, 255, 0));
+
+    // Hidden again and resized: the next show draws at the new size.
+    view->hide();
+    view->resize(60, 50);
+    view->show();
+    QCoreApplication::processEvents();
+    const QImage again = view->grabFramebuffer();
+    EXPECT_EQ(again.size(), QSize(60, 50) * view->devicePixelRatioF());
+    EXPECT_EQ(again.pixelColor(again.width() / 2, again.height() / 2), QColor(0, 255, 0));
 }
 
 } // namespace test_qmldialog

@@ -1,6 +1,7 @@
 // Render targets, the shared transient pool, render-texture rotation with its
 // fences, and texture creation, on an offscreen context of our own.
 
+#include "src/core/base/memoryaccount.h"
 #include "src/core/glnonpersistentframebufferspool.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
@@ -169,6 +170,7 @@ TEST_F(GLFixture, MultisampledTargetIsCompleteAndResolves)
     OV2::GLRenderFramebuffer target(32, 18);
     target.initializeGL(&context, &surface);
     ASSERT_TRUE(target.isInitialized());
+    ASSERT_NE(target.prepareMultisampled(f), 0u);
     EXPECT_EQ(target.samples(), samples);
     for (GLuint fb : {target.framebuffer(), target.multisampleFramebuffer()}) {
         f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
@@ -201,6 +203,7 @@ TEST_F(GLFixture, MultisampledEdgeResolvesToIntermediateValues)
 {
     OV2::GLRenderFramebuffer target(32, 32);
     target.initializeGL(&context, &surface);
+    target.prepareMultisampled(f);
     if (target.samples() < 2)
         GTEST_SKIP() << "no multisampling on this driver";
     QOpenGLShaderProgram program;
@@ -233,6 +236,57 @@ TEST_F(GLFixture, MultisampledEdgeResolvesToIntermediateValues)
     EXPECT_EQ(px[(2 * 32 + 2) * 4], 255);   // inside the triangle
     EXPECT_EQ(px[(29 * 32 + 29) * 4], 0);   // outside
     EXPECT_GT(partial, 8);                   // along the diagonal
+}
+
+// The multisampled buffers come only when asked for, once, at the target's
+// size, and are accounted with it; a resize or a release lets them go.
+TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
+{
+    const auto accounted = [](int width) {
+        std::int64_t bytes = 0;
+        int found = 0;
+        for (const OV2::MemoryAccount::Entry& e : OV2::MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == width) {
+                bytes += e.bytes;
+                ++found;
+            }
+        EXPECT_EQ(found, 1) << width;
+        return bytes;
+    };
+    OV2::GLRenderFramebuffer target(48, 24);
+    EXPECT_EQ(target.prepareMultisampled(f), 0u) << "not initialised";
+    target.initializeGL(&context, &surface);
+    EXPECT_EQ(target.multisampleFramebuffer(), 0u);
+    EXPECT_EQ(target.samples(), 0);
+    EXPECT_EQ(accounted(48), 3 * OV2::imageBytes(48, 24));
+
+    const GLuint made = target.prepareMultisampled(f);
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(target.multisampleFramebuffer(), made);
+    EXPECT_EQ(target.prepareMultisampled(f), made) << "made once";
+    const int samples = target.samples();
+    EXPECT_GE(samples, 1);
+    EXPECT_EQ(accounted(48), 3 * OV2::imageBytes(48, 24) + 2 * OV2::imageBytes(48, 24, samples));
+    GLint width = 0;
+    f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target.multisampleTexture());
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_WIDTH, &width);
+    f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    EXPECT_EQ(width, 48);
+
+    const GLuint texture = target.multisampleTexture();
+    target.setSize(20, 10);
+    EXPECT_EQ(target.multisampleFramebuffer(), 0u);
+    EXPECT_FALSE(f->glIsTexture(texture));
+    EXPECT_EQ(accounted(20), 3 * OV2::imageBytes(20, 10));
+    ASSERT_NE(target.prepareMultisampled(f), 0u);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, target.multisampleFramebuffer());
+    EXPECT_EQ(f->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint again = target.multisampleTexture();
+    target.freeGL();
+    EXPECT_FALSE(f->glIsTexture(again));
+    EXPECT_EQ(target.multisampleFramebuffer(), 0u);
+    EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLFixture, TargetLifeCycleAndSwap)

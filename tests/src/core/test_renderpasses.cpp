@@ -383,6 +383,7 @@ TEST_F(RenderPasses, MultisampleResolveSmoothsEdges)
     OV2::GLRenderFramebuffer target(W, H);
     target.initializeGL(s_context, s_surface);
     ASSERT_TRUE(target.isInitialized());
+    ASSERT_NE(target.prepareMultisampled(s_f), 0u);
     ASSERT_GT(target.samples(), 1) << "llvmpipe offers 4 samples";
 
     QOpenGLShaderProgram program;

@@ -138,6 +138,29 @@ TEST_F(RenderScene, FirstGroupEndsOnTopWithAndWithoutMultisampling)
     }
 }
 
+// The multisampled images, several times the plain ones, exist only once a
+// frame draws something with multisampling on.
+TEST_F(RenderScene, MultisampledTargetIsMadeByTheFirstMultisampledDraw)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    renderer.setMultisampling(true);
+    render();
+    EXPECT_EQ(target->multisampleFramebuffer(), 0u) << "a scene with nothing to draw";
+    const RenderGroupID group = addGroup(0);
+    addObject(group, &left, QColor(255, 0, 0));
+    renderer.setMultisampling(false);
+    expectNear(render().pixelColor(kLeft), QColor(255, 0, 0));
+    EXPECT_EQ(target->multisampleFramebuffer(), 0u) << "drawn without multisampling";
+    renderer.setMultisampling(true);
+    const QImage image = render();
+    EXPECT_NE(target->multisampleFramebuffer(), 0u);
+    EXPECT_GT(target->samples(), 1);
+    expectNear(image.pixelColor(kLeft), QColor(255, 0, 0));
+    expectNear(image.pixelColor(kRight), QColor(0, 0, 0, 0));
+    EXPECT_EQ(f->glGetError(), 0u);
+}
+
 TEST_F(RenderScene, BlendModeAndOpacityOfAGroup)
 {
     renderer.setMultisampling(false);
