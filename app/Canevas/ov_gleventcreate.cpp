@@ -95,8 +95,10 @@ ShapeGroupMap OV_GLEvent::groupMapFor(MappingID mapping)
 void OV_GLEvent::createShapeAt(quint8 kind, Coordinates position, int count,
                                std::function<void(MappingGeoObjectID)> callback)
 {
-    if (isPlainDragInProgress())
+    if (isPlainDragInProgress()) {
+        qInfo().noquote() << "OV_GLEvent: no shape is created while shapes are dragged";
         return;
+    }
     bool ran = false;
     const std::vector<Coordinates> points = shapePoints(kind, position, count, m_widget->playerAspectRatio());
     withMap([&](Mapping& map) {
@@ -143,7 +145,8 @@ void OV_GLEvent::createShapeAt(quint8 kind, Coordinates position, int count,
             return;
         pushAction(actions.createFace(mid, kind, points, groups, MappingGeoObjectID(), callback, [] {}), false);
     });
-    Q_UNUSED(ran);
+    if (!ran)
+        qWarning().noquote() << "OV_GLEvent: no map is being edited, so no shape is created";
 }
 
 void OV_GLEvent::recordDragIn()
