@@ -571,11 +571,6 @@ bool OV_Source::isInPlaylist() const
     return m_playlist != nullptr;
 }
 
-void OV_Source::setPlaylist(OV_SourcePlaylist* playlist)
-{
-    m_playlist = playlist;
-    emit isInPlaylistChanged();
-}
 
 // ---- Settings
 //
@@ -960,6 +955,12 @@ OV_SourceMedia::~OV_SourceMedia()
     releaseMedia();
 }
 
+void OV_SourceMedia::setPlaylist(OV_SourcePlaylist* playlist)
+{
+    assignPlaylist(playlist);
+    emit isInPlaylistChanged();
+}
+
 OV_SourcePlaylist::OV_SourcePlaylist(MediaController* controller, OpaqueMediaID id)
     : OV_Source(controller, id, SourceKind::Playlist, QString())
 {
@@ -1008,7 +1009,7 @@ void OV_SourcePlaylist::moveMember(MediaID id, int index)
                                                 [&](const OV_Source* s) { return !isCell(s); }));
     if (GLManager* m = glManager(); m && !isCell(member) && !isMissing())
         m->movePlaylistMember(mediaId(), id, mediaPosition);
-    emit mediaPositionChanged();
+    emit mediaPositionChanged(id);
     emit membersChanged();
 }
 

@@ -122,7 +122,6 @@ public:
     // ---- Playlists.
     virtual bool isInPlaylist() const;
     OV_SourcePlaylist* playlist() const { return m_playlist; }
-    void setPlaylist(OV_SourcePlaylist* playlist);
     // A playlist's member: the playlist jumps to it and plays it.
     void playInPlaylist();
 
@@ -223,7 +222,6 @@ signals:
     // Beyond the settings: the players, the shown position, membership.
     void playersChanged();
     void playbackPositionChanged(float position);
-    void isInPlaylistChanged();
     void uniformsChanged();
     // The media started or stopped being displayed.
     void displayChanged(bool displayed);
@@ -237,6 +235,8 @@ protected:
     bool reachesMedia() const { return !m_missing; }
     // The destructors of the two kinds: tell the panel, then drop the media.
     void releaseMedia();
+    // The playlist the source is a member of (null: none).
+    void assignPlaylist(OV_SourcePlaylist* playlist) { m_playlist = playlist; }
 
     OV2::MediaController* m_controller = nullptr;
 
@@ -275,6 +275,12 @@ public:
                    OV_SourcePlaylist* playlist);
     ~OV_SourceMedia() override;
 
+    // Makes the source a member of the playlist (null: of none).
+    void setPlaylist(OV_SourcePlaylist* playlist);
+
+signals:
+    void isInPlaylistChanged();
+
 private:
     // A source made from a file is one of the project's assets.
     std::unique_ptr<OV2::Asset> m_fileAsset;
@@ -304,7 +310,8 @@ public:
     qint64 currentMemberRemaining() const;
 
 signals:
-    void mediaPositionChanged();
+    // A member moved to another place of the list.
+    void mediaPositionChanged(OV2::MediaID mediaID);
     void membersChanged();
 
 private:
