@@ -336,12 +336,9 @@ void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void
         PlayerEntry entry{player, object ? object->visible : true, object};
         m_players.push_back(entry);
         if (object) {
-            connect(object, &GroupObject::aboutToBeDeleted, this, [this, player] { forgetPlayer(player); });
+            connect(object, &GroupObject::aboutToBeDeleted, this, &OV_Source::onConnectedPlayerDeleted);
             connect(object, &QObject::destroyed, this, [this, player] { forgetPlayer(player); });
-            connect(object, &GroupObject::visibleChanged, this, [this, player](bool visible) {
-                setPlayerVisible(player, visible);
-                onPlayerVisibleChanged();
-            });
+            connect(object, &GroupObject::visibleChanged, this, &OV_Source::onConnectedPlayerVisibleChanged);
         }
         emit playersChanged();
     }
@@ -399,7 +396,7 @@ void OV_Source::disconnectFromPlayer(const ConnectedPlayer& player)
     m_players.erase(it);
     emit playersChanged();
     unbindPicture(entry);
-    onPlayerVisibleChanged();
+    onConnectedPlayerVisibleChanged();
 }
 
 void OV_Source::forgetPlayer(const ConnectedPlayer& player)
@@ -413,8 +410,22 @@ void OV_Source::forgetPlayer(const ConnectedPlayer& player)
     emit playersChanged();
 }
 
-void OV_Source::onPlayerVisibleChanged()
+void OV_Source::onConnectedPlayerDeleted(const GroupObject& player)
 {
+    const auto it = std::find_if(m_players.begin(), m_players.end(),
+                                 [&](const PlayerEntry& e) { return e.object.data() == &player; });
+    if (it != m_players.end()) {
+        const ConnectedPlayer gone = it->player;
+        forgetPlayer(gone);
+    }
+}
+
+void OV_Source::onConnectedPlayerVisibleChanged()
+{
+    if (auto* object = qobject_cast<GroupObject*>(sender()))
+        for (PlayerEntry& e : m_players)
+            if (e.object.data() == object)
+                e.visible = object->visible;
     if (m_missing || !m_controller)
         return;
     const SceneID shown = m_controller->displayedSequence();

@@ -240,10 +240,17 @@ protected:
 
     OV2::MediaController* m_controller = nullptr;
 
+private slots:
+    // A player's group object is going: the source forgets the player.
+    void onConnectedPlayerDeleted(const OV2::GroupObject& player);
+    // The group object sending it was shown or hidden (without a sender: the
+    // players changed); the media plays while a player of the displayed
+    // sequence shows it.
+    void onConnectedPlayerVisibleChanged();
+
 private:
     void unbindPicture(const PlayerEntry& entry);
     void showMedia(OV2::GLManager& manager, bool shown);
-    void onPlayerVisibleChanged();
 
     OV2::OpaqueMediaID m_opaqueId = 0;
     OV2::MediaID m_mediaId;
