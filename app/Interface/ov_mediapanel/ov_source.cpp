@@ -821,7 +821,6 @@ void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::
     m_settings.uniforms = uniforms;
     ShaderBackend* backend = uniforms.empty() ? nullptr : shaderBackend();
     if (!backend) {
-        emit uniformsChanged();
         if (done)
             done();
         return;
@@ -829,10 +828,7 @@ void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::
     auto state = std::make_shared<PostShaderBlueprint>();
     state->shader->path = m_path;
     state->shader->uniforms = uniforms;
-    const QPointer<OV_Source> self(this);
-    m_shaderLoader->load(backend->id(), std::move(state), [self, done] {
-        if (self)
-            emit self->uniformsChanged();
+    m_shaderLoader->load(backend->id(), std::move(state), [done] {
         if (done)
             done();
     });
@@ -865,7 +861,6 @@ void OV_Source::setPlaybackPosition(float position)
     if (position == m_playbackPosition)
         return;
     m_playbackPosition = position;
-    emit playbackPositionChanged(position);
 }
 
 SourceBlueprint OV_Source::blueprint() const

@@ -219,10 +219,8 @@ signals:
     void ndiSenderChanged(QString senderName);
     void streamConnectedDeviceChanged(QString device);
     void resolutionChanged(QSize resolution);
-    // Beyond the settings: the players, the shown position, membership.
+    // Beyond the settings: the players.
     void playersChanged();
-    void playbackPositionChanged(float position);
-    void uniformsChanged();
     // The media started or stopped being displayed.
     void displayChanged(bool displayed);
 
