@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -206,8 +207,8 @@ signals:
     void durationChanged(OV2::Beats duration_beats);
     void beatModeChanged(bool usesBeatDuration);
     void loopModeChanged(OV2::MediaLoopMode loopMode);
-    void startPositionChanged(qint64 startPosition_msec);
-    void endPositionChanged(qint64 endPosition_msec);
+    void startPositionChanged(int64_t startPosition_msec);
+    void endPositionChanged(int64_t endPosition_msec);
     void playbackSpeedChanged(float speed);
     void playbackDirectionChanged(OV2::VideoPlaybackDirection dir);
     void hardwareAccelerationChanged(bool enabled);
