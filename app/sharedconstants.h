@@ -24,7 +24,6 @@ class SharedConstants : public SingletonController<SharedConstants>
 {
     Q_OBJECT
     Q_PROPERTY(QRect mainWindowGeometry READ mainWindowGeometry NOTIFY mainWindowGeometryChanged)
-    Q_PROPERTY(bool fendral READ fendral CONSTANT)
     Q_PROPERTY(QStringList groupColors READ groupColors CONSTANT)
     Q_PROPERTY(QStringList beatDurationsStringList READ beatDurationsStringList CONSTANT)
     Q_PROPERTY(QString deleteShortcut READ deleteShortcut CONSTANT)
@@ -107,7 +106,6 @@ public:
     ~SharedConstants() override;
 
     QRect mainWindowGeometry() const;
-    bool fendral() const { return false; }
     QStringList groupColors() const { return groupColorList; }
     QStringList beatDurationsStringList() const { return beatDurationLabels; }
     QString deleteShortcut() const { return deleteShortcutText; }

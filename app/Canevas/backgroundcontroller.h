@@ -59,8 +59,9 @@ class BackgroundController : public QObject
 {
     Q_OBJECT
 public:
-    enum DisplayMode { Hidden = 0, Shown = 1 };
-    Q_ENUM(DisplayMode)
+    // Whether the picture (or the output preview) is shown. A plain value of
+    // direct connections: no metatype, no enum of the meta-object.
+    enum DisplayMode : quint8 { Hidden = 0, Shown = 1 };
 
     explicit BackgroundController(OV_CanvasDrawWidget* canvas, QObject* parent = nullptr);
 
@@ -83,7 +84,7 @@ public:
     void reset();
 
 signals:
-    void settingsChanged(OV2::BackgroundSettings settings);
+    void settingsChanged(BackgroundSettings settings);
 
 public slots:
     void onFitWidthRequested(OV2::Coordinates imageDimensions);
@@ -94,14 +95,14 @@ public slots:
     void onSetYRequested(int y);
     void onSetWidthRequested(int width);
     void onSetHeightRequested(int height);
-    void onShowImageRequested(OV2::BackgroundController::DisplayMode displayMode);
-    void onShowPreviewRequested(OV2::BackgroundController::DisplayMode displayMode);
+    void onShowImageRequested(DisplayMode displayMode);
+    void onShowPreviewRequested(DisplayMode displayMode);
     // An empty path (a cancelled file dialog) changes nothing.
     void onSetBackgroundImagePathRequested(QString path);
     // The dialog's remove button: no picture, and none shown.
     void onRemoveBackgroundImageRequested();
-    void onSetPositionRequested(OV2::Coordinates position);
-    void onSetDimensionsRequested(OV2::Coordinates dimensions);
+    void onSetPositionRequested(Coordinates position);
+    void onSetDimensionsRequested(Coordinates dimensions);
     void onsetKeepAspectRatioRequested(bool keepAspectRatio);
     void onApplyParametersRequested();
     void onCancelParametersRequested();

@@ -78,6 +78,10 @@ void CanvasPainter::markFacesTextureAsDirty()
     emit markedAsDirty();
 }
 
+void CanvasPainter::onMappingSelectionOrStateChanged() { markFacesTextureAsDirty(); }
+
+void CanvasPainter::onMagnetListChanged() { markFacesTextureAsDirty(); }
+
 void CanvasPainter::markAllAsDirty()
 {
     // Marking emits; copy the list so that a slot may make or delete a

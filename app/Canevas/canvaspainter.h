@@ -109,6 +109,12 @@ public slots:
 signals:
     void markedAsDirty();
 
+private slots:
+    // The owner connects the edited maps' selection and state changes and
+    // its magnet list's changes here: each changes what the faces show.
+    void onMappingSelectionOrStateChanged();
+    void onMagnetListChanged();
+
 private:
     ShapeDrawContext shapeContext(VgContext& vg) const;
     QPointF toDevice(const Coordinates& c) const;

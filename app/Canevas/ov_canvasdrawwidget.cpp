@@ -277,6 +277,8 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     connect(m_glEvent.get(), &OV_GLEvent::finishedTransformActionFromMouse, this,
             &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
     connect(m_glEvent.get(), &OV_GLEvent::magnetListChanged, this, &OV_CanvasDrawWidget::magnetListChanged);
+    // The painter's slots are its own (private): connected by signature.
+    connect(this, SIGNAL(magnetListChanged()), m_painter.get(), SLOT(onMagnetListChanged()));
     connect(m_glEvent.get(), &OV_GLEvent::warpingModeChanged, this, &OV_CanvasDrawWidget::warpingModeChanged);
     // The background picture is decoded, off the GUI thread, by the first
     // paint that shows it: a canvas without a background shown holds none.
@@ -321,6 +323,8 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
         });
         connect(maps, &OV2::MappingManager::mappingStateChanged, this,
                 &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
+        connect(maps, SIGNAL(selectionChanged()), m_painter.get(), SLOT(onMappingSelectionOrStateChanged()));
+        connect(maps, SIGNAL(mappingStateChanged()), m_painter.get(), SLOT(onMappingSelectionOrStateChanged()));
     }
     updateHandleSize();
 

@@ -705,7 +705,7 @@ void MediaController::onCreatePlaylistFromSelectionRequested(std::list<MediaID> 
             });
             if (it == m_sources.end())
                 continue;
-            OV_Source* source = *it;
+            auto* source = static_cast<OV_SourceMedia*>(*it);
             if (source->playlist())
                 source->playlist()->removeMember(source);
             playlist.addMember(source);

@@ -118,7 +118,6 @@ TEST_F(SharedConstantsTest, PalettesLfosAndFixedTexts)
     EXPECT_EQ(constants.projectExtension(), QStringLiteral(".ov"));
     EXPECT_EQ(constants.noTransitionFilename(), QStringLiteral("(none).fs"));
     EXPECT_EQ(constants.deleteShortcut(), QStringLiteral("Ctrl+Backspace"));
-    EXPECT_FALSE(constants.fendral());
 }
 
 TEST_F(SharedConstantsTest, FoldersAsUrls)

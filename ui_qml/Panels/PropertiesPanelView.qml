@@ -231,12 +231,12 @@ Rectangle {
                             width: (handleModes.width - handleModes.spacing) / 2
                             text: modelData
                             checkable: true
-                            checked: panel.point ? panel.point.tangentMode === index : false
+                            checked: panel.point ? Number(panel.point.tangentMode) === index : false
                             onClicked: {
                                 if (panel.point)
                                     panel.point.tangentMode = index
                                 checked = Qt.binding(function() {
-                                    return panel.point ? panel.point.tangentMode === index : false })
+                                    return panel.point ? Number(panel.point.tangentMode) === index : false })
                             }
                         }
                     }

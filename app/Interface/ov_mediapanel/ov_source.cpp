@@ -336,12 +336,9 @@ void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void
         PlayerEntry entry{player, object ? object->visible : true, object};
         m_players.push_back(entry);
         if (object) {
-            connect(object, &GroupObject::aboutToBeDeleted, this, [this, player] { forgetPlayer(player); });
+            connect(object, &GroupObject::aboutToBeDeleted, this, &OV_Source::onConnectedPlayerDeleted);
             connect(object, &QObject::destroyed, this, [this, player] { forgetPlayer(player); });
-            connect(object, &GroupObject::visibleChanged, this, [this, player](bool visible) {
-                setPlayerVisible(player, visible);
-                onPlayerVisibleChanged();
-            });
+            connect(object, &GroupObject::visibleChanged, this, &OV_Source::onConnectedPlayerVisibleChanged);
         }
         emit playersChanged();
     }
@@ -399,7 +396,7 @@ void OV_Source::disconnectFromPlayer(const ConnectedPlayer& player)
     m_players.erase(it);
     emit playersChanged();
     unbindPicture(entry);
-    onPlayerVisibleChanged();
+    onConnectedPlayerVisibleChanged();
 }
 
 void OV_Source::forgetPlayer(const ConnectedPlayer& player)
@@ -413,8 +410,22 @@ void OV_Source::forgetPlayer(const ConnectedPlayer& player)
     emit playersChanged();
 }
 
-void OV_Source::onPlayerVisibleChanged()
+void OV_Source::onConnectedPlayerDeleted(const GroupObject& player)
 {
+    const auto it = std::find_if(m_players.begin(), m_players.end(),
+                                 [&](const PlayerEntry& e) { return e.object.data() == &player; });
+    if (it != m_players.end()) {
+        const ConnectedPlayer gone = it->player;
+        forgetPlayer(gone);
+    }
+}
+
+void OV_Source::onConnectedPlayerVisibleChanged()
+{
+    if (auto* object = qobject_cast<GroupObject*>(sender()))
+        for (PlayerEntry& e : m_players)
+            if (e.object.data() == object)
+                e.visible = object->visible;
     if (m_missing || !m_controller)
         return;
     const SceneID shown = m_controller->displayedSequence();
@@ -571,11 +582,6 @@ bool OV_Source::isInPlaylist() const
     return m_playlist != nullptr;
 }
 
-void OV_Source::setPlaylist(OV_SourcePlaylist* playlist)
-{
-    m_playlist = playlist;
-    emit isInPlaylistChanged();
-}
 
 // ---- Settings
 //
@@ -815,7 +821,6 @@ void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::
     m_settings.uniforms = uniforms;
     ShaderBackend* backend = uniforms.empty() ? nullptr : shaderBackend();
     if (!backend) {
-        emit uniformsChanged();
         if (done)
             done();
         return;
@@ -823,10 +828,7 @@ void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::
     auto state = std::make_shared<PostShaderBlueprint>();
     state->shader->path = m_path;
     state->shader->uniforms = uniforms;
-    const QPointer<OV_Source> self(this);
-    m_shaderLoader->load(backend->id(), std::move(state), [self, done] {
-        if (self)
-            emit self->uniformsChanged();
+    m_shaderLoader->load(backend->id(), std::move(state), [done] {
         if (done)
             done();
     });
@@ -859,7 +861,6 @@ void OV_Source::setPlaybackPosition(float position)
     if (position == m_playbackPosition)
         return;
     m_playbackPosition = position;
-    emit playbackPositionChanged(position);
 }
 
 SourceBlueprint OV_Source::blueprint() const
@@ -960,6 +961,12 @@ OV_SourceMedia::~OV_SourceMedia()
     releaseMedia();
 }
 
+void OV_SourceMedia::setPlaylist(OV_SourcePlaylist* playlist)
+{
+    assignPlaylist(playlist);
+    emit isInPlaylistChanged();
+}
+
 OV_SourcePlaylist::OV_SourcePlaylist(MediaController* controller, OpaqueMediaID id)
     : OV_Source(controller, id, SourceKind::Playlist, QString())
 {
@@ -1008,7 +1015,7 @@ void OV_SourcePlaylist::moveMember(MediaID id, int index)
                                                 [&](const OV_Source* s) { return !isCell(s); }));
     if (GLManager* m = glManager(); m && !isCell(member) && !isMissing())
         m->movePlaylistMember(mediaId(), id, mediaPosition);
-    emit mediaPositionChanged();
+    emit mediaPositionChanged(id);
     emit membersChanged();
 }
 

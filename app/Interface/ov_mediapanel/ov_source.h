@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,7 +123,6 @@ public:
     // ---- Playlists.
     virtual bool isInPlaylist() const;
     OV_SourcePlaylist* playlist() const { return m_playlist; }
-    void setPlaylist(OV_SourcePlaylist* playlist);
     // A playlist's member: the playlist jumps to it and plays it.
     void playInPlaylist();
 
@@ -207,8 +207,8 @@ signals:
     void durationChanged(OV2::Beats duration_beats);
     void beatModeChanged(bool usesBeatDuration);
     void loopModeChanged(OV2::MediaLoopMode loopMode);
-    void startPositionChanged(qint64 startPosition_msec);
-    void endPositionChanged(qint64 endPosition_msec);
+    void startPositionChanged(int64_t startPosition_msec);
+    void endPositionChanged(int64_t endPosition_msec);
     void playbackSpeedChanged(float speed);
     void playbackDirectionChanged(OV2::VideoPlaybackDirection dir);
     void hardwareAccelerationChanged(bool enabled);
@@ -220,11 +220,8 @@ signals:
     void ndiSenderChanged(QString senderName);
     void streamConnectedDeviceChanged(QString device);
     void resolutionChanged(QSize resolution);
-    // Beyond the settings: the players, the shown position, membership.
+    // Beyond the settings: the players.
     void playersChanged();
-    void playbackPositionChanged(float position);
-    void isInPlaylistChanged();
-    void uniformsChanged();
     // The media started or stopped being displayed.
     void displayChanged(bool displayed);
 
@@ -237,13 +234,22 @@ protected:
     bool reachesMedia() const { return !m_missing; }
     // The destructors of the two kinds: tell the panel, then drop the media.
     void releaseMedia();
+    // The playlist the source is a member of (null: none).
+    void assignPlaylist(OV_SourcePlaylist* playlist) { m_playlist = playlist; }
 
     OV2::MediaController* m_controller = nullptr;
+
+private slots:
+    // A player's group object is going: the source forgets the player.
+    void onConnectedPlayerDeleted(const OV2::GroupObject& player);
+    // The group object sending it was shown or hidden (without a sender: the
+    // players changed); the media plays while a player of the displayed
+    // sequence shows it.
+    void onConnectedPlayerVisibleChanged();
 
 private:
     void unbindPicture(const PlayerEntry& entry);
     void showMedia(OV2::GLManager& manager, bool shown);
-    void onPlayerVisibleChanged();
 
     OV2::OpaqueMediaID m_opaqueId = 0;
     OV2::MediaID m_mediaId;
@@ -275,6 +281,12 @@ public:
                    OV_SourcePlaylist* playlist);
     ~OV_SourceMedia() override;
 
+    // Makes the source a member of the playlist (null: of none).
+    void setPlaylist(OV_SourcePlaylist* playlist);
+
+signals:
+    void isInPlaylistChanged();
+
 private:
     // A source made from a file is one of the project's assets.
     std::unique_ptr<OV2::Asset> m_fileAsset;
@@ -304,7 +316,8 @@ public:
     qint64 currentMemberRemaining() const;
 
 signals:
-    void mediaPositionChanged();
+    // A member moved to another place of the list.
+    void mediaPositionChanged(OV2::MediaID mediaID);
     void membersChanged();
 
 private:

@@ -354,12 +354,11 @@ LfoSpeedControls::LfoSpeedControls(QWidget* row, QHBoxLayout* layout, const Look
     layout->addWidget(m_speedRow);
     layout->addWidget(m_phaseRow);
 
-    connect(m_tempo, &OV_Widget_TempoSpinbox::valueChanged, this, [this] { emit tempoMultiplierChanged(tempoMultiplier()); });
+    // The changes of the boxes and the mode buttons reach the owner's own
+    // slots (the owner connects them); the edits are relayed from here.
     connect(m_tempo, &OV_Widget_TempoSpinbox::tempoMultiplierEdited, this, &LfoSpeedControls::tempoMultiplierEdited);
-    connect(m_speed, &OV_CustomSpinBox::valueChanged, this, [this] { emit frequencyChanged(frequency()); });
     connect(m_speed, &OV_CustomSpinBox::valueEdited, this,
             [this](float oldValue, float newValue) { emit frequencyEdited(oldValue * 0.1f, newValue * 0.1f); });
-    connect(m_phase, &OV_CustomSpinBox::valueChanged, this, [this] { emit phaseChanged(phase()); });
     // In cycles, as phase() and setPhase speak.
     connect(m_phase, &OV_CustomSpinBox::valueEdited, this,
             [this](float oldValue, float newValue) { emit phaseEdited(oldValue * 0.01f, newValue * 0.01f); });
@@ -367,8 +366,6 @@ LfoSpeedControls::LfoSpeedControls(QWidget* row, QHBoxLayout* layout, const Look
     watchChoiceEdits<bool>(
         this, {m_modeTempo, m_modeTime}, [this] { return isTempoMode(); },
         [this](bool, bool tempo) { emit speedOrTempoModeEdited(!tempo); });
-    connect(m_modeTempo, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(!checked); });
-    connect(m_modeTime, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(checked); });
 }
 
 bool LfoSpeedControls::isTempoMode() const

@@ -108,6 +108,10 @@ public:
         bool frequencyFollowsTempo;
     };
 
+    // The owner connects the tempo, speed and phase boxes' valueChanged and
+    // the two mode buttons' toggled to slots of its own: the buttons' to
+    // applySpeedMode (the time button with its state, the tempo button with
+    // its negation), the boxes' to its change signals.
     LfoSpeedControls(QWidget* row, QHBoxLayout* rowLayout, const Look& look);
 
     bool isTempoMode() const;
@@ -131,19 +135,20 @@ public:
     // LFOs follow, set by the sequencer (120 until it sets one).
     static float currentTempo();
 
+    // Shows the speed box (speed) or the tempo box, then reports the mode
+    // and the frequency (speed) or the tempo multiplier.
+    void applySpeedMode(bool speed);
+
 signals:
     void speedOrTempoModeChanged(bool speed);
     void frequencyChanged(float frequency);
     void tempoMultiplierChanged(float multiplier);
-    void phaseChanged(float phase);
     void speedOrTempoModeEdited(bool speed);
     void frequencyEdited(float oldFrequency, float newFrequency);
     void tempoMultiplierEdited(float oldMultiplier, float newMultiplier);
     void phaseEdited(float oldPhase, float newPhase);
 
 private:
-    void applySpeedMode(bool speed);
-
     Look m_look;
     QWidget* m_speedRow = nullptr;
     QWidget* m_phaseRow = nullptr;

@@ -79,11 +79,18 @@ OV_Widget_Color::OV_Widget_Color(QWidget* parent) : OV_EffectSubGroupProperties(
     connect(m_left, &OV_Widget_ColorDisplay::colorChanged, this, &OV_Widget_Color::updateColors);
     connect(m_right, &OV_Widget_ColorDisplay::colorChanged, this, &OV_Widget_Color::updateColors);
     using Lfo = OV2::LfoSpeedControls;
+    connect(m_lfo->tempoBox(), &OV_Widget_TempoSpinbox::valueChanged, this,
+            &OV_Widget_Color::on_sb_lfoTempo_valueChanged);
+    connect(m_lfo->speedBox(), &OV2::OV_CustomSpinBox::valueChanged_int, this,
+            &OV_Widget_Color::onSbLfoSpeedValueChanged);
+    connect(m_lfo->phaseBox(), &OV2::OV_CustomSpinBox::valueChanged_int, this,
+            &OV_Widget_Color::onSbLfoPhaseValueChanged);
+    connect(m_lfo->tempoButton(), &QPushButton::toggled, this, &OV_Widget_Color::on_pb_modeTempo_toggled);
+    connect(m_lfo->timeButton(), &QPushButton::toggled, this, &OV_Widget_Color::on_pb_modeTime_toggled);
     connect(m_lfo, &Lfo::tempoMultiplierChanged, this, &OV_Widget_Color::tempoMultiplierChanged);
     connect(m_lfo, &Lfo::tempoMultiplierEdited, this, &OV_Widget_Color::tempoMultiplierEdited);
     connect(m_lfo, &Lfo::frequencyChanged, this, &OV_Widget_Color::frequencyChanged);
     connect(m_lfo, &Lfo::frequencyEdited, this, &OV_Widget_Color::frequencyEdited);
-    connect(m_lfo, &Lfo::phaseChanged, this, &OV_Widget_Color::phaseChanged);
     connect(m_lfo, &Lfo::phaseEdited, this, &OV_Widget_Color::phaseEdited);
     connect(m_lfo, &Lfo::speedOrTempoModeChanged, this, &OV_Widget_Color::speedOrTempoModeChanged);
     connect(m_lfo, &Lfo::speedOrTempoModeEdited, this, &OV_Widget_Color::speedOrTempoModeEdited);
@@ -268,6 +275,37 @@ void OV_Widget_Color::setParameterAnimationMode(int mode)
     m_mode->setCurrentIndex(mode);
     displayMode(mode);
     m_modeChangedByPick = false;
+}
+
+void OV_Widget_Color::on_pb_modeTempo_toggled(bool checked)
+{
+    m_lfo->applySpeedMode(!checked);
+}
+
+void OV_Widget_Color::on_pb_modeTime_toggled(bool checked)
+{
+    m_lfo->applySpeedMode(checked);
+}
+
+void OV_Widget_Color::on_sb_lfoTempo_valueChanged(int)
+{
+    emit tempoMultiplierChanged(tempoMultiplier());
+}
+
+void OV_Widget_Color::onSbLfoSpeedValueChanged(int)
+{
+    emit frequencyChanged(frequency());
+}
+
+void OV_Widget_Color::onSbLfoPhaseValueChanged(int)
+{
+    emit phaseChanged(phase());
+}
+
+void OV_Widget_Color::onTempoChanged(int)
+{
+    if (isTempoMode())
+        emit tempoMultiplierChanged(tempoMultiplier());
 }
 
 void OV_Widget_Color::onAnimationModeActivated(int)

@@ -112,6 +112,13 @@ signals:
     void invertAudioInterpolatorEdited(bool invert);
 
 private slots:
+    void on_pb_modeTempo_toggled(bool checked);
+    void on_pb_modeTime_toggled(bool checked);
+    void on_sb_lfoTempo_valueChanged(int value);
+    void onSbLfoSpeedValueChanged(int value);
+    void onSbLfoPhaseValueChanged(int value);
+    // The tempo changed: in tempo mode the multiplier is reported again.
+    void onTempoChanged(int value);
     void onAnimationModeActivated(int mode);
 
 private:

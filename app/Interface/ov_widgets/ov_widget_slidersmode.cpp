@@ -201,14 +201,7 @@ void OV_Widget_SlidersMode::connectControls()
     });
 
     priv::SliderConnector::connect(
-        m_slider, [this] { m_valueAtPress = value(); },
-        [this] {
-            // The box follows the slider on the next pass of the event loop:
-            // bring it up to date before comparing.
-            m_number->setValue_int(m_slider->value());
-            if (value() != m_valueAtPress)
-                emit valueEdited(m_valueAtPress, value());
-        });
+        m_slider, [this] { onSimpleSliderPressed(); }, [this] { onSimpleSliderReleased(); });
     connect(m_slider, &QSlider::valueChanged, m_number, &OV2::OV_CustomSpinBox::setValue_int, Qt::QueuedConnection);
     connect(m_number, &OV2::OV_CustomSpinBox::valueEdited, this, &OV_Widget_SlidersMode::valueEdited);
     connect(m_number, &OV2::OV_CustomSpinBox::valueChanged, this, &OV_Widget_SlidersMode::onSpinBoxValueChanged);
@@ -328,18 +321,99 @@ void OV_Widget_SlidersMode::connectAnimationRows()
     connect(m_doubleSlider, &OV_Widget_DoubleSlider::rightValueEdited, this, &OV_Widget_SlidersMode::lfoMaxEdited);
 
     using Lfo = OV2::LfoSpeedControls;
+    connect(m_lfo->tempoBox(), &OV_Widget_TempoSpinbox::valueChanged, this,
+            &OV_Widget_SlidersMode::on_sb_lfoTempo_valueChanged);
+    connect(m_lfo->speedBox(), &OV2::OV_CustomSpinBox::valueChanged, this,
+            &OV_Widget_SlidersMode::onSbLfoSpeedValueChanged);
+    connect(m_lfo->phaseBox(), &OV2::OV_CustomSpinBox::valueChanged, this,
+            &OV_Widget_SlidersMode::onSbLfoPhaseValueChanged);
+    connect(m_lfo->tempoButton(), &QPushButton::toggled, this, &OV_Widget_SlidersMode::on_pb_modeTempo_toggled);
+    connect(m_lfo->timeButton(), &QPushButton::toggled, this, &OV_Widget_SlidersMode::on_pb_modeTime_toggled);
     connect(m_lfo, &Lfo::tempoMultiplierChanged, this, &OV_Widget_SlidersMode::tempoMultiplierChanged);
     connect(m_lfo, &Lfo::tempoMultiplierEdited, this, &OV_Widget_SlidersMode::tempoMultiplierEdited);
     connect(m_lfo, &Lfo::frequencyChanged, this, &OV_Widget_SlidersMode::frequencyChanged);
     connect(m_lfo, &Lfo::frequencyEdited, this, &OV_Widget_SlidersMode::frequencyEdited);
-    connect(m_lfo, &Lfo::phaseChanged, this, &OV_Widget_SlidersMode::phaseChanged);
     connect(m_lfo, &Lfo::phaseEdited, this, &OV_Widget_SlidersMode::phaseEdited);
     connect(m_lfo, &Lfo::speedOrTempoModeChanged, this, &OV_Widget_SlidersMode::speedOrTempoModeChanged);
     connect(m_lfo, &Lfo::speedOrTempoModeEdited, this, &OV_Widget_SlidersMode::speedOrTempoModeEdited);
-    connect(m_invert, &QCheckBox::clicked, this, [this](bool checked) {
-        emit invertAudioInterpolatorChanged();
-        emit invertAudioInterpolatorEdited(checked);
-    });
+    connect(m_invert, &QCheckBox::clicked, this, &OV_Widget_SlidersMode::onCheckBoxInvertChanged);
+}
+
+void OV_Widget_SlidersMode::onSimpleSliderPressed()
+{
+    m_valueAtPress = value();
+}
+
+void OV_Widget_SlidersMode::onSimpleSliderReleased()
+{
+    // The box follows the slider on the next pass of the event loop: bring
+    // it up to date before comparing.
+    m_number->setValue_int(m_slider->value());
+    if (value() != m_valueAtPress)
+        emit valueEdited(m_valueAtPress, value());
+}
+
+void OV_Widget_SlidersMode::onSliderValueChanged(int value)
+{
+    {
+        const QSignalBlocker box(m_number);
+        m_number->setValue_int(value);
+    }
+    emit valueChanged();
+    emit valuesChanged();
+}
+
+void OV_Widget_SlidersMode::onDoubleSliderChanged()
+{
+    if (m_inDoubleSliderChange)
+        return;
+    ensureAnimationRows();
+    m_inDoubleSliderChange = true;
+    const float left = m_left->value();
+    const float right = m_right->value();
+    if (left > right) {
+        m_left->setValue(right);
+        m_right->setValue(left);
+    }
+    m_inDoubleSliderChange = false;
+    emitSignalValuesChanged();
+}
+
+void OV_Widget_SlidersMode::on_pb_modeTempo_toggled(bool checked)
+{
+    m_lfo->applySpeedMode(!checked);
+}
+
+void OV_Widget_SlidersMode::on_pb_modeTime_toggled(bool checked)
+{
+    m_lfo->applySpeedMode(checked);
+}
+
+void OV_Widget_SlidersMode::on_sb_lfoTempo_valueChanged(int)
+{
+    emit tempoMultiplierChanged(tempoMultiplier());
+}
+
+void OV_Widget_SlidersMode::onSbLfoSpeedValueChanged(float)
+{
+    emit frequencyChanged(frequency());
+}
+
+void OV_Widget_SlidersMode::onSbLfoPhaseValueChanged(float)
+{
+    emit phaseChanged(phase());
+}
+
+void OV_Widget_SlidersMode::onTempoChanged(int)
+{
+    if (m_content && isTempoMode())
+        emit tempoMultiplierChanged(tempoMultiplier());
+}
+
+void OV_Widget_SlidersMode::onCheckBoxInvertChanged(bool checked)
+{
+    emit invertAudioInterpolatorChanged();
+    emit invertAudioInterpolatorEdited(checked);
 }
 
 float OV_Widget_SlidersMode::value() const

@@ -146,6 +146,27 @@ signals:
     void speedOrTempoModeEdited(bool speedOrTempo);
     void invertAudioInterpolatorEdited(bool invert);
 
+private slots:
+    // In every mode: the box with the larger value becomes the right end,
+    // then the values are reported changed.
+    void onDoubleSliderChanged();
+    void on_pb_modeTempo_toggled(bool checked);
+    void on_pb_modeTime_toggled(bool checked);
+    void on_sb_lfoTempo_valueChanged(int value);
+    void onSbLfoSpeedValueChanged(float value);
+    void onSbLfoPhaseValueChanged(float value);
+    // The tempo changed: in tempo mode the multiplier is reported again.
+    void onTempoChanged(int value);
+    void onCheckBoxInvertChanged(bool checked);
+    void onAnimationModeActivated(int index);
+    // The press and the release of the slider: a drag that changed the
+    // value is one edit.
+    void onSimpleSliderPressed();
+    void onSimpleSliderReleased();
+    // The fixed value from the slider, without the number box's signals.
+    void onSliderValueChanged(int value);
+    void onSpinBoxValueChanged(float value);
+
 private:
     void build();
     void connectControls();
@@ -163,12 +184,10 @@ private:
     void deferRowNames(bool withOscAddress);
     void showRowsOf(int mode);
     void selectModeByCode(int mode);
-    void onAnimationModeActivated(int index);
     // An end of the LFO range set while the rows are unmade.
     void setUnmadeEnd(float& end, float v, void (OV_Widget_SlidersMode::*changed)());
     void onLeftShown(float v);
     void onRightShown(float v);
-    void onSpinBoxValueChanged(float value);
     void applyShownRange();
 
     QGridLayout* m_valuesGrid = nullptr;
@@ -206,6 +225,7 @@ private:
     // A mode change by the operator's pick waits for its activated signal.
     bool m_modePicked = false;
     float m_valueAtPress = 0.0f;
+    bool m_inDoubleSliderChange = false;
     // The range ends last reported, so that only real changes are shared.
     float m_shownLeft = 0.0f;
     float m_shownRight = 0.0f;

@@ -38,7 +38,8 @@ public:
     static int defaultTempoMultiplierIndex();
 
 signals:
-    void valueChanged(int index);
+    // The new position in the tempo multipliers.
+    void valueChanged(int);
     void tempoMultiplierEdited(float oldTempoMult, float newTempoMult);
 
 protected:

@@ -36,8 +36,9 @@ public:
         COLINEAR = 2,
         DECORRELATED = 3,
     };
-    // Registered so that QML can compare the property with the names.
-    Q_ENUM(TangentMode)
+    // A metatype of its own and no enum of the meta-object: QML reads the
+    // property as a wrapped value whose number (Number(), or ==) is the
+    // mode, and writes it as an integer.
 
     // The centre settings an edit of the X or Y editors changes.
     enum class CenterSetting { Phase, Speed, TempoMultiplier, TimeMode, AnimationType, LeftValue, RightValue, Invert };
@@ -84,3 +85,5 @@ private:
 };
 
 } // namespace OV2
+
+Q_DECLARE_METATYPE(OV2::MappingPointQmlBackend::TangentMode)

@@ -167,6 +167,15 @@ TEST_F(CanvasFixture, HorizontalWheelOnlyMarksTheFacesDirty)
     EXPECT_GE(dirty.count(), 1);
 }
 
+TEST_F(CanvasFixture, AChangedMagnetListRedrawsThePainterFaces)
+{
+    layout(1400, 800);
+    QSignalSpy dirty(canvas.canvasPainter(), &OV2::CanvasPainter::markedAsDirty);
+    emit canvas.magnetListChanged();
+    EXPECT_EQ(dirty.count(), 1);
+    EXPECT_TRUE(canvas.canvasPainter()->isFacesDirty());
+}
+
 TEST_F(CanvasFixture, MiddleButtonPansAndReportsTheMoveMode)
 {
     layout(1400, 800);

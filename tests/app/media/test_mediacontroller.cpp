@@ -114,12 +114,16 @@ TEST_P(MediaControllerAdding, APlaylistFromASelectionTakesTheSourcesInSelectionO
     OV_Source* b = addText();
     a->assignToPlayer(ConnectedPlayer{SceneID(1), RenderGroupID(1), SceneObjectID(1)}, {});
     QSignalSpy loaded(controller.get(), &MediaController::mediaLoaded);
+    ASSERT_TRUE(qobject_cast<OV_SourceMedia*>(a));
+    QSignalSpy aJoined(qobject_cast<OV_SourceMedia*>(a), &OV_SourceMedia::isInPlaylistChanged);
     emit panel->createPlaylistFromSelectionRequested({b->mediaId(), a->mediaId()});
     ASSERT_TRUE(spinUntil([&] { return controller->sources().size() == 3; }));
     OV_SourcePlaylist* playlist = controller->playlist(controller->sources().back()->mediaId());
     ASSERT_TRUE(spinUntil([&] { return playlist->members().size() == 2; }));
     EXPECT_EQ(playlist->members()[0], b);
     EXPECT_EQ(playlist->members()[1], a);
+    EXPECT_EQ(aJoined.count(), 1);
+    EXPECT_TRUE(a->isInPlaylist());
     EXPECT_TRUE(a->connectedPlayers().empty());
     EXPECT_EQ(panel->bin().tileCount(), 1u);
     EXPECT_EQ(panel->playlistBin(playlist->mediaId())->bin().tileCount(), 2u);

@@ -648,8 +648,11 @@ TEST_P(SourcesBinPanelTest, APlaylistsEmptyCellsKeepTheirPlaceAndTakeDroppedFile
 
     // A member moved past a cell keeps its media in the same order as the
     // tiles (the playlist's media skips the cells).
+    QSignalSpy moved(list, &OV_SourcePlaylist::mediaPositionChanged);
     list->moveMember(firstText, 3);
     EXPECT_EQ(mediaMembers(), (std::vector<MediaID>{secondText, firstText}));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved[0][0].value<MediaID>(), firstText);
     list->moveMember(firstText, 0);
     EXPECT_EQ(mediaMembers(), (std::vector<MediaID>{firstText, secondText}));
 

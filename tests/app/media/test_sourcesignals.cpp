@@ -31,7 +31,7 @@ TEST_P(SourceSignals, EachSettingHasItsSignalInDeclarationOrder)
         {"durationChanged(int)", 6},
         {"durationChanged(OV2::Beats)", 7},
         {"loopModeChanged(OV2::MediaLoopMode)", 9},
-        {"startPositionChanged(qint64)", 10},
+        {"startPositionChanged(int64_t)", 10},
         {"textHorizontalAlignmentChanged(Qt::AlignmentFlag)", 18},
         {"resolutionChanged(QSize)", 22},
     };

@@ -412,6 +412,45 @@ TEST(OV_Widget_SlidersMode, PhaseInCycles)
     EXPECT_NEAR(e.editor->phase(), 0.25f, 1e-6) << "400 is beyond the box's maximum";
 }
 
+// The slots the editor does not connect itself, reached by name.
+TEST(OV_Widget_SlidersMode, ItsSlotsCalledByNameSetTheValueOrderTheEndsAndFollowTheTempo)
+{
+    Editor e;
+    QSignalSpy valueChanged(e.editor, &OV_Widget_SlidersMode::valueChanged);
+    QSignalSpy valuesChanged(e.editor, &OV_Widget_SlidersMode::valuesChanged);
+    QSignalSpy valueEdited(e.editor, &OV_Widget_SlidersMode::valueEdited);
+    ASSERT_TRUE(QMetaObject::invokeMethod(e.editor, "onSliderValueChanged", Q_ARG(int, 37)));
+    EXPECT_FLOAT_EQ(e.editor->value(), 37.f);
+    EXPECT_EQ(valueChanged.count(), 1);
+    EXPECT_EQ(valuesChanged.count(), 1);
+    EXPECT_EQ(valueEdited.count(), 0);
+
+    // Ends out of order in the boxes: the larger becomes the right end.
+    e.editor->setParameterAnimationMode(1);
+    {
+        const QSignalBlocker blocked(e.editor->leftBox());
+        e.editor->leftBox()->setValue(90.f);
+    }
+    ASSERT_FLOAT_EQ(e.editor->rightBox()->value(), 80.f);
+    valuesChanged.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(e.editor, "onDoubleSliderChanged"));
+    EXPECT_FLOAT_EQ(e.editor->leftBox()->value(), 80.f);
+    EXPECT_FLOAT_EQ(e.editor->rightBox()->value(), 90.f);
+    EXPECT_GE(valuesChanged.count(), 1);
+
+    // A new tempo reports the multiplier again in tempo mode only.
+    e.editor->setTempoMultiplier(2.f);
+    QSignalSpy multiplier(e.editor, &OV_Widget_SlidersMode::tempoMultiplierChanged);
+    ASSERT_TRUE(e.editor->isTempoMode());
+    ASSERT_TRUE(QMetaObject::invokeMethod(e.editor, "onTempoChanged", Q_ARG(int, 140)));
+    ASSERT_EQ(multiplier.count(), 1);
+    EXPECT_FLOAT_EQ(multiplier[0][0].toFloat(), 2.f);
+    e.editor->setTempoMode(false);
+    multiplier.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(e.editor, "onTempoChanged", Q_ARG(int, 150)));
+    EXPECT_EQ(multiplier.count(), 0);
+}
+
 TEST(OV_Widget_SlidersMode, TheLfoRangeEditsFromTheBoxesAndTheSlider)
 {
     Editor e;
