@@ -68,13 +68,14 @@ void DialogChoicePresenter::present(const DialogChoiceParameters& parameters)
         qInfo().noquote() << "Dialog skipped (non-interactive): " + parameters.title;
         const bool hasDefault = !parameters.middleButtonText.isEmpty();
         dialog->show();
-        QTimer::singleShot(0, dialog, [guard, hasDefault]() {
+        QTimer::singleShot(0, dialog, [guard, hasDefault, title = parameters.title]() {
             if (!guard)
                 return;
             if (hasDefault)
                 guard->middleButtonWidget()->click();
             else
                 guard->closeButtonWidget()->click();
+            qInfo().noquote() << "Dialog answered (non-interactive): " + title;
         });
         return;
     }

@@ -19,7 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bigproject  # noqa: E402
-from orvane_run import Failure, Home, OwnDisplay, Program, wait_until  # noqa: E402
+from orvane_run import Failure, Home, OwnDisplay, Program, wait_for_first_start_note, wait_until  # noqa: E402
 import xdisplay  # noqa: E402
 
 START_TIMEOUT = 90.0
@@ -88,6 +88,8 @@ class Run:
         wait_until(lambda: "Start-up finished" in self.log(), START_TIMEOUT, "the start-up", alive=self.app.alive)
         self.window = wait_until(self.main_window, START_TIMEOUT, "the main window", alive=self.app.alive)
         self.probe = xdisplay.PingProbe(self.window[0], self.display)
+        wait_for_first_start_note(self.log, lambda: self.x.windows_of(self.app.pid), self.ping, START_TIMEOUT,
+                                  alive=self.app.alive)
 
     def quit(self):
         if self.probe:

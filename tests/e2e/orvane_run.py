@@ -33,6 +33,25 @@ def wait_until(condition, timeout, what, every=0.05, alive=None):
         time.sleep(every)
 
 
+WELCOME_TITLE = "Welcome to Orvane!"
+
+
+def wait_for_first_start_note(log, windows, settle, timeout, alive=None):
+    """A first start (a fresh HOME) shows its welcome note after start-up,
+    and the note has the keyboard while it is up: a click or a key sent
+    meanwhile goes to it. Under ORVANE_NO_MODAL_DIALOGS the program answers
+    it at once; this returns once it is answered and no longer shown (at
+    once on a later start). log() is the run's log, windows() the
+    program's viewable windows, settle() a round trip with its GUI thread."""
+    if "First Orvane session" not in log():
+        return
+    wait_until(lambda: "Dialog answered (non-interactive): " + WELCOME_TITLE in log(), timeout,
+               "the welcome note to be answered", alive=alive)
+    settle()
+    wait_until(lambda: not any(w[1] == WELCOME_TITLE for w in windows()), timeout,
+               "the welcome note to close", alive=alive)
+
+
 class OwnDisplay:
     """A private Xvfb server: the real input this run sends must not reach
     the windows of tests running beside it."""

@@ -16,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from orvane_run import Failure, Home, OwnDisplay, Program, wait_until  # noqa: E402
+from orvane_run import Failure, Home, OwnDisplay, Program, wait_for_first_start_note, wait_until  # noqa: E402
 import xdisplay  # noqa: E402
 
 START_TIMEOUT = 90.0
@@ -58,6 +58,8 @@ class Run:
         self.settler = xdisplay.PingProbe(self.window, self.display)
         # The first show's own work (its first frames) is over.
         self.settle()
+        wait_for_first_start_note(lambda: self.home.log()[log_before:], lambda: self.x.windows_of(self.app.pid),
+                                  self.settle, START_TIMEOUT, alive=self.app.alive)
 
     def main_window(self):
         for window in self.x.windows_of(self.app.pid):

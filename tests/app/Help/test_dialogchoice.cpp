@@ -295,6 +295,8 @@ TEST_F(DialogChoiceTest, NonInteractiveModeNeverBlocks)
     EXPECT_TRUE(capture.contains("Dialog skipped (non-interactive): Welcome"));
     EXPECT_TRUE(OV2::test::spinUntil([&] { return accepted; }));
     EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }));
+    // Scripted runs wait for this line before they send input to the window.
+    EXPECT_TRUE(capture.contains("Dialog answered (non-interactive): Welcome"));
 
     // Without a default button the dialog is cancelled.
     OV2::DialogChoiceParameters q("Question", "text");
