@@ -146,6 +146,8 @@ void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
     if (m_looks == 0 || !createGL(f))
         return;
     f->glBindVertexArray(m_vertexArray);
+    if (!m_uploaded && m_vertices == m_bufferVertices && m_first == m_bufferFirst && m_second == m_bufferSecond)
+        m_uploaded = true;
     if (!m_uploaded) {
         // Storage grows to the largest batch and is then only rewritten.
         const std::size_t vertexBytes = m_vertices.size() * sizeof(float);
@@ -168,6 +170,10 @@ void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
             f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(m_first.size() * sizeof(std::uint32_t)),
                                GLsizeiptr(m_second.size() * sizeof(std::uint32_t)), m_second.data());
         m_uploaded = true;
+        ++m_uploads;
+        m_bufferVertices = m_vertices;
+        m_bufferFirst = m_first;
+        m_bufferSecond = m_second;
     }
     const std::vector<std::uint32_t>& indices = second ? m_second : m_first;
     if (!indices.empty()) {
@@ -196,6 +202,9 @@ void TextureLookBatch::releaseGL(QOpenGLFunctions_3_3_Core* f)
         f->glDeleteBuffers(1, &m_indexBuffer);
     m_vertexArray = m_vertexBuffer = m_indexBuffer = 0;
     m_vertexCapacity = m_indexCapacity = 0;
+    m_bufferVertices.clear();
+    m_bufferFirst.clear();
+    m_bufferSecond.clear();
     m_program.reset();
     m_glFailed = false;
     clear();
