@@ -34,7 +34,11 @@ nothing to count. Orvane runs with FXAA off (a new user's settings file);
 both sides multisample the canvas.
 
 "ratio" is the baseline's presented frames over Orvane's: 1.0 is as cheap
-as raw GL, 2.0 is half its frame rate. The baseline paces itself to the same
+as raw GL, 2.0 is half its frame rate. "CPU a frame" sets the processor time
+each program spent (every thread, the software rasteriser's among them) for
+each frame it presented side by side: on a machine busy with other work it
+holds better than the frame rates, which also follow how each program's
+frames wait on one another. The baseline paces itself to the same
 60 frames a second Orvane keeps; a frame rate at that cap on both sides
 says the machine had room to spare, not that the costs are equal. Without
 --display a private Xvfb server is started with a screen for the main window
@@ -338,11 +342,13 @@ def measure_raw(args, display, kind, video, outputs):
         windows = orvane_run.wait_until(lambda: output_windows(x, process.pid, "rawmapper", outputs), START_TIMEOUT,
                                         "the raw mapper's windows", alive=lambda: process.poll() is None)
         time.sleep(WARM_UP_S)
+        cpu = cpu_seconds(process.pid)
         counts = count_presents(display, [w[0] for w in windows], args.seconds)
+        cpu = cpu_seconds(process.pid) - cpu
         if args.screenshots:
             for w in windows:
                 grab(display, w, os.path.join(args.screenshots, "raw-%s-%d.png" % (kind, w[3])))
-        return counts
+        return counts, cpu
     finally:
         if process.poll() is None:
             process.terminate()
@@ -350,6 +356,13 @@ def measure_raw(args, display, kind, video, outputs):
         if process.returncode not in (0, -15):
             print("rawmapper ended with %s: %s" % (process.returncode, out), flush=True)
         x.close()
+
+
+def cpu_seconds(pid):
+    """User and system time of every thread of a process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def grab(display, window, path):
@@ -403,15 +416,18 @@ def main():
                 raw_kind, video = "players", clip
             for run in range(args.runs):
                 counts, cpu = measure_orvane(args, display, project, outputs)
-                raw = measure_raw(args, display, raw_kind, video, outputs)
+                raw, raw_cpu = measure_raw(args, display, raw_kind, video, outputs)
                 app_fps = sum(counts) / len(counts) / args.seconds
                 raw_fps = sum(raw) / len(raw) / args.seconds
-                fps.setdefault(case, []).append((app_fps, cpu / max(1, sum(counts) / len(counts))))
+                app_frame = cpu / max(1, sum(counts) / len(counts))
+                raw_frame = raw_cpu / max(1, sum(raw) / len(raw))
+                fps.setdefault(case, []).append((app_fps, app_frame))
                 ratio = raw_fps / app_fps if app_fps > 0 else float("inf")
-                print("%s, run %d: Orvane %.2f frames/s on each output (%s presented in %.0f s, %.0f %% of a core), "
-                      "raw GL %.2f (%s): ratio %.2f (%s)"
-                      % (case, run + 1, app_fps, "+".join(map(str, counts)), args.seconds, 100 * cpu / args.seconds,
-                         raw_fps, "+".join(map(str, raw)), ratio, machine_load()), flush=True)
+                print("%s, run %d: Orvane %.2f frames/s on each output (%s presented in %.0f s, %.0f ms of CPU a "
+                      "frame), raw GL %.2f (%s, %.0f ms): ratio %.2f, CPU a frame %.2fx (%s)"
+                      % (case, run + 1, app_fps, "+".join(map(str, counts)), args.seconds, 1000 * app_frame,
+                         raw_fps, "+".join(map(str, raw)), 1000 * raw_frame, ratio,
+                         app_frame / raw_frame if raw_frame > 0 else float("inf"), machine_load()), flush=True)
         if "players" in fps and "still" in fps:
             def mean(case, i):
                 return sum(r[i] for r in fps[case]) / len(fps[case])
