@@ -295,6 +295,17 @@ def environment(home, display):
     return env
 
 
+def open_display(display):
+    """The display's client; a server busy with other programs' pictures
+    may refuse a connection for a moment."""
+    def attempt():
+        try:
+            return xdisplay.XDisplay(display)
+        except RuntimeError:
+            return None
+    return orvane_run.wait_until(attempt, 20, "a connection to the X display %s" % display)
+
+
 def output_windows(x, pid, title, count):
     found = [w for w in x.windows_of(pid) if w[3] >= 1 and w[1] == title]
     return sorted(found, key=lambda w: w[3]) if len(found) >= count else None
@@ -304,7 +315,7 @@ def measure_orvane(args, display, project, outputs):
     """Presented frames of each output of Orvane showing `project`."""
     home = orvane_run.Home()
     settings(home)
-    x = xdisplay.XDisplay(display)
+    x = open_display(display)
     program = orvane_run.Program(args.orvane, [project], home, environment(home, display))
     try:
         program.wait_for_log("Start-up finished", START_TIMEOUT)
@@ -336,7 +347,7 @@ def measure_raw(args, display, kind, video, outputs):
     command = [args.rawmapper, "--case", kind, "--seconds", str(WARM_UP_S + args.seconds + 5), "--outputs", str(outputs)]
     if video:
         command += ["--video", video]
-    x = xdisplay.XDisplay(display)
+    x = open_display(display)
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     try:
         windows = orvane_run.wait_until(lambda: output_windows(x, process.pid, "rawmapper", outputs), START_TIMEOUT,
