@@ -52,6 +52,9 @@ private:
     std::vector<std::uint32_t> m_first;
     std::vector<std::uint32_t> m_second;
     bool m_uploaded = false;
+    // Scratch of add(): the look's vertices taken, its indices among them.
+    std::vector<std::uint32_t> m_picked;
+    std::vector<std::uint32_t> m_local;
     // What the buffers hold: a batch made again of the same looks, as every
     // frame makes it, is drawn from them without writing them again.
     std::vector<float> m_bufferVertices;

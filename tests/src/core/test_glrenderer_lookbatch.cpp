@@ -268,15 +268,19 @@ TEST_F(LookBatch, TheSameLooksAreNotWrittenAgainAndAMovedPlayerIs)
     {
         ~RestoreLooks() { TextureAppearance::installRendererTable(); }
     } restore;
+    const RenderGroupID group = addGroup();
+    for (int k = 0; k < 3; ++k)
+        addPlayer(group, -1.2f + 0.8f * float(k), -0.6f, -0.6f + 0.8f * float(k), 0.6f, 0);
+    // The looks are made and drawn once alone (the first look made installs
+    // the texture looks' own batch factory); the renderer makes its batch at
+    // the first batched frame, through this factory.
+    frame(false);
     TextureLookBatch* batch = nullptr;
     setSceneLookBatchFactory([&batch] {
         auto made = std::make_unique<TextureLookBatch>();
         batch = made.get();
         return made;
     });
-    const RenderGroupID group = addGroup();
-    for (int k = 0; k < 3; ++k)
-        addPlayer(group, -1.2f + 0.8f * float(k), -0.6f, -0.6f + 0.8f * float(k), 0.6f, 0);
     const QImage first = frame(true);
     ASSERT_NE(batch, nullptr);
     ASSERT_EQ(renderer.batchedLooks(), 3u);
