@@ -2,10 +2,12 @@
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
+#include "src/geometry/bilinearpatch.h"
 #include "src/geometry/geoobject.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <cmath>
 #include <cstring>
 
 namespace OV2 {
@@ -15,7 +17,53 @@ namespace {
 constexpr const char* kTextureBackendUnit = "src/appearance/textureappearancebackend";
 constexpr std::size_t stride = 2 * sizeof(Coordinates);
 
+// How far (canvas units for positions, unit texture coordinates) a vertex
+// may lie from the affine map of the grid's corners and still count as on
+// it: a thousandth of a pixel of a 4K canvas.
+constexpr float kFlatTolerance = 1e-6f;
+
+bool near(const Coordinates& a, const Coordinates& b)
+{
+    return std::abs(a.x - b.x) <= kFlatTolerance && std::abs(a.y - b.y) <= kFlatTolerance;
+}
+
+// Whether every vertex of a columns x rows grid lies where the affine map of
+// its first, last-in-row and last-in-column vertices puts it.
+bool affineGrid(const std::vector<Coordinates>& v, unsigned columns, unsigned rows)
+{
+    if (columns < 2 || rows < 2 || v.size() != std::size_t(columns) * rows)
+        return false;
+    const Coordinates origin = v[0];
+    const Coordinates across = v[columns - 1] - origin;
+    const Coordinates down = v[std::size_t(rows - 1) * columns] - origin;
+    for (unsigned i = 0; i < rows; ++i) {
+        const float t = float(i) / float(rows - 1);
+        for (unsigned j = 0; j < columns; ++j) {
+            const float u = float(j) / float(columns - 1);
+            if (!near(v[std::size_t(i) * columns + j], origin + across * u + down * t))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+GeoObject::Triangles TextureAppearanceBackend::drawnTriangles(const GeoObject& geometry)
+{
+    const auto* grid = dynamic_cast<const BilinearPatch*>(&geometry);
+    if (grid) {
+        const unsigned columns = grid->vertexColumns(), rows = grid->vertexRows();
+        if (columns > 2 || rows > 2) {
+            if (affineGrid(grid->vertices(), columns, rows) && affineGrid(grid->textureCoordinates(), columns, rows)) {
+                // The grid's corners, in the order of its own cells' triangles.
+                const std::uint32_t a = 0, b = columns - 1, c = rows * columns - 1, d = (rows - 1) * columns;
+                return {a, b, c, a, c, d};
+            }
+        }
+    }
+    return geometry.triangles();
+}
 
 void TextureAppearanceBackend::buildVertices()
 {
@@ -40,11 +88,10 @@ void TextureAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
     buildVertices();
-    const GeoObject::Triangles& triangles = m_geometry->triangles();
-    m_storedIndexCount = static_cast<int>(triangles.size());
-    m_triangles = triangles;
+    m_triangles = drawnTriangles(*m_geometry);
+    m_storedIndexCount = static_cast<int>(m_triangles.size());
 
-    uploadBuffers(f, triangles);
+    uploadBuffers(f, m_triangles);
     f->glEnableVertexAttribArray(0);
     f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
     f->glEnableVertexAttribArray(1);
@@ -59,8 +106,9 @@ void TextureAppearanceBackend::updateVertexRange(int, int)
     if (!m_initialized || !m_geometry || !m_context)
         return;
     auto lock = m_geometry->lock();
-    // A changed vertex count needs new buffers, not a copy into the old ones.
-    if (m_geometry->vertices().size() != m_vertexCount) {
+    // A changed vertex count needs new buffers, not a copy into the old ones;
+    // a grid that became flat or stopped being so draws other triangles.
+    if (m_geometry->vertices().size() != m_vertexCount || drawnTriangles(*m_geometry) != m_triangles) {
         lock.release();
         reinitialize();
         return;

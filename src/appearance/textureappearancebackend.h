@@ -3,7 +3,11 @@
 // Vertex data of the texture look: per vertex of the warp grid's fill mesh,
 // its position and its texture coordinate (16 bytes: attribute 0 at offset
 // 0, attribute 1 at offset 8). Any change of the grid re-sends the whole
-// vertex list; the index data stays.
+// vertex list; the index data stays while the grid keeps its shape kind: a
+// grid whose vertices and texture coordinates all lie on the affine map of
+// its corners (a parallelogram, not warped) is drawn as its two corner
+// triangles, the same picture as its whole mesh at a fraction of the
+// triangles; any other grid draws every triangle of its mesh.
 
 #include "src/appearance/glappearancebackend.h"
 
@@ -20,6 +24,9 @@ public:
     VertexLayout vertexLayout() const override;
     // The index data last uploaded.
     const std::vector<std::uint32_t>& triangles() const { return m_triangles; }
+    // The triangles the look draws of that shape: two for a flat warp grid,
+    // else the shape's own.
+    static std::vector<std::uint32_t> drawnTriangles(const GeoObject& geometry);
 
 protected:
     void initializeBuffers(QOpenGLFunctions_3_3_Core* f) override;

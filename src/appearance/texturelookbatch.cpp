@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kLookBatchUnit = "src/appearance/texturelookbatch";
 constexpr int kFloatsPerVertex = 5;
+// Up to this many indices a look brings only the vertices they name.
+constexpr std::size_t kFewIndices = 24;
 
 } // namespace
 
@@ -73,23 +75,40 @@ bool TextureLookBatch::add(const SceneLook* look, float depth, const float over[
     }
     const std::uint32_t base = std::uint32_t(m_vertices.size() / kFloatsPerVertex);
     const std::size_t start = m_vertices.size();
-    m_vertices.resize(start + count * kFloatsPerVertex);
+    // The look's triangles in the batch's vertices. A look that draws a few
+    // of its vertices (a flat warp grid: 4 of thousands) brings only those;
+    // any other brings them all, its indices unchanged.
+    m_picked.clear();
+    m_local.clear();
+    const bool few = triangles.size() <= kFewIndices && triangles.size() < count;
+    if (few) {
+        for (std::uint32_t index : triangles) {
+            const auto at = std::find(m_picked.begin(), m_picked.end(), index);
+            m_local.push_back(std::uint32_t(at - m_picked.begin()));
+            if (at == m_picked.end())
+                m_picked.push_back(index);
+        }
+    }
+    const std::vector<std::uint32_t>& local = few ? m_local : triangles;
+    const std::size_t taken = few ? m_picked.size() : count;
+    m_vertices.resize(start + taken * kFloatsPerVertex);
     float* out = m_vertices.data() + start;
-    for (std::size_t k = 0; k < count; ++k, out += kFloatsPerVertex) {
-        std::memcpy(out, data.data() + k * stride, 4 * sizeof(float));
+    for (std::size_t k = 0; k < taken; ++k, out += kFloatsPerVertex) {
+        const std::size_t from = few ? std::size_t(m_picked[k]) : k;
+        std::memcpy(out, data.data() + from * stride, 4 * sizeof(float));
         out[4] = depth;
     }
-    for (std::uint32_t index : triangles)
+    for (std::uint32_t index : local)
         m_first.push_back(base + index);
     const bool second = over && over[2] > over[0] && over[3] > over[1];
     if (second) {
         // A triangle outside the area cannot draw in the second pass:
         // there it finds no earlier look under it.
         const float* v = m_vertices.data() + start;
-        for (std::size_t t = 0; t < triangles.size(); t += 3) {
+        for (std::size_t t = 0; t < local.size(); t += 3) {
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
             for (std::size_t c = 0; c < 3; ++c) {
-                const float* p = v + std::size_t(triangles[t + c]) * kFloatsPerVertex;
+                const float* p = v + std::size_t(local[t + c]) * kFloatsPerVertex;
                 x0 = std::min(x0, p[0]);
                 x1 = std::max(x1, p[0]);
                 y0 = std::min(y0, p[1]);
@@ -97,7 +116,7 @@ bool TextureLookBatch::add(const SceneLook* look, float depth, const float over[
             }
             if (x1 >= over[0] && x0 <= over[2] && y1 >= over[1] && y0 <= over[3])
                 for (std::size_t c = 0; c < 3; ++c)
-                    m_second.push_back(base + triangles[t + c]);
+                    m_second.push_back(base + local[t + c]);
         }
     }
     ++m_looks;
@@ -146,6 +165,8 @@ void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
     if (m_looks == 0 || !createGL(f))
         return;
     f->glBindVertexArray(m_vertexArray);
+    if (!m_uploaded && m_vertices == m_bufferVertices && m_first == m_bufferFirst && m_second == m_bufferSecond)
+        m_uploaded = true;
     if (!m_uploaded) {
         // Storage grows to the largest batch and is then only rewritten.
         const std::size_t vertexBytes = m_vertices.size() * sizeof(float);
@@ -168,6 +189,10 @@ void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
             f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(m_first.size() * sizeof(std::uint32_t)),
                                GLsizeiptr(m_second.size() * sizeof(std::uint32_t)), m_second.data());
         m_uploaded = true;
+        ++m_uploads;
+        m_bufferVertices = m_vertices;
+        m_bufferFirst = m_first;
+        m_bufferSecond = m_second;
     }
     const std::vector<std::uint32_t>& indices = second ? m_second : m_first;
     if (!indices.empty()) {
@@ -196,6 +221,9 @@ void TextureLookBatch::releaseGL(QOpenGLFunctions_3_3_Core* f)
         f->glDeleteBuffers(1, &m_indexBuffer);
     m_vertexArray = m_vertexBuffer = m_indexBuffer = 0;
     m_vertexCapacity = m_indexCapacity = 0;
+    m_bufferVertices.clear();
+    m_bufferFirst.clear();
+    m_bufferSecond.clear();
     m_program.reset();
     m_glFailed = false;
     clear();

@@ -32,6 +32,8 @@ public:
     void releaseGL(QOpenGLFunctions_3_3_Core* f) override;
 
     int looks() const { return m_looks; }
+    // How many times draw() wrote the buffers.
+    int uploads() const { return m_uploads; }
 
     // Installs the factory that gives the renderer this batch.
     static void install();
@@ -50,6 +52,15 @@ private:
     std::vector<std::uint32_t> m_first;
     std::vector<std::uint32_t> m_second;
     bool m_uploaded = false;
+    // Scratch of add(): the look's vertices taken, its indices among them.
+    std::vector<std::uint32_t> m_picked;
+    std::vector<std::uint32_t> m_local;
+    // What the buffers hold: a batch made again of the same looks, as every
+    // frame makes it, is drawn from them without writing them again.
+    std::vector<float> m_bufferVertices;
+    std::vector<std::uint32_t> m_bufferFirst;
+    std::vector<std::uint32_t> m_bufferSecond;
+    int m_uploads = 0;
 
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     bool m_glFailed = false;

@@ -740,8 +740,10 @@ bool FFmpegPlayer::update()
     // skipping: the clock waits at the end of the shown frame.
     if (m_hasCurrent && m_queue.empty() && !m_workerEnded)
         m_clockMs = std::min(m_clockMs, m_shownTimeline + m_current.durationMs);
-    if (fresh)
+    if (fresh) {
+        ++m_newPictures;
         m_wake.notify_all();
+    }
     return fresh;
 }
 

@@ -137,6 +137,9 @@ public:
     // thread never waits here.
     bool waitForQueued(int timeoutMs);
     int loopCount() const;
+    // How many times update() took a new picture: the frames the render
+    // side was handed to upload. Render thread.
+    int newPictures() const { return m_newPictures; }
     // How often the clock was set by the sound being heard.
     int soundCorrections() const;
 
@@ -246,6 +249,7 @@ private:
     std::chrono::steady_clock::time_point m_lastWall;
     bool m_ended = false;
     int m_loops = 0;
+    int m_newPictures = 0;
 
     // Sound (written by the worker outside the lock).
     std::shared_ptr<AudioSink> m_audioSink;

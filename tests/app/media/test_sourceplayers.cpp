@@ -1,8 +1,9 @@
 // Sources on the players of a running render pipeline: a source attached to
 // a player shows on it, a deleted source leaves the player blank, a restored
 // source shows on its players again, a player shows one source at a time,
-// attaching is one undo step that keeps the player, and a file dropped on a
-// player takes the media's shape and shows on it in one undo step.
+// attaching is one undo step that keeps the player, a file dropped on a
+// player takes the media's shape and shows on it in one undo step, and the
+// players of one video share its one decode and its one upload a frame.
 
 #include "app/support_playerscene.h"
 #include "app/Actions/undoredostack.h"
@@ -24,6 +25,7 @@
 #include "src/core/glworker.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
+#include "src/media/mediabin.h"
 #include "src/media/mediablueprint.h"
 #include "src/media/videomedia.h"
 #include "src/geometry/maps/mapping.h"
@@ -43,6 +45,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
 
 using namespace OV2;
@@ -522,3 +525,97 @@ TEST_F(SourcePlayers, AVideoSourceFollowsItsPlayingPosition)
     EXPECT_TRUE(spinUntil([&] { return video->playbackPosition() > 0.1f; }, 20000)) << video->playbackPosition();
 }
 
+
+// Players of one video share it: the source is one media, decoded once and
+// uploaded once per new frame of the file however many players show it, and
+// each of them shows that picture.
+TEST_F(SourcePlayers, PlayersOfOneVideoShareItsDecodeAndItsUpload)
+{
+    // Seven more players, tall strips side by side in the right half.
+    constexpr int kMore = 7;
+    std::vector<MappingGeoObjectBlueprint> strips(kMore);
+    std::vector<const MappingGeoObjectBlueprint*> shapes;
+    for (int k = 0; k < kMore; ++k) {
+        const float left = 0.1f + 0.23f * float(k);
+        strips[std::size_t(k)].type = MappingGeoObjectBlueprint::PlayerFromCorners;
+        strips[std::size_t(k)].pointsCoordinates = {{left, 0.6f}, {left + 0.2f, 0.6f}, {left + 0.2f, -0.6f},
+                                                    {left, -0.6f}};
+        shapes.push_back(&strips[std::size_t(k)]);
+    }
+    const SharedMGOIDVec ids = addShapes(shapes);
+    ASSERT_TRUE(ids && ids->size() == std::size_t(kMore));
+    std::vector<ConnectedPlayer> players {player_};
+    std::vector<QPoint> centres {QPoint(kWidth / 2 - int(0.9f * kHeight / 2), kHeight / 2)};
+    for (int k = 0; k < kMore; ++k) {
+        addToGroup(ids->at(std::size_t(k)));
+        ASSERT_FALSE(HasFatalFailure());
+        auto* object = qobject_cast<PlayerGroupObject*>(group->findGroupObject(ids->at(std::size_t(k))));
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return object->textureAppearanceID().value() != 0; }));
+        players.push_back(MediaController::playerOf(*object));
+        centres.emplace_back(kWidth / 2 + int((0.2f + 0.23f * float(k)) * kHeight / 2), kHeight / 2);
+    }
+
+    // Eight seconds of one colour at 5 frames a second, fewer than the
+    // frames drawn: a frame of the file is new to one drawn frame only.
+    const QString clip = test::makeClip(dir.path(), QStringLiteral("teal.mp4"),
+                                        {"-f", "lavfi", "-i", "color=c=0x10A0B0:s=64x48:r=5:d=8", "-c:v", "libx264",
+                                         "-qp", "0", "-pix_fmt", "yuv444p"});
+    ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
+    OV_Source* video = addVideo(clip);
+    ASSERT_NE(video, nullptr);
+    const MediaID id = video->mediaId();
+    int done = 0;
+    controller->pushAttachment(id, players, true, [&] { ++done; });
+    ASSERT_TRUE(spinUntil([&] { return done > 0; }));
+    for (const ConnectedPlayer& p : players)
+        EXPECT_TRUE(video->isConnectedTo(p));
+
+    const auto near = [](const QColor& c) {
+        return std::abs(c.red() - 0x10) <= 12 && std::abs(c.green() - 0xA0) <= 12 && std::abs(c.blue() - 0xB0) <= 12;
+    };
+    int showing = 0;
+    EXPECT_TRUE(spinUntil([&] {
+        const QImage picture = output();
+        showing = 0;
+        for (const QPoint& at : centres)
+            showing += !picture.isNull() && near(picture.pixelColor(at)) ? 1 : 0;
+        return showing == int(centres.size());
+    }, 20000)) << showing << " of " << centres.size() << " players show the video";
+
+    // The media playing, the new pictures its one decoder handed over and
+    // its uploads, read together on the render thread.
+    struct Counts
+    {
+        std::size_t playing = 0;
+        int pictures = 0;
+        int uploads = 0;
+    };
+    const auto counts = [&] {
+        Counts c;
+        gl->post([&] {
+            ThreadAwareLocker guard;
+            c.playing = gl->mediaBin()->renderableCount();
+            if (auto* media = dynamic_cast<VideoMedia*>(gl->media(id, guard))) {
+                c.pictures = media->player().newPictures();
+                c.uploads = media->uploadCount();
+            }
+        }, true);
+        return c;
+    };
+    const Counts before = counts();
+    EXPECT_EQ(before.playing, 1u) << "one media plays the file for all " << players.size() << " players";
+    const auto started = std::chrono::steady_clock::now();
+    Counts after;
+    ASSERT_TRUE(spinUntil([&] {
+        after = counts();
+        return after.pictures >= before.pictures + 6;
+    }, 20000)) << "new pictures " << before.pictures << " then " << after.pictures;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const int pictures = after.pictures - before.pictures;
+    // One decoded picture per frame of the file, never more than its 5 a
+    // second (and one in hand), and one upload for each of them.
+    EXPECT_LE(pictures, int(5.0 * seconds) + 2) << "in " << seconds << " s";
+    EXPECT_EQ(after.uploads - before.uploads, pictures);
+    EXPECT_EQ(after.playing, 1u);
+}

@@ -1,9 +1,11 @@
 // Texture looks drawn together in one batch: whole frames drawn with the
 // batch against the same frames with every look drawn on its own, for
 // players that overlap at their edges, several images, other looks in
-// between, layers of their own, masks and clipping.
+// between, layers of their own, masks and clipping; a batch made again of
+// the same looks keeps the buffers it wrote.
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/textureappearance.h"
+#include "src/appearance/texturelookbatch.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/rendergroup.h"
@@ -255,6 +257,48 @@ TEST_F(LookBatch, PlayersAddedAfterTheFirstFramesAreBatched)
         EXPECT_EQ(renderer.lookBatches(), 1u);
         EXPECT_TRUE(batched == alone) << "differences: " << firstDifference(batched, alone);
     }
+}
+
+// Every frame makes the batch again; made of the same looks in the same
+// places it is drawn from the buffers it wrote before. A player that moved
+// writes them again and shows where it went, as drawn alone.
+TEST_F(LookBatch, TheSameLooksAreNotWrittenAgainAndAMovedPlayerIs)
+{
+    struct RestoreLooks
+    {
+        ~RestoreLooks() { TextureAppearance::installRendererTable(); }
+    } restore;
+    const RenderGroupID group = addGroup();
+    for (int k = 0; k < 3; ++k)
+        addPlayer(group, -1.2f + 0.8f * float(k), -0.6f, -0.6f + 0.8f * float(k), 0.6f, 0);
+    // The looks are made and drawn once alone (the first look made installs
+    // the texture looks' own batch factory); the renderer makes its batch at
+    // the first batched frame, through this factory.
+    frame(false);
+    TextureLookBatch* batch = nullptr;
+    setSceneLookBatchFactory([&batch] {
+        auto made = std::make_unique<TextureLookBatch>();
+        batch = made.get();
+        return made;
+    });
+    const QImage first = frame(true);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_EQ(renderer.batchedLooks(), 3u);
+    ASSERT_EQ(renderer.lookBatches(), 1u);
+    const int written = batch->uploads();
+    EXPECT_EQ(written, 1);
+    const QImage again = frame(true);
+    EXPECT_EQ(batch->uploads(), written) << "nothing changed: the buffers stay";
+    EXPECT_TRUE(again == first) << "differences: " << firstDifference(again, first);
+
+    grids[1]->translate(Coordinates(0.1f, 0.25f));
+    const QImage moved = frame(true);
+    EXPECT_EQ(batch->uploads(), written + 1);
+    EXPECT_FALSE(moved == first) << "the player moved";
+    const QImage alone = frame(false);
+    EXPECT_TRUE(moved == alone) << "differences: " << firstDifference(moved, alone);
+    frame(true);
+    EXPECT_EQ(batch->uploads(), written + 1);
 }
 
 TEST_F(LookBatch, LooksWithoutADepthMarkOrWithEffectsDrawAlone)
