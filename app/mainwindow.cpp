@@ -22,6 +22,7 @@
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioanalysissettingsdialog.h"
 #include "app/sequences/audioengine.h"
 #include "app/sequences/videosoundoutput.h"
 #include "app/sequences/sequencebackend.h"
@@ -395,6 +396,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
     m_audioAnalysis->setDialogParent(this);
+    m_audioAnalysis->setSettingsDialogMaker(&OV2::AudioAnalysisSettingsDialog::make);
     createFirstSequence();
     {
         // The project dialogs open in the last folder used, else in the
