@@ -96,6 +96,7 @@
 #include "app/stats/ov_stats.h"
 #include "app/stats/rateyourexperiencecontroller.h"
 #include "app/settings.h"
+#include "app/outputs/displayidentificatordialog.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
 #include "app/outputs/outputprojections.h"
@@ -1384,8 +1385,10 @@ void MainWindow::createOutputSetup()
         m_projectionManager->setHooks(std::move(hooks));
     }
     m_outputProjections = std::move(projections);
+    OV2::OutputSetupBackend::Hooks setupHooks;
+    setupHooks.makeIdentificator = &OV2::DisplayIdentificatorDialog::make;
     OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
-        m_outputProjections.get(), m_glManager->maxTextureSize());
+        m_outputProjections.get(), m_glManager->maxTextureSize(), std::move(setupHooks));
     setRenderingResolution(1920, 1080);
     // The displays are outlined on the canvas and its edge magnets reach them.
     if (m_canvas)
