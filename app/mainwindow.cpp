@@ -31,6 +31,7 @@
 #include "app/media/mediacontroller.h"
 #include "app/media/sessionmediasync.h"
 #include "app/Interface/ov_widgets/canvastoolbar.h"
+#include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/Interface/ov_widgets/ov_custombutton.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
@@ -45,6 +46,7 @@
 #include "app/sequences/netsessionaction.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/mastershaderslist.h"
+#include "app/qml/colorpicker.h"
 #include "app/qml/mastershaderspanel.h"
 #include "app/qml/managemapsdialog.h"
 #include "app/qml/spinner.h"
@@ -239,6 +241,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::setPresetsMenuOpener([](const QPoint& at, OV2::PresetType type, OV2::PresetTarget* target) {
         OV2::PresetsMenu::open(at, type, target);
     });
+    OV2::setColorPickerOpener(&OV2::ColorPicker::openFor);
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -646,6 +649,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    OV2::setColorPickerOpener({});
     OV2::setPresetsMenuOpener({});
     m_learnables.reset();
     m_messages.reset();
