@@ -82,6 +82,7 @@
 #include "app/benchmarker.h"
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
+#include "app/SaveLoad/assetdialog.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/benchmarkermemory.h"
 #include "app/controllerstartup.h"
@@ -289,6 +290,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The project's files register with the asset manager from here on.
     if (OV2::ControllersFabric::exists() && !OV2::AssetManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::AssetManager>(m_projectManager.get());
+    if (OV2::AssetManager::exists())
+        OV2::AssetManager::instance()->setDialogs(OV2::assetManagerDialogs());
     OV2::installRenderPipeline();
     // Every scene object draws its masks and clip shapes with the plain look.
     OV2::installDefaultSceneLook();
