@@ -22,6 +22,7 @@
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioanalysissettingsdialog.h"
 #include "app/sequences/audioengine.h"
 #include "app/sequences/videosoundoutput.h"
 #include "app/sequences/sequencebackend.h"
@@ -30,6 +31,7 @@
 #include "app/media/mediacontroller.h"
 #include "app/media/sessionmediasync.h"
 #include "app/Interface/ov_widgets/canvastoolbar.h"
+#include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/Interface/ov_widgets/ov_custombutton.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
@@ -44,6 +46,7 @@
 #include "app/sequences/netsessionaction.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/mastershaderslist.h"
+#include "app/qml/colorpicker.h"
 #include "app/qml/mastershaderspanel.h"
 #include "app/qml/managemapsdialog.h"
 #include "app/qml/spinner.h"
@@ -79,6 +82,7 @@
 #include "app/benchmarker.h"
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
+#include "app/SaveLoad/assetdialog.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/benchmarkermemory.h"
 #include "app/controllerstartup.h"
@@ -95,6 +99,7 @@
 #include "app/stats/ov_stats.h"
 #include "app/stats/rateyourexperiencecontroller.h"
 #include "app/settings.h"
+#include "app/outputs/displayidentificatordialog.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
 #include "app/outputs/outputprojections.h"
@@ -237,6 +242,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::setPresetsMenuOpener([](const QPoint& at, OV2::PresetType type, OV2::PresetTarget* target) {
         OV2::PresetsMenu::open(at, type, target);
     });
+    OV2::setColorPickerOpener(&OV2::ColorPicker::openFor);
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
@@ -284,6 +290,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The project's files register with the asset manager from here on.
     if (OV2::ControllersFabric::exists() && !OV2::AssetManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::AssetManager>(m_projectManager.get());
+    if (OV2::AssetManager::exists())
+        OV2::AssetManager::instance()->setDialogs(OV2::assetManagerDialogs());
     OV2::installRenderPipeline();
     // Every scene object draws its masks and clip shapes with the plain look.
     OV2::installDefaultSceneLook();
@@ -395,6 +403,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
     m_audioAnalysis->setDialogParent(this);
+    m_audioAnalysis->setSettingsDialogMaker(&OV2::AudioAnalysisSettingsDialog::make);
     createFirstSequence();
     {
         // The project dialogs open in the last folder used, else in the
@@ -643,6 +652,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setGuiThreadPoster({});
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
+    OV2::setColorPickerOpener({});
     OV2::setPresetsMenuOpener({});
     m_learnables.reset();
     m_messages.reset();
@@ -1382,8 +1392,10 @@ void MainWindow::createOutputSetup()
         m_projectionManager->setHooks(std::move(hooks));
     }
     m_outputProjections = std::move(projections);
+    OV2::OutputSetupBackend::Hooks setupHooks;
+    setupHooks.makeIdentificator = &OV2::DisplayIdentificatorDialog::make;
     OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
-        m_outputProjections.get(), m_glManager->maxTextureSize());
+        m_outputProjections.get(), m_glManager->maxTextureSize(), std::move(setupHooks));
     setRenderingResolution(1920, 1080);
     // The displays are outlined on the canvas and its edge magnets reach them.
     if (m_canvas)

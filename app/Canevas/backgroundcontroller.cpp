@@ -1,7 +1,6 @@
 #include "app/Canevas/backgroundcontroller.h"
 
 #include "app/Actions/undoredostack.h"
-#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
@@ -72,7 +71,7 @@ bool isDefaultBackgroundPath(const QString& path)
     return path == QLatin1String(":/icones/misc/texture3_Orvane_1920x1080.jpg");
 }
 
-BackgroundController::BackgroundController(OV_CanvasDrawWidget* canvas, QObject* parent)
+BackgroundController::BackgroundController(BackgroundCanvas* canvas, QObject* parent)
     : QObject(parent), m_canvas(canvas)
 {
     qRegisterMetaType<OV2::BackgroundSettings>("OV2::BackgroundSettings");

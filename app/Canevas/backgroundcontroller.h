@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QString>
 
-class OV_CanvasDrawWidget;
 class QXmlGet;
 class QXmlPut;
 
@@ -55,6 +54,18 @@ struct BackgroundSettingsAsset : BackgroundSettings, Asset
 QImage defaultBackgroundImage();
 bool isDefaultBackgroundPath(const QString& path);
 
+// What the controller asks of the canvas it sits behind: the size of the
+// rendering area the fits are computed in, and the preview of the picture
+// while its settings are edited. The canvas widget implements it.
+class BackgroundCanvas
+{
+public:
+    virtual ~BackgroundCanvas() = default;
+    virtual int renderingWidth() const = 0;
+    virtual int renderingHeight() const = 0;
+    virtual void setPreview(bool on) = 0;
+};
+
 class BackgroundController : public QObject
 {
     Q_OBJECT
@@ -63,7 +74,8 @@ public:
     // direct connections: no metatype, no enum of the meta-object.
     enum DisplayMode : quint8 { Hidden = 0, Shown = 1 };
 
-    explicit BackgroundController(OV_CanvasDrawWidget* canvas, QObject* parent = nullptr);
+    // Without a canvas the rendering area is 1920x1080 and there is no preview.
+    explicit BackgroundController(BackgroundCanvas* canvas, QObject* parent = nullptr);
 
     const BackgroundSettings& settings() const { return m_settings; }
     const BackgroundSettings& backup() const { return m_backup; }
@@ -114,7 +126,7 @@ private:
 
     BackgroundSettingsAsset m_settings;
     BackgroundSettings m_backup;
-    OV_CanvasDrawWidget* m_canvas = nullptr;
+    BackgroundCanvas* m_canvas = nullptr;
 };
 
 } // namespace OV2

@@ -90,7 +90,7 @@ quint16 snapToRectangle(const QPoint& p, const QRect& r, QVector2D& s, int thres
 using CanvasFacesProvider = std::function<CanvasFacesData(bool snakeMode, bool editMode)>;
 } // namespace OV2
 
-class OV_CanvasDrawWidget : public QOpenGLWidget
+class OV_CanvasDrawWidget : public QOpenGLWidget, public OV2::BackgroundCanvas
 {
     Q_OBJECT
 
@@ -127,8 +127,8 @@ public:
                                    float length);
     QRectF canvasRect() const;
     QList<QRect> canvasRects() const { return m_canvasRects; }
-    int renderingWidth() const { return m_renderingWidth; }
-    int renderingHeight() const { return m_renderingHeight; }
+    int renderingWidth() const override { return m_renderingWidth; }
+    int renderingHeight() const override { return m_renderingHeight; }
     void setRenderingResolution(int width, int height);
     OV2::Coordinates mousePosition() const { return m_mousePosition; }
     // The pointer's last position over the canvas (widget pixels), taken at
@@ -189,7 +189,7 @@ public:
     void setShowOutputs(bool on);
     void setShowGeometry(bool on);
     void setMoveMode(bool on, bool emitSignal);
-    void setPreview(bool on);
+    void setPreview(bool on) override;
 
     OV2::Coordinates constrainPosition(const OV2::Coordinates& position, const OV2::Coordinates& origin);
     void releaseConstraint();

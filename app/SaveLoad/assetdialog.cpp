@@ -1,5 +1,6 @@
 #include "app/SaveLoad/assetdialog.h"
 
+#include "app/SaveLoad/collectandsavedialogbackend.h"
 #include "app/windowservices.h"
 
 #include <QMainWindow>
@@ -55,6 +56,27 @@ AssetDialog* assetDialog()
 AssetDialog* existingAssetDialog()
 {
     return dialogStore().data();
+}
+
+AssetManager::Dialogs assetManagerDialogs()
+{
+    AssetManager::Dialogs dialogs;
+    dialogs.showMissingAssets = [](const AssetController::MissingTable& missing) {
+        AssetDialog* dialog = assetDialog();
+        if (AssetTableModel* model = dialog ? dialog->backend() : nullptr)
+            model->setMissingAssets(missing);
+        if (dialog && !missing.empty())
+            dialog->show();
+    };
+    dialogs.makeCollectDialog = [](QWidget* parent) -> QDialog* {
+        loadSaveLoadResources();
+        auto* dialog = new QmlDialogWithBackend<CollectAndSaveDialogBackend>(
+            QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), parent);
+        dialog->setModal(true);
+        dialog->setClosable(false);
+        return dialog;
+    };
+    return dialogs;
 }
 
 } // namespace OV2

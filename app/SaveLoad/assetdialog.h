@@ -5,7 +5,10 @@
 // window as parent and gone with it.
 
 #include "app/qml/qmldialog.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/assettablemodel.h"
+
+class QDialog;
 
 namespace OV2 {
 
@@ -23,5 +26,10 @@ void loadSaveLoadResources();
 AssetDialog* assetDialog();
 // The dialog when it exists, without making it.
 AssetDialog* existingAssetDialog();
+
+// The asset manager's dialogs: the missing files in the dialog above, shown
+// when there are any, and the modal collect dialog, which the operator
+// cannot close (its cancel button stops the collect).
+AssetManager::Dialogs assetManagerDialogs();
 
 } // namespace OV2

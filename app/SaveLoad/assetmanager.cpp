@@ -2,10 +2,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
-#include "app/qml/qmldialog.h"
-#include "app/SaveLoad/assetdialog.h"
 #include "app/SaveLoad/assettablemodel.h"
-#include "app/SaveLoad/collectandsavedialogbackend.h"
 #include "app/SaveLoad/filecopier.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
@@ -558,18 +555,22 @@ QString AssetManager::pathToSave(const QString& path)
     return copy.isEmpty() ? path : copy;
 }
 
+void AssetManager::setDialogs(Dialogs dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
 QDialog* AssetManager::collectDialog() const
 {
     // Made at its first use, on the main window: nothing of it is built
     // while the program starts.
     OV2::WindowServices* window = OV2::WindowServices::existing();
     if (!m_collectDialog && window) {
-        loadSaveLoadResources();
-        auto* dialog = new QmlDialogWithBackend<CollectAndSaveDialogBackend>(
-            QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), window->widget());
-        dialog->setModal(true);
-        dialog->setClosable(false);
-        m_collectDialog = dialog;
+        if (!m_dialogs.makeCollectDialog) {
+            qWarning() << "No collect dialog to show";
+            return nullptr;
+        }
+        m_collectDialog = m_dialogs.makeCollectDialog(window->widget());
     }
     return m_collectDialog.data();
 }
@@ -627,11 +628,10 @@ void AssetManager::onProjectLoaded()
         for (const auto& entry : c->missingAssets())
             missing.emplace(entry.first, entry.second);
     });
-    AssetDialog* dialog = assetDialog();
-    if (AssetTableModel* model = dialog ? dialog->backend() : nullptr)
-        model->setMissingAssets(missing);
-    if (dialog && !missing.empty())
-        dialog->show();
+    if (m_dialogs.showMissingAssets)
+        m_dialogs.showMissingAssets(missing);
+    else if (!missing.empty())
+        qWarning() << "No dialog to show the" << missing.size() << "files the project did not find";
 }
 
 } // namespace OV2

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QDialog;
+class QWidget;
 
 namespace OV2 {
 
@@ -232,6 +233,19 @@ public:
     QString collectedCopy(const QString& source) const;
 
     FileCopier* fileCopier() const { return m_copier.get(); }
+    // The manager's dialogs are views: the window hands down how to show
+    // and make them. Without one, the request leaves a log line and nothing
+    // opens.
+    struct Dialogs
+    {
+        // Shows the files the last load did not find; an empty table clears
+        // the list and shows nothing.
+        std::function<void(const AssetController::MissingTable& missing)> showMissingAssets;
+        // Makes the modal dialog shown while a collect copies the files.
+        std::function<QDialog*(QWidget* parent)> makeCollectDialog;
+    };
+    void setDialogs(Dialogs dialogs);
+    // Made on first use, with the main window as parent; null without one.
     QDialog* collectDialog() const;
 
 signals:
@@ -261,6 +275,7 @@ private:
     QPointer<ProjectManager> m_projects;
     // Owned by the main window, its parent.
     mutable QPointer<QDialog> m_collectDialog;
+    Dialogs m_dialogs;
     std::function<void(bool)> m_collectDone;
     bool m_collectCancelled = false;
 };

@@ -34,6 +34,12 @@ DisplayIdentificatorDialog::DisplayIdentificatorDialog(QScreen* screen, const QS
 
 DisplayIdentificatorDialog::~DisplayIdentificatorDialog() = default;
 
+std::unique_ptr<OutputSetupBackend::Identificator> DisplayIdentificatorDialog::make(QScreen* screen, const QString& text,
+                                                                                  OutputSetupBackend* setup)
+{
+    return std::make_unique<DisplayIdentificatorDialog>(screen, text, setup);
+}
+
 void DisplayIdentificatorDialog::loadView()
 {
     if (qmlWidget())

@@ -7,6 +7,7 @@
 // its view is loaded the first time it is to be shown, so that a set-up
 // whose screens are never identified loads no view at all.
 
+#include "app/outputs/outputsetupbackend.h"
 #include "app/qml/qmldialog.h"
 
 #include <QPointer>
@@ -16,9 +17,7 @@ class QScreen;
 
 namespace OV2 {
 
-class OutputSetupBackend;
-
-class DisplayIdentificatorDialog : public QmlDialog
+class DisplayIdentificatorDialog : public QmlDialog, public OutputSetupBackend::Identificator
 {
     Q_OBJECT
 public:
@@ -26,12 +25,15 @@ public:
 
     DisplayIdentificatorDialog(QScreen* screen, const QString& text, OutputSetupBackend* setup);
     ~DisplayIdentificatorDialog() override;
+    // The set-up's identificator maker.
+    static std::unique_ptr<OutputSetupBackend::Identificator> make(QScreen* screen, const QString& text,
+                                                                   OutputSetupBackend* setup);
 
-    void setText(const QString& text);
+    void setText(const QString& text) override;
     QString text() const { return m_text; }
     // Places the window on its screen again: inset from the bottom-left
     // corner by a tenth of the screen's smaller side.
-    void reposition();
+    void reposition() override;
     // Shows or hides the window by the rules above.
     void updateVisibility();
     // Whether the rules above ask for the window to be shown.

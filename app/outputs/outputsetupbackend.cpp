@@ -7,7 +7,6 @@
 #include "app/windowservices.h"
 #include "app/outputs/displaycoordinates.h"
 #include "app/outputs/displayidentificatorcloser.h"
-#include "app/outputs/displayidentificatordialog.h"
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputdisplayhandlebackend.h"
 #include "app/outputs/screenresolution.h"

@@ -37,7 +37,6 @@ namespace OV2 {
 class OutputDisplayBackend;
 class UndoRedoAction;
 class ScreenResolution;
-class DisplayIdentificatorDialog;
 
 struct DisplayOutline
 {
@@ -69,8 +68,23 @@ public:
 
     // What the set-up reaches outside itself; the defaults go to the main
     // window and its project manager.
+    // A screen's label shown while the screens are identified: a view, made
+    // for each screen the set-up lists and destroyed with its entry.
+    class Identificator
+    {
+    public:
+        virtual ~Identificator() = default;
+        virtual void setText(const QString& text) = 0;
+        // Places it on its screen again.
+        virtual void reposition() = 0;
+    };
+    using IdentificatorMaker =
+        std::function<std::unique_ptr<Identificator>(QScreen* screen, const QString& label, OutputSetupBackend* setup)>;
+
     struct Hooks
     {
+        // Without it, a screen gets no label and a log line says so.
+        IdentificatorMaker makeIdentificator;
         std::function<void(int, int)> setRenderingResolution;
         std::function<bool()> isGLInitialized;
         std::function<bool()> isProjectModified;
@@ -239,7 +253,7 @@ private:
     int m_screenColumns = 0;
     QVariantList m_resolutions;
     std::vector<ScreenEntry> m_screens;
-    std::map<QString, std::unique_ptr<DisplayIdentificatorDialog>> m_identificators;
+    std::map<QString, std::unique_ptr<Identificator>> m_identificators;
     std::unique_ptr<OutputSetupBlueprint> m_mainBackup;
     bool m_projectModifiedAtBackup = false;
     bool m_mouseButtonHeld = false;

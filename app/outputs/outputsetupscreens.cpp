@@ -3,11 +3,11 @@
 // presets.
 
 #include "app/displayidentity.h"
-#include "app/outputs/displayidentificatordialog.h"
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/screenresolution.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -97,8 +97,14 @@ void OutputSetupBackend::onScreenAdded(QScreen* screen)
     const QString label = makeUniqueName(screenLabel(screen), labels);
     if (!entryFor(key))
         m_screens.push_back({key, label, screen});
-    if (m_identificators.find(key) == m_identificators.end())
-        m_identificators[key] = std::make_unique<DisplayIdentificatorDialog>(screen, label, this);
+    if (m_identificators.find(key) == m_identificators.end()) {
+        if (m_hooks.makeIdentificator) {
+            if (std::unique_ptr<Identificator> identificator = m_hooks.makeIdentificator(screen, label, this))
+                m_identificators[key] = std::move(identificator);
+        } else {
+            qWarning() << "No identification label for the screen" << label;
+        }
+    }
     connect(screen, &QScreen::geometryChanged, this, [this, key] { onScreenGeometryChanged(key); },
             Qt::UniqueConnection);
 

@@ -77,6 +77,17 @@ ColorPicker* ColorPicker::open(const QColor& color, const QRect& anchor)
     return picker;
 }
 
+void ColorPicker::openFor(const QColor& color, const QRect& anchor, QObject* client,
+                          std::function<void(const QColor&)> picked, std::function<void()> finished)
+{
+    ColorPicker* picker = open(color, anchor);
+    if (picked)
+        connect(picker, &ColorPicker::colorChanged, client, [picked = std::move(picked)](QColor c) { picked(c); });
+    if (finished)
+        connect(picker, &QmlDialog::hidden, client, std::move(finished));
+    picker->show();
+}
+
 QColor ColorPicker::selectedColor() const
 {
     QQuickItem* root = view() ? view()->rootObject() : nullptr;

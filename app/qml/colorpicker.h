@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QRect>
 
+#include <functional>
+
 namespace OV2 {
 
 class ColorPicker : public QmlDialog
@@ -27,6 +29,9 @@ public:
     // colorChanged and hidden signals, keeps the anchor (global screen
     // coordinates) and shows the colour. The caller connects and shows it.
     static ColorPicker* open(const QColor& color, const QRect& anchor);
+    // The colour controls' opener: opens the picker for client and shows it.
+    static void openFor(const QColor& color, const QRect& anchor, QObject* client,
+                        std::function<void(const QColor&)> picked, std::function<void()> finished);
 
     QRect anchor() const { return m_anchor; }
     QColor selectedColor() const;

@@ -1,6 +1,5 @@
 #include "app/sequences/audioanalysis.h"
 
-#include "app/sequences/audioanalysissettingsdialog.h"
 
 #include "app/sequences/audioanalysisband.h"
 #include "app/sequences/audioanalysispowerspectrum.h"
@@ -390,15 +389,29 @@ void AudioAnalysis::setDialogParent(QWidget* parent)
     m_dialogParent = parent;
 }
 
+void AudioAnalysis::setSettingsDialogMaker(SettingsDialogMaker maker)
+{
+    m_dialogMaker = std::move(maker);
+}
+
+void AudioAnalysis::settingsDialogClosed()
+{
+    onOwnerThread([this] { m_private->setSpectrumAnalysisEnabled(false); });
+}
+
 void AudioAnalysis::openAudioAnalysisSettingsDialog(QPoint globalPos)
 {
+    if (!m_dialog) {
+        if (!m_dialogMaker) {
+            qWarning() << "No audio analysis settings dialog to open";
+            return;
+        }
+        m_dialog = m_dialogMaker(this, m_dialogParent);
+        if (!m_dialog)
+            return;
+    }
     // The spectrum runs while the settings are shown.
     onOwnerThread([this] { m_private->setSpectrumAnalysisEnabled(true); });
-    if (!m_dialog) {
-        m_dialog = new AudioAnalysisSettingsDialog(this, m_dialogParent);
-        connect(m_dialog, &AudioAnalysisSettingsDialog::closed, this,
-                [this] { onOwnerThread([this] { m_private->setSpectrumAnalysisEnabled(false); }); });
-    }
     m_dialog->move(globalPos);
     m_dialog->show();
     m_dialog->raise();

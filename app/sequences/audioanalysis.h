@@ -10,7 +10,6 @@
 // only once no feed can reach it.
 
 #include "src/core/base/singletoncontroller.h"
-#include "app/sequences/audioanalysissettingsdialog.h"
 #include "app/sharedconstants.h"
 #include "src/core/base/ids.h"
 
@@ -24,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,7 +35,6 @@ namespace OV2 {
 
 class AssignableInterfaceBase;
 class AudioAnalysisBand;
-class AudioAnalysisSettingsDialog;
 class AudioAnalysisPowerSpectrum;
 class AudioBackend;
 class AudioStream;
@@ -169,8 +168,15 @@ public:
     void writeXml(QXmlPut& put) const;
     // The window the settings dialog belongs to (the main window).
     void setDialogParent(QWidget* parent);
+    // The settings dialog is a view: the window hands down how to make it
+    // for an analysis and a parent. Without a maker, opening it leaves a log
+    // line and shows nothing.
+    using SettingsDialogMaker = std::function<QWidget*(AudioAnalysis* analysis, QWidget* parent)>;
+    void setSettingsDialogMaker(SettingsDialogMaker maker);
     // Null until it was first opened.
-    AudioAnalysisSettingsDialog* settingsDialog() const { return m_dialog; }
+    QWidget* settingsDialog() const { return m_dialog; }
+    // The shown dialog was closed: the spectrum it started stops.
+    void settingsDialogClosed();
 
 public slots:
     void setGlobalGain(float gain);
@@ -197,7 +203,8 @@ private:
     std::unique_ptr<AssignableInterfaceBase> m_interface;
     std::atomic<int> m_inputType{0};
     QPointer<QWidget> m_dialogParent;
-    QPointer<AudioAnalysisSettingsDialog> m_dialog;
+    SettingsDialogMaker m_dialogMaker;
+    QPointer<QWidget> m_dialog;
 };
 
 } // namespace OV2

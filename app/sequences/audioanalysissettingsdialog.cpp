@@ -192,6 +192,13 @@ void AudioAnalysisSettingsDialog::fillDevices()
     m_filling = false;
 }
 
+QWidget* AudioAnalysisSettingsDialog::make(AudioAnalysis* analysis, QWidget* parent)
+{
+    auto* dialog = new AudioAnalysisSettingsDialog(analysis, parent);
+    connect(dialog, &AudioAnalysisSettingsDialog::closed, analysis, &AudioAnalysis::settingsDialogClosed);
+    return dialog;
+}
+
 void AudioAnalysisSettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -27,6 +27,9 @@ class AudioAnalysisSettingsDialog : public QDialog
 public:
     AudioAnalysisSettingsDialog(AudioAnalysis* analysis, QWidget* parent);
     ~AudioAnalysisSettingsDialog() override;
+    // The analysis's settings dialog maker: closing the dialog it makes
+    // stops the analysis's spectrum.
+    static QWidget* make(AudioAnalysis* analysis, QWidget* parent);
 
     QCheckBox* activationSwitch() const { return m_activated; }
     QComboBox* deviceList() const { return m_devices; }

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 
-#include "app/qml/colorpicker.h"
+#include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 
 #include <QHBoxLayout>
@@ -85,10 +85,12 @@ void OV_Widget_ColorDisplay::mousePressEvent(QMouseEvent*)
 {
     emit editingStarted();
     const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
-    OV2::ColorPicker* picker = OV2::ColorPicker::open(m_color, anchor);
-    connect(picker, &OV2::ColorPicker::colorChanged, this, &OV_Widget_ColorDisplay::setColor);
-    connect(picker, &OV2::QmlDialog::hidden, this, &OV_Widget_ColorDisplay::editingFinished);
-    picker->show();
+    const bool opened = OV2::openColorPicker(
+        m_color, anchor, this, [this](const QColor& color) { setColor(color); },
+        [this] { emit editingFinished(); });
+    // Without a picker the editing ends at once.
+    if (!opened)
+        emit editingFinished();
     click();
     emit toggled(isChecked());
 }

@@ -5,13 +5,13 @@
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
-#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/sequences/callbackassignableaction.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/guithreadposter.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -104,6 +104,14 @@ const PostshaderListBackend::Prompts& PostshaderListBackend::prompts()
     return promptStore();
 }
 
+QString PostshaderListBackend::groupsVariantOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString variant =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" - groups.") + info.suffix();
+    return QFileInfo(variant).isFile() ? variant : path;
+}
+
 void PostshaderListBackend::addNewShaders()
 {
     const Prompts& p = prompts();
@@ -112,7 +120,7 @@ void PostshaderListBackend::addNewShaders()
     QStringList paths;
     for (const QString& path : p.chooseShaderFiles())
         if (!path.isEmpty())
-            paths << (m_forRenderGroups ? ShadersLibraryDialog::groupsVariantOf(path) : path);
+            paths << (m_forRenderGroups ? groupsVariantOf(path) : path);
     addShadersUndoably(paths);
 }
 

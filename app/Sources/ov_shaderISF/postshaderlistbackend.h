@@ -71,6 +71,9 @@ public:
     };
     static void setPrompts(Prompts prompts);
     static const Prompts& prompts();
+    // A shader file's variant for groups: " - groups" inserted before the
+    // suffix when that file exists, else path itself.
+    static QString groupsVariantOf(const QString& path);
 
     PostshaderListBackend(Finder finder, Add add, Remove remove, Position position, Move move,
                           LearnableName learnableName, Connect connect, bool forRenderGroups,

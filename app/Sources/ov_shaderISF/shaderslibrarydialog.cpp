@@ -1,5 +1,6 @@
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
 
 #include <QApplication>
@@ -90,20 +91,12 @@ QStringList ShadersLibraryDialog::run(const QString& libraryType)
     return guard ? guard->m_chosen : QStringList();
 }
 
-QString ShadersLibraryDialog::groupsVariantOf(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString variant =
-        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" - groups.") + info.suffix();
-    return QFileInfo(variant).isFile() ? variant : path;
-}
-
 QStringList ShadersLibraryDialog::selectPostShaders(bool preferGroupsVariant)
 {
     QStringList paths = run(QStringLiteral("postprocessing"));
     if (preferGroupsVariant)
         for (QString& p : paths)
-            p = groupsVariantOf(p);
+            p = PostshaderListBackend::groupsVariantOf(p);
     return paths;
 }
 

@@ -34,8 +34,6 @@ public:
     // and the first chosen file when the operator chose one.
     static bool selectTransitionFile(QString& path);
     static QStringList selectGenerative();
-    // " - groups" inserted before the suffix when that file exists.
-    static QString groupsVariantOf(const QString& path);
 
     QString libraryType() const { return m_libraryType; }
     QStringList chosen() const { return m_chosen; }

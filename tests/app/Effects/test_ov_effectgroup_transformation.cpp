@@ -59,6 +59,8 @@ class TransformationPageTest : public GroupFixture
 protected:
     // The page's controls register as the main window has them register.
     OV2::LearnableRegistration learnables;
+    // The swatches open the picker as in the main window.
+    OV2::test::ColorPickerInstalled pickerOpener;
     void SetUp() override
     {
         GroupFixture::SetUp();

@@ -78,6 +78,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         manager = std::make_unique<AssetManager>(&projects);
+        // The dialogs the main window hands the manager.
+        manager->setDialogs(assetManagerDialogs());
     }
 
     void TearDown() override

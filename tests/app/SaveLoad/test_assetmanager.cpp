@@ -405,4 +405,19 @@ TEST_F(AssetManagerTest, MissingFilesShowAfterALoad)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(AssetManagerTest, WithoutDialogsAMissingFileLeavesALogLineAndOpensNothing)
+{
+    manager->setDialogs({});
+    writeAll(dir.filePath("p/bare.ov"), "<Orvane2-project-file/>");
+    AssetController controller;
+    const QString gone = dir.filePath("old/gone.mp4");
+    MessageCapture capture;
+    ASSERT_TRUE(openProject(dir.filePath("p/bare.ov"), [&] {
+        controller.createAssetFromFile(gone, std::make_shared<RecordingFactory>(VideoAssetKind), {});
+    }));
+    EXPECT_EQ(controller.missingAssets().size(), 1u);
+    EXPECT_EQ(existingAssetDialog(), nullptr);
+    EXPECT_TRUE(capture.contains(QStringLiteral("files the project did not find")));
+}
+
 } // namespace

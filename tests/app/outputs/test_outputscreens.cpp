@@ -1,5 +1,5 @@
-// Screens, destinations, presets, the identification closer and the QML
-// constants of the output set-up.
+// Screens, destinations, presets, the screens' identification labels and
+// their closer, and the QML constants of the output set-up.
 
 #include "support_outputsetupfixture.h"
 
@@ -101,6 +101,57 @@ TEST_F(OutputSetupTest, EscapeHidesTheIdentificationOnly)
     EXPECT_TRUE(DisplayIdentificatorCloser::instance()->eventFilter(&window, &escape));
     EXPECT_FALSE(setup->screensIdentificatorShowed());
     window.removeEventFilter(DisplayIdentificatorCloser::instance());
+}
+
+TEST_F(OutputSetupTest, EachScreenGetsOneLabelFromTheMakerAndNoneWithoutOne)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_FALSE(screens.isEmpty());
+    setup.reset();
+    {
+        MessageCapture capture;
+        setup = std::make_unique<OutputSetupBackend>(&fake, 16384);
+        EXPECT_EQ(capture.count(QStringLiteral("No identification label for the screen")), screens.size());
+    }
+    setup.reset();
+
+    struct Label : OutputSetupBackend::Identificator
+    {
+        Label(std::shared_ptr<int> alive, QScreen* screen, QString text)
+            : alive(std::move(alive)), screen(screen), text(std::move(text))
+        {
+            ++*this->alive;
+        }
+        ~Label() override { --*alive; }
+        void setText(const QString& newText) override { text = newText; }
+        void reposition() override { ++repositions; }
+        std::shared_ptr<int> alive;
+        QScreen* screen;
+        QString text;
+        int repositions = 0;
+    };
+    auto alive = std::make_shared<int>(0);
+    std::vector<Label*> labels;
+    OutputSetupBackend::Hooks hooks;
+    hooks.isGLInitialized = [] { return true; };
+    hooks.setRenderingResolution = [](int, int) {};
+    hooks.makeIdentificator = [&](QScreen* screen, const QString& text, OutputSetupBackend* forSetup) {
+        EXPECT_NE(forSetup, nullptr);
+        auto label = std::make_unique<Label>(alive, screen, text);
+        labels.push_back(label.get());
+        return label;
+    };
+    setup = std::make_unique<OutputSetupBackend>(&fake, 16384, hooks);
+    const auto entries = setup->screenEntries();
+    ASSERT_EQ(labels.size(), size_t(screens.size()));
+    EXPECT_EQ(*alive, screens.size());
+    for (int i = 0; i < screens.size(); ++i) {
+        EXPECT_EQ(labels[size_t(i)]->screen, screens[i]);
+        EXPECT_EQ(labels[size_t(i)]->text, entries[i].second);
+        EXPECT_GT(labels[size_t(i)]->repositions, 0) << "placed on its screen";
+    }
+    setup.reset();
+    EXPECT_EQ(*alive, 0) << "the labels go with the set-up";
 }
 
 TEST(OutputSharedConstantsQml, ReadableFromTheModule)

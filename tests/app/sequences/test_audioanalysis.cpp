@@ -8,6 +8,7 @@
 #include "src/ressource/assignableaction.h"
 #include "src/ressource/qxmlputget.h"
 
+#include "support/testsupport.h"
 #include "support_audiosignals.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,7 @@ TEST_F(AudioAnalysisTest, TheSpectrumAnswersOnlyWhileEnabledAndWithinItsBins)
     analysis->setActivated(true);
     feed(1000.0, 4096);
     EXPECT_EQ(analysis->getSpectrumPowerForBin(23), 0.0f);
+    analysis->setSettingsDialogMaker([](AudioAnalysis*, QWidget* parent) { return new QWidget(parent); });
     analysis->openAudioAnalysisSettingsDialog(QPoint());
     EXPECT_TRUE(analysis->isSpectrumAnalysisEnabled());
     for (int i = 0; i < 4; ++i)
@@ -172,4 +174,38 @@ TEST_F(AudioAnalysisTest, BoundActionsReachTheGainsAndToggle)
     EXPECT_TRUE(analysis->isActivated());
     actions->action(1)->trigger(1.0f);
     EXPECT_FALSE(analysis->isActivated());
+}
+
+TEST_F(AudioAnalysisTest, TheSettingsDialogComesFromTheInstalledMakerAndWithoutOneNothingOpens)
+{
+    {
+        test::MessageCapture capture;
+        analysis->openAudioAnalysisSettingsDialog(QPoint(5, 6));
+        EXPECT_EQ(analysis->settingsDialog(), nullptr);
+        EXPECT_FALSE(analysis->isSpectrumAnalysisEnabled());
+        EXPECT_TRUE(capture.contains(QStringLiteral("No audio analysis settings dialog")));
+    }
+    QWidget parent;
+    analysis->setDialogParent(&parent);
+    int made = 0;
+    analysis->setSettingsDialogMaker([&](AudioAnalysis* forAnalysis, QWidget* dialogParent) {
+        ++made;
+        EXPECT_EQ(forAnalysis, analysis.get());
+        EXPECT_EQ(dialogParent, &parent);
+        auto* dialog = new QWidget(dialogParent, Qt::Window);
+        return dialog;
+    });
+    analysis->openAudioAnalysisSettingsDialog(QPoint(5, 6));
+    analysis->openAudioAnalysisSettingsDialog(QPoint(7, 8));
+    EXPECT_EQ(made, 1) << "one dialog, shown again";
+    ASSERT_NE(analysis->settingsDialog(), nullptr);
+    EXPECT_TRUE(analysis->settingsDialog()->isVisible());
+    EXPECT_EQ(analysis->settingsDialog()->pos(), QPoint(7, 8));
+    EXPECT_TRUE(analysis->isSpectrumAnalysisEnabled());
+    analysis->settingsDialogClosed();
+    EXPECT_FALSE(analysis->isSpectrumAnalysisEnabled());
+    // The dialog shows the analysis: it goes with it.
+    QPointer<QWidget> dialog = analysis->settingsDialog();
+    analysis.reset();
+    EXPECT_TRUE(dialog.isNull());
 }

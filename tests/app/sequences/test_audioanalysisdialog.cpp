@@ -46,8 +46,9 @@ protected:
     {
         backend = std::make_unique<TwoDevices>();
         analysis = std::make_unique<AudioAnalysis>(nullptr, backend.get());
+        analysis->setSettingsDialogMaker(&AudioAnalysisSettingsDialog::make);
         analysis->openAudioAnalysisSettingsDialog(QPoint(10, 10));
-        dialog = analysis->settingsDialog();
+        dialog = qobject_cast<AudioAnalysisSettingsDialog*>(analysis->settingsDialog());
         ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override

@@ -3,8 +3,10 @@
 // Drives the shared colour picker as a person does: a click in its
 // saturation and value square (fractions of the square: 0,0 top left is
 // white, 1,0 the full hue, the bottom black), and a press outside it, which
-// closes it.
+// closes it. The colour controls reach the picker through the opener the
+// main window installs; ColorPickerInstalled installs it for its lifetime.
 
+#include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/qml/colorpicker.h"
 
 #include "support/testsupport.h"
@@ -12,6 +14,14 @@
 #include <QTest>
 
 namespace OV2::test {
+
+struct ColorPickerInstalled
+{
+    ColorPickerInstalled() { setColorPickerOpener(&ColorPicker::openFor); }
+    ~ColorPickerInstalled() { setColorPickerOpener({}); }
+    ColorPickerInstalled(const ColorPickerInstalled&) = delete;
+    ColorPickerInstalled& operator=(const ColorPickerInstalled&) = delete;
+};
 
 inline ColorPicker* openPicker()
 {

@@ -35,6 +35,8 @@ using OV2::test::spinUntil;
 
 struct Shown
 {
+    // The swatches open the picker as in the main window.
+    OV2::test::ColorPickerInstalled pickerOpener;
     Shown()
     {
         window.setGeometry(100, 100, 320, 80);

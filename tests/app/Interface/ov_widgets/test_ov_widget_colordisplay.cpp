@@ -20,6 +20,8 @@ using OV2::test::spinUntil;
 
 struct Row
 {
+    // The swatches open the picker as in the main window.
+    OV2::test::ColorPickerInstalled pickerOpener;
     Row()
     {
         auto* layout = new QHBoxLayout(&window);
@@ -140,6 +142,52 @@ TEST(OV_Widget_ColorDisplay, ASecondSwatchTakesThePicker)
     EXPECT_EQ(row.second->color().rgba(), QColor(Qt::white).rgba());
     EXPECT_EQ(row.first->color(), QColor(Qt::red));
     EXPECT_EQ(firstFinished.count(), 1);
+}
+
+TEST(OV_Widget_ColorDisplay, APressAsksTheInstalledOpenerAndWithoutOneEditingEndsAtOnce)
+{
+    OV_Widget_ColorDisplay swatch;
+    swatch.setColor(QColor(10, 20, 30, 40));
+    swatch.setGeometry(50, 60, 30, 20);
+    swatch.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
+    QSignalSpy started(&swatch, &OV_Widget_ColorDisplay::editingStarted);
+    QSignalSpy finished(&swatch, &OV_Widget_ColorDisplay::editingFinished);
+    {
+        OV2::test::MessageCapture capture;
+        QTest::mouseClick(&swatch, Qt::LeftButton);
+        EXPECT_TRUE(capture.contains(QStringLiteral("No colour picker to open")));
+        EXPECT_EQ(started.count(), 1);
+        EXPECT_EQ(finished.count(), 1);
+        const OV2::ColorPicker* picker = OV2::ColorPicker::existing();
+        EXPECT_TRUE(!picker || !picker->isVisible());
+    }
+
+    struct Request
+    {
+        QColor color;
+        QRect anchor;
+        QObject* client;
+        OV2::ColorPicked picked;
+        std::function<void()> finished;
+    };
+    std::vector<Request> requests;
+    OV2::setColorPickerOpener([&requests](const QColor& color, const QRect& anchor, QObject* client,
+                                          OV2::ColorPicked picked, std::function<void()> done) {
+        requests.push_back({color, anchor, client, std::move(picked), std::move(done)});
+    });
+    QTest::mouseClick(&swatch, Qt::LeftButton);
+    OV2::setColorPickerOpener({});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].color.rgba(), QColor(10, 20, 30, 40).rgba());
+    EXPECT_EQ(requests[0].anchor, QRect(swatch.mapToGlobal(QPoint(0, 0)), swatch.size()));
+    EXPECT_EQ(requests[0].client, &swatch);
+    EXPECT_EQ(finished.count(), 1) << "the editing lasts while the picker is open";
+    requests[0].picked(QColor(Qt::green));
+    EXPECT_EQ(swatch.color(), QColor(Qt::green));
+    requests[0].finished();
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(finished.count(), 2);
 }
 
 } // namespace test_ov_widget_colordisplay

@@ -27,6 +27,8 @@ using OV2::test::spinUntil;
 
 struct Shown
 {
+    // The swatches open the picker as in the main window.
+    OV2::test::ColorPickerInstalled pickerOpener;
     explicit Shown(int rows)
     {
         window.setGeometry(100, 100, 300, 400);

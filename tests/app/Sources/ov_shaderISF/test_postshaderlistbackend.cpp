@@ -161,6 +161,26 @@ protected:
 
 } // namespace
 
+TEST(PostshaderListGroupsVariant, TheGroupsFileIsTakenOnlyWhereItExists)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::writeAll(dir.filePath("Glow.fs"), kAmount);
+    test::writeAll(dir.filePath("Glow - groups.fs"), kAmount);
+    test::writeAll(dir.filePath("Plain.fs"), kAmount);
+    const struct
+    {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"Glow.fs", "Glow - groups.fs"},
+        {"Plain.fs", "Plain.fs"},
+        {"Missing.fs", "Missing.fs"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PostshaderListBackend::groupsVariantOf(dir.filePath(c.file)), dir.filePath(c.expected)) << c.file;
+}
+
 TEST_F(PostshaderList, AddingThreeUndoneAndRedoneComesBackWithTheSameIdsAndValues)
 {
     addUndoably(3);
