@@ -93,15 +93,47 @@ void Benchmarker::addTimestamp(const QString& name, const QVariantMap& values)
     for (auto v = values.cbegin(); v != values.cend(); ++v)
         if (v.value().canConvert(QMetaType::Double) || v.value().canConvert(QMetaType::Float))
             entry.statistics[v.key()].add(v.value().toDouble());
-    Records& samples = entry.samples;
+    QVector<Kept>& samples = entry.samples;
     if (samples.size() >= kKeptSamples) {
-        samples[entry.oldest] = Record{stamp, values};
+        samples[entry.oldest] = entry.keep(stamp, values);
         entry.oldest = (entry.oldest + 1) % samples.size();
         return;
     }
     if (samples.capacity() < samples.size() + 1)
         qWarning() << "BENCHMARKER: vector reallocation occured!";
-    samples.append(Record{stamp, values});
+    samples.append(entry.keep(stamp, values));
+}
+
+Benchmarker::Kept Benchmarker::Entry::keep(qint64 timestamp, const QVariantMap& values)
+{
+    Kept kept;
+    kept.timestamp = timestamp;
+    if (values.size() > 1)
+        kept.more.reserve(values.size() - 1);
+    for (auto v = values.cbegin(); v != values.cend(); ++v) {
+        auto known = keyIndex.constFind(v.key());
+        if (known == keyIndex.cend()) {
+            known = keyIndex.insert(v.key(), keys.size());
+            keys.append(v.key());
+        }
+        if (kept.key < 0) {
+            kept.key = known.value();
+            kept.value = v.value();
+        } else {
+            kept.more.append(qMakePair(known.value(), v.value()));
+        }
+    }
+    return kept;
+}
+
+Benchmarker::Record Benchmarker::Entry::record(const Kept& kept) const
+{
+    Record made{kept.timestamp, {}};
+    if (kept.key >= 0)
+        made.values.insert(keys.at(kept.key), kept.value);
+    for (const QPair<int, QVariant>& v : kept.more)
+        made.values.insert(keys.at(v.first), v.second);
+    return made;
 }
 
 void Benchmarker::RunningStatistics::add(double value)
@@ -133,12 +165,10 @@ QVariantMap Benchmarker::RunningStatistics::toMap() const
 
 Benchmarker::Records Benchmarker::Entry::chronological() const
 {
-    if (oldest == 0)
-        return samples;
     Records ordered;
     ordered.reserve(samples.size());
     for (int i = 0; i < samples.size(); ++i)
-        ordered.append(samples.at((oldest + i) % samples.size()));
+        ordered.append(record(samples.at((oldest + i) % samples.size())));
     return ordered;
 }
 

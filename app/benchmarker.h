@@ -7,7 +7,9 @@
 //
 // A record keeps its latest kKeptSamples samples, so that a run of hours
 // (frames and video frames sampled many times a second) holds the same
-// memory after its first minutes as at its end. The mean, deviation,
+// memory after its first minutes as at its end, and keeps them compactly
+// (each value's name once per record), so that a ring still filling grows
+// by a few dozen bytes a sample. The mean, deviation,
 // minimum and maximum of each numeric value run over every sample the record
 // was given, also those it no longer keeps; the file says how many that was
 // ("samples_taken").
@@ -15,6 +17,7 @@
 #include "src/core/base/singletoncontroller.h"
 
 #include <QHash>
+#include <QPair>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -95,17 +98,34 @@ private:
         QVariantMap toMap() const;
     };
 
+    // One kept sample. A record's value names are held once, in its entry;
+    // a sample holds their indices. The first value sits in the sample
+    // itself, so that the usual sample of one value (a frame's or a video
+    // frame's time) takes no allocation of its own.
+    struct Kept
+    {
+        qint64 timestamp = 0;
+        int key = -1; // -1: no value
+        QVariant value;
+        QVector<QPair<int, QVariant>> more;
+    };
+
     struct Entry
     {
         QVariantMap metadata;
         PostProcessing postProcessing;
+        // The names of the values the record was given, each once.
+        QStringList keys;
+        QHash<QString, int> keyIndex;
         // Up to kKeptSamples; once full, a ring whose oldest sample is at
         // oldest.
-        Records samples;
+        QVector<Kept> samples;
         int oldest = 0;
         qint64 taken = 0;
         QHash<QString, RunningStatistics> statistics;
 
+        Kept keep(qint64 timestamp, const QVariantMap& values);
+        Record record(const Kept& kept) const;
         // The kept samples, oldest first.
         Records chronological() const;
     };

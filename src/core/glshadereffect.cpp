@@ -2,7 +2,9 @@
 
 #include "src/core/base/ovcheck.h"
 #include "src/core/base/glcontextguard.h"
+#include "src/core/base/picturedecodetask.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/glworker.h"
 #include "src/core/picturebounds.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/threadawarelocker.h"
@@ -18,6 +20,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -141,6 +144,14 @@ QString GLShaderEffect::shaderErrorText(const QString& fragmentPath, const QStri
 }
 
 namespace {
+
+// The pool that decodes the IMPORTED images of ISF effects: a large
+// picture takes seconds to read, and the render thread only uploads it.
+QThreadPool& importedImageDecodePool()
+{
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
 
 void presentShaderError(const QString& text)
 {
@@ -576,7 +587,7 @@ void GLShaderEffect::initializeGL(QOpenGLContext* context, QSurface* surface)
                     f->glUniform4f(location, 0.f, 0.f, 1.f, 1.f);
             }
             m_program->release();
-            loadImportedImages(f);
+            loadImportedImages();
         } else if (QFileInfo::exists(descriptorPathFor(m_fragmentPath)))
             m_clients.initFromXml(context, surface, m_program.get(), descriptorPathFor(m_fragmentPath).toStdString());
         createQuad(f);
@@ -590,6 +601,8 @@ void GLShaderEffect::releaseGL()
 {
     if (!m_glInitialised)
         return;
+    // A picture still being decoded is never delivered.
+    m_importedDecodes.clear();
     {
         GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glshadereffect", __LINE__);
         if (QOpenGLFunctions_3_3_Core* f = functions(m_context)) {
@@ -606,32 +619,77 @@ void GLShaderEffect::releaseGL()
     m_glInitialised = false;
 }
 
-void GLShaderEffect::loadImportedImages(QOpenGLFunctions_3_3_Core* f)
+void GLShaderEffect::loadImportedImages()
 {
-    for (const ISFImportedImage& imported : m_parser->importedImages()) {
-        // Rows bottom up, as GL reads them: the image stands upright in the
-        // texture coordinates of the quad.
-        const DecodedPicture decoded = decodeShownPicture(imported.path);
-        const QImage image = decoded.image.convertToFormat(QImage::Format_RGBA8888).mirrored();
-        GLuint texture = 0;
-        if (image.isNull()) {
-            qWarning().noquote() << QStringLiteral("Imported image could not be read: %1").arg(decoded.error);
-        } else {
-            TextureDescription d;
-            d.width = image.width();
-            d.height = image.height();
-            d.data = image.constBits();
-            createTexture(texture, d, f);
-            // Reads past the edge repeat the edge, as for any image.
-            f->glBindTexture(GL_TEXTURE_2D, texture);
-            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            f->glBindTexture(GL_TEXTURE_2D, 0);
-            m_importedTextures.push_back(texture);
-        }
-        if (RessourceClient* client = m_clients.client(imported.name))
-            client->setValue(static_cast<unsigned>(texture));
+    const std::vector<ISFImportedImage>& images = m_parser->importedImages();
+    m_importedDecodes.clear();
+    m_importedDecodes.resize(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        // No texture until the picture arrives.
+        if (RessourceClient* client = m_clients.client(images[i].name))
+            client->setValue(0u);
+        const QString path = images[i].path;
+        // Delivered on the context's thread, where the texture is made; the
+        // task is dropped there too (releaseGL), so a dropped effect never
+        // receives it.
+        m_importedDecodes[i] = std::make_unique<PictureDecodeTask>(
+            importedImageDecodePool(), m_context,
+            [path](const std::atomic<bool>* cancel) {
+                DecodedPicture decoded = decodeShownPicture(path, cancel);
+                // Rows bottom up, as GL reads them: the image stands upright
+                // in the texture coordinates of the quad.
+                if (!decoded.image.isNull())
+                    decoded.image = decoded.image.convertToFormat(QImage::Format_RGBA8888).mirrored();
+                return decoded;
+            },
+            [this, i](const DecodedPicture& decoded) {
+                // The task ends; the result stays with the call that delivers it.
+                m_importedDecodes[i].reset();
+                if (!decoded.cancelled)
+                    uploadImportedImage(i, decoded.image, decoded.error);
+            });
     }
+}
+
+bool GLShaderEffect::importedImagesPending() const
+{
+    return std::any_of(m_importedDecodes.begin(), m_importedDecodes.end(),
+                       [](const std::unique_ptr<PictureDecodeTask>& task) { return task != nullptr; });
+}
+
+void GLShaderEffect::uploadImportedImage(size_t index, const QImage& image, const QString& error)
+{
+    if (!m_glInitialised || !m_parser || index >= m_parser->importedImages().size())
+        return;
+    const ISFImportedImage& imported = m_parser->importedImages()[index];
+    if (image.isNull()) {
+        qWarning().noquote() << QStringLiteral("Imported image \"%1\" of the shader %2 could not be read: %3")
+                                    .arg(QString::fromStdString(imported.name), m_fragmentPath, error);
+        return;
+    }
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Report, "src/core/glshadereffect", __LINE__);
+    QOpenGLFunctions_3_3_Core* f = scope.ok() ? functions(m_context) : nullptr;
+    if (!f)
+        return;
+    GLint previous = 0;
+    f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint texture = 0;
+    TextureDescription d;
+    d.width = image.width();
+    d.height = image.height();
+    d.data = image.constBits();
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    createTexture(texture, d, f);
+    // Reads past the edge repeat the edge, as for any image.
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    f->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    m_importedTextures.push_back(texture);
+    if (RessourceClient* client = m_clients.client(imported.name))
+        client->setValue(static_cast<unsigned>(texture));
+    if (GLWorker* worker = GLWorker::instance())
+        worker->requestFrame();
 }
 
 void GLShaderEffect::releaseImportedImages(QOpenGLFunctions_3_3_Core* f)

@@ -31,10 +31,12 @@ class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
 class QSurface;
+class QImage;
 
 namespace OV2 {
 
 class GLShaderEffectManager;
+class PictureDecodeTask;
 
 class GLShaderEffect : public QObject
 {
@@ -160,6 +162,11 @@ public:
     // the frame index or the date): its image changes from frame to frame.
     bool readsClock() const { return m_locTime >= 0 || m_locTimeDelta >= 0 || m_locFrameIndex >= 0 || m_locDate >= 0; }
     bool isGLInitialised() const { return m_glInitialised; }
+    // The IMPORTED images of an ISF effect are decoded on a worker once the
+    // effect has its context, at the size they can be shown at, and only
+    // uploaded on the context's thread; until then their samplers read no
+    // texture. Whether one of them is still being decoded.
+    bool importedImagesPending() const;
     int renderWidth() const { return m_renderWidth; }
     int renderHeight() const { return m_renderHeight; }
     const std::vector<Pass>& passes() const { return m_passes; }
@@ -221,7 +228,10 @@ private:
     // Makes the program that draws that pass current with the main
     // program's uniform values, its passIndex and its size.
     void selectPass(size_t index, int width, int height, QOpenGLFunctions_3_3_Core* f);
-    void loadImportedImages(QOpenGLFunctions_3_3_Core* f);
+    void loadImportedImages();
+    // On the context's thread, with the decoded picture (RGBA, rows bottom
+    // up) of the imported image at index, or the reason it has none.
+    void uploadImportedImage(size_t index, const QImage& image, const QString& error);
     void releaseImportedImages(QOpenGLFunctions_3_3_Core* f);
     // A fault of the program: reported through ov_verify.
     bool fail(const QString& message);
@@ -249,6 +259,8 @@ private:
     std::function<void()> m_switchedOffHook;
     QString m_errorMessage;
     std::vector<unsigned> m_importedTextures;
+    // One per imported image, null once its picture arrived.
+    std::vector<std::unique_ptr<PictureDecodeTask>> m_importedDecodes;
     bool m_sizesReadInputs = false;
     int m_maxTextureSize = 4096; // the context's, read when the passes are made
     int m_renderWidth = 1920;

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstddef>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -262,6 +264,93 @@ TEST(Benchmarker, ALongRunKeepsTheLatestSamplesAndTheStatisticsOfAll)
     const QJsonObject custom = readJson(dir.filePath("custom.json")).value("post_records_results").toObject();
     EXPECT_EQ(custom.value("kept").toDouble(), double(Benchmarker::kKeptSamples));
     EXPECT_EQ(custom.value("first").toDouble(), double(extra)) << "the post-processing sees the oldest kept first";
+}
+
+// Bytes in use on the heap, of every arena.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The ring of a long run fills for as long as its record needs to take
+// kKeptSamples samples (close to an hour for a video's frame record): what
+// it keeps of a sample is all that memory grows by in that time. A sample's
+// value names are held once per record, and a sample of one value, as the
+// frame and video records take them, costs nothing beyond its slot in the
+// ring made at the start.
+TEST(Benchmarker, AFillingRingGrowsByAFewDozenBytesASample)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto benchmarker = makeBenchmarker({"Orvane", "--benchmark=" + dir.path()});
+    struct Case
+    {
+        const char* what;
+        QStringList names;
+        std::size_t bytesPerSampleAtMost;
+    };
+    const Case cases[] = {
+        {"one value", {"render_video_interval_msec"}, 16},
+        {"three values", {"cpu_time_msec", "gpu_time_msec", "render_interval_msec"}, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromLatin1(c.what);
+        benchmarker->createRecord(name, {}, {}, Benchmarker::kKeptSamples);
+        // Names made afresh for every sample, as the producers make them.
+        auto add = [&](int i) {
+            QVariantMap values;
+            for (const QString& key : c.names)
+                values.insert(QString::fromLatin1(key.toLatin1()), double(i));
+            benchmarker->addTimestamp(name, values);
+        };
+        add(0);
+        const std::size_t before = heapInUse();
+        for (int i = 1; i < Benchmarker::kKeptSamples; ++i)
+            add(i);
+        const std::size_t after = heapInUse();
+        const std::size_t grown = after > before ? after - before : 0;
+        EXPECT_LE(grown, c.bytesPerSampleAtMost * std::size_t(Benchmarker::kKeptSamples))
+            << grown / Benchmarker::kKeptSamples << " bytes a sample";
+    }
+    // What the ring keeps reads back whole: every name and value, in order.
+    ASSERT_EQ(benchmarker->writeResults(), 2);
+    const QJsonArray three = readJson(dir.filePath("three values.json")).value("records").toArray();
+    ASSERT_EQ(three.size(), Benchmarker::kKeptSamples);
+    for (int i : {0, 1, Benchmarker::kKeptSamples - 1}) {
+        const QJsonObject record = three.at(i).toObject();
+        EXPECT_EQ(record.keys(), (QStringList{"cpu_time_msec", "gpu_time_msec", "render_interval_msec", "timestamp"}));
+        EXPECT_EQ(record.value("gpu_time_msec").toDouble(), double(i));
+    }
+    const QJsonArray one = readJson(dir.filePath("one value.json")).value("records").toArray();
+    ASSERT_EQ(one.size(), Benchmarker::kKeptSamples);
+    EXPECT_EQ(one.at(7).toObject().value("render_video_interval_msec").toDouble(), 7.0);
+}
+
+// Samples of one record may carry different values; each keeps its own.
+TEST(Benchmarker, SamplesOfOneRecordKeepTheirOwnValues)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto benchmarker = makeBenchmarker({"Orvane", "--benchmark=" + dir.path()});
+    benchmarker->createRecord("mixed", {}, {}, 4);
+    benchmarker->addTimestamp("mixed", {{"a", 1.0}});
+    benchmarker->addTimestamp("mixed", {{"b", 2.0}, {"label", "two"}});
+    benchmarker->addTimestamp("mixed", {});
+    benchmarker->addTimestamp("mixed", {{"a", 3.0}, {"b", 4.0}});
+    ASSERT_EQ(benchmarker->writeResults(), 1);
+    const QJsonArray records = readJson(dir.filePath("mixed.json")).value("records").toArray();
+    ASSERT_EQ(records.size(), 4);
+    auto withoutStamp = [&](int i) {
+        QJsonObject record = records.at(i).toObject();
+        record.remove("timestamp");
+        return record;
+    };
+    EXPECT_EQ(withoutStamp(0), (QJsonObject{{"a", 1.0}}));
+    EXPECT_EQ(withoutStamp(1), (QJsonObject{{"b", 2.0}, {"label", "two"}}));
+    EXPECT_EQ(withoutStamp(2), QJsonObject());
+    EXPECT_EQ(withoutStamp(3), (QJsonObject{{"a", 3.0}, {"b", 4.0}}));
 }
 
 TEST(Benchmarker, NowIsSystemTimeIn100NanosecondUnits)

@@ -4,6 +4,7 @@
 // file beside the fragment file, and the shaders it refuses.
 
 #include "src/core/base/crashdump.h"
+#include "src/core/glcoordinates.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QOpenGLShader>
@@ -52,12 +55,38 @@ protected:
         ShaderEffectGL::TearDown();
     }
     std::unique_ptr<GLShaderEffect> load(const QString& name) { return loadFile(DataDir + name); }
+    // Loaded with its imported images uploaded (they are decoded on a worker
+    // and arrive through the event loop).
     std::unique_ptr<GLShaderEffect> loadFile(const QString& fragment)
+    {
+        auto effect = startLoading(fragment);
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return !effect->importedImagesPending(); }))
+            << fragment.toStdString();
+        return effect;
+    }
+    std::unique_ptr<GLShaderEffect> startLoading(const QString& fragment)
     {
         auto effect = std::make_unique<GLShaderEffect>(fragment, GLShaderEffectManager::vertexShaderPathFor(fragment));
         effect->initializeGL(&context, &surface);
         effect->setRenderSize(Size, Size);
         return effect;
+    }
+    // The size of the texture an imported image's sampler reads.
+    QSize importedTextureSize(const GLShaderEffect& effect, const std::string& name)
+    {
+        const OV2::RessourceClient* client = effect.clients().client(name);
+        if (!client)
+            return {};
+        const GLuint texture = OV2::anyCast<unsigned>(client->value());
+        if (texture == 0)
+            return {};
+        GLint width = 0;
+        GLint height = 0;
+        f->glBindTexture(GL_TEXTURE_2D, texture);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        return {width, height};
     }
     // Draws and reads the pixel at (x, y), y counted from the bottom.
     Pixel drawAt(GLShaderEffect& effect, int x, int y)
@@ -170,6 +199,74 @@ TEST_F(IsfEffectGL, ImportedImagesLoadFromBesideTheShader)
     const QString error = QStringLiteral("Could not open imported image \"") + DataDir + "nowhere.png\"";
     EXPECT_EQ(missing->errorMessage(), error);
     EXPECT_TRUE(capture.contains(QStringLiteral("Error while parsing ISF shader: ") + error));
+}
+
+TEST_F(IsfEffectGL, ImportedImagesAreDecodedAwayFromTheDrawingThread)
+{
+    auto effect = startLoading(DataDir + "imported_object.fs");
+    ASSERT_TRUE(effect->isSuccessfullyCompiled()) << effect->errorMessage().toStdString();
+    // The picture comes back through the event loop of the context's
+    // thread: before that turn the sampler reads no texture.
+    EXPECT_TRUE(effect->importedImagesPending());
+    EXPECT_FALSE(importedTextureSize(*effect, "picture").isValid());
+    EXPECT_EQ(draw(*effect)[0], 0) << "no picture before it arrives";
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return !effect->importedImagesPending(); }));
+    EXPECT_EQ(importedTextureSize(*effect, "picture"), QSize(4, 2));
+    expectPixel(draw(*effect), {255, 0, 0, 255}, "once it is uploaded");
+
+    // Released while its picture is on the way: nothing arrives, and a
+    // new build decodes it again.
+    auto released = startLoading(DataDir + "imported_object.fs");
+    released->releaseGL();
+    EXPECT_FALSE(released->importedImagesPending());
+    released->initializeGL(&context, &surface);
+    EXPECT_TRUE(released->importedImagesPending());
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return !released->importedImagesPending(); }));
+    EXPECT_EQ(importedTextureSize(*released, "picture"), QSize(4, 2));
+}
+
+TEST_F(IsfEffectGL, ImportedImagesTakeTheSizeTheyAreShownAtAndABadOneIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 400 x 200 over an 8 x 8 canvas: 16 x 8 covers it.
+    const QSize canvas = OV2::renderingResolution();
+    OV2::setRenderingResolution(QSize(Size, Size));
+    struct Restore
+    {
+        QSize canvas;
+        ~Restore() { OV2::setRenderingResolution(canvas); }
+    } restore{canvas};
+    QImage big(400, 200, QImage::Format_RGB32);
+    big.fill(Qt::green);
+    ASSERT_TRUE(big.save(dir.filePath("big.png")));
+    // A picture whose header reads but whose pixels are cut off.
+    QFile whole(dir.filePath("big.png"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    OV2::test::writeAll(dir.filePath("broken.png"), whole.read(64));
+    const QString shader = dir.filePath("two.fs");
+    OV2::test::writeAll(shader, QByteArray(R"(/*{
+    "ISFVSN": "2",
+    "IMPORTED": {"big": {"PATH": "big.png"}, "broken": {"PATH": "broken.png"}}
+}*/
+void main()
+{
+    gl_FragColor = IMG_NORM_PIXEL(big, isf_FragNormCoord) + IMG_NORM_PIXEL(broken, isf_FragNormCoord) * 0.0;
+}
+)"));
+    OV2::test::MessageCapture capture;
+    auto effect = loadFile(shader);
+    ASSERT_TRUE(effect->isSuccessfullyCompiled()) << effect->errorMessage().toStdString();
+    EXPECT_EQ(importedTextureSize(*effect, "big"), QSize(16, 8));
+    EXPECT_FALSE(importedTextureSize(*effect, "broken").isValid());
+    const QString reported = QStringLiteral("Imported image \"broken\" of the shader ") + shader +
+                             QStringLiteral(" could not be read: ");
+    bool found = false;
+    for (const QString& message : capture.messages())
+        found = found || (message.startsWith(reported) && message.size() > reported.size());
+    EXPECT_TRUE(found) << capture.messages().join(QLatin1Char('\n')).toStdString();
+    // The shader draws on with the picture it has.
+    expectPixel(draw(*effect), {0, 255, 0, 255}, "the good picture");
 }
 
 TEST_F(IsfEffectGL, ImageFunctionsReadTheImageAtItsOwnSize)
