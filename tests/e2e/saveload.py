@@ -21,6 +21,11 @@ import xdisplay  # noqa: E402
 
 START_TIMEOUT = 90.0
 QUIT_TIMEOUT = 60.0
+# An edit of the canvas marks the project once the render thread has run its
+# geometry commands; the first edit after the start waits there behind the
+# first frames (their programs built by the software rasteriser), which on a
+# loaded machine take more than ten seconds.
+FIRST_MARK_TIMEOUT = 30.0
 # The File menu: its title from the window's left edge, its entries from
 # the menu's top (the first centre, then one a row; a separator takes 2 px
 # more).
@@ -189,7 +194,7 @@ def scenario(run, home):
     run.click(*run.where.at(0.4, 0.45))
     run.x.key("shift+r")
     run.settle()
-    wait_until(lambda: "*" in run.title(), 10, "the modified mark in the title %r" % run.title())
+    wait_until(lambda: "*" in run.title(), FIRST_MARK_TIMEOUT, "the modified mark in the title %r" % run.title())
     # The output set-up, opened once, has its first display; Escape
     # closes it unchanged.
     menu = run.open_menu(OUTPUT_TITLE_X, "the Output menu")
