@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from orvane_run import Failure, wait_until  # noqa: E402
-from saveload import FIRST_MARK_TIMEOUT, QUIT_TIMEOUT, run_main, save_as  # noqa: E402
+from saveload import QUIT_TIMEOUT, run_main, save_as  # noqa: E402
 
 # An edit reaches the copy within a minute.
 COPY_TIMEOUT = 60.0
@@ -45,8 +45,7 @@ def draw_shape(run, where):
     run.click(*run.where.at(*where))
     run.x.key("shift+r")
     run.settle()
-    wait_until(lambda: "*" in run.title(), FIRST_MARK_TIMEOUT,
-               "the modified mark in the title %r (was %r)" % (run.title(), title))
+    wait_until(lambda: "*" in run.title(), 10, "the modified mark in the title %r (was %r)" % (run.title(), title))
 
 
 def only_copy(home, what):

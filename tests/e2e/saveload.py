@@ -21,11 +21,6 @@ import xdisplay  # noqa: E402
 
 START_TIMEOUT = 90.0
 QUIT_TIMEOUT = 60.0
-# An edit of the canvas marks the project once the render thread has run its
-# geometry commands; the first edit after the start waits there behind the
-# first frames (their programs built by the software rasteriser), which on a
-# loaded machine take more than ten seconds.
-FIRST_MARK_TIMEOUT = 30.0
 # The File menu: its title from the window's left edge, its entries from
 # the menu's top (the first centre, then one a row; a separator takes 2 px
 # more).
@@ -37,6 +32,7 @@ MENU_FIRST_ENTRY_Y = 12
 MENU_ROW = 25
 FILE_OPEN_RECENT = 2
 FILE_SAVE = 3               # below the separator
+WELCOME = "Dialog skipped (non-interactive): Welcome to"
 
 
 class Run:
@@ -44,6 +40,7 @@ class Run:
         self.orvane, self.display, self.home = orvane, display, home
         self.x = xdisplay.XDisplay(display)
         self.app = None
+        self.greeted = False
 
     def start(self):
         env = self.home.environment({
@@ -63,6 +60,17 @@ class Run:
         self.settler = xdisplay.PingProbe(self.window, self.display)
         # The first show's own work (its first frames) is over.
         self.settle()
+        if not self.greeted:
+            # A fresh home's first start greets with a question, over the
+            # middle of the window, that answers itself on the GUI thread's
+            # next turn (nobody can, ORVANE_NO_MODAL_DIALOGS): a click sent
+            # while it is up lands on it, and the keys after it reach no
+            # shortcut of the canvas.
+            wait_until(lambda: WELCOME in self.home.log()[log_before:], START_TIMEOUT, "the first start's welcome",
+                       alive=self.app.alive)
+            wait_until(lambda: not self.popups(), 10, "the welcome to close", alive=self.app.alive)
+            self.settle()
+            self.greeted = True
 
     def main_window(self):
         for window in self.x.windows_of(self.app.pid):
@@ -194,7 +202,7 @@ def scenario(run, home):
     run.click(*run.where.at(0.4, 0.45))
     run.x.key("shift+r")
     run.settle()
-    wait_until(lambda: "*" in run.title(), FIRST_MARK_TIMEOUT, "the modified mark in the title %r" % run.title())
+    wait_until(lambda: "*" in run.title(), 10, "the modified mark in the title %r" % run.title())
     # The output set-up, opened once, has its first display; Escape
     # closes it unchanged.
     menu = run.open_menu(OUTPUT_TITLE_X, "the Output menu")
