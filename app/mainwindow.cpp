@@ -1439,6 +1439,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
 
+    // A save on its way reaches the disk, and is told, before the run ends.
+    if (m_projectManager)
+        m_projectManager->waitForPendingWrites();
     emitAboutToBeDestroyedOnce();
     m_closing = true;
     OV2::stopControllers();

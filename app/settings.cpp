@@ -251,17 +251,23 @@ void Settings::addRecentProject(const QString& path)
     if (path.isEmpty() || !file.exists())
         return;
 
-    QStringList recent = m_store->value(QStringLiteral("recentProjects")).toStringList();
+    const QStringList before = m_store->value(QStringLiteral("recentProjects")).toStringList();
+    QStringList recent = before;
     const int existing = recent.indexOf(path);
     if (existing >= 0)
         recent.removeAt(existing);
     while (recent.size() >= recentProjectsMax)
         recent.removeLast();
     recent.prepend(path);
-    m_store->setValue(QStringLiteral("recentProjects"), recent);
-
     // File dialogs start beside the project's folder, not inside it.
-    m_store->setValue(QStringLiteral("savedDir"), QFileInfo(file.absolutePath()).absolutePath());
+    const QString savedDir = QFileInfo(file.absolutePath()).absolutePath();
+
+    // Every value written syncs the whole store to disk soon after, on this
+    // (the GUI) thread: a project saved again, already first, writes nothing.
+    if (recent != before)
+        m_store->setValue(QStringLiteral("recentProjects"), recent);
+    if (m_store->value(QStringLiteral("savedDir")).toString() != savedDir)
+        m_store->setValue(QStringLiteral("savedDir"), savedDir);
 }
 
 QVariantList Settings::savedColors()

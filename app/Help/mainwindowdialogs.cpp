@@ -85,6 +85,9 @@ void MainWindowDialogs::openDesignerTesting()
 
 void MainWindowDialogs::openCloseDialog()
 {
+    // A save on its way decides whether there is anything left to save.
+    if (ProjectManager* projects = m_window.projectManager())
+        projects->waitForPendingWrites();
     if (m_window.isWindowModified())
         m_exit->setSaveQuestion();
     else

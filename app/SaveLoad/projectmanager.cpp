@@ -27,7 +27,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <exception>
@@ -116,7 +115,11 @@ ProjectManager::ProjectManager(const std::vector<ProjectBlock>& blocks, QObject*
     });
 }
 
-ProjectManager::~ProjectManager() = default;
+ProjectManager::~ProjectManager()
+{
+    // A save asked for before the end reaches the disk and is told.
+    m_writer.waitForWrites();
+}
 
 void ProjectManager::setServices(Services services)
 {
@@ -136,6 +139,7 @@ void ProjectManager::setBusy(bool busy)
 
 void ProjectManager::markModified()
 {
+    ++m_editCount;
     if (m_loading.load())
         return;
     // Queued on the manager's own (GUI) thread, even from there; the
@@ -235,6 +239,8 @@ void ProjectManager::setRenderingEnabled(bool enabled)
 
 bool ProjectManager::confirmUnsavedModifications(const QString& title)
 {
+    // A save on its way may be the one that leaves nothing to lose.
+    waitForPendingWrites();
     if (!m_modified.load())
         return true;
     // The tutorials' template projects are never saved.
@@ -274,6 +280,8 @@ void ProjectManager::newProject(bool askUser)
     }
     if (askUser && !confirmUnsavedModifications(QStringLiteral("New Project")))
         return;
+    // A save asked for before belongs to the project being left.
+    waitForPendingWrites();
     if (m_services.endTutorial)
         m_services.endTutorial();
     emit projectLoadingStarted();
@@ -499,6 +507,9 @@ void ProjectManager::startLoad(const QString& path, std::optional<QString> proje
         qWarning().noquote() << "A project is already being opened, ignoring:" << path;
         return;
     }
+    // A save asked for before belongs to the project being left (and may
+    // be the very file that is opened).
+    waitForPendingWrites();
     const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     // Another project ends a running tutorial; its own template does not.
     if (!absolute.startsWith(tutorialsFolder(), Qt::CaseSensitive) && m_services.endTutorial)
@@ -671,6 +682,8 @@ bool ProjectManager::takeRecoverySnapshot(RecoveryCopy::Snapshot& snapshot) cons
 
 bool ProjectManager::keepUnsavedChanges()
 {
+    // A save on its way may leave nothing unsaved.
+    waitForPendingWrites();
     return m_recovery && m_recovery->writeAndKeep();
 }
 
@@ -753,47 +766,78 @@ QByteArray ProjectManager::projectFileBytes() const
     return put.toByteArray();
 }
 
-bool ProjectManager::writeProjectFile(const QString& path, QString* error)
+void ProjectManager::writeProjectFileLater(const QString& path,
+                                           std::function<void(bool ok, const QString& error)> done)
 {
-    auto fail = [&](const QString& reason) {
-        qWarning().noquote() << "Project saving error:" << path << "-" << reason;
-        if (error)
-            *error = reason;
-        return false;
-    };
     QByteArray bytes;
+    QString failure;
     try {
         bytes = projectFileBytes();
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("the project could not be written (%1)").arg(QString::fromUtf8(e.what())));
+        failure = QStringLiteral("the project could not be written (%1)").arg(QString::fromUtf8(e.what()));
     }
-    // The old file stays whole until the new one is complete on disk.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    // The edits the document holds: those marked before it was taken.
+    const quint64 editsBefore = m_editCount.load();
+    const QPointer<ProjectManager> self(this);
+    auto written = [self, path, editsBefore, done = std::move(done)](const ProjectFileWriter::Result& result) {
+        if (self)
+            self->onProjectFileWritten(path, editsBefore, result, done);
+    };
+    if (!failure.isEmpty()) {
+        m_writer.reportFailure(failure, std::move(written));
+        return;
+    }
+    m_writer.write(path, std::move(bytes), std::move(written));
+}
+
+void ProjectManager::onProjectFileWritten(const QString& path, quint64 editsBefore,
+                                          const ProjectFileWriter::Result& result,
+                                          const std::function<void(bool, const QString&)>& done)
+{
+    if (!result.ok) {
+        qWarning().noquote() << "Project saving error:" << path << "-" << result.error;
+        if (done)
+            done(false, result.error);
+        return;
+    }
+    // Read before anything below marks the project: an edit made while the
+    // file was on its way is not in it.
+    const bool editedSince = m_editCount.load() != editsBefore;
     setProjectPath(QFileInfo(path).absoluteFilePath());
-    setModified(false);
+    if (!editedSince)
+        setModified(false);
     // A project saved for the first time is one to reopen.
     currentSettings().addRecentProject(m_currentProjectPath);
     qInfo().noquote() << "Project saved: " + m_currentProjectPath;
     emit projectSaved();
-    return true;
+    if (done)
+        done(true, {});
 }
 
-bool ProjectManager::writeAndReport(const QString& path)
+bool ProjectManager::writeProjectFile(const QString& path, QString* error)
 {
-    QString reason;
-    if (writeProjectFile(path, &reason))
-        return true;
-    DialogChoiceParameters message(QStringLiteral("Project saving error"),
-                                   QStringLiteral("The project could not be saved to\n%1\n\n%2")
-                                       .arg(QDir::toNativeSeparators(path), reason));
-    showDialogChoice(message);
-    return false;
+    bool ok = false;
+    writeProjectFileLater(path, [&ok, error](bool written, const QString& reason) {
+        ok = written;
+        if (error)
+            *error = reason;
+    });
+    waitForPendingWrites();
+    return ok;
+}
+
+void ProjectManager::writeAndReport(const QString& path, std::function<void(bool)> done)
+{
+    writeProjectFileLater(path, [path, done = std::move(done)](bool ok, const QString& reason) {
+        if (!ok) {
+            DialogChoiceParameters message(QStringLiteral("Project saving error"),
+                                           QStringLiteral("The project could not be saved to\n%1\n\n%2")
+                                               .arg(QDir::toNativeSeparators(path), reason));
+            showDialogChoice(message);
+        }
+        if (done)
+            done(ok);
+    });
 }
 
 // ---- saving
@@ -808,17 +852,23 @@ void ProjectManager::saveProject(std::function<void(bool)> done)
         finish(false);
         return;
     }
+    // A first save still on its way decides where this one goes.
+    if (isWriting() && (m_currentProjectPath.isEmpty() || !QFileInfo(m_currentProjectPath).isFile()))
+        waitForPendingWrites();
     const QFileInfo file(m_currentProjectPath);
     if (m_currentProjectPath.isEmpty() || !file.isFile()) {
         const QString path = runSaveAsDialog();
-        finish(!path.isEmpty() && writeAndReport(path));
+        if (path.isEmpty())
+            finish(false);
+        else
+            writeAndReport(path, std::move(done));
         return;
     }
     if (!isInProjectFolder(m_currentProjectPath) && !askMoveIntoProjectFolder()) {
         finish(false);
         return;
     }
-    finish(writeAndReport(m_currentProjectPath));
+    writeAndReport(m_currentProjectPath, std::move(done));
 }
 
 void ProjectManager::saveProjectAs(std::function<void(bool)> done)
@@ -829,9 +879,10 @@ void ProjectManager::saveProjectAs(std::function<void(bool)> done)
         return;
     }
     const QString path = runSaveAsDialog();
-    const bool ok = !path.isEmpty() && writeAndReport(path);
-    if (done)
-        done(ok);
+    if (!path.isEmpty())
+        writeAndReport(path, std::move(done));
+    else if (done)
+        done(false);
 }
 
 void ProjectManager::collectAndSaveProject()
@@ -863,7 +914,7 @@ void ProjectManager::collectAndSaveProject()
         },
         [self](const QString& path) {
             if (self)
-                self->writeAndReport(path);
+                self->writeAndReport(path, {});
         });
 }
 

@@ -13,6 +13,7 @@
 // a project folder of its own: the file, the marker ".ovproject" holding
 // the project's name, "MediaFiles" and the folder icon.
 
+#include "app/SaveLoad/projectfilewriter.h"
 #include "app/SaveLoad/recoverycopy.h"
 #include "app/SaveLoad/version.h"
 #include "src/geometry/maps/mappingblueprint.h"
@@ -159,8 +160,9 @@ public:
 
     // The save decision: the Save As dialog for a project never saved, the
     // move into a project folder for a file outside one, then the file is
-    // written. done(true) once written; a failed write is shown and the
-    // project stays modified.
+    // written on the writer thread. done(true) once it is on disk, done(false)
+    // at once when the save is cancelled or once the write failed; a failed
+    // write is shown and the project stays modified.
     void saveProject(std::function<void(bool)> done);
     void saveBeforeExit(std::function<void(bool)> done) { saveProject(std::move(done)); }
     // The Save As command: the dialog, the folder, the file.
@@ -173,8 +175,20 @@ public:
     // The document of the current project: "infos", then every block.
     QByteArray projectFileBytes() const;
     // Writes the current project to path through a temporary file renamed
-    // over it; on success it becomes the project's file, unmodified.
+    // over it; on success it becomes the project's file, unmodified unless
+    // it was edited after the document was taken. The document is taken
+    // now (GUI thread); the file is written and synced on the writer
+    // thread, after the writes asked before. done runs on the GUI thread
+    // with the outcome, and the reason of a failure.
+    void writeProjectFileLater(const QString& path, std::function<void(bool ok, const QString& error)> done);
+    // writeProjectFileLater, waited for.
     bool writeProjectFile(const QString& path, QString* error = nullptr);
+    // A write asked for has not told its outcome yet.
+    bool isWriting() const { return m_writer.isBusy(); }
+    // Waits for the writes asked for and tells their outcome before it
+    // returns: a load, a new project, the question about unsaved changes and
+    // the end of the run come after them.
+    void waitForPendingWrites() { m_writer.waitForWrites(); }
 
     // The Save As dialog: the path of the project file inside its prepared
     // project folder, or empty when cancelled or when the folder cannot be
@@ -240,7 +254,10 @@ private:
     void failCurrentLoad(const QString& reason);
     void showIncompatibleProjectWarning(const QString& reason);
     void loadInfos(QXmlGet& reader);
-    bool writeAndReport(const QString& path);
+    // Writes path, showing a failure; done(ok) once the outcome is known.
+    void writeAndReport(const QString& path, std::function<void(bool)> done);
+    void onProjectFileWritten(const QString& path, quint64 editsBefore, const ProjectFileWriter::Result& result,
+                              const std::function<void(bool, const QString&)>& done);
     void setProjectPath(const QString& path);
     // Reads readPath; the loaded project's file is projectPath, or readPath
     // itself when none is given.
@@ -262,12 +279,17 @@ private:
     std::atomic<bool> m_modified{false};
     // Counts the times the project was set unmodified.
     std::atomic<quint64> m_unmodifiedGeneration{0};
+    // Counts the edits marked (markModified), from any thread: a write whose
+    // document was taken before the last edit leaves the project modified.
+    std::atomic<quint64> m_editCount{0};
     QString m_currentProjectPath;
     Version m_version;
     std::shared_ptr<Load> m_load;
     QTimer m_stageWatchdog;
     int m_stageTimeoutMs = defaultStageTimeoutMs;
     std::unique_ptr<RecoveryCopy> m_recovery;
+    // Last: destroyed first, once the destructor has told its writes.
+    ProjectFileWriter m_writer;
 };
 
 } // namespace OV2

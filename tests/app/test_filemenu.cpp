@@ -183,7 +183,10 @@ TEST_F(FileMenuTest, TheTitleShowsUnsavedChangesAndTheProjectsFile)
         return dir.filePath(QStringLiteral("Gala"));
     };
     projects->setServices(services);
+    QSignalSpy saved(projects, &OV2::ProjectManager::projectSaved);
     command("actionSaveProject")->trigger();
+    // The file is written on the writer thread; the mark clears once it is.
+    ASSERT_TRUE(spinUntil([&] { return saved.count() == 1; }));
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(window->windowHandle()->title(), base + QStringLiteral("Gala "));
 }
@@ -203,6 +206,7 @@ TEST_F(FileMenuTest, NewOpenAndOpenRecentAskBeforeUnsavedWorkGoes)
     };
     projects->setServices(services);
     command("actionSaveProject")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !projects->isWriting(); }));
     ASSERT_TRUE(QFileInfo(saved).isFile());
     ASSERT_TRUE(spinUntil([&] { return !projects->isModified(); }));
 
@@ -267,6 +271,7 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndKeepTheOpenProject)
     };
     projects->setServices(services);
     command("actionSaveProject")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !projects->isWriting(); }));
     const QByteArray sample = OV2::test::readAll(good);
     ASSERT_FALSE(sample.isEmpty());
     const QString openPath = projects->currentProjectPath();

@@ -458,6 +458,7 @@ TEST_F(MainMenuTest, TheTitleNamesTheVersionAndTheProject)
     };
     window->projectManager()->setServices(services);
     action("actionSaveProject")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !window->projectManager()->isWriting(); }));
     ASSERT_TRUE(spinUntil([&] { return !window->isWindowModified(); }));
     ASSERT_TRUE(spinUntil([&] {
         window->projectManager()->markModified();

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using OV2::Settings;
 
 namespace {
@@ -183,6 +185,33 @@ TEST_F(SettingsTest, RecentProjectsNewestFirstAtMostTenWithoutDuplicates)
     // File dialogs start in the folder that holds the project folders.
     EXPECT_EQ(QSettings().value(QStringLiteral("savedDir")).toString(),
               QFileInfo(m_dir.path() + QStringLiteral("/projects")).absoluteFilePath());
+}
+
+// Each write of the store syncs its file to disk (a temporary file renamed
+// over it): a project saved again, already the newest, leaves the file alone.
+TEST_F(SettingsTest, TheNewestRecentProjectAddedAgainWritesNothing)
+{
+    auto settings = open();
+    const QString first = makeProject(QStringLiteral("first"));
+    const QString second = makeProject(QStringLiteral("second"));
+    auto fileIdentity = [&] {
+        settings->store().sync();
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(settings->store().fileName()).constData(), &info), 0);
+        return info.st_ino;
+    };
+    settings->addRecentProject(first);
+    const ino_t written = fileIdentity();
+    settings->addRecentProject(first);
+    EXPECT_EQ(fileIdentity(), written);
+    // Another project is written, and so is the first again once it is not
+    // the newest any more.
+    settings->addRecentProject(second);
+    const ino_t withSecond = fileIdentity();
+    EXPECT_NE(withSecond, written);
+    settings->addRecentProject(first);
+    EXPECT_NE(fileIdentity(), withSecond);
+    EXPECT_EQ(QSettings().value(QStringLiteral("recentProjects")).toStringList(), (QStringList{first, second}));
 }
 
 TEST_F(SettingsTest, RecentProjectThatDoesNotExistIsIgnored)

@@ -3,6 +3,7 @@
 #include "app/SaveLoad/filecopier.h"
 #include "support/testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -26,6 +26,7 @@
 
 #include <csignal>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace test_projectmanager {
@@ -188,6 +189,16 @@ protected:
     {
         manager->markModified();
         ASSERT_TRUE(spinUntil([&] { return manager->isModified(); }));
+    }
+
+    // Runs a save command and waits for its outcome: the file is written on
+    // the writer thread and the outcome told on a later turn of the loop.
+    bool save(void (ProjectManager::*command)(std::function<void(bool)>))
+    {
+        std::optional<bool> outcome;
+        (manager.get()->*command)([&outcome](bool ok) { outcome = ok; });
+        EXPECT_TRUE(spinUntil([&] { return outcome.has_value(); })) << "the save never told its outcome";
+        return outcome.value_or(false);
     }
 
     // Loads and waits for the end, whichever it is.
@@ -597,9 +608,7 @@ TEST_F(ProjectManagerTest, SavingWritesEveryBlockAndReadsBackTheSame)
     saveAnswer = dir.filePath(QStringLiteral("Gala"));
     modify();
     QSignalSpy saved(manager.get(), &ProjectManager::projectSaved);
-    bool result = false;
-    manager->saveProject([&](bool ok) { result = ok; });
-    ASSERT_TRUE(result);
+    ASSERT_TRUE(save(&ProjectManager::saveProject));
     // The dialog offered the first free name of the folder.
     ASSERT_EQ(saveDialogs.size(), 1);
     EXPECT_EQ(saveDialogs.front(),
@@ -630,8 +639,7 @@ TEST_F(ProjectManagerTest, SavingWritesEveryBlockAndReadsBackTheSame)
         EXPECT_EQ(blocks.read[element], value) << element.toStdString();
     // A second save, now straight into the file, gives the same bytes.
     modify();
-    manager->saveProject([&](bool ok) { result = ok; });
-    EXPECT_TRUE(result);
+    EXPECT_TRUE(save(&ProjectManager::saveProject));
     EXPECT_EQ(saveDialogs.size(), 1);
     EXPECT_EQ(OV2::test::readAll(file), bytes);
 }
@@ -643,9 +651,7 @@ TEST_F(ProjectManagerTest, AFailedSaveIsShownAndTheProjectStaysModified)
     modify();
     QSignalSpy saved(manager.get(), &ProjectManager::projectSaved);
     Operator op;
-    bool result = true;
-    manager->saveProject([&](bool ok) { result = ok; });
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(save(&ProjectManager::saveProject));
     ASSERT_EQ(op.count(QStringLiteral("Project saving error")), 1);
     EXPECT_TRUE(op.asked.front().text.contains(QStringLiteral("disk of the test is full")));
     EXPECT_TRUE(manager->isModified());
@@ -655,10 +661,76 @@ TEST_F(ProjectManagerTest, AFailedSaveIsShownAndTheProjectStaysModified)
     // A folder that cannot be made is shown too.
     blocks.throwOnWrite = false;
     saveAnswer = QStringLiteral("/proc/orvane-test/Gala");
-    manager->saveProjectAs([&](bool ok) { result = ok; });
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(save(&ProjectManager::saveProjectAs));
     EXPECT_EQ(op.count(QStringLiteral("Project saving error")), 2);
     EXPECT_TRUE(manager->isModified());
+}
+
+// The file is written on the writer thread: the mark clears only for the
+// edits the written document holds, a failure changes nothing, and what
+// comes next (a question about unsaved changes, a load of the file, a new
+// project) comes after the outcome.
+TEST_F(ProjectManagerTest, ASaveOnItsWayClearsTheMarkOnlyForTheEditsItHolds)
+{
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("Gala")), QStringLiteral("Gala")));
+    const QString file = write(QStringLiteral("Gala/Gala.ov"), sampleProject());
+    ASSERT_TRUE(load(file));
+    QSignalSpy saved(manager.get(), &ProjectManager::projectSaved);
+    std::vector<std::pair<bool, QString>> told;
+    auto tell = [&told](bool ok, const QString& error) { told.emplace_back(ok, error); };
+
+    // An edit made after the document was taken is not in the file: the
+    // project stays modified.
+    blocks.values["sequences"] = QStringLiteral("first edit");
+    modify();
+    manager->writeProjectFileLater(file, tell);
+    EXPECT_TRUE(manager->isWriting());
+    blocks.values["sequences"] = QStringLiteral("second edit");
+    manager->markModified();
+    ASSERT_TRUE(spinUntil([&] { return told.size() == 1; }));
+    EXPECT_TRUE(told[0].first) << told[0].second.toStdString();
+    EXPECT_FALSE(manager->isWriting());
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_TRUE(OV2::test::readAll(file).contains("first edit"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(manager->isModified());
+
+    // A write that fails leaves the project modified, its file and its
+    // path as they were, and tells why.
+    const QByteArray before = OV2::test::readAll(file);
+    write(QStringLiteral("plain"), "not a folder");
+    manager->writeProjectFileLater(dir.filePath(QStringLiteral("plain/Gala.ov")), tell);
+    ASSERT_TRUE(spinUntil([&] { return told.size() == 2; }));
+    EXPECT_FALSE(told[1].first);
+    EXPECT_FALSE(told[1].second.isEmpty());
+    EXPECT_TRUE(manager->isModified());
+    EXPECT_EQ(manager->currentProjectPath(), file);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(OV2::test::readAll(file), before);
+
+    // The question about unsaved changes waits for the save on its way,
+    // which leaves nothing to lose: nothing is asked.
+    Operator op;
+    manager->writeProjectFileLater(file, tell);
+    EXPECT_TRUE(manager->confirmUnsavedModifications(QStringLiteral("Open File")));
+    EXPECT_EQ(told.size(), 3u);
+    EXPECT_TRUE(op.asked.empty());
+    EXPECT_FALSE(manager->isModified());
+
+    // A load of the file being written reads the new file, told first.
+    blocks.values["sequences"] = QStringLiteral("third edit");
+    modify();
+    QStringList order;
+    manager->writeProjectFileLater(file, [&](bool ok, const QString&) {
+        order << (ok ? QStringLiteral("written") : QStringLiteral("failed"));
+    });
+    const QMetaObject::Connection started = QObject::connect(manager.get(), &ProjectManager::projectLoadingStarted,
+                                                             [&order] { order << QStringLiteral("load"); });
+    ASSERT_TRUE(load(file));
+    QObject::disconnect(started);
+    EXPECT_EQ(order, (QStringList{"written", "load"}));
+    EXPECT_EQ(blocks.read["sequences"], QStringLiteral("third edit"));
+    EXPECT_FALSE(manager->isModified());
 }
 
 TEST_F(ProjectManagerTest, MoveAndSaveMakesAProjectFolderBesideTheFile)
@@ -671,9 +743,7 @@ TEST_F(ProjectManagerTest, MoveAndSaveMakesAProjectFolderBesideTheFile)
     modify();
     Operator op;
     op.answer = Operator::Answer::Middle;
-    bool result = false;
-    manager->saveProject([&](bool ok) { result = ok; });
-    EXPECT_TRUE(result);
+    EXPECT_TRUE(save(&ProjectManager::saveProject));
     ASSERT_EQ(op.count(QStringLiteral("Save Project")), 1);
     EXPECT_EQ(op.asked.front().middleButtonText, QStringLiteral("Move && Save"));
     // "Tour" is taken: "Tour - 1".
@@ -689,8 +759,7 @@ TEST_F(ProjectManagerTest, MoveAndSaveMakesAProjectFolderBesideTheFile)
     EXPECT_FALSE(ProjectManager::isInProjectFolder(moved));
     // Closing the question moves nothing and saves nothing.
     Operator closing;
-    manager->saveProject([&](bool ok) { result = ok; });
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(save(&ProjectManager::saveProject));
     EXPECT_EQ(manager->currentProjectPath(), moved);
 }
 
@@ -829,9 +898,7 @@ TEST_F(ProjectManagerTest, UnsavedChangesOutliveTheRunInARecoveryCopyThatASaveRe
     EXPECT_TRUE(OV2::RecoveryCopy::findLeftBehind(root).empty());
 
     // A save writes the operator's file and removes the copy.
-    bool saved = false;
-    manager->saveProject([&](bool ok) { saved = ok; });
-    ASSERT_TRUE(saved);
+    ASSERT_TRUE(save(&ProjectManager::saveProject));
     EXPECT_TRUE(OV2::test::readAll(file).contains("edited twice"));
     manager->recoveryCopy()->waitForWriter();
     EXPECT_FALSE(QFileInfo::exists(ownCopy));
