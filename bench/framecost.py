@@ -284,15 +284,7 @@ def settings(home):
 
 
 def environment(home, display):
-    env = home.environment({
-        "DISPLAY": display,
-        "ORVANE_NO_MODAL_DIALOGS": "1",
-        "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
-        "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
-        "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
-    })
-    env.pop("QT_QPA_PLATFORM", None)
-    return env
+    return home.program_environment(display)
 
 
 def open_display(display):

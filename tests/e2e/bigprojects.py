@@ -37,14 +37,7 @@ class Run:
     def __init__(self, orvane, display, home, project):
         self.display, self.home = display, home
         self.x = xdisplay.XDisplay(display)
-        env = home.environment({
-            "DISPLAY": display,
-            "ORVANE_NO_MODAL_DIALOGS": "1",
-            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
-            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
-            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
-        })
-        env.pop("QT_QPA_PLATFORM", None)
+        env = home.program_environment(display)
         self.log_before = len(home.log())
         self.app = Program(orvane, [project], home, env)
         self.window = None

@@ -117,6 +117,20 @@ class Home:
         env.update(extra)
         return env
 
+    def program_environment(self, display, extra=None):
+        """The environment of a scripted run of Orvane on display: nobody
+        answers its questions, and it draws with the software rasteriser
+        on X unless the caller's environment says otherwise."""
+        env = self.environment(dict({
+            "DISPLAY": display,
+            "ORVANE_NO_MODAL_DIALOGS": "1",
+            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
+            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
+            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
+        }, **(extra or {})))
+        env.pop("QT_QPA_PLATFORM", None)
+        return env
+
     def file(self, relative):
         return os.path.join(self.path, relative)
 

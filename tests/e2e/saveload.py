@@ -41,14 +41,7 @@ class Run:
         self.app = None
 
     def start(self):
-        env = self.home.environment({
-            "DISPLAY": self.display,
-            "ORVANE_NO_MODAL_DIALOGS": "1",
-            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
-            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
-            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
-        })
-        env.pop("QT_QPA_PLATFORM", None)
+        env = self.home.program_environment(self.display)
         log_before = len(self.home.log())
         self.app = Program(self.orvane, [], self.home, env)
         wait_until(lambda: "Start-up finished" in self.home.log()[log_before:], START_TIMEOUT,

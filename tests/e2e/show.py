@@ -514,16 +514,7 @@ class Show:
     # ---- set-up
 
     def environment(self, home, extra=None):
-        env = home.environment(dict({
-            "DISPLAY": self.display_name,
-            "ORVANE_NO_MODAL_DIALOGS": "1",
-            "ORVANE_LOCK_ORDER_CHECK": "1",
-            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
-            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
-            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
-        }, **(extra or {})))
-        env.pop("QT_QPA_PLATFORM", None)
-        return env
+        return home.program_environment(self.display_name, dict({"ORVANE_LOCK_ORDER_CHECK": "1"}, **(extra or {})))
 
     def start(self):
         self.display = OwnDisplay(screens=["1920x1080x24", "1280x720x24"]) if self.args.own_display else None

@@ -93,16 +93,8 @@ def check_file_type(root, project, home):
 
 
 def check_opens(root, project, home, display):
-    env = home.environment({
-        "DISPLAY": display,
-        "ORVANE_NO_MODAL_DIALOGS": "1",
-        "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
-        "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
-        "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
-        # Found on the PATH, as the desktop entry's Exec line finds it.
-        "PATH": os.path.join(root, "bin") + ":" + os.environ.get("PATH", ""),
-    })
-    env.pop("QT_QPA_PLATFORM", None)
+    # Found on the PATH, as the desktop entry's Exec line finds it.
+    env = home.program_environment(display, {"PATH": os.path.join(root, "bin") + ":" + os.environ.get("PATH", "")})
     # Named as a terminal names it, relative to the folder it is started in.
     app = Program(shutil.which("Orvane", path=env["PATH"]), [os.path.basename(project)], home, env,
                   cwd=os.path.dirname(project))
