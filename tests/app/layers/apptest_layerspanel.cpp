@@ -199,11 +199,14 @@ TEST_F(LayersPanelTest, RowsFollowTheScene)
     select({face});
     layers().useSelectionAsMask();
     ASSERT_TRUE(spinUntil([&] { return idle() && edited().getGroupContent(groupIdAt(1))->masks.size() == 1; }));
-    QCoreApplication::processEvents();
-    int rows = 0;
-    for (QQuickItem* i : items())
-        rows += i->objectName() == QStringLiteral("object_%1").arg(face.value()) ? 1 : 0;
-    EXPECT_EQ(rows, 1);
+    // The view makes the mask's row after the model has the mask.
+    const auto faceRows = [&] {
+        int rows = 0;
+        for (QQuickItem* i : items())
+            rows += i->objectName() == QStringLiteral("object_%1").arg(face.value()) ? 1 : 0;
+        return rows;
+    };
+    EXPECT_TRUE(spinUntil([&] { return faceRows() == 1; })) << "rows of the shape: " << faceRows();
     // Removing the group takes its row away.
     layers().removeGroup(groupIdAt(1));
     ASSERT_TRUE(spinUntil([this] { return idle() && groupRows() == sequenceOrder() && groups().size() == 1; }));
