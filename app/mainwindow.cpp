@@ -494,6 +494,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     QToolBar* tools = OV2::addCanvasToolBar(*this, m_canvas, m_projectionManager.get());
     createOutputAndControlsButtons(tools);
     createIndicators(tools);
+    // The tool bar's buttons reach their slots by object name.
+    QMetaObject::connectSlotsByName(this);
+    connect(m_canvas, &OV_CanvasDrawWidget::hideButtonTop, this, &MainWindow::setHideButtonTop);
     // Outputs made from now on draw the canvas's overlay.
     OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
     // The bindings' pages: learn mode per protocol and the assignments.
@@ -519,11 +522,13 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         projects->openProject(file, {});
     });
     m_dialogs = new OV2::MainWindowDialogs(*this);
-    connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
-    connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::onProjectLoaded);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::onProjectSaved);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);
+    m_titleBase = OV2::productName();
     updateTitle();
     setWindowModified(false);
+    updateVersion();
 
     // Scroll bars offer no context menu.
     for (QWidget* widget : QApplication::allWidgets())
@@ -737,8 +742,6 @@ void MainWindow::createOutputAndControlsButtons(QToolBar* tools)
                              "for %1 (keyboard, MIDI).")
                               .arg(OV2::productName()),
                           ":/icones/controllers/controls_78x68_v2.png", ":/icones/controllers/controls_on_78x68_v2.png");
-    connect(m_projectionButton, &QPushButton::toggled, this, &MainWindow::on_projection_button_toggled);
-    connect(m_midiButton, &QPushButton::clicked, this, &MainWindow::on_midi_button_clicked);
     if (!tools)
         return;
     QAction* before = nullptr;
@@ -1334,12 +1337,6 @@ void MainWindow::emitAboutToBeDestroyedOnce()
         return;
     m_aboutToBeDestroyedSent = true;
     emit aboutToBeDestroyed();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    emit moved(event->pos());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -19,7 +19,9 @@ class MainWindow;
 class OV_SourcesBinPanel;
 class OV_CanvasDrawWidget;
 class OV_BackgroundSettings;
+class QDialog;
 class QLabel;
+class QScreen;
 class QHBoxLayout;
 class QDockWidget;
 class QFrame;
@@ -103,10 +105,6 @@ public:
     // and its map come back. done runs once, when all that is over.
     void clearProject(bool withDefaultContent, std::function<void()> done);
 
-    // The canvas size: limited by the output set-up once GL runs, then
-    // handed to the render side. A size of 0 or less is refused.
-    void setRenderingResolution(int width, int height);
-
     OV2::GLManager* glManager() const { return m_glManager.get(); }
     // Every output of the show: projection windows and video cards.
     OV2::ProjectionManager* projectionManager() const { return m_projectionManager.get(); }
@@ -164,51 +162,76 @@ public:
     std::function<void()> updaterShutdownCallback() const { return m_updaterShutdownCallback; }
 
 public slots:
-    void openHomePage(bool atStartup);
-    void openHomePage() { openHomePage(false); }
-    void closeHomePage();
+    // The canvas size: limited by the output set-up once GL runs, then
+    // handed to the render side. A size of 0 or less is refused.
+    void setRenderingResolution(int width, int height);
+    // Unchecks the right dock's buttons: none of the right-side panels shows.
+    void hideAllEffectsPanels();
+    // Mirrors the canvas's selected shapes: 0 up, 1 right, 2 down, 3 left.
+    void createSymmetry(int direction);
+    // The canvas tool bar's shape, pen, magnet and cursor buttons disabled
+    // (b true) while the canvas is in a mode that takes the shapes.
+    void setHideButtonTop(bool b);
+    // Exports are the File menu's entries; the window adds nothing.
+    void exportProjAction();
+    // The effect panels drop the child widgets they built.
+    void effectPanelChange();
+    // The Controls window shown, the tool bar's Controls button checked.
+    void toggleMidiInterface();
+    // The right-side panels give way, as hideAllEffectsPanels().
+    void toggleKeyboardInterface();
+    // Closes without the exit confirmation.
+    void forceOrvaneClosing();
+    // The title's prefix becomes the product name and version; the title
+    // follows.
+    void updateVersion();
+    // Whether an output display is available; it starts enabled.
+    void setProjectionState(bool state);
+    // The quit question, as closing the window asks it.
+    void openCloseDialog();
+    // The log folder in the system's file browser.
+    void openLogs();
+    // The warning that a sequence holds no more groups, not modal; a
+    // warning still shown gives way to the new one.
+    void warningMaxGroups();
     // Sets up the updater. Linux has no updater library: it only records the
     // shutdown-request callback.
     void initSparkle();
-    // Closes without the exit confirmation.
-    void forceOrvaneClosing();
-    // The background picture's dialog, modal, on the current settings.
-    void openBackgroundSettings();
-    // The quit question, as closing the window asks it.
-    void openCloseDialog();
     // Asks the update feed set in the settings for a newer version and says
     // what it found (or that no feed is set).
     void checkForUpdates();
-    // The log folder in the system's file browser.
-    void openLogs();
-    // The satisfaction survey, as the user's own request.
-    void openRatingDialog();
     // Video, GIF or image files into the sources bin, which comes forward.
     void importMedia();
-    // Opens the displays assigned in the output set-up, then shows its
-    // dialog centred over the window.
-    void openOutputSetup();
-    // The input and output signal indicators, lit or not.
-    void eventBlinkReceiveON();
-    void eventBlinkReceiveOFF();
-    void eventBlinkSendON();
-    void eventBlinkSendOFF();
-    // Shows or hides the bottom dock; nothing when headless.
-    void setBottomDockWidgetVisible(bool visible);
-    // Unchecks the right dock's buttons: none of the right-side panels shows.
-    void hideAllEffectsPanels();
+    void openHomePage(bool atStartup = false);
+    void closeHomePage();
+    // The keyboard shortcuts' window, not modal.
+    void openShortcutsList();
+    // The preferences dialog, modal.
+    void openPreferences();
     // The sources bin alone on the right side, its button checked.
     void openSourcesBinPanel();
+    // The input and output signal indicators, lit or not.
+    void eventBlinkReceiveOFF();
+    void eventBlinkReceiveON();
+    void eventBlinkSendOFF();
+    void eventBlinkSendON();
+    // An empty dialog over the window, for trying out looks.
+    void openDesignerTesting();
     // The panels' place takes the sources bin's width, widened or narrowed.
     void expandSourcesBinPanel(bool expand);
-    // The Controls window shown, the tool bar's Controls button checked.
-    void toggleMidiInterface();
-    // The tool bar's Output Setup toggle: on opens the assigned displays and
-    // the set-up dialog (the right-side panels give way), off closes it.
-    void on_projection_button_toggled(bool checked);
+    // Shows or hides the bottom dock; nothing when headless.
+    void setBottomDockWidgetVisible(bool visible);
 
 private slots:
+    // The tool bar's buttons, joined by their object names ("b_aim",
+    // "midi_button", "projection_button") once the tool bar is built.
+    // The cursor tool of the canvas on or off.
+    void on_b_aim_clicked(bool checked);
     void on_midi_button_clicked();
+    // Flips whether the output display is shown, when one is available.
+    void changeDisplayProj();
+    // The group-limit warning's button: the warning closes.
+    void closeDialogChoice();
     void onMidiMessageTimeout();
     // The left panel narrows with the layers panel when it is reduced.
     void onLayersPanelReduced(bool reduced);
@@ -216,13 +239,47 @@ private slots:
     void onSequencerRequestMinimized();
     void onSequencerRequestExpanded();
 
+public slots:
+    // The exit question's Save: the project is saved, then the window closes;
+    // a failed or cancelled save keeps it open.
+    void onSaveProjectRequestedFromExit();
+    // The background picture's dialog, modal, on the current settings.
+    void openBackgroundSettings();
+    // The tool bar's Output Setup toggle: on opens the assigned displays and
+    // the set-up dialog (the right-side panels give way), off closes it.
+    void on_projection_button_toggled(bool checked);
+
+private slots:
+    // A project opened or saved: the window is unmodified, its title names
+    // the project.
+    void onProjectLoaded();
+    void onProjectSaved();
+
 signals:
+    // The effect panels drop the child widgets they built.
+    void deleteChildWidgets();
     void initialized();
     void resized(QSize size);
     void moved(QPoint position);
     void aboutToBeDestroyed();
+    // The window became the active one or stopped being it.
+    void activatedChanged();
+    // The window moved to another screen.
+    void screenChanged();
+
+public:
+    // The satisfaction survey, as the user's own request.
+    void openRatingDialog();
+    // Opens the displays assigned in the output set-up, then shows its
+    // dialog centred over the window.
+    void openOutputSetup();
+    // The output display state: available as last set, and enabled.
+    bool isProjectionAvailable() const { return m_projectionAvailable; }
+    bool isProjectionEnabled() const { return m_projectionEnabled; }
 
 protected:
+    // Activation and deactivation: activatedChanged() first, then the base.
+    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -241,8 +298,8 @@ private:
     void updateTitle();
     // The figures known at close, then the row when sending is allowed.
     void sendStatistics();
-    // The product name and version before the project's name.
-    QString titleBase() const;
+    // The title's prefix before the project's name.
+    const QString& titleBase() const { return m_titleBase; }
     // The three events of initialisation, in any order: the constructor
     // ended, the first sequence has its current group, OpenGL and the
     // output set-up are up. The last one initialises the window, once.
@@ -334,6 +391,13 @@ private:
     OV_BackgroundSettings* m_backgroundSettings = nullptr;
     std::function<void()> m_updaterShutdownCallback;
     std::vector<std::function<void()>> m_deferredTasks;
+    QString m_titleBase;
+    // The group-limit warning while it is shown.
+    QPointer<QDialog> m_dialogChoice;
+    // The screen the window was last on, for screenChanged().
+    QPointer<QScreen> m_lastScreen;
+    bool m_projectionAvailable = false;
+    bool m_projectionEnabled = true;
     bool m_isInitialized = false;
     // Read by the render side's rendering-mode source and closing check on
     // the "Graphics Thread" and the "Asio Thread".

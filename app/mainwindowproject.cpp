@@ -105,11 +105,6 @@ void MainWindow::updateTitle()
     setWindowTitle(titleBase() + project + QStringLiteral(" [*]"));
 }
 
-QString MainWindow::titleBase() const
-{
-    return OV2::productName() + QStringLiteral(" - v") + OV2::versionString() + QStringLiteral(" - ");
-}
-
 void MainWindow::installProjectBlockServices()
 {
     using namespace OV2;

@@ -32,6 +32,7 @@ OV_CanvasDrawWidget* MainWindowServices::canvas() const { return m_window.canvas
 LeftPanel* MainWindowServices::leftPanel() const { return m_window.leftPanel(); }
 
 void MainWindowServices::openHomePage(bool atStartup) { m_window.openHomePage(atStartup); }
+void MainWindowServices::warnMaximumGroupsReached() { m_window.warningMaxGroups(); }
 void MainWindowServices::closeHomePage() { m_window.closeHomePage(); }
 void MainWindowServices::clearProject(bool withDefaultContent, std::function<void()> done)
 {

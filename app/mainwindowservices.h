@@ -37,6 +37,7 @@ public:
     void clearProject(bool withDefaultContent, std::function<void()> done) override;
     void setRenderingResolution(int width, int height) override;
     void openProjectFile(const QString& path) override;
+    void warnMaximumGroupsReached() override;
 
 private:
     MainWindow& m_window;

@@ -141,15 +141,6 @@ auto onWindow(F f)
 }
 
 template<class F>
-auto onDialogs(F f)
-{
-    return [f](OV_MainMenu&, MainWindow& w, bool) {
-        if (OV2::MainWindowDialogs* dialogs = w.dialogs())
-            f(*dialogs);
-    };
-}
-
-template<class F>
 auto onMenu(F f)
 {
     return [f](OV_MainMenu& m, MainWindow&, bool checked) { f(m, checked); };
@@ -291,10 +282,10 @@ void OV_MainMenu::setupActions()
         {"Redo", "actionRedo", {text_("Ctrl+Y"), text_("Ctrl+Shift+Z")}, Kind::Plain, Signal::Triggered, false,
          false, true, onUndo([](OV2::UndoRedoStack& s) { s.redoLastUndoneAction(); })},
         {"Preferences...", "actionPreferences", {text_("Ctrl+,"), none}, Kind::Plain, Signal::Triggered, false,
-         false, true, onDialogs([](OV2::MainWindowDialogs& d) { d.openPreferences(); })},
+         false, true, onWindow([](MainWindow& w) { w.openPreferences(); })},
         // Controls
         {"Keyboard Shortcuts List...", "actionShortcutsList", {text_("Ctrl+/"), none}, Kind::Plain,
-         Signal::Triggered, false, false, true, onDialogs([](OV2::MainWindowDialogs& d) { d.openShortcutsList(); })},
+         Signal::Triggered, false, false, true, onWindow([](MainWindow& w) { w.openShortcutsList(); })},
         {"Controls Settings...", "actionControlsSettings", {none, none}, Kind::Plain, Signal::Triggered, false,
          false, true, onWindow([](MainWindow& w) { w.toggleMidiInterface(); })},
         // View

@@ -78,6 +78,8 @@ public:
     // Opens the project file at path once the operator agrees to leave the
     // unsaved changes ("Open File"); nothing when they do not.
     virtual void openProjectFile(const QString& path) = 0;
+    // The warning that a sequence holds no more groups, over the window.
+    virtual void warnMaximumGroupsReached() = 0;
 
 signals:
     void initialized();

@@ -804,6 +804,12 @@ void OV_CanvasDrawWidget::setModeAim(bool state)
     emit aimStateChanged(state);
 }
 
+void OV_CanvasDrawWidget::createSymmetry(int direction)
+{
+    if (m_glEvent)
+        m_glEvent->applySymmetry(direction);
+}
+
 void OV_CanvasDrawWidget::setDisplayAllCenters(bool on)
 {
     m_displayAllCenters = on;

@@ -185,6 +185,8 @@ public:
     void setModeSnake(bool on);
     void finishSnakeMode();
     void setModeAim(bool state);
+    // Mirrors the selected shapes: 0 up, 1 right, 2 down, 3 left.
+    void createSymmetry(int direction);
     void setDisplayAllCenters(bool on);
     void setShowOutputs(bool on);
     void setShowGeometry(bool on);

@@ -33,8 +33,10 @@ MainWindowDialogs::MainWindowDialogs(MainWindow& window) : QObject(&window), m_w
     m_homePage = new OV_HomePage(&window);
     m_preferences = new OV_Preferences(&window, window.glManager());
     m_exit = new OV_Exit(&window);
-    connect(m_exit, &OV_Exit::sendQuit, this, &MainWindowDialogs::quit);
-    connect(m_exit, &OV_Exit::sendSave, this, &MainWindowDialogs::saveThenQuit);
+    // The answer's dialog goes first, then the window closes or saves.
+    connect(m_exit, &OV_Exit::sendQuit, m_exit, &QWidget::hide);
+    connect(m_exit, &OV_Exit::sendQuit, &window, &MainWindow::forceOrvaneClosing);
+    connect(m_exit, &OV_Exit::sendSave, &window, &MainWindow::onSaveProjectRequestedFromExit);
 }
 
 MainWindowDialogs::~MainWindowDialogs()

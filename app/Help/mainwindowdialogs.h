@@ -46,12 +46,11 @@ public:
     // The save question with unsaved changes, else the quit confirmation,
     // modal and centred on the main window.
     void openCloseDialog();
-
-
-private:
     // Save, then quit once the save is done; a failed or cancelled save
     // keeps the program open.
     void saveThenQuit();
+
+private:
     void quit();
 
     MainWindow& m_window;

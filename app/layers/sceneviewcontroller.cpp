@@ -987,9 +987,8 @@ void SceneViewController::changeClipModeForSelectedPlayers(bool clipped)
 
 void SceneViewController::warningMaximumGroupNumberReached()
 {
-    DialogChoiceParameters message(tr("Maximum number of groups"),
-                                   tr("<p>A sequence holds at most %1 groups.</p>").arg(maximumGroups));
-    showDialogChoice(message);
+    if (WindowServices* window = WindowServices::existing())
+        window->warnMaximumGroupsReached();
 }
 
 void SceneViewController::addToGroupWarning(uint) {}

@@ -9,6 +9,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Help/ov_preferences.h"
+#include "app/Help/ov_shortcutswindow.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/controllermonitor.h"
@@ -968,5 +969,139 @@ TEST_F(MainWindowTest, TheToolBarsControlsButtonShowsTheControlsWindow)
     ASSERT_TRUE(OV2::test::spinUntil([&] { return controls->isVisible(); }));
     EXPECT_TRUE(button->isChecked());
     controls->reject();
+    window->setForceClose(true);
+}
+
+// The window's slots reached through its meta-object, as the menus, the
+// tool bar and the dialogs reach them: each does what it stands for.
+TEST_F(MainWindowTest, TheNamedSlotsDoTheirWorkWhenInvokedByName)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    const auto invoke = [&](const char* slot) { return QMetaObject::invokeMethod(window.get(), slot); };
+
+    QSignalSpy dropped(window.get(), &MainWindow::deleteChildWidgets);
+    ASSERT_TRUE(invoke("effectPanelChange"));
+    EXPECT_EQ(dropped.count(), 1);
+
+    QSignalSpy activated(window.get(), &MainWindow::activatedChanged);
+    for (QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+        QEvent event(type);
+        QApplication::sendEvent(window.get(), &event);
+    }
+    EXPECT_EQ(activated.count(), 2);
+
+    // The output display: flipped only while one is available, enabled
+    // again whenever its availability is set.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool enabled;
+    };
+    const auto setState = [&](bool state) {
+        return [&, state] { QMetaObject::invokeMethod(window.get(), "setProjectionState", Q_ARG(bool, state)); };
+    };
+    const auto flip = [&] { invoke("changeDisplayProj"); };
+    const Step steps[] = {
+        {"unavailable at first", flip, true},      {"made available", setState(true), true},
+        {"flipped off", flip, false},              {"flipped on", flip, true},
+        {"flipped off again", flip, false},        {"made unavailable", setState(false), true},
+        {"not flipped while unavailable", flip, true},
+    };
+    EXPECT_FALSE(window->isProjectionAvailable());
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(window->isProjectionEnabled(), step.enabled) << step.what;
+    }
+
+    ASSERT_TRUE(invoke("openPreferences"));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return window->dialogs()->preferences()->isVisible(); }));
+    window->dialogs()->preferences()->hide();
+    ASSERT_TRUE(invoke("openShortcutsList"));
+    ASSERT_NE(window->dialogs()->shortcutsWindow(), nullptr);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return window->dialogs()->shortcutsWindow()->isVisible(); }));
+    window->dialogs()->shortcutsWindow()->hide();
+
+    // The keyboard's entry makes the right-side panels give way.
+    window->openSourcesBinPanel();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return window->sourcesPanel()->isVisible(); }));
+    ASSERT_TRUE(invoke("toggleKeyboardInterface"));
+    EXPECT_FALSE(window->sourcesPanel()->isVisible());
+
+    // The quit question's Quit closes the window without asking again.
+    ASSERT_TRUE(invoke("openCloseDialog"));
+    ASSERT_TRUE(window->isQuitConfirmationShown());
+    emit window->dialogs()->exitDialog()->sendQuit();
+    EXPECT_FALSE(window->dialogs()->exitDialog()->isVisible());
+    EXPECT_FALSE(window->isVisible());
+}
+
+// The group-limit warning: one at a time, the sequence named, gone at "Ok".
+TEST_F(MainWindowTest, TheGroupLimitWarningIsShownOnceAndClosesAtOk)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    const auto shown = [&] {
+        int count = 0;
+        for (OV_DialogChoice* warning : window->findChildren<OV_DialogChoice*>(QStringLiteral("maximumGroupsWarning")))
+            count += warning->isVisible() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "warningMaxGroups"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "warningMaxGroups"));
+    // A closed warning is deleted later: the wait runs the deferred deletions.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->findChildren<OV_DialogChoice*>(QStringLiteral("maximumGroupsWarning")).size() == 1;
+    }, 10000));
+    EXPECT_EQ(shown(), 1);
+    auto* warning = window->findChild<OV_DialogChoice*>(QStringLiteral("maximumGroupsWarning"));
+    EXPECT_EQ(warning->windowTitle(), QStringLiteral("You can't create more than 30 groups in a sequence."));
+    QString sequenceName;
+    OV2::SequenceManager::instance()->applyOnEditedSequence(
+        [&](OV2::SequenceBackend& sequence) { sequenceName = sequence.name(); });
+    ASSERT_FALSE(sequenceName.isEmpty());
+    EXPECT_EQ(warning->messageLabel()->text(),
+              QStringLiteral("There are too many groups in sequence %1.").arg(sequenceName));
+    EXPECT_EQ(warning->leftButtonWidget()->text(), QStringLiteral("Ok"));
+    EXPECT_FALSE(warning->isModal());
+    warning->leftButtonWidget()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->findChildren<OV_DialogChoice*>(QStringLiteral("maximumGroupsWarning")).isEmpty();
+    }, 10000));
+    window->setForceClose(true);
+}
+
+// The tool bar's buttons reach the window's slots by their object names: a
+// button named otherwise would leave its slot unjoined.
+TEST_F(MainWindowTest, TheToolBarsButtonsAreJoinedToTheirSlotsByName)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    auto* aim = window->findChild<QPushButton*>(QStringLiteral("b_aim"));
+    ASSERT_NE(aim, nullptr);
+    const bool before = window->canvas()->isAimMode();
+    aim->click();
+    EXPECT_EQ(window->canvas()->isAimMode(), !before);
+    aim->click();
+    EXPECT_EQ(window->canvas()->isAimMode(), before);
+    struct Joined
+    {
+        const char* button;
+        const char* signal;
+        const char* slot;
+    };
+    const Joined joined[] = {{"b_aim", "clicked(bool)", "on_b_aim_clicked(bool)"},
+                             {"midi_button", "clicked()", "on_midi_button_clicked()"},
+                             {"projection_button", "toggled(bool)", "on_projection_button_toggled(bool)"}};
+    for (const Joined& j : joined) {
+        SCOPED_TRACE(j.button);
+        auto* button = window->findChild<QPushButton*>(QLatin1String(j.button));
+        ASSERT_NE(button, nullptr);
+        // Taking the connection away succeeds only where it was made.
+        const QByteArray signal = QByteArray("2") + j.signal;
+        const QByteArray slot = QByteArray("1") + j.slot;
+        EXPECT_TRUE(QObject::disconnect(button, signal.constData(), window.get(), slot.constData()));
+    }
     window->setForceClose(true);
 }

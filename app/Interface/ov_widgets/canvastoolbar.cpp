@@ -45,9 +45,6 @@ QToolBar* addCanvasToolBar(QMainWindow& window, OV_CanvasDrawWidget* canvas, Pro
          QT_TRANSLATE_NOOP("MainWindow", "<strong>Create Ellipse (Shift+O)</strong><br>Drag & drop this icon in the "
                                          "canvas to add an ellipse.")},
     };
-    // Disabled together while the canvas asks (an edit that must not be
-    // interrupted by a new shape).
-    QList<QWidget*> topButtons;
     for (const auto& s : shapes) {
         auto* button = new OV_DragableButton(bar);
         button->setObjectName(QString::fromLatin1(s.name));
@@ -56,21 +53,18 @@ QToolBar* addCanvasToolBar(QMainWindow& window, OV_CanvasDrawWidget* canvas, Pro
         button->setMimeText(QString::fromLatin1(s.shape));
         button->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(button);
-        topButtons << button;
     }
     auto* player = new AddPlayerButton(bar, canvas);
     player->setObjectName(QStringLiteral("b_DrawPlayer"));
     player->setToolTip(windowText(QT_TRANSLATE_NOOP(
         "MainWindow", "<strong>Create Player (Shift+P)</strong><br>Drag & drop this icon in the canvas to add a player.")));
     bar->addWidget(player);
-    topButtons << player;
     auto* pen = new PenToolButton(bar, canvas);
     pen->setObjectName(QStringLiteral("widget_drawEdit"));
     pen->setToolTip(windowText(QT_TRANSLATE_NOOP(
         "MainWindow", "<strong>Draw or Edit tool</strong><br>Use the dropdown to choose either the Draw Tool (to create "
                       "custom faces) or the Edit Tool (to add points to existing faces).")));
     bar->addWidget(pen);
-    topButtons << pen;
     bar->addSeparator();
 
     // The canvas's switches: each button follows the canvas's own signal, so
@@ -98,7 +92,6 @@ QToolBar* addCanvasToolBar(QMainWindow& window, OV_CanvasDrawWidget* canvas, Pro
         QT_TRANSLATE_NOOP("MainWindow", "<strong>Cursor Tool</strong><br>Enable the Cursor Tool to display a crosshair "
                                         "pointer in the output, that pinpoints the location of your mouse pointer in "
                                         "the canvas. Customize it in Edit -> Preferences."));
-    topButtons << magnetic << aim;
     if (canvas) {
         magnetic->setChecked(canvas->isMagnetic());
         aim->setChecked(canvas->isAimMode());
@@ -107,12 +100,7 @@ QToolBar* addCanvasToolBar(QMainWindow& window, OV_CanvasDrawWidget* canvas, Pro
         QObject::connect(canvas, &OV_CanvasDrawWidget::magneticStateChanged, magnetic, &QPushButton::setChecked);
         QObject::connect(centers, &QPushButton::toggled, canvas, &OV_CanvasDrawWidget::setDisplayAllCenters);
         QObject::connect(canvas, &OV_CanvasDrawWidget::displayAllCentersChanged, centers, &QPushButton::setChecked);
-        QObject::connect(aim, &QPushButton::clicked, canvas, &OV_CanvasDrawWidget::setModeAim);
         QObject::connect(canvas, &OV_CanvasDrawWidget::aimStateChanged, aim, &QPushButton::setChecked);
-        QObject::connect(canvas, &OV_CanvasDrawWidget::hideButtonTop, bar, [topButtons](bool hide) {
-            for (QWidget* button : topButtons)
-                button->setEnabled(!hide);
-        });
     }
     bar->addSeparator();
     auto* opacity = new MasterOpacityWidget(bar);

@@ -178,6 +178,27 @@ TEST_F(GLEventCommands, EachEditingKeyIsOneStepThatUndoesToTheMapBefore)
     }
 }
 
+// The window's mirror command reaches the canvas: each direction mirrors
+// the selection in one step that one undo takes back.
+TEST_F(GLEventCommands, CreateSymmetryMirrorsTheSelectionInOneStep)
+{
+    installAllEdits();
+    auto shapes = [this] { return map->mappingGeoObjects().size(); };
+    for (int direction : {0, 1, 2, 3}) {
+        SCOPED_TRACE(direction);
+        selectOnly(A);
+        settle();
+        canvas->createSymmetry(direction);
+        settle();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shapes() == 5u; }, 10000));
+        ASSERT_EQ(undo->doneCount(), 1u);
+        undo->undoLastDoneAction();
+        settle();
+        EXPECT_EQ(shapes(), 4u);
+        undo->clear();
+    }
+}
+
 // Ctrl+D copies the selection into the second buffer and pastes it under the
 // pointer: one step, a shape of the same form, the first buffer left alone.
 TEST_F(GLEventCommands, CtrlDDuplicatesTheSelectionUnderThePointerInOneStep)
