@@ -351,7 +351,7 @@ bool setUpEditing()
         return false;
     e.canvas = std::make_unique<OV_CanvasDrawWidget>();
     e.canvas->resize(1920, 1080);
-    e.canvas->onResizedImpl(1920, 1080);
+    QMetaObject::invokeMethod(e.canvas.get(), "onResizedImpl", Q_ARG(int, 1920), Q_ARG(int, 1080));
     e.ready = true;
     return true;
 }

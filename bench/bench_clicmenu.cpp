@@ -39,7 +39,7 @@ struct World
             return false;
         canvas = std::make_unique<OV_CanvasDrawWidget>();
         canvas->resize(1920, 1080);
-        canvas->onResizedImpl(1920, 1080);
+        QMetaObject::invokeMethod(canvas.get(), "onResizedImpl", Q_ARG(int, 1920), Q_ARG(int, 1080));
         return true;
     }
     void release()

@@ -710,6 +710,7 @@ void OV_CanvasDrawWidget::leaveModesForTransform(TransformMode entering)
         popCursor();
         publishOverlay();
         markPaintersDirty();
+        tellSnakeModeFollowers(false);
     }
     if (m_pointToPoint)
         setModePointToPoint(false);
@@ -769,7 +770,7 @@ void OV_CanvasDrawWidget::setModeSnake(bool on)
     }
     publishOverlay();
     markPaintersDirty();
-    emit snakeModeChanged(on);
+    tellSnakeModeFollowers(on);
 }
 
 void OV_CanvasDrawWidget::finishSnakeMode()
@@ -784,7 +785,25 @@ void OV_CanvasDrawWidget::finishSnakeMode()
     popCursor();
     publishOverlay();
     markPaintersDirty();
-    emit snakeModeChanged(false);
+    tellSnakeModeFollowers(false);
+}
+
+void OV_CanvasDrawWidget::followSnakeMode(QObject* context, std::function<void(bool)> follow)
+{
+    if (context && follow)
+        m_snakeModeFollowers.emplace_back(context, std::move(follow));
+}
+
+void OV_CanvasDrawWidget::tellSnakeModeFollowers(bool on)
+{
+    m_snakeModeFollowers.erase(std::remove_if(m_snakeModeFollowers.begin(), m_snakeModeFollowers.end(),
+                                              [](const auto& follower) { return follower.first.isNull(); }),
+                               m_snakeModeFollowers.end());
+    // A follower may add another one: each of those present now is told.
+    const auto followers = m_snakeModeFollowers;
+    for (const auto& [context, follow] : followers)
+        if (context)
+            follow(on);
 }
 
 void OV_CanvasDrawWidget::setModeMagnetic(bool state)
@@ -1142,6 +1161,7 @@ void OV_CanvasDrawWidget::setBackgroundParameters(OV2::BackgroundSettings settin
     emit updateMenuBackground(settings.displayBackground);
     updateCanvasPainterOptions();
     update();
+    emit backgroundParameters(m_backgroundPath, m_backgroundDisplayed);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QStringList>
@@ -289,32 +290,20 @@ public:
     QWidget* stickerBar() const { return m_stickerBar; }
     QTimer* stickerTimer() const { return m_stickerTimer; }
 
-public slots:
-    void updateCanvasPainterOptions();
-    void onDisplayedSequenceChanged();
-    void onResizedImpl(int width, int height);
-    void setBackgroundParameters(OV2::BackgroundSettings settings);
-    void setModeMagnetic(bool state);
-    void desactivateModePtoP();
-    void resetView();
-    void increaseZoom();
-    void decreaseZoom();
-    void stepZoom(double delta);
-    void setZoom(double zoom);
-    void catchKeyEvent(QKeyEvent* event);
+    // The canvas's own answers to the mapping manager's selection and
+    // state changes: the faces and the overlay again.
     void onMappingSelectionOrStateChanged();
-    void updateEditedSequencesStickerVisibility();
-    void showEditedSequenceStickerWidget();
-    void hideEditedSequenceStickerWidget();
+    // follow runs each time snake mode starts or ends (by the caller or
+    // because another mode started), until context is destroyed.
+    void followSnakeMode(QObject* context, std::function<void(bool)> follow);
 
 signals:
-    // Snake mode started or ended (by the caller or because another mode
-    // started).
-    void snakeModeChanged(bool on);
     void finishedTransformActionFromMouse();
     void magnetListChanged();
     void displayAllCentersChanged(bool);
     void moveModeToggled(bool toggled);
+    // The background picture's file and whether it shows, once applied.
+    void backgroundParameters(QString, bool);
     void updateMenuBackground(bool shouldDisplay);
     void magneticStateChanged(bool state);
     void pointToPointStateChanged(bool state);
@@ -327,6 +316,25 @@ signals:
     void updateRequested();
     void warpingModeChanged();
     void projectionSizeChanged(OV2::Coordinates windowDimensions);
+
+private slots:
+    void updateCanvasPainterOptions();
+    void onDisplayedSequenceChanged();
+    void updateEditedSequencesStickerVisibility();
+    void showEditedSequenceStickerWidget();
+    void hideEditedSequenceStickerWidget();
+    void onResizedImpl(int width, int height);
+
+public slots:
+    void setBackgroundParameters(OV2::BackgroundSettings settings);
+    void setModeMagnetic(bool state);
+    void desactivateModePtoP();
+    void resetView();
+    void increaseZoom();
+    void decreaseZoom();
+    void stepZoom(double delta);
+    void setZoom(double zoom);
+    void catchKeyEvent(QKeyEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -377,11 +385,13 @@ private:
     void drawPreview(QOpenGLFunctions_3_3_Core* f);
     void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
+    void tellSnakeModeFollowers(bool on);
     std::optional<std::array<OV2::Coordinates, 4>> computeTransformBox() const;
 
     // Painting: a full frame unless only the hover changed since the last
     // one (then the device-pixel area around both marks).
     bool m_fullRepaint = true;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_snakeModeFollowers;
     QRect m_hoverDamage;
     // The framebuffer holds a finished frame (none after a resize): a paint
     // whose scene read is busy leaves it shown until the next publication.

@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -963,11 +964,16 @@ void OV_EffectGroup_Filling::write(const std::function<void(GroupEffectsBackend&
 template<class W>
 void OV_EffectGroup_Filling::connectPhaseEdit(W* e, const std::function<AnimableEffectParameter&(GroupEffectsBackend&)>& param)
 {
-    connect(e, &W::phaseEdited, this, [this, e, param](float before, float after) {
+    const auto record = [this, e, param](float before, float after) {
         OV2::recordEffectEdit<W, float>(
             e, &refreshing, [param](GroupEffectsBackend& b, float v) { param(b).setPhase(v); },
             [](W& w, float v) { w.setPhase(v); }, before, after);
-    });
+    };
+    // A colour's phase edits come from its LFO boxes.
+    if constexpr (std::is_same_v<W, OV_Widget_Color>)
+        connect(e->lfoControls(), &OV2::LfoSpeedControls::phaseEdited, this, record);
+    else
+        connect(e, &W::phaseEdited, this, record);
 }
 
 void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)
@@ -1563,8 +1569,7 @@ void OV_EffectGroup_Filling::wireSnake()
     connect(snakeDrawPath, &OV_Widget_drawSnake::toggled, this, &OV_EffectGroup_Filling::onSnakeModeChanged);
     if (OV2::WindowServices* window = OV2::WindowServices::existing())
         if (OV_CanvasDrawWidget* canvas = window->canvas())
-            connect(canvas, &OV_CanvasDrawWidget::snakeModeChanged, this,
-                    &OV_EffectGroup_Filling::onCanvasSnakeModeChanged);
+            canvas->followSnakeMode(this, [this](bool on) { onCanvasSnakeModeChanged(on); });
 }
 
 void OV_EffectGroup_Filling::onSnakeModeChanged(bool snakeMode)

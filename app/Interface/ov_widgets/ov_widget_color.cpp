@@ -91,7 +91,6 @@ OV_Widget_Color::OV_Widget_Color(QWidget* parent) : OV_EffectSubGroupProperties(
     connect(m_lfo, &Lfo::tempoMultiplierEdited, this, &OV_Widget_Color::tempoMultiplierEdited);
     connect(m_lfo, &Lfo::frequencyChanged, this, &OV_Widget_Color::frequencyChanged);
     connect(m_lfo, &Lfo::frequencyEdited, this, &OV_Widget_Color::frequencyEdited);
-    connect(m_lfo, &Lfo::phaseEdited, this, &OV_Widget_Color::phaseEdited);
     connect(m_lfo, &Lfo::speedOrTempoModeChanged, this, &OV_Widget_Color::speedOrTempoModeChanged);
     connect(m_lfo, &Lfo::speedOrTempoModeEdited, this, &OV_Widget_Color::speedOrTempoModeEdited);
 

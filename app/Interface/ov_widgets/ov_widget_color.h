@@ -87,6 +87,9 @@ public:
     OV_Widget_TempoSpinbox* tempoBox() const;
     OV2::OV_CustomSpinBox* speedBox() const;
     OV2::OV_CustomSpinBox* phaseBox() const;
+    // The LFO's speed, tempo and phase boxes; its phaseEdited(old, new), in
+    // cycles, is each phase edit of the operator's, for their undo steps.
+    OV2::LfoSpeedControls* lfoControls() const { return m_lfo; }
 
 public slots:
     void updateColors();
@@ -107,7 +110,6 @@ signals:
     void parameterAnimationModeEdited(int oldMode, int newMode);
     void tempoMultiplierEdited(float oldTempo, float newTempo);
     void frequencyEdited(float oldFrequency, float newFrequency);
-    void phaseEdited(float oldPhase, float newPhase);
     void speedOrTempoModeEdited(bool newSpeedOrTempo);
     void invertAudioInterpolatorEdited(bool invert);
 

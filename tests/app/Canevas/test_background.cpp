@@ -170,7 +170,11 @@ TEST_F(BackgroundFixture, CanvasLoadsScalesAndPlacesThePicture)
     settings.backgroundPath = wide;
     settings.displayBackground = true;
     settings.backgroundFitMode = 0;
+    QSignalSpy applied(&canvas, &OV_CanvasDrawWidget::backgroundParameters);
     canvas.setBackgroundParameters(settings);
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.first().at(0).toString(), wide);
+    EXPECT_TRUE(applied.first().at(1).toBool());
     canvas.loadBackgroundImage(wide);
     EXPECT_TRUE(canvas.isBackgroundLoaded());
     EXPECT_EQ(canvas.backgroundImageSize(), QSize(2000, 500));
@@ -178,7 +182,7 @@ TEST_F(BackgroundFixture, CanvasLoadsScalesAndPlacesThePicture)
     const QString square = dir.filePath(QStringLiteral("square.png"));
     QImage(1000, 1000, QImage::Format_RGB32).save(square);
     canvas.loadBackgroundImage(square);
-    canvas.onResizedImpl(1600, 900);
+    QMetaObject::invokeMethod(&canvas, "onResizedImpl", Q_ARG(int, 1600), Q_ARG(int, 900));
     canvas.setZoom(1.0);
     EXPECT_EQ(canvas.backgroundTargetRect(), QRect(QPoint(350, 0), QPoint(1250, 900)));
 

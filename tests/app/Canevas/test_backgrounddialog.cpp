@@ -144,7 +144,7 @@ TEST(DrawBackgroundWidget, ReadsTheFileOffTheGuiThread)
 TEST(DrawBackgroundWidget, MapsTheCanvasIntoItsMargins)
 {
     OV_CanvasDrawWidget canvas;
-    canvas.onResizedImpl(1600, 900);
+    QMetaObject::invokeMethod(&canvas, "onResizedImpl", Q_ARG(int, 1600), Q_ARG(int, 900));
     canvas.setZoom(1.0);
     OV_DrawBackgroundWidget preview;
     preview.resize(480, 400);

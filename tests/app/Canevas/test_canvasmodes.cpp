@@ -13,7 +13,7 @@ namespace {
 struct ModesFixture : ::testing::Test
 {
     OV_CanvasDrawWidget canvas;
-    void SetUp() override { canvas.onResizedImpl(1080, 720); }
+    void SetUp() override { QMetaObject::invokeMethod(&canvas, "onResizedImpl", Q_ARG(int, 1080), Q_ARG(int, 720)); }
     void TearDown() override
     {
         while (QGuiApplication::overrideCursor())
@@ -184,6 +184,26 @@ TEST(RectangleSnapping, IntegerVariantUsesQtEdges)
 // Entering rotation or scale leaves warping, snake, point-to-point and the
 // other transform mode alike: each one's text and cursor go, and the
 // painters' copy no longer shows the snake path.
+// Whoever ends snake mode, its followers hear it; a follower whose context
+// is gone is not called.
+TEST_F(ModesFixture, SnakeModeFollowersHearEachStartAndEnd)
+{
+    std::vector<bool> heard;
+    auto context = std::make_unique<QObject>();
+    canvas.followSnakeMode(context.get(), [&](bool on) { heard.push_back(on); });
+    canvas.setModeSnake(true);
+    canvas.setModeRotation(true);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false})) << "rotation ends snake mode";
+    canvas.setModeRotation(false);
+    canvas.setModeSnake(true);
+    canvas.finishSnakeMode();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
+    context.reset();
+    canvas.setModeSnake(true);
+    canvas.setModeSnake(false);
+    EXPECT_EQ(heard.size(), 4u);
+}
+
 TEST_F(ModesFixture, TransformModesLeaveEveryOtherMode)
 {
     enum Entered { Rotation, Scale };

@@ -18,7 +18,7 @@ protected:
     {
         OutputSetupTest::SetUp();
         canvas = std::make_unique<OV_CanvasDrawWidget>();
-        canvas->onResizedImpl(1200, 800);
+        QMetaObject::invokeMethod(canvas.get(), "onResizedImpl", Q_ARG(int, 1200), Q_ARG(int, 800));
     }
     void TearDown() override
     {

@@ -55,12 +55,12 @@ TEST(CanvasSticker, FollowsWhetherTheEditedSequenceIsDisplayed)
     // The close button hides it until the next change.
     canvas->sticker()->closeButton()->click();
     EXPECT_FALSE(bar->isVisible());
-    canvas->showEditedSequenceStickerWidget();
+    QMetaObject::invokeMethod(canvas, "showEditedSequenceStickerWidget");
     EXPECT_TRUE(bar->isVisible());
     // A hidden canvas hides it and does not show it again on a change.
     canvas->hide();
     EXPECT_FALSE(bar->isVisible());
-    canvas->updateEditedSequencesStickerVisibility();
+    QMetaObject::invokeMethod(canvas, "updateEditedSequencesStickerVisibility");
     EXPECT_FALSE(bar->isVisible());
 }
 

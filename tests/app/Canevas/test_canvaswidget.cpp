@@ -26,7 +26,7 @@ namespace {
 struct CanvasFixture : ::testing::Test
 {
     OV_CanvasDrawWidget canvas;
-    void layout(int w, int h) { canvas.onResizedImpl(w, h); }
+    void layout(int w, int h) { QMetaObject::invokeMethod(&canvas, "onResizedImpl", Q_ARG(int, w), Q_ARG(int, h)); }
     void wheel(double x, double y, int dy, int dx = 0)
     {
         QWheelEvent event(QPointF(x, y), QPointF(x, y), QPoint(), QPoint(dx, dy), Qt::NoButton, Qt::NoModifier,

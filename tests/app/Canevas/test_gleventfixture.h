@@ -57,7 +57,7 @@ protected:
             }
             return canvas->hasFocus();
         }));
-        canvas->onResizedImpl(1200, 800);
+        QMetaObject::invokeMethod(canvas.get(), "onResizedImpl", Q_ARG(int, 1200), Q_ARG(int, 800));
         ev = canvas->glEvent();
         ASSERT_NE(ev, nullptr);
         settle();

@@ -126,6 +126,17 @@ TEST_F(FillingPageInMainWindow, ADrawnPathBecomesTheSnakeOfTheGroupAndRunsOverIt
     // Undone, the group's snake has no path again.
     undo().undoLastDoneAction();
     EXPECT_TRUE(spinUntil([&] { return fx.snake().snakeObjects.empty(); }));
+
+    // The canvas leaving snake mode for another mode releases the button,
+    // applying nothing.
+    QTest::mouseClick(draw->button(), Qt::LeftButton);
+    ASSERT_TRUE(canvas->isSnakeMode());
+    const std::size_t before = undo().doneCount();
+    canvas->setModeRotation(true);
+    EXPECT_FALSE(canvas->isSnakeMode());
+    EXPECT_FALSE(draw->isDrawing());
+    EXPECT_EQ(undo().doneCount(), before);
+    canvas->setModeRotation(false);
 }
 
 // "Special"'s first mode, Inside, fills each face of the group about the

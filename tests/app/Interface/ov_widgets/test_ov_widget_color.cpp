@@ -3,6 +3,7 @@
 // gradient between the two colours, one edit per opening of the picker,
 // controller values on the GUI thread, and the wheel over the mode list.
 
+#include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/qml/colorpicker.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
@@ -210,7 +211,7 @@ TEST(OV_Widget_Color, EachPhaseEditIsOneEditInCycles)
 {
     Shown s;
     s.editor->setParameterAnimationMode(1);
-    QSignalSpy edited(s.editor, &OV_Widget_Color::phaseEdited);
+    QSignalSpy edited(s.editor->lfoControls(), &OV2::LfoSpeedControls::phaseEdited);
     QSignalSpy changed(s.editor, &OV_Widget_Color::phaseChanged);
     s.editor->setPhase(0.25f);
     EXPECT_EQ(edited.count(), 0) << "a setter is no edit";
