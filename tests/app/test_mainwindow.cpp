@@ -984,6 +984,12 @@ TEST_F(MainWindowTest, TheNamedSlotsDoTheirWorkWhenInvokedByName)
     ASSERT_TRUE(invoke("effectPanelChange"));
     EXPECT_EQ(dropped.count(), 1);
 
+    // Without its argument, as the menu's entry asks it.
+    ASSERT_TRUE(invoke("openHomePage"));
+    EXPECT_TRUE(window->isHomePageVisible());
+    ASSERT_TRUE(invoke("closeHomePage"));
+    EXPECT_FALSE(window->isHomePageVisible());
+
     QSignalSpy activated(window.get(), &MainWindow::activatedChanged);
     for (QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
         QEvent event(type);
