@@ -654,10 +654,8 @@ void OV_MainMenu::onUndoRedoStackChanged()
 void OV_MainMenu::updateOutputPreviewActionState()
 {
     QAction* preview = action(QStringLiteral("actionShowPreview"));
-    const OV2::SequenceBackend* edited =
-        OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
-    const OV2::SequenceDisplayerPrivate* engine = m_window->playbackEngine();
-    const bool same = edited && engine && engine->displayedSequence() == edited;
+    const bool same =
+        OV2::SequenceManager::exists() && OV2::SequenceManager::instance()->isEditedSequenceSameThanDisplayed();
     if (preview->isEnabled() && !same) {
         m_rememberedPreview = preview->isChecked();
         preview->setEnabled(false);
