@@ -272,7 +272,7 @@ void OV_MainMenu::setupActions()
         {"Save", "actionSaveProject", {std_(QKeySequence::Save), none}, Kind::Plain, Signal::Triggered, false, false,
          true, onProjects([](OV2::ProjectManager& p) { p.askUserOneTimeToChooseBetweenCollectAndSaveOrSave(); })},
         {"Save As...", "actionSaveProjectAs", {text_("Ctrl+Shift+S"), std_(QKeySequence::SaveAs)}, Kind::Plain,
-         Signal::Triggered, false, false, true, onProjects([](OV2::ProjectManager& p) { p.saveProjectAs({}); })},
+         Signal::Triggered, false, false, true, onProjects([](OV2::ProjectManager& p) { p.askUserOneTimeToChooseBetweenCollectAndSaveOrSaveAs(); })},
         {"Collect Media Files && Save...", "actionCollectAndSaveProject", {none, none}, Kind::Plain,
          Signal::Triggered, false, false, true,
          onProjects([](OV2::ProjectManager& p) { p.collectAndSaveProject(); })},
