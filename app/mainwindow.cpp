@@ -1620,19 +1620,6 @@ void MainWindow::createFirstSequence()
     };
     OV2::SequenceSettings::setSceneCommands(std::move(commands));
     OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
-    connect(sequences, &OV2::SequenceManager::displayRequested, engine, [engine](OV2::SequenceBackend* seq) {
-        // Through the auto-pilot while it is on.
-        if (OV2::SequenceDisplayer::exists())
-            OV2::SequenceDisplayer::instance()->displaySequence(seq);
-        else
-            engine->setDisplayedSequence(seq);
-    });
-    connect(sequences, &OV2::SequenceManager::draftAboutToBeMarked, engine,
-            [engine](OV2::SequenceBackend* seq) {
-                if (engine->displayedSequence() == seq)
-                    engine->setDisplayedSequence(nullptr);
-            },
-            Qt::DirectConnection);
     // The timeline plays the sequences on the engine's thread.
     m_timeline = std::make_unique<OV2::TimelineBackend>(engine);
     OV2::TimelineShaderEffect::setTimeline(m_timeline.get());
@@ -1818,21 +1805,13 @@ void MainWindow::createSequenceDisplayer()
     if (OV2::SequenceManager::exists()) {
         // The edited sequence is chosen on every computer of a session: the
         // choice goes out as "/setEditedSequence" while synchronisation is
-        // on, and is made here at once while it is off.
+        // on, and is made here at once while it is off. The manager registers
+        // the call once the synchroniser is up.
         OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
-        std::shared_ptr<OV2::NetSynchronizer::DistributedFunction> edited(sync->registerDistributedFunction(
-            QStringLiteral("/setEditedSequence"), false, sequences->editedSequenceReceiver()));
-        QPointer<OV2::NetSynchronizer> session(sync);
-        QPointer<OV2::SequenceManager> manager(sequences);
-        sequences->setEditedSequenceDistributor([session, manager, edited](const netsync::Args& args) {
-            if (session && session->isEnabled()) {
-                edited->call(args);
-                return;
-            }
-            const std::uint32_t* id = args.empty() ? nullptr : std::get_if<std::uint32_t>(&args.front());
-            if (manager && id)
-                manager->setEditedSequenceLocally(OV2::SceneID(*id));
-        });
+        if (sync->isInitialized())
+            QMetaObject::invokeMethod(sequences, "onNetSynchronizerInitialized");
+        else
+            connect(sync, SIGNAL(initialized()), sequences, SLOT(onNetSynchronizerInitialized()));
     }
     OV2::AutoPilotSequencePlaylist* playlist = displayer->autoPilotBackend()->playlist();
     if (OV2::SequenceManager::exists())

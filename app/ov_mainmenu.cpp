@@ -263,7 +263,7 @@ void OV_MainMenu::setupActions()
         {"Save", "actionSaveProject", {std_(QKeySequence::Save), none}, Kind::Plain, Signal::Triggered, false, false,
          true, onProjects([](OV2::ProjectManager& p) { p.askUserOneTimeToChooseBetweenCollectAndSaveOrSave(); })},
         {"Save As...", "actionSaveProjectAs", {text_("Ctrl+Shift+S"), std_(QKeySequence::SaveAs)}, Kind::Plain,
-         Signal::Triggered, false, false, true, onProjects([](OV2::ProjectManager& p) { p.saveProjectAs({}); })},
+         Signal::Triggered, false, false, true, onProjects([](OV2::ProjectManager& p) { p.askUserOneTimeToChooseBetweenCollectAndSaveOrSaveAs(); })},
         {"Collect Media Files && Save...", "actionCollectAndSaveProject", {none, none}, Kind::Plain,
          Signal::Triggered, false, false, true,
          onProjects([](OV2::ProjectManager& p) { p.collectAndSaveProject(); })},
@@ -645,10 +645,8 @@ void OV_MainMenu::onUndoRedoStackChanged()
 void OV_MainMenu::updateOutputPreviewActionState()
 {
     QAction* preview = action(QStringLiteral("actionShowPreview"));
-    const OV2::SequenceBackend* edited =
-        OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
-    const OV2::SequenceDisplayerPrivate* engine = m_window->playbackEngine();
-    const bool same = edited && engine && engine->displayedSequence() == edited;
+    const bool same =
+        OV2::SequenceManager::exists() && OV2::SequenceManager::instance()->isEditedSequenceSameThanDisplayed();
     if (preview->isEnabled() && !same) {
         m_rememberedPreview = preview->isChecked();
         preview->setEnabled(false);

@@ -71,6 +71,39 @@ bool isDefaultBackgroundPath(const QString& path)
     return path == QLatin1String(":/icones/misc/texture3_Orvane_1920x1080.jpg");
 }
 
+namespace {
+
+// The picture a project names, as the asset tables ask for it: found (at
+// once, or located by the operator later), it becomes the picture, shown
+// when the project showed it.
+class BackgroundAssetFactory : public AssetFactory
+{
+public:
+    BackgroundAssetFactory(BackgroundController* controller, bool shown)
+        : AssetFactory(ImageAssetKind)
+        , m_controller(controller)
+        , m_shown(shown)
+    {
+    }
+
+    void createAsset(const QString& path, std::function<void()> completion) override
+    {
+        if (m_controller) {
+            m_controller->onSetBackgroundImagePathRequested(path);
+            if (m_shown && !m_controller->settings().displayBackground)
+                m_controller->onShowImageRequested(BackgroundController::Shown);
+        }
+        if (completion)
+            completion();
+    }
+
+private:
+    QPointer<BackgroundController> m_controller;
+    bool m_shown;
+};
+
+} // namespace
+
 BackgroundController::BackgroundController(BackgroundCanvas* canvas, QObject* parent)
     : QObject(parent), m_canvas(canvas)
 {
@@ -209,18 +242,17 @@ void BackgroundController::onShowPreviewRequested(DisplayMode displayMode)
 
 void BackgroundController::onSetBackgroundImagePathRequested(QString path)
 {
-    if (path.isEmpty() || path == m_settings.backgroundPath)
+    if (path.isEmpty()) {
+        if (m_settings.backgroundPath.isEmpty() && !m_settings.displayBackground)
+            return;
+        m_settings.backgroundPath.clear();
+        m_settings.displayBackground = false;
+        announce();
+        return;
+    }
+    if (path == m_settings.backgroundPath)
         return;
     m_settings.backgroundPath = path;
-    announce();
-}
-
-void BackgroundController::onRemoveBackgroundImageRequested()
-{
-    if (m_settings.backgroundPath.isEmpty() && !m_settings.displayBackground)
-        return;
-    m_settings.backgroundPath.clear();
-    m_settings.displayBackground = false;
     announce();
 }
 
@@ -290,16 +322,20 @@ void BackgroundController::readXml(QXmlGet& reader)
             read.aspectRatio = read.dimensions.x / read.dimensions.y;
         else
             qWarning() << "backgroundSettings: a height of 0 has no aspect ratio; default kept";
-        if (!read.backgroundPath.isEmpty() && !read.backgroundPath.startsWith(QLatin1String(":/"))
-            && !QFileInfo::exists(read.backgroundPath)) {
-            // The project keeps naming the file (it can be found again), but
-            // nothing is shown for it.
-            qWarning().noquote() << QStringLiteral("backgroundSettings: the picture \"%1\" is missing; not shown")
-                                        .arg(read.backgroundPath);
-            read.displayBackground = false;
-        }
+    }
+    const bool shown = read.displayBackground;
+    const bool tracked = !read.backgroundPath.isEmpty() && !read.backgroundPath.startsWith(QLatin1String(":/"));
+    if (tracked && !QFileInfo::exists(read.backgroundPath)) {
+        // The project keeps naming the file (it can be found again), but
+        // nothing is shown for it.
+        qWarning().noquote() << QStringLiteral("backgroundSettings: the picture \"%1\" is missing; not shown")
+                                    .arg(read.backgroundPath);
+        read.displayBackground = false;
     }
     static_cast<BackgroundSettings&>(m_settings) = read;
+    // The program's own picture is no file of the project.
+    if (tracked)
+        createAssetFromFile(read.backgroundPath, std::make_shared<BackgroundAssetFactory>(this, shown), {});
     announce();
 }
 

@@ -5,7 +5,10 @@
 // custom fit, its position and size in rendering pixels. Created once by the
 // main window with the canvas; it keeps and computes the settings and
 // announces every change with settingsChanged, which the canvas and the
-// settings dialog follow. GUI thread.
+// settings dialog follow. The picture of a loaded project is asked for
+// through the asset tables, so that a missing one is reported with the
+// load's other files, can be located and is collected with the media. GUI
+// thread.
 
 #include "app/SaveLoad/assetmanager.h"
 #include "src/core/base/coordinates.h"
@@ -66,7 +69,7 @@ public:
     virtual void setPreview(bool on) = 0;
 };
 
-class BackgroundController : public QObject
+class BackgroundController : public QObject, public AssetController
 {
     Q_OBJECT
 public:
@@ -88,7 +91,8 @@ public:
 
     // Reads "backgroundSettings" among the children of the cursor's parent
     // (the defaults without it). Malformed values keep the defaults, each
-    // with a warning; a missing file keeps the settings and is reported.
+    // with a warning; a missing file keeps the settings, is not shown and
+    // is reported; once located it is shown again if the project showed it.
     void readXml(QXmlGet& reader);
     // The project writer's counterpart: the same element, the same shape.
     void writeXml(QXmlPut& put) const;
@@ -109,10 +113,9 @@ public slots:
     void onSetHeightRequested(int height);
     void onShowImageRequested(DisplayMode displayMode);
     void onShowPreviewRequested(DisplayMode displayMode);
-    // An empty path (a cancelled file dialog) changes nothing.
+    // A new picture; an empty path (the dialog's remove button) leaves no
+    // picture, and none shown.
     void onSetBackgroundImagePathRequested(QString path);
-    // The dialog's remove button: no picture, and none shown.
-    void onRemoveBackgroundImageRequested();
     void onSetPositionRequested(Coordinates position);
     void onSetDimensionsRequested(Coordinates dimensions);
     void onsetKeepAspectRatioRequested(bool keepAspectRatio);

@@ -275,10 +275,13 @@ void OV_BackgroundSettings::onSettingsChanged(OV2::BackgroundSettings settings)
 void OV_BackgroundSettings::chooseBackgroundDialog()
 {
     const QString path = m_chooser ? m_chooser(this) : QString();
-    m_controller->onSetBackgroundImagePathRequested(path);
+    // A cancelled choice keeps the picture.
+    if (!path.isEmpty())
+        m_controller->onSetBackgroundImagePathRequested(path);
 }
 
-void OV_BackgroundSettings::onButtonRemoveReleased() { m_controller->onRemoveBackgroundImageRequested(); }
+// The controller takes an empty path as no picture.
+void OV_BackgroundSettings::onButtonRemoveReleased() { m_controller->onSetBackgroundImagePathRequested(QString()); }
 
 QString OV_BackgroundSettings::shortenedFileName(const QString& path)
 {

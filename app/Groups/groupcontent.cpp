@@ -555,9 +555,9 @@ void OV_GroupContent::emitVisibilityStates(bool masksVisible, bool shapesVisible
     emit m_backend->visibleChanged(masksVisible && shapesVisible);
 }
 
-void OV_GroupContent::onGroupObjectAboutToBeDeleted(const GroupObject& object)
+void OV_GroupContent::onGroupObjectAboutToBeDeleted(const GroupObject& groupObject)
 {
-    removeGroupObject(object.mappingGeoObjectID(), false, false);
+    removeGroupObject(groupObject.mappingGeoObjectID(), false, false);
 }
 
 void OV_GroupContent::renumber(std::list<AbstractGroupObject*>& list)

@@ -176,7 +176,7 @@ public:
     OV2::RenderGroup* renderGroup(OV2::ThreadAwareLocker& guard) const;
 
 private slots:
-    void onGroupObjectAboutToBeDeleted(const OV2::GroupObject& object);
+    void onGroupObjectAboutToBeDeleted(const OV2::GroupObject& groupObject);
 
 private:
     std::list<OV2::AbstractGroupObject*>& sublistOf(bool mask) { return mask ? masks : shapes; }

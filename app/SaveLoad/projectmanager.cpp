@@ -1023,6 +1023,22 @@ void ProjectManager::askUserOneTimeToChooseBetweenCollectAndSaveOrSave()
         saveProject([](bool) {});
 }
 
+void ProjectManager::askUserOneTimeToChooseBetweenCollectAndSaveOrSaveAs()
+{
+    if (askOnceCollectOrSave()) {
+        collectAndSaveProject();
+        return;
+    }
+    if (m_loading)
+        return;
+    const QString path = runSaveAsDialog();
+    if (path.isEmpty())
+        return;
+    if (m_services.endTutorial)
+        m_services.endTutorial();
+    writeAndReport(path, [](bool) {});
+}
+
 bool ProjectManager::askMoveIntoProjectFolder(bool* declined)
 {
     bool move = false;

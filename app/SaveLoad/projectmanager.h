@@ -167,11 +167,6 @@ public:
     void saveBeforeExit(std::function<void(bool)> done) { saveProject(std::move(done)); }
     // The Save As command: the dialog, the folder, the file.
     void saveProjectAs(std::function<void(bool)> done);
-    // The "Collect Media Files & Save..." command: the question naming the
-    // files to copy, the project file settled as a save would (the Save As
-    // dialog, the move into a project folder), the copy into its
-    // "MediaFiles" folder, then the file written with the copies' paths.
-    void collectAndSaveProject();
     // The document of the current project: "infos", then every block.
     QByteArray projectFileBytes() const;
     // Writes the current project to path through a temporary file renamed
@@ -218,18 +213,25 @@ public:
     static QString freeSiblingFolderPath(const QString& filePath);
 
 public slots:
-    void newProject(bool askUser);
-    void newProject() { newProject(true); }
+    void newProject(bool askUser = true);
+    // The "Collect Media Files & Save..." command: the question naming the
+    // files to copy, the project file settled as a save would (the Save As
+    // dialog, the move into a project folder), the copy into its
+    // "MediaFiles" folder, then the file written with the copies' paths.
+    void collectAndSaveProject();
     // The Save command: the first time, the collect-or-save question.
     void askUserOneTimeToChooseBetweenCollectAndSaveOrSave();
+    // The Save As command: the same question, then the Save As dialog; a
+    // project saved under a new name ends a running tutorial.
+    void askUserOneTimeToChooseBetweenCollectAndSaveOrSaveAs();
 
 signals:
-    void modifiedChanged(bool modified);
     // A load or a new project begins; the project is about to be emptied.
     void projectLoadingStarted();
     // A load or a new project is complete.
     void projectLoaded();
     void projectSaved();
+    void modifiedChanged(bool modified);
     // A file could not be loaded (the operator has been told why).
     void projectLoadingFailed(const QString& path, const QString& reason);
 

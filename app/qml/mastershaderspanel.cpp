@@ -33,14 +33,22 @@ void handToDocument(QmlWidget& widget, const char* name, QObject* object)
 
 MasterShadersPanel::MasterShadersPanel(PostshaderListBackend* list, SequenceManager* sequences, QWidget* parent)
     : QmlWidget(masterShadersSource(), parent, [](QmlWidget*) {})
+    , m_sequences(sequences)
 {
     setObjectName(QStringLiteral("masterShadersPanel"));
     // As wide as the dock it shares with the sources panel.
     setMinimumSize(240, 160);
     handToDocument(*this, "list", list);
     handToDocument(*this, "sequences", sequences);
+    handToDocument(*this, "panel", this);
 }
 
 MasterShadersPanel::~MasterShadersPanel() = default;
+
+void MasterShadersPanel::clipMasterShaders(bool clipped)
+{
+    if (m_sequences)
+        m_sequences->clipMasterShaders(clipped);
+}
 
 } // namespace OV2

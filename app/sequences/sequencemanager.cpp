@@ -2,6 +2,7 @@
 
 #include "app/SaveLoad/projectloadingregistry.h"
 
+#include "app/sequences/netsynchronizer.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "src/core/base/uniquename.h"
 #include "src/core/glmanager.h"
@@ -197,12 +198,7 @@ void SequenceManager::createAssignableInterface()
             });
         };
     };
-    auto blackout = [self] {
-        onGuiThread([self] {
-            if (self)
-                emit self->displayRequested(nullptr);
-        });
-    };
+    auto blackout = onGui(&SequenceManager::unsetDisplayedSequence);
     AssignableInterfaceBase::Actions actions;
     actions[int(Action::Blackout)] = triggerAction(QStringLiteral("Sequencer / Blackout"), blackout);
     actions[int(Action::PreviousTab)] = triggerAction(
@@ -245,9 +241,16 @@ AssignableInterfaceBase* SequenceManager::assignableInterface() const
     return m_assignableInterface.get();
 }
 
+PostshaderListBackend* SequenceManager::masterShadersListBackend() const
+{
+    const WindowServices* window = WindowServices::existing();
+    return window ? window->masterShadersListBackend() : nullptr;
+}
+
 SequenceManager::~SequenceManager()
 {
     m_distributeEdited = nullptr;
+    m_editedSequenceCall.reset();
     m_assignableInterface.reset();
     m_grids.clear();
     m_editedGrid = nullptr;
@@ -504,11 +507,24 @@ void SequenceManager::addSequenceAt(SequencesGridID sgid, QPoint coord, bool dis
 {
     QPointer<SequenceManager> self(this);
     createSequenceAt(
-        [self, displayAfterCreation](SequenceBackend* seq) {
-            if (self && seq && displayAfterCreation)
-                emit self->displayRequested(seq);
+        [displayAfterCreation](SequenceBackend* seq) {
+            if (seq && displayAfterCreation)
+                seq->setAsDisplayed();
         },
         Cell {sgid, coord}, nullptr, true);
+}
+
+void SequenceManager::unsetDisplayedSequence()
+{
+    if (SequenceDisplayer::exists())
+        SequenceDisplayer::instance()->displaySequence(nullptr);
+}
+
+bool SequenceManager::isEditedSequenceSameThanDisplayed() const
+{
+    const SequenceBackend* displayed =
+        SequenceDisplayer::exists() ? SequenceDisplayer::instance()->displayedSequence() : nullptr;
+    return displayed == m_editedSequence;
 }
 
 void SequenceManager::removeSequence(SceneID sceneID, bool addActionUndo)
@@ -628,10 +644,10 @@ void SequenceManager::markSequenceAsDraft(SceneID sceneID, bool draft, bool push
     auto mark = [self, sceneID](bool value) {
         if (!self)
             return;
-        self->applyOnSequence(sceneID, [self, value](SequenceBackend& seq) {
+        self->applyOnSequence(sceneID, [value](SequenceBackend& seq) {
             // A draft is never displayed: the display stops first.
-            if (value)
-                emit self->draftAboutToBeMarked(&seq);
+            if (value && seq.isDisplayed())
+                SequenceDisplayer::instance()->displaySequence(nullptr);
             seq.markAsDraft(value);
         });
     };
@@ -1007,6 +1023,27 @@ void SequenceManager::reeditSequence(SceneID id)
         m_editedSequence = nullptr;
     }
     setEditedSequence(id);
+}
+
+void SequenceManager::onNetSynchronizerInitialized()
+{
+    if (!NetSynchronizer::exists())
+        return;
+    NetSynchronizer* sync = NetSynchronizer::instance();
+    // The new handle replaces the one held, which lets go of its name.
+    m_editedSequenceCall =
+        sync->registerDistributedFunction(QStringLiteral("/setEditedSequence"), false, editedSequenceReceiver());
+    // While synchronisation is off the choice is made here at once.
+    const QPointer<NetSynchronizer> session(sync);
+    m_distributeEdited = [this, session](const netsync::Args& args) {
+        if (session && session->isEnabled() && m_editedSequenceCall) {
+            m_editedSequenceCall->call(args);
+            return;
+        }
+        const std::uint32_t* id = args.empty() ? nullptr : std::get_if<std::uint32_t>(&args.front());
+        if (id)
+            setEditedSequenceLocally(SceneID(*id));
+    };
 }
 
 void SequenceManager::setEditedSequenceDistributor(std::function<void(const netsync::Args&)> distribute)

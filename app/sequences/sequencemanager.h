@@ -10,6 +10,8 @@
 // whether its current group holds a shape; completeEditorAccess and
 // completeMappingServices hand those answers to the map side.
 
+#include "app/Groups/abstractgroup.h"
+#include "app/sequences/netsession.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesgrid.h"
@@ -36,6 +38,7 @@ namespace OV2 {
 class GLManager;
 
 class AssignableInterfaceBase;
+class PostshaderListBackend;
 class SequenceDisplayer;
 class UndoRedoAction;
 
@@ -57,13 +60,15 @@ struct TransferedObject
 class SequenceManager : public SingletonController<SequenceManager>
 {
     Q_OBJECT
-    Q_PROPERTY(OV2::SequenceBackend* editedSequence READ editedSequence NOTIFY editedSequenceChanged)
     Q_PROPERTY(QList<QObject*> grids READ gridsForQml NOTIFY sequencesGridsChanged)
     Q_PROPERTY(OV2::SequencesGrid* editedSequencesGrid READ editedSequencesGrid NOTIFY editedSequencesGridChanged)
+    Q_PROPERTY(OV2::SequenceBackend* editedSequence READ editedSequence NOTIFY editedSequenceChanged)
     Q_PROPERTY(QList<QObject*> sequencesList READ sequencesForQml NOTIFY sequencesListChanged)
-    Q_PROPERTY(bool hasSequenceInClipboard READ hasSequenceInClipboard NOTIFY hasSequenceInClipboardChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
-    Q_PROPERTY(bool areMasterShadersClipped READ areMasterShadersClipped NOTIFY masterShadersClippingChanged)
+    Q_PROPERTY(OV2::PostshaderListBackend* masterShadersListBackend READ masterShadersListBackend CONSTANT)
+    Q_PROPERTY(bool areMasterShadersClipped READ areMasterShadersClipped WRITE toggleMasterShadersClipping NOTIFY
+                   masterShadersClippingChanged)
+    Q_PROPERTY(bool hasSequenceInClipboard READ hasSequenceInClipboard NOTIFY hasSequenceInClipboardChanged)
 
 public:
     using SequenceFunction = std::function<void(SequenceBackend&)>;
@@ -178,41 +183,15 @@ public:
     void switchSequenceToMapping(SceneID id, MappingID mapping, bool rebuildGroups, bool markModified,
                                  const std::function<void()>& completion);
 
-    Q_INVOKABLE bool hasOnlyOneSequence() const { return m_sequences.size() == 1; }
-    Q_INVOKABLE OV2::SequencesGridID addNewSequencesGrid();
-
-public slots:
-    void removeSequencesGrid(OV2::SequencesGridID sgid);
-    void setEditedSequencesGrid(OV2::SequencesGridID sgid);
-    void nextSequencesGrid();
-    void previousSequencesGrid();
-    void addSequenceAt(OV2::SequencesGridID sgid, QPoint coord, bool displayAfterCreation);
-    // Refused while fewer than two sequences remain (unless clearing).
-    void removeSequence(OV2::SceneID sceneID, bool addActionUndo = true);
-    void copySequence(OV2::SceneID sceneID);
-    void cutSequence(OV2::SceneID sceneID);
-    void pasteSequenceAt(OV2::SequencesGridID sgid, QPoint coord);
-    void duplicateSequence(OV2::SceneID sceneID);
-    void markSequenceAsDraft(OV2::SceneID sceneID, bool draft, bool pushAsUndoRedoAction);
-
-public:
     // ---- groups in sequences. Each completion and callback runs once; an
     // undoable edit keeps the identifiers it made, so that its redo brings
     // back the same group and render group.
 
     using GroupCallback = std::function<void(OV_GroupContent*)>;
-    // A group in front of the sequence's others (the sequence's limit
-    // holds: a full sequence only runs the callback, with null). With
-    // transferSelectedObjects the selected shapes' objects move into it.
-    // A sequence that is gone is reported and only runs the callback.
-    void addGroupInSeq(SceneID sceneID, bool addActionUndo = true, bool transferSelectedObjects = true,
-                       int forceId = -1, RenderGroupID requestedRid = RenderGroupID(), GroupCallback callback = {});
-    // The last group of a sequence stays; an unknown group is warned about.
-    // With addActionUndo the group's shapes leave the map too (a
-    // DeleteAction), in the same undo step; undo gives the group back whole
-    // under its former identifiers, then the shapes with their objects in
-    // every sequence, the group's own included.
-    void deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool addActionUndo = true);
+    // The slot addGroupInSeq below, whose callback gets the new group
+    // (null when none was made).
+    void addGroupInSeq(SceneID sceneID, bool addActionUndo, bool transferSelectedObjects, int forceId,
+                       RenderGroupID requestedRid, GroupCallback callback);
     // To a place in the group list (0 in front). An unknown sequence or
     // group is warned about and only runs the completion.
     void moveGroupInSequence(SceneID sceneID, quint32 groupId, int newIndex, std::function<void()> completion,
@@ -263,23 +242,15 @@ public:
     // The player objects of the edited sequence whose shapes are selected.
     std::vector<GroupObject*> selectedPlayersOfEditedSequence() const;
 
-public slots:
-    void addGroupInCurrentSeq(bool addActionUndo = true, int forceId = -1);
-    void deleteGroupInCurrentSeq(quint32 groupId, bool addActionUndo = true);
-    void selectGroupAboveCurrentActive();
-    void selectGroupBelowCurrentActive();
-    void moveSelectedFaceForward();
-    void moveSelectedFaceBackward();
-    void moveSelectedFaceToFront();
-    void moveSelectedFaceToBack();
-    // Whether the master post-shaders draw only inside the shapes; passed
-    // to the render side's outputs. Starts from the settings.
-    void toggleMasterShadersClipping(bool clipped);
-    // The operator's switch of it: one undo step.
+    // The operator's switch of the master clipping: one undo step.
     void clipMasterShaders(bool clipped);
-
-public:
     bool areMasterShadersClipped() const { return m_masterShadersClipped; }
+    // The window's list of post-shaders over every displayed sequence; null
+    // without a window.
+    PostshaderListBackend* masterShadersListBackend() const;
+    // The sequence holding the player object; null (reported) when the
+    // object is not a player or no sequence holds it.
+    SequenceBackend* sequenceWithPlayer(const GroupObject* player) const;
 
     // ---- the edited sequence
 
@@ -295,9 +266,9 @@ public:
     void setEditedSequenceLocally(SceneID id);
     // The change signals run again for the edited sequence.
     void reeditSequence(SceneID id);
-    // How the choice reaches the session: the network side installs the
-    // call of its "/setEditedSequence" handle (empty: not distributed) and
-    // hands what it receives to editedSequenceReceiver.
+    // How the choice reaches the session (empty: made here at once).
+    // onNetSynchronizerInitialized installs the call of the manager's own
+    // "/setEditedSequence" handle.
     void setEditedSequenceDistributor(std::function<void(const netsync::Args&)> distribute);
     // Runs on any thread; reads the first argument as a 32-bit unsigned
     // scene identifier (anything else is refused with a warning) and
@@ -365,7 +336,7 @@ signals:
     void sequencesListChanged();
     void editedSequencesGridChanged();
     void masterShadersClippingChanged();
-    void sequenceUnedited(OV2::SceneID sceneID);
+    void sequenceUnedited(OV2::SceneID);
     void editedSequenceChanged();
     void editedSequenceAboutToChange();
     // After a sequence was marked as a draft, or no longer.
@@ -375,12 +346,64 @@ signals:
     void currentGroupChanged();
     void sequenceAdded(const OV2::SequenceBackend* sequence);
     // Before the sequence is deleted: the playback engine lets go of it.
-    void sequenceAboutToBeDestroyed(const OV2::SequenceBackend* seq);
-    // Asks the displayer to show the sequence (null: nothing).
-    void displayRequested(OV2::SequenceBackend* sequence);
-    // A sequence is about to be marked as a draft: a displayer showing it
-    // stops (directly connected, before the mark).
-    void draftAboutToBeMarked(OV2::SequenceBackend* sequence);
+    void sequenceAboutToBeDestroyed(const OV2::SequenceBackend* sequence);
+
+public slots:
+    void removeSequencesGrid(OV2::SequencesGridID sgid);
+    void setEditedSequencesGrid(OV2::SequencesGridID sgid);
+    void nextSequencesGrid();
+    void previousSequencesGrid();
+    // An empty sequence at the cell, one undo step; with
+    // displayAfterCreation it is displayed once made.
+    void addSequenceAt(OV2::SequencesGridID sgid, QPoint coord, bool displayAfterCreation);
+    // Refused while fewer than two sequences remain (unless clearing).
+    void removeSequence(OV2::SceneID sceneID, bool addActionUndo = true);
+    // The displayer shows nothing (blackout).
+    void unsetDisplayedSequence();
+    void copySequence(OV2::SceneID sceneID);
+    void cutSequence(OV2::SceneID sceneID);
+    void pasteSequenceAt(OV2::SequencesGridID sgid, QPoint coord);
+    void duplicateSequence(OV2::SceneID sceneID);
+    // A sequence marked as a draft stops being displayed first.
+    void markSequenceAsDraft(OV2::SceneID sceneID, bool draft, bool pushAsUndoRedoAction);
+    void selectGroupAboveCurrentActive();
+    void selectGroupBelowCurrentActive();
+    // Whether the master post-shaders draw only inside the shapes; passed
+    // to the render side's outputs. Starts from the settings.
+    void toggleMasterShadersClipping(bool clipped);
+    void deleteGroupInCurrentSeq(GroupID idGroup, bool addActionUndo = true);
+    // The last group of a sequence stays; an unknown group is warned about.
+    // With addActionUndo the group's shapes leave the map too (a
+    // DeleteAction), in the same undo step; undo gives the group back whole
+    // under its former identifiers, then the shapes with their objects in
+    // every sequence, the group's own included.
+    void deleteGroupInSeq(SceneID sceneID, GroupID idGroup, bool addActionUndo = true);
+    void addGroupInCurrentSeq(bool addActionUndo = true, int forceId = -1);
+    // A group in front of the sequence's others (the sequence's limit
+    // holds: a full sequence only runs the callback). With
+    // transferSelectedObjects the selected shapes' objects move into it. A
+    // sequence that is gone is reported and only runs the callback.
+    void addGroupInSeq(SceneID sceneID, bool addActionUndo = true, bool transferSelectedObjects = true,
+                       int forceId = -1, RenderGroupID requestedRid = RenderGroupID(),
+                       std::function<void()> callback = std::function<void()>());
+    void moveSelectedFaceForward();
+    void moveSelectedFaceBackward();
+    void moveSelectedFaceToFront();
+    void moveSelectedFaceToBack();
+    // Checks that a sequence holds the player object (a fatal check).
+    void findSequenceWithPlayer(const GroupObject* player);
+
+private slots:
+    // Registers "/setEditedSequence" with the network synchroniser (again
+    // on each call: the new handle replaces the one held).
+    void onNetSynchronizerInitialized();
+
+public:
+    Q_INVOKABLE bool hasOnlyOneSequence() const { return m_sequences.size() == 1; }
+    Q_INVOKABLE OV2::SequencesGridID addNewSequencesGrid();
+    // The displayer shows the edited sequence (nothing edited and nothing
+    // displayed count as the same).
+    Q_INVOKABLE bool isEditedSequenceSameThanDisplayed() const;
 
 private:
     // The swap and its signals; null leaves nothing edited.
@@ -403,6 +426,7 @@ private:
     mutable ThreadAwareMutex m_mutex{LockRank::SequenceManager};
     std::vector<MappingGeoObjectID> m_transfered;
     std::function<void(const netsync::Args&)> m_distributeEdited;
+    std::unique_ptr<NetSession::DistributedFunction> m_editedSequenceCall;
     std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
     mutable ThreadAwareMutex m_pendingMutex{LockRank::SequencePending};
     std::vector<PendingShapeCreation> m_pendingShapeCreations;

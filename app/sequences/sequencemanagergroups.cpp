@@ -202,14 +202,25 @@ void SequenceManager::addGroupInSeq(SceneID sceneID, bool addActionUndo, bool tr
     push(std::make_unique<SequenceLambdaAction>(sceneID, add, remove));
 }
 
+void SequenceManager::addGroupInSeq(SceneID sceneID, bool addActionUndo, bool transferSelectedObjects, int forceId,
+                                    RenderGroupID requestedRid, std::function<void()> callback)
+{
+    addGroupInSeq(sceneID, addActionUndo, transferSelectedObjects, forceId, requestedRid,
+                  GroupCallback([callback = std::move(callback)](OV_GroupContent*) {
+                      if (callback)
+                          callback();
+                  }));
+}
+
 void SequenceManager::addGroupInCurrentSeq(bool addActionUndo, int forceId)
 {
     if (m_editedSequence)
-        addGroupInSeq(m_editedSequence->id(), addActionUndo, true, forceId, RenderGroupID(), {});
+        addGroupInSeq(m_editedSequence->id(), addActionUndo, true, forceId, RenderGroupID(), GroupCallback());
 }
 
-void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool addActionUndo)
+void SequenceManager::deleteGroupInSeq(SceneID sceneID, GroupID idGroup, bool addActionUndo)
 {
+    const GroupID groupId = idGroup;
     SequenceBackend* seq = findSequence(sceneID);
     if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("No sequence with the SceneID %1").arg(sceneID.value()))))
         return;
@@ -261,10 +272,10 @@ void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool ad
     push(std::make_unique<SequenceLambdaAction>(sceneID, drop, restore), !withShapes);
 }
 
-void SequenceManager::deleteGroupInCurrentSeq(quint32 groupId, bool addActionUndo)
+void SequenceManager::deleteGroupInCurrentSeq(GroupID idGroup, bool addActionUndo)
 {
     if (m_editedSequence)
-        deleteGroupInSeq(m_editedSequence->id(), groupId, addActionUndo);
+        deleteGroupInSeq(m_editedSequence->id(), idGroup, addActionUndo);
 }
 
 void SequenceManager::moveGroupInSequence(SceneID sceneID, quint32 groupId, int newIndex,
@@ -587,6 +598,24 @@ std::vector<GroupObject*> SequenceManager::selectedPlayersOfEditedSequence() con
             }
     }
     return out;
+}
+
+SequenceBackend* SequenceManager::sequenceWithPlayer(const GroupObject* player) const
+{
+    if (!ov_verify(player && player->kind() == int(MappingGeoObjectKind::Player),
+                   OV_CHECK_MSG(UNIT, "The object asked for is not a player")))
+        return nullptr;
+    for (const auto& seq : m_sequences)
+        for (const OV_GroupContent* group : seq->groupContents())
+            if (group->containsGroupObject(player))
+                return seq.get();
+    ov_verify(false, OV_CHECK_MSG(UNIT, "Could not find player in any sequence"));
+    return nullptr;
+}
+
+void SequenceManager::findSequenceWithPlayer(const GroupObject* player)
+{
+    sequenceWithPlayer(player);
 }
 
 } // namespace OV2

@@ -596,4 +596,37 @@ TEST_F(FileMenuTest, TheFirstSaveAsksOnceWhetherToCollectTheMedia)
     }
 }
 
+// Save As asks the same question the first time, then shows the Save As
+// dialog each time; the question comes once a session for both commands.
+TEST_F(FileMenuTest, SaveAsAsksTheCollectQuestionOnceThenTheDialog)
+{
+    QTemporaryDir dir;
+    int dialogs = 0;
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        ++dialogs;
+        return dir.filePath(QStringLiteral("Gala%1").arg(dialogs));
+    };
+    projects->setServices(services);
+    OV2::test::store().setValue("askedForCollectAndSaved", false);
+    int questions = 0;
+    OV2::setDialogChoiceInterceptor([&](const OV2::DialogChoiceParameters& p) {
+        if (p.title == QStringLiteral("Save Project"))
+            ++questions;
+        if (p.onLeft)
+            p.onLeft();
+        return false;
+    });
+    command("actionSaveProjectAs")->trigger();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(spinUntil([&] { return QFileInfo(dir.filePath(QStringLiteral("Gala1/Gala1.ov"))).isFile(); }));
+    projects->markModified();
+    command("actionSaveProjectAs")->trigger();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(spinUntil([&] { return QFileInfo(dir.filePath(QStringLiteral("Gala2/Gala2.ov"))).isFile(); }));
+    OV2::setDialogChoiceInterceptor({});
+}
+
 } // namespace test_filemenu

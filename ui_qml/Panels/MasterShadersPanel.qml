@@ -18,6 +18,7 @@ Rectangle {
     // Handed over by the native panel once the document is loaded.
     property var list: null
     property var sequences: null
+    property var panel: null
     property int count: list ? list.count : 0
     property bool oneActivated: false
     // The pop-up's items live outside this item's tree.
@@ -114,7 +115,7 @@ Rectangle {
             objectName: "masterShadersClip"
             text: "Clip master shaders overflow"
             checked: root.sequences ? root.sequences.areMasterShadersClipped : false
-            onToggled: if (root.sequences) root.sequences.clipMasterShaders(checked)
+            onToggled: if (root.panel) root.panel.clipMasterShaders(checked)
         }
     }
 }

@@ -92,16 +92,59 @@ TEST_F(BackgroundFixture, ApplyCancelAndRemove)
     // Ok shows the picture even when it was hidden.
     controller.onApplyParametersRequested();
     EXPECT_TRUE(controller.settings().displayBackground);
-    // An empty path (a cancelled file dialog) changes nothing; remove clears.
+    // An empty path (the dialog's remove button) leaves no picture, none
+    // shown; with nothing left to remove it changes nothing.
     controller.onSetBackgroundImagePathRequested(QStringLiteral("/pictures/wall.png"));
     const int before = changed.count();
     controller.onSetBackgroundImagePathRequested(QString());
-    EXPECT_EQ(changed.count(), before);
-    controller.onRemoveBackgroundImageRequested();
+    EXPECT_EQ(changed.count(), before + 1);
     EXPECT_TRUE(controller.settings().backgroundPath.isEmpty());
     EXPECT_FALSE(controller.settings().displayBackground);
+    controller.onSetBackgroundImagePathRequested(QString());
+    EXPECT_EQ(changed.count(), before + 1);
     // The canvas follows the settings.
     EXPECT_FALSE(canvas.isBackgroundDisplayed());
+}
+
+// A project's picture goes through the asset tables: a missing one is
+// listed, not shown, and shown again at the file the operator locates; one
+// that is there is only recorded; the program's own picture is no file of
+// the project.
+TEST_F(BackgroundFixture, TheProjectsPictureIsAskedForThroughTheAssetTables)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString there = dir.filePath(QStringLiteral("wall.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(there);
+    const QString gone = dir.filePath(QStringLiteral("gone.png"));
+    auto element = [](const QString& path) {
+        return QStringLiteral("<backgroundSettings><displayBackground>yes</displayBackground><backgroundPath>%1"
+                              "</backgroundPath></backgroundSettings>")
+            .arg(path);
+    };
+
+    controller.readXml(parse(element(there)));
+    EXPECT_TRUE(controller.hasRequested(there));
+    EXPECT_TRUE(controller.missingAssets().empty());
+    EXPECT_TRUE(controller.settings().displayBackground);
+
+    BackgroundController missing(&canvas);
+    OV2::test::MessageCapture messages;
+    missing.readXml(parse(element(gone)));
+    ASSERT_EQ(missing.missingAssets().count(gone), 1u);
+    EXPECT_EQ(missing.missingAssets().at(gone).kind, OV2::ImageAssetKind);
+    EXPECT_FALSE(missing.settings().displayBackground);
+    bool relocated = false;
+    missing.relocateAsset(gone, there, [&] { relocated = true; });
+    EXPECT_TRUE(relocated);
+    EXPECT_EQ(missing.settings().backgroundPath, there);
+    EXPECT_TRUE(missing.settings().displayBackground) << "the project showed it";
+    EXPECT_TRUE(missing.missingAssets().empty());
+
+    BackgroundController own(&canvas);
+    own.readXml(parse(element(QStringLiteral(":/none.png"))));
+    EXPECT_FALSE(own.hasRequested(QStringLiteral(":/none.png")));
+    EXPECT_TRUE(own.missingAssets().empty());
 }
 
 TEST_F(BackgroundFixture, ReadsTheProjectElement)

@@ -79,11 +79,13 @@ TEST_F(DialogFixture, CancelRestoresAndOkShows)
     emit dialog.cancelButton()->pressed();
     EXPECT_EQ(controller.settings().backgroundFitMode, 2);
     EXPECT_TRUE(controller.settings().backgroundPath.isEmpty());
-    // A cancelled file dialog changes nothing.
+    // A cancelled file dialog keeps the picture chosen before.
     open();
+    dialog.setFileChooser([](QWidget*) { return QStringLiteral("/pictures/stage_photo.png"); });
+    dialog.chooseBackgroundDialog();
     dialog.setFileChooser([](QWidget*) { return QString(); });
     dialog.chooseBackgroundDialog();
-    EXPECT_TRUE(controller.settings().backgroundPath.isEmpty());
+    EXPECT_EQ(controller.settings().backgroundPath, QStringLiteral("/pictures/stage_photo.png"));
     emit dialog.okButton()->pressed();
     EXPECT_TRUE(controller.settings().displayBackground);
 }

@@ -259,9 +259,61 @@ TEST_F(SequenceFeedback, BlackoutFeedbackIsOneWhileNothingIsDisplayed)
     EXPECT_TRUE(test::spinUntil([&] { return recorder.valuesFor(command).size() >= 3; }, 5000));
     EXPECT_EQ(recorder.valuesFor(command), (std::vector<float> {1.0f, 0.0f, 1.0f}));
 
-    // Any value of the action asks for nothing to be displayed.
-    QSignalSpy requested(manager.get(), &SequenceManager::displayRequested);
-    manager->assignableInterface()->action(int(ManagerAction::Blackout))->trigger(0.0f);
-    ASSERT_TRUE(requested.count() == 1 || requested.wait(5000));
-    EXPECT_EQ(requested.at(0).at(0).value<SequenceBackend*>(), nullptr);
+    // Any value of the action stops the display.
+    for (float value : {0.0f, 1.0f}) {
+        engine->setDisplayedSequence(a);
+        ASSERT_EQ(displayer->displayedSequence(), a);
+        manager->assignableInterface()->action(int(ManagerAction::Blackout))->trigger(value);
+        EXPECT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == nullptr; }, 5000)) << value;
+    }
+}
+
+// The edited sequence and the displayed one compared, nothing counting as a
+// sequence of its own.
+TEST_F(SequenceFeedback, EditedSequenceIsTheDisplayedOneOrBothAreNone)
+{
+    struct Case
+    {
+        const char* name;
+        SequenceBackend* edited;
+        SequenceBackend* displayed;
+        bool same;
+    };
+    const Case cases[] = {
+        {"both the same", a, a, true},
+        {"another displayed", a, b, false},
+        {"nothing displayed", a, nullptr, false},
+        {"nothing edited", nullptr, b, false},
+        {"neither", nullptr, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        manager->setEditedSequence(c.edited ? c.edited->id() : SceneID());
+        engine->setDisplayedSequence(c.displayed);
+        ASSERT_EQ(manager->editedSequence(), c.edited) << c.name;
+        EXPECT_EQ(manager->isEditedSequenceSameThanDisplayed(), c.same) << c.name;
+    }
+}
+
+// A sequence marked as a draft stops being displayed before the mark; one
+// that is not displayed leaves the display alone.
+TEST_F(SequenceFeedback, MarkingTheDisplayedSequenceAsDraftStopsTheDisplay)
+{
+    for (SequenceBackend* seq : {a, b})
+        seq->setInitialized(true);
+    engine->setDisplayedSequence(a);
+    manager->markSequenceAsDraft(b->id(), true, false);
+    EXPECT_TRUE(b->isMarkedAsDraft());
+    EXPECT_EQ(displayer->displayedSequence(), a);
+
+    std::vector<std::pair<SequenceBackend*, bool>> seenAtMark;
+    QObject context;
+    QObject::connect(a, &SequenceBackend::markedAsDraftChanged, &context,
+                     [&] { seenAtMark.emplace_back(displayer->displayedSequence(), a->isMarkedAsDraft()); });
+    manager->markSequenceAsDraft(a->id(), true, false);
+    EXPECT_EQ(displayer->displayedSequence(), nullptr);
+    EXPECT_EQ(seenAtMark, (std::vector<std::pair<SequenceBackend*, bool>> {{nullptr, true}}));
+    // Taking the mark away displays nothing by itself.
+    manager->markSequenceAsDraft(a->id(), false, false);
+    EXPECT_FALSE(a->isMarkedAsDraft());
+    EXPECT_EQ(displayer->displayedSequence(), nullptr);
 }

@@ -383,6 +383,90 @@ TEST_F(SequenceGroups, AFullSequenceStillRunsTheCallback)
     EXPECT_FALSE(undo->canUndo());
 }
 
+// The slot's callback takes nothing; its shorter meta-object entries take
+// the defaults (the selection carried, a new identifier, one undo step).
+TEST_F(SequenceGroups, TheSlotFormAddsAGroupAndRunsItsPlainCallbackOnce)
+{
+    OV_GroupContent* g1 = addGroup();
+    add(*g1, A);
+    map->setMappingGeoObjectSelected(A, true, true, true);
+    int calls = 0;
+    sequences->addGroupInSeq(sceneId, false, false, -1, RenderGroupID(), std::function<void()>([&] { ++calls; }));
+    ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ids(), (std::vector<GroupID> {2, 1}));
+    EXPECT_EQ(shapesOf(1), std::vector<MappingGeoObjectID> {A}) << "nothing carried when asked not to";
+    EXPECT_FALSE(undo->canUndo());
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(sequences.get(), "addGroupInSeq", Q_ARG(SceneID, sceneId)));
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == 3; }));
+    settle();
+    EXPECT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    EXPECT_EQ(shapesOf(3), std::vector<MappingGeoObjectID> {A}) << "the selection is carried by default";
+    EXPECT_TRUE(undo->canUndo());
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == 2; }));
+    settle();
+    EXPECT_EQ(shapesOf(1), std::vector<MappingGeoObjectID> {A});
+
+    // A full sequence still runs it.
+    for (int i = int(sequence->groupCount()); i < SequenceBlueprint::maxGroups; ++i)
+        sequence->addGroup({});
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == SequenceBlueprint::maxGroups; }));
+    settle();
+    sequences->addGroupInSeq(sceneId, true, false, -1, RenderGroupID(), std::function<void()>([&] { ++calls; }));
+    EXPECT_EQ(calls, 2);
+}
+
+// The sequence holding a player's group object, each sequence of the map
+// holding one of its own; anything but a player is refused with a message.
+TEST_F(SequenceGroups, ThePlayerObjectIsFoundInTheSequenceHoldingIt)
+{
+    OV_GroupContent* g1 = addGroup();
+    GroupObject* player = add(*g1, P);
+    GroupObject* curve = add(*g1, A);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(curve, nullptr);
+    SceneID secondId;
+    gl->post([&] { secondId = gl->sceneManager()->addScene(SceneID()); }, true);
+    SequenceBackend* second = sequences->addSequence(secondId);
+    ASSERT_NE(second, nullptr);
+    second->setMappingId(mid);
+    second->setInitialized(true);
+    OV_GroupContent* g2 = nullptr;
+    OV_GroupContent::createInSequence(*second, 1, QColor(Qt::blue), [&](OV_GroupContent* g) { g2 = g; });
+    ASSERT_TRUE(spinUntil([&] { return g2 != nullptr; }));
+    settle();
+    GroupObject* secondPlayer = add(*g2, P);
+    ASSERT_NE(secondPlayer, nullptr);
+    ASSERT_NE(secondPlayer, player);
+
+    struct Case
+    {
+        const char* name;
+        const GroupObject* object;
+        SequenceBackend* holder;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the first sequence's player", player, sequence, nullptr},
+        {"the second sequence's player", secondPlayer, second, nullptr},
+        {"a curve", curve, nullptr, "The object asked for is not a player"},
+        {"nothing", nullptr, nullptr, "The object asked for is not a player"},
+    };
+    for (const Case& c : cases) {
+        MessageCapture capture;
+        EXPECT_EQ(sequences->sequenceWithPlayer(c.object), c.holder) << c.name;
+        if (c.message)
+            EXPECT_TRUE(capture.contains(QLatin1String(c.message))) << c.name;
+    }
+    // The slot makes the same check.
+    MessageCapture capture;
+    ASSERT_TRUE(QMetaObject::invokeMethod(sequences.get(), "findSequenceWithPlayer", Q_ARG(const GroupObject*, curve)));
+    EXPECT_TRUE(capture.contains(QStringLiteral("The object asked for is not a player")));
+}
+
 TEST_F(SequenceGroups, DeletingKeepsTheLastGroupAndUndoRestoresTheGroupWhole)
 {
     OV_GroupContent* g1 = addGroup();

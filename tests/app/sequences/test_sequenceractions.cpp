@@ -4,8 +4,13 @@
 
 #include "app/Groups/support_groupfixture.h"
 
+#include "app/sequences/abletonlink.h"
+#include "app/sequences/netsynchronizer.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencedisplayer.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
+#include "support_netsessions.h"
 
 #include <thread>
 
@@ -117,6 +122,52 @@ TEST_F(SequencerActions, ReceivedArgumentsOfAnotherTypeChangeNothing)
     EXPECT_EQ(sequences->editedSequence(), other);
 }
 
+// Once the synchroniser is up the manager registers "/setEditedSequence"
+// itself: while the session is off a choice is made here at once; while it
+// is on the choice goes to every computer, this one included, and is made
+// here when it comes back. A second registration replaces the first.
+TEST_F(SequencerActions, TheChoiceTravelsThroughTheSessionOnceTheSynchroniserIsUp)
+{
+    netsync::Config config;
+    config.port = 0;
+    config.instanceId = QStringLiteral("A");
+    NetSynchronizer sync(config);
+    sync.session().synchronizer().setEnabled(true);
+    NetSessions others({QStringLiteral("B")});
+    QList<netsync::Destination> all;
+    for (NetSession* s : {&sync.session(), &others[0]})
+        all.append({QHostAddress(QHostAddress::LocalHost), s->synchronizer().boundPort()});
+    for (NetSession* s : {&sync.session(), &others[0]}) {
+        netsync::Config c = s->synchronizer().config();
+        c.port = s->synchronizer().boundPort();
+        c.destinations = all;
+        s->setConfig(c);
+    }
+    std::atomic<std::uint32_t> arrivedAtB {0};
+    auto atB = others[0].registerDistributedFunction(QStringLiteral("/setEditedSequence"), false,
+                                                     [&](const NetSession::Args& args) {
+                                                         if (const auto* id = std::get_if<std::uint32_t>(&args.at(0)))
+                                                             arrivedAtB = *id;
+                                                     });
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QMetaObject::invokeMethod(sequences.get(), "onNetSynchronizerInitialized"));
+
+    sequences->setEditedSequence(otherId);
+    EXPECT_EQ(sequences->editedSequence(), other) << "off: made at once";
+    EXPECT_EQ(arrivedAtB.load(), 0u);
+
+    sync.setSynchronizationEnabled(true);
+    others[0].setSynchronizationEnabled(true);
+    ASSERT_TRUE(spinUntil([&] {
+        return sync.numberOfComputersInSession() == 2 && others[0].numberOfComputersInSession() == 2;
+    }));
+    sequences->setEditedSequence(sceneId);
+    ASSERT_TRUE(spinUntil([&] { return sequences->editedSequence() == sequence; }));
+    EXPECT_TRUE(spinUntil([&] { return arrivedAtB.load() == sceneId.value(); }));
+    sync.setSynchronizationEnabled(false);
+    others[0].setSynchronizationEnabled(false);
+}
+
 TEST_F(SequencerActions, ReeditingRunsTheChangeSignalsAgain)
 {
     Recorder r(*sequences);
@@ -142,12 +193,17 @@ TEST_F(SequencerActions, TheFiveActionsAreNamedAndRunTheirWork)
         EXPECT_EQ(interface->action(int(id))->name(), name);
     }
 
-    // Any value blacks out.
-    for (float value : {0.0f, 1.0f}) {
-        QSignalSpy display(sequences.get(), &SequenceManager::displayRequested);
-        interface->action(int(Action::Blackout))->trigger(value);
-        ASSERT_EQ(display.count(), 1);
-        EXPECT_EQ(display.at(0).at(0).value<SequenceBackend*>(), nullptr);
+    // Any value blacks out, on the GUI thread at once.
+    {
+        AbletonLink link {120.0};
+        SequenceDisplayerPrivate engine(&link);
+        SequenceDisplayer displayer(&engine, &link);
+        for (float value : {0.0f, 1.0f}) {
+            engine.setDisplayedSequence(sequence);
+            ASSERT_EQ(displayer.displayedSequence(), sequence);
+            interface->action(int(Action::Blackout))->trigger(value);
+            EXPECT_EQ(displayer.displayedSequence(), nullptr) << value;
+        }
     }
 
     // With one grid it stays edited; with three the tabs go round.
