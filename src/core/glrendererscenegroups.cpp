@@ -277,6 +277,7 @@ bool GLRenderer::drawGroupObjects(GroupsFrame& frame, RenderGroup* group)
             // marks write are drawn first.
             const SceneGeometry* shape = o->geometry();
             const int written = int(m_clipBit) | (o->mask() ? 2 : clipShapeBits(shape && shape->isWarpGrid()));
+            flushFillBatch(f);
             if (m_batchStencil.mask & written)
                 flushLookBatch(f);
             setStencilTest(f, true);
