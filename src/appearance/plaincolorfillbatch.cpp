@@ -76,12 +76,21 @@ void PlainColorFillBatch::clear()
     m_uploaded = false;
 }
 
-bool PlainColorFillBatch::add(const SceneLook* look, const float bounds[4], const float over[4], const float mark[4])
+bool PlainColorFillBatch::takes(const SceneLook* look) const
 {
     const auto* plain = dynamic_cast<const PlainColorAppearance*>(look);
     if (!plain || !plain->isInitialized() || !plain->program() || plain->instancesNumber() != 1
         || !plain->usesStencilFill())
         return false;
+    const RotationSettings turn = plain->rotationSettings();
+    return !turn.rotationXActive && !turn.rotationYActive && !turn.rotationZActive;
+}
+
+bool PlainColorFillBatch::add(const SceneLook* look, const float bounds[4], const float over[4], const float mark[4])
+{
+    if (!takes(look))
+        return false;
+    const auto* plain = static_cast<const PlainColorAppearance*>(look);
     const auto* backend = dynamic_cast<const PlainColorAppearanceBackend*>(plain->backend());
     if (!backend || backend->indexCount() == 0)
         return false;
@@ -96,8 +105,6 @@ bool PlainColorFillBatch::add(const SceneLook* look, const float bounds[4], cons
         || stencilMesh->flatTriangles() != backend->flatTriangles())
         return false;
     const RotationSettings turn = plain->rotationSettings();
-    if (turn.rotationXActive || turn.rotationYActive || turn.rotationZActive)
-        return false;
     const AnyValue colourValue = plain->clientCurrentValue("plainColor");
     const AnyValue opacityValue = plain->clientCurrentValue("mainOpacity");
     const glm::vec4* colour = valueOf<glm::vec4>(colourValue);

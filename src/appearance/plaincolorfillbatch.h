@@ -28,6 +28,7 @@ public:
 
     void clear() override;
     bool empty() const override { return m_looks == 0; }
+    bool takes(const SceneLook* look) const override;
     bool add(const SceneLook* look, const float bounds[4], const float over[4], const float mark[4]) override;
     void draw(QOpenGLFunctions_3_3_Core* f, Pass pass) override;
     void releaseGL(QOpenGLFunctions_3_3_Core* f) override;

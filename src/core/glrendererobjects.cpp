@@ -278,7 +278,7 @@ bool GLRenderer::batchFillObject(RenderGroup* group, SceneGLObject* object, Func
         m_fillBatch = makeSceneFillBatch();
         m_fillBatchMade = true;
     }
-    if (!m_fillBatch)
+    if (!m_fillBatch || !m_fillBatch->takes(look))
         return false;
     flushLookBatch(f, false);
 

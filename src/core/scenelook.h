@@ -118,6 +118,9 @@ public:
 
     virtual void clear() = 0;
     virtual bool empty() const = 0;
+    // Whether the look is of a kind the batch draws at all, asked before
+    // its areas are worked out (add may still refuse it).
+    virtual bool takes(const SceneLook* look) const = 0;
     // Takes the look's triangles. `bounds` (canvas units: x0, y0, x1, y1)
     // holds every pixel the look may touch; `over` and `mark` as the
     // passes above (empty when x1 <= x0). False, with the batch unchanged,
