@@ -461,7 +461,8 @@ private:
     // the batch held when it cannot join but could start a new one);
     // false when the object must be drawn on its own.
     bool batchSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f);
-    // Draws what the batches hold, as drawSceneObject draws each look.
+    // Draws what the look batch holds and, withFills, what the fill batch
+    // holds, as drawSceneObject draws each look.
     void flushLookBatch(Functions* f, bool withFills = true);
     // Hands an object with one even-odd look to the fill batch when it can
     // join it (drawing what the batch held first when the object shares
