@@ -229,6 +229,52 @@ TEST_F(FillBatch, TheBatchFillsEachShapeEvenOdd)
     EXPECT_EQ(at(0.9f, 0.0f), 0) << "the frame's hole";
 }
 
+// Every frame makes the batch again; made of the same looks in the same
+// places it is drawn from the buffers it wrote before. A shape that moved,
+// or a look that changed colour, writes them again and shows as drawn
+// alone.
+TEST_F(FillBatch, TheSameFillsAreNotWrittenAgainAndAMovedShapeIs)
+{
+    struct RestoreFactory
+    {
+        ~RestoreFactory() { PlainColorFillBatch::install(); }
+    } restore;
+    const RenderGroupID group = addGroup();
+    for (int k = 0; k < 3; ++k)
+        addL(group, -1.6f + 1.1f * float(k), -0.7f, -0.8f + 1.1f * float(k), 0.7f, kGreen);
+    frame(false);
+    PlainColorFillBatch* batch = nullptr;
+    setSceneFillBatchFactory([&batch] {
+        auto made = std::make_unique<PlainColorFillBatch>();
+        batch = made.get();
+        return made;
+    });
+    // The renderer makes its batch at the first batched frame, through this
+    // factory.
+    const QImage first = frame(true);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_EQ(renderer.batchedFills(), 3u);
+    const int written = batch->uploads();
+    EXPECT_EQ(written, 1);
+    const QImage again = frame(true);
+    EXPECT_EQ(batch->uploads(), written) << "nothing changed: the buffers stay";
+    EXPECT_TRUE(again == first) << "differences: " << firstDifference(again, first);
+
+    meshes[1]->translate(Coordinates(0.05f, 0.2f));
+    const QImage moved = frame(true);
+    EXPECT_EQ(batch->uploads(), written + 1);
+    EXPECT_FALSE(moved == first) << "the shape moved";
+    const QImage movedAlone = frame(false);
+    EXPECT_TRUE(moved == movedAlone) << "differences: " << firstDifference(moved, movedAlone);
+
+    lastLook->clients().setValue("plainColor", AnyValue(kRed));
+    const QImage recoloured = frame(true);
+    EXPECT_EQ(batch->uploads(), written + 2);
+    EXPECT_FALSE(recoloured == moved) << "a look changed colour";
+    const QImage recolouredAlone = frame(false);
+    EXPECT_TRUE(recoloured == recolouredAlone) << "differences: " << firstDifference(recoloured, recolouredAlone);
+}
+
 } // namespace
 
 } // namespace test_glrenderer_fillbatch
