@@ -25,8 +25,18 @@
 // seconds; beside them, the raw-GL floor draws the same triangles and the
 // same output blit at the same period on the benchmark's own context, and
 // the ratios close the run.
+//
+// Even-odd shapes: 1,000 concave shapes in 20 groups at full opacity, each
+// with a plain colour look, which fills its shape through the stencil; the
+// shapes share no pixel. Its baseline is the same frame by plain GL calls
+// where the shapes' triangles go in one batched even-odd fill: one draw
+// inverting the stencil, one draw of colour where it is set (by maximum, as
+// the pipeline puts a look down on an empty layer), giving the same pixels,
+// with the same resolve, compose, master post-shader and FXAA. A third run
+// draws the pipeline's frame with each look drawn on its own.
 #include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
+#include "src/appearance/plaincolorappearance.h"
 #include "src/appearance/textureappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/base/glcontextguard.h"
@@ -48,6 +58,8 @@
 #include "src/ressource/sampleclock.h"
 
 #include <benchmark/benchmark.h>
+
+#include <glm/vec4.hpp>
 
 #include <QFile>
 #include <QOffscreenSurface>
@@ -152,6 +164,14 @@ struct RawScene
     }
 };
 
+// Triangles of even-odd shapes for the baseline's batched fill: x, y in
+// canvas units and the look's colour.
+struct RawFillScene
+{
+    std::vector<float> vertices;
+    std::vector<GLuint> indices;
+};
+
 // The baseline: plain GL objects of its own, the same shader code for the
 // full-screen passes as the pipeline, one program per kind of scene draw.
 struct RawGL
@@ -163,6 +183,10 @@ struct RawGL
     GLint colourUniform = -1, colourScale = -1, textureScale = -1;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0;
+    GLuint fillProgram = 0;
+    GLint fillScale = -1;
+    GLuint fillVao = 0, fillVbo = 0, fillIbo = 0;
+    GLsizei fillCount = 0;
     GLuint msFbo = 0, msColour = 0, msDepthStencil = 0;
     GLuint fbo = 0, depthStencil = 0;
     GLuint layer = 0, accumulation = 0, spare = 0;
@@ -213,8 +237,16 @@ struct RawGL
         finalProgram = compile(pass, resource(":/shaders/postprocessing/core/finalpostprocessing.frag"));
         invertProgram = compile(pass, kInvertSource);
         copyProgram = compile(pass, resource(":/shaders/postprocessing/core/passthrough.frag"));
-        if (!colourProgram || !textureProgram || !composeProgram || !finalProgram || !invertProgram || !copyProgram)
+        fillProgram = compile("#version 330 core\nlayout(location = 0) in vec2 position;\n"
+                              "layout(location = 1) in vec4 colour;\nuniform vec2 scale;\nout vec4 c;\n"
+                              "void main() { c = colour; gl_Position = vec4(position * scale, 0.0, 1.0); }\n",
+                              "#version 330 core\nin vec4 c;\nout vec4 fragColor;\nvoid main() { fragColor = c; }\n");
+        if (!colourProgram || !textureProgram || !composeProgram || !finalProgram || !invertProgram || !copyProgram
+            || !fillProgram)
             return;
+        fillScale = f->glGetUniformLocation(fillProgram, "scale");
+        f->glUseProgram(fillProgram);
+        f->glUniform2f(fillScale, kHalf / (0.5f * W), 1.f);
         colourUniform = f->glGetUniformLocation(colourProgram, "colour");
         colourScale = f->glGetUniformLocation(colourProgram, "scale");
         textureScale = f->glGetUniformLocation(textureProgram, "scale");
@@ -284,6 +316,72 @@ struct RawGL
         f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                                  reinterpret_cast<const void*>(2 * sizeof(float)));
         f->glBindVertexArray(0);
+    }
+
+    void uploadFill(const RawFillScene& scene)
+    {
+        if (!fillVao) {
+            f->glGenVertexArrays(1, &fillVao);
+            f->glGenBuffers(1, &fillVbo);
+            f->glGenBuffers(1, &fillIbo);
+        }
+        f->glBindVertexArray(fillVao);
+        f->glBindBuffer(GL_ARRAY_BUFFER, fillVbo);
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(float)), scene.vertices.data(),
+                        GL_STATIC_DRAW);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fillIbo);
+        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scene.indices.size() * sizeof(GLuint)),
+                        scene.indices.data(), GL_STATIC_DRAW);
+        f->glEnableVertexAttribArray(0);
+        f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        f->glEnableVertexAttribArray(1);
+        f->glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                 reinterpret_cast<const void*>(2 * sizeof(float)));
+        f->glBindVertexArray(0);
+        fillCount = GLsizei(scene.indices.size());
+    }
+
+    // One frame of the even-odd shapes: every shape's triangles inverting
+    // the stencil in one draw, then one draw of colour where it is set, in
+    // one multisampled layer; the resolve, compose, master post-shader and
+    // final pass as frame() does them.
+    void fillFrame()
+    {
+        f->glDisable(GL_SCISSOR_TEST);
+        f->glDisable(GL_DEPTH_TEST);
+        f->glViewport(0, 0, W, H);
+        attach(accumulation);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glUseProgram(fillProgram);
+        f->glBindVertexArray(fillVao);
+        f->glEnable(GL_STENCIL_TEST);
+        f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        f->glStencilMask(0xFF);
+        f->glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        f->glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+        f->glDrawElements(GL_TRIANGLES, fillCount, GL_UNSIGNED_INT, nullptr);
+        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        f->glStencilFunc(GL_EQUAL, 128, 128);
+        f->glEnable(GL_BLEND);
+        f->glBlendEquation(GL_MAX);
+        f->glDrawElements(GL_TRIANGLES, fillCount, GL_UNSIGNED_INT, nullptr);
+        f->glBlendEquation(GL_FUNC_ADD);
+        f->glDisable(GL_BLEND);
+        f->glDisable(GL_STENCIL_TEST);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+        f->glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        compose(1.f);
+        std::swap(accumulation, spare);
+        fullscreen(invertProgram, accumulation, spare);
+        fullscreen(finalProgram, spare, accumulation);
+        f->glBindVertexArray(0);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     void attach(GLuint texture)
@@ -394,15 +492,16 @@ struct RawGL
     {
         if (!f)
             return;
-        for (GLuint p : {colourProgram, textureProgram, composeProgram, invertProgram, finalProgram, copyProgram})
+        for (GLuint p :
+             {colourProgram, textureProgram, composeProgram, invertProgram, finalProgram, copyProgram, fillProgram})
             if (p)
                 f->glDeleteProgram(p);
         const GLuint textures[3] = {layer, accumulation, spare};
         f->glDeleteTextures(3, textures);
-        const GLuint buffers[4] = {quadVbo, quadIbo, sceneVbo, sceneIbo};
-        f->glDeleteBuffers(4, buffers);
-        const GLuint arrays[2] = {quadVao, sceneVao};
-        f->glDeleteVertexArrays(2, arrays);
+        const GLuint buffers[6] = {quadVbo, quadIbo, sceneVbo, sceneIbo, fillVbo, fillIbo};
+        f->glDeleteBuffers(6, buffers);
+        const GLuint arrays[3] = {quadVao, sceneVao, fillVao};
+        f->glDeleteVertexArrays(3, arrays);
         const GLuint renderbuffers[3] = {msColour, msDepthStencil, depthStencil};
         f->glDeleteRenderbuffers(3, renderbuffers);
         const GLuint framebuffers[2] = {fbo, msFbo};
@@ -471,6 +570,56 @@ OV2::Scene* makeShapesScene(OV2::SceneManager& scenes, int groups, float opacity
     return scene;
 }
 
+constexpr int kFillShapes = 1000;
+constexpr int kFillGroups = 20;
+
+// `shapes` concave shapes (an L of six corners, fanned from a corner, so
+// that two of its triangles reach outside it and only the even-odd fill
+// gives its outline) in columns of 40 over the frame, none touching
+// another, in `groups` groups of consecutive shapes at full opacity, each
+// with a plain colour look of its own colour; `baseline` gets the same
+// triangles with their colours.
+OV2::Scene* makeFillScene(OV2::SceneManager& scenes, int shapeCount, int groups, RawFillScene& baseline,
+                          std::vector<std::unique_ptr<OV2::GeoObject>>& shapes)
+{
+    OV2::Scene* scene = scenes.scene(scenes.addScene(OV2::SceneID()));
+    constexpr int columns = 40;
+    const int rows = (shapeCount + columns - 1) / columns;
+    const float cw = 2.f * kAspect / float(columns);
+    const float ch = 2.f / float(rows);
+    const int perGroup = (shapeCount + groups - 1) / groups;
+    OV2::RenderGroupID group;
+    for (int k = 0; k < shapeCount; ++k) {
+        if (k % perGroup == 0) {
+            group = scene->addRenderGroup(OV2::RenderGroupID());
+            scene->setRenderGroupOrder(group, k / perGroup);
+        }
+        const float x = -kAspect + cw * (float(k % columns) + 0.1f);
+        const float y = -1.f + ch * (float(k / columns) + 0.1f);
+        const float w = 0.8f * cw, h = 0.8f * ch;
+        const std::vector<OV2::Coordinates> corners = {{x, y},           {x + w, y},           {x + w, y + 0.4f * h},
+                                                       {x + 0.4f * w, y + 0.4f * h}, {x + 0.4f * w, y + h}, {x, y + h}};
+        const std::vector<std::uint32_t> fan = {1, 2, 3, 1, 3, 4, 1, 4, 5, 1, 5, 0};
+        auto shape = std::make_unique<FixedMesh>();
+        shape->setId(OV2::GeoObjectID(quint32(shapes.size() + 1)));
+        shape->setTessellation(corners, fan);
+        const OV2::SceneObjectID id =
+            scene->addSceneObject(group, new OV2::SceneGLObject(shape.get()), -1, OV2::SceneObjectID());
+        auto* look = new OV2::PlainColorAppearance();
+        scene->addAppearance(group, id, look);
+        const QColor c = QColor::fromHsv((k * 37) % 360, 200, 255, 220);
+        const glm::vec4 colour(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()));
+        look->clients().setValue("plainColor", OV2::AnyValue(colour));
+        const GLuint base = GLuint(baseline.vertices.size() / 6);
+        for (const OV2::Coordinates& p : corners)
+            baseline.vertices.insert(baseline.vertices.end(), {p.x, p.y, colour.r, colour.g, colour.b, colour.a});
+        for (std::uint32_t t : fan)
+            baseline.indices.push_back(base + t);
+        shapes.push_back(std::move(shape));
+    }
+    return scene;
+}
+
 struct Bench
 {
     OV2::bench::GLBenchContext gl;
@@ -527,10 +676,14 @@ struct Bench
         f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         f->glBindTexture(GL_TEXTURE_2D, 0);
 
+        // The pipeline's sample count, from a scene's multisampled twin
+        // (made when a frame first asks for it).
         OV2::Scene* probe = scenes->scene(scenes->addScene(OV2::SceneID()));
-        const int samples = probe && probe->mainRenderTexture() && probe->mainRenderTexture()->framebuffer()
-                                ? probe->mainRenderTexture()->framebuffer()->samples()
-                                : 0;
+        OV2::GLRenderFramebuffer* probed =
+            probe && probe->mainRenderTexture() ? probe->mainRenderTexture()->framebuffer() : nullptr;
+        if (probed)
+            probed->prepareMultisampled(f);
+        const int samples = probed ? probed->samples() : 0;
         if (probe)
             scenes->removeScene(probe->id());
         raw.init(f, std::max(samples, 1), makeFrameTexture);
@@ -770,6 +923,62 @@ void BM_RawTexturedPlayers(benchmark::State& state)
     b->f->glFinish();
     for (auto _ : state) {
         b->raw.frame(baseline, false, false, b->media, 1.f);
+        b->f->glFinish();
+    }
+}
+
+// The even-odd shapes through the pipeline, their looks batched or each
+// drawn on its own.
+void evenOddShapeFrames(benchmark::State& state, bool batching)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    RawFillScene unused;
+    b->renderer->setMultisampling(true);
+    b->renderer->setLookBatching(batching);
+    OV2::Scene* scene = makeFillScene(*b->scenes, int(state.range(0)), kFillGroups, unused, b->shapes);
+    for (int k = 0; k < kWarmUpFrames; ++k) {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+    }
+    b->f->glFinish();
+    for (auto _ : state) {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+        b->f->glFinish();
+    }
+    state.counters["fills_batched"] = double(b->renderer->batchedFills());
+    state.counters["fill_batches"] = double(b->renderer->fillBatches());
+    b->scenes->removeScene(scene->id());
+    b->renderer->setLookBatching(true);
+}
+
+void BM_SceneFrameEvenOddShapes(benchmark::State& state)
+{
+    evenOddShapeFrames(state, true);
+}
+
+void BM_SceneFrameEvenOddShapesLooksAlone(benchmark::State& state)
+{
+    evenOddShapeFrames(state, false);
+}
+
+void BM_RawEvenOddShapes(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    RawFillScene baseline;
+    OV2::Scene* scene = makeFillScene(*b->scenes, int(state.range(0)), kFillGroups, baseline, b->shapes);
+    b->scenes->removeScene(scene->id());
+    b->context.makeCurrent(&b->surface);
+    b->raw.uploadFill(baseline);
+    for (int k = 0; k < kWarmUpFrames; ++k)
+        b->raw.fillFrame();
+    b->f->glFinish();
+    for (auto _ : state) {
+        b->raw.fillFrame();
         b->f->glFinish();
     }
 }
@@ -1048,6 +1257,10 @@ public:
             {"composed 64, gathered to one at a time", "BM_SceneFrameComposedGroups/64",
              "BM_SceneFrameComposedGroupsOneAtATime/64"},
             {"composed groups to shared layer, 64", "BM_SceneFrameComposedGroups/64", "BM_SceneFrameSharedLayer/64"},
+            {"1000 even-odd shapes, 20 groups, to raw", "BM_SceneFrameEvenOddShapes/1000",
+             "BM_RawEvenOddShapes/1000"},
+            {"1000 even-odd shapes batched to alone", "BM_SceneFrameEvenOddShapes/1000",
+             "BM_SceneFrameEvenOddShapesLooksAlone/1000"},
             {"composed groups to shared layer, 256", "BM_SceneFrameComposedGroups/256",
              "BM_SceneFrameSharedLayer/256"},
         };
@@ -1105,6 +1318,9 @@ BENCHMARK(BM_SceneFrameTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_RawTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrameTexturedPlayersLooksAlone)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrameComposedGroupsOneAtATime)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameEvenOddShapes)->Arg(kFillShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawEvenOddShapes)->Arg(kFillShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameEvenOddShapesLooksAlone)->Arg(kFillShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Last: they replace the benchmark's renderer by a GL manager's for a while.
 BENCHMARK(BM_LiveAtRest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLiveAtRest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -195,6 +195,7 @@ void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     m_vertexData.resize(vertices.size() * sizeof(Coordinates));
     if (!vertices.empty())
         std::memcpy(m_vertexData.data(), vertices.data(), m_vertexData.size());
+    m_flatTriangles = triangles;
 
     uploadBuffers(f, triangles);
     f->glEnableVertexAttribArray(0);

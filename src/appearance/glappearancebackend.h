@@ -105,6 +105,9 @@ public:
 
     const std::vector<unsigned char>& vertexData() const { return m_vertexData; }
     std::uint32_t vertexCount() const { return m_vertexCount; }
+    // The triangles of the flat format as this base built them (empty for
+    // a backend that builds its own format).
+    const std::vector<std::uint32_t>& flatTriangles() const { return m_flatTriangles; }
 
 signals:
     void reinitialized();
@@ -152,6 +155,7 @@ protected:
     std::vector<unsigned char> m_vertexData;
     std::uint32_t m_vertexCount = 0;
     int m_storedIndexCount = 0;
+    std::vector<std::uint32_t> m_flatTriangles;
 
     // The mesh this backend builds from: a polygon curve's reduced mesh
     // when the look uses it, else the shape's own.

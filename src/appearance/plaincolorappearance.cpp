@@ -1,6 +1,8 @@
 #include "src/appearance/plaincolorappearance.h"
 
 #include "src/appearance/plaincolorappearancebackend.h"
+#include "src/appearance/plaincolorfillbatch.h"
+#include "src/core/sharedglprogram.h"
 
 #include <mutex>
 
@@ -19,6 +21,24 @@ void initAppearanceResources()
 PlainColorAppearance::PlainColorAppearance()
 {
     initAppearanceResources();
+    static std::once_flag once;
+    std::call_once(once, [] { PlainColorFillBatch::install(); });
+}
+
+PlainColorAppearance::~PlainColorAppearance()
+{
+    // The release hook must run while this is still a plain colour look.
+    freeGL();
+}
+
+void PlainColorAppearance::initializeGLResources(QOpenGLFunctions_3_3_Core* f)
+{
+    m_batchProgram = PlainColorFillBatch::acquireProgram(f);
+}
+
+void PlainColorAppearance::releaseGLResources(QOpenGLFunctions_3_3_Core*)
+{
+    m_batchProgram.reset();
 }
 
 int PlainColorAppearance::typeId() const

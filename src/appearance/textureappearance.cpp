@@ -177,6 +177,8 @@ void TextureAppearance::deletePostprocessResources(QOpenGLFunctions_3_3_Core* f)
 
 void TextureAppearance::initializeGLResources(QOpenGLFunctions_3_3_Core* f)
 {
+    if (!isProjection())
+        m_batchProgram = TextureLookBatch::acquireProgram(f);
     if (!m_stack->isEmpty()) {
         ++s_postprocessUsers;
         if (postprocessResourcesMissing())
@@ -187,6 +189,7 @@ void TextureAppearance::initializeGLResources(QOpenGLFunctions_3_3_Core* f)
 
 void TextureAppearance::releaseGLResources(QOpenGLFunctions_3_3_Core* f)
 {
+    m_batchProgram.reset();
     if (!m_stack->isEmpty() && s_postprocessUsers > 0 && --s_postprocessUsers == 0)
         deletePostprocessResources(f);
     m_stack->freeGL();

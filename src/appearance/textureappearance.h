@@ -11,6 +11,7 @@
 #include "src/appearance/glappearance.h"
 #include "src/core/glshadereffectid.h"
 
+#include <memory>
 #include <vector>
 
 namespace OV2 {
@@ -89,6 +90,9 @@ private:
 
     // A child of the look, so it follows the look to the render thread.
     ShaderEffectStack* m_stack = nullptr;
+    // The renderer's look batch program, held from the set-up on so that
+    // no frame compiles it (image looks only: projections draw alone).
+    std::shared_ptr<SharedGLProgram> m_batchProgram;
     Shading m_shading = Shading::Image;
 };
 

@@ -4,6 +4,8 @@
 #include "src/appearance/textureappearancebackend.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/glutils.h"
+#include "src/core/glprogramcache.h"
+#include "src/core/sharedglprogram.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -31,6 +33,12 @@ TextureLookBatch::~TextureLookBatch() = default;
 void TextureLookBatch::install()
 {
     setSceneLookBatchFactory([] { return std::make_unique<TextureLookBatch>(); });
+}
+
+std::shared_ptr<SharedGLProgram> TextureLookBatch::acquireProgram(QOpenGLFunctions_3_3_Core* f)
+{
+    return GLProgramCache::acquire(ShaderInput::File, QStringLiteral(":/shaders/appearances/core/texturebatch.vert"),
+                                   QStringLiteral(":/shaders/appearances/core/texture.frag"), f, kLookBatchUnit);
 }
 
 void TextureLookBatch::clear()
@@ -127,21 +135,19 @@ bool TextureLookBatch::add(const SceneLook* look, float depth, const float over[
 bool TextureLookBatch::createGL(QOpenGLFunctions_3_3_Core* f)
 {
     if (m_program)
-        return true;
+        return m_program->program() != nullptr;
     if (m_glFailed)
         return false;
-    auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!buildShaderProgram(program.get(), ShaderInput::File, QStringLiteral(":/shaders/appearances/core/texturebatch.vert"),
-                            QStringLiteral(":/shaders/appearances/core/texture.frag"), f, kLookBatchUnit)) {
+    m_program = acquireProgram(f);
+    if (!m_program || !m_program->program()) {
         m_glFailed = true;
         return false;
     }
-    m_program = std::move(program);
     m_projectionLocation = m_program->uniformLocation("P");
     m_discardLocation = m_program->uniformLocation("allowedToDiscardIfTransparent");
-    m_program->bind();
-    m_program->setUniformValue("processedImage", 0);
-    m_program->release();
+    m_program->program()->bind();
+    m_program->program()->setUniformValue("processedImage", 0);
+    m_program->program()->release();
     f->glGenVertexArrays(1, &m_vertexArray);
     f->glGenBuffers(1, &m_vertexBuffer);
     f->glGenBuffers(1, &m_indexBuffer);
@@ -196,7 +202,8 @@ void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
     }
     const std::vector<std::uint32_t>& indices = second ? m_second : m_first;
     if (!indices.empty()) {
-        m_program->bind();
+        QOpenGLShaderProgram* program = m_program->program();
+        program->bind();
         if (m_projectionLocation >= 0)
             f->glUniformMatrix4fv(m_projectionLocation, 1, GL_FALSE, &m_projection[0][0]);
         if (m_discardLocation >= 0)
@@ -206,7 +213,7 @@ void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
         const std::size_t offset = second ? m_first.size() * sizeof(std::uint32_t) : 0;
         f->glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT,
                           reinterpret_cast<const void*>(offset));
-        m_program->release();
+        program->release();
     }
     f->glBindVertexArray(0);
 }

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-class QOpenGLShaderProgram;
-
 namespace OV2 {
+
+class SharedGLProgram;
 
 class TextureLookBatch : public SceneLookBatch
 {
@@ -37,6 +37,10 @@ public:
 
     // Installs the factory that gives the renderer this batch.
     static void install();
+    // The batch's program on the current context, from the program cache:
+    // the texture looks hold it from their set-up on, so that the first
+    // frame that batches them compiles nothing.
+    static std::shared_ptr<SharedGLProgram> acquireProgram(QOpenGLFunctions_3_3_Core* f);
 
 private:
     bool createGL(QOpenGLFunctions_3_3_Core* f);
@@ -62,7 +66,7 @@ private:
     std::vector<std::uint32_t> m_bufferSecond;
     int m_uploads = 0;
 
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    std::shared_ptr<SharedGLProgram> m_program;
     bool m_glFailed = false;
     int m_projectionLocation = -1;
     int m_discardLocation = -1;

@@ -171,6 +171,10 @@ void GLRenderer::releaseGL()
         m_lookBatch->releaseGL(f);
     m_lookBatch.reset();
     m_lookBatchMade = false;
+    if (m_fillBatch)
+        m_fillBatch->releaseGL(f);
+    m_fillBatch.reset();
+    m_fillBatchMade = false;
     m_passThroughPass->releaseGL();
     m_finalPass->releaseGL();
     m_composePass->releaseGL();

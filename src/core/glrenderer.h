@@ -33,6 +33,7 @@ class AbstractTextureSender;
 class SceneGeometry;
 class SceneLook;
 class SceneLookBatch;
+class SceneFillBatch;
 class GLShaderEffect;
 class GLRenderFramebuffer;
 class ShaderEffectStack;
@@ -89,7 +90,11 @@ public:
     // On (the default), consecutive objects of a layer whose one look can
     // join the installed look batch (texture looks of one image, with
     // coverage marked in depth) are drawn together, one draw per pass for
-    // the lot; off, each look draws on its own. Both give the same image.
+    // the lot, and so are consecutive objects whose one look fills even-odd
+    // and can join the installed fill batch, as long as their shapes share
+    // no pixel (the stencil of each, its colour passes and its mark, one
+    // draw each for the lot); off, each look draws on its own. Both give
+    // the same image.
     void setLookBatching(bool enabled) { m_lookBatching = enabled; }
     bool lookBatching() const { return m_lookBatching; }
     // On (the default, with bounded layers), the layers of groups that share
@@ -105,6 +110,10 @@ public:
     // Looks the last renderScene drew through a batch, and the batches.
     std::uint64_t batchedLooks() const { return m_batchedLooks; }
     std::uint64_t lookBatches() const { return m_lookBatches; }
+    // Even-odd looks the last renderScene drew through a fill batch, and
+    // the fill batches.
+    std::uint64_t batchedFills() const { return m_batchedFills; }
+    std::uint64_t fillBatches() const { return m_fillBatches; }
     // Mask and clip-shape marks the last renderScene drew into the stencil.
     // A clip shape's mark is drawn only when something in the frame reads
     // one of the bits it writes (a clipped object, a group whose effects or
@@ -427,6 +436,9 @@ private:
     // colour over earlier looks, the coverage mark.
     void drawLookPasses(Functions* f, SceneLook* look, const StencilTest& t, const LookAreas& areas, bool firstLook,
                         bool lastLook, bool evenOdd);
+    // drawSceneObject once the object's areas are taken.
+    void drawObjectLooks(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer, int width,
+                         int height, const LookAreas& areas);
 
     void publishFrameClock();
     struct LookLocations
@@ -449,8 +461,15 @@ private:
     // the batch held when it cannot join but could start a new one);
     // false when the object must be drawn on its own.
     bool batchSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f);
-    // Draws what the batch holds, as drawSceneObject draws each look.
-    void flushLookBatch(Functions* f);
+    // Draws what the look batch holds and, withFills, what the fill batch
+    // holds, as drawSceneObject draws each look.
+    void flushLookBatch(Functions* f, bool withFills = true);
+    // Hands an object with one even-odd look to the fill batch when it can
+    // join it (drawing what the batch held first when the object shares
+    // pixels with one of its objects); false when it must be drawn on its
+    // own. A batch that ends with one look draws it alone.
+    bool batchFillObject(RenderGroup* group, SceneGLObject* object, Functions* f);
+    void flushFillBatch(Functions* f);
     // Splits m_steps into layer runs and gives each the level it can be
     // drawn at: one above every earlier run whose ring of pixels it meets
     // (a run that cannot be gathered meets every run). Fills m_runOrder
@@ -515,6 +534,19 @@ private:
     PixelRect m_batchRead;
     std::uint64_t m_batchedLooks = 0;
     std::uint64_t m_lookBatches = 0;
+    std::unique_ptr<SceneFillBatch> m_fillBatch;
+    bool m_fillBatchMade = false;
+    // The fill batch's objects: their rectangles, and the unions of their
+    // own, read and mark areas.
+    std::vector<PixelRect> m_fillRects;
+    PixelRect m_fillOwn;
+    PixelRect m_fillRead;
+    PixelRect m_fillMark;
+    SceneGLObject* m_fillFirst = nullptr;
+    RenderGroup* m_fillFirstGroup = nullptr;
+    LookAreas m_fillFirstAreas;
+    std::uint64_t m_batchedFills = 0;
+    std::uint64_t m_fillBatches = 0;
     std::uint64_t m_stencilMarks = 0;
     // The clip-shape stencil bits the frame being drawn reads; set by each
     // group loop before it draws.

@@ -200,6 +200,8 @@ bool GLRenderer::batchSceneObject(RenderGroup* group, SceneGLObject* object, Fun
     // Only a look that would draw in two passes with a depth mark of its
     // own, and nothing else between them, can join: one look, no even-odd
     // fill, no texture effects, not a mask.
+    if (batchFillObject(group, object, f))
+        return true;
     if (!m_lookBatching || !m_depthMarks || !object || object->hidden() || object->mask()
         || object->appearances().size() != 1)
         return false;
@@ -259,8 +261,158 @@ bool GLRenderer::batchSceneObject(RenderGroup* group, SceneGLObject* object, Fun
     return true;
 }
 
-void GLRenderer::flushLookBatch(Functions* f)
+bool GLRenderer::batchFillObject(RenderGroup* group, SceneGLObject* object, Functions* f)
 {
+    // One even-odd look on an unclipped shape that is no clip shape: its
+    // test is the same as every other one's.
+    if (!m_lookBatching || m_depthMarks || !object || object->hidden() || object->mask() || object->clipShape()
+        || object->clipped() || object->appearances().size() != 1)
+        return false;
+    SceneLook* look = *object->appearances().begin();
+    if (!look || !look->isInitialized() || !look->program() || !needsEvenOddFill(look) || isTextureLook(look))
+        return false;
+    const SceneLook* shape = object->defaultAppearance();
+    if (!shape || !shape->isInitialized() || !shape->program())
+        return false;
+    if (!m_fillBatchMade) {
+        m_fillBatch = makeSceneFillBatch();
+        m_fillBatchMade = true;
+    }
+    if (!m_fillBatch || !m_fillBatch->takes(look))
+        return false;
+    flushLookBatch(f, false);
+
+    int rect[4];
+    objectScissor(object, rect);
+    const PixelRect own{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+    const std::size_t layerIndex = m_layerObjectIndex;
+    PixelRect read;
+    PixelRect mark;
+    nextLayerAreas(own, read, mark);
+    // Objects of a batch share no pixel: each one's stencil and passes stay
+    // in its own rectangle, so that drawing them together is drawing them
+    // one after the other. An object that reads no earlier one meets none
+    // of the batch.
+    if (!read.empty() && !m_fillBatch->empty()) {
+        for (const PixelRect& r : m_fillRects) {
+            if (!r.intersected(own).empty()) {
+                flushFillBatch(f);
+                break;
+            }
+        }
+    }
+    const float half = 0.5f * float(std::min(m_width, m_height));
+    auto canvas = [&](const PixelRect& r, int margin, float out[4]) {
+        out[0] = (float(r.x0 - margin) - 0.5f * float(m_width)) / half;
+        out[1] = (float(r.y0 - margin) - 0.5f * float(m_height)) / half;
+        out[2] = (float(r.x1 + margin) - 0.5f * float(m_width)) / half;
+        out[3] = (float(r.y1 + margin) - 0.5f * float(m_height)) / half;
+    };
+    float bounds[4];
+    canvas(own, 0, bounds);
+    // The read and mark areas in canvas units, a pixel wider.
+    float over[4] = {0.f, 0.f, 0.f, 0.f};
+    float marked[4] = {0.f, 0.f, 0.f, 0.f};
+    if (!read.empty())
+        canvas(read, 1, over);
+    if (!mark.empty())
+        canvas(mark, 1, marked);
+    bool taken = m_fillBatch->add(look, bounds, over, marked);
+    if (!taken && !m_fillBatch->empty()) {
+        flushFillBatch(f);
+        taken = m_fillBatch->add(look, bounds, over, marked);
+    }
+    if (!taken) {
+        // drawSceneObject takes the object's areas itself.
+        m_layerObjectIndex = layerIndex;
+        return false;
+    }
+    if (look->movesWithTime())
+        m_movedWithTime = true;
+    if (m_fillRects.empty()) {
+        // Drawn alone if no other joins it.
+        m_fillFirst = object;
+        m_fillFirstGroup = group;
+        std::copy(rect, rect + 4, m_fillFirstAreas.scissor);
+        m_fillFirstAreas.own = own;
+        m_fillFirstAreas.read = read;
+        m_fillFirstAreas.mark = mark;
+    }
+    m_fillRects.push_back(own);
+    m_fillOwn.unite(own);
+    m_fillRead.unite(read);
+    m_fillMark.unite(mark);
+    ++m_batchedFills;
+    return true;
+}
+
+void GLRenderer::flushFillBatch(Functions* f)
+{
+    if (!m_fillBatch || m_fillBatch->empty())
+        return;
+    if (m_fillRects.size() == 1) {
+        // One look costs as much drawn alone, with its own program and
+        // values, and its buffers stay as they are. A plain look has no
+        // texture effects: the target and its size are not used.
+        m_fillBatch->clear();
+        m_fillRects.clear();
+        m_fillOwn = {};
+        m_fillRead = {};
+        m_fillMark = {};
+        --m_batchedFills;
+        drawObjectLooks(m_fillFirstGroup, m_fillFirst, f, 0, m_width, m_height, m_fillFirstAreas);
+        return;
+    }
+    // drawSceneObject's steps, each for every object at once: the even-odd
+    // inside in the clip bit, colour where no earlier look is (by maximum),
+    // colour over earlier looks (blended), the coverage mark.
+    setStencilTest(f, true);
+    if (m_clipBitDirty) {
+        const int rect[4] = {m_fillOwn.x0, m_fillOwn.y0, m_fillOwn.width(), m_fillOwn.height()};
+        clearClipBit(f, rect);
+    }
+    setColorWrites(f, false);
+    f->glStencilMask(m_clipBit);
+    f->glStencilFunc(GL_ALWAYS, 255, 255);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+    m_fillBatch->draw(f, SceneFillBatch::Pass::All);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    setColorWrites(f, true);
+    const StencilTest t = appearanceStencil(true, false, false, false, false, m_clipBit);
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(m_fillOwn.x0, m_fillOwn.y0, m_fillOwn.width(), m_fillOwn.height());
+    f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
+    f->glBlendEquation(GL_MAX);
+    m_fillBatch->draw(f, SceneFillBatch::Pass::All);
+    f->glStencilFunc(GL_EQUAL, t.reference + 1, t.mask);
+    f->glBlendEquation(GL_FUNC_ADD);
+    if (!m_fillRead.empty()) {
+        f->glScissor(m_fillRead.x0, m_fillRead.y0, m_fillRead.width(), m_fillRead.height());
+        m_fillBatch->draw(f, SceneFillBatch::Pass::Over);
+    }
+    if (!m_fillMark.empty()) {
+        f->glScissor(m_fillMark.x0, m_fillMark.y0, m_fillMark.width(), m_fillMark.height());
+        f->glStencilMask(1);
+        f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+        setColorWrites(f, false);
+        m_fillBatch->draw(f, SceneFillBatch::Pass::Mark);
+        setColorWrites(f, true);
+        f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    f->glDisable(GL_SCISSOR_TEST);
+    m_clipBitDirty = true;
+    m_fillBatch->clear();
+    m_fillRects.clear();
+    m_fillOwn = {};
+    m_fillRead = {};
+    m_fillMark = {};
+    ++m_fillBatches;
+}
+
+void GLRenderer::flushLookBatch(Functions* f, bool withFills)
+{
+    if (withFills)
+        flushFillBatch(f);
     if (!m_lookBatch || m_lookBatch->empty())
         return;
     setStencilTest(f, true);
@@ -299,6 +451,17 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
 {
     if (!object || object->hidden() || object->appearances().size() == 0)
         return;
+    LookAreas areas;
+    objectScissor(object, areas.scissor);
+    const int* rect = areas.scissor;
+    areas.own = PixelRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+    nextLayerAreas(areas.own, areas.read, areas.mark);
+    drawObjectLooks(group, object, f, framebuffer, width, height, areas);
+}
+
+void GLRenderer::drawObjectLooks(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer,
+                                 int width, int height, const LookAreas& areas)
+{
     setStencilTest(f, true);
     bool evenOddDrawn = false;
     for (SceneLook* a : object->appearances()) {
@@ -308,11 +471,6 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
             break;
         }
     }
-    LookAreas areas;
-    objectScissor(object, areas.scissor);
-    const int* rect = areas.scissor;
-    areas.own = PixelRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
-    nextLayerAreas(areas.own, areas.read, areas.mark);
     int firstLook = -1;
     int lastLook = -1;
     drawnLookRange(object, firstLook, lastLook);

@@ -77,6 +77,10 @@ void GLRenderer::resetFrameCounts()
     // again.
     if (!m_lookBatch)
         m_lookBatchMade = false;
+    if (!m_fillBatch)
+        m_fillBatchMade = false;
+    m_batchedFills = 0;
+    m_fillBatches = 0;
     m_batchedLooks = 0;
     m_lookBatches = 0;
     m_gatheredLayers = 0;

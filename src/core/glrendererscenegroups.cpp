@@ -274,9 +274,11 @@ bool GLRenderer::drawGroupObjects(GroupsFrame& frame, RenderGroup* group)
     for (SceneGLObject* o : group->sceneObjects()) {
         if (o && (o->mask() || (o->clipShape() && clipMarkRead(o)))) {
             // Looks waiting in the batch whose test reads the bits these
-            // marks write are drawn first.
+            // marks write are drawn first: the fill batch's reads the clip
+            // bit, which every mark writes.
             const SceneGeometry* shape = o->geometry();
             const int written = int(m_clipBit) | (o->mask() ? 2 : clipShapeBits(shape && shape->isWarpGrid()));
+            flushFillBatch(f);
             if (m_batchStencil.mask & written)
                 flushLookBatch(f);
             setStencilTest(f, true);

@@ -19,6 +19,7 @@ std::mutex g_factoryMutex;
 DefaultSceneLookFactory g_defaultLookFactory;
 
 SceneLookBatchFactory g_batchFactory;
+SceneFillBatchFactory g_fillBatchFactory;
 
 std::unique_ptr<SceneLook> makeDefaultLook()
 {
@@ -53,6 +54,22 @@ std::unique_ptr<SceneLookBatch> makeSceneLookBatch()
     {
         std::lock_guard<std::mutex> lock(g_factoryMutex);
         factory = g_batchFactory;
+    }
+    return factory ? factory() : nullptr;
+}
+
+void setSceneFillBatchFactory(SceneFillBatchFactory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_fillBatchFactory = std::move(factory);
+}
+
+std::unique_ptr<SceneFillBatch> makeSceneFillBatch()
+{
+    SceneFillBatchFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(g_factoryMutex);
+        factory = g_fillBatchFactory;
     }
     return factory ? factory() : nullptr;
 }

@@ -99,4 +99,45 @@ using SceneLookBatchFactory = std::function<std::unique_ptr<SceneLookBatch>()>;
 void setSceneLookBatchFactory(SceneLookBatchFactory factory);
 std::unique_ptr<SceneLookBatch> makeSceneLookBatch();
 
+// Draws the even-odd fills of several looks as one: looks whose shapes share
+// no pixel, their triangles gathered in one buffer with each look's colour,
+// one draw call per pass. A look joins only when its fill and its stencil
+// are exactly the triangles it draws alone (one colour, no turn, the same
+// projection as the others). Made by the looks' area, owned and driven by
+// the renderer on the thread of its context.
+class SceneFillBatch
+{
+public:
+    virtual ~SceneFillBatch() = default;
+
+    // What draw() puts down: every triangle (the stencil's inversion and the
+    // colour where nothing lies yet), the ones that reach the areas given as
+    // `over` (colour over earlier looks), the ones that reach `mark` (the
+    // coverage mark read by later looks).
+    enum class Pass { All, Over, Mark };
+
+    virtual void clear() = 0;
+    virtual bool empty() const = 0;
+    // Whether the look is of a kind the batch draws at all, asked before
+    // its areas are worked out (add may still refuse it).
+    virtual bool takes(const SceneLook* look) const = 0;
+    // Takes the look's triangles. `bounds` (canvas units: x0, y0, x1, y1)
+    // holds every pixel the look may touch; `over` and `mark` as the
+    // passes above (empty when x1 <= x0). False, with the batch unchanged,
+    // when the look cannot join the looks already taken.
+    virtual bool add(const SceneLook* look, const float bounds[4], const float over[4], const float mark[4]) = 0;
+    // Draws the pass's triangles into the bound frame buffer under the
+    // state the caller set (context current). The first call of a batch
+    // uploads.
+    virtual void draw(QOpenGLFunctions_3_3_Core* f, Pass pass) = 0;
+    // Gives back the GL objects (context current).
+    virtual void releaseGL(QOpenGLFunctions_3_3_Core* f) = 0;
+};
+
+// Makes the renderer's fill batch; the looks' area installs it. Without one
+// every even-odd look draws on its own.
+using SceneFillBatchFactory = std::function<std::unique_ptr<SceneFillBatch>()>;
+void setSceneFillBatchFactory(SceneFillBatchFactory factory);
+std::unique_ptr<SceneFillBatch> makeSceneFillBatch();
+
 } // namespace OV2

@@ -94,9 +94,19 @@ bool addStage(QOpenGLShaderProgram* program, QOpenGLShader::ShaderType type, Sha
 
 } // namespace
 
+namespace {
+std::atomic<std::size_t> g_programBuilds{0};
+} // namespace
+
+std::size_t shaderProgramBuilds()
+{
+    return g_programBuilds.load();
+}
+
 bool buildShaderProgram(QOpenGLShaderProgram* program, ShaderInput input, const QString& vertex,
                         const QString& fragment, QOpenGLFunctions_3_3_Core* gl, const char* unit)
 {
+    ++g_programBuilds;
     if (!ov_verify(program && gl, QString::fromLatin1(unit) + QStringLiteral(" No program or no GL functions")))
         return false;
     if (!addStage(program, QOpenGLShader::Vertex, input, vertex, unit)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QSurfaceFormat>
 
+#include <cstddef>
+
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLShaderProgram;
@@ -37,6 +39,9 @@ bool linkShaderProgram(QOpenGLShaderProgram* program, QOpenGLFunctions_3_3_Core*
 enum class ShaderInput { File, Source };
 bool buildShaderProgram(QOpenGLShaderProgram* program, ShaderInput input, const QString& vertex,
                         const QString& fragment, QOpenGLFunctions_3_3_Core* gl, const char* unit);
+// How many programs buildShaderProgram was asked to build since the process
+// started, on any context and thread.
+std::size_t shaderProgramBuilds();
 
 // The context's OpenGL 3.3 core function table (owned by the context), or null
 // without a context or when the context cannot provide it.

@@ -108,9 +108,10 @@ protected:
 
 TEST_F(SharedLookPrograms, LooksOfOneKindBuildOneProgramAndDrawTheirOwnValues)
 {
-    // The looks' program and their scene objects' default look's.
-    EXPECT_EQ(GLProgramCache::builds() - buildsBefore, 2u);
-    EXPECT_EQ(GLProgramCache::programCount(&context), 2u);
+    // The looks' program, their scene objects' default look's and the
+    // fill batch's, which the looks hold so that no frame builds it.
+    EXPECT_EQ(GLProgramCache::builds() - buildsBefore, 3u);
+    EXPECT_EQ(GLProgramCache::programCount(&context), 3u);
     for (PlainColorAppearance* look : looks) {
         ASSERT_NE(look->program(), nullptr);
         EXPECT_EQ(look->program(), looks.front()->program());
@@ -145,7 +146,7 @@ TEST_F(SharedLookPrograms, ValuesSetWhileAnotherLookHoldsTheProgramWaitForTheirO
 
     // The program goes with its last look.
     objects.resize(1);
-    EXPECT_EQ(GLProgramCache::programCount(&context), 2u);
+    EXPECT_EQ(GLProgramCache::programCount(&context), 3u);
     expectColour(0, expected(colourOf(0)));
     objects.clear();
     EXPECT_EQ(GLProgramCache::programCount(&context), 0u);
