@@ -684,16 +684,8 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     m_pages->addWidget(m_grid);
     layout->addWidget(m_pages, 1);
 
-    connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, [this] {
-        const QStringList files = askMediaFiles(this, false);
-        if (!files.isEmpty())
-            emit addFileBasedSourcesRequested(files);
-    });
-    connect(m_menu, &AddSourceMenu::addShaderTriggered, this, [this] {
-        const QStringList files = askMediaFiles(this, true);
-        if (!files.isEmpty())
-            emit addFileBasedSourcesRequested(files);
-    });
+    connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, &OV_SourcesBinPanel::addSourceVideoGifImage);
+    connect(m_menu, &AddSourceMenu::addShaderTriggered, this, &OV_SourcesBinPanel::addSourceShader);
     connect(m_menu, &AddSourceMenu::addLiveCamTriggered, this, &OV_SourcesBinPanel::addCameraRequested);
     connect(m_menu, &AddSourceMenu::addDeckLinkTriggered, this, &OV_SourcesBinPanel::addDeckLinkRequested);
     connect(m_menu, &AddSourceMenu::addNDITriggered, this, &OV_SourcesBinPanel::addNDIRequested);
@@ -706,20 +698,16 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     m_contextMenu->setStyleSheet(OV2::SelectionMenu::styleSheetText);
     m_deleteAction = m_contextMenu->addAction(QStringLiteral("Delete"), this, &OV_SourcesBinPanel::deleteSelectedSources);
     m_contextMenu->addSeparator();
-    m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this, [this] {
-        emit createPlaylistFromSelectionRequested(bin().selection());
-    });
+    m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this,
+                                                      &OV_SourcesBinPanel::createPlaylistFromSelection);
     m_contextMenu->addSeparator();
     m_attachAction = m_contextMenu->addAction(QStringLiteral("Attach source to selected player(s)"), this,
-                                              &OV_SourcesBinPanel::attachSelectedSources);
+                                              &OV_SourcesBinPanel::onAttachSourceToSelectedPlayer);
     m_contextMenu->addSeparator();
     m_openSettingsAction =
         m_contextMenu->addAction(QStringLiteral("Open settings"), this, &OV_SourcesBinPanel::openSelectedSourceSettings);
-    m_openPlaylistAction = m_contextMenu->addAction(QStringLiteral("Open playlist"), this, [this] {
-        if (!bin().selection().empty())
-            if (OV_Source* s = sourceOf(bin().selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
-                openPlaylist(s->mediaId());
-    });
+    m_openPlaylistAction =
+        m_contextMenu->addAction(QStringLiteral("Open playlist"), this, &OV_SourcesBinPanel::openSelectedPlaylist);
     // Set once every child has its name, since a widget's rules are found
     // when the style first reaches it.
     setStyleSheet(QLatin1String(panelStyle));
@@ -809,7 +797,33 @@ void OV_SourcesBinPanel::attachSource(OV2::MediaID id)
     });
 }
 
-void OV_SourcesBinPanel::attachSelectedSources()
+void OV_SourcesBinPanel::addSourceVideoGifImage()
+{
+    const QStringList files = askMediaFiles(this, false);
+    if (!files.isEmpty())
+        emit addFileBasedSourcesRequested(files);
+}
+
+void OV_SourcesBinPanel::addSourceShader()
+{
+    const QStringList files = askMediaFiles(this, true);
+    if (!files.isEmpty())
+        emit addFileBasedSourcesRequested(files);
+}
+
+void OV_SourcesBinPanel::createPlaylistFromSelection()
+{
+    emit createPlaylistFromSelectionRequested(bin().selection());
+}
+
+void OV_SourcesBinPanel::openSelectedPlaylist()
+{
+    if (!bin().selection().empty())
+        if (OV_Source* s = sourceOf(bin().selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
+            openPlaylist(s->mediaId());
+}
+
+void OV_SourcesBinPanel::onAttachSourceToSelectedPlayer()
 {
     for (const OV2::MediaID id : bin().selection())
         attachSource(id);
@@ -880,10 +894,8 @@ void OV_SourcesBinPanel::mousePressEvent(QMouseEvent* event)
     // deselect everything.
     if (event->button() == Qt::RightButton)
         openMenuSelectedSources();
-    else {
+    else
         bin().clearSelection();
-        emit selectionChanged(bin().selection());
-    }
     QWidget::mousePressEvent(event);
 }
 
@@ -915,18 +927,16 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     OV_PlaylistBin* page = playlist.isNull() ? nullptr : playlistBin(playlist);
     OV2::SourcesBin& bin = page ? page->bin() : this->bin();
     // Tiles of a playlist page drag to reorder it; the bin's never do.
-    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid, page != nullptr);
+    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid, page != nullptr, this);
     OV2::SourcesBin* target = &bin;
     // The bin goes with its page: connections end with it.
     QObject* context = page ? static_cast<QObject*>(page) : this;
     connect(tile, &OV_SourcePreview::askSelectSource, context,
             [this, target](OV2::MediaID id, bool select, Qt::KeyboardModifier modifier) {
                 target->select(id, select, modifier);
-                emit selectionChanged(target->selection());
             });
     connect(source, &OV_Source::soonDeleted, context, [target](OV2::MediaID id) { target->removePreview(id); });
     connect(tile, &OV_SourcePreview::askOpenSettings, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
-    connect(tile, &OV_SourcePreview::askAttachToSelectedPlayers, this, &OV_SourcesBinPanel::attachSource);
     connect(tile, &OV_SourcePreview::askOpenPlaylist, this, &OV_SourcesBinPanel::openPlaylist);
     if (page)
         connect(tile, &OV_SourcePreview::onRightClick, page, &OV_PlaylistBin::openMenuSelectedMedias);

@@ -200,41 +200,36 @@ public:
     // runs done.
     using AttachHandler = std::function<void(OV2::MediaID, std::function<void()> done)>;
     void setAttachHandler(AttachHandler handler) { m_attach = std::move(handler); }
-    void attachSelectedSources();
     void attachSource(OV2::MediaID id);
     // The players selected on the canvas of the edited sequence (by
     // default the sequence manager's, none without one).
     using SelectedPlayers = std::function<std::vector<OV2::ConnectedPlayer>()>;
     void setSelectedPlayersSource(SelectedPlayers source) { m_selectedPlayers = std::move(source); }
     std::vector<OV2::ConnectedPlayer> selectedPlayers() const;
-    // A playlist page's pb_settings: the playlist's settings panel left of
-    // the bin, below its header.
-    void openSettingsPanelFromPlaylist(bool show);
     // The context menu's entries, shown as the selection allows them.
     QMenu* contextMenu() const { return m_contextMenu; }
     void prepareContextMenu();
-    void openMenuSelectedSources();
-    void openSettingsPanelFromSource(bool show, OV_SourcePreview* tile);
-    void openSelectedSourceSettings();
-    void deleteSelectedSources();
 
 signals:
     // The panel widened (true) or narrowed; the grid and every playlist
     // page have their new column count by then.
     void expandChanged(bool expand);
-    void addFileBasedSourcesRequested(QStringList paths);
+    void createPlaylistFromSelectionRequested(std::list<OV2::MediaID> mediaIds);
+    void deleteSourcesRequested(std::list<OV2::MediaID> mediaIds);
+    void addFileBasedSourcesRequested(QStringList filePaths);
+    void addSpoutSyphonRequested();
     void addCameraRequested();
     void addDeckLinkRequested();
-    void addSpoutSyphonRequested();
     void addNDIRequested();
     void addTextRequested();
     void addPlaylistRequested();
-    void deleteSourcesRequested(std::list<OV2::MediaID> ids);
-    void createPlaylistFromSelectionRequested(std::list<OV2::MediaID> ids);
-    // A click changed the selection of a bin.
-    void selectionChanged(std::list<OV2::MediaID> selection);
     // On every page switch: true when a playlist page became current.
     void playlistDisplayModeChanged(bool state);
+
+public slots:
+    // The "Video, GIF, Image" entry: the files chosen in the file dialog
+    // become sources.
+    void addSourceVideoGifImage();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -242,9 +237,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private slots:
+    // A playlist page's pb_settings: the playlist's settings panel left of
+    // the bin, below its header.
+    void openSettingsPanelFromPlaylist(bool show);
+    void openSettingsPanelFromSource(bool show, OV_SourcePreview* preview);
     void updateNameCurrentPlaylist();
+    void openMenuSelectedSources();
+    void deleteSelectedSources();
+    void createPlaylistFromSelection();
+    void openSelectedSourceSettings();
+    void openSelectedPlaylist();
     void on_pb_expand_toggled(bool checked);
     void on_pb_returnToSources_released();
+    // The "Shader" entry: the generative shaders chosen in the library.
+    void addSourceShader();
+    // Shows each selected source on the players selected on the canvas.
+    void onAttachSourceToSelectedPlayer();
 
 private:
     OV_Source* sourceOf(OV2::MediaID id) const;
