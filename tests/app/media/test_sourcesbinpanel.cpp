@@ -361,8 +361,8 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
 
     // Five texts of five seconds each; a day and more shows every hour.
     EXPECT_EQ(page->findChild<QTimeEdit*>(QStringLiteral("timer_totalDuration"))->text(), QStringLiteral("00:00:25"));
+    // The total follows a member's duration by itself.
     list->members().front()->setDuration(90'000'000, true);
-    page->updateTotalDuration();
     EXPECT_EQ(page->findChild<QTimeEdit*>(QStringLiteral("timer_totalDuration"))->text(), QStringLiteral("25:00:20"));
 
     // The transport buttons are learnable triggers under the playlist's
