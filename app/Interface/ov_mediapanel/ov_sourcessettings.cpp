@@ -8,6 +8,8 @@
 #include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/media/sourcekind.h"
 #include "app/usbwatcher.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/sequences/netsynchronizer.h"
 #include "src/media/cameradevices.h"
 
@@ -217,6 +219,10 @@ OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
         connectSource();
         fillFromSource();
     }
+    if (OV2::SequenceManager::exists())
+        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesListChanged, this,
+                &OV_SourcesSettings::onSequencesListChanged);
+    onSequencesListChanged();
     // While computers play in step, the show's leader rewinds.
     if (OV2::NetSynchronizer::exists()) {
         onNetSynchronizationToggled(OV2::NetSynchronizer::instance()->isEnabled());
@@ -278,16 +284,21 @@ void OV_SourcesSettings::build()
         QStringLiteral("Normal: the media goes on where it was when it is shown again.\n"
                        "Restart: the media starts from its beginning each time it is shown.\n"
                        "Skip: a playlist goes on with its next media each time it is shown."));
+    m_restartSequence = new QComboBox(c);
+    m_restartSequence->setObjectName(QStringLiteral("cmbbox_restartWithSeq"));
+    m_restartSequence->setToolTip(QStringLiteral("The sequence whose start restarts the media"));
     auto* modeLayout = new QVBoxLayout;
     modeLayout->addLayout(
         row({label(c, QStringLiteral("Playback")), m_pbNormal, m_pbRestart, m_pbSkip, m_pbInfoPlaybacks}));
-    modeLayout->addWidget(m_cbRestartWithSequence);
+    modeLayout->addLayout(row({m_cbRestartWithSequence, m_restartSequence}));
     m_settingsSource = section(c, "widget_settingsSource", modeLayout);
     connect(m_pbNormal, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_playbackNormal_toggled);
     connect(m_pbRestart, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_playbackRestart_toggled);
     connect(m_pbSkip, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_playbackSkip_toggled);
     connect(m_cbRestartWithSequence, &QCheckBox::stateChanged, this,
             &OV_SourcesSettings::on_cb_restartWithSequence_stateChanged);
+    connect(m_restartSequence, QOverload<int>::of(&QComboBox::activated), this,
+            &OV_SourcesSettings::onRestartWithSeqComboBoxActivated);
     connect(m_pbInfoPlaybacks, &QPushButton::clicked, this, &OV_SourcesSettings::on_pb_infoPlaybacks_clicked);
 
     // Headers.
@@ -519,6 +530,9 @@ void OV_SourcesSettings::connectSource()
     if (s->playlist())
         connect(s->playlist(), &OV_Source::nameChanged, this, &OV_SourcesSettings::onParentNameChanged);
     connect(s, &OV_Source::restartModeChanged, this, &OV_SourcesSettings::onRestartModeChanged);
+    connect(s, &OV_Source::restartedSequenceChanged, this, &OV_SourcesSettings::updateRestartWithSeqComboBox);
+    if (SourceKind(m_kind) == SourceKind::Video && !s->isMissing())
+        followVideoMedia();
     connect(s, &OV_Source::restartWithSequenceChanged, this, [this](bool on) {
         const QSignalBlocker block(m_cbRestartWithSequence);
         m_cbRestartWithSequence->setChecked(on);
@@ -1175,4 +1189,69 @@ void OV_SourcesSettings::updateBeatMode(bool usesBeatMode)
     // The list shows the source's own beats, which it plays and saves.
     setDurationControls(msOfTime(m_durationEdit->time()), m_source ? m_source->settings().beatDuration : Beats{},
                         usesBeatMode);
+}
+
+void OV_SourcesSettings::onRestartWithSeqComboBoxActivated(int index)
+{
+    if (!m_source || index < 0)
+        return;
+    const SceneID scene(m_restartSequence->itemData(index).toUInt());
+    m_edits->record([&] { m_source->setRestartedSequence(scene, false); });
+}
+
+void OV_SourcesSettings::onSequencesListChanged()
+{
+    // A renamed sequence renames its entry.
+    if (OV2::SequenceManager::exists()) {
+        const OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+        for (const SceneID id : sequences->sequenceIds())
+            if (const OV2::SequenceBackend* sequence = sequences->sequence(id))
+                connect(sequence, &OV2::SequenceBackend::nameChanged, this,
+                        &OV_SourcesSettings::onSequencesListChanged, Qt::UniqueConnection);
+    }
+    updateRestartWithSeqComboBox();
+}
+
+void OV_SourcesSettings::updateRestartWithSeqComboBox()
+{
+    // Only a choice of the operator (activated) reaches the source.
+    m_restartSequence->clear();
+    if (!OV2::SequenceManager::exists())
+        return;
+    const OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    for (const SceneID id : sequences->sequenceIds())
+        if (const OV2::SequenceBackend* sequence = sequences->sequence(id))
+            m_restartSequence->addItem(sequence->name(), QVariant::fromValue(uint(id.value())));
+    const SceneID chosen = m_source ? m_source->restartedSequence() : SceneID();
+    m_restartSequence->setCurrentIndex(m_restartSequence->findData(QVariant::fromValue(uint(chosen.value()))));
+}
+
+void OV_SourcesSettings::followVideoMedia()
+{
+    m_source->readMedia([this](const OV2::Media& media) {
+        auto* video = qobject_cast<const OV2::VideoMedia*>(&media);
+        if (!video)
+            return;
+        connect(video, &OV2::VideoMedia::playbackPositionChanged, this,
+                &OV_SourcesSettings::onVideoMediaPlaybackPositionChanged, Qt::QueuedConnection);
+        if (!video->isLoaded())
+            m_mediaLoading = connect(video, &OV2::Media::mediaLoaded, this, &OV_SourcesSettings::onVideoMediaLoaded,
+                                     Qt::QueuedConnection);
+    });
+}
+
+void OV_SourcesSettings::onVideoMediaLoaded(OV2::MediaID medid)
+{
+    if (!m_source || medid != m_source->mediaId())
+        return;
+    disconnect(m_mediaLoading);
+    fillFromSource();
+}
+
+void OV_SourcesSettings::onVideoMediaPlaybackPositionChanged(float pos)
+{
+    if (m_progressHeld)
+        return;
+    const QSignalBlocker block(m_progress);
+    m_progress->setValue(int(std::lround(std::clamp(pos, 0.f, 1.f) * 10000.f)));
 }

@@ -124,6 +124,12 @@ private slots:
     void onResolutionChanged();
     // A camera's resolution chosen in its list.
     void onStreamResolutionChanged(int index);
+    // The sequence whose start restarts the media, chosen in its list.
+    void onRestartWithSeqComboBoxActivated(int index);
+    // A video's controls once its media is loaded.
+    void onVideoMediaLoaded(OV2::MediaID medid);
+    // The playing position (0 to 1) on the progress slider, unless held.
+    void onVideoMediaPlaybackPositionChanged(float pos);
     // The source's changes shown, with the controls' signals blocked.
     void onRestartModeChanged(OV2::SourceRestartMode mode);
     void onLoopModeChanged(OV2::MediaLoopMode loopMode);
@@ -159,10 +165,16 @@ private slots:
     void updateTimeDuration(int msec);
     void updateBeatDuration(OV2::Beats beats);
     void updateBeatMode(bool usesBeatMode);
+    // The sequences added, renamed or deleted: their list again.
+    void onSequencesListChanged();
+    // The list of the sequences by name, the source's own chosen.
+    void updateRestartWithSeqComboBox();
 
 private:
     void build();
     void connectSource();
+    // A video's position and loading reach the panel from its media.
+    void followVideoMedia();
     void showSectionsOfKind();
     void fillStreamList();
     void checkRestartModeButton(OV2::SourceRestartMode mode);
@@ -216,6 +228,8 @@ private:
     QPushButton* m_pbRestart = nullptr;
     QPushButton* m_pbSkip = nullptr;
     QCheckBox* m_cbRestartWithSequence = nullptr;
+    QComboBox* m_restartSequence = nullptr;
+    QMetaObject::Connection m_mediaLoading;
     QLineEdit* m_playlistNameEdit = nullptr;
     QLabel* m_mediaName = nullptr;
     QPushButton* m_pbRelocate = nullptr;
