@@ -502,6 +502,10 @@ void OV_PlaylistBin::onCurrentDurationTimerTimeout()
         return;
     const qint64 ms = m_showRemainingTime ? m_playlist->currentMemberRemaining() : m_playlist->currentMemberPosition();
     m_currentTime->setTime(QTime(0, 0).addMSecs(int(std::max<qint64>(0, ms))));
+    // A member learns its media's own duration silently once the media is
+    // loaded: the total catches up on the next tick.
+    if (totalDurationMs() != m_totalDuration->durationMs())
+        updateTotalDuration();
 }
 
 void OV_PlaylistBin::showEvent(QShowEvent* event)
