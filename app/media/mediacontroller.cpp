@@ -28,6 +28,7 @@
 #include "src/media/videomedia.h"
 #include "src/ressource/qxmlputget.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDebug>
 #include <QRegularExpression>
@@ -388,10 +389,17 @@ void MediaController::connectPlaylistBin(OV_PlaylistBin* bin, MediaID)
 {
     connect(bin, &OV_PlaylistBin::addFileBasedSourcesRequested, this,
             &MediaController::onPlaylistAddFileBasedSourcesRequested);
-    connect(bin, &OV_PlaylistBin::addFileBasedSourcesAtRequested, this,
-            [this](MediaID playlist, QStringList paths, int index) { addFileSources(paths, playlist, index); });
-    connect(bin, &OV_PlaylistBin::fillEmptyCellRequested, this,
-            [this](MediaID playlist, MediaID cell, QStringList paths) { fillEmptyCell(playlist, cell, paths); });
+    // A drop after the controller went does nothing.
+    QPointer<MediaController> self(this);
+    bin->setFileDropHandlers(
+        [self, playlist = bin->playlistId()](const QStringList& paths, int index) {
+            if (self)
+                self->addFileSources(paths, playlist, index);
+        },
+        [self, playlist = bin->playlistId()](MediaID cell, const QStringList& paths) {
+            if (self)
+                self->fillEmptyCell(playlist, cell, paths);
+        });
     connect(bin, &OV_PlaylistBin::addCameraRequested, this, &MediaController::onPlaylistAddCameraRequested);
     connect(bin, &OV_PlaylistBin::addDeckLinkRequested, this, &MediaController::onPlaylistAddDeckLinkRequested);
     connect(bin, &OV_PlaylistBin::addNDIRequested, this, &MediaController::onPlaylistAddNDIRequested);

@@ -100,9 +100,10 @@ protected:
 
 using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
 
+// Declares no meta-object of its own: a class derived from it has QWidget's
+// meta-object as its super class.
 class LearnableQWidget : public QWidget, public LearnableControl
 {
-    Q_OBJECT
 public:
     explicit LearnableQWidget(QWidget* parent = nullptr) : QWidget(parent) {}
     std::unique_ptr<RangedSettings> rangedSettings() const override { return nullptr; }

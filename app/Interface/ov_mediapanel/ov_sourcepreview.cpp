@@ -2,6 +2,7 @@
 
 #include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_widgets/ov_dragablebutton.h"
 #include "app/media/sourcekind.h"
 #include "app/sequences/netsynchronizer.h"
@@ -40,14 +41,17 @@ QPixmap emptyCellMark(QSize size)
 }
 } // namespace
 
-OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled)
-    : OV2::LearnableQWidget(parent), m_source(source), m_dragEnabled(dragEnabled && !source->isMissing())
+OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled, OV_SourcesBinPanel* binPanel)
+    : OV2::LearnableQWidget(parent)
+    , m_source(source)
+    , m_binPanel(binPanel)
+    , m_dragEnabled(dragEnabled && !source->isMissing())
 {
     setObjectName(QStringLiteral("sourcePreview"));
     // A plain widget draws its style sheet's background only when asked.
     setAttribute(Qt::WA_StyledBackground);
     setFixedSize(tileSize);
-    for (const char* look : {"selected", "hovered", "playing", "attached", "dropTarget"})
+    for (const char* look : {"selected", "hovered", "playing", "attached", "dropTarget", "isInsidePlaylist"})
         setProperty(look, false);
     const bool emptyCell = source->kind() == OV2::SourceKind::None;
     setProperty("emptyCell", emptyCell);
@@ -69,11 +73,15 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
                                  " QPushButton#pb_openSettings:checked"
                                  " { image: url(:/icones/audio/settings-off-32x32.png); background:"
                                  " qlineargradient(spread:pad, x1:0 y1:1, x2:0 y2:0, stop:0 #B3901A, stop:1 #ffb11b); }"
-                                 "QPushButton#pb_attachToCurrentPlayer { background-color: #3d3d3d;"
+                                 "QPushButton#pb_attachToCurrentPlayer, QPushButton#pb_linkPlaylistToCurrentPlayer,"
+                                 " QPushButton#pb_openPlaylist { background-color: #3d3d3d;"
                                  " border: 1px solid #000000; border-radius: 4px; padding: 0px; }"
-                                 "QPushButton#pb_attachToCurrentPlayer:hover { border: 1px solid #ffb11b; }"
-                                 "QPushButton#pb_attachToCurrentPlayer:checked { background-color: #ffb11b; }"
-                                 "QPushButton#pb_attachToCurrentPlayer:disabled { background-color: #2a2a2a; }"));
+                                 "QPushButton#pb_attachToCurrentPlayer:hover, QPushButton#pb_linkPlaylistToCurrentPlayer:hover,"
+                                 " QPushButton#pb_openPlaylist:hover { border: 1px solid #ffb11b; }"
+                                 "QPushButton#pb_attachToCurrentPlayer:checked,"
+                                 " QPushButton#pb_linkPlaylistToCurrentPlayer:checked { background-color: #ffb11b; }"
+                                 "QPushButton#pb_attachToCurrentPlayer:disabled,"
+                                 " QPushButton#pb_linkPlaylistToCurrentPlayer:disabled { background-color: #2a2a2a; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
@@ -109,41 +117,49 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     buttons->setSpacing(2);
     OV2::initSourceIcons();
     buttons->addStretch(1);
-    m_settingsButton = new QPushButton(this);
-    m_settingsButton->setObjectName(QStringLiteral("pb_openSettings"));
-    m_settingsButton->setFixedSize(18, 18);
-    m_settingsButton->setFocusPolicy(Qt::NoFocus);
-    m_settingsButton->setToolTip(QStringLiteral("Settings"));
+    m_settingsButton = makeButton("pb_openSettings", QStringLiteral("Settings"));
     m_settingsButton->setCheckable(true);
     // An empty cell has no settings.
     m_settingsButton->setVisible(source->kind() != OV2::SourceKind::None);
-    m_attachButton = new QPushButton(this);
-    m_attachButton->setObjectName(QStringLiteral("pb_attachToCurrentPlayer"));
-    m_attachButton->setFixedSize(18, 18);
-    m_attachButton->setFocusPolicy(Qt::NoFocus);
+    // A playlist's tile attaches the playlist and opens its page; the other
+    // tiles attach their source. Each tile has the four buttons, the two
+    // its kind does not use hidden.
+    const bool playlistTile = source->kind() == OV2::SourceKind::Playlist;
+    auto* attachSource = makeButton("pb_attachToCurrentPlayer", QStringLiteral("Attach source to selected player(s)"));
+    auto* linkPlaylist = makeButton("pb_linkPlaylistToCurrentPlayer", QStringLiteral("Attach playlist to selected player(s)"));
+    m_openPlaylistButton = makeButton("pb_openPlaylist", QStringLiteral("Open playlist"));
+    m_openPlaylistButton->setIcon(QIcon(QStringLiteral(":/icones/playback/next_lightgray_32x32_v1.png")));
+    m_openPlaylistButton->setIconSize(QSize(12, 12));
+    // Shown while hovered: its place stays, so the others do not move.
+    QSizePolicy keepPlace = m_openPlaylistButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_openPlaylistButton->setSizePolicy(keepPlace);
+    m_openPlaylistButton->hide();
+    m_attachButton = playlistTile ? linkPlaylist : attachSource;
+    (playlistTile ? attachSource : linkPlaylist)->hide();
     QIcon target;
     target.addFile(QStringLiteral(":/icones/targets/target_lightgray_32x32.png"), QSize(), QIcon::Normal, QIcon::Off);
     target.addFile(QStringLiteral(":/icones/targets/target_darkgray_32x32.png"), QSize(), QIcon::Normal, QIcon::On);
     m_attachButton->setIcon(target);
     m_attachButton->setIconSize(QSize(14, 14));
-    m_attachButton->setToolTip(QStringLiteral("Attach source to selected player(s)"));
     m_attachButton->setEnabled(!source->isMissing());
     m_attachButton->setVisible(!emptyCell);
     // On while the source shows on the players; a click toggles that.
     m_attachButton->setCheckable(true);
     buttons->addWidget(m_settingsButton);
     buttons->addSpacing(6);
-    buttons->addWidget(m_attachButton);
+    buttons->addWidget(attachSource);
+    buttons->addWidget(linkPlaylist);
+    if (playlistTile) {
+        buttons->addSpacing(6);
+        buttons->addWidget(m_openPlaylistButton);
+    }
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(m_settingsButton, &QPushButton::toggled, this, [this](bool on) { emit askOpenSettings(on, this); });
-    connect(m_attachButton, &QPushButton::released, this, [this] {
-        m_attachButton->setChecked(m_attached);
-        emit askAttachToSelectedPlayers(m_source->mediaId());
-    });
+    QMetaObject::connectSlotsByName(this);
     refresh();
     refreshAttached();
-    connect(source, &OV_Source::nameChanged, this, &OV_SourcePreview::refresh);
+    connect(source, &OV_Source::nameChanged, this, &OV_SourcePreview::onNameChanged);
     if (source->kind() == OV2::SourceKind::Text) {
         // A text's picture is its words in its font: each edit draws it anew.
         const auto redraw = [this] { requestPicture(); };
@@ -154,12 +170,84 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     }
     connect(source, &OV_Source::playersChanged, this, &OV_SourcePreview::refreshAttached);
     setPlaying(source->isDisplayed());
-    connect(source, &OV_Source::displayChanged, this, &OV_SourcePreview::setPlaying);
-    if (source->playlist() && !source->isMissing() && source->kind() != OV2::SourceKind::None) {
+    if (!source->isMissing() && !emptyCell)
+        connect(source, &OV_Source::displayChanged, this, [this](bool displayed) {
+            if (displayed)
+                onSourceStartedDisplay();
+            else
+                onSourceEndedDisplay();
+        });
+    if (source->playlist() && !source->isMissing() && !emptyCell) {
         registerTrigger();
         connect(source->playlist(), &OV_Source::nameChanged, this, &OV_SourcePreview::onNameChanged);
-        connect(source, &OV_Source::nameChanged, this, &OV_SourcePreview::onNameChanged);
     }
+    if (m_binPanel) {
+        m_insidePlaylist = m_binPanel->isPlaylistDisplayed();
+        setProperty("isInsidePlaylist", m_insidePlaylist);
+        // By signature: both ends keep these exact signatures.
+        connect(m_binPanel, SIGNAL(playlistDisplayModeChanged(bool)), this, SLOT(onPlaylistDisplayModeChanged(bool)));
+    }
+}
+
+QPushButton* OV_SourcePreview::makeButton(const char* name, const QString& toolTip)
+{
+    auto* button = new QPushButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(18, 18);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(toolTip);
+    return button;
+}
+
+void OV_SourcePreview::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (m_source && !m_source->isMissing() && m_source->kind() != OV2::SourceKind::None)
+        setPlaying(m_source->isDisplayed());
+}
+
+void OV_SourcePreview::onSourceStartedDisplay()
+{
+    setPlaying(true);
+}
+
+void OV_SourcePreview::onSourceEndedDisplay()
+{
+    setPlaying(false);
+}
+
+void OV_SourcePreview::on_pb_openSettings_toggled(bool checked)
+{
+    emit askOpenSettings(checked, this);
+}
+
+void OV_SourcePreview::on_pb_openPlaylist_released()
+{
+    emit askOpenPlaylist(m_source->mediaId());
+}
+
+void OV_SourcePreview::on_pb_linkPlaylistToCurrentPlayer_released()
+{
+    attachToSelectedPlayers();
+}
+
+void OV_SourcePreview::on_pb_attachToCurrentPlayer_released()
+{
+    attachToSelectedPlayers();
+}
+
+void OV_SourcePreview::attachToSelectedPlayers()
+{
+    m_attachButton->setChecked(m_attached);
+    if (m_binPanel)
+        m_binPanel->attachSource(m_source->mediaId());
+}
+
+void OV_SourcePreview::onPlaylistDisplayModeChanged(bool opened)
+{
+    setLook("isInsidePlaylist", opened, m_insidePlaylist);
+    // Players may have been selected on the canvas meanwhile.
+    refreshAttached();
 }
 
 QString OV_SourcePreview::triggerCommand(const OV_Source& source)
@@ -176,8 +264,10 @@ void OV_SourcePreview::registerTrigger()
     m_hasTrigger = true;
 }
 
-void OV_SourcePreview::onNameChanged()
+void OV_SourcePreview::onNameChanged(QString name)
 {
+    Q_UNUSED(name) // the playlist's or the source's: both are read again
+    refresh();
     if (m_hasTrigger)
         updateCommand(triggerCommand(*m_source));
 }
@@ -229,12 +319,15 @@ void OV_SourcePreview::refreshAttached()
 void OV_SourcePreview::enterEvent(QEvent* event)
 {
     setLook("hovered", true, m_hovered);
+    if (m_source->kind() == OV2::SourceKind::Playlist)
+        m_openPlaylistButton->show();
     QWidget::enterEvent(event);
 }
 
 void OV_SourcePreview::leaveEvent(QEvent* event)
 {
     setLook("hovered", false, m_hovered);
+    m_openPlaylistButton->hide();
     QWidget::leaveEvent(event);
 }
 

@@ -20,6 +20,7 @@
 #include <QSize>
 
 class OV_Source;
+class OV_SourcesBinPanel;
 class QLabel;
 class QPushButton;
 
@@ -30,7 +31,10 @@ public:
     static constexpr QSize tileSize{72, 86};
 
     // dragEnabled: the tile of a playlist page, which drags to reorder.
-    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false);
+    // binPanel: the sources panel whose players the attach button shows the
+    // source on, and whose page switches the tile follows.
+    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false,
+                     OV_SourcesBinPanel* binPanel = nullptr);
 
     OV_Source* source() const { return m_source; }
     bool isSelected() const { return m_selected; }
@@ -58,7 +62,15 @@ public:
     void setDropTarget(bool target);
     bool isDropTarget() const { return m_dropTarget; }
     QPushButton* settingsButton() const { return m_settingsButton; }
+    // pb_linkPlaylistToCurrentPlayer on a playlist's tile,
+    // pb_attachToCurrentPlayer on the others.
     QPushButton* attachButton() const { return m_attachButton; }
+    // A playlist's tile: opens its page; shown while the pointer is over
+    // the tile.
+    QPushButton* openPlaylistButton() const { return m_openPlaylistButton; }
+    // While the bin shows a playlist page (widget property
+    // "isInsidePlaylist").
+    bool isInsidePlaylist() const { return m_insidePlaylist; }
     bool isDragEnabled() const { return m_dragEnabled; }
     // The double click's work (also the trigger's): a playlist opens, a
     // playlist's member plays, unless the show is synchronised over the
@@ -68,12 +80,28 @@ public:
     static QString triggerCommand(const OV_Source& source);
 
 signals:
-    void askOpenSettings(bool show, OV_SourcePreview* preview);
-    void askSelectSource(OV2::MediaID id, bool select, Qt::KeyboardModifier modifier);
-    void onRightClick();
-    // The attach button: show the source on the selected players.
-    void askAttachToSelectedPlayers(OV2::MediaID id);
+    void askOpenSettings(bool, OV_SourcePreview*);
     void askOpenPlaylist(OV2::MediaID playlistId);
+    void askSelectSource(OV2::MediaID mediaId, bool select, Qt::KeyboardModifier modifier);
+    void onRightClick();
+
+public slots:
+    // Shown again, the tile catches up with its media's playing state.
+    void setVisible(bool visible) override;
+    // The name shown, and the trigger's command of a playlist's member.
+    void onNameChanged(QString name);
+
+private slots:
+    void onSourceStartedDisplay();
+    void onSourceEndedDisplay();
+    // Selects the tile, then asks for its settings panel shown or hidden.
+    void on_pb_openSettings_toggled(bool checked);
+    void on_pb_openPlaylist_released();
+    // The attach buttons show the source on the players selected on the
+    // canvas; the button's own toggle waits for the players' answer.
+    void on_pb_linkPlaylistToCurrentPlayer_released();
+    void on_pb_attachToCurrentPlayer_released();
+    void onPlaylistDisplayModeChanged(bool opened);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,7 +116,8 @@ private:
     void requestPicture();
 
     void registerTrigger();
-    void onNameChanged();
+    void attachToSelectedPlayers();
+    QPushButton* makeButton(const char* name, const QString& toolTip);
 
     QLabel* m_picture = nullptr;
     QWidget* m_mosaic = nullptr;
@@ -98,6 +127,9 @@ private:
     QPixmap m_pixmap;
     QPushButton* m_settingsButton = nullptr;
     QPushButton* m_attachButton = nullptr;
+    QPushButton* m_openPlaylistButton = nullptr;
+    OV_SourcesBinPanel* m_binPanel = nullptr;
+    bool m_insidePlaylist = false;
     bool m_selected = false;
     bool m_hovered = false;
     bool m_playing = false;

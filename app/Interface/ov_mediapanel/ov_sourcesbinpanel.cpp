@@ -186,7 +186,6 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     m_settingsButton->setFocusPolicy(Qt::NoFocus);
     m_settingsButton->setCheckable(true);
     m_settingsButton->setToolTip(QStringLiteral("Playlist Settings"));
-    connect(m_settingsButton, &QPushButton::toggled, this, &OV_PlaylistBin::askOpenSettings);
     header->addWidget(m_settingsButton);
     m_attachButton = new QPushButton(headerWidget);
     m_attachButton->setObjectName(QStringLiteral("pb_attachSource"));
@@ -206,13 +205,6 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     target.addPixmap(blank, QIcon::Disabled, QIcon::On);
     m_attachButton->setIcon(target);
     m_attachButton->setIconSize(QSize(18, 18));
-    connect(m_attachButton, &QPushButton::released, this, [this] {
-        // The click's own toggle is taken back: the button shows what the
-        // players show once they answered.
-        const bool attach = !m_attached;
-        m_attachButton->setChecked(m_attached);
-        emit askAttachToSelectedPlayers(m_id, attach);
-    });
     header->addWidget(m_attachButton);
     header->addStretch(1);
     header->addStretch(1);
@@ -269,11 +261,10 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
         const char* name;
         const char* text;
         const char* action;
-        void (OV_PlaylistBin::*step)();
     };
-    static const Transport transport[] = {{"pb_rewind", "Rewind", "Rewind Playlist", &OV_PlaylistBin::rewind},
-                                          {"pb_previous", "Previous", "Previous Media", &OV_PlaylistBin::previous},
-                                          {"pb_next", "Next", "Next Media", &OV_PlaylistBin::next}};
+    static const Transport transport[] = {{"pb_rewind", "Rewind", "Rewind Playlist"},
+                                          {"pb_previous", "Previous", "Previous Media"},
+                                          {"pb_next", "Next", "Next Media"}};
     for (const Transport& t : transport) {
         auto* b = new OV2::LearnablePushButton(this);
         b->setAccessibleName(QLatin1String(t.text));
@@ -281,7 +272,6 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
         b->setFixedSize(20, 20);
         b->setFocusPolicy(Qt::NoFocus);
         footer->addWidget(b);
-        connect(b, &QPushButton::clicked, this, t.step);
         const QString command = transportCommand(QLatin1String(t.action));
         b->setToolTip(command);
         OV2::registerLearnableButton(b, command, false);
@@ -305,34 +295,18 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     layout->addWidget(m_gridWidget, 1);
     layout->addWidget(footerWidget);
     // The tiles follow the members' order, whoever moved them.
-    connect(playlist, &OV_SourcePlaylist::membersChanged, this, [this] {
-        bin().arrange(memberOrder());
-        updateTotalDuration();
-    });
+    connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_PlaylistBin::resetPreviews);
+    connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_PlaylistBin::updateTotalDuration);
     updateTotalDuration();
-    connect(playlist, &OV_Source::nameChanged, this, [this] {
-        for (const auto& [button, action] : m_transport) {
-            const QString command = transportCommand(action);
-            button->setToolTip(command);
-            button->updateCommand(command);
-        }
-    });
+    connect(playlist, &OV_Source::nameChanged, this, &OV_PlaylistBin::onPlaylistNameChanged);
     // While computers play in step, the playlist steps only with the others.
     if (OV2::NetSynchronizer::exists()) {
         connect(OV2::NetSynchronizer::instance(), &OV2::NetSynchronizer::synchronizationToggled, this,
-                &OV_PlaylistBin::setTransportLocked);
+                &OV_PlaylistBin::onNetSynchronizationToggled);
         setTransportLocked(OV2::NetSynchronizer::instance()->isEnabled());
     }
-    connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, [this] {
-        const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
-        if (!files.isEmpty())
-            emit addFileBasedSourcesRequested(m_id, files);
-    });
-    connect(m_menu, &AddSourceMenu::addShaderTriggered, this, [this] {
-        const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, true);
-        if (!files.isEmpty())
-            emit addFileBasedSourcesRequested(m_id, files);
-    });
+    connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, &OV_PlaylistBin::addVideoGifImage);
+    connect(m_menu, &AddSourceMenu::addShaderTriggered, this, &OV_PlaylistBin::addShader);
     connect(m_menu, &AddSourceMenu::addLiveCamTriggered, this, [this] { emit addCameraRequested(m_id); });
     connect(m_menu, &AddSourceMenu::addDeckLinkTriggered, this, [this] { emit addDeckLinkRequested(m_id); });
     connect(m_menu, &AddSourceMenu::addNDITriggered, this, [this] { emit addNDIRequested(m_id); });
@@ -347,6 +321,104 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     m_contextMenu->addSeparator();
     m_openSettingsAction =
         m_contextMenu->addAction(QStringLiteral("Open settings"), this, &OV_PlaylistBin::openSelectedMediaSettings);
+    // pb_settings, pb_attachSource and the transport buttons.
+    QMetaObject::connectSlotsByName(this);
+}
+
+void OV_PlaylistBin::addMemberPreview(OV_SourcePreview* tile)
+{
+    OV_Source* member = tile->source();
+    connect(member, &OV_Source::soonDeleted, this, &OV_PlaylistBin::onSourceDeleted);
+    connect(member, QOverload<int>::of(&OV_Source::durationChanged), this, &OV_PlaylistBin::updateTotalDuration);
+    connect(member, QOverload<OV2::Beats>::of(&OV_Source::durationChanged), this,
+            &OV_PlaylistBin::updateTotalDuration);
+    // A video's part is the stretch between its cues.
+    connect(member, &OV_Source::startPositionChanged, this, &OV_PlaylistBin::updateTotalDuration);
+    connect(member, &OV_Source::endPositionChanged, this, &OV_PlaylistBin::updateTotalDuration);
+    connect(tile, &OV_SourcePreview::askOpenSettings, this, &OV_PlaylistBin::openSettingsForPreview);
+    connect(tile, &OV_SourcePreview::onRightClick, this, &OV_PlaylistBin::openMenuSelectedMedias);
+    bin().addPreview(tile);
+}
+
+void OV_PlaylistBin::resetPreviews()
+{
+    bin().arrange(memberOrder());
+}
+
+void OV_PlaylistBin::addVideoGifImage()
+{
+    const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
+    if (!files.isEmpty())
+        emit addFileBasedSourcesRequested(m_id, files);
+}
+
+void OV_PlaylistBin::addShader()
+{
+    const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, true);
+    if (!files.isEmpty())
+        emit addFileBasedSourcesRequested(m_id, files);
+}
+
+void OV_PlaylistBin::openSettingsForPreview(bool checked, OV_SourcePreview* preview)
+{
+    emit askOpenSettingsForPreview(checked, preview);
+}
+
+void OV_PlaylistBin::on_pb_settings_toggled(bool checked)
+{
+    emit askOpenSettings(checked);
+}
+
+void OV_PlaylistBin::on_pb_attachSource_released()
+{
+    // The click's own toggle is taken back: the button shows what the
+    // players show once they answered.
+    const bool attach = !m_attached;
+    m_attachButton->setChecked(m_attached);
+    if (m_attach)
+        m_attach(attach);
+}
+
+void OV_PlaylistBin::on_pb_next_clicked()
+{
+    next();
+}
+
+void OV_PlaylistBin::on_pb_previous_clicked()
+{
+    previous();
+}
+
+void OV_PlaylistBin::on_pb_rewind_clicked()
+{
+    rewind();
+}
+
+void OV_PlaylistBin::onPlaylistNameChanged(QString playlistName)
+{
+    Q_UNUSED(playlistName) // the commands read the playlist's name
+    for (const auto& [button, action] : m_transport) {
+        const QString command = transportCommand(action);
+        button->setToolTip(command);
+        button->updateCommand(command);
+    }
+    emit nameChanged();
+}
+
+void OV_PlaylistBin::onSourceDeleted(OV2::MediaID mediaId)
+{
+    removePreview(mediaId);
+    updateTotalDuration();
+}
+
+void OV_PlaylistBin::removePreview(OV2::MediaID mediaId)
+{
+    bin().removePreview(mediaId);
+}
+
+void OV_PlaylistBin::onNetSynchronizationToggled(bool toggled)
+{
+    setTransportLocked(toggled);
 }
 
 void OV_PlaylistBin::prepareContextMenu()
@@ -430,6 +502,10 @@ void OV_PlaylistBin::onCurrentDurationTimerTimeout()
         return;
     const qint64 ms = m_showRemainingTime ? m_playlist->currentMemberRemaining() : m_playlist->currentMemberPosition();
     m_currentTime->setTime(QTime(0, 0).addMSecs(int(std::max<qint64>(0, ms))));
+    // A member learns its media's own duration silently once the media is
+    // loaded: the total catches up on the next tick.
+    if (totalDurationMs() != m_totalDuration->durationMs())
+        updateTotalDuration();
 }
 
 void OV_PlaylistBin::showEvent(QShowEvent* event)
@@ -609,10 +685,12 @@ void OV_PlaylistBin::dropEvent(QDropEvent* event)
         dropSelectionAt(index);
     } else {
         const QStringList files = OV2::droppedMediaFiles(event->mimeData()->urls());
-        if (OV_SourcePreview* cell = emptyCellAt(event->pos()); cell && !files.isEmpty())
-            emit fillEmptyCellRequested(m_id, cell->source()->mediaId(), files);
-        else if (!files.isEmpty())
-            emit addFileBasedSourcesAtRequested(m_id, files, index);
+        if (OV_SourcePreview* cell = emptyCellAt(event->pos()); cell && !files.isEmpty()) {
+            if (m_fillEmptyCell)
+                m_fillEmptyCell(cell->source()->mediaId(), files);
+        } else if (!files.isEmpty() && m_filesAt) {
+            m_filesAt(files, index);
+        }
     }
     m_tileDrag = false;
     m_dropIndex = -1;
@@ -684,16 +762,8 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     m_pages->addWidget(m_grid);
     layout->addWidget(m_pages, 1);
 
-    connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, [this] {
-        const QStringList files = askMediaFiles(this, false);
-        if (!files.isEmpty())
-            emit addFileBasedSourcesRequested(files);
-    });
-    connect(m_menu, &AddSourceMenu::addShaderTriggered, this, [this] {
-        const QStringList files = askMediaFiles(this, true);
-        if (!files.isEmpty())
-            emit addFileBasedSourcesRequested(files);
-    });
+    connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, &OV_SourcesBinPanel::addSourceVideoGifImage);
+    connect(m_menu, &AddSourceMenu::addShaderTriggered, this, &OV_SourcesBinPanel::addSourceShader);
     connect(m_menu, &AddSourceMenu::addLiveCamTriggered, this, &OV_SourcesBinPanel::addCameraRequested);
     connect(m_menu, &AddSourceMenu::addDeckLinkTriggered, this, &OV_SourcesBinPanel::addDeckLinkRequested);
     connect(m_menu, &AddSourceMenu::addNDITriggered, this, &OV_SourcesBinPanel::addNDIRequested);
@@ -706,20 +776,16 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     m_contextMenu->setStyleSheet(OV2::SelectionMenu::styleSheetText);
     m_deleteAction = m_contextMenu->addAction(QStringLiteral("Delete"), this, &OV_SourcesBinPanel::deleteSelectedSources);
     m_contextMenu->addSeparator();
-    m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this, [this] {
-        emit createPlaylistFromSelectionRequested(bin().selection());
-    });
+    m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this,
+                                                      &OV_SourcesBinPanel::createPlaylistFromSelection);
     m_contextMenu->addSeparator();
     m_attachAction = m_contextMenu->addAction(QStringLiteral("Attach source to selected player(s)"), this,
-                                              &OV_SourcesBinPanel::attachSelectedSources);
+                                              &OV_SourcesBinPanel::onAttachSourceToSelectedPlayer);
     m_contextMenu->addSeparator();
     m_openSettingsAction =
         m_contextMenu->addAction(QStringLiteral("Open settings"), this, &OV_SourcesBinPanel::openSelectedSourceSettings);
-    m_openPlaylistAction = m_contextMenu->addAction(QStringLiteral("Open playlist"), this, [this] {
-        if (!bin().selection().empty())
-            if (OV_Source* s = sourceOf(bin().selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
-                openPlaylist(s->mediaId());
-    });
+    m_openPlaylistAction =
+        m_contextMenu->addAction(QStringLiteral("Open playlist"), this, &OV_SourcesBinPanel::openSelectedPlaylist);
     // Set once every child has its name, since a widget's rules are found
     // when the style first reaches it.
     setStyleSheet(QLatin1String(panelStyle));
@@ -809,7 +875,33 @@ void OV_SourcesBinPanel::attachSource(OV2::MediaID id)
     });
 }
 
-void OV_SourcesBinPanel::attachSelectedSources()
+void OV_SourcesBinPanel::addSourceVideoGifImage()
+{
+    const QStringList files = askMediaFiles(this, false);
+    if (!files.isEmpty())
+        emit addFileBasedSourcesRequested(files);
+}
+
+void OV_SourcesBinPanel::addSourceShader()
+{
+    const QStringList files = askMediaFiles(this, true);
+    if (!files.isEmpty())
+        emit addFileBasedSourcesRequested(files);
+}
+
+void OV_SourcesBinPanel::createPlaylistFromSelection()
+{
+    emit createPlaylistFromSelectionRequested(bin().selection());
+}
+
+void OV_SourcesBinPanel::openSelectedPlaylist()
+{
+    if (!bin().selection().empty())
+        if (OV_Source* s = sourceOf(bin().selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
+            openPlaylist(s->mediaId());
+}
+
+void OV_SourcesBinPanel::onAttachSourceToSelectedPlayer()
 {
     for (const OV2::MediaID id : bin().selection())
         attachSource(id);
@@ -880,10 +972,8 @@ void OV_SourcesBinPanel::mousePressEvent(QMouseEvent* event)
     // deselect everything.
     if (event->button() == Qt::RightButton)
         openMenuSelectedSources();
-    else {
+    else
         bin().clearSelection();
-        emit selectionChanged(bin().selection());
-    }
     QWidget::mousePressEvent(event);
 }
 
@@ -915,23 +1005,22 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     OV_PlaylistBin* page = playlist.isNull() ? nullptr : playlistBin(playlist);
     OV2::SourcesBin& bin = page ? page->bin() : this->bin();
     // Tiles of a playlist page drag to reorder it; the bin's never do.
-    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid, page != nullptr);
+    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid, page != nullptr, this);
     OV2::SourcesBin* target = &bin;
     // The bin goes with its page: connections end with it.
     QObject* context = page ? static_cast<QObject*>(page) : this;
     connect(tile, &OV_SourcePreview::askSelectSource, context,
             [this, target](OV2::MediaID id, bool select, Qt::KeyboardModifier modifier) {
                 target->select(id, select, modifier);
-                emit selectionChanged(target->selection());
             });
+    connect(tile, &OV_SourcePreview::askOpenPlaylist, this, &OV_SourcesBinPanel::openPlaylist);
+    if (page) {
+        page->addMemberPreview(tile);
+        return;
+    }
     connect(source, &OV_Source::soonDeleted, context, [target](OV2::MediaID id) { target->removePreview(id); });
     connect(tile, &OV_SourcePreview::askOpenSettings, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
-    connect(tile, &OV_SourcePreview::askAttachToSelectedPlayers, this, &OV_SourcesBinPanel::attachSource);
-    connect(tile, &OV_SourcePreview::askOpenPlaylist, this, &OV_SourcesBinPanel::openPlaylist);
-    if (page)
-        connect(tile, &OV_SourcePreview::onRightClick, page, &OV_PlaylistBin::openMenuSelectedMedias);
-    else
-        connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
+    connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
     bin.addPreview(tile);
 }
 
@@ -941,36 +1030,37 @@ OV_PlaylistBin* OV_SourcesBinPanel::createPlaylistBin(OV_SourcePlaylist* playlis
     page->bin().setExpanded(isExpanded());
     m_pages->addWidget(page);
     m_playlistBins[playlist->mediaId()] = page;
-    connect(playlist, &OV_Source::nameChanged, this, [this, id = playlist->mediaId()] {
-        if (id == m_opened)
-            updateNameCurrentPlaylist();
-    });
+    // The header shows the opened playlist's name.
+    connect(page, &OV_PlaylistBin::nameChanged, this, &OV_SourcesBinPanel::updateNameCurrentPlaylist);
     connect(page, &OV_PlaylistBin::askOpenSettingsForPreview, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
     connect(page, &OV_PlaylistBin::askOpenSettings, this, &OV_SourcesBinPanel::openSettingsPanelFromPlaylist);
-    connect(page, &OV_PlaylistBin::askAttachToSelectedPlayers, this, [this](OV2::MediaID id, bool attach) {
-        OV_PlaylistBin* bin = playlistBin(id);
-        if (!bin || !bin->playlist())
-            return;
-        if (attach) {
-            if (!m_attach)
-                return;
-            QPointer<OV_SourcesBinPanel> self(this);
-            m_attach(id, [self, id] {
-                if (self)
-                    if (OV_PlaylistBin* b = self->playlistBin(id))
-                        b->refreshAttachButton(self->selectedPlayers());
-            });
-            return;
-        }
-        OV_SourcePlaylist* playlist = bin->playlist();
-        for (const OV2::ConnectedPlayer& player : selectedPlayers())
-            if (playlist->isConnectedTo(player))
-                playlist->disconnectFromPlayer(player);
-        bin->refreshAttachButton(selectedPlayers());
-    });
+    page->setAttachHandler([this, id = playlist->mediaId()](bool attach) { attachPlaylist(id, attach); });
     // The page's tiles gone with their playlist: its page goes too.
     connect(playlist, &OV_Source::soonDeleted, this, [this](OV2::MediaID id) { removePlaylistPage(id); });
     return page;
+}
+
+void OV_SourcesBinPanel::attachPlaylist(OV2::MediaID id, bool attach)
+{
+    OV_PlaylistBin* bin = playlistBin(id);
+    if (!bin || !bin->playlist())
+        return;
+    if (attach) {
+        if (!m_attach)
+            return;
+        QPointer<OV_SourcesBinPanel> self(this);
+        m_attach(id, [self, id] {
+            if (self)
+                if (OV_PlaylistBin* b = self->playlistBin(id))
+                    b->refreshAttachButton(self->selectedPlayers());
+        });
+        return;
+    }
+    OV_SourcePlaylist* playlist = bin->playlist();
+    for (const OV2::ConnectedPlayer& player : selectedPlayers())
+        if (playlist->isConnectedTo(player))
+            playlist->disconnectFromPlayer(player);
+    bin->refreshAttachButton(selectedPlayers());
 }
 
 void OV_SourcesBinPanel::openPlaylist(OV2::MediaID playlist)

@@ -74,13 +74,16 @@ public:
     void previous();
     void rewind();
     // The members' durations added up (a video's from its cues), as the
-    // page shows it: "hh:mm:ss", every hour counted.
+    // page shows it: "hh:mm:ss", every hour counted. It follows each
+    // member's duration and cues.
     qint64 totalDurationMs() const;
-    void updateTotalDuration();
     // The footer's timer: the playing member's elapsed time, or its
     // remaining time (with a minus sign) after a click on it.
     bool showsRemainingTime() const { return m_showRemainingTime; }
-    void onCurrentDurationTimerTimeout();
+
+    // A member's tile joins the page: the page follows its source's
+    // deletion and duration, and its buttons and right click.
+    void addMemberPreview(OV_SourcePreview* tile);
 
     // The context menu of the selected cells: "Delete Cell" ("Delete Cells"
     // for several), and "Open settings" for one cell that has settings.
@@ -93,30 +96,45 @@ public:
     QPushButton* settingsButton() const { return m_settingsButton; }
     QPushButton* attachButton() const { return m_attachButton; }
     void refreshAttachButton(const std::vector<OV2::ConnectedPlayer>& selectedPlayers);
+    // How pb_attachSource reaches the players: the playlist goes on the
+    // selected players (attach) or off them.
+    using AttachHandler = std::function<void(bool attach)>;
+    void setAttachHandler(AttachHandler handler) { m_attach = std::move(handler); }
+
+    // Where files dropped on the page go: in at a cell's index, or in the
+    // place of the empty cell they were dropped on.
+    using FilesAtHandler = std::function<void(const QStringList& paths, int index)>;
+    using FillEmptyCellHandler = std::function<void(OV2::MediaID cell, const QStringList& paths)>;
+    void setFileDropHandlers(FilesAtHandler at, FillEmptyCellHandler fill)
+    {
+        m_filesAt = std::move(at);
+        m_fillEmptyCell = std::move(fill);
+    }
+
+signals:
+    void addFileBasedSourcesRequested(OV2::MediaID, QStringList);
+    void addSpoutSyphonRequested(OV2::MediaID);
+    void addCameraRequested(OV2::MediaID);
+    void addDeckLinkRequested(OV2::MediaID);
+    void addNDIRequested(OV2::MediaID);
+    void addTextRequested(OV2::MediaID);
+    void deleteSourcesRequested(std::list<OV2::MediaID> mediaIds);
+    // pb_settings toggled: the playlist's settings panel shows or hides.
+    void askOpenSettings(bool);
+    void askOpenSettingsForPreview(bool, OV_SourcePreview*);
+    // The playlist was renamed (the transport commands already follow).
+    void nameChanged();
 
 public slots:
+    // The tiles in the playlist's order.
+    void resetPreviews();
+    // The add menu's "Video, GIF, Image" and "Shader" entries.
+    void addVideoGifImage();
+    void addShader();
+    void openSettingsForPreview(bool checked, OV_SourcePreview*);
     void openMenuSelectedMedias();
     void deleteSelectedCells();
     void openSelectedMediaSettings();
-
-signals:
-    // pb_settings toggled: the playlist's settings panel shows or hides.
-    void askOpenSettings(bool show);
-    // pb_attachSource: the playlist goes on the selected players (attach)
-    // or off them.
-    void askAttachToSelectedPlayers(OV2::MediaID playlist, bool attach);
-    void askOpenSettingsForPreview(bool show, OV_SourcePreview* tile);
-    void addFileBasedSourcesRequested(OV2::MediaID playlist, QStringList paths);
-    void addCameraRequested(OV2::MediaID playlist);
-    void addDeckLinkRequested(OV2::MediaID playlist);
-    void addNDIRequested(OV2::MediaID playlist);
-    void addSpoutSyphonRequested(OV2::MediaID playlist);
-    void addTextRequested(OV2::MediaID playlist);
-    void deleteSourcesRequested(std::list<OV2::MediaID> ids);
-    // Files dropped on a cell of the page: they go in at that index.
-    void addFileBasedSourcesAtRequested(OV2::MediaID playlist, QStringList paths, int index);
-    // Files dropped on an empty cell: they take its place.
-    void fillEmptyCellRequested(OV2::MediaID playlist, OV2::MediaID cell, QStringList paths);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -126,6 +144,22 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private slots:
+    void on_pb_settings_toggled(bool checked);
+    void on_pb_attachSource_released();
+    void onCurrentDurationTimerTimeout();
+    void on_pb_next_clicked();
+    void on_pb_previous_clicked();
+    void on_pb_rewind_clicked();
+    // The transport commands follow the playlist's name.
+    void onPlaylistNameChanged(QString playlistName);
+    // A member's tile goes, and the total follows.
+    void onSourceDeleted(OV2::MediaID mediaId);
+    // A member's tile goes, nothing more.
+    void removePreview(OV2::MediaID mediaId);
+    void updateTotalDuration();
+    void onNetSynchronizationToggled(bool toggled);
 
 private:
     int dropIndexAt(const QPoint& position) const;
@@ -146,6 +180,9 @@ private:
     QPushButton* m_settingsButton = nullptr;
     QPushButton* m_attachButton = nullptr;
     bool m_attached = false;
+    AttachHandler m_attach;
+    FilesAtHandler m_filesAt;
+    FillEmptyCellHandler m_fillEmptyCell;
     OV_DurationTimeEdit* m_totalDuration = nullptr;
     QTimeEdit* m_currentTime = nullptr;
     QPushButton* m_minus = nullptr;
@@ -200,41 +237,36 @@ public:
     // runs done.
     using AttachHandler = std::function<void(OV2::MediaID, std::function<void()> done)>;
     void setAttachHandler(AttachHandler handler) { m_attach = std::move(handler); }
-    void attachSelectedSources();
     void attachSource(OV2::MediaID id);
     // The players selected on the canvas of the edited sequence (by
     // default the sequence manager's, none without one).
     using SelectedPlayers = std::function<std::vector<OV2::ConnectedPlayer>()>;
     void setSelectedPlayersSource(SelectedPlayers source) { m_selectedPlayers = std::move(source); }
     std::vector<OV2::ConnectedPlayer> selectedPlayers() const;
-    // A playlist page's pb_settings: the playlist's settings panel left of
-    // the bin, below its header.
-    void openSettingsPanelFromPlaylist(bool show);
     // The context menu's entries, shown as the selection allows them.
     QMenu* contextMenu() const { return m_contextMenu; }
     void prepareContextMenu();
-    void openMenuSelectedSources();
-    void openSettingsPanelFromSource(bool show, OV_SourcePreview* tile);
-    void openSelectedSourceSettings();
-    void deleteSelectedSources();
 
 signals:
     // The panel widened (true) or narrowed; the grid and every playlist
     // page have their new column count by then.
     void expandChanged(bool expand);
-    void addFileBasedSourcesRequested(QStringList paths);
+    void createPlaylistFromSelectionRequested(std::list<OV2::MediaID> mediaIds);
+    void deleteSourcesRequested(std::list<OV2::MediaID> mediaIds);
+    void addFileBasedSourcesRequested(QStringList filePaths);
+    void addSpoutSyphonRequested();
     void addCameraRequested();
     void addDeckLinkRequested();
-    void addSpoutSyphonRequested();
     void addNDIRequested();
     void addTextRequested();
     void addPlaylistRequested();
-    void deleteSourcesRequested(std::list<OV2::MediaID> ids);
-    void createPlaylistFromSelectionRequested(std::list<OV2::MediaID> ids);
-    // A click changed the selection of a bin.
-    void selectionChanged(std::list<OV2::MediaID> selection);
     // On every page switch: true when a playlist page became current.
     void playlistDisplayModeChanged(bool state);
+
+public slots:
+    // The "Video, GIF, Image" entry: the files chosen in the file dialog
+    // become sources.
+    void addSourceVideoGifImage();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -242,9 +274,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private slots:
+    // A playlist page's pb_settings: the playlist's settings panel left of
+    // the bin, below its header.
+    void openSettingsPanelFromPlaylist(bool show);
+    void openSettingsPanelFromSource(bool show, OV_SourcePreview* preview);
     void updateNameCurrentPlaylist();
+    void openMenuSelectedSources();
+    void deleteSelectedSources();
+    void createPlaylistFromSelection();
+    void openSelectedSourceSettings();
+    void openSelectedPlaylist();
     void on_pb_expand_toggled(bool checked);
     void on_pb_returnToSources_released();
+    // The "Shader" entry: the generative shaders chosen in the library.
+    void addSourceShader();
+    // Shows each selected source on the players selected on the canvas.
+    void onAttachSourceToSelectedPlayer();
 
 private:
     OV_Source* sourceOf(OV2::MediaID id) const;
@@ -252,6 +297,9 @@ private:
     // the one shown.
     void removePlaylistPage(OV2::MediaID playlist);
     void connectTile(OV_SourcePreview* tile);
+    // A playlist page's attach button: the playlist on the selected players
+    // or off them.
+    void attachPlaylist(OV2::MediaID playlist, bool attach);
     // Shows (at globalY, left of the bin) or hides a source's settings
     // panel, whose show button the button becomes.
     void placeSettingsPanel(OV_SourcesSettings* panel, QPushButton* button, bool show, int globalY);

@@ -7,6 +7,10 @@
 #include "app/SaveLoad/assetmanager.h"
 #include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/media/sourcekind.h"
+#include "app/usbwatcher.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/netsynchronizer.h"
 #include "src/media/cameradevices.h"
 
 #include <QButtonGroup>
@@ -26,6 +30,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -209,13 +214,20 @@ OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
     setStyleSheet(panelStyleSheet());
     build();
     hide();
-    connect(m_textDialog.get(), &OV_TextEditDialog::applyTextRequest, this, [this](const QString& text) {
-        if (m_source)
-            m_edits->record([&] { m_source->setText(text, true); });
-    });
+    connect(m_textDialog.get(), &OV_TextEditDialog::applyTextRequest, this, &OV_SourcesSettings::on_applyTextRequest);
     if (m_source) {
         connectSource();
         fillFromSource();
+    }
+    if (OV2::SequenceManager::exists())
+        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesListChanged, this,
+                &OV_SourcesSettings::onSequencesListChanged);
+    onSequencesListChanged();
+    // While computers play in step, the show's leader rewinds.
+    if (OV2::NetSynchronizer::exists()) {
+        onNetSynchronizationToggled(OV2::NetSynchronizer::instance()->isEnabled());
+        connect(OV2::NetSynchronizer::instance(), &OV2::NetSynchronizer::synchronizationToggled, this,
+                &OV_SourcesSettings::onNetSynchronizationToggled);
     }
 }
 
@@ -253,13 +265,7 @@ void OV_SourcesSettings::build()
     m_playlistNameEdit = new QLineEdit(c);
     m_playlistNameEdit->setObjectName(QStringLiteral("lineEdit_playlistName_settings"));
     m_playlistName = section(c, "widget_playlistName", row({label(c, QStringLiteral("Name")), m_playlistNameEdit}));
-    connect(m_playlistNameEdit, &QLineEdit::editingFinished, this, [this] {
-        const QString name = m_playlistNameEdit->text().trimmed();
-        if (m_source && !name.isEmpty() && name != m_source->name()) {
-            m_edits->record([&] { m_source->setName(name); });
-            emit nameChanged();
-        }
-    });
+    connect(m_playlistNameEdit, &QLineEdit::editingFinished, this, &OV_SourcesSettings::updateName);
 
     // Playback mode.
     m_pbNormal = toggle(c, "pb_playbackNormal", QStringLiteral("Normal"));
@@ -270,26 +276,30 @@ void OV_SourcesSettings::build()
         modes->addButton(b);
     m_cbRestartWithSequence = new QCheckBox(QStringLiteral("Restart with sequence"), c);
     m_cbRestartWithSequence->setObjectName(QStringLiteral("cb_restartWithSequence"));
+    m_pbInfoPlaybacks = new QPushButton(QStringLiteral("i"), c);
+    m_pbInfoPlaybacks->setObjectName(QStringLiteral("pb_infoPlaybacks"));
+    m_pbInfoPlaybacks->setFixedSize(20, 20);
+    m_pbInfoPlaybacks->setFocusPolicy(Qt::NoFocus);
+    m_pbInfoPlaybacks->setToolTip(
+        QStringLiteral("Normal: the media goes on where it was when it is shown again.\n"
+                       "Restart: the media starts from its beginning each time it is shown.\n"
+                       "Skip: a playlist goes on with its next media each time it is shown."));
+    m_restartSequence = new QComboBox(c);
+    m_restartSequence->setObjectName(QStringLiteral("cmbbox_restartWithSeq"));
+    m_restartSequence->setToolTip(QStringLiteral("The sequence whose start restarts the media"));
     auto* modeLayout = new QVBoxLayout;
-    modeLayout->addLayout(row({label(c, QStringLiteral("Playback")), m_pbNormal, m_pbRestart, m_pbSkip}));
-    modeLayout->addWidget(m_cbRestartWithSequence);
+    modeLayout->addLayout(
+        row({label(c, QStringLiteral("Playback")), m_pbNormal, m_pbRestart, m_pbSkip, m_pbInfoPlaybacks}));
+    modeLayout->addLayout(row({m_cbRestartWithSequence, m_restartSequence}));
     m_settingsSource = section(c, "widget_settingsSource", modeLayout);
-    connect(m_pbNormal, &QPushButton::toggled, this, [this](bool on) {
-        if (on)
-            onPlaybackModeChosen(SourceRestartMode::Normal);
-    });
-    connect(m_pbRestart, &QPushButton::toggled, this, [this](bool on) {
-        if (on)
-            onPlaybackModeChosen(SourceRestartMode::Restart);
-    });
-    connect(m_pbSkip, &QPushButton::toggled, this, [this](bool on) {
-        if (on)
-            onPlaybackModeChosen(SourceRestartMode::Skip);
-    });
-    connect(m_cbRestartWithSequence, &QCheckBox::stateChanged, this, [this](int) {
-        if (m_source)
-            m_edits->record([this] { m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false); });
-    });
+    connect(m_pbNormal, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_playbackNormal_toggled);
+    connect(m_pbRestart, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_playbackRestart_toggled);
+    connect(m_pbSkip, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_playbackSkip_toggled);
+    connect(m_cbRestartWithSequence, &QCheckBox::stateChanged, this,
+            &OV_SourcesSettings::on_cb_restartWithSequence_stateChanged);
+    connect(m_restartSequence, QOverload<int>::of(&QComboBox::activated), this,
+            &OV_SourcesSettings::onRestartWithSeqComboBoxActivated);
+    connect(m_pbInfoPlaybacks, &QPushButton::clicked, this, &OV_SourcesSettings::on_pb_infoPlaybacks_clicked);
 
     // Headers.
     m_mediaName = new QLabel(c);
@@ -301,15 +311,12 @@ void OV_SourcesSettings::build()
     m_headerMedia = section(c, "header_videoGifImage", row({m_mediaName, m_pbInfoPrecision}));
     m_pbInfoPrecision->hide();
     m_mediaInfo = new OV_MediaInfo(this);
-    connect(m_pbInfoPrecision, &QPushButton::clicked, this, &OV_SourcesSettings::showMediaInfo);
+    connect(m_pbInfoPrecision, &QPushButton::clicked, this, &OV_SourcesSettings::on_pb_infoPrecision_clicked);
     m_pbRelocate = new QPushButton(QStringLiteral("Relocate"), c);
     m_pbRelocate->setObjectName(QStringLiteral("pb_relocate"));
     m_headerMissing = section(c, "header_missingMedia",
                               row({label(c, QStringLiteral("Media missing")), m_pbRelocate}));
-    connect(m_pbRelocate, &QPushButton::released, this, [this] {
-        if (m_source && AssetManager::instance())
-            AssetManager::instance()->locateMissingFile(m_source->filePath());
-    });
+    connect(m_pbRelocate, &QPushButton::released, this, &OV_SourcesSettings::on_pb_relocate_released);
 
     // Transport and cues.
     m_progress = new QSlider(Qt::Horizontal, c);
@@ -335,48 +342,16 @@ void OV_SourcesSettings::build()
     video->addLayout(row({m_pbRewind, m_pbPause, m_pbPlayForward}));
     video->addLayout(row({label(c, QStringLiteral("Start")), m_startCue, label(c, QStringLiteral("End")), m_endCue}));
     m_videoProperties = section(c, "widget_videoProperties", video);
-    connect(m_progress, &QSlider::sliderPressed, this, [this] { m_progressHeld = true; });
-    connect(m_progress, &QSlider::valueChanged, this, [this](int value) {
-        // The slider stays inside the cues.
-        if (!m_source || !m_progressHeld)
-            return;
-        const qint64 length = std::max<qint64>(1, msOfTime(m_startCue->maximumTime()));
-        const int low = int(qint64(m_source->settings().startPosition) * 10000 / length);
-        const int high = int(qint64(m_source->settings().endPosition) * 10000 / length);
-        if (value < low)
-            m_progress->setValue(low);
-        else if (high > low && value > high)
-            m_progress->setValue(high);
-    });
-    connect(m_progress, &QSlider::sliderReleased, this, [this] {
-        m_progressHeld = false;
-        if (m_source)
-            m_source->seek(float(m_progress->value()) * 0.0001f, {});
-    });
-    connect(m_pbRewind, &QPushButton::clicked, this, [this] {
-        if (m_source)
-            m_source->restart({});
-    });
-    connect(m_pbPause, &QPushButton::toggled, this, [this](bool on) {
-        if (on && m_source)
-            m_source->setPlaybackDirection(int(VideoPlaybackDirection::Paused), false);
-    });
-    connect(m_pbPlayForward, &QPushButton::toggled, this, [this](bool on) {
-        if (on && m_source)
-            m_source->setPlaybackDirection(int(VideoPlaybackDirection::Forward), false);
-    });
+    connect(m_progress, &QSlider::sliderPressed, this, &OV_SourcesSettings::on_slider_mediaProgess_sliderPressed);
+    connect(m_progress, &QSlider::valueChanged, this, &OV_SourcesSettings::on_slider_mediaProgess_valueChanged);
+    connect(m_progress, &QSlider::sliderReleased, this, &OV_SourcesSettings::on_slider_mediaProgess_sliderReleased);
+    connect(m_pbRewind, &QPushButton::clicked, this, &OV_SourcesSettings::on_pb_rewind_clicked);
+    connect(m_pbPause, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_pause_toggled);
+    connect(m_pbPlayForward, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_playForward_toggled);
     // Each cue bounds the other, so the start never passes the end.
     // A cue typed or stepped is one step, until the field is left.
-    connect(m_startCue, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
-        m_endCue->setMinimumTime(time);
-        if (m_source)
-            m_edits->within([&] { m_source->setStartPosition(msOfTime(time), true); });
-    });
-    connect(m_endCue, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
-        m_startCue->setMaximumTime(time);
-        if (m_source)
-            m_edits->within([&] { m_source->setEndPosition(msOfTime(time), true); });
-    });
+    connect(m_startCue, &QTimeEdit::userTimeChanged, this, &OV_SourcesSettings::on_time_startCue_userTimeChanged);
+    connect(m_endCue, &QTimeEdit::userTimeChanged, this, &OV_SourcesSettings::on_time_endCue_userTimeChanged);
     for (QTimeEdit* t : {m_startCue, m_endCue})
         connect(t, &QTimeEdit::editingFinished, this, [this] { m_edits->end(); });
 
@@ -388,11 +363,7 @@ void OV_SourcesSettings::build()
     m_speedLabel = new QLabel(speedText(1.0), c);
     m_speedLabel->setObjectName(QStringLiteral("label_speedCoef"));
     m_speed = section(c, "widget_speed", row({label(c, QStringLiteral("Speed")), m_speedSlider, m_speedLabel}));
-    connect(m_speedSlider, &QSlider::valueChanged, this, [this](int value) {
-        m_speedLabel->setText(speedText(value * 0.01));
-        if (m_source)
-            edit(m_speedSlider, [&] { m_source->setPlaybackSpeed(value * 0.01, true); });
-    });
+    connect(m_speedSlider, &QSlider::valueChanged, this, &OV_SourcesSettings::on_slider_mediaSpeed_valueChanged);
 
     // Loop.
     m_pbLoop = toggle(c, "pb_loop", QStringLiteral("Loop"));
@@ -401,15 +372,10 @@ void OV_SourcesSettings::build()
     m_pbFollowNext = toggle(c, "pb_followNext", QStringLiteral("Next"));
     m_loop = section(c, "widget_loop",
                      row({label(c, QStringLiteral("At the end")), m_pbLoop, m_pbStopEnd, m_pbPauseEnd, m_pbFollowNext}));
-    const std::pair<QPushButton*, MediaLoopMode> loops[] = {{m_pbLoop, MediaLoopMode::Loop},
-                                                            {m_pbStopEnd, MediaLoopMode::StopAtEnd},
-                                                            {m_pbPauseEnd, MediaLoopMode::PauseAtEnd},
-                                                            {m_pbFollowNext, MediaLoopMode::FollowNext}};
-    for (const auto& [button, mode] : loops)
-        connect(button, &QPushButton::toggled, this, [this, mode = mode](bool on) {
-            if (on)
-                onLoopModeChosen(mode);
-        });
+    connect(m_pbLoop, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_loop_toggled);
+    connect(m_pbStopEnd, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_stopEnd_toggled);
+    connect(m_pbPauseEnd, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_pauseEnd_toggled);
+    connect(m_pbFollowNext, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_followNext_toggled);
 
     // Volume and decoding.
     m_volumeSlider = new QSlider(Qt::Horizontal, c);
@@ -417,10 +383,7 @@ void OV_SourcesSettings::build()
     m_volumeSlider->setRange(0, 200);
     m_volumeSlider->setValue(100);
     m_volume = section(c, "widget_volume", row({label(c, QStringLiteral("Volume")), m_volumeSlider}));
-    connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) {
-        if (m_source)
-            edit(m_volumeSlider, [&] { m_source->setVolume(value * 0.01, true); });
-    });
+    connect(m_volumeSlider, &QSlider::valueChanged, this, &OV_SourcesSettings::on_slider_volumeMedia_valueChanged);
     // A drag is one step, recorded at the release.
     for (QSlider* slider : {m_speedSlider, m_volumeSlider}) {
         connect(slider, &QSlider::sliderPressed, this, [this] { m_edits->begin(); });
@@ -428,11 +391,15 @@ void OV_SourcesSettings::build()
     }
     m_cbHwAccel = new QCheckBox(QStringLiteral("Hardware decoding"), c);
     m_cbHwAccel->setObjectName(QStringLiteral("cb_videoHWAccel"));
-    m_hwAccel = section(c, "widget_videoHWAccel", row({m_cbHwAccel}));
-    connect(m_cbHwAccel, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_source)
-            m_edits->record([&] { m_source->setHardwareAcceleration(on, false, {}); });
-    });
+    m_pbInfoHwAccel = new QPushButton(QStringLiteral("i"), c);
+    m_pbInfoHwAccel->setObjectName(QStringLiteral("pb_info_videoHWAccel"));
+    m_pbInfoHwAccel->setFixedSize(20, 20);
+    m_pbInfoHwAccel->setFocusPolicy(Qt::NoFocus);
+    m_pbInfoHwAccel->setToolTip(QStringLiteral("Decodes the video on the graphics card where it can.\n"
+                                               "Turn it off when the video shows wrong colours or stutters."));
+    m_hwAccel = section(c, "widget_videoHWAccel", row({m_cbHwAccel, m_pbInfoHwAccel}));
+    connect(m_cbHwAccel, &QCheckBox::toggled, this, &OV_SourcesSettings::on_cb_videoHWAccel_toggled);
+    connect(m_pbInfoHwAccel, &QPushButton::clicked, this, &OV_SourcesSettings::on_pb_info_videoHWAccel_clicked);
 
     // Duration of a timed media.
     m_pbTimeDuration = toggle(c, "pb_timeDuration", QStringLiteral("Time"));
@@ -447,39 +414,28 @@ void OV_SourcesSettings::build()
     m_duration = section(c, "widget_duration",
                          row({label(c, QStringLiteral("Duration")), m_pbTimeDuration, m_pbBeatDuration, m_durationEdit,
                               m_beatDuration}));
-    connect(m_pbBeatDuration, &QPushButton::clicked, this, [this](bool checked) {
-        if (m_source)
-            m_edits->record([&] { m_source->setUsesBeatDuration(checked, true); });
-    });
-    connect(m_pbTimeDuration, &QPushButton::clicked, this, [this](bool checked) {
-        if (m_source)
-            m_edits->record([&] { m_source->setUsesBeatDuration(!checked, true); });
-    });
-    connect(m_beatDuration, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        if (m_source && index >= 0 && index < int(std::size(beatChoices)))
-            m_edits->record([&] { m_source->setBeatDuration(Beats{beatChoices[index], 1}, true); });
-    });
-    connect(m_durationEdit, &QTimeEdit::userTimeChanged, this, [this](const QTime& time) {
-        if (m_source)
-            m_edits->within([&] { m_source->setDuration(msOfTime(time), true); });
-    });
+    connect(m_pbBeatDuration, &QPushButton::clicked, this, &OV_SourcesSettings::onPbBeatDurationClicked);
+    connect(m_pbTimeDuration, &QPushButton::clicked, this, &OV_SourcesSettings::onPbTimeDurationClicked);
+    connect(m_beatDuration, QOverload<int>::of(&QComboBox::activated), this,
+            &OV_SourcesSettings::onCbBeatDurationActivated);
+    connect(m_durationEdit, &QTimeEdit::userTimeChanged, this, &OV_SourcesSettings::on_timeEdit_duration_userTimeChanged);
     connect(m_durationEdit, &QTimeEdit::editingFinished, this, [this] { m_edits->end(); });
 
     // Streams.
     m_stream = new QComboBox(c);
     m_stream->setObjectName(QStringLiteral("cb_stream"));
     m_headerStreams = section(c, "header_streams", row({label(c, QStringLiteral("Stream")), m_stream}));
-    connect(m_stream, QOverload<int>::of(&QComboBox::activated), this, &OV_SourcesSettings::onStreamActivated);
+    connect(m_stream, QOverload<int>::of(&QComboBox::activated), this, &OV_SourcesSettings::on_cb_stream_activated);
+    // A press opens the list: the streams are looked for first.
+    m_stream->installEventFilter(this);
     m_streamResolutionBox = new QComboBox(c);
     m_streamResolutionBox->setObjectName(QStringLiteral("cb_streamResolution"));
     for (const QSize& s : {QSize(640, 480), QSize(1280, 720), QSize(1920, 1080)})
         m_streamResolutionBox->addItem(QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()), s);
     m_streamResolution = section(c, "widget_streamResolution",
                                  row({label(c, QStringLiteral("Resolution")), m_streamResolutionBox}));
-    connect(m_streamResolutionBox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        if (m_source && index >= 0)
-            m_edits->record([&] { m_source->setResolution(m_streamResolutionBox->itemData(index).toSize(), true); });
-    });
+    connect(m_streamResolutionBox, QOverload<int>::of(&QComboBox::activated), this,
+            &OV_SourcesSettings::onStreamResolutionChanged);
 
     // Shader and text.
     m_shaderName = new QLabel(c);
@@ -514,27 +470,12 @@ void OV_SourcesSettings::build()
     text->addLayout(row({m_fonts, m_fontSize}));
     text->addLayout(row({m_pbAlignLeft, m_pbAlignCenter, m_pbAlignRight}));
     m_textProperties = section(c, "widget_textProperties", text);
-    connect(m_pbEditText, &QPushButton::released, this, [this] {
-        if (!m_source)
-            return;
-        m_textDialog->setText(m_source->settings().text);
-        m_textDialog->show();
-        m_textDialog->raise();
-    });
+    connect(m_pbEditText, &QPushButton::released, this, &OV_SourcesSettings::on_pb_editText_released);
     // A family takes effect as soon as it is highlighted; closing the list
     // without choosing brings the one from before back.
-    connect(m_fonts, &QComboBox::textHighlighted, this, [this](const QString& family) {
-        if (m_source)
-            m_source->setTextFontFamily(family, false);
-    });
+    connect(m_fonts, &QComboBox::textHighlighted, this, &OV_SourcesSettings::on_cb_fonts_textHighlighted);
     // From the list's opening to the choice: one step.
-    connect(m_fonts, &QComboBox::textActivated, this, [this](const QString& family) {
-        m_fontChosen = true;
-        m_fontBeforeList = family;
-        if (m_source)
-            m_edits->within([&] { m_source->setTextFontFamily(family, true); });
-        m_edits->end();
-    });
+    connect(m_fonts, &QComboBox::textActivated, this, &OV_SourcesSettings::on_cb_fonts_textActivated);
     fonts->opened = [this] {
         m_fontChosen = false;
         m_edits->begin();
@@ -549,18 +490,12 @@ void OV_SourcesSettings::build()
             m_edits->cancel();
         });
     };
-    connect(m_fontSize, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int size) {
-        if (m_source)
-            m_edits->within([&] { m_source->setTextFontSize(size, true); });
-    });
+    connect(m_fontSize, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &OV_SourcesSettings::on_sb_fontSize_valueChanged_int);
     connect(m_fontSize, &QSpinBox::editingFinished, this, [this] { m_edits->end(); });
-    const std::pair<QPushButton*, int> aligns[] = {
-        {m_pbAlignLeft, int(Qt::AlignLeft)}, {m_pbAlignCenter, int(Qt::AlignCenter)}, {m_pbAlignRight, int(Qt::AlignRight)}};
-    for (const auto& [button, alignment] : aligns)
-        connect(button, &QPushButton::toggled, this, [this, alignment = alignment](bool on) {
-            if (on && m_source)
-                m_edits->record([&] { m_source->setTextHorizontalAlignment(alignment, true); });
-        });
+    connect(m_pbAlignLeft, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_alignLeft_toggled);
+    connect(m_pbAlignCenter, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_alignCenter_toggled);
+    connect(m_pbAlignRight, &QPushButton::toggled, this, &OV_SourcesSettings::on_pb_alignRight_toggled);
 
     // Render size.
     m_resolutionWidth = new QSpinBox(c);
@@ -570,7 +505,7 @@ void OV_SourcesSettings::build()
     for (QSpinBox* s : {m_resolutionWidth, m_resolutionHeight}) {
         s->setRange(16, 8192);
         s->setKeyboardTracking(false);
-        connect(s, &QSpinBox::editingFinished, this, &OV_SourcesSettings::onResolutionEdited);
+        connect(s, &QSpinBox::editingFinished, this, &OV_SourcesSettings::onResolutionChanged);
     }
     m_resolution = section(c, "widget_resolution",
                            row({label(c, QStringLiteral("Size")), m_resolutionWidth, label(c, QStringLiteral("x")),
@@ -590,36 +525,24 @@ void OV_SourcesSettings::connectSource()
         m_source = nullptr;
         hide();
     });
-    connect(s, &OV_Source::nameChanged, this, [this](const QString& name) {
-        const QSignalBlocker block(m_playlistNameEdit);
-        m_playlistNameEdit->setText(name);
-        if (m_shaderParameters)
-            m_shaderParameters->setSourceName(shaderLearnName());
-    });
-    connect(s, &OV_Source::restartModeChanged, this, &OV_SourcesSettings::checkRestartModeButton);
+    connect(s, &OV_Source::nameChanged, this, &OV_SourcesSettings::onParentNameChanged);
+    // A member's learn names carry its playlist's name.
+    if (s->playlist())
+        connect(s->playlist(), &OV_Source::nameChanged, this, &OV_SourcesSettings::onParentNameChanged);
+    connect(s, &OV_Source::restartModeChanged, this, &OV_SourcesSettings::onRestartModeChanged);
+    connect(s, &OV_Source::restartedSequenceChanged, this, &OV_SourcesSettings::updateRestartWithSeqComboBox);
+    if (SourceKind(m_kind) == SourceKind::Video && !s->isMissing())
+        followVideoMedia();
     connect(s, &OV_Source::restartWithSequenceChanged, this, [this](bool on) {
         const QSignalBlocker block(m_cbRestartWithSequence);
         m_cbRestartWithSequence->setChecked(on);
     });
     connect(s, &OV_Source::volumeChanged, this, [this](float v) { setVolumeSlider(v); });
     connect(s, &OV_Source::playbackSpeedChanged, this, [this](float v) { setSpeedControls(v); });
-    connect(s, QOverload<int>::of(&OV_Source::durationChanged), this, [this](int ms) {
-        const QSignalBlocker block(m_durationEdit);
-        m_durationEdit->setTime(timeOfMs(ms));
-    });
-    connect(s, QOverload<Beats>::of(&OV_Source::durationChanged), this, [this](Beats beats) {
-        const QSignalBlocker block(m_beatDuration);
-        const int index = m_beatDuration->findText(beatsText(beats));
-        if (index < 0)
-            qWarning().noquote() << QStringLiteral("Could not find index of %1").arg(beatsText(beats));
-        m_beatDuration->setCurrentIndex(index);
-    });
-    connect(s, &OV_Source::beatModeChanged, this, [this](bool uses) {
-        // The list shows the source's own beats, which it plays and saves.
-        setDurationControls(msOfTime(m_durationEdit->time()), m_source ? m_source->settings().beatDuration : Beats{},
-                            uses);
-    });
-    connect(s, &OV_Source::loopModeChanged, this, &OV_SourcesSettings::checkLoopModeButton);
+    connect(s, QOverload<int>::of(&OV_Source::durationChanged), this, &OV_SourcesSettings::updateTimeDuration);
+    connect(s, QOverload<Beats>::of(&OV_Source::durationChanged), this, &OV_SourcesSettings::updateBeatDuration);
+    connect(s, &OV_Source::beatModeChanged, this, &OV_SourcesSettings::updateBeatMode);
+    connect(s, &OV_Source::loopModeChanged, this, &OV_SourcesSettings::onLoopModeChanged);
     connect(s, &OV_Source::startPositionChanged, this, [this](qint64 ms) {
         const QSignalBlocker block(m_startCue);
         m_startCue->setTime(timeOfMs(ms));
@@ -632,11 +555,15 @@ void OV_SourcesSettings::connectSource()
         const QSignalBlocker block(m_cbHwAccel);
         m_cbHwAccel->setChecked(on);
     });
-    connect(s, &OV_Source::playbackDirectionChanged, this, &OV_SourcesSettings::checkDirectionButton);
+    connect(s, &OV_Source::playbackDirectionChanged, this, &OV_SourcesSettings::onPlaybackDirectionChanged);
     connect(s, &OV_Source::textChanged, this, [this] { setTextControls(); });
     connect(s, &OV_Source::textFontFamilyChanged, this, [this] { setTextControls(); });
     connect(s, &OV_Source::textFontSizeChanged, this, [this] { setTextControls(); });
-    connect(s, &OV_Source::textHorizontalAlignmentChanged, this, [this] { setTextControls(); });
+    connect(s, &OV_Source::textHorizontalAlignmentChanged, this, &OV_SourcesSettings::onTextHorizontalAlignmentChanged);
+    // A camera plugged in joins a camera's list.
+    if (SourceKind(m_kind) == SourceKind::Camera)
+        connect(&OV2::UsbWatcher::instance(), &OV2::UsbWatcher::deviceAdded, this,
+                &OV_SourcesSettings::onUsbDeviceAdded);
     connect(s, &OV_Source::spoutSyphonSenderChanged, this, [this] { fillStreamList(); });
     connect(s, &OV_Source::ndiSenderChanged, this, [this] { fillStreamList(); });
     connect(s, &OV_Source::streamConnectedDeviceChanged, this, [this] { fillStreamList(); });
@@ -884,7 +811,7 @@ void OV_SourcesSettings::setResolutionControls(QSize size)
     }
 }
 
-void OV_SourcesSettings::onResolutionEdited()
+void OV_SourcesSettings::onResolutionChanged()
 {
     if (!m_source)
         return;
@@ -919,7 +846,7 @@ void OV_SourcesSettings::fillStreamList()
     m_stream->setCurrentIndex(index);
 }
 
-void OV_SourcesSettings::onStreamActivated(int index)
+void OV_SourcesSettings::on_cb_stream_activated(int index)
 {
     if (!m_source || index < 0)
         return;
@@ -931,4 +858,400 @@ void OV_SourcesSettings::onStreamActivated(int index)
         default: m_source->setStreamConnectedDevice(name, true, {}); break;
         }
     });
+}
+
+void OV_SourcesSettings::onParentNameChanged(QString parentName)
+{
+    Q_UNUSED(parentName) // the source's or its playlist's: both are read again
+    if (!m_source)
+        return;
+    {
+        const QSignalBlocker block(m_playlistNameEdit);
+        m_playlistNameEdit->setText(m_source->name());
+    }
+    if (m_shaderParameters)
+        m_shaderParameters->setSourceName(shaderLearnName());
+}
+
+void OV_SourcesSettings::updateColor()
+{
+}
+
+void OV_SourcesSettings::updateName()
+{
+    const QString name = m_playlistNameEdit->text().trimmed();
+    if (m_source && !name.isEmpty() && name != m_source->name()) {
+        m_edits->record([&] { m_source->setName(name); });
+        emit nameChanged();
+    }
+}
+
+void OV_SourcesSettings::on_pb_pause_toggled(bool on)
+{
+    if (on && m_source)
+        m_source->setPlaybackDirection(int(VideoPlaybackDirection::Paused), false);
+}
+
+void OV_SourcesSettings::on_pb_playForward_toggled(bool on)
+{
+    if (on && m_source)
+        m_source->setPlaybackDirection(int(VideoPlaybackDirection::Forward), false);
+}
+
+void OV_SourcesSettings::on_time_startCue_userTimeChanged(QTime time)
+{
+    m_endCue->setMinimumTime(time);
+    if (m_source)
+        m_edits->within([&] { m_source->setStartPosition(msOfTime(time), true); });
+}
+
+void OV_SourcesSettings::on_time_endCue_userTimeChanged(QTime time)
+{
+    m_startCue->setMaximumTime(time);
+    if (m_source)
+        m_edits->within([&] { m_source->setEndPosition(msOfTime(time), true); });
+}
+
+void OV_SourcesSettings::on_slider_mediaSpeed_valueChanged(int value)
+{
+    m_speedLabel->setText(speedText(value * 0.01));
+    if (m_source)
+        edit(m_speedSlider, [&] { m_source->setPlaybackSpeed(value * 0.01, true); });
+}
+
+void OV_SourcesSettings::on_pb_loop_toggled(bool on)
+{
+    if (on)
+        onLoopModeChosen(MediaLoopMode::Loop);
+}
+
+void OV_SourcesSettings::on_pb_pauseEnd_toggled(bool on)
+{
+    if (on)
+        onLoopModeChosen(MediaLoopMode::PauseAtEnd);
+}
+
+void OV_SourcesSettings::on_pb_stopEnd_toggled(bool on)
+{
+    if (on)
+        onLoopModeChosen(MediaLoopMode::StopAtEnd);
+}
+
+void OV_SourcesSettings::on_pb_followNext_toggled(bool on)
+{
+    if (on)
+        onLoopModeChosen(MediaLoopMode::FollowNext);
+}
+
+void OV_SourcesSettings::on_timeEdit_duration_userTimeChanged(QTime time)
+{
+    if (m_source)
+        m_edits->within([&] { m_source->setDuration(msOfTime(time), true); });
+}
+
+void OV_SourcesSettings::on_slider_volumeMedia_valueChanged(int value)
+{
+    if (m_source)
+        edit(m_volumeSlider, [&] { m_source->setVolume(value * 0.01, true); });
+}
+
+void OV_SourcesSettings::on_sb_fontSize_valueChanged_int(int arg1)
+{
+    if (m_source)
+        m_edits->within([&] { m_source->setTextFontSize(arg1, true); });
+}
+
+void OV_SourcesSettings::on_pb_alignLeft_toggled(bool on)
+{
+    if (on && m_source)
+        m_edits->record([&] { m_source->setTextHorizontalAlignment(int(Qt::AlignLeft), true); });
+}
+
+void OV_SourcesSettings::on_pb_alignCenter_toggled(bool on)
+{
+    if (on && m_source)
+        m_edits->record([&] { m_source->setTextHorizontalAlignment(int(Qt::AlignCenter), true); });
+}
+
+void OV_SourcesSettings::on_pb_alignRight_toggled(bool on)
+{
+    if (on && m_source)
+        m_edits->record([&] { m_source->setTextHorizontalAlignment(int(Qt::AlignRight), true); });
+}
+
+void OV_SourcesSettings::on_pb_editText_released()
+{
+    if (!m_source)
+        return;
+    m_textDialog->setText(m_source->settings().text);
+    m_textDialog->show();
+    m_textDialog->raise();
+}
+
+void OV_SourcesSettings::on_applyTextRequest(QString text)
+{
+    if (m_source)
+        m_edits->record([&] { m_source->setText(text, true); });
+}
+
+void OV_SourcesSettings::on_cb_videoHWAccel_toggled(bool toggled)
+{
+    if (m_source)
+        m_edits->record([&] { m_source->setHardwareAcceleration(toggled, false, {}); });
+}
+
+void OV_SourcesSettings::onStreamResolutionChanged(int index)
+{
+    if (m_source && index >= 0)
+        m_edits->record([&] { m_source->setResolution(m_streamResolutionBox->itemData(index).toSize(), true); });
+}
+
+void OV_SourcesSettings::onRestartModeChanged(SourceRestartMode mode)
+{
+    checkRestartModeButton(mode);
+}
+
+void OV_SourcesSettings::onLoopModeChanged(MediaLoopMode loopMode)
+{
+    checkLoopModeButton(loopMode);
+}
+
+void OV_SourcesSettings::onPlaybackDirectionChanged(VideoPlaybackDirection playbackDir)
+{
+    checkDirectionButton(playbackDir);
+}
+
+void OV_SourcesSettings::onTextHorizontalAlignmentChanged(Qt::AlignmentFlag alignment)
+{
+    Q_UNUSED(alignment) // the source's settings hold it
+    setTextControls();
+}
+
+void OV_SourcesSettings::on_slider_mediaProgess_sliderPressed()
+{
+    m_progressHeld = true;
+}
+
+void OV_SourcesSettings::on_slider_mediaProgess_sliderReleased()
+{
+    m_progressHeld = false;
+    if (m_source)
+        m_source->seek(float(m_progress->value()) * 0.0001f, {});
+}
+
+void OV_SourcesSettings::on_slider_mediaProgess_valueChanged(int value)
+{
+    // The slider stays inside the cues.
+    if (!m_source || !m_progressHeld)
+        return;
+    const qint64 length = std::max<qint64>(1, msOfTime(m_startCue->maximumTime()));
+    const int low = int(qint64(m_source->settings().startPosition) * 10000 / length);
+    const int high = int(qint64(m_source->settings().endPosition) * 10000 / length);
+    if (value < low)
+        m_progress->setValue(low);
+    else if (high > low && value > high)
+        m_progress->setValue(high);
+}
+
+void OV_SourcesSettings::on_pb_rewind_clicked()
+{
+    if (m_source)
+        m_source->restart({});
+}
+
+void OV_SourcesSettings::on_pb_infoPrecision_clicked()
+{
+    showMediaInfo();
+}
+
+void OV_SourcesSettings::on_pb_playbackNormal_toggled(bool checked)
+{
+    if (checked)
+        onPlaybackModeChosen(SourceRestartMode::Normal);
+}
+
+void OV_SourcesSettings::on_pb_playbackRestart_toggled(bool checked)
+{
+    if (checked)
+        onPlaybackModeChosen(SourceRestartMode::Restart);
+}
+
+void OV_SourcesSettings::on_pb_playbackSkip_toggled(bool checked)
+{
+    if (checked)
+        onPlaybackModeChosen(SourceRestartMode::Skip);
+}
+
+void OV_SourcesSettings::on_cb_restartWithSequence_stateChanged(int arg1)
+{
+    Q_UNUSED(arg1) // the box's checked state is read
+    if (m_source)
+        m_edits->record([this] { m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false); });
+}
+
+void OV_SourcesSettings::onStreamsListPressed()
+{
+    fillStreamList();
+}
+
+bool OV_SourcesSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stream && event->type() == QEvent::MouseButtonPress)
+        onStreamsListPressed();
+    return AutoHideWidget::eventFilter(watched, event);
+}
+
+void OV_SourcesSettings::on_cb_fonts_textActivated(QString arg1)
+{
+    m_fontChosen = true;
+    m_fontBeforeList = arg1;
+    if (m_source)
+        m_edits->within([&] { m_source->setTextFontFamily(arg1, true); });
+    m_edits->end();
+}
+
+void OV_SourcesSettings::on_cb_fonts_textHighlighted(QString arg1)
+{
+    if (m_source)
+        m_source->setTextFontFamily(arg1, false);
+}
+
+void OV_SourcesSettings::showToolTipOf(QWidget* button)
+{
+    const QPoint centre = button->mapToGlobal(QPoint(0, 0)) + QPoint(button->width() / 2, button->height() / 2);
+    QToolTip::showText(centre, button->toolTip(), button);
+}
+
+void OV_SourcesSettings::on_pb_infoPlaybacks_clicked()
+{
+    showToolTipOf(m_pbInfoPlaybacks);
+}
+
+void OV_SourcesSettings::on_pb_info_videoHWAccel_clicked()
+{
+    showToolTipOf(m_pbInfoHwAccel);
+}
+
+void OV_SourcesSettings::on_pb_relocate_released()
+{
+    if (m_source && AssetManager::instance())
+        AssetManager::instance()->locateMissingFile(m_source->filePath());
+}
+
+void OV_SourcesSettings::onUsbDeviceAdded(QString uuid, QString location)
+{
+    Q_UNUSED(uuid)
+    Q_UNUSED(location)
+    // The system names the new camera a moment after its arrival.
+    QTimer::singleShot(1000, this, [this] { fillStreamList(); });
+}
+
+void OV_SourcesSettings::onNetSynchronizationToggled(bool toggled)
+{
+    m_pbRewind->setEnabled(!toggled);
+}
+
+void OV_SourcesSettings::onPbBeatDurationClicked(bool checked)
+{
+    if (m_source)
+        m_edits->record([&] { m_source->setUsesBeatDuration(checked, true); });
+}
+
+void OV_SourcesSettings::onPbTimeDurationClicked(bool checked)
+{
+    if (m_source)
+        m_edits->record([&] { m_source->setUsesBeatDuration(!checked, true); });
+}
+
+void OV_SourcesSettings::onCbBeatDurationActivated(int index)
+{
+    if (m_source && index >= 0 && index < int(std::size(beatChoices)))
+        m_edits->record([&] { m_source->setBeatDuration(Beats{beatChoices[index], 1}, true); });
+}
+
+void OV_SourcesSettings::updateTimeDuration(int msec)
+{
+    const QSignalBlocker block(m_durationEdit);
+    m_durationEdit->setTime(timeOfMs(msec));
+}
+
+void OV_SourcesSettings::updateBeatDuration(Beats beats)
+{
+    const QSignalBlocker block(m_beatDuration);
+    const int index = m_beatDuration->findText(beatsText(beats));
+    if (index < 0)
+        qWarning().noquote() << QStringLiteral("Could not find index of %1").arg(beatsText(beats));
+    m_beatDuration->setCurrentIndex(index);
+}
+
+void OV_SourcesSettings::updateBeatMode(bool usesBeatMode)
+{
+    // The list shows the source's own beats, which it plays and saves.
+    setDurationControls(msOfTime(m_durationEdit->time()), m_source ? m_source->settings().beatDuration : Beats{},
+                        usesBeatMode);
+}
+
+void OV_SourcesSettings::onRestartWithSeqComboBoxActivated(int index)
+{
+    if (!m_source || index < 0)
+        return;
+    const SceneID scene(m_restartSequence->itemData(index).toUInt());
+    m_edits->record([&] { m_source->setRestartedSequence(scene, false); });
+}
+
+void OV_SourcesSettings::onSequencesListChanged()
+{
+    // A renamed sequence renames its entry.
+    if (OV2::SequenceManager::exists()) {
+        const OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+        for (const SceneID id : sequences->sequenceIds())
+            if (const OV2::SequenceBackend* sequence = sequences->sequence(id))
+                connect(sequence, &OV2::SequenceBackend::nameChanged, this,
+                        &OV_SourcesSettings::onSequencesListChanged, Qt::UniqueConnection);
+    }
+    updateRestartWithSeqComboBox();
+}
+
+void OV_SourcesSettings::updateRestartWithSeqComboBox()
+{
+    // Only a choice of the operator (activated) reaches the source.
+    m_restartSequence->clear();
+    if (!OV2::SequenceManager::exists())
+        return;
+    const OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    for (const SceneID id : sequences->sequenceIds())
+        if (const OV2::SequenceBackend* sequence = sequences->sequence(id))
+            m_restartSequence->addItem(sequence->name(), QVariant::fromValue(uint(id.value())));
+    const SceneID chosen = m_source ? m_source->restartedSequence() : SceneID();
+    m_restartSequence->setCurrentIndex(m_restartSequence->findData(QVariant::fromValue(uint(chosen.value()))));
+}
+
+void OV_SourcesSettings::followVideoMedia()
+{
+    m_source->readMedia([this](const OV2::Media& media) {
+        auto* video = qobject_cast<const OV2::VideoMedia*>(&media);
+        if (!video)
+            return;
+        connect(video, &OV2::VideoMedia::playbackPositionChanged, this,
+                &OV_SourcesSettings::onVideoMediaPlaybackPositionChanged, Qt::QueuedConnection);
+        if (!video->isLoaded())
+            m_mediaLoading = connect(video, &OV2::Media::mediaLoaded, this, &OV_SourcesSettings::onVideoMediaLoaded,
+                                     Qt::QueuedConnection);
+    });
+}
+
+void OV_SourcesSettings::onVideoMediaLoaded(OV2::MediaID medid)
+{
+    if (!m_source || medid != m_source->mediaId())
+        return;
+    disconnect(m_mediaLoading);
+    fillFromSource();
+}
+
+void OV_SourcesSettings::onVideoMediaPlaybackPositionChanged(float pos)
+{
+    if (m_progressHeld)
+        return;
+    const QSignalBlocker block(m_progress);
+    m_progress->setValue(int(std::lround(std::clamp(pos, 0.f, 1.f) * 10000.f)));
 }

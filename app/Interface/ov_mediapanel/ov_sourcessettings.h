@@ -89,12 +89,92 @@ signals:
     void aboutToClose();
     void nameChanged();
 
+public slots:
+    // The source's or its playlist's new name: the name field and the
+    // shader rows' learn names follow.
+    void onParentNameChanged(QString parentName);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The panel's colours come from its style sheet alone.
+    void updateColor();
+    // The name field's edit renames the source.
+    void updateName();
+    void on_pb_pause_toggled(bool);
+    void on_time_startCue_userTimeChanged(QTime time);
+    void on_time_endCue_userTimeChanged(QTime time);
+    void on_slider_mediaSpeed_valueChanged(int value);
+    void on_pb_loop_toggled(bool);
+    void on_pb_pauseEnd_toggled(bool);
+    void on_pb_stopEnd_toggled(bool);
+    void on_pb_followNext_toggled(bool);
+    void on_timeEdit_duration_userTimeChanged(QTime time);
+    void on_slider_volumeMedia_valueChanged(int value);
+    void on_sb_fontSize_valueChanged_int(int arg1);
+    void on_pb_alignLeft_toggled(bool);
+    void on_pb_alignCenter_toggled(bool);
+    void on_pb_alignRight_toggled(bool);
+    void on_pb_editText_released();
+    void on_applyTextRequest(QString text);
+    void on_cb_videoHWAccel_toggled(bool toggled);
+    // A text's or a shader's render size typed in.
+    void onResolutionChanged();
+    // A camera's resolution chosen in its list.
+    void onStreamResolutionChanged(int index);
+    // The sequence whose start restarts the media, chosen in its list.
+    void onRestartWithSeqComboBoxActivated(int index);
+    // A video's controls once its media is loaded.
+    void onVideoMediaLoaded(OV2::MediaID medid);
+    // The playing position (0 to 1) on the progress slider, unless held.
+    void onVideoMediaPlaybackPositionChanged(float pos);
+    // The source's changes shown, with the controls' signals blocked.
+    void onRestartModeChanged(OV2::SourceRestartMode mode);
+    void onLoopModeChanged(OV2::MediaLoopMode loopMode);
+    void onPlaybackDirectionChanged(OV2::VideoPlaybackDirection playbackDir);
+    void onTextHorizontalAlignmentChanged(Qt::AlignmentFlag alignment);
+    void on_slider_mediaProgess_sliderPressed();
+    void on_slider_mediaProgess_sliderReleased();
+    void on_slider_mediaProgess_valueChanged(int value);
+    void on_pb_rewind_clicked();
+    void on_pb_playForward_toggled(bool);
+    void on_pb_infoPrecision_clicked();
+    void on_pb_playbackNormal_toggled(bool checked);
+    void on_pb_playbackRestart_toggled(bool checked);
+    void on_pb_playbackSkip_toggled(bool checked);
+    void on_cb_restartWithSequence_stateChanged(int arg1);
+    void on_cb_stream_activated(int index);
+    // A press on the stream list, before it opens: the streams found now.
+    void onStreamsListPressed();
+    void on_cb_fonts_textActivated(QString arg1);
+    void on_cb_fonts_textHighlighted(QString arg1);
+    // The information buttons show their tool tip at once.
+    void on_pb_infoPlaybacks_clicked();
+    void on_pb_info_videoHWAccel_clicked();
+    void on_pb_relocate_released();
+    // A USB device plugged in: a camera's list again once the system
+    // has set the device up.
+    void onUsbDeviceAdded(QString uuid, QString location);
+    // While computers play in step, the rewind button rests.
+    void onNetSynchronizationToggled(bool toggled);
+    void onPbBeatDurationClicked(bool checked);
+    void onPbTimeDurationClicked(bool checked);
+    void onCbBeatDurationActivated(int index);
+    void updateTimeDuration(int msec);
+    void updateBeatDuration(OV2::Beats beats);
+    void updateBeatMode(bool usesBeatMode);
+    // The sequences added, renamed or deleted: their list again.
+    void onSequencesListChanged();
+    // The list of the sequences by name, the source's own chosen.
+    void updateRestartWithSeqComboBox();
 
 private:
     void build();
     void connectSource();
+    // A video's position and loading reach the panel from its media.
+    void followVideoMedia();
     void showSectionsOfKind();
     void fillStreamList();
     void checkRestartModeButton(OV2::SourceRestartMode mode);
@@ -113,8 +193,8 @@ private:
 
     void onPlaybackModeChosen(OV2::SourceRestartMode mode);
     void onLoopModeChosen(OV2::MediaLoopMode mode);
-    void onStreamActivated(int index);
-    void onResolutionEdited();
+    // An information button's tool tip at its centre.
+    static void showToolTipOf(QWidget* button);
     // A slider's change: within its drag, or a step of its own.
     void edit(const QSlider* slider, const std::function<void()>& run);
 
@@ -148,6 +228,8 @@ private:
     QPushButton* m_pbRestart = nullptr;
     QPushButton* m_pbSkip = nullptr;
     QCheckBox* m_cbRestartWithSequence = nullptr;
+    QComboBox* m_restartSequence = nullptr;
+    QMetaObject::Connection m_mediaLoading;
     QLineEdit* m_playlistNameEdit = nullptr;
     QLabel* m_mediaName = nullptr;
     QPushButton* m_pbRelocate = nullptr;
@@ -169,6 +251,8 @@ private:
     QPushButton* m_pbFollowNext = nullptr;
     QSlider* m_volumeSlider = nullptr;
     QCheckBox* m_cbHwAccel = nullptr;
+    QPushButton* m_pbInfoPlaybacks = nullptr;
+    QPushButton* m_pbInfoHwAccel = nullptr;
     QPushButton* m_pbTimeDuration = nullptr;
     QPushButton* m_pbBeatDuration = nullptr;
     QTimeEdit* m_durationEdit = nullptr;

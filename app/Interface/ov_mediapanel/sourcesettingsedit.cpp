@@ -41,6 +41,8 @@ const Field fields[] = {
      [](OV_Source& s, const Record& r) { s.setRestartMode(r.restartMode, true); }},
     {[](const Record& a, const Record& b) { return a.restartWithSequence == b.restartWithSequence; },
      [](OV_Source& s, const Record& r) { s.setRestartWithSequence(r.restartWithSequence, true); }},
+    {[](const Record& a, const Record& b) { return a.restartedSequence == b.restartedSequence; },
+     [](OV_Source& s, const Record& r) { s.setRestartedSequence(r.restartedSequence, true); }},
     {OV_SETTING(loopMode), [](OV_Source& s, const Record& r) { s.setLoopMode(r.settings.loopMode, true); }},
     {OV_SETTING(startPosition), [](OV_Source& s, const Record& r) { s.setStartPosition(r.settings.startPosition, true); }},
     {OV_SETTING(endPosition), [](OV_Source& s, const Record& r) { s.setEndPosition(r.settings.endPosition, true); }},
@@ -75,7 +77,8 @@ const Field fields[] = {
 
 Record SourceSettingsEdit::recordOf(const OV_Source& source)
 {
-    return Record{source.name(), source.restartMode(), source.restartsWithSequence(), source.settings()};
+    return Record{source.name(), source.restartMode(), source.restartsWithSequence(), source.restartedSequence(),
+                  source.settings()};
 }
 
 bool SourceSettingsEdit::same(const Record& a, const Record& b)

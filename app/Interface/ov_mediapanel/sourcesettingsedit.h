@@ -28,6 +28,7 @@ public:
         QString name;
         SourceRestartMode restartMode = SourceRestartMode::Normal;
         bool restartWithSequence = false;
+        OV2::SceneID restartedSequence;
         OV_Source::Settings settings;
     };
     static Record recordOf(const OV_Source& source);

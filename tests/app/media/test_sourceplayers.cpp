@@ -13,6 +13,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/media/mediacontroller.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSlider>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -521,8 +523,15 @@ TEST_F(SourcePlayers, AVideoSourceFollowsItsPlayingPosition)
     OV_Source* video = addVideo(clip);
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->playbackPosition(), 0.f);
+    // Its settings panel's progress slider moves with it.
+    OV_SourcesSettings* settings = video->settingsWidget();
+    ASSERT_TRUE(settings);
+    auto* progress = settings->findChild<QSlider*>(QStringLiteral("slider_mediaProgess"));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->value(), 0);
     gl->startMediaDisplay(video->mediaId());
     EXPECT_TRUE(spinUntil([&] { return video->playbackPosition() > 0.1f; }, 20000)) << video->playbackPosition();
+    EXPECT_TRUE(spinUntil([&] { return progress->value() > 1000; }, 20000)) << progress->value();
 }
 
 

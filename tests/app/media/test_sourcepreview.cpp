@@ -192,11 +192,9 @@ TEST_P(SourcePreviewTest, FilesDroppedOnACellGoInAtThatCell)
     const QString a = png(QStringLiteral("a.png")), b = png(QStringLiteral("b.png"));
     mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(dir.filePath(QStringLiteral("x.wav"))),
                   QUrl::fromLocalFile(b)});
-    QSignalSpy asked(page, &OV_PlaylistBin::addFileBasedSourcesAtRequested);
     deliver(&mime, before(1), DragEnd::Drop);
-    ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked.at(0).at(1).toStringList(), (QStringList{a, b}));
-    EXPECT_EQ(asked.at(0).at(2).toInt(), 1);
+    // The sound is no media of a playlist: the two pictures go in at the
+    // cell, in the drop's order.
     ASSERT_TRUE(spinUntil([&] { return list->members().size() == 7; }));
     const auto& now = list->members();
     EXPECT_EQ(now[0]->mediaId(), members[0]);

@@ -186,6 +186,21 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     EXPECT_TRUE(tile->attachButton()->isChecked());
     EXPECT_TRUE(a->isConnectedTo(player));
     EXPECT_EQ(tile->property("attached").toBool(), true);
+
+    // A playlist's tile attaches with its own button; the source's one is
+    // hidden there.
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    panel->showSourcesPage();
+    OV_SourcePreview* listTile = panel->bin().preview(list->mediaId());
+    ASSERT_TRUE(listTile);
+    EXPECT_EQ(listTile->attachButton()->objectName(), QStringLiteral("pb_linkPlaylistToCurrentPlayer"));
+    EXPECT_TRUE(listTile->findChild<QPushButton*>(QStringLiteral("pb_attachToCurrentPlayer"))->isHidden());
+    EXPECT_TRUE(tile->findChild<QPushButton*>(QStringLiteral("pb_linkPlaylistToCurrentPlayer"))->isHidden());
+    QTest::mouseClick(listTile->attachButton(), Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back(), list->mediaId());
+    EXPECT_TRUE(spinUntil([&] { return list->isConnectedTo(player); }));
 }
 
 TEST_P(SourcesBinPanelTest, BothPanelsAnswerAsTheirBinBase)
@@ -346,8 +361,8 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
 
     // Five texts of five seconds each; a day and more shows every hour.
     EXPECT_EQ(page->findChild<QTimeEdit*>(QStringLiteral("timer_totalDuration"))->text(), QStringLiteral("00:00:25"));
+    // The total follows a member's duration by itself.
     list->members().front()->setDuration(90'000'000, true);
-    page->updateTotalDuration();
     EXPECT_EQ(page->findChild<QTimeEdit*>(QStringLiteral("timer_totalDuration"))->text(), QStringLiteral("25:00:20"));
 
     // The transport buttons are learnable triggers under the playlist's
@@ -458,6 +473,9 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
     ASSERT_TRUE(spinUntil([&] { return panel->isPlaylistDisplayed(); }));
     EXPECT_EQ(panel->openedPlaylist(), list->mediaId());
     EXPECT_TRUE(playlistTab->isVisible());
+    // Each switch reaches the tiles too.
+    EXPECT_TRUE(tile->isInsidePlaylist());
+    EXPECT_TRUE(tile->property("isInsidePlaylist").toBool());
     EXPECT_FALSE(sourcesTab->isVisible());
     EXPECT_EQ(name->text(), QStringLiteral("Intro"));
     list->setName(QStringLiteral("Finale"));
@@ -469,10 +487,23 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
     EXPECT_TRUE(sourcesTab->isVisible());
     EXPECT_FALSE(playlistTab->isVisible());
     EXPECT_TRUE(panel->bin().preview(list->mediaId())->isVisible());
+    EXPECT_FALSE(tile->isInsidePlaylist());
     ASSERT_EQ(switched.count(), 3);
     EXPECT_EQ(switched.at(0).at(0).toBool(), false);
     EXPECT_EQ(switched.at(1).at(0).toBool(), true);
     EXPECT_EQ(switched.at(2).at(0).toBool(), false);
+
+    // The pointer over the playlist's tile shows its open button, which
+    // opens the page.
+    QPushButton* open = tile->openPlaylistButton();
+    ASSERT_TRUE(open);
+    const QPoint corner = tile->mapToGlobal(QPoint(2, 2));
+    ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(corner.x()), QString::number(corner.y())}));
+    ASSERT_TRUE(spinUntil([&] { return open->isVisible(); }));
+    ASSERT_TRUE(OV2::test::clickWidget(open));
+    ASSERT_TRUE(spinUntil([&] { return panel->isPlaylistDisplayed(); }));
+    EXPECT_EQ(panel->openedPlaylist(), list->mediaId());
+    EXPECT_TRUE(tile->isInsidePlaylist());
 }
 
 // A member tile's right click on a playlist page: "Delete Cell" for one

@@ -19,6 +19,8 @@
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "src/ressource/animableparameterblueprint.h"
 #include "app/media/mediacontroller.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/support_playerscene.h"
 
 #include "src/core/base/threadawarelocker.h"
@@ -45,6 +47,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +265,7 @@ TEST_F(SourcesSettings, VideoControlsSetTheMediaOnTheirScales)
     clip->setPlaybackSpeed(2.5, true);
     EXPECT_EQ(speed->value(), 250);
     EXPECT_EQ(speedLabel->text(), QStringLiteral("x2.5"));
+
 }
 
 TEST_F(SourcesSettings, StartCueNeverPassesTheEndCue)
@@ -338,6 +342,68 @@ TEST_F(SourcesSettings, AFamilyFromTheListIsTriedThenTakenBackOnCancel)
     fonts->hidePopup();
     EXPECT_TRUE(spinUntil([&] { return text->settings().fontFamily == before; }));
     EXPECT_EQ(fonts->currentText(), before);
+}
+
+// "Restart with sequence" restarts the media when the sequence chosen in
+// the list beside it starts: the list names the project's sequences, follows
+// their names, additions and deletions, and the source's own choice.
+TEST_F(SourcesSettings, TheRestartingSequenceIsChosenByNameInItsList)
+{
+    qRegisterMetaType<SceneID>();
+    UndoRedoStack stack;
+    auto sequences = std::make_unique<SequenceManager>();
+    SequenceBackend* intro = sequences->addSequence(SceneID(5));
+    ASSERT_TRUE(intro);
+    intro->setName(QStringLiteral("Intro"));
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    auto* list = child<QComboBox>(text->settingsWidget(), "cmbbox_restartWithSeq");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentIndex(), -1);
+    SequenceBackend* finale = sequences->addSequence(SceneID(9));
+    ASSERT_TRUE(finale);
+    finale->setName(QStringLiteral("Finale"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Intro"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("Finale"));
+
+    // The operator's choice reaches the source, as one undo step.
+    const std::size_t done = stack.doneCount();
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(text->restartedSequence(), SceneID(9));
+    EXPECT_EQ(stack.doneCount(), done + 1);
+    stack.undoLastDoneAction();
+    EXPECT_EQ(text->restartedSequence(), SceneID());
+    EXPECT_EQ(list->currentIndex(), -1);
+    // The source's own change shows.
+    text->setRestartedSequence(SceneID(5), true);
+    EXPECT_EQ(list->currentIndex(), 0);
+    intro->setName(QStringLiteral("Opening"));
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Opening"));
+    EXPECT_EQ(list->currentIndex(), 0);
+    sequences->eraseSequence(SceneID(5));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Finale"));
+    EXPECT_EQ(list->currentIndex(), -1);
+}
+
+// The information buttons explain at once what their section does.
+TEST_F(SourcesSettings, AnInformationButtonShowsItsExplanation)
+{
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    OV_SourcesSettings* panel = text->settingsWidget();
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    auto* info = child<QPushButton>(panel, "pb_infoPlaybacks");
+    ASSERT_TRUE(info);
+    ASSERT_FALSE(info->toolTip().isEmpty());
+    info->click();
+    EXPECT_TRUE(spinUntil([&] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), info->toolTip());
+    QToolTip::hideText();
 }
 
 TEST_F(SourcesSettings, StreamListHoldsNoStreamTheDevicesAndTheStoredOne)
