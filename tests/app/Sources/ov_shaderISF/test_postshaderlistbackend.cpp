@@ -3,8 +3,9 @@
 // and redone with the same identifiers, values and bindings, a shader that
 // did not compile keeps its stored values until it is fixed and reloaded, a
 // reload keeps the inputs' bindings, Randomize pressed twice applies once,
-// and in the panel an input's drag and a shader's switch are one undo step
-// each.
+// and in the panel the settings of a shader show its inputs' labels or why
+// it did not compile, and an input's drag and a shader's switch are one
+// undo step each.
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/qmlregistration.h"
@@ -362,6 +363,45 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopupWithTheInputsLabe
         return labels.size() == 2;
     }));
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Amount of light"), QStringLiteral("gain")}));
+}
+
+// The settings of a shader that did not compile show why, at the line of
+// the operator's file, and nothing once it is fixed.
+TEST_F(PostshaderList, AnUncompiledShadersSettingsShowTheCompilersMessageAtItsFilesLine)
+{
+    const QString path = write(QStringLiteral("Broken.fs"), "/*{\"INPUTS\":[{\"NAME\":\"inputImage\",\"TYPE\":\"image\"}]}*/\n"
+                                                            "void main() {\n"
+                                                            "    gl_FragColor = undeclaredColour;\n"
+                                                            "}\n");
+    list->addShadersUndoably({path});
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
+    auto manager = std::make_unique<SequenceManager>();
+    static const bool qmlTypes = (registerQmlTypes(), true);
+    (void)qmlTypes;
+    MasterShadersPanel panel(list.get(), manager.get());
+    ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
+    panel.resize(300, 260);
+    panel.show();
+    QQuickItem* root = panel.rootObject();
+    ASSERT_NE(root, nullptr);
+    QQuickItem* settings = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (settings = itemNamed(root, QStringLiteral("masterShaderSettings"))) != nullptr; }));
+    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(settings, "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* message = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (message = itemNamed(content, QStringLiteral("shaderErrorMessage"))) != nullptr; }));
+    const QString text = message->property("text").toString();
+    EXPECT_EQ(text, list->shaderBackend(0)->errorMessage());
+    EXPECT_TRUE(text.contains(QStringLiteral("Broken.fs, line 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("undeclaredColour"))) << text.toStdString();
+
+    test::writeAll(path, kAmount);
+    list->shaderBackend(0)->locateOrReloadShader();
+    EXPECT_TRUE(test::spinUntil([&] { return message->property("text").toString().isEmpty(); }));
 }
 
 TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach)
