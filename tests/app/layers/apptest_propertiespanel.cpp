@@ -459,6 +459,10 @@ TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
                && y->property("value").toInt() == qRound(centre->centerYPosParamBackend()->value());
     }));
     AnimableParameterBackend& centreX = *centre->centerXPosParamBackend();
+    // In pixels of the rendering, over the centre's own range.
+    EXPECT_EQ(x->property("from").toInt(), qRound(centreX.minimum()));
+    EXPECT_EQ(x->property("to").toInt(), qRound(centreX.maximum()));
+    EXPECT_LT(centreX.minimum(), 0.0);
     const float placed = centreX.value();
     const std::size_t before = undo().doneCount();
 
