@@ -241,18 +241,22 @@ void PostshaderListBackend::deleteAllShaders()
         pushUndoable(std::move(a));
 }
 
-void PostshaderListBackend::promptDeleteAllShaders(const QString& question)
+void PostshaderListBackend::promptDeleteAllShaders(const QString& confirmationMessage)
 {
     if (m_entries.empty())
         return;
     const Prompts& p = prompts();
-    if (p.confirm && p.confirm(question))
+    if (p.confirm && p.confirm(confirmationMessage))
         deleteAllShaders();
 }
 
-QObject* PostshaderListBackend::shaderSettings(int index) const
+QList<QObject*> PostshaderListBackend::shadersList() const
 {
-    return shaderBackend(index);
+    QList<QObject*> out;
+    for (const Entry& e : m_entries)
+        if (e.backend)
+            out << e.backend.get();
+    return out;
 }
 
 PostshaderBackend* PostshaderListBackend::shaderBackend(int index) const
@@ -275,12 +279,31 @@ void PostshaderListBackend::removeAllShaders()
         if (m_remove)
             m_remove(e.effect);
     }
-    emit listChanged();
+    emit shadersListChanged();
 }
 
-void PostshaderListBackend::moveShaderOnBottom(int index)
+void PostshaderListBackend::moveShaderAfter(GLShaderEffectId id, GLShaderEffectId dstId)
 {
-    if (index < 0 || index >= int(m_entries.size()))
+    const int from = indexOf(id);
+    const int onto = indexOf(dstId);
+    if (from < 0 || onto < 0 || from == onto)
+        return;
+    moveShaderUndoably(from, from < onto ? onto : onto + 1);
+}
+
+void PostshaderListBackend::moveShaderBefore(GLShaderEffectId id, GLShaderEffectId dstId)
+{
+    const int from = indexOf(id);
+    const int onto = indexOf(dstId);
+    if (from < 0 || onto < 0 || from == onto)
+        return;
+    moveShaderUndoably(from, from < onto ? onto - 1 : onto);
+}
+
+void PostshaderListBackend::moveShaderOnBottom(GLShaderEffectId id)
+{
+    const int index = indexOf(id);
+    if (index < 0)
         return;
     moveShaderUndoably(index, int(m_entries.size()) - 1);
 }
@@ -341,10 +364,11 @@ void PostshaderListBackend::setShaderActivated(int index, bool activated)
         return;
     const QPointer<PostshaderListBackend> self(this);
     const GLShaderEffectId effect = entry.effect;
-    m_activate(effect, activated, [self, effect, activated] {
-        GuiThreadPoster::deliver([self, effect, activated] {
-            if (self)
-                emit self->shaderActivatedChanged(effect, activated);
+    m_activate(effect, activated, [self, effect] {
+        GuiThreadPoster::deliver([self, effect] {
+            const int at = self ? self->indexOf(effect) : -1;
+            if (at >= 0 && self->m_entries[std::size_t(at)].backend)
+                emit self->m_entries[std::size_t(at)].backend->activatedChanged();
         });
     });
 }
@@ -550,8 +574,8 @@ void PostshaderListBackend::adopt(GLShaderEffectId id, std::shared_ptr<PostShade
         if (self && self->indexOf(effect) >= 0)
             pushUndoable(self->removalAction(effect, true));
     });
-    // The panel's QML reads both through invokable calls: they stay the
-    // list's, never collected by the engine.
+    // The panel's QML reads both (the shaders list, the switch's
+    // interface): they stay the list's, never collected by the engine.
     QQmlEngine::setObjectOwnership(entry.interface.get(), QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(entry.backend.get(), QQmlEngine::CppOwnership);
     m_entries.push_back(std::move(entry));
@@ -612,7 +636,7 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
                 // A shader stored as switched off is switched off there too.
                 if (!record->enabled && self->m_activate)
                     self->m_activate(id, false, [] {});
-                emit self->listChanged();
+                emit self->shadersListChanged();
                 added = true;
                 if (!record->shader->uniforms.empty()) {
                     auto state = std::make_shared<PostShaderBlueprint>(*record);
@@ -657,7 +681,7 @@ void PostshaderListBackend::removeShader(int index)
     m_entries.erase(m_entries.begin() + index);
     if (m_remove)
         m_remove(effect);
-    emit listChanged();
+    emit shadersListChanged();
 }
 
 void PostshaderListBackend::moveShader(int from, int to)
@@ -676,7 +700,7 @@ void PostshaderListBackend::moveShader(int from, int to)
     m_entries.insert(m_entries.begin() + to, std::move(moving));
     if (m_move)
         m_move(renderFrom, renderTo);
-    emit listChanged();
+    emit shadersListChanged();
 }
 
 void PostshaderListBackend::loadFromBlueprints(const Records& records, std::function<void()> done)
@@ -690,7 +714,7 @@ void PostshaderListBackend::loadFromBlueprints(const Records& records, std::func
     const bool hadEntries = !m_entries.empty();
     m_entries.clear();
     if (hadEntries)
-        emit listChanged();
+        emit shadersListChanged();
 
     // One after another, so that the list keeps the records' order.
     std::deque<SequentialStep> steps;

@@ -40,10 +40,12 @@ struct PostshaderEntry
     std::unique_ptr<Asset> file;
 };
 
-class PostshaderListBackend : public QObject, public ShaderLoader
+class PostshaderListBackend : public QObject, public OV2::ShaderLoader
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY listChanged)
+    // The shaders' settings (PostshaderBackend), in the render side's order:
+    // the views' rows, each read through its own members.
+    Q_PROPERTY(QList<QObject*> shaders READ shadersList NOTIFY shadersListChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
                    assignableInterfaceChanged)
 
@@ -83,6 +85,7 @@ public:
     using Records = std::vector<std::shared_ptr<PostShaderBlueprint>>;
 
     int count() const { return int(m_entries.size()); }
+    QList<QObject*> shadersList() const;
     // The shaders' states, in list order: copies, each the state waiting
     // for its shader to compile when there is one.
     Records blueprints() const;
@@ -98,26 +101,22 @@ public:
     // it is free, and brought to the record's state once it has compiled.
     void addShader(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
     // Without undo.
-    Q_INVOKABLE void removeShader(int index);
-    Q_INVOKABLE void moveShader(int from, int to);
-    Q_INVOKABLE void removeAllShaders();
-    // The panel's calls: the operator's choice of files appended in their
-    // order; every shader deleted once the operator agrees; a shader
-    // dropped below the last one. Adding and removing are undoable.
-    Q_INVOKABLE void addNewShaders();
+    void removeShader(int index);
+    void moveShader(int from, int to);
+    void removeAllShaders();
+    // The panel's calls (slots below): the operator's choice of files
+    // appended in their order; every shader deleted once the operator
+    // agrees; a shader dropped on another or below the last one. Adding,
+    // removing and moving are undoable.
     void addShadersUndoably(const QStringList& paths);
-    Q_INVOKABLE void requestRemoval(int index);
-    Q_INVOKABLE void deleteAllShaders();
-    Q_INVOKABLE void promptDeleteAllShaders(const QString& question);
-    // The settings of a shader (null for a bad index); QML's form needs no
-    // registered type.
+    // A shader's removalRequested: its removal as one undoable step.
+    void requestRemoval(int index);
+    // The settings of a shader (null for a bad index).
     PostshaderBackend* shaderBackend(int index) const;
-    Q_INVOKABLE QObject* shaderSettings(int index) const;
-    Q_INVOKABLE void moveShaderOnBottom(int index);
     // A move as one undoable step.
-    Q_INVOKABLE void moveShaderUndoably(int from, int to);
+    void moveShaderUndoably(int from, int to);
     // The shader file of an entry (empty for a bad index).
-    Q_INVOKABLE QString shaderPath(int index) const;
+    QString shaderPath(int index) const;
     // Replaces the list by the records, in order; done runs once on the GUI
     // thread when every shader was asked for (a shader that failed to load
     // is left out and logged).
@@ -127,10 +126,13 @@ public:
     // render side follows it. setShaderActivated and activateAllShaders
     // (the controllers' switches) are not undoable; the panels' switches
     // are one undo step each, a switch for all of them too.
-    Q_INVOKABLE bool isShaderActivated(int index) const;
-    Q_INVOKABLE void setShaderActivated(int index, bool activated);
-    Q_INVOKABLE void switchShaderUndoably(int index, bool activated);
-    Q_INVOKABLE void switchAllShadersUndoably(bool activate);
+    // A shader's activatedChanged follows each change of its state and,
+    // with a render side, once more when the render side has taken it. The
+    // views' switches reach the undoable ones through ShaderViews.
+    bool isShaderActivated(int index) const;
+    void setShaderActivated(int index, bool activated);
+    void switchShaderUndoably(int index, bool activated);
+    void switchAllShadersUndoably(bool activate);
     Q_INVOKABLE bool hasOneShaderActivated() const;
     // By default the map side's GL manager switches the effects.
     void setActivator(Activate activate) { m_activate = std::move(activate); }
@@ -144,9 +146,11 @@ public:
     // list's switch for all (ActivateAll) exists only once asked for: the
     // prefix with every "Shader" made "AllShaders", then "/ Toggle". It
     // switches every shader off when one is on, else every one on.
-    Q_INVOKABLE QString shaderName(int index) const;
-    // The switch of a shader, for the row's learning overlay too.
-    Q_INVOKABLE OV2::AssignableInterfaceBase* shaderAssignableInterface(int index) const;
+    QString shaderName(int index) const;
+    // The switch of a shader (its PostshaderBackend's assignableInterface).
+    AssignableInterfaceBase* shaderAssignableInterface(int index) const;
+    // The place of a shader in the list; -1 when it holds none of that id.
+    int indexOf(GLShaderEffectId effect) const;
 
     // Look-ups for the controllers' bindings; null when none. The entry
     // lives until the list changes: use it at once.
@@ -161,17 +165,22 @@ public:
     std::vector<BindingDescription> collectBindings() const;
 
 public slots:
+    void addNewShaders();
+    // The dragged shader goes after (before) the one it was dropped on, in
+    // the render side's order, or to its end: one undoable move each.
+    void moveShaderAfter(OV2::GLShaderEffectId id, OV2::GLShaderEffectId dstId);
+    void moveShaderBefore(OV2::GLShaderEffectId id, OV2::GLShaderEffectId dstId);
+    void moveShaderOnBottom(OV2::GLShaderEffectId id);
     void activateAllShaders(bool activate);
+    void promptDeleteAllShaders(const QString& confirmationMessage);
+    void deleteAllShaders();
 
 signals:
-    void listChanged();
+    void shadersListChanged();
     void assignableInterfaceChanged();
-    // The render side has taken the shader's new state.
-    void shaderActivatedChanged(OV2::GLShaderEffectId effect, bool activated);
 
 private:
     using Entry = PostshaderEntry;
-    int indexOf(GLShaderEffectId effect) const;
     std::unique_ptr<ShaderInterface> makeShaderInterface(GLShaderEffectId effect);
     void addRecord(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
     void adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record);

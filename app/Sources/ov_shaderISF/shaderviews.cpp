@@ -1,5 +1,6 @@
 #include "app/Sources/ov_shaderISF/shaderviews.h"
 
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 
@@ -31,6 +32,21 @@ void ShaderViews::endEdit(QObject* uniform) const
 {
     if (auto* backend = qobject_cast<UniformBackend*>(uniform))
         backend->endEdit();
+}
+
+void ShaderViews::switchShaderUndoably(QObject* list, QObject* shader, bool activated) const
+{
+    auto* shaders = qobject_cast<PostshaderListBackend*>(list);
+    const auto* backend = qobject_cast<PostshaderBackend*>(shader);
+    const int index = shaders && backend ? shaders->indexOf(backend->id()) : -1;
+    if (index >= 0)
+        shaders->switchShaderUndoably(index, activated);
+}
+
+void ShaderViews::switchAllShadersUndoably(QObject* list, bool activate) const
+{
+    if (auto* shaders = qobject_cast<PostshaderListBackend*>(list))
+        shaders->switchAllShadersUndoably(activate);
 }
 
 } // namespace OV2

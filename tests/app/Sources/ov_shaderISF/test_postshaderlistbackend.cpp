@@ -236,10 +236,61 @@ TEST_F(PostshaderList, AMoveToTheBottomIsUndone)
 {
     addUndoably(3);
     const std::vector<quint32> before = ids();
-    list->moveShaderOnBottom(0);
+    list->moveShaderOnBottom(list->effectAt(0));
     EXPECT_EQ(ids(), (std::vector<quint32>{before[1], before[2], before[0]}));
     UndoRedoStack::instance()->undoLastDoneAction();
     EXPECT_EQ(ids(), before);
+}
+
+// The shaders the views read are the settings of the list's shaders, in
+// its order; a shader moved after or before another, by their ids, lands
+// beside it in one undoable step, and an id the list does not hold moves
+// nothing.
+TEST_F(PostshaderList, TheShadersFollowTheListAndMoveBesideAnotherByTheirIds)
+{
+    addUndoably(4);
+    const std::vector<quint32> start = ids();
+    QSignalSpy changed(list.get(), &PostshaderListBackend::shadersListChanged);
+    const struct
+    {
+        int from;
+        int onto;
+        bool after;
+        std::vector<int> order;
+    } cases[] = {
+        {0, 2, true, {1, 2, 0, 3}},  {0, 2, false, {1, 0, 2, 3}}, {3, 1, true, {0, 1, 3, 2}},
+        {3, 1, false, {0, 3, 1, 2}}, {1, 0, false, {1, 0, 2, 3}}, {2, 3, true, {0, 1, 3, 2}},
+        {2, 2, true, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << (c.after ? " after " : " before ") << c.onto);
+        const std::size_t done = UndoRedoStack::instance()->doneCount();
+        const GLShaderEffectId id(start[std::size_t(c.from)]);
+        const GLShaderEffectId dstId(start[std::size_t(c.onto)]);
+        if (c.after)
+            QMetaObject::invokeMethod(list.get(), "moveShaderAfter", Q_ARG(OV2::GLShaderEffectId, id),
+                                      Q_ARG(OV2::GLShaderEffectId, dstId));
+        else
+            QMetaObject::invokeMethod(list.get(), "moveShaderBefore", Q_ARG(OV2::GLShaderEffectId, id),
+                                      Q_ARG(OV2::GLShaderEffectId, dstId));
+        std::vector<quint32> expected;
+        for (int i : c.order)
+            expected.push_back(start[std::size_t(i)]);
+        EXPECT_EQ(ids(), expected);
+        const QList<QObject*> shaders = list->property("shaders").value<QList<QObject*>>();
+        ASSERT_EQ(shaders.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(shaders[i], list->shaderBackend(i));
+        const bool moved = expected != start;
+        EXPECT_EQ(UndoRedoStack::instance()->doneCount(), done + (moved ? 1 : 0));
+        if (moved)
+            UndoRedoStack::instance()->undoLastDoneAction();
+        EXPECT_EQ(ids(), start);
+    }
+    EXPECT_GT(changed.count(), 0);
+    list->moveShaderAfter(GLShaderEffectId(9999), GLShaderEffectId(start[0]));
+    list->moveShaderOnBottom(GLShaderEffectId(9999));
+    EXPECT_EQ(ids(), start);
 }
 
 TEST_F(PostshaderList, AnUncompiledShaderKeepsItsValuesUntilFixedAndReloaded)
