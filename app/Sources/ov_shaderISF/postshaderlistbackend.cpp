@@ -7,6 +7,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/sequences/callbackassignableaction.h"
 #include "src/core/glmanager.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/guithreadposter.h"
 
@@ -617,14 +618,21 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
             done(false);
         return;
     }
+    const QString path = record->shader->path;
+    createAssetFromFile(path, std::make_shared<PostshaderAssetFactory>(this, std::move(record), std::move(done)), {});
+}
+
+void PostshaderListBackend::makeShader(std::shared_ptr<PostShaderBlueprint> record,
+                                       std::function<void(GLShaderEffectId)> made)
+{
     const QPointer<PostshaderListBackend> self(this);
     const quint64 generation = m_generation;
-    auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto finish = std::make_shared<std::function<void(GLShaderEffectId)>>(std::move(made));
     const GLShaderEffectId requested(quint32(record->shader->id));
     m_add(record->shader->path, requested, [self, generation, record, finish](GLShaderEffectId id) {
         // The render side answers on its own thread: the list lives here.
         GuiThreadPoster::deliver([self, generation, record, finish, id] {
-            bool added = false;
+            GLShaderEffectId added;
             if (self && self->m_generation == generation && id.value() != 0) {
                 // The list keeps the file and the switch; the values go to
                 // the shader once it has compiled.
@@ -637,13 +645,13 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
                 if (!record->enabled && self->m_activate)
                     self->m_activate(id, false, [] {});
                 emit self->shadersListChanged();
-                added = true;
+                added = id;
                 if (!record->shader->uniforms.empty()) {
                     auto state = std::make_shared<PostShaderBlueprint>(*record);
                     state->shader = std::make_shared<ShaderBlueprint>(*record->shader);
-                    self->load(id, state, [finish] {
+                    self->load(id, state, [finish, id] {
                         if (*finish)
-                            (*finish)(true);
+                            (*finish)(id);
                     });
                     return;
                 }
@@ -657,6 +665,83 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
             if (*finish)
                 (*finish)(added);
         });
+    });
+}
+
+void PostshaderListBackend::setShaderPath(GLShaderEffectId effect, const QString& path)
+{
+    const int index = indexOf(effect);
+    if (index < 0)
+        return;
+    m_entries[std::size_t(index)].record->shader->path = path;
+}
+
+PostshaderAssetFactory::PostshaderAssetFactory(PostshaderListBackend* list, std::shared_ptr<PostShaderBlueprint> stored,
+                                               std::function<void(bool)> added)
+    : AssetFactory(ShaderAssetKind)
+    , m_list(list)
+    , m_stored(std::move(stored))
+    , m_added(std::move(added))
+{
+}
+
+void PostshaderAssetFactory::createAsset(const QString& path, std::function<void()> completion)
+{
+    if (m_effectId->isNull()) {
+        make(path, std::move(completion));
+        return;
+    }
+    // Relocated: the same shader, reloaded from the new file.
+    const GLShaderEffectId effect = *m_effectId;
+    if (m_list)
+        m_list->setShaderPath(effect, path);
+    GLManager* manager = mappingGLManager();
+    if (!manager || !m_list || m_list->indexOf(effect) < 0) {
+        if (completion)
+            completion();
+        return;
+    }
+    manager->reloadShaderEffect(effect, path, GLShaderEffectManager::vertexShaderPathFor(path),
+                                [completion = std::move(completion)] {
+                                    GuiThreadPoster::deliver([completion] {
+                                        if (completion)
+                                            completion();
+                                    });
+                                });
+}
+
+void PostshaderAssetFactory::createMissingAsset(const QString& path, std::function<void()> completion)
+{
+    // The shader is made all the same: it shows its file as missing, with
+    // "Locate...".
+    if (m_effectId->isNull())
+        make(path, std::move(completion));
+    else if (completion)
+        completion();
+}
+
+void PostshaderAssetFactory::make(const QString& path, std::function<void()> completion)
+{
+    std::function<void(bool)> added = std::move(m_added);
+    m_added = nullptr;
+    if (!m_list || !m_stored) {
+        if (added)
+            added(false);
+        if (completion)
+            completion();
+        return;
+    }
+    auto record = std::make_shared<PostShaderBlueprint>(*m_stored);
+    record->shader = std::make_shared<ShaderBlueprint>(*m_stored->shader);
+    record->shader->path = path;
+    // The asset tables may drop the factory before the render side answers.
+    const std::shared_ptr<GLShaderEffectId> effect = m_effectId;
+    m_list->makeShader(record, [effect, added, completion](GLShaderEffectId id) {
+        *effect = id;
+        if (added)
+            added(!id.isNull());
+        if (completion)
+            completion();
     });
 }
 

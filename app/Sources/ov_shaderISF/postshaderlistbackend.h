@@ -3,7 +3,11 @@
 // The ordered list of post-processing shaders of one render group or one
 // player. The owner hands it the operations that reach its own stack on the
 // render side (add, remove, position, move); the list keeps the shaders'
-// records in order and rebuilds itself from records. GUI thread; the add
+// records in order and rebuilds itself from records. Each shader file is
+// asked for through the list's asset tables (a PostshaderAssetFactory): a
+// file found elsewhere is taken from there, a missing one still makes its
+// shader (shown as missing) and is listed with the project's missing files,
+// and a file relocated there reloads its shader. GUI thread; the add
 // completion may arrive on any thread.
 
 #include "app/Groups/postshaderblueprint.h"
@@ -14,6 +18,7 @@
 #include "src/core/glshadereffectid.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +45,7 @@ struct PostshaderEntry
     std::unique_ptr<Asset> file;
 };
 
-class PostshaderListBackend : public QObject, public OV2::ShaderLoader
+class PostshaderListBackend : public QObject, public OV2::ShaderLoader, public OV2::AssetController
 {
     Q_OBJECT
     // The shaders' settings (PostshaderBackend), in the render side's order:
@@ -182,7 +187,14 @@ signals:
 private:
     using Entry = PostshaderEntry;
     std::unique_ptr<ShaderInterface> makeShaderInterface(GLShaderEffectId effect);
+    friend class PostshaderAssetFactory;
+    // Asks for the record's file through the asset tables.
     void addRecord(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
+    // Makes the shader of the record, whose path is settled; made(id) runs
+    // once on the GUI thread (0: nothing was made).
+    void makeShader(std::shared_ptr<PostShaderBlueprint> record, std::function<void(GLShaderEffectId)> made);
+    // The file of a shader was relocated: its record takes the new path.
+    void setShaderPath(GLShaderEffectId effect, const QString& path);
     void adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record);
     std::shared_ptr<PostShaderBlueprint> capture(const Entry& entry) const;
     std::unique_ptr<UndoRedoAction> removalAction(GLShaderEffectId effect, bool restorePlace);
@@ -206,6 +218,30 @@ private:
     std::vector<Entry> m_entries;
     // Bumped by every replacement: late additions of an older one are dropped.
     quint64 m_generation = 0;
+};
+
+// One shader file of a post-shader list as its asset tables ask for it:
+// found (perhaps at another path), it becomes the list's shader; missing, the
+// shader is made all the same and shows as missing. Once made, a relocation
+// of the file reloads that shader from the new file.
+class PostshaderAssetFactory : public AssetFactory
+{
+public:
+    // added(success) runs once, when the shader was first asked for.
+    PostshaderAssetFactory(PostshaderListBackend* list, std::shared_ptr<PostShaderBlueprint> stored,
+                           std::function<void(bool)> added);
+    void createAsset(const QString& path, std::function<void()> completion) override;
+    void createMissingAsset(const QString& path, std::function<void()> completion) override;
+    GLShaderEffectId effectId() const { return *m_effectId; }
+
+private:
+    void make(const QString& path, std::function<void()> completion);
+
+    QPointer<PostshaderListBackend> m_list;
+    std::shared_ptr<PostShaderBlueprint> m_stored;
+    std::function<void(bool)> m_added;
+    // 0 until the shader exists; shared with the render side's answer.
+    std::shared_ptr<GLShaderEffectId> m_effectId = std::make_shared<GLShaderEffectId>();
 };
 
 } // namespace OV2

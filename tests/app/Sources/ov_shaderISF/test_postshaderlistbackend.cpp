@@ -293,6 +293,40 @@ TEST_F(PostshaderList, TheShadersFollowTheListAndMoveBesideAnotherByTheirIds)
     EXPECT_EQ(ids(), start);
 }
 
+// A shader file is asked for through the list's asset tables: a missing one
+// still makes its shader, shown missing and listed with the missing files;
+// relocated, the same shader reloads from the new file and keeps its path.
+TEST_F(PostshaderList, AMissingFileMakesItsShaderAndARelocationReloadsIt)
+{
+    const QString gone = dir.filePath(QStringLiteral("Gone.fs"));
+    bool added = false;
+    bool succeeded = false;
+    list->addShader(gone, [&](bool ok) {
+        added = true;
+        succeeded = ok;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return added; }));
+    EXPECT_TRUE(succeeded);
+    ASSERT_EQ(list->count(), 1);
+    PostshaderBackend* shader = list->shaderBackend(0);
+    const GLShaderEffectId effect = list->effectAt(0);
+    EXPECT_TRUE(shader->isMissing());
+    ASSERT_EQ(list->missingAssets().count(gone), 1u);
+    EXPECT_EQ(list->missingAssets().at(gone).kind, ShaderAssetKind);
+    EXPECT_TRUE(list->hasRequested(gone));
+
+    const QString found = write(QStringLiteral("Found.fs"), kAmount);
+    bool relocated = false;
+    list->relocateAsset(gone, found, [&] { relocated = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return relocated && shader->isCompiled() && amountOf(0) != nullptr; }));
+    EXPECT_EQ(list->effectAt(0), effect) << "the same shader, reloaded";
+    EXPECT_FALSE(shader->isMissing());
+    EXPECT_EQ(shader->path(), found);
+    EXPECT_TRUE(list->missingAssets().empty());
+    ASSERT_EQ(list->blueprints().size(), 1u);
+    EXPECT_EQ(list->blueprints()[0]->shader->path, found) << "saved with the file it now reads";
+}
+
 TEST_F(PostshaderList, AnUncompiledShaderKeepsItsValuesUntilFixedAndReloaded)
 {
     const QString path = write(QStringLiteral("Later.fs"), "/*{\"INPUTS\":[]}*/ void main() { undeclared; }");
