@@ -16,6 +16,8 @@
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
+#include "app/Sources/ov_shaderISF/shaderlibraryfiles.h"
+#include "app/Sources/ov_shaderISF/shaderviews.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 
 #include "app/Groups/groupbackend.h"
@@ -180,6 +182,11 @@ void registerQmlTypes()
     registerUncreatable<PostshaderBackend>("PostshaderBackend");
     registerUncreatable<PostshaderListBackend>("PostshaderListBackend");
     registerCreatable<ShaderDialogBackend>("ShaderDialogBackend");
+    registerCreatable<ShaderLibraryFiles>("ShaderLibraryFiles");
+    // What the shader views read and call beyond the backends' members; the
+    // engine owns its one.
+    qmlRegisterSingletonType<ShaderViews>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, "ShaderViews",
+                                          [](QQmlEngine*, QJSEngine*) -> QObject* { return new ShaderViews; });
     registerUncreatable<MappingGeoObjectQMLBackend>("MappingGeoObjectQMLBackend");
     registerUncreatable<MappingPointQmlBackend>("MappingPointQmlBackend");
 

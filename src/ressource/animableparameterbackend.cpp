@@ -196,6 +196,12 @@ QString AnimableParameterBackend::actionName(int action) const
     return name() + QStringLiteral(" / ") + parameter + QStringLiteral(" / ") + QLatin1String(pattern);
 }
 
+void AnimableParameterBackend::notifyRangeChanged()
+{
+    if (m_interface)
+        emit m_interface->rangedSettingsChanged();
+}
+
 double AnimableParameterBackend::minimum() const
 {
     return m_rangedSettings->minimum();

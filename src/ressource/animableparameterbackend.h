@@ -40,15 +40,9 @@ class AnimableParameterBackend : public QObject
     Q_PROPERTY(float tempoMultiplier READ tempoMultiplier WRITE setTempoMultiplier NOTIFY tempoMultiplierChanged)
     Q_PROPERTY(float speed READ speed WRITE setSpeed NOTIFY speedChanged)
     Q_PROPERTY(float phase READ phase WRITE setPhase NOTIFY phaseChanged)
-    Q_PROPERTY(bool invert READ invert WRITE setInvert NOTIFY invertChanged)
+    Q_PROPERTY(bool invert READ invert WRITE setInverted NOTIFY invertChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
                    assignableInterfaceChanged)
-    // What the view's number boxes show: the name, and the range and
-    // decimals of the parameter's own units.
-    Q_PROPERTY(QString name READ name)
-    Q_PROPERTY(double minimum READ minimum NOTIFY rangedSettingsChanged)
-    Q_PROPERTY(double maximum READ maximum NOTIFY rangedSettingsChanged)
-    Q_PROPERTY(int decimals READ decimals CONSTANT)
 
 public:
     // The bindable actions, by their local id.
@@ -99,11 +93,16 @@ public:
     // The six bindable actions (SetAnimationMode .. SetSpeed), owned here.
     AssignableInterfaceBase* assignableInterface() const { return m_interface.get(); }
     AnimableParameterBackendImpl* strategy() const { return m_strategy.get(); }
-    // Evaluated on every call.
+    // Evaluated on every call. The editors' number boxes read the same
+    // range and decimals as the SetValue action's range
+    // (assignableInterface's getRangedSettings).
     QString name() const;
     double minimum() const;
     double maximum() const;
     int decimals() const { return m_rangedSettings->decimals(); }
+    // The bounds of the range moved (a centre's range follows the rendered
+    // size): the interface's rangedSettingsChanged tells the editors.
+    void notifyRangeChanged();
     const RangedSettings& rangedSettings() const { return *m_rangedSettings; }
     bool rawValues() const { return m_rawValues; }
     // "<prefix> / <parameter> / <action>" of one bindable action.
@@ -130,6 +129,8 @@ public:
     void setSpeed(float speed);
     void setPhase(float phase);
     void setInvert(bool invert);
+    // The writer of the QML property `invert`: setInvert.
+    void setInverted(bool inverted) { setInvert(inverted); }
 
     // Parameter units to the editors' units and back.
     float toRangedValue(float x) const;
@@ -165,8 +166,6 @@ signals:
     void phaseChanged();
     void invertChanged();
     void assignableInterfaceChanged();
-    // The range bounds changed; editors read them again.
-    void rangedSettingsChanged();
 
 protected:
     // A change signal is forwarded from the parameter once something

@@ -13,8 +13,17 @@ Column {
     property string label: ""
     property var parameter: null
     readonly property bool fixed: parameter ? parameter.animationMode === 0 : true
-    readonly property int lowest: parameter ? Math.round(parameter.minimum) : 0
-    readonly property int highest: parameter ? Math.round(parameter.maximum) : 0
+    // The range the value and the animation's two ends are shown in, in
+    // the parameter's own units: the one of its SetValue action (2), read
+    // again when its bounds move (a centre's follow the rendered size).
+    property int rangeRevision: 0
+    readonly property var valueRange: {
+        rangeRevision
+        var actions = parameter ? parameter.assignableInterface : null
+        return actions ? actions.getRangedSettings(2) : undefined
+    }
+    readonly property int lowest: valueRange ? Math.round(valueRange.min) : 0
+    readonly property int highest: valueRange ? Math.round(valueRange.max) : 0
     // The audio bands (the modes after the seven LFO shapes) have no time
     // of their own.
     readonly property bool audio: parameter ? parameter.animationMode > 7 : false
@@ -31,6 +40,11 @@ Column {
     readonly property int labelWidth: 40
     readonly property int fieldWidth: 130
     spacing: 2
+
+    Connections {
+        target: editor.parameter ? editor.parameter.assignableInterface : null
+        function onRangedSettingsChanged() { editor.rangeRevision++ }
+    }
 
     Row {
         spacing: 6

@@ -4,6 +4,7 @@ import "../Components"
 import QtQuick.Layouts 1.15
 import "../Shaders"
 import "../Binding"
+import com.norvik.orvane 1.0
 
 // The master post-shaders, drawn over whatever sequence is shown: a switch
 // for all of them, one row per shader (its switch and its cross), a cross
@@ -19,22 +20,21 @@ Rectangle {
     property var list: null
     property var sequences: null
     property var panel: null
-    property int count: list ? list.count : 0
-    property bool oneActivated: false
+    property int count: list ? list.shaders.length : 0
+    // Follows every shader's switch, however it moved (a row, a controller,
+    // an undo).
+    readonly property bool oneActivated: {
+        var shaders = list ? list.shaders : []
+        for (var i = 0; i < shaders.length; ++i)
+            if (shaders[i].activated)
+                return true
+        return false
+    }
     // The pop-up's items live outside this item's tree.
     property alias clipBox: clipBox
 
-    function refresh() { oneActivated = list ? list.hasOneShaderActivated() : false }
     // A shader dragged below the last one goes to the bottom.
     function dropOnBottom(index) { shaders.dropOnBottom(index) }
-
-    Connections {
-        target: root.list
-        function onListChanged() { root.refresh() }
-        function onShaderActivatedChanged() { root.refresh() }
-    }
-    Component.onCompleted: refresh()
-    onListChanged: refresh()
 
     ColumnLayout {
         anchors.fill: parent
@@ -65,7 +65,7 @@ Rectangle {
                     anchors.fill: parent
                     enabled: root.count > 0
                     checked: root.oneActivated
-                    onToggled: { root.list.switchAllShadersUndoably(checked); root.refresh(); allOverlay.feedback(checked) }
+                    onToggled: { ShaderViews.switchAllShadersUndoably(root.list, checked); allOverlay.feedback(checked) }
                 }
                 BindingOverlay {
                     id: allOverlay
@@ -101,7 +101,6 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             list: root.list
-            onActivationToggled: root.refresh()
         }
     }
 

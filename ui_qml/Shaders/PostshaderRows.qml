@@ -4,12 +4,14 @@ import QtQuick.Controls 2.15
 import "../Components"
 import QtQuick.Layouts 1.15
 import "../Binding"
+import com.norvik.orvane 1.0
 
-// The rows of one post-shader list, in list order: each shader's name (red
-// when it did not compile; the row is dragged by it), its switch with the
-// learn overlay of its toggle, its settings and its cross. A row dropped
-// on another goes before or after it, below the last one to the bottom. The panels that show several lists
-// tell their rows apart by namePrefix, which begins every object name here.
+// The rows of one post-shader list, one per element of its shaders in their
+// order: each shader's name (red when it did not compile; the row is dragged
+// by it), its switch with the learn overlay of its toggle, its settings and
+// its cross. A row dropped on another goes before or after it, below the
+// last one to the bottom. The panels that show several lists tell their rows
+// apart by namePrefix, which begins every object name here.
 Item {
     id: root
     objectName: namePrefix + "ShadersRows"
@@ -19,39 +21,36 @@ Item {
     property string namePrefix: ""
     // False where an enclosing view scrolls instead.
     property alias interactive: view.interactive
-    // Bumped by every change of the list: names follow places.
-    property int revision: 0
-    property int count: list ? list.count : 0
-    // The operator switched a shader.
-    signal activationToggled()
+    readonly property var shaders: list ? list.shaders : []
+    property int count: shaders.length
 
-    function dropOnBottom(index) { if (list) list.moveShaderOnBottom(index) }
+    // The shader at that place goes to the bottom: one undoable move.
+    function dropOnBottom(index) {
+        if (list && index >= 0 && index < shaders.length)
+            list.moveShaderOnBottom(shaders[index].id)
+    }
     // A row dropped on another's upper half goes before it, on its lower
     // half after it: one undoable move.
     function dropOnRow(from, onto, after) {
-        if (!list || from === onto)
+        if (!list || from === onto || !shaders[from] || !shaders[onto])
             return
-        var to = after ? (from < onto ? onto : onto + 1) : (from < onto ? onto - 1 : onto)
-        list.moveShaderUndoably(from, to)
+        if (after)
+            list.moveShaderAfter(shaders[from].id, shaders[onto].id)
+        else
+            list.moveShaderBefore(shaders[from].id, shaders[onto].id)
     }
-
-    Connections {
-        target: root.list
-        function onListChanged() { root.revision++ }
-        // A switch undone or redone, or moved by a controller.
-        function onShaderActivatedChanged() { root.revision++ }
-    }
-    onListChanged: revision++
 
     ListView {
         id: view
         anchors.fill: parent
         clip: true
-        model: root.count
+        model: root.shaders
         delegate: Rectangle {
             id: row
             objectName: root.namePrefix + "ShaderRow" + index
             property int rowIndex: index
+            // The shader's settings: PostshaderBackend.
+            readonly property var shader: modelData
             width: view.width
             height: 28
             color: dragArea.drag.active ? "#2a303a" : "transparent"
@@ -84,7 +83,7 @@ Item {
                     objectName: root.namePrefix + "ShaderName"
                     // The shader's own name: the action names all begin
                     // with the owner's, which the narrow panels cut off.
-                    readonly property var shader: root.list && root.revision >= 0 ? root.list.shaderSettings(row.rowIndex) : null
+                    readonly property var shader: row.shader
                     Layout.fillWidth: true
                     Layout.preferredWidth: 40
                     color: shader && !shader.successfullyCompiled ? Style.error : "#e6e6e6"
@@ -101,12 +100,11 @@ Item {
                 PanelSwitch {
                     objectName: root.namePrefix + "ShaderSwitch"
                     Layout.maximumHeight: row.height
-                    checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
-                    onToggled: { root.list.switchShaderUndoably(row.rowIndex, checked); root.activationToggled(); rowOverlay.feedback(checked) }
+                    checked: row.shader ? row.shader.activated : false
+                    onToggled: { ShaderViews.switchShaderUndoably(root.list, row.shader, checked); rowOverlay.feedback(checked) }
                     BindingOverlay {
                         id: rowOverlay
-                        assignableInterface: root.list && root.revision >= 0 && root.list.shaderAssignableInterface
-                                             ? root.list.shaderAssignableInterface(row.rowIndex) : null
+                        assignableInterface: row.shader ? row.shader.assignableInterface : null
                         actionId: 1
                     }
                 }
@@ -116,7 +114,7 @@ Item {
                     Layout.maximumHeight: row.height
                     text: "\u2699"
                     onClicked: {
-                        shaderSettings.shader = root.list.shaderSettings(row.rowIndex)
+                        shaderSettings.shader = row.shader
                         // Under its row, which stays in sight.
                         shaderSettings.y = row.y + row.height - view.contentY
                         shaderSettings.open()
@@ -128,11 +126,7 @@ Item {
                     Layout.maximumHeight: row.height
                     text: "\u2715"
                     // The shader asks its list to remove it, by its id.
-                    onClicked: {
-                        var shader = root.list.shaderSettings(row.rowIndex)
-                        if (shader)
-                            shader.removalRequested(shader.id)
-                    }
+                    onClicked: if (row.shader) row.shader.removalRequested(row.shader.id)
                 }
             }
         }

@@ -18,9 +18,10 @@ DialogBase {
     color: "#1d2128"
 
     property alias backend: backend
-    property bool multiple: backend.multipleSelection
-    property bool userTab: tabs.currentIndex === 1 && !transitionOnly
+    // A transition takes one shader, from the built-in library only.
     property bool transitionOnly: backend.libraryType === "transition"
+    property bool multiple: !transitionOnly
+    property bool userTab: tabs.currentIndex === 1 && !transitionOnly
     property var selected: []
     property int lastClicked: -1
 
@@ -47,15 +48,20 @@ DialogBase {
         }
         onLibraryTypeChanged: root.fillLibrary()
     }
+    // The built-in shaders of the backend's kind and the file choices.
+    ShaderLibraryFiles {
+        id: files
+        backend: backend
+    }
 
     ListModel { id: libraryModel }
     ListModel { id: userModel }
 
     function fillLibrary() {
         libraryModel.clear()
-        var files = backend.builtInShaders
-        for (var i = 0; i < files.length; ++i)
-            libraryModel.append({ "path": files[i], "snapshot": backend.snapshotOf(files[i]) })
+        var shaders = files.builtInShaders
+        for (var i = 0; i < shaders.length; ++i)
+            libraryModel.append({ "path": shaders[i], "snapshot": files.snapshotOf(shaders[i]) })
         selectFirst()
     }
     function currentModel() { return tabs.currentIndex === 1 && !transitionOnly ? userModel : libraryModel }
@@ -80,6 +86,12 @@ DialogBase {
         }
         selected = s
         lastClicked = index
+    }
+    // A file's base name: from the last "/" to the last ".".
+    function baseNameOf(path) {
+        var slash = path.lastIndexOf("/")
+        var dot = path.lastIndexOf(".")
+        return dot > slash ? path.substring(slash + 1, dot) : path.substring(slash + 1)
     }
     function open() { if (selected.length > 0) backend.addShaders(selected, backend.libraryType) }
 
@@ -143,7 +155,7 @@ DialogBase {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     color: Style.text
-                    text: backend.baseNameOf(model.path)
+                    text: root.baseNameOf(model.path)
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -159,7 +171,7 @@ DialogBase {
                 objectName: "shaderDialogAddNew"
                 visible: root.userTab
                 text: "Add New"
-                onClicked: backend.addUserShaders(backend.askShaderFiles())
+                onClicked: backend.addUserShaders(files.askShaderFiles())
             }
             PanelButton {
                 objectName: "shaderDialogRemove"
@@ -173,7 +185,7 @@ DialogBase {
                 enabled: root.selected.length > 0
                 text: "Add Snapshot"
                 onClicked: {
-                    var picture = backend.askSnapshotFile()
+                    var picture = files.askSnapshotFile()
                     if (picture !== "")
                         backend.setSnapshotForShader(root.selected[0], picture)
                 }
@@ -182,7 +194,7 @@ DialogBase {
                 visible: root.userTab
                 enabled: root.selected.length === 1
                 text: "Show in Folder"
-                onClicked: backend.showInFolder(root.selected[0])
+                onClicked: files.showInFolder(root.selected[0])
             }
             Item { Layout.fillWidth: true }
             PanelButton {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "../Components"
 import "../Components/PanelStyle.js" as Style
+import com.norvik.orvane 1.0
 
 // The settings of one shader: its credits, description and one editor per
 // input when it compiled; its file, path and "Reload" / "Locate..." when it
@@ -108,7 +109,10 @@ Popup {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     color: Style.error
-                    text: popup.shader ? popup.shader.errorMessage : ""
+                    // Read again at every reload and switch-off, which
+                    // tell the compile state.
+                    text: popup.shader && !popup.shader.successfullyCompiled
+                          ? ShaderViews.errorMessageOf(popup.shader) : ""
                 }
             }
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "../Components"
 import "../Components/PanelStyle.js" as Style
+import com.norvik.orvane 1.0
 
 // One input of a shader: its label (its name when it has none) and the
 // editor of its kind (the backend's type: event, float, boolean, colour,
@@ -15,17 +16,17 @@ RowLayout {
 
     // A change of its own, one step.
     function edit(change) {
-        uniform.beginEdit()
+        ShaderViews.beginEdit(uniform)
         change()
-        uniform.endEdit()
+        ShaderViews.endEdit(uniform)
     }
     // A change within a drag, which the release ends; a change by a key
     // (nothing held) is a step of its own.
     function drag(held, change) {
-        uniform.beginEdit()
+        ShaderViews.beginEdit(uniform)
         change()
         if (!held)
-            uniform.endEdit()
+            ShaderViews.endEdit(uniform)
     }
 
     Label {
@@ -35,7 +36,7 @@ RowLayout {
         elide: Text.ElideRight
         color: Style.label
         objectName: "uniformLabel"
-        text: view.uniform ? view.uniform.label : ""
+        text: view.uniform ? ShaderViews.labelOf(view.uniform) : ""
         MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true }
         PanelToolTip { visible: parent.truncated && nameArea.containsMouse; text: parent.text }
     }
@@ -84,7 +85,7 @@ RowLayout {
                 from: 0; to: 100
                 value: view.uniform.value
                 onMoved: view.drag(pressed, function() { view.uniform.value = value })
-                onPressedChanged: if (!pressed) view.uniform.endEdit()
+                onPressedChanged: if (!pressed) ShaderViews.endEdit(view.uniform)
             }
             PanelRangeSlider {
                 Layout.fillWidth: true
@@ -94,8 +95,8 @@ RowLayout {
                 second.value: view.uniform.rightValue
                 first.onMoved: view.drag(first.pressed, function() { view.uniform.leftValue = first.value })
                 second.onMoved: view.drag(second.pressed, function() { view.uniform.rightValue = second.value })
-                first.onPressedChanged: if (!first.pressed) view.uniform.endEdit()
-                second.onPressedChanged: if (!second.pressed) view.uniform.endEdit()
+                first.onPressedChanged: if (!first.pressed) ShaderViews.endEdit(view.uniform)
+                second.onPressedChanged: if (!second.pressed) ShaderViews.endEdit(view.uniform)
             }
             RowLayout {
                 visible: view.uniform.animationMode >= 1 && view.uniform.animationMode <= 7
@@ -162,10 +163,10 @@ RowLayout {
                     view.uniform.coordinates = Qt.point(Math.max(0, Math.min(100, mouse.x * 100 / width)),
                                                         Math.max(0, Math.min(100, mouse.y * 100 / height)))
                 }
-                onPressed: { view.uniform.beginEdit(); place(mouse) }
+                onPressed: { ShaderViews.beginEdit(view.uniform); place(mouse) }
                 onPositionChanged: place(mouse)
-                onReleased: view.uniform.endEdit()
-                onCanceled: view.uniform.endEdit()
+                onReleased: ShaderViews.endEdit(view.uniform)
+                onCanceled: ShaderViews.endEdit(view.uniform)
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/sequences/callbackassignableaction.h"
 #include "src/core/glmanager.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/guithreadposter.h"
 
@@ -241,18 +242,22 @@ void PostshaderListBackend::deleteAllShaders()
         pushUndoable(std::move(a));
 }
 
-void PostshaderListBackend::promptDeleteAllShaders(const QString& question)
+void PostshaderListBackend::promptDeleteAllShaders(const QString& confirmationMessage)
 {
     if (m_entries.empty())
         return;
     const Prompts& p = prompts();
-    if (p.confirm && p.confirm(question))
+    if (p.confirm && p.confirm(confirmationMessage))
         deleteAllShaders();
 }
 
-QObject* PostshaderListBackend::shaderSettings(int index) const
+QList<QObject*> PostshaderListBackend::shadersList() const
 {
-    return shaderBackend(index);
+    QList<QObject*> out;
+    for (const Entry& e : m_entries)
+        if (e.backend)
+            out << e.backend.get();
+    return out;
 }
 
 PostshaderBackend* PostshaderListBackend::shaderBackend(int index) const
@@ -275,12 +280,31 @@ void PostshaderListBackend::removeAllShaders()
         if (m_remove)
             m_remove(e.effect);
     }
-    emit listChanged();
+    emit shadersListChanged();
 }
 
-void PostshaderListBackend::moveShaderOnBottom(int index)
+void PostshaderListBackend::moveShaderAfter(GLShaderEffectId id, GLShaderEffectId dstId)
 {
-    if (index < 0 || index >= int(m_entries.size()))
+    const int from = indexOf(id);
+    const int onto = indexOf(dstId);
+    if (from < 0 || onto < 0 || from == onto)
+        return;
+    moveShaderUndoably(from, from < onto ? onto : onto + 1);
+}
+
+void PostshaderListBackend::moveShaderBefore(GLShaderEffectId id, GLShaderEffectId dstId)
+{
+    const int from = indexOf(id);
+    const int onto = indexOf(dstId);
+    if (from < 0 || onto < 0 || from == onto)
+        return;
+    moveShaderUndoably(from, from < onto ? onto - 1 : onto);
+}
+
+void PostshaderListBackend::moveShaderOnBottom(GLShaderEffectId id)
+{
+    const int index = indexOf(id);
+    if (index < 0)
         return;
     moveShaderUndoably(index, int(m_entries.size()) - 1);
 }
@@ -341,10 +365,11 @@ void PostshaderListBackend::setShaderActivated(int index, bool activated)
         return;
     const QPointer<PostshaderListBackend> self(this);
     const GLShaderEffectId effect = entry.effect;
-    m_activate(effect, activated, [self, effect, activated] {
-        GuiThreadPoster::deliver([self, effect, activated] {
-            if (self)
-                emit self->shaderActivatedChanged(effect, activated);
+    m_activate(effect, activated, [self, effect] {
+        GuiThreadPoster::deliver([self, effect] {
+            const int at = self ? self->indexOf(effect) : -1;
+            if (at >= 0 && self->m_entries[std::size_t(at)].backend)
+                emit self->m_entries[std::size_t(at)].backend->activatedChanged();
         });
     });
 }
@@ -550,8 +575,8 @@ void PostshaderListBackend::adopt(GLShaderEffectId id, std::shared_ptr<PostShade
         if (self && self->indexOf(effect) >= 0)
             pushUndoable(self->removalAction(effect, true));
     });
-    // The panel's QML reads both through invokable calls: they stay the
-    // list's, never collected by the engine.
+    // The panel's QML reads both (the shaders list, the switch's
+    // interface): they stay the list's, never collected by the engine.
     QQmlEngine::setObjectOwnership(entry.interface.get(), QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(entry.backend.get(), QQmlEngine::CppOwnership);
     m_entries.push_back(std::move(entry));
@@ -593,14 +618,21 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
             done(false);
         return;
     }
+    const QString path = record->shader->path;
+    createAssetFromFile(path, std::make_shared<PostshaderAssetFactory>(this, std::move(record), std::move(done)), {});
+}
+
+void PostshaderListBackend::makeShader(std::shared_ptr<PostShaderBlueprint> record,
+                                       std::function<void(GLShaderEffectId)> made)
+{
     const QPointer<PostshaderListBackend> self(this);
     const quint64 generation = m_generation;
-    auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto finish = std::make_shared<std::function<void(GLShaderEffectId)>>(std::move(made));
     const GLShaderEffectId requested(quint32(record->shader->id));
     m_add(record->shader->path, requested, [self, generation, record, finish](GLShaderEffectId id) {
         // The render side answers on its own thread: the list lives here.
         GuiThreadPoster::deliver([self, generation, record, finish, id] {
-            bool added = false;
+            GLShaderEffectId added;
             if (self && self->m_generation == generation && id.value() != 0) {
                 // The list keeps the file and the switch; the values go to
                 // the shader once it has compiled.
@@ -612,14 +644,14 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
                 // A shader stored as switched off is switched off there too.
                 if (!record->enabled && self->m_activate)
                     self->m_activate(id, false, [] {});
-                emit self->listChanged();
-                added = true;
+                emit self->shadersListChanged();
+                added = id;
                 if (!record->shader->uniforms.empty()) {
                     auto state = std::make_shared<PostShaderBlueprint>(*record);
                     state->shader = std::make_shared<ShaderBlueprint>(*record->shader);
-                    self->load(id, state, [finish] {
+                    self->load(id, state, [finish, id] {
                         if (*finish)
-                            (*finish)(true);
+                            (*finish)(id);
                     });
                     return;
                 }
@@ -633,6 +665,83 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
             if (*finish)
                 (*finish)(added);
         });
+    });
+}
+
+void PostshaderListBackend::setShaderPath(GLShaderEffectId effect, const QString& path)
+{
+    const int index = indexOf(effect);
+    if (index < 0)
+        return;
+    m_entries[std::size_t(index)].record->shader->path = path;
+}
+
+PostshaderAssetFactory::PostshaderAssetFactory(PostshaderListBackend* list, std::shared_ptr<PostShaderBlueprint> stored,
+                                               std::function<void(bool)> added)
+    : AssetFactory(ShaderAssetKind)
+    , m_list(list)
+    , m_stored(std::move(stored))
+    , m_added(std::move(added))
+{
+}
+
+void PostshaderAssetFactory::createAsset(const QString& path, std::function<void()> completion)
+{
+    if (m_effectId->isNull()) {
+        make(path, std::move(completion));
+        return;
+    }
+    // Relocated: the same shader, reloaded from the new file.
+    const GLShaderEffectId effect = *m_effectId;
+    if (m_list)
+        m_list->setShaderPath(effect, path);
+    GLManager* manager = mappingGLManager();
+    if (!manager || !m_list || m_list->indexOf(effect) < 0) {
+        if (completion)
+            completion();
+        return;
+    }
+    manager->reloadShaderEffect(effect, path, GLShaderEffectManager::vertexShaderPathFor(path),
+                                [completion = std::move(completion)] {
+                                    GuiThreadPoster::deliver([completion] {
+                                        if (completion)
+                                            completion();
+                                    });
+                                });
+}
+
+void PostshaderAssetFactory::createMissingAsset(const QString& path, std::function<void()> completion)
+{
+    // The shader is made all the same: it shows its file as missing, with
+    // "Locate...".
+    if (m_effectId->isNull())
+        make(path, std::move(completion));
+    else if (completion)
+        completion();
+}
+
+void PostshaderAssetFactory::make(const QString& path, std::function<void()> completion)
+{
+    std::function<void(bool)> added = std::move(m_added);
+    m_added = nullptr;
+    if (!m_list || !m_stored) {
+        if (added)
+            added(false);
+        if (completion)
+            completion();
+        return;
+    }
+    auto record = std::make_shared<PostShaderBlueprint>(*m_stored);
+    record->shader = std::make_shared<ShaderBlueprint>(*m_stored->shader);
+    record->shader->path = path;
+    // The asset tables may drop the factory before the render side answers.
+    const std::shared_ptr<GLShaderEffectId> effect = m_effectId;
+    m_list->makeShader(record, [effect, added, completion](GLShaderEffectId id) {
+        *effect = id;
+        if (added)
+            added(!id.isNull());
+        if (completion)
+            completion();
     });
 }
 
@@ -657,7 +766,7 @@ void PostshaderListBackend::removeShader(int index)
     m_entries.erase(m_entries.begin() + index);
     if (m_remove)
         m_remove(effect);
-    emit listChanged();
+    emit shadersListChanged();
 }
 
 void PostshaderListBackend::moveShader(int from, int to)
@@ -676,7 +785,7 @@ void PostshaderListBackend::moveShader(int from, int to)
     m_entries.insert(m_entries.begin() + to, std::move(moving));
     if (m_move)
         m_move(renderFrom, renderTo);
-    emit listChanged();
+    emit shadersListChanged();
 }
 
 void PostshaderListBackend::loadFromBlueprints(const Records& records, std::function<void()> done)
@@ -690,7 +799,7 @@ void PostshaderListBackend::loadFromBlueprints(const Records& records, std::func
     const bool hadEntries = !m_entries.empty();
     m_entries.clear();
     if (hadEntries)
-        emit listChanged();
+        emit shadersListChanged();
 
     // One after another, so that the list keeps the records' order.
     std::deque<SequentialStep> steps;

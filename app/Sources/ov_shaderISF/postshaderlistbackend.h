@@ -3,7 +3,11 @@
 // The ordered list of post-processing shaders of one render group or one
 // player. The owner hands it the operations that reach its own stack on the
 // render side (add, remove, position, move); the list keeps the shaders'
-// records in order and rebuilds itself from records. GUI thread; the add
+// records in order and rebuilds itself from records. Each shader file is
+// asked for through the list's asset tables (a PostshaderAssetFactory): a
+// file found elsewhere is taken from there, a missing one still makes its
+// shader (shown as missing) and is listed with the project's missing files,
+// and a file relocated there reloads its shader. GUI thread; the add
 // completion may arrive on any thread.
 
 #include "app/Groups/postshaderblueprint.h"
@@ -14,6 +18,7 @@
 #include "src/core/glshadereffectid.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -40,10 +45,12 @@ struct PostshaderEntry
     std::unique_ptr<Asset> file;
 };
 
-class PostshaderListBackend : public QObject, public ShaderLoader
+class PostshaderListBackend : public QObject, public OV2::ShaderLoader, public OV2::AssetController
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY listChanged)
+    // The shaders' settings (PostshaderBackend), in the render side's order:
+    // the views' rows, each read through its own members.
+    Q_PROPERTY(QList<QObject*> shaders READ shadersList NOTIFY shadersListChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
                    assignableInterfaceChanged)
 
@@ -83,6 +90,7 @@ public:
     using Records = std::vector<std::shared_ptr<PostShaderBlueprint>>;
 
     int count() const { return int(m_entries.size()); }
+    QList<QObject*> shadersList() const;
     // The shaders' states, in list order: copies, each the state waiting
     // for its shader to compile when there is one.
     Records blueprints() const;
@@ -98,26 +106,22 @@ public:
     // it is free, and brought to the record's state once it has compiled.
     void addShader(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
     // Without undo.
-    Q_INVOKABLE void removeShader(int index);
-    Q_INVOKABLE void moveShader(int from, int to);
-    Q_INVOKABLE void removeAllShaders();
-    // The panel's calls: the operator's choice of files appended in their
-    // order; every shader deleted once the operator agrees; a shader
-    // dropped below the last one. Adding and removing are undoable.
-    Q_INVOKABLE void addNewShaders();
+    void removeShader(int index);
+    void moveShader(int from, int to);
+    void removeAllShaders();
+    // The panel's calls (slots below): the operator's choice of files
+    // appended in their order; every shader deleted once the operator
+    // agrees; a shader dropped on another or below the last one. Adding,
+    // removing and moving are undoable.
     void addShadersUndoably(const QStringList& paths);
-    Q_INVOKABLE void requestRemoval(int index);
-    Q_INVOKABLE void deleteAllShaders();
-    Q_INVOKABLE void promptDeleteAllShaders(const QString& question);
-    // The settings of a shader (null for a bad index); QML's form needs no
-    // registered type.
+    // A shader's removalRequested: its removal as one undoable step.
+    void requestRemoval(int index);
+    // The settings of a shader (null for a bad index).
     PostshaderBackend* shaderBackend(int index) const;
-    Q_INVOKABLE QObject* shaderSettings(int index) const;
-    Q_INVOKABLE void moveShaderOnBottom(int index);
     // A move as one undoable step.
-    Q_INVOKABLE void moveShaderUndoably(int from, int to);
+    void moveShaderUndoably(int from, int to);
     // The shader file of an entry (empty for a bad index).
-    Q_INVOKABLE QString shaderPath(int index) const;
+    QString shaderPath(int index) const;
     // Replaces the list by the records, in order; done runs once on the GUI
     // thread when every shader was asked for (a shader that failed to load
     // is left out and logged).
@@ -127,10 +131,13 @@ public:
     // render side follows it. setShaderActivated and activateAllShaders
     // (the controllers' switches) are not undoable; the panels' switches
     // are one undo step each, a switch for all of them too.
-    Q_INVOKABLE bool isShaderActivated(int index) const;
-    Q_INVOKABLE void setShaderActivated(int index, bool activated);
-    Q_INVOKABLE void switchShaderUndoably(int index, bool activated);
-    Q_INVOKABLE void switchAllShadersUndoably(bool activate);
+    // A shader's activatedChanged follows each change of its state and,
+    // with a render side, once more when the render side has taken it. The
+    // views' switches reach the undoable ones through ShaderViews.
+    bool isShaderActivated(int index) const;
+    void setShaderActivated(int index, bool activated);
+    void switchShaderUndoably(int index, bool activated);
+    void switchAllShadersUndoably(bool activate);
     Q_INVOKABLE bool hasOneShaderActivated() const;
     // By default the map side's GL manager switches the effects.
     void setActivator(Activate activate) { m_activate = std::move(activate); }
@@ -144,9 +151,11 @@ public:
     // list's switch for all (ActivateAll) exists only once asked for: the
     // prefix with every "Shader" made "AllShaders", then "/ Toggle". It
     // switches every shader off when one is on, else every one on.
-    Q_INVOKABLE QString shaderName(int index) const;
-    // The switch of a shader, for the row's learning overlay too.
-    Q_INVOKABLE OV2::AssignableInterfaceBase* shaderAssignableInterface(int index) const;
+    QString shaderName(int index) const;
+    // The switch of a shader (its PostshaderBackend's assignableInterface).
+    AssignableInterfaceBase* shaderAssignableInterface(int index) const;
+    // The place of a shader in the list; -1 when it holds none of that id.
+    int indexOf(GLShaderEffectId effect) const;
 
     // Look-ups for the controllers' bindings; null when none. The entry
     // lives until the list changes: use it at once.
@@ -161,19 +170,31 @@ public:
     std::vector<BindingDescription> collectBindings() const;
 
 public slots:
+    void addNewShaders();
+    // The dragged shader goes after (before) the one it was dropped on, in
+    // the render side's order, or to its end: one undoable move each.
+    void moveShaderAfter(OV2::GLShaderEffectId id, OV2::GLShaderEffectId dstId);
+    void moveShaderBefore(OV2::GLShaderEffectId id, OV2::GLShaderEffectId dstId);
+    void moveShaderOnBottom(OV2::GLShaderEffectId id);
     void activateAllShaders(bool activate);
+    void promptDeleteAllShaders(const QString& confirmationMessage);
+    void deleteAllShaders();
 
 signals:
-    void listChanged();
+    void shadersListChanged();
     void assignableInterfaceChanged();
-    // The render side has taken the shader's new state.
-    void shaderActivatedChanged(OV2::GLShaderEffectId effect, bool activated);
 
 private:
     using Entry = PostshaderEntry;
-    int indexOf(GLShaderEffectId effect) const;
     std::unique_ptr<ShaderInterface> makeShaderInterface(GLShaderEffectId effect);
+    friend class PostshaderAssetFactory;
+    // Asks for the record's file through the asset tables.
     void addRecord(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
+    // Makes the shader of the record, whose path is settled; made(id) runs
+    // once on the GUI thread (0: nothing was made).
+    void makeShader(std::shared_ptr<PostShaderBlueprint> record, std::function<void(GLShaderEffectId)> made);
+    // The file of a shader was relocated: its record takes the new path.
+    void setShaderPath(GLShaderEffectId effect, const QString& path);
     void adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record);
     std::shared_ptr<PostShaderBlueprint> capture(const Entry& entry) const;
     std::unique_ptr<UndoRedoAction> removalAction(GLShaderEffectId effect, bool restorePlace);
@@ -197,6 +218,30 @@ private:
     std::vector<Entry> m_entries;
     // Bumped by every replacement: late additions of an older one are dropped.
     quint64 m_generation = 0;
+};
+
+// One shader file of a post-shader list as its asset tables ask for it:
+// found (perhaps at another path), it becomes the list's shader; missing, the
+// shader is made all the same and shows as missing. Once made, a relocation
+// of the file reloads that shader from the new file.
+class PostshaderAssetFactory : public AssetFactory
+{
+public:
+    // added(success) runs once, when the shader was first asked for.
+    PostshaderAssetFactory(PostshaderListBackend* list, std::shared_ptr<PostShaderBlueprint> stored,
+                           std::function<void(bool)> added);
+    void createAsset(const QString& path, std::function<void()> completion) override;
+    void createMissingAsset(const QString& path, std::function<void()> completion) override;
+    GLShaderEffectId effectId() const { return *m_effectId; }
+
+private:
+    void make(const QString& path, std::function<void()> completion);
+
+    QPointer<PostshaderListBackend> m_list;
+    std::shared_ptr<PostShaderBlueprint> m_stored;
+    std::function<void(bool)> m_added;
+    // 0 until the shader exists; shared with the render side's answer.
+    std::shared_ptr<GLShaderEffectId> m_effectId = std::make_shared<GLShaderEffectId>();
 };
 
 } // namespace OV2

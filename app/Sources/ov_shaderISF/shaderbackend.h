@@ -52,7 +52,6 @@ class ShaderBackend : public QObject
     Q_PROPERTY(bool missing READ isMissing NOTIFY missingChanged)
     Q_PROPERTY(bool successfullyCompiled READ isCompiled NOTIFY successfullyCompiledChanged)
     Q_PROPERTY(QString path READ path NOTIFY pathChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY successfullyCompiledChanged)
 
 public:
     using Locator = std::function<ShaderBackend*()>;
@@ -63,7 +62,7 @@ public:
     using LocatePrompt = std::function<QString(const QString& missingPath)>;
     static void setLocatePrompt(LocatePrompt prompt);
     // The settings of a shader that switched itself off for its time show
-    // why (errorMessage). GUI thread.
+    // why (errorMessage): they read it again. GUI thread.
     static void showSwitchedOff(GLShaderEffectId effect);
 
     ShaderBackend(Locator locator, GLShaderEffectId id, CommandPrefix commandPrefix, ActionRegistrar actionRegistrar,
@@ -75,6 +74,10 @@ public:
     QString name() const;
     QString credits() const { return m_credits; }
     QString description() const { return m_description; }
+    // Why the shader draws nothing: the parser's or the compiler's message
+    // (at the lines of the operator's file), a missing file, or why it was
+    // switched off; empty when it draws. The settings views read it through
+    // ShaderViews.
     QString errorMessage() const;
     QString path() const;
     bool isMissing() const;

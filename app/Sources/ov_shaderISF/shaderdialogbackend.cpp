@@ -8,12 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace OV2 {
@@ -142,13 +139,6 @@ QString ShaderDialogBackend::snapshotOf(const QString& shader)
             return QUrl::fromLocalFile(s).toString();
     }
     return QString();
-}
-
-QString ShaderDialogBackend::baseNameOf(const QString& path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return path.mid(slash + 1, dot > slash ? dot - slash - 1 : -1);
 }
 
 QString ShaderDialogBackend::refusal(const QString& path) const
@@ -355,34 +345,6 @@ void ShaderDialogBackend::deleteUserShaders(const QStringList& paths)
                 QFile::remove(s);
         }
     }
-}
-
-QVariantList ShaderDialogBackend::askShaderFiles() const
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString filter = AssetManager::fileDialogFilter(ShaderAssetKind);
-    QStringList files;
-    if (multipleSelection())
-        files = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Add Shaders"), folder, filter);
-    else if (const QString one = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Add Shader"), folder, filter);
-             !one.isEmpty())
-        files << one;
-    QVariantList urls;
-    for (const QString& f : files)
-        urls << QUrl::fromLocalFile(f);
-    return urls;
-}
-
-QString ShaderDialogBackend::askSnapshotFile() const
-{
-    const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Add Snapshot"), QString(),
-                                                      QStringLiteral("Snapshot (*.png *.gif *.jpg)"));
-    return file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString();
-}
-
-void ShaderDialogBackend::showInFolder(const QString& path)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(localPathOf(path)).absolutePath()));
 }
 
 } // namespace OV2

@@ -24,9 +24,6 @@ class ShaderDialogBackend : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString libraryType READ libraryType WRITE setLibraryType NOTIFY libraryTypeChanged)
-    Q_PROPERTY(QString builtInFolder READ builtInFolder NOTIFY libraryTypeChanged)
-    Q_PROPERTY(QStringList builtInShaders READ builtInShaders NOTIFY libraryTypeChanged)
-    Q_PROPERTY(bool multipleSelection READ multipleSelection NOTIFY libraryTypeChanged)
 
 public:
     // Where the chosen files go: the host of the dialog of that kind.
@@ -37,10 +34,10 @@ public:
 
     QString libraryType() const { return m_libraryType; }
     void setLibraryType(const QString& type);
-    bool multipleSelection() const { return m_libraryType != QLatin1String("transition"); }
 
     // The read-only library of the current kind: "<application>/data/Shaders/
-    // Generative/", "Postprocessing/" or "Transitions/".
+    // Generative/", "Postprocessing/" or "Transitions/". The view lists it
+    // through ShaderLibraryFiles.
     QString builtInFolder() const;
     // Its ".fs" files that have a snapshot beside them, by name.
     QStringList builtInShaders() const;
@@ -48,13 +45,7 @@ public:
     // The snapshot shown for a shader: the ".gif", ".png" or ".jpg" beside it,
     // the first found in that order for a built-in shader; a URL, empty
     // when none.
-    Q_INVOKABLE static QString snapshotOf(const QString& shader);
-    Q_INVOKABLE static QString baseNameOf(const QString& path);
-
-    // The operator's file choices, as URLs (empty when cancelled): shader
-    // files to import (one for transitions), a snapshot picture.
-    Q_INVOKABLE QVariantList askShaderFiles() const;
-    Q_INVOKABLE QString askSnapshotFile() const;
+    static QString snapshotOf(const QString& shader);
 
     // Empty when the file is a valid shader of the current kind, else why not.
     QString refusal(const QString& path) const;
@@ -76,10 +67,6 @@ public slots:
     void loadUserShaders();
     void addUserShaders(const QVariant& paths);
     void removeUserShaders(const QVariantList& paths);
-    // Deletes the shaders (inside the user library only) with their
-    // companions; no question asked.
-    void deleteUserShaders(const QStringList& paths);
-    void showInFolder(const QString& path);
 
 signals:
     void shaderRemovalConfirmed();
@@ -89,6 +76,10 @@ signals:
     void libraryTypeChanged();
 
 private:
+    // Deletes the shaders (inside the user library only) with their
+    // companions; no question asked.
+    void deleteUserShaders(const QStringList& paths);
+
     QString m_libraryType;
     std::unordered_map<std::string, std::function<bool(const ISFParser&)>> m_validators;
 };

@@ -61,7 +61,6 @@ class UniformBackend : public QObject
     Q_PROPERTY(QPointF coordinates READ coordinates WRITE setCoordinates NOTIFY coordinatesChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
                    assignableInterfaceChanged)
-    Q_PROPERTY(QString label READ label CONSTANT)
 
 public:
     using CommandPrefix = std::function<QString()>;
@@ -157,10 +156,11 @@ public:
 
     // Without a recorder, edits change the input and record nothing.
     void setEditRecorder(EditRecorder recorder) { m_editRecorder = std::move(recorder); }
-    // Opens an edit unless one is open.
-    Q_INVOKABLE void beginEdit();
+    // Opens an edit unless one is open. The QML editors reach both through
+    // ShaderViews.
+    void beginEdit();
     // Closes the open edit, recording it when it changed the input.
-    Q_INVOKABLE void endEdit();
+    void endEdit();
     bool isEditing() const { return m_editStart != nullptr; }
 
     // Percent of the input's range to uniform units and back.

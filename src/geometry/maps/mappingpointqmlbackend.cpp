@@ -58,7 +58,7 @@ MappingPointQmlBackend::MappingPointQmlBackend(MappingPoint* point, AnimablePara
     for (AnimableParameterBackend* backend : {m_centerXPosParamBackend, m_centerYPosParamBackend}) {
         if (backend)
             MappingPoint::connectRenderedSizeChanges(
-                backend, [backend](QSize, QSize) { emit backend->rangedSettingsChanged(); });
+                backend, [backend](QSize, QSize) { backend->notifyRangeChanged(); });
     }
 }
 

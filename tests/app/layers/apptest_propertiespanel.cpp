@@ -459,6 +459,10 @@ TEST_F(PropertiesPanelTest, TheVertexAndCentreSectionsEditThroughTheUndoStack)
                && y->property("value").toInt() == qRound(centre->centerYPosParamBackend()->value());
     }));
     AnimableParameterBackend& centreX = *centre->centerXPosParamBackend();
+    // In pixels of the rendering, over the centre's own range.
+    EXPECT_EQ(x->property("from").toInt(), qRound(centreX.minimum()));
+    EXPECT_EQ(x->property("to").toInt(), qRound(centreX.maximum()));
+    EXPECT_LT(centreX.minimum(), 0.0);
     const float placed = centreX.value();
     const std::size_t before = undo().doneCount();
 
@@ -650,7 +654,9 @@ TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
                     return false;
             return true;
         };
-        QSignalSpy switched(list, &PostshaderListBackend::shaderActivatedChanged);
+        // The first shader's state changes, told at once and again once the
+        // render side has taken the change.
+        std::unique_ptr<QSignalSpy> switched;
         UniformBackend* amount = nullptr;
 
         struct Step
@@ -678,12 +684,12 @@ TEST_F(PropertiesPanelTest, TheGroupAndPlayerShaderRowsReachTheirLists)
              [&] {
                  QQuickItem* toggle = control(0, "ShaderSwitch");
                  ASSERT_TRUE(spinUntil([&] { return onScreen(toggle, *view) && toggle->property("checked").toBool(); }));
+                 switched = std::make_unique<QSignalSpy>(list->shaderBackend(0), &PostshaderBackend::activatedChanged);
                  click(*view, *toggle);
              },
              [&] {
-                 return !list->isShaderActivated(0) && list->isShaderActivated(1) && !switched.isEmpty()
-                        && switched.last().at(0).value<GLShaderEffectId>() == list->effectAt(0)
-                        && !switched.last().at(1).toBool() && !control(0, "ShaderSwitch")->property("checked").toBool();
+                 return !list->isShaderActivated(0) && list->isShaderActivated(1) && switched && switched->count() == 2
+                        && !control(0, "ShaderSwitch")->property("checked").toBool();
              },
              1},
             {"a row's settings edit its shader's input",

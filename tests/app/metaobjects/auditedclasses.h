@@ -581,6 +581,7 @@
     X("OV2::CenterAnimableParameterBackendImpl", OV2::CenterAnimableParameterBackendImpl) \
     X("OV2::LegacyAnimableParameterBackendImpl", OV2::LegacyAnimableParameterBackendImpl) \
     X("OV2::SequenceAudioAssetFactory", OV2::SequenceAudioAssetFactory) \
+    X("OV2::PostshaderAssetFactory", OV2::PostshaderAssetFactory) \
     X("priv::MediaAssetFactory<0>", OV2::priv::MediaAssetFactory<0>) \
     X("priv::MediaAssetFactory<1>", OV2::priv::MediaAssetFactory<1>) \
     X("priv::MediaAssetFactory<2>", OV2::priv::MediaAssetFactory<2>) \

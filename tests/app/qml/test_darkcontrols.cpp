@@ -5,6 +5,7 @@
 // and lets a click reach its last editor.
 
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+#include "app/qmlregistration.h"
 #include "support/darkcontrols.h"
 #include "support/quickitems.h"
 #include "support/testsupport.h"
@@ -25,6 +26,13 @@ namespace {
 class DarkControlsTest : public ::testing::Test
 {
 protected:
+    // The shader views use the application's module.
+    static void SetUpTestSuite()
+    {
+        registerMetaTypes();
+        registerQmlTypes();
+    }
+
     // A view showing the QML item given, over the dialogs' background.
     std::unique_ptr<QQuickWidget> shown(const QByteArray& item)
     {

@@ -168,12 +168,16 @@ TEST_F(MasterSwitches, EachShaderTogglesItselfAndTheListSwitchesAll)
     EXPECT_EQ(toggle(2)->name(), "Master / Shader 3 / Toggle");
     EXPECT_TRUE(list->hasOneShaderActivated());
 
-    QSignalSpy confirmed(list.get(), &PostshaderListBackend::shaderActivatedChanged);
+    // The shader tells its new state at once and again once the render
+    // side has taken it; the others tell nothing.
+    QSignalSpy confirmed(list->shaderBackend(1), &PostshaderBackend::activatedChanged);
+    QSignalSpy other(list->shaderBackend(0), &PostshaderBackend::activatedChanged);
     toggle(1)->trigger(1.0f);
     EXPECT_EQ(states(), (std::vector<bool> {true, false, true}));
     EXPECT_EQ(switched, (std::vector<std::pair<quint32, bool>> {{2, false}}));
-    ASSERT_TRUE(confirmed.count() == 1 || confirmed.wait(5000));
-    EXPECT_EQ(confirmed.at(0).at(0).value<GLShaderEffectId>(), GLShaderEffectId(2));
+    ASSERT_TRUE(test::spinUntil([&] { return confirmed.count() == 2; }));
+    EXPECT_EQ(other.count(), 0);
+    EXPECT_FALSE(list->shaderBackend(1)->isActivated());
 
     // One on: all go off; none on: all come on. The value plays no part.
     struct Step

@@ -3,8 +3,9 @@
 // and redone with the same identifiers, values and bindings, a shader that
 // did not compile keeps its stored values until it is fixed and reloaded, a
 // reload keeps the inputs' bindings, Randomize pressed twice applies once,
-// and in the panel an input's drag and a shader's switch are one undo step
-// each.
+// and in the panel the settings of a shader show its inputs' labels or why
+// it did not compile, and an input's drag and a shader's switch are one
+// undo step each.
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/qmlregistration.h"
@@ -235,10 +236,95 @@ TEST_F(PostshaderList, AMoveToTheBottomIsUndone)
 {
     addUndoably(3);
     const std::vector<quint32> before = ids();
-    list->moveShaderOnBottom(0);
+    list->moveShaderOnBottom(list->effectAt(0));
     EXPECT_EQ(ids(), (std::vector<quint32>{before[1], before[2], before[0]}));
     UndoRedoStack::instance()->undoLastDoneAction();
     EXPECT_EQ(ids(), before);
+}
+
+// The shaders the views read are the settings of the list's shaders, in
+// its order; a shader moved after or before another, by their ids, lands
+// beside it in one undoable step, and an id the list does not hold moves
+// nothing.
+TEST_F(PostshaderList, TheShadersFollowTheListAndMoveBesideAnotherByTheirIds)
+{
+    addUndoably(4);
+    const std::vector<quint32> start = ids();
+    QSignalSpy changed(list.get(), &PostshaderListBackend::shadersListChanged);
+    const struct
+    {
+        int from;
+        int onto;
+        bool after;
+        std::vector<int> order;
+    } cases[] = {
+        {0, 2, true, {1, 2, 0, 3}},  {0, 2, false, {1, 0, 2, 3}}, {3, 1, true, {0, 1, 3, 2}},
+        {3, 1, false, {0, 3, 1, 2}}, {1, 0, false, {1, 0, 2, 3}}, {2, 3, true, {0, 1, 3, 2}},
+        {2, 2, true, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << (c.after ? " after " : " before ") << c.onto);
+        const std::size_t done = UndoRedoStack::instance()->doneCount();
+        const GLShaderEffectId id(start[std::size_t(c.from)]);
+        const GLShaderEffectId dstId(start[std::size_t(c.onto)]);
+        if (c.after)
+            QMetaObject::invokeMethod(list.get(), "moveShaderAfter", Q_ARG(OV2::GLShaderEffectId, id),
+                                      Q_ARG(OV2::GLShaderEffectId, dstId));
+        else
+            QMetaObject::invokeMethod(list.get(), "moveShaderBefore", Q_ARG(OV2::GLShaderEffectId, id),
+                                      Q_ARG(OV2::GLShaderEffectId, dstId));
+        std::vector<quint32> expected;
+        for (int i : c.order)
+            expected.push_back(start[std::size_t(i)]);
+        EXPECT_EQ(ids(), expected);
+        const QList<QObject*> shaders = list->property("shaders").value<QList<QObject*>>();
+        ASSERT_EQ(shaders.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(shaders[i], list->shaderBackend(i));
+        const bool moved = expected != start;
+        EXPECT_EQ(UndoRedoStack::instance()->doneCount(), done + (moved ? 1 : 0));
+        if (moved)
+            UndoRedoStack::instance()->undoLastDoneAction();
+        EXPECT_EQ(ids(), start);
+    }
+    EXPECT_GT(changed.count(), 0);
+    list->moveShaderAfter(GLShaderEffectId(9999), GLShaderEffectId(start[0]));
+    list->moveShaderOnBottom(GLShaderEffectId(9999));
+    EXPECT_EQ(ids(), start);
+}
+
+// A shader file is asked for through the list's asset tables: a missing one
+// still makes its shader, shown missing and listed with the missing files;
+// relocated, the same shader reloads from the new file and keeps its path.
+TEST_F(PostshaderList, AMissingFileMakesItsShaderAndARelocationReloadsIt)
+{
+    const QString gone = dir.filePath(QStringLiteral("Gone.fs"));
+    bool added = false;
+    bool succeeded = false;
+    list->addShader(gone, [&](bool ok) {
+        added = true;
+        succeeded = ok;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return added; }));
+    EXPECT_TRUE(succeeded);
+    ASSERT_EQ(list->count(), 1);
+    PostshaderBackend* shader = list->shaderBackend(0);
+    const GLShaderEffectId effect = list->effectAt(0);
+    EXPECT_TRUE(shader->isMissing());
+    ASSERT_EQ(list->missingAssets().count(gone), 1u);
+    EXPECT_EQ(list->missingAssets().at(gone).kind, ShaderAssetKind);
+    EXPECT_TRUE(list->hasRequested(gone));
+
+    const QString found = write(QStringLiteral("Found.fs"), kAmount);
+    bool relocated = false;
+    list->relocateAsset(gone, found, [&] { relocated = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return relocated && shader->isCompiled() && amountOf(0) != nullptr; }));
+    EXPECT_EQ(list->effectAt(0), effect) << "the same shader, reloaded";
+    EXPECT_FALSE(shader->isMissing());
+    EXPECT_EQ(shader->path(), found);
+    EXPECT_TRUE(list->missingAssets().empty());
+    ASSERT_EQ(list->blueprints().size(), 1u);
+    EXPECT_EQ(list->blueprints()[0]->shader->path, found) << "saved with the file it now reads";
 }
 
 TEST_F(PostshaderList, AnUncompiledShaderKeepsItsValuesUntilFixedAndReloaded)
@@ -362,6 +448,45 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopupWithTheInputsLabe
         return labels.size() == 2;
     }));
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Amount of light"), QStringLiteral("gain")}));
+}
+
+// The settings of a shader that did not compile show why, at the line of
+// the operator's file, and nothing once it is fixed.
+TEST_F(PostshaderList, AnUncompiledShadersSettingsShowTheCompilersMessageAtItsFilesLine)
+{
+    const QString path = write(QStringLiteral("Broken.fs"), "/*{\"INPUTS\":[{\"NAME\":\"inputImage\",\"TYPE\":\"image\"}]}*/\n"
+                                                            "void main() {\n"
+                                                            "    gl_FragColor = undeclaredColour;\n"
+                                                            "}\n");
+    list->addShadersUndoably({path});
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
+    auto manager = std::make_unique<SequenceManager>();
+    static const bool qmlTypes = (registerQmlTypes(), true);
+    (void)qmlTypes;
+    MasterShadersPanel panel(list.get(), manager.get());
+    ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
+    panel.resize(300, 260);
+    panel.show();
+    QQuickItem* root = panel.rootObject();
+    ASSERT_NE(root, nullptr);
+    QQuickItem* settings = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (settings = itemNamed(root, QStringLiteral("masterShaderSettings"))) != nullptr; }));
+    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(settings, "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* message = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (message = itemNamed(content, QStringLiteral("shaderErrorMessage"))) != nullptr; }));
+    const QString text = message->property("text").toString();
+    EXPECT_EQ(text, list->shaderBackend(0)->errorMessage());
+    EXPECT_TRUE(text.contains(QStringLiteral("Broken.fs, line 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("undeclaredColour"))) << text.toStdString();
+
+    test::writeAll(path, kAmount);
+    list->shaderBackend(0)->locateOrReloadShader();
+    EXPECT_TRUE(test::spinUntil([&] { return message->property("text").toString().isEmpty(); }));
 }
 
 TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach)

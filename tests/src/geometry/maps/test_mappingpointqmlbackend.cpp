@@ -211,8 +211,8 @@ TEST_F(MappingPointQmlBackendTest, OnlyCentresHavePositionEditorsWithRangesBeyon
     EXPECT_DOUBLE_EQ(y->maximum(), 1620.0);
     EXPECT_EQ(x->decimals(), 0);
 
-    QSignalSpy xChanged(x, &AnimableParameterBackend::rangedSettingsChanged);
-    QSignalSpy yChanged(y, &AnimableParameterBackend::rangedSettingsChanged);
+    QSignalSpy xChanged(x->assignableInterface(), &AssignableInterfaceBase::rangedSettingsChanged);
+    QSignalSpy yChanged(y->assignableInterface(), &AssignableInterfaceBase::rangedSettingsChanged);
     setRenderingResolution(QSize(1280, 720));
     ASSERT_EQ(sizeSlots.size(), 2u);
     for (auto& slot : sizeSlots)
@@ -238,7 +238,7 @@ TEST_F(MappingPointQmlBackendTest, CentreEditorsNameTheirShapeAndEditThroughTheU
     EXPECT_EQ(x->name(), QStringLiteral("Map 1 / Face 2 / Center"));
     mapName = QStringLiteral("Stage");
     shapeName = QStringLiteral("Face 9");
-    EXPECT_EQ(y->property("name").toString(), QStringLiteral("Stage / Face 9 / Center"));
+    EXPECT_EQ(y->name(), QStringLiteral("Stage / Face 9 / Center"));
 
     x->setPhase(0.5f);
     y->setAnimationMode(2);

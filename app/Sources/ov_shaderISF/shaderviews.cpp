@@ -1,0 +1,52 @@
+#include "app/Sources/ov_shaderISF/shaderviews.h"
+
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
+
+namespace OV2 {
+
+ShaderViews::ShaderViews(QObject* parent)
+    : QObject(parent)
+{}
+
+QString ShaderViews::errorMessageOf(QObject* shader) const
+{
+    const auto* backend = qobject_cast<ShaderBackend*>(shader);
+    return backend ? backend->errorMessage() : QString();
+}
+
+QString ShaderViews::labelOf(QObject* uniform) const
+{
+    const auto* backend = qobject_cast<UniformBackend*>(uniform);
+    return backend ? backend->label() : QString();
+}
+
+void ShaderViews::beginEdit(QObject* uniform) const
+{
+    if (auto* backend = qobject_cast<UniformBackend*>(uniform))
+        backend->beginEdit();
+}
+
+void ShaderViews::endEdit(QObject* uniform) const
+{
+    if (auto* backend = qobject_cast<UniformBackend*>(uniform))
+        backend->endEdit();
+}
+
+void ShaderViews::switchShaderUndoably(QObject* list, QObject* shader, bool activated) const
+{
+    auto* shaders = qobject_cast<PostshaderListBackend*>(list);
+    const auto* backend = qobject_cast<PostshaderBackend*>(shader);
+    const int index = shaders && backend ? shaders->indexOf(backend->id()) : -1;
+    if (index >= 0)
+        shaders->switchShaderUndoably(index, activated);
+}
+
+void ShaderViews::switchAllShadersUndoably(QObject* list, bool activate) const
+{
+    if (auto* shaders = qobject_cast<PostshaderListBackend*>(list))
+        shaders->switchAllShadersUndoably(activate);
+}
+
+} // namespace OV2
