@@ -319,8 +319,9 @@ void BindingPageBase::setSettingsPanel(QWidget* panel)
             bar->setFixedHeight(28);
             setSectionTitleBarIcon(bar, sectionArrow(true));
         }
+        // Settings bar, (panel), Controls bar, controls.
         layout->insertWidget(0, m_settingsBar);
-        layout->insertWidget(2, m_controlsBar);
+        layout->insertWidget(1, m_controlsBar);
     }
     layout->insertWidget(1, panel);
 }

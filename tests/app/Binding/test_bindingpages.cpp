@@ -26,6 +26,9 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace OV2;
 
 namespace pagestest {
@@ -132,6 +135,10 @@ TEST_P(BindingPagesTest, TheSettingsAndControlsSectionsFoldAndUnfold)
         EXPECT_EQ(base.settingsSectionBar()->text(), QStringLiteral("Settings"));
         EXPECT_EQ(base.controlsSectionBar()->text(), QStringLiteral("Controls"));
         ASSERT_TRUE(test::spinUntil([&] { return base.settingsPanel()->isVisible(); }));
+        // Each bar heads its section, top to bottom.
+        const int y[] = {base.settingsSectionBar()->y(), base.settingsPanel()->y(), base.controlsSectionBar()->y(),
+                         base.controlsSection()->y()};
+        EXPECT_TRUE(std::is_sorted(std::begin(y), std::end(y))) << y[0] << " " << y[1] << " " << y[2] << " " << y[3];
         EXPECT_TRUE(base.controlsSection()->isVisible());
 
         ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
