@@ -297,6 +297,8 @@ BindingPageBase::BindingPageBase(QWidget* page, LearnProtocol protocol, const QS
     controls->addWidget(m_scroll, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_controls, 1);
+    // With the controls folded the room below stays empty.
+    layout->addStretch(0);
 }
 
 BindingPageBase::~BindingPageBase() = default;

@@ -144,8 +144,16 @@ TEST_P(BindingPagesTest, TheSettingsAndControlsSectionsFoldAndUnfold)
         ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
         EXPECT_TRUE(base.settingsPanel()->isHidden());
         EXPECT_TRUE(base.controlsSection()->isVisible()) << "the other section stays";
+        ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int settingsHeight = base.settingsPanel()->height();
         ASSERT_TRUE(invoke(page(c.protocol), c.controlsSlot));
         EXPECT_TRUE(base.controlsSection()->isHidden());
+        // The room the rows leave stays empty: the settings keep their size.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(base.settingsPanel()->height(), settingsHeight);
+        ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
+        EXPECT_TRUE(base.settingsPanel()->isHidden());
         // A click on a bar unfolds its section.
         base.settingsSectionBar()->click();
         EXPECT_TRUE(base.settingsPanel()->isVisible());
