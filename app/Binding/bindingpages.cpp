@@ -67,10 +67,13 @@ MidiInterface::MidiInterface(const BindingPageServices& services, QWidget* paren
     connect(learnButton(), &QPushButton::clicked, this, &MidiInterface::on_pb_learn_clicked);
     // Every message shows for a while; the read-out clears once none came
     // for that long.
-    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Midi, this, [this](const QString&) {
-        ++m_pendingMessages;
-        QTimer::singleShot(midiMessageDisplayMs, this, &MidiInterface::onMidiMessageTimeout);
-    });
+    connect(&ControllerMonitor::instance(), &ControllerMonitor::received, this,
+            [this](ControllerMonitor::Protocol protocol) {
+                if (protocol != ControllerMonitor::Protocol::Midi)
+                    return;
+                ++m_pendingMessages;
+                QTimer::singleShot(midiMessageDisplayMs, this, &MidiInterface::onMidiMessageTimeout);
+            });
     updateLearnButton();
 }
 

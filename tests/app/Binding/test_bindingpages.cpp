@@ -195,18 +195,21 @@ TEST_P(BindingPagesTest, EachPagesResetSlotAsksBeforeDeletingItsProtocolsAssignm
 TEST_P(BindingPagesTest, TheMidiReadOutClearsOnceNoMessageCameForAWhile)
 {
     MidiInterface& midi = dialog->midiInterface();
+    // What the read-out shows before a message is no message.
+    EXPECT_EQ(midi.pendingMessageDisplays(), 0);
     ControllerMonitor::Message message;
     message.channel = 2;
     message.control = 7;
     message.value = 64;
-    for (int i = 0; i < 3; ++i) {
+    for (int value : {61, 62, 63}) {
+        message.value = float(value);
         message.count = ControllerMonitor::instance().last(ControllerMonitor::Protocol::Midi).count + 1;
         ControllerMonitor::instance().record(ControllerMonitor::Protocol::Midi, message);
-        ASSERT_TRUE(test::spinUntil([&] {
-            return dialog->midiSettings().lastMessage() == QStringLiteral("Channel 2, note or control 7, value 64");
-        })) << dialog->midiSettings().lastMessage().toStdString();
+        const QString shown = QStringLiteral("Channel 2, note or control 7, value %1").arg(value);
+        ASSERT_TRUE(test::spinUntil([&] { return dialog->midiSettings().lastMessage() == shown; }))
+            << dialog->midiSettings().lastMessage().toStdString();
+        EXPECT_GE(midi.pendingMessageDisplays(), 1);
     }
-    EXPECT_GE(midi.pendingMessageDisplays(), 1);
     ASSERT_TRUE(test::spinUntil([&] { return midi.pendingMessageDisplays() == 0; }));
     EXPECT_TRUE(dialog->midiSettings().lastMessage().isEmpty());
     // A late timer after the read-out cleared changes nothing.
