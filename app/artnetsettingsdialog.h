@@ -65,6 +65,9 @@ public:
     // applied at once, and the Apply button goes: the dialog as a page of
     // the Controls window. Showing the stored settings again applies nothing.
     void applyEachChange();
+    // Stores and applies what the dialog shows when it differs from what
+    // the render side was last given.
+    void applyIfChanged();
 
     QCheckBox* enabledBox() const { return m_enabled; }
     QComboBox* interfaceBox() const { return m_interface; }
@@ -79,7 +82,6 @@ signals:
 private:
     void setStatus(const QString& text);
     void updateEnabled();
-    void applyIfChanged();
 
     GLManager* m_manager = nullptr;
     QCheckBox* m_enabled = nullptr;

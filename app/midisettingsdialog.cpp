@@ -81,16 +81,19 @@ MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QD
 
     connect(m_refresh, &QPushButton::clicked, this, &MidiSettingsDialog::refreshDevices);
     connect(m_device, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        chooseDevice(m_device->itemData(index).toString());
+        const QString name = m_device->itemData(index).toString();
+        if (m_deviceChoice)
+            m_deviceChoice(name);
+        else
+            chooseDevice(name);
     });
     connect(m_feedback, &QCheckBox::toggled, this, [this](bool on) {
         if (m_filling)
             return;
-        Settings::MidiInput input = currentSettings().midiInput();
-        input.feedbackEnabled = on;
-        currentSettings().setMidiInput(input);
-        if (m_manager)
-            m_manager->setMidiFeedbackEnabled(on);
+        if (m_feedbackChoice)
+            m_feedbackChoice(on);
+        else
+            setFeedbackEnabled(on);
     });
 
     ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Midi, this,
@@ -195,6 +198,46 @@ void MidiSettingsDialog::showListening(const QString& device)
         setStatus(QStringLiteral("Not listening to any MIDI device."));
     else
         setStatus(QStringLiteral("Listening to ") + device + QLatin1Char('.'));
+}
+
+void MidiSettingsDialog::setFeedbackEnabled(bool on)
+{
+    Settings::MidiInput input = currentSettings().midiInput();
+    input.feedbackEnabled = on;
+    currentSettings().setMidiInput(input);
+    if (m_manager)
+        m_manager->setMidiFeedbackEnabled(on);
+}
+
+void MidiSettingsDialog::showFeedback()
+{
+    if (!m_manager)
+        return;
+    const QPointer<MidiSettingsDialog> self(this);
+    m_manager->post([self] {
+        const MidiManager& midi = MidiManager::instance();
+        const bool enabled = midi.isFeedbackEnabled();
+        const QString device = QString::fromStdString(midi.currentDevice());
+        GLManager::postToGui([self, enabled, device] {
+            if (!self)
+                return;
+            self->m_filling = true;
+            self->m_feedback->setChecked(enabled);
+            self->m_filling = false;
+            self->m_feedback->setEnabled(!device.isEmpty() && MidiManager::supportsFeedback(device));
+        });
+    }, false);
+}
+
+void MidiSettingsDialog::leaveChoicesTo(std::function<void(const QString&)> device, std::function<void(bool)> feedback)
+{
+    m_deviceChoice = std::move(device);
+    m_feedbackChoice = std::move(feedback);
+}
+
+void MidiSettingsDialog::clearLastMessage()
+{
+    m_lastMessage->clear();
 }
 
 QString MidiSettingsDialog::status() const

@@ -41,8 +41,18 @@ public:
     // Listens to the device (an empty name: none) and stores the choice.
     void chooseDevice(const QString& name);
 
+    // The feedback switch stored and handed to the render side.
+    void setFeedbackEnabled(bool on);
+    // The feedback box shows the render side's switch and whether the open
+    // device takes feedback.
+    void showFeedback();
+    // From now on the operator's choice of a device (its name, empty for
+    // none) and of feedback go to these instead: the settings as a page's.
+    void leaveChoicesTo(std::function<void(const QString&)> device, std::function<void(bool)> feedback);
+
     QString status() const;
     QString lastMessage() const;
+    void clearLastMessage();
     QComboBox* deviceBox() const { return m_device; }
     QCheckBox* feedbackBox() const { return m_feedback; }
 
@@ -65,6 +75,8 @@ private:
     QLabel* m_lastMessage = nullptr;
     QLabel* m_status = nullptr;
     bool m_filling = false;
+    std::function<void(const QString&)> m_deviceChoice;
+    std::function<void(bool)> m_feedbackChoice;
 };
 
 } // namespace OV2

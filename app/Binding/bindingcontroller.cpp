@@ -1,6 +1,5 @@
 #include "app/Binding/bindingcontroller.h"
 
-#include "app/Binding/bindingsdialog.h"
 #include "app/Binding/connectionsmanager.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/windowservices.h"
@@ -153,13 +152,12 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
     OV2::WindowServices* window = OV2::WindowServices::existing();
     if ((window && window->isClosing()) || isShuttingDown())
         return;
-    BindingsDialog* dialog = bindingsDialog();
     for (const auto& [id, action] : gone) {
-        if (dialog) {
-            dialog->artnetInterface().removeRowsOfAction(id);
-            dialog->keyboardInterface().removeRowsOfAction(id);
-            dialog->midiInterface().removeRowsOfAction(id);
-            dialog->oscInterface().removeRowsOfAction(id);
+        if (m_rows) {
+            m_rows->removeRowsOfAction(LearnProtocol::Artnet, id);
+            m_rows->removeRowsOfAction(LearnProtocol::Keyboard, id);
+            m_rows->removeRowsOfAction(LearnProtocol::Midi, id);
+            m_rows->removeRowsOfAction(LearnProtocol::OSC, id);
         }
         removeBindingOf<binding::Artnet>(id, action);
         removeBindingOf<binding::Key>(id, action);
@@ -184,8 +182,8 @@ void BindingController::restorePendingBindings(AssignableInterfaceBase* interfac
             continue;
         // The rows the pages showed while the binding had no action go; the
         // binding makes the real ones.
-        if (BindingsDialog* dialog = bindingsDialog())
-            dialog->removeMissingRows(command);
+        if (m_rows)
+            m_rows->removeMissingRows(command);
         applyBinding(*pending, id, [](bool) {});
     }
 }
@@ -347,17 +345,16 @@ void BindingController::onInputCreated(int actionId, Ressource* input, Ressource
     // Waits for the render thread: outside the lock.
     m_connections->registerPending(pending);
     notifyBindingText(actionId);
-    if (BindingsDialog* dialog = bindingsDialog())
-        dialog->page<T>().addActionRow(actionId, command, &record, range.get());
+    if (m_rows)
+        m_rows->addActionRow(actionId, command, record, range.get());
 }
 
 template<class T>
 void BindingController::onInputUpdated(int actionId, const T& record)
 {
     notifyBindingText(actionId);
-    BindingsDialog* dialog = bindingsDialog();
-    if (dialog && dialog->page<T>().row(actionId))
-        dialog->page<T>().updateActionRow(actionId, record);
+    if (m_rows)
+        m_rows->updateActionRow(actionId, record);
 }
 
 void BindingController::learnKey(const binding::Key& record, int actionId, Done done)
@@ -450,22 +447,21 @@ void BindingController::onDeletePressed()
     if (window && window->isClosing())
         return;
     // Only the first protocol in learn mode; the action stays active.
-    BindingsDialog* dialog = bindingsDialog();
     if (LearnModeSwitch::midi().isLearningActive()) {
-        if (dialog)
-            dialog->midiInterface().removeRowsOfAction(id);
+        if (m_rows)
+            m_rows->removeRowsOfAction(LearnProtocol::Midi, id);
         removeMidiBinding(id);
     } else if (LearnModeSwitch::keyboard().isLearningActive()) {
-        if (dialog)
-            dialog->keyboardInterface().removeRowsOfAction(id);
+        if (m_rows)
+            m_rows->removeRowsOfAction(LearnProtocol::Keyboard, id);
         removeKeyboardBinding(id);
     } else if (LearnModeSwitch::osc().isLearningActive()) {
-        if (dialog)
-            dialog->oscInterface().removeRowsOfAction(id);
+        if (m_rows)
+            m_rows->removeRowsOfAction(LearnProtocol::OSC, id);
         removeOscBinding(id);
     } else if (LearnModeSwitch::artnet().isLearningActive()) {
-        if (dialog)
-            dialog->artnetInterface().removeRowsOfAction(id);
+        if (m_rows)
+            m_rows->removeRowsOfAction(LearnProtocol::Artnet, id);
         removeArtnetBinding(id);
     }
 }

@@ -30,7 +30,39 @@ namespace OV2 {
 
 class ConnectionsManager;
 class GLManager;
+class RangedSettings;
 class Ressource;
+enum class LearnProtocol : int;
+
+// The rows that list the actions' bindings, one per action and protocol:
+// the bindings dialog's pages, which sit above the controller and install
+// themselves here while they exist. GUI thread.
+class ActionBindingRows
+{
+public:
+    virtual ~ActionBindingRows() = default;
+    // A row for the action's new binding of that protocol; range: the
+    // action's, or null.
+    virtual void addActionRow(int actionId, const QString& command, const binding::Key& record,
+                              const RangedSettings* range) = 0;
+    virtual void addActionRow(int actionId, const QString& command, const binding::MIDI& record,
+                              const RangedSettings* range) = 0;
+    virtual void addActionRow(int actionId, const QString& command, const binding::OSC& record,
+                              const RangedSettings* range) = 0;
+    virtual void addActionRow(int actionId, const QString& command, const binding::Artnet& record,
+                              const RangedSettings* range) = 0;
+    // The action's row of that protocol shows the record; without a row,
+    // nothing happens.
+    virtual void updateActionRow(int actionId, const binding::Key& record) = 0;
+    virtual void updateActionRow(int actionId, const binding::MIDI& record) = 0;
+    virtual void updateActionRow(int actionId, const binding::OSC& record) = 0;
+    virtual void updateActionRow(int actionId, const binding::Artnet& record) = 0;
+    // The action's rows of that protocol go.
+    virtual void removeRowsOfAction(LearnProtocol protocol, int actionId) = 0;
+    // The rows a saved binding of the command showed while no action had
+    // that command go.
+    virtual void removeMissingRows(const QString& command) = 0;
+};
 
 class BindingController : public QObject, public BindingControllerBase
 {
@@ -52,6 +84,10 @@ public:
     void setGLManagerSource(std::function<GLManager*()> source);
     // That render side now (null when none).
     GLManager* renderSide() const { return gl(); }
+    // The rows the controller keeps in step (null: none, the default);
+    // whoever installs them takes them out before they go.
+    void setActionBindingRows(ActionBindingRows* rows) { m_rows = rows; }
+    ActionBindingRows* actionBindingRows() const { return m_rows; }
     // The protocol managers' learn signals reach the controller; once.
     void connectProtocolManagers();
     // ---- Actions.
@@ -143,6 +179,7 @@ private:
     void sendFeedback(int actionId, Send send);
 
     std::unique_ptr<ConnectionsManager> m_connections;
+    ActionBindingRows* m_rows = nullptr;
     std::map<int, AssignableInterfaceBase*> m_interfaces;
     int m_nextId = 1;
     std::atomic<int> m_activeActionId{0};

@@ -23,13 +23,13 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,13 +43,21 @@ namespace OV2 {
 class GLManager;
 class Ressource;
 
-// What every page shares, whatever its protocol.
-class BindingPageBase : public QWidget
+// What every page shares, whatever its protocol: its learn button, its
+// "Delete all assignments" button, the scrolled list of rows and, for a
+// protocol with device settings, the folding "Settings" and "Controls"
+// sections. Not a QObject: each protocol's page is the QWidget (and the
+// meta-object) this half is built into.
+class BindingPageBase
 {
-    Q_OBJECT
 public:
-    BindingPageBase(LearnProtocol protocol, const QString& title, QWidget* parent = nullptr);
+    // page: the protocol's page widget, which lays out what is made here.
+    BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title);
+    virtual ~BindingPageBase();
+    BindingPageBase(const BindingPageBase&) = delete;
+    BindingPageBase& operator=(const BindingPageBase&) = delete;
 
+    QWidget& widget() const { return *m_page; }
     LearnProtocol protocol() const { return m_protocol; }
     QString title() const { return m_title; }
     QVBoxLayout* rowsLayout() const { return m_rowsLayout; }
@@ -57,12 +65,26 @@ public:
     QPushButton* learnButton() const { return m_learn; }
     // "Delete all assignments": asks first (confirmDeleteAllAssignments).
     QPushButton* deleteAllButton() const { return m_deleteAll; }
-    // The protocol's device settings, above the learn button; the page owns
-    // the panel. Null when the protocol has none (the keyboard).
+    // The protocol's device settings, in a "Settings" section above the
+    // "Controls" one (learn button, rows); the page owns the panel. Null
+    // when the protocol has none (the keyboard).
     void setSettingsPanel(QWidget* panel);
     QWidget* settingsPanel() const { return m_settings; }
-    // The learn button shows the protocol's learn-mode switch.
+    // The sections' title bars (null without a settings panel) and their
+    // contents; a click on a bar folds or unfolds its section.
+    QPushButton* settingsSectionBar() const { return m_settingsBar; }
+    QPushButton* controlsSectionBar() const { return m_controlsBar; }
+    QWidget* controlsSection() const { return m_controls; }
+    void toggleSettingsSection();
+    void toggleControlsSection();
+    // The learn button shows the protocol's learn-mode switch; a change of
+    // the switch since the last call is announced (announceLearningMode).
     void updateLearnButton();
+    // The page's learn switch: the protocol's learn mode on or off, through
+    // the switch the dialog installs (which keeps one protocol learning) or,
+    // without one, directly.
+    void switchLearning(bool on);
+    void setLearnSwitch(std::function<void(LearnProtocol protocol, bool on)> learnSwitch);
     // Rows of every kind, in layout order (the filler excluded).
     std::vector<BindingWidget*> rowWidgets() const;
     // The page's learnable commands and their input ressources.
@@ -78,25 +100,34 @@ public:
     // "Ok" deletes them, "Cancel" leaves everything.
     void confirmDeleteAllAssignments();
 
-signals:
-    // The operator pressed the learn button.
-    void learnToggled(OV2::LearnProtocol protocol, bool on);
-    // The protocol's learn mode went on or off (the button shows it).
-    void learningModeToggled(bool toggled);
-
 protected:
+    // The protocol's learn mode went on or off: the page's
+    // learningModeToggled.
+    virtual void announceLearningMode(bool on) = 0;
     // Inserts above the filler and scrolls to it.
     void insertRow(BindingWidget* row);
 
+    // The section bars' arrow, open or folded.
+    static QString sectionArrow(bool open);
+
 private:
+    void foldSection(QPushButton* bar, QWidget* section);
+
+    QWidget* m_page;
     LearnProtocol m_protocol;
     QString m_title;
     QPushButton* m_learn = nullptr;
     QPushButton* m_deleteAll = nullptr;
     QWidget* m_settings = nullptr;
+    QPushButton* m_settingsBar = nullptr;
+    QPushButton* m_controlsBar = nullptr;
+    QWidget* m_controls = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
+    std::function<void(LearnProtocol, bool)> m_learnSwitch;
     bool m_scrollPending = false;
+    // The learn mode as the page last announced it.
+    bool m_announcedLearning = false;
     // The list is hidden while rows made together come in.
     bool m_rowsHidden = false;
     std::unique_ptr<ConnectionsManager> m_connections;
@@ -123,23 +154,39 @@ struct BindingPageServices
     std::function<void(const QString& command)> erasePendingBinding;
 };
 
+// Each protocol's row class.
+template<class T>
+struct RowOf;
+template<>
+struct RowOf<binding::Key>
+{
+    using type = KeyboardBindingWidget;
+};
+template<>
+struct RowOf<binding::MIDI>
+{
+    using type = MidiBindingWidget;
+};
+template<>
+struct RowOf<binding::OSC>
+{
+    using type = OscBindingWidget;
+};
+template<>
+struct RowOf<binding::Artnet>
+{
+    using type = ArtnetBindingWidget;
+};
+
 template<class T>
 class BindingInterface : public BindingPageBase
 {
 public:
-    using Row = RecordBindingWidget<T>;
+    using Row = typename RowOf<T>::type;
 
-    BindingInterface(const QString& title, const BindingPageServices& services, QWidget* parent = nullptr)
-        : BindingPageBase(BindingProtocol<T>::protocol, title, parent), m_services(services)
+    BindingInterface(QWidget* page, const QString& title, const BindingPageServices& services)
+        : BindingPageBase(page, BindingProtocol<T>::protocol, title), m_services(services)
     {
-    }
-
-    // The page answers to its protocol's page class name too.
-    void* qt_metacast(const char* name) override
-    {
-        if (name && std::strcmp(name, BindingProtocol<T>::pageClassName) == 0)
-            return this;
-        return BindingPageBase::qt_metacast(name);
     }
 
     Row* addActionRow(int actionId, const QString& command, const T* record, const RangedSettings* range)
@@ -151,13 +198,14 @@ public:
         if (m_services.inputsOf && m_services.retune) {
             for (const RessourceID input : m_services.inputsOf(actionId)) {
                 const auto retune = [this, input, row] { m_services.retune(input, row); };
-                connect(row, &BindingWidget::minimumRangeChanged, this, retune);
-                connect(row, &BindingWidget::maximumRangeChanged, this, retune);
-                connect(row, &BindingWidget::forceToggleChanged, this, retune);
-                connect(row, &BindingWidget::channelChanged, this, retune);
+                QObject::connect(row, &BindingWidget::minimumRangeChanged, &widget(), retune);
+                QObject::connect(row, &BindingWidget::maximumRangeChanged, &widget(), retune);
+                QObject::connect(row, &BindingWidget::forceToggleChanged, &widget(), retune);
+                if constexpr (std::is_same_v<T, binding::Artnet>)
+                    QObject::connect(row, &ArtnetBindingWidget::channelChanged, &widget(), retune);
             }
         }
-        connect(row, &BindingWidget::resetCommandAsked, row, [this, actionId](const QString&) {
+        QObject::connect(row, &BindingWidget::resetCommandAsked, row, [this, actionId](const QString&) {
             onResetAsked(actionId);
         }, Qt::DirectConnection);
         m_rows.emplace(actionId, row);
@@ -192,11 +240,12 @@ public:
             if (retune)
                 retune(row->record());
         };
-        connect(row, &BindingWidget::minimumRangeChanged, row, edited);
-        connect(row, &BindingWidget::maximumRangeChanged, row, edited);
-        connect(row, &BindingWidget::forceToggleChanged, row, edited);
-        connect(row, &BindingWidget::channelChanged, row, edited);
-        connect(row, &BindingWidget::resetCommandAsked, row, [this, onReset](const QString& name) {
+        QObject::connect(row, &BindingWidget::minimumRangeChanged, row, edited);
+        QObject::connect(row, &BindingWidget::maximumRangeChanged, row, edited);
+        QObject::connect(row, &BindingWidget::forceToggleChanged, row, edited);
+        if constexpr (std::is_same_v<T, binding::Artnet>)
+            QObject::connect(row, &ArtnetBindingWidget::channelChanged, row, edited);
+        QObject::connect(row, &BindingWidget::resetCommandAsked, row, [this, onReset](const QString& name) {
             if (onReset)
                 onReset();
             removeRowsWithCommand(name);
@@ -337,14 +386,14 @@ public:
             removeMissingRowsOfCommand(row->command());
         // The learnables connect their input again at their next use.
         LearnableBase::clearAllTargets(BindingProtocol<T>::protocol);
-        const QPointer<BindingInterface> self(this);
+        const QPointer<QWidget> alive(&widget());
         connections().disconnectAll(
             [renderSide = m_services.renderSide](RessourceID id) {
                 if (GLManager* gl = renderSide ? renderSide() : nullptr)
                     BindingProtocol<T>::resetRecord(*gl, id);
             },
-            [self, done = std::move(done)] {
-                if (self) {
+            [alive, self = this, done = std::move(done)] {
+                if (alive) {
                     if (self->m_services.markModified)
                         self->m_services.markModified();
                     self->removeAllRows();
@@ -411,7 +460,7 @@ private:
     {
         insertRow(row);
         m_rowsOfCommand[row->command()].push_back(row);
-        connect(row, &BindingWidget::commandChanged, this, [this, row](const QString& from, const QString& to) {
+        row->setRenameListener([this, row](const QString& from, const QString& to) {
             unindex(from, row);
             m_rowsOfCommand[to].push_back(row);
         });
@@ -429,7 +478,7 @@ private:
     void takeRow(Row* row)
     {
         unindex(row->command(), row);
-        disconnect(row, &BindingWidget::commandChanged, this, nullptr);
+        row->setRenameListener({});
         rowsLayout()->removeWidget(row);
         row->hide();
         row->deleteLater();
@@ -454,9 +503,168 @@ private:
     QHash<QString, std::vector<Row*>> m_rowsOfCommand;
 };
 
-using KeyboardInterface = BindingInterface<binding::Key>;
-using MidiInterface = BindingInterface<binding::MIDI>;
-using OscInterface = BindingInterface<binding::OSC>;
-using ArtnetInterface = BindingInterface<binding::Artnet>;
+// A page that may go meanwhile: null once its widget is deleted.
+template<class T>
+class PagePointer
+{
+public:
+    PagePointer() = default;
+    explicit PagePointer(BindingInterface<T>* page) : m_widget(page ? &page->widget() : nullptr), m_page(page) {}
+    BindingInterface<T>* data() const { return m_widget ? m_page : nullptr; }
+
+private:
+    QPointer<QWidget> m_widget;
+    BindingInterface<T>* m_page = nullptr;
+};
+
+// The pages' protocol halves, by the names the pages answer to
+// (qt_metacast).
+using KeyboardBindingInterface = BindingInterface<binding::Key>;
+using MidiBindingInterface = BindingInterface<binding::MIDI>;
+using OSCBindingInterface = BindingInterface<binding::OSC>;
+using ArtnetBindingInterface = BindingInterface<binding::Artnet>;
+
+class MidiSettingsDialog;
+class OscSettingsDialog;
+class ArtnetSettingsDialog;
+
+// The keyboard page: keys bound to commands, without device settings.
+class KeyboardInterface : public QWidget, public KeyboardBindingInterface
+{
+    Q_OBJECT
+public:
+    explicit KeyboardInterface(const BindingPageServices& services, QWidget* parent = nullptr);
+
+signals:
+    void learningModeToggled(bool toggled);
+
+public slots:
+    // Keyboard learn mode on or off (the dialog keeps one protocol learning).
+    void toggleKeyboardLearningMode(bool checked);
+
+private slots:
+    // The learn button toggled by the operator.
+    void onLearningToggled(bool checked);
+    // "Delete all assignments", after the question.
+    void onResetButtonClicked();
+
+protected:
+    void announceLearningMode(bool on) override;
+};
+
+// The MIDI page: the device and feedback settings with the last message
+// received, and the MIDI bindings.
+class MidiInterface : public QWidget, public MidiBindingInterface
+{
+    Q_OBJECT
+public:
+    explicit MidiInterface(const BindingPageServices& services, QWidget* parent = nullptr);
+    // The device settings the page shows in its "Settings" section.
+    void hostSettings(MidiSettingsDialog* settings);
+    MidiSettingsDialog* settings() const { return m_settingsPanel; }
+    // Messages received whose 300 ms in the read-out have not run out.
+    int pendingMessageDisplays() const { return m_pendingMessages; }
+
+signals:
+    void learningModeToggled(bool toggled);
+
+public slots:
+    // The "Settings" and "Controls" sections folded or unfolded.
+    void hideOrShowSettings();
+    void hideOrShowControls();
+    // The learn button clicked: as toggleMIDILearningMode.
+    void on_pb_learn_clicked(bool checked);
+    void toggleMIDILearningMode(bool checked);
+
+private slots:
+    void onResetClicked();
+    // 300 ms after a message: the read-out is cleared once none came since.
+    void onMidiMessageTimeout();
+    // The device chosen by name ("NO DEVICE" or empty: none).
+    void onMidiDeviceSelected(QString arg);
+    void onEnableFeedbackToggled(bool enable);
+    // The feedback box shows the render side's switch and whether the open
+    // device can take feedback.
+    void updateFeedbackEnabledCheckBox();
+
+protected:
+    void announceLearningMode(bool on) override;
+
+private:
+    MidiSettingsDialog* m_settingsPanel = nullptr;
+    int m_pendingMessages = 0;
+};
+
+// The OSC page: the OSC switch, ports and feedback address, and the OSC
+// bindings.
+class OscInterface : public QWidget, public OSCBindingInterface
+{
+    Q_OBJECT
+public:
+    explicit OscInterface(const BindingPageServices& services, QWidget* parent = nullptr);
+    void hostSettings(OscSettingsDialog* settings);
+    OscSettingsDialog* settings() const { return m_settingsPanel; }
+
+signals:
+    // Kept for the page's callers; the page itself never cancels.
+    void cancel();
+    void learningModeToggled(bool toggled);
+
+public slots:
+    void toggleOscLearningMode(bool checked);
+
+private slots:
+    // The OSC documentation in the desktop's browser.
+    void openLinkTutorial();
+    // OSC received or not.
+    void on_pb_OSCActivate_toggled(bool checked);
+    // The learn button toggled: as toggleOscLearningMode.
+    void on_pb_learn_toggled(bool checked);
+    // A port typed; equal ports are refused by the settings.
+    void onInputPortChanged(int inputPort);
+    void onOutputPortChanged(int outputPort);
+    // The feedback address typed: stored and applied.
+    void onOutputIpAddressChanged();
+    void onResetClicked();
+    void hideOrShowSettings();
+    void hideOrShowControls();
+
+protected:
+    void announceLearningMode(bool on) override;
+
+private:
+    OscSettingsDialog* m_settingsPanel = nullptr;
+};
+
+// The DMX / Art-Net page: the network interface, sub-net and universe the
+// receiver listens to, and the Art-Net bindings.
+class ArtnetInterface : public QWidget, public ArtnetBindingInterface
+{
+    Q_OBJECT
+public:
+    explicit ArtnetInterface(const BindingPageServices& services, QWidget* parent = nullptr);
+    void hostSettings(ArtnetSettingsDialog* settings);
+    ArtnetSettingsDialog* settings() const { return m_settingsPanel; }
+    // Art-Net learn mode on or off (the dialog keeps one protocol learning).
+    void toggleArtnetLearningMode(bool on);
+
+signals:
+    void learningModeToggled(bool toggled);
+
+private slots:
+    void onSettingsSectionClicked();
+    void onControlsSectionClicked();
+    // The interface chosen by its index in the list (0: none).
+    void onNetworkChanged(int index);
+    void onSubnetChanged(int subnet);
+    void onUniverseChanged(int universe);
+    void onDeleteAssignmentsRequested();
+
+protected:
+    void announceLearningMode(bool on) override;
+
+private:
+    ArtnetSettingsDialog* m_settingsPanel = nullptr;
+};
 
 } // namespace OV2

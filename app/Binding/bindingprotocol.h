@@ -25,8 +25,6 @@ struct BindingProtocol<binding::Key>
 {
     using Manager = KeyboardManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Keyboard;
-    // The class name the protocol's page answers to (qt_metacast).
-    static constexpr const char* pageClassName = "KeyboardBindingInterface";
     // The protocol as the delete-all question names it.
     static constexpr const char* questionName = "Keyboard";
     static std::optional<binding::Key> Binding::*part() { return &Binding::key; }
@@ -43,7 +41,6 @@ struct BindingProtocol<binding::MIDI>
 {
     using Manager = MidiManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Midi;
-    static constexpr const char* pageClassName = "MidiBindingInterface";
     static constexpr const char* questionName = "MIDI";
     static std::optional<binding::MIDI> Binding::*part() { return &Binding::midi; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::MIDI& r) { gl.setMidiBinding(id, r); }
@@ -59,7 +56,6 @@ struct BindingProtocol<binding::OSC>
 {
     using Manager = OSCManager;
     static constexpr LearnProtocol protocol = LearnProtocol::OSC;
-    static constexpr const char* pageClassName = "OSCBindingInterface";
     static constexpr const char* questionName = "OSC";
     static std::optional<binding::OSC> Binding::*part() { return &Binding::osc; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::OSC& r) { gl.setOSCBinding(id, r); }
@@ -75,7 +71,6 @@ struct BindingProtocol<binding::Artnet>
 {
     using Manager = ArtnetManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Artnet;
-    static constexpr const char* pageClassName = "ArtnetBindingInterface";
     static constexpr const char* questionName = "DMX / Art-net";
     static std::optional<binding::Artnet> Binding::*part() { return &Binding::artnet; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::Artnet& r) { gl.setArtnetBinding(id, r); }

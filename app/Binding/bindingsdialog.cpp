@@ -4,6 +4,7 @@
 #include "app/Binding/connectionsmanager.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Help/dialogframe.h"
+#include "app/Help/dialogwidgets.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
@@ -103,6 +104,68 @@ BindingPageServices servicesFor()
     return s;
 }
 
+// The binding controller's rows of its actions: the pages of the dialog.
+class DialogActionRows final : public ActionBindingRows
+{
+public:
+    explicit DialogActionRows(BindingsDialog& dialog) : m_dialog(dialog) {}
+
+    void addActionRow(int id, const QString& command, const binding::Key& r, const RangedSettings* range) override
+    {
+        add(id, command, r, range);
+    }
+    void addActionRow(int id, const QString& command, const binding::MIDI& r, const RangedSettings* range) override
+    {
+        add(id, command, r, range);
+    }
+    void addActionRow(int id, const QString& command, const binding::OSC& r, const RangedSettings* range) override
+    {
+        add(id, command, r, range);
+    }
+    void addActionRow(int id, const QString& command, const binding::Artnet& r,
+                      const RangedSettings* range) override
+    {
+        add(id, command, r, range);
+    }
+    void updateActionRow(int id, const binding::Key& r) override { update(id, r); }
+    void updateActionRow(int id, const binding::MIDI& r) override { update(id, r); }
+    void updateActionRow(int id, const binding::OSC& r) override { update(id, r); }
+    void updateActionRow(int id, const binding::Artnet& r) override { update(id, r); }
+    void removeRowsOfAction(LearnProtocol protocol, int id) override
+    {
+        switch (protocol) {
+        case LearnProtocol::Keyboard:
+            m_dialog.keyboardInterface().removeRowsOfAction(id);
+            break;
+        case LearnProtocol::Midi:
+            m_dialog.midiInterface().removeRowsOfAction(id);
+            break;
+        case LearnProtocol::OSC:
+            m_dialog.oscInterface().removeRowsOfAction(id);
+            break;
+        case LearnProtocol::Artnet:
+            m_dialog.artnetInterface().removeRowsOfAction(id);
+            break;
+        }
+    }
+    void removeMissingRows(const QString& command) override { m_dialog.removeMissingRows(command); }
+
+private:
+    template<class T>
+    void add(int id, const QString& command, const T& record, const RangedSettings* range)
+    {
+        m_dialog.page<T>().addActionRow(id, command, &record, range);
+    }
+    template<class T>
+    void update(int id, const T& record)
+    {
+        if (m_dialog.page<T>().row(id))
+            m_dialog.page<T>().updateActionRow(id, record);
+    }
+
+    BindingsDialog& m_dialog;
+};
+
 // The pages delete all their assignments one after the other (MIDI,
 // keyboard, OSC, Art-Net), each once the one before is done; then done.
 void deleteAllInOrder(QPointer<BindingsDialog> dialog, std::size_t index, std::function<void()> done)
@@ -199,21 +262,23 @@ const QString& controlsStyleSheet()
 
 // ---- BindingPageBase.
 
-BindingPageBase::BindingPageBase(LearnProtocol protocol, const QString& title, QWidget* parent)
-    : QWidget(parent)
+BindingPageBase::BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title)
+    : m_page(page)
     , m_protocol(protocol)
     , m_title(title)
     , m_connections(std::make_unique<ConnectionsManager>(
           [] { return windowGl(); }, [] { return BindingController::instance().dropsControllerValues(); }))
 {
-    m_learn = new QPushButton(QStringLiteral("Learn"), this);
+    m_controls = new QWidget(page);
+    m_controls->setObjectName(QStringLiteral("widget_controls"));
+    m_learn = new QPushButton(QStringLiteral("Learn"), m_controls);
     m_learn->setObjectName(QStringLiteral("learnButton"));
     m_learn->setCheckable(true);
     m_learn->setToolTip(QStringLiteral("Click a control, then move a knob, press a key or send a message"));
-    m_deleteAll = new QPushButton(QStringLiteral("Delete all assignments"), this);
+    m_deleteAll = new QPushButton(QStringLiteral("Delete all assignments"), m_controls);
     m_deleteAll->setObjectName(QStringLiteral("pb_reset"));
     m_deleteAll->setMinimumSize(232, 20);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea(m_controls);
     m_scroll->setWidgetResizable(true);
     auto* rows = new QWidget(m_scroll);
     rows->setObjectName(QStringLiteral("rows"));
@@ -226,13 +291,17 @@ BindingPageBase::BindingPageBase(LearnProtocol protocol, const QString& title, Q
     assignments->addWidget(m_learn, 0, Qt::AlignLeft);
     assignments->addStretch(1);
     assignments->addWidget(m_deleteAll, 0, Qt::AlignRight);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(assignments);
-    layout->addWidget(m_scroll, 1);
-    connect(m_learn, &QPushButton::clicked, this, [this](bool on) { emit learnToggled(m_protocol, on); });
-    connect(m_deleteAll, &QPushButton::clicked, this, &BindingPageBase::confirmDeleteAllAssignments);
-    updateLearnButton();
+    auto* controls = new QVBoxLayout(m_controls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->addLayout(assignments);
+    controls->addWidget(m_scroll, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_controls, 1);
+    // With the controls folded the room below stays empty.
+    layout->addStretch(0);
 }
+
+BindingPageBase::~BindingPageBase() = default;
 
 void BindingPageBase::setSettingsPanel(QWidget* panel)
 {
@@ -241,8 +310,62 @@ void BindingPageBase::setSettingsPanel(QWidget* panel)
     if (!panel)
         return;
     // A child widget, also when it was made as a dialog of this page.
-    panel->setParent(this, panel->windowFlags() & ~Qt::WindowType_Mask);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, panel);
+    panel->setParent(m_page, panel->windowFlags() & ~Qt::WindowType_Mask);
+    auto* layout = static_cast<QVBoxLayout*>(m_page->layout());
+    if (!m_settingsBar) {
+        m_settingsBar = makeSectionTitleBar(m_page, QStringLiteral("Settings"));
+        m_settingsBar->setObjectName(QStringLiteral("widget_settingsSection"));
+        m_controlsBar = makeSectionTitleBar(m_page, QStringLiteral("Controls"));
+        m_controlsBar->setObjectName(QStringLiteral("widget_controlsSection"));
+        for (QPushButton* bar : {m_settingsBar, m_controlsBar}) {
+            bar->setFixedHeight(28);
+            setSectionTitleBarIcon(bar, sectionArrow(true));
+        }
+        // Settings bar, (panel), Controls bar, controls.
+        layout->insertWidget(0, m_settingsBar);
+        layout->insertWidget(1, m_controlsBar);
+    }
+    layout->insertWidget(1, panel);
+}
+
+QString BindingPageBase::sectionArrow(bool open)
+{
+    return QStringLiteral(":/icones/arrows/arrow%1_32x32.png").arg(open ? 90 : 0);
+}
+
+void BindingPageBase::foldSection(QPushButton* bar, QWidget* section)
+{
+    if (!bar || !section)
+        return;
+    const bool open = section->isHidden();
+    section->setVisible(open);
+    setSectionTitleBarIcon(bar, sectionArrow(open));
+}
+
+void BindingPageBase::toggleSettingsSection()
+{
+    foldSection(m_settingsBar, m_settings);
+}
+
+void BindingPageBase::toggleControlsSection()
+{
+    foldSection(m_controlsBar, m_controls);
+}
+
+void BindingPageBase::setLearnSwitch(std::function<void(LearnProtocol, bool)> learnSwitch)
+{
+    m_learnSwitch = std::move(learnSwitch);
+}
+
+void BindingPageBase::switchLearning(bool on)
+{
+    if (m_learnSwitch) {
+        m_learnSwitch(m_protocol, on);
+        return;
+    }
+    LearnModeSwitch::of(m_protocol).setLearningActive(on);
+    BindingController::instance().updateLearningState();
+    updateLearnButton();
 }
 
 void BindingPageBase::confirmDeleteAllAssignments()
@@ -254,9 +377,9 @@ void BindingPageBase::confirmDeleteAllAssignments()
     question.leftButtonText = QStringLiteral("Cancel");
     question.middleButtonText = QStringLiteral("Ok");
     question.modal = true;
-    const QPointer<BindingPageBase> self(this);
-    question.onMiddle = [self] {
-        if (self)
+    const QPointer<QWidget> alive(m_page);
+    question.onMiddle = [alive, self = this] {
+        if (alive)
             self->deleteAllAssignments({});
     };
     showDialogChoice(question);
@@ -270,13 +393,16 @@ QScrollBar* BindingPageBase::scrollBar() const
 void BindingPageBase::updateLearnButton()
 {
     const bool on = LearnModeSwitch::of(m_protocol).isLearningActive();
-    const bool changed = m_learn->isChecked() != on;
     {
         const QSignalBlocker blocker(m_learn);
         m_learn->setChecked(on);
     }
-    if (changed)
-        emit learningModeToggled(on);
+    // Announced once per change of the switch, whether the button or the
+    // program changed it.
+    if (on != m_announcedLearning) {
+        m_announcedLearning = on;
+        announceLearningMode(on);
+    }
 }
 
 std::vector<BindingWidget*> BindingPageBase::rowWidgets() const
@@ -304,7 +430,7 @@ void BindingPageBase::insertRow(BindingWidget* row)
         return;
     m_scrollPending = true;
     // The newest row in view once the layout placed it.
-    QMetaObject::invokeMethod(this, [this] {
+    QMetaObject::invokeMethod(m_page, [this] {
         m_scrollPending = false;
         if (m_rowsHidden) {
             m_rowsHidden = false;
@@ -361,14 +487,14 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     pages->addWidget(m_stack);
     contentLayout->addLayout(pages, 1);
 
-    m_keyboard = new KeyboardInterface(QStringLiteral("Keyboard"), servicesFor<binding::Key>(), m_stack);
-    m_midi = new MidiInterface(QStringLiteral("MIDI"), servicesFor<binding::MIDI>(), m_stack);
-    m_osc = new OscInterface(QStringLiteral("OSC"), servicesFor<binding::OSC>(), m_stack);
-    m_artnet = new ArtnetInterface(QStringLiteral("DMX"), servicesFor<binding::Artnet>(), m_stack);
+    m_keyboard = new KeyboardInterface(servicesFor<binding::Key>(), m_stack);
+    m_midi = new MidiInterface(servicesFor<binding::MIDI>(), m_stack);
+    m_osc = new OscInterface(servicesFor<binding::OSC>(), m_stack);
+    m_artnet = new ArtnetInterface(servicesFor<binding::Artnet>(), m_stack);
     for (const ProtocolEntry& entry : editEntries) {
         BindingPageBase& page = pageOf(entry.protocol);
-        page.setObjectName(QLatin1String(entry.pageName));
-        const int index = m_stack->addWidget(&page);
+        page.widget().setObjectName(QLatin1String(entry.pageName));
+        m_stack->addWidget(&page.widget());
         auto* button = new QPushButton(QLatin1String(entry.tabText), tabs);
         button->setObjectName(QLatin1String(entry.tabName));
         button->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
@@ -381,16 +507,25 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
         button->setAutoExclusive(true);
         tabLayout->addWidget(button);
         m_tabButtons.push_back(button);
-        connect(button, &QPushButton::clicked, this, [this, index] { m_stack->setCurrentIndex(index); });
-        connect(&page, &BindingPageBase::learnToggled, this, &BindingsDialog::editAssignments);
+        // The pages' learn switches keep one protocol learning.
+        page.setLearnSwitch([this](LearnProtocol protocol, bool on) { editAssignments(protocol, on); });
     }
+    connect(tabButton(LearnProtocol::Keyboard), &QPushButton::clicked, this, &BindingsDialog::onKeyboardButtonClicked);
+    connect(tabButton(LearnProtocol::Midi), &QPushButton::clicked, this, &BindingsDialog::onMidiButtonClicked);
+    connect(tabButton(LearnProtocol::OSC), &QPushButton::clicked, this, &BindingsDialog::onOscButtonClicked);
+    connect(tabButton(LearnProtocol::Artnet), &QPushButton::clicked, this, &BindingsDialog::onArtnetButtonClicked);
     m_midiSettings = new MidiSettingsDialog(windowGl(), m_midi);
     hostSettingsDialog(*m_midi, m_midiSettings);
+    m_midi->hostSettings(m_midiSettings);
     m_oscSettings = new OscSettingsDialog(windowGl(), m_osc);
     hostSettingsDialog(*m_osc, m_oscSettings);
+    m_osc->hostSettings(m_oscSettings);
     m_artnetSettings = new ArtnetSettingsDialog(windowGl(), m_artnet);
     hostSettingsDialog(*m_artnet, m_artnetSettings);
     m_artnetSettings->applyEachChange();
+    m_artnet->hostSettings(m_artnetSettings);
+    m_actionRows = std::make_unique<DialogActionRows>(*this);
+    BindingController::instance().setActionBindingRows(m_actionRows.get());
     m_escapeListener = new LearningModeEscapeKeyListener(this);
     keepKeyboardWhileShown(this);
     m_tabButtons.front()->click();
@@ -400,6 +535,8 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
 
 BindingsDialog::~BindingsDialog()
 {
+    if (BindingController::instance().actionBindingRows() == m_actionRows.get())
+        BindingController::instance().setActionBindingRows(nullptr);
     if (theDialog == this)
         theDialog = nullptr;
 }
@@ -433,9 +570,32 @@ void BindingsDialog::showSettings(LearnProtocol protocol)
     activateWindow();
 }
 
+void BindingsDialog::onKeyboardButtonClicked()
+{
+    m_stack->setCurrentWidget(m_keyboard);
+}
+
+void BindingsDialog::onMidiButtonClicked()
+{
+    m_stack->setCurrentWidget(m_midi);
+}
+
+void BindingsDialog::onOscButtonClicked()
+{
+    m_stack->setCurrentWidget(m_osc);
+}
+
+void BindingsDialog::onArtnetButtonClicked()
+{
+    m_stack->setCurrentWidget(m_artnet);
+}
+
 LearnProtocol BindingsDialog::shownProtocol() const
 {
-    return static_cast<BindingPageBase*>(m_stack->currentWidget())->protocol();
+    for (const ProtocolEntry& entry : editEntries)
+        if (&pageOf(entry.protocol).widget() == m_stack->currentWidget())
+            return entry.protocol;
+    return LearnProtocol::Keyboard;
 }
 
 QPushButton* BindingsDialog::tabButton(LearnProtocol protocol) const
@@ -590,7 +750,6 @@ void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)
         pageOf(entry.protocol).updateLearnButton();
     if (on)
         showPage(protocol);
-    emit assignmentsEditingChanged();
 }
 
 std::optional<LearnProtocol> BindingsDialog::editedProtocol() const
@@ -638,7 +797,11 @@ void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog)
             actions[i]->setChecked(edited && *edited == editEntries[i].protocol);
         }
     };
-    QObject::connect(dialog, &BindingsDialog::assignmentsEditingChanged, menu, sync);
+    // Each page announces its protocol's learn mode going on or off.
+    QObject::connect(&dialog->keyboardInterface(), &KeyboardInterface::learningModeToggled, menu, sync);
+    QObject::connect(&dialog->midiInterface(), &MidiInterface::learningModeToggled, menu, sync);
+    QObject::connect(&dialog->oscInterface(), &OscInterface::learningModeToggled, menu, sync);
+    QObject::connect(&dialog->artnetInterface(), &ArtnetInterface::learningModeToggled, menu, sync);
     sync();
 }
 

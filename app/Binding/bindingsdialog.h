@@ -9,11 +9,13 @@
 // program ends it (and goes no further); otherwise Escape closes the
 // window. GUI thread only.
 
+#include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindinginterface.h"
 #include "src/ressource/learnmodeswitch.h"
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -120,12 +122,16 @@ public:
     // the main window's project manager).
     static void setModifiedNotifier(std::function<void()> notifier);
 
-signals:
-    void assignmentsEditingChanged();
-
 protected:
     // Escape closes the window (a learn mode takes it first, see above).
     void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    // The tab buttons: the page of their protocol in front.
+    void onKeyboardButtonClicked();
+    void onMidiButtonClicked();
+    void onOscButtonClicked();
+    void onArtnetButtonClicked();
 
 private:
     KeyboardInterface* m_keyboard = nullptr;
@@ -139,6 +145,8 @@ private:
     QStackedWidget* m_stack = nullptr;
     std::vector<QPushButton*> m_tabButtons;
     LearningModeEscapeKeyListener* m_escapeListener = nullptr;
+    // The pages as the binding controller's rows of its actions.
+    std::unique_ptr<ActionBindingRows> m_actionRows;
 };
 
 // The main window's dialog; null when there is none.

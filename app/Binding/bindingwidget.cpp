@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -118,43 +119,23 @@ bool BindingWidget::forceToggle() const
 
 QString BindingWidget::dataText() const
 {
-    return m_channel ? QString::number(channel() + 1) : m_data->text();
+    return m_data->text();
 }
 
-int BindingWidget::channel() const
+void BindingWidget::addProtocolWidget(QWidget* widget)
 {
-    // Held to the DMX universe whatever the box was given.
-    return m_channel ? std::clamp(int(m_channel->value()) - 1, 0, 511) : -1;
+    // The layout hands back the data label's item, which is the caller's to
+    // delete.
+    if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
+        delete row->replaceWidget(m_data, widget);
+    widget->setParent(this);
+    widget->show();
+    m_data->hide();
 }
 
-void BindingWidget::showChannel(int channel)
+void BindingWidget::setForceToggleVisible(bool visible)
 {
-    if (!m_channel) {
-        m_channel = new OV_CustomSpinBox(this);
-        m_channel->setObjectName(QStringLiteral("spinBox_channel"));
-        m_channel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        m_channel->setFixedSize(44, 20);
-        m_channel->setFocusPolicy(Qt::ClickFocus);
-        m_channel->setDecimals(0);
-        m_channel->setMinimum(1);
-        m_channel->setMaximum(512);
-        m_channel->setToolTip(QStringLiteral("The DMX channel"));
-        // The layout hands back the data label's item, which is the
-        // caller's to delete.
-        if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
-            delete row->replaceWidget(m_data, m_channel);
-        m_data->hide();
-        // A channel typed by the operator; the ones set here stay quiet.
-        connect(m_channel, &OV_CustomSpinBox::valueChanged, this, [this](float value) {
-            if (!m_filling)
-                emit channelChanged(std::clamp(int(value) - 1, 0, 511));
-        });
-        // Art-Net rows have no force-toggle: a channel's level is the value.
-        m_forceToggle->hide();
-    }
-    m_filling = true;
-    m_channel->setValue(float(std::clamp(channel, 0, 511) + 1));
-    m_filling = false;
+    m_forceToggle->setVisible(visible);
 }
 
 void BindingWidget::showFields(float minimum, float maximum, bool forceToggle, const QString& dataText)
@@ -203,7 +184,13 @@ void BindingWidget::setCommand(const QString& command)
     const QString old = m_command;
     m_command = command;
     showCommand();
-    emit commandChanged(old, command);
+    if (m_renamed)
+        m_renamed(old, command);
+}
+
+void BindingWidget::setRenameListener(std::function<void(const QString&, const QString&)> listener)
+{
+    m_renamed = std::move(listener);
 }
 
 void BindingWidget::showCommand()
@@ -244,6 +231,107 @@ void BindingWidget::setHighlighted(bool on)
 void BindingWidget::contextMenuEvent(QContextMenuEvent* event)
 {
     m_menu->popup(event->globalPos(), m_deleteAction);
+}
+
+// ---- The protocols' rows.
+
+KeyboardBindingWidget::KeyboardBindingWidget(const QString& command, const RangedSettings* range,
+                                             const binding::Key* record, QWidget* parent)
+    : RecordBindingWidget(command, range, parent)
+{
+    if (record)
+        setRecord(*record);
+}
+
+MidiBindingWidget::MidiBindingWidget(const QString& command, const RangedSettings* range,
+                                     const binding::MIDI* record, QWidget* parent)
+    : RecordBindingWidget(command, range, parent)
+{
+    if (record)
+        setRecord(*record);
+}
+
+OscBindingWidget::OscBindingWidget(const QString& command, const RangedSettings* range, const binding::OSC* record,
+                                   QWidget* parent)
+    : RecordBindingWidget(command, range, parent)
+{
+    if (record)
+        setRecord(*record);
+}
+
+ArtnetProtocolWidget::ArtnetProtocolWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ArtnetProtocolWidget"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(6, 0, 0, 0);
+    m_channel = new OV_CustomSpinBox(this);
+    m_channel->setObjectName(QStringLiteral("spinBox_channel"));
+    m_channel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_channel->setFixedSize(44, 20);
+    m_channel->setFocusPolicy(Qt::ClickFocus);
+    m_channel->setDecimals(0);
+    m_channel->setMinimum(1);
+    m_channel->setMaximum(512);
+    m_channel->setToolTip(QStringLiteral("The DMX channel"));
+    layout->addWidget(m_channel, 0, Qt::AlignLeft);
+    // A channel typed by the operator; the ones set here stay quiet.
+    connect(m_channel, &OV_CustomSpinBox::valueChanged, m_channel, [this](float value) {
+        if (!m_filling)
+            emit channelChanged(std::clamp(int(value) - 1, 0, 511));
+    });
+}
+
+void ArtnetProtocolWidget::setChannel(int channel)
+{
+    m_filling = true;
+    m_channel->setValue(float(std::clamp(channel, 0, 511) + 1));
+    m_filling = false;
+}
+
+int ArtnetProtocolWidget::channel() const
+{
+    // Held to the DMX universe whatever the box was given.
+    return std::clamp(int(m_channel->value()) - 1, 0, 511);
+}
+
+ArtnetBindingWidget::ArtnetBindingWidget(const QString& command, const RangedSettings* range,
+                                         const binding::Artnet* record, QWidget* parent)
+    : RecordBindingWidget(command, range, parent), m_protocol(new ArtnetProtocolWidget)
+{
+    addProtocolWidget(m_protocol);
+    connect(m_protocol, &ArtnetProtocolWidget::channelChanged, this, &ArtnetBindingWidget::channelChanged);
+    // Art-Net rows have no force-toggle: a channel's level is the value.
+    setForceToggleVisible(false);
+    if (record)
+        setRecord(*record);
+}
+
+QString ArtnetBindingWidget::dataText() const
+{
+    return QString::number(channel() + 1);
+}
+
+int ArtnetBindingWidget::channel() const
+{
+    return m_protocol->channel();
+}
+
+OV_CustomSpinBox* ArtnetBindingWidget::channelBox() const
+{
+    return m_protocol->spinBox();
+}
+
+void ArtnetBindingWidget::showRecord(const binding::Artnet& record)
+{
+    showFields(record.min, record.max, record.forceToggle, QString());
+    m_protocol->setChannel(record.channel);
+}
+
+void ArtnetBindingWidget::keepEdits(binding::Artnet& record) const
+{
+    record.channel = channel();
 }
 
 } // namespace OV2

@@ -15,8 +15,8 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-#include <type_traits>
 
 namespace OV2 {
 class OV_CustomSpinBox;
@@ -40,19 +40,20 @@ public:
     QString command() const { return m_command; }
     // As the row shows it: "(missing media) " before a pending command.
     QString commandText() const;
-    QString dataText() const;
+    // The protocol data as the row shows it (a key, a MIDI channel and
+    // control, an OSC address, an Art-Net channel counted from 1).
+    virtual QString dataText() const;
     // An Art-Net row's DMX channel, counted from 0 (-1 for other rows); the
     // row shows and edits it 1 to 512.
-    int channel() const;
-    OV_CustomSpinBox* channelBox() const { return m_channel; }
+    virtual int channel() const { return -1; }
+    // The Art-Net row's channel box; null for other rows.
+    virtual OV_CustomSpinBox* channelBox() const { return nullptr; }
     // The binding's range, normalised in the control's, and force-toggle.
     float minimum() const;
     float maximum() const;
     bool forceToggle() const;
     bool isPending() const { return m_pending; }
     void setPending(bool pending);
-    // Range boxes follow the control's range again.
-    void updateRangeSpinBoxMinMax();
     // The range boxes, in the control's units; each bounds the other.
     QDoubleSpinBox* minimumBox() const { return m_minimum; }
     QDoubleSpinBox* maximumBox() const { return m_maximum; }
@@ -61,27 +62,32 @@ public:
     QMenu* menu() const { return m_menu; }
     bool isHighlighted() const;
 
-public slots:
+    // The row takes the command's new name; the rename listener hears of it.
     void setCommand(const QString& command);
+    // Told (old name, new name) at every rename: the page's index of its rows
+    // follows it.
+    void setRenameListener(std::function<void(const QString&, const QString&)> listener);
     // Re-emits the settings, normalised by the control's range.
     void onSettingsEdited();
     // What the context menu's "Delete assignment" does.
     void askReset();
 
 signals:
-    void minimumRangeChanged(float minimum);
-    void maximumRangeChanged(float maximum);
-    void forceToggleChanged(bool forceToggle);
     void resetCommandAsked(QString command);
-    // An Art-Net row's channel typed (counted from 0).
-    void channelChanged(int channel);
-    void commandChanged(QString oldCommand, QString newCommand);
+    void minimumRangeChanged(float min);
+    void maximumRangeChanged(float max);
+    void forceToggleChanged(bool forceToggle);
+
+public slots:
+    // Range boxes follow the control's range again.
+    void updateRangeSpinBoxMinMax();
 
 protected:
-    // The record's fields, shown.
+    // The record's fields, shown (dataText: the data label's text).
     void showFields(float minimum, float maximum, bool forceToggle, const QString& dataText);
-    // The channel box in place of the data text, showing channel + 1.
-    void showChannel(int channel);
+    // The protocol's own widget in place of the data label.
+    void addProtocolWidget(QWidget* widget);
+    void setForceToggleVisible(bool visible);
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -98,34 +104,28 @@ private:
     QDoubleSpinBox* m_maximum = nullptr;
     QCheckBox* m_forceToggle = nullptr;
     QLabel* m_data = nullptr;
-    OV_CustomSpinBox* m_channel = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_deleteAction = nullptr;
+    std::function<void(const QString&, const QString&)> m_renamed;
     bool m_pending = false;
     bool m_filling = false;
 };
 
-// The row of one protocol: takes that protocol's record.
+// The row of one protocol, over that protocol's record; no meta-object of
+// its own (each protocol's row class has one).
 template<class T>
 class RecordBindingWidget : public BindingWidget
 {
 public:
-    RecordBindingWidget(const QString& command, const RangedSettings* range, const T* record,
-                        QWidget* parent = nullptr)
+    RecordBindingWidget(const QString& command, const RangedSettings* range, QWidget* parent = nullptr)
         : BindingWidget(command, range, parent)
     {
-        if (record)
-            setRecord(*record);
     }
+    // The record shown: its range, force-toggle and protocol data.
     void setRecord(const T& record)
     {
         m_record = record;
-        if constexpr (std::is_same_v<T, binding::Artnet>) {
-            showFields(record.min, record.max, record.forceToggle, QString());
-            showChannel(record.channel);
-        } else {
-            showFields(record.min, record.max, record.forceToggle, record.text());
-        }
+        showRecord(record);
     }
     // The record as the input last gave it, its range unrounded by the
     // boxes.
@@ -137,18 +137,88 @@ public:
         out.min = minimum();
         out.max = maximum();
         out.forceToggle = forceToggle();
-        if constexpr (std::is_same_v<T, binding::Artnet>)
-            out.channel = channel();
+        keepEdits(out);
         return out;
     }
+
+protected:
+    virtual void showRecord(const T& record)
+    {
+        showFields(record.min, record.max, record.forceToggle, record.text());
+    }
+    // What the row's own protocol widget edits, into the record.
+    virtual void keepEdits(T&) const {}
 
 private:
     T m_record;
 };
 
-using KeyboardBindingWidget = RecordBindingWidget<binding::Key>;
-using MidiBindingWidget = RecordBindingWidget<binding::MIDI>;
-using OscBindingWidget = RecordBindingWidget<binding::OSC>;
-using ArtnetBindingWidget = RecordBindingWidget<binding::Artnet>;
+class KeyboardBindingWidget : public RecordBindingWidget<binding::Key>
+{
+    Q_OBJECT
+public:
+    KeyboardBindingWidget(const QString& command, const RangedSettings* range, const binding::Key* record,
+                          QWidget* parent = nullptr);
+};
+
+class MidiBindingWidget : public RecordBindingWidget<binding::MIDI>
+{
+    Q_OBJECT
+public:
+    MidiBindingWidget(const QString& command, const RangedSettings* range, const binding::MIDI* record,
+                      QWidget* parent = nullptr);
+};
+
+class OscBindingWidget : public RecordBindingWidget<binding::OSC>
+{
+    Q_OBJECT
+public:
+    OscBindingWidget(const QString& command, const RangedSettings* range, const binding::OSC* record,
+                     QWidget* parent = nullptr);
+};
+
+// The Art-Net row's channel column: a box showing the DMX channel 1 to 512.
+class ArtnetProtocolWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ArtnetProtocolWidget(QWidget* parent = nullptr);
+    // channel counted from 0; the box shows channel + 1. Quiet.
+    void setChannel(int channel);
+    // Counted from 0, held to the DMX universe.
+    int channel() const;
+    OV_CustomSpinBox* spinBox() const { return m_channel; }
+
+signals:
+    // A channel typed by the operator (counted from 0).
+    void channelChanged(int channel);
+
+private:
+    OV_CustomSpinBox* m_channel = nullptr;
+    bool m_filling = false;
+};
+
+class ArtnetBindingWidget : public RecordBindingWidget<binding::Artnet>
+{
+    Q_OBJECT
+public:
+    ArtnetBindingWidget(const QString& command, const RangedSettings* range, const binding::Artnet* record,
+                        QWidget* parent = nullptr);
+
+    QString dataText() const override;
+    int channel() const override;
+    OV_CustomSpinBox* channelBox() const override;
+
+signals:
+    // The channel typed in the row (counted from 0).
+    void channelChanged(int channel);
+
+protected:
+    void showRecord(const binding::Artnet& record) override;
+    void keepEdits(binding::Artnet& record) const override;
+
+private:
+    ArtnetProtocolWidget* m_protocol = nullptr;
+};
 
 } // namespace OV2

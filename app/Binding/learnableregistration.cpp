@@ -52,7 +52,7 @@ GLManager* windowGl()
 // The command's input is connected (first learn click) or restored: the
 // page's row follows its binding, and the overlays of the command show it.
 template<class T>
-void attachCommandInput(QPointer<BindingPageBase> page, const QString& command, RessourceID id,
+void attachCommandInput(PagePointer<T> page, const QString& command, RessourceID id,
                         const RangedSettings* range)
 {
     LearnableBase::attachInput(command, id);
@@ -63,7 +63,7 @@ void attachCommandInput(QPointer<BindingPageBase> page, const QString& command, 
     auto name = std::make_shared<QString>(command);
     BindingProtocol<T>::follow(*gl, id, std::function<void(const T&)>([page, name, id, shared](const T& record) {
         GLManager::postToGui([page, name, id, shared, record] {
-            auto* typed = static_cast<BindingInterface<T>*>(page.data());
+            auto* typed = page.data();
             if (!typed || record.text().isEmpty())
                 return;
             typed->showCommandRow(
@@ -93,15 +93,15 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
         return [](std::function<void(RessourceID)>) {};
     }
     BindingInterface<T>& page = dialog->page<T>();
-    QPointer<BindingPageBase> pagePointer(&page);
+    const PagePointer<T> pagePointer(&page);
     learnable.setCommandChangedCallback([pagePointer](const QString& oldName, const QString& newName) {
-        if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data())) {
+        if (auto* typed = pagePointer.data()) {
             if (typed->connections().updateCommand(oldName, newName))
                 typed->renameCommand(oldName, newName);
         }
     });
     learnable.setRemovedCallback([pagePointer, ressource] {
-        if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data()))
+        if (auto* typed = pagePointer.data())
             typed->connections().deleteResource(ressource, [typed](const QString& command) {
                 typed->removeRowsOfCommand(command);
             });
@@ -150,14 +150,14 @@ void restorePart(BindingsDialog& dialog, const QString& command, const std::opti
         return;
     }
     BindingInterface<T>& page = dialog.page<T>();
-    QPointer<BindingPageBase> pagePointer(&page);
+    const PagePointer<T> pagePointer(&page);
     const T record = *part;
     page.connections().restoreConnection(
         command,
         [pagePointer, command, record](RessourceID id) {
             // Followed first, so that the overlays and the row see the record.
             // The row shows the range in the command's units, as a learnt one does.
-            const auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data());
+            const auto* typed = pagePointer.data();
             attachCommandInput<T>(pagePointer, command, id, typed ? typed->commandRange(command) : nullptr);
             if (GLManager* gl = windowGl())
                 BindingProtocol<T>::setRecord(*gl, id, record);

@@ -424,8 +424,8 @@ TEST_P(BindingsDialogTest, TheTabButtonsShowTheirPagesFromTheKeyboardOne)
     }
     // A learn mode switched on shows its page; the page whose mode another
     // one ended says so.
-    QSignalSpy keys(&dialog->keyboardInterface(), &BindingPageBase::learningModeToggled);
-    QSignalSpy midi(&dialog->midiInterface(), &BindingPageBase::learningModeToggled);
+    QSignalSpy keys(&dialog->keyboardInterface(), &KeyboardInterface::learningModeToggled);
+    QSignalSpy midi(&dialog->midiInterface(), &MidiInterface::learningModeToggled);
     dialog->editAssignments(LearnProtocol::Keyboard, true);
     dialog->editAssignments(LearnProtocol::Midi, true);
     EXPECT_EQ(dialog->shownProtocol(), LearnProtocol::Midi);
@@ -440,7 +440,7 @@ TEST_P(BindingsDialogTest, TheTabButtonsShowTheirPagesFromTheKeyboardOne)
                            "ArtnetBindingInterface"};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            EXPECT_EQ(dialog->pageOf(all[i]).qt_metacast(names[j]) != nullptr, i == j) << names[j];
+            EXPECT_EQ(dialog->pageOf(all[i]).widget().qt_metacast(names[j]) != nullptr, i == j) << names[j];
 }
 
 TEST_P(BindingsDialogTest, TheDevicePagesShowTheirSettingsWhichEscapeDoesNotClose)

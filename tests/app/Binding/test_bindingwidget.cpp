@@ -87,7 +87,7 @@ TEST(BindingWidget, AnArtnetRowsChannelIsABoxFrom1To512)
     EXPECT_EQ(row.dataText(), QStringLiteral("42"));
     EXPECT_EQ(row.findChild<QCheckBox*>(QStringLiteral("forceToggle"))->isVisibleTo(&row), false);
 
-    QSignalSpy typed(&row, &BindingWidget::channelChanged);
+    QSignalSpy typed(&row, &ArtnetBindingWidget::channelChanged);
     box->setValue(12.0f);
     ASSERT_EQ(typed.count(), 1);
     EXPECT_EQ(typed.last().at(0).toInt(), 11);

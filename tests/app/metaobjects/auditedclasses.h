@@ -313,6 +313,15 @@
     X("OV2::BindingController", OV2::BindingController) \
     X("OV2::BindingsDialog", OV2::BindingsDialog) \
     X("OV2::BindingWidget", OV2::BindingWidget) \
+    X("OV2::ArtnetBindingWidget", OV2::ArtnetBindingWidget) \
+    X("OV2::KeyboardBindingWidget", OV2::KeyboardBindingWidget) \
+    X("OV2::MidiBindingWidget", OV2::MidiBindingWidget) \
+    X("OV2::OscBindingWidget", OV2::OscBindingWidget) \
+    X("OV2::ArtnetProtocolWidget", OV2::ArtnetProtocolWidget) \
+    X("OV2::ArtnetInterface", OV2::ArtnetInterface) \
+    X("OV2::KeyboardInterface", OV2::KeyboardInterface) \
+    X("OV2::MidiInterface", OV2::MidiInterface) \
+    X("OV2::OscInterface", OV2::OscInterface) \
     X("OV2::LearningModeEscapeKeyListener", OV2::LearningModeEscapeKeyListener) \
     X("OV_CanvasDrawWidget", OV_CanvasDrawWidget) \
     X("OV_GLEvent", OV_GLEvent) \

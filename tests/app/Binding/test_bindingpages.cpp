@@ -1,0 +1,279 @@
+// The four protocol pages of the bindings dialog as their slots reach them
+// (by name, as a connection by signature or QML would): the learn switches,
+// the folding sections, the delete-all question, the MIDI read-out and the
+// device settings each page hands on.
+
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/usermessages.h"
+#include "app/artnetsettingsdialog.h"
+#include "app/controllermonitor.h"
+#include "app/midisettingsdialog.h"
+#include "app/oscsettingsdialog.h"
+#include "app/settings.h"
+#include "src/ressource/learnmodeswitch.h"
+#include "src/ressource/midimanager.h"
+
+#include "support/glmanagerfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <iterator>
+
+using namespace OV2;
+
+namespace pagestest {
+
+constexpr LearnProtocol allProtocols[] = {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC,
+                                          LearnProtocol::Artnet};
+
+class BindingPagesTest : public test::GLManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        GLManagerTest::SetUp();
+        manager->useForControllerInputs();
+        GLManager* gl = manager.get();
+        BindingController::instance().setGLManagerSource([gl] { return gl; });
+        dialog = std::make_unique<BindingsDialog>();
+    }
+    void TearDown() override
+    {
+        setDialogChoiceInterceptor({});
+        for (LearnProtocol p : allProtocols)
+            LearnModeSwitch::of(p).setLearningActive(false);
+        manager->post([] {}, true);
+        dialog.reset();
+        BindingController::instance().setGLManagerSource([] { return nullptr; });
+        GLManagerTest::TearDown();
+    }
+    QWidget* page(LearnProtocol protocol) const { return &dialog->pageOf(protocol).widget(); }
+    // A slot of the page by its name, as a queued or QML caller reaches it.
+    static bool invoke(QObject* target, const char* slot) { return QMetaObject::invokeMethod(target, slot); }
+    static bool invoke(QObject* target, const char* slot, bool argument)
+    {
+        return QMetaObject::invokeMethod(target, slot, Q_ARG(bool, argument));
+    }
+    static bool invoke(QObject* target, const char* slot, int argument)
+    {
+        return QMetaObject::invokeMethod(target, slot, Q_ARG(int, argument));
+    }
+    static bool invoke(QObject* target, const char* slot, const QString& argument)
+    {
+        return QMetaObject::invokeMethod(target, slot, Q_ARG(QString, argument));
+    }
+
+    std::unique_ptr<BindingsDialog> dialog;
+};
+
+TEST_P(BindingPagesTest, EachLearnSwitchTurnsItsProtocolOnAloneAndItsButtonTurnsItOff)
+{
+    // The keyboard, MIDI and OSC switches are slots; the Art-Net one a
+    // function of its page.
+    struct Case
+    {
+        LearnProtocol protocol;
+        const char* learnSlot;
+    };
+    const Case cases[] = {{LearnProtocol::Keyboard, "toggleKeyboardLearningMode"},
+                          {LearnProtocol::Midi, "toggleMIDILearningMode"},
+                          {LearnProtocol::OSC, "toggleOscLearningMode"},
+                          {LearnProtocol::Artnet, nullptr}};
+    // Another protocol learns first: each switch ends it.
+    dialog->editAssignments(LearnProtocol::Artnet, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(dialog->pageOf(c.protocol).title().toStdString());
+        QSignalSpy toggled(page(c.protocol), SIGNAL(learningModeToggled(bool)));
+        ASSERT_TRUE(toggled.isValid());
+        if (c.learnSlot)
+            ASSERT_TRUE(invoke(page(c.protocol), c.learnSlot, true));
+        else
+            dialog->artnetInterface().toggleArtnetLearningMode(true);
+        for (LearnProtocol other : allProtocols)
+            EXPECT_EQ(LearnModeSwitch::of(other).isLearningActive(), other == c.protocol);
+        EXPECT_TRUE(dialog->pageOf(c.protocol).learnButton()->isChecked());
+        EXPECT_EQ(dialog->shownProtocol(), c.protocol);
+        ASSERT_EQ(toggled.count(), 1);
+        EXPECT_TRUE(toggled.at(0).at(0).toBool());
+        // The operator's click on the page's learn button ends it.
+        dialog->pageOf(c.protocol).learnButton()->click();
+        EXPECT_FALSE(LearnModeSwitch::of(c.protocol).isLearningActive());
+        ASSERT_EQ(toggled.count(), 2);
+        EXPECT_FALSE(toggled.at(1).at(0).toBool());
+        // Switched on again for the next case to end.
+        dialog->editAssignments(c.protocol, true);
+    }
+}
+
+TEST_P(BindingPagesTest, TheSettingsAndControlsSectionsFoldAndUnfold)
+{
+    struct Case
+    {
+        LearnProtocol protocol;
+        const char* settingsSlot;
+        const char* controlsSlot;
+    };
+    const Case cases[] = {{LearnProtocol::Midi, "hideOrShowSettings", "hideOrShowControls"},
+                          {LearnProtocol::OSC, "hideOrShowSettings", "hideOrShowControls"},
+                          {LearnProtocol::Artnet, "onSettingsSectionClicked", "onControlsSectionClicked"}};
+    dialog->show();
+    for (const Case& c : cases) {
+        BindingPageBase& base = dialog->pageOf(c.protocol);
+        SCOPED_TRACE(base.title().toStdString());
+        dialog->showPage(c.protocol);
+        ASSERT_NE(base.settingsSectionBar(), nullptr);
+        EXPECT_EQ(base.settingsSectionBar()->text(), QStringLiteral("Settings"));
+        EXPECT_EQ(base.controlsSectionBar()->text(), QStringLiteral("Controls"));
+        ASSERT_TRUE(test::spinUntil([&] { return base.settingsPanel()->isVisible(); }));
+        // Each bar heads its section, top to bottom.
+        const int y[] = {base.settingsSectionBar()->y(), base.settingsPanel()->y(), base.controlsSectionBar()->y(),
+                         base.controlsSection()->y()};
+        EXPECT_TRUE(std::is_sorted(std::begin(y), std::end(y))) << y[0] << " " << y[1] << " " << y[2] << " " << y[3];
+        EXPECT_TRUE(base.controlsSection()->isVisible());
+
+        ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
+        EXPECT_TRUE(base.settingsPanel()->isHidden());
+        EXPECT_TRUE(base.controlsSection()->isVisible()) << "the other section stays";
+        ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int settingsHeight = base.settingsPanel()->height();
+        ASSERT_TRUE(invoke(page(c.protocol), c.controlsSlot));
+        EXPECT_TRUE(base.controlsSection()->isHidden());
+        // The room the rows leave stays empty: the settings keep their size.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(base.settingsPanel()->height(), settingsHeight);
+        ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
+        EXPECT_TRUE(base.settingsPanel()->isHidden());
+        // A click on a bar unfolds its section.
+        base.settingsSectionBar()->click();
+        EXPECT_TRUE(base.settingsPanel()->isVisible());
+        base.controlsSectionBar()->click();
+        EXPECT_TRUE(base.controlsSection()->isVisible());
+    }
+    // The keyboard has no settings, hence no sections.
+    EXPECT_EQ(dialog->keyboardInterface().settingsSectionBar(), nullptr);
+    EXPECT_EQ(dialog->keyboardInterface().controlsSectionBar(), nullptr);
+}
+
+TEST_P(BindingPagesTest, EachPagesResetSlotAsksBeforeDeletingItsProtocolsAssignments)
+{
+    struct Case
+    {
+        LearnProtocol protocol;
+        const char* slot;
+        const char* named;
+    };
+    const Case cases[] = {{LearnProtocol::Keyboard, "onResetButtonClicked", "Keyboard"},
+                          {LearnProtocol::Midi, "onResetClicked", "MIDI"},
+                          {LearnProtocol::OSC, "onResetClicked", "OSC"},
+                          {LearnProtocol::Artnet, "onDeleteAssignmentsRequested", "DMX / Art-net"}};
+    std::vector<QString> questions;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& question) {
+        questions.push_back(question.text);
+        return false;
+    });
+    for (const Case& c : cases) {
+        ASSERT_TRUE(invoke(page(c.protocol), c.slot)) << c.slot;
+        ASSERT_FALSE(questions.empty());
+        EXPECT_EQ(questions.back(), QStringLiteral("Are you sure you want to delete all %1 assignments? "
+                                                   "This action cannot be undone.")
+                                        .arg(QLatin1String(c.named)));
+    }
+    EXPECT_EQ(questions.size(), std::size(cases));
+}
+
+TEST_P(BindingPagesTest, TheMidiReadOutClearsOnceNoMessageCameForAWhile)
+{
+    MidiInterface& midi = dialog->midiInterface();
+    // What the read-out shows before a message is no message.
+    EXPECT_EQ(midi.pendingMessageDisplays(), 0);
+    ControllerMonitor::Message message;
+    message.channel = 2;
+    message.control = 7;
+    message.value = 64;
+    for (int value : {61, 62, 63}) {
+        message.value = float(value);
+        message.count = ControllerMonitor::instance().last(ControllerMonitor::Protocol::Midi).count + 1;
+        ControllerMonitor::instance().record(ControllerMonitor::Protocol::Midi, message);
+        const QString shown = QStringLiteral("Channel 2, note or control 7, value %1").arg(value);
+        ASSERT_TRUE(test::spinUntil([&] { return dialog->midiSettings().lastMessage() == shown; }))
+            << dialog->midiSettings().lastMessage().toStdString();
+        EXPECT_GE(midi.pendingMessageDisplays(), 1);
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return midi.pendingMessageDisplays() == 0; }));
+    EXPECT_TRUE(dialog->midiSettings().lastMessage().isEmpty());
+    // A late timer after the read-out cleared changes nothing.
+    ASSERT_TRUE(invoke(&midi, "onMidiMessageTimeout"));
+    EXPECT_EQ(midi.pendingMessageDisplays(), 0);
+}
+
+TEST_P(BindingPagesTest, TheDeviceSlotsReachTheSettingsTheyName)
+{
+    // MIDI: "NO DEVICE" is no device, stored as none.
+    Settings::MidiInput midiInput = currentSettings().midiInput();
+    midiInput.lastUsedDevice = QStringLiteral("Pads");
+    currentSettings().setMidiInput(midiInput);
+    ASSERT_TRUE(invoke(&dialog->midiInterface(), "onMidiDeviceSelected", QStringLiteral("NO DEVICE")));
+    EXPECT_TRUE(currentSettings().midiInput().lastUsedDevice.isEmpty());
+    ASSERT_TRUE(invoke(&dialog->midiInterface(), "onEnableFeedbackToggled", false));
+    EXPECT_FALSE(currentSettings().midiInput().feedbackEnabled);
+    ASSERT_TRUE(invoke(&dialog->midiInterface(), "onEnableFeedbackToggled", true));
+    EXPECT_TRUE(currentSettings().midiInput().feedbackEnabled);
+    // The feedback box follows the render side's switch.
+    ASSERT_TRUE(test::spinUntil([] { return MidiManager::instance().isFeedbackEnabled(); }));
+    {
+        // Shown wrong, without telling anyone.
+        const QSignalBlocker quiet(dialog->midiSettings().feedbackBox());
+        dialog->midiSettings().feedbackBox()->setChecked(false);
+    }
+    ASSERT_TRUE(invoke(&dialog->midiInterface(), "updateFeedbackEnabledCheckBox"));
+    EXPECT_TRUE(test::spinUntil([&] { return dialog->midiSettings().feedbackBox()->isChecked(); }));
+
+    // OSC: the ports and the switch go to the settings, which refuse equal
+    // ports.
+    OscSettingsDialog& osc = dialog->oscSettings();
+    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onInputPortChanged", 8123));
+    EXPECT_EQ(osc.inputPortBox()->value(), 8123);
+    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onOutputPortChanged", 8124));
+    EXPECT_EQ(osc.outputPortBox()->value(), 8124);
+    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onOutputPortChanged", 8123));
+    EXPECT_NE(osc.outputPortBox()->value(), osc.inputPortBox()->value());
+    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onOutputIpAddressChanged"));
+    EXPECT_EQ(currentSettings().oscInput().inputPort, 8123);
+    const bool wasOn = osc.enabledBox()->isChecked();
+    ASSERT_TRUE(invoke(&dialog->oscInterface(), "on_pb_OSCActivate_toggled", !wasOn));
+    EXPECT_EQ(osc.enabledBox()->isChecked(), !wasOn);
+    ASSERT_TRUE(invoke(&dialog->oscInterface(), "on_pb_OSCActivate_toggled", wasOn));
+    EXPECT_EQ(osc.enabledBox()->isChecked(), wasOn);
+
+    // Art-Net: sub-net and universe are stored and applied at once; an
+    // interface index outside the list changes nothing.
+    ArtnetSettingsDialog& artnet = dialog->artnetSettings();
+    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onSubnetChanged", 5));
+    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onUniverseChanged", 9));
+    EXPECT_EQ(artnet.subnetBox()->value(), 5);
+    EXPECT_EQ(artnet.universeBox()->value(), 9);
+    EXPECT_EQ(currentSettings().artnetInput().subnet, 5);
+    EXPECT_EQ(currentSettings().artnetInput().universe, 9);
+    const int shown = artnet.interfaceBox()->currentIndex();
+    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onNetworkChanged", -1));
+    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onNetworkChanged", artnet.interfaceBox()->count()));
+    EXPECT_EQ(artnet.interfaceBox()->currentIndex(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, BindingPagesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SingleThreaded" : "RenderThread";
+                         });
+
+} // namespace pagestest
