@@ -476,6 +476,18 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             slices->open();
         };
         OV2::PlayerBackend::setCanvas(std::move(canvas));
+        // The layers panel switches this canvas's tool and highlights the
+        // object under its mouse here.
+        OV2::SceneViewController::Canvas layersCanvas;
+        layersCanvas.setEditMode = [canvasWidget](bool editMode) {
+            if (canvasWidget)
+                canvasWidget->setModeEdit(editMode);
+        };
+        layersCanvas.highlight = [canvasWidget](OV2::GroupObject* object, bool highlighted) {
+            if (canvasWidget && canvasWidget->glEvent())
+                canvasWidget->glEvent()->setHighlightedItem(object, highlighted);
+        };
+        OV2::SceneViewController::setCanvas(std::move(layersCanvas));
         // A sequence finds the objects under the canvas cursor.
         OV2::SequenceBackend::setCanvasCursor([canvasWidget] {
             return canvasWidget ? glm::vec2(canvasWidget->widgetToCanvas(canvasWidget->mousePosition()))
@@ -626,6 +638,7 @@ MainWindow::~MainWindow()
     m_playbackEngine.reset();
     m_abletonLink.reset();
     OV2::PlayerBackend::setCanvas({});
+    OV2::SceneViewController::setCanvas({});
     OV_GroupContent::setEffectsPanelAccess({});
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
