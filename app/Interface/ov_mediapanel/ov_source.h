@@ -8,7 +8,9 @@
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "app/media/sourcekind.h"
+#include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
+#include "src/ressource/animableparameterblueprint.h"
 #include "src/media/media.h"
 #include "src/media/videomedia.h"
 
@@ -35,6 +37,7 @@ class GroupObject;
 class MediaController;
 class ShaderBackend;
 class ShaderLoader;
+class UniformBackend;
 } // namespace OV2
 
 class OV_SourcePlaylist;
@@ -153,6 +156,8 @@ public:
     // with the source. Null for another kind, a missing source or a media
     // without effect.
     OV2::ShaderBackend* shaderBackend();
+    // The input of that name of the shader backend; null without one.
+    OV2::UniformBackend* uniformByName(const QString& name);
 
     // Takes the media's own values as the settings (a new source starts
     // from what its media really does); fields the media left empty keep
@@ -225,6 +230,21 @@ signals:
     // The media started or stopped being displayed.
     void displayChanged(bool displayed);
 
+public slots:
+    // A shader source's input of that name (nothing for another kind, or
+    // for a name its shader lacks), in the input's own units: its value, its
+    // animation mode, its LFO range (the right end first), the tempo
+    // multiplier, the speed (frequency), the phase, the time mode and the
+    // inversion of its audio follower.
+    void onShaderParameterChanged(const QString& name, const linb::any& value);
+    void onShaderParameterAnimTypeChanged(const QString& name, OV2::ParameterAnimationType animType);
+    void onShaderParameterLfoRangeChanged(const QString& name, const linb::any& min, const linb::any& max);
+    void onShaderParameterTempoMultiplierChanged(const QString& name, float multiplier);
+    void onShaderParameterFrequencyChanged(const QString& name, float freq);
+    void onShaderParameterPhaseChanged(const QString& name, float phase);
+    void onShaderParameterSpeedOrTempoModeChanged(const QString& name, bool speedOrTempo);
+    void onShaderParameterInvertAudioInterpolatorChanged(const QString& name, bool invert);
+
 protected:
     OV2::GLManager* glManager() const;
     // A render-thread completion that runs `then` on the GUI thread, and
@@ -246,6 +266,9 @@ private slots:
     // players changed); the media plays while a player of the displayed
     // sequence shows it.
     void onConnectedPlayerVisibleChanged();
+    // The media finished loading: with a player of the displayed sequence
+    // showing it, and no project being read, its display starts.
+    void onMediaLoaded(OV2::MediaID medid);
 
 private:
     void unbindPicture(const PlayerEntry& entry);

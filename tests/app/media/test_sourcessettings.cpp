@@ -723,6 +723,52 @@ TEST_F(SourcesSettings, EachPanelEditIsOneUndoStep)
     EXPECT_EQ(clip->settings().endPosition, 1500) << "the step holds the operator's change alone";
 }
 
+// The source's shader-parameter slots reach the input of the name given, in
+// the input's own units; a name the shader lacks and a source of another kind
+// change nothing.
+TEST_F(SourcesSettings, ShaderParameterSlotsSetTheNamedInput)
+{
+    const QString path = dir.filePath(QStringLiteral("slots.fs"));
+    writeAll(path, R"(/*{"INPUTS":[{"NAME":"level","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":2}]}*/
+void main() { gl_FragColor = vec4(level); })");
+    OV_Source* shader = added([&](auto cb) { controller->addShaderSource(path, cb, MediaID(), MediaID(), -1); });
+    ASSERT_TRUE(shader);
+    ASSERT_TRUE(spinUntil([&] { return shader->uniformByName(QStringLiteral("level")) != nullptr; }));
+    UniformBackend* level = shader->uniformByName(QStringLiteral("level"));
+    const QString name = QStringLiteral("level");
+
+    shader->onShaderParameterChanged(name, AnyValue(1.5f));
+    EXPECT_FLOAT_EQ(level->value(), 75.f) << "1.5 of 0..2";
+    shader->onShaderParameterAnimTypeChanged(name, 2);
+    EXPECT_EQ(level->animationMode(), 2);
+    shader->onShaderParameterLfoRangeChanged(name, AnyValue(0.5f), AnyValue(1.f));
+    EXPECT_FLOAT_EQ(level->leftValue(), 25.f);
+    EXPECT_FLOAT_EQ(level->rightValue(), 50.f);
+    shader->onShaderParameterTempoMultiplierChanged(name, 4.f);
+    EXPECT_FLOAT_EQ(level->tempoMultiplier(), 4.f);
+    shader->onShaderParameterFrequencyChanged(name, 0.5f);
+    EXPECT_FLOAT_EQ(level->speed(), 5.f) << "ten times the frequency";
+    shader->onShaderParameterPhaseChanged(name, 0.25f);
+    EXPECT_FLOAT_EQ(level->parameter()->phase(), 0.25f);
+    for (bool on : {true, false}) {
+        shader->onShaderParameterSpeedOrTempoModeChanged(name, on);
+        EXPECT_EQ(level->timeMode(), on);
+        shader->onShaderParameterInvertAudioInterpolatorChanged(name, on);
+        EXPECT_EQ(level->invert(), on);
+    }
+
+    const QByteArray before = AnimableParameterBlueprint::toXml(level->blueprint()->animableParameters, name);
+    shader->onShaderParameterChanged(QStringLiteral("absent"), AnyValue(0.f));
+    shader->onShaderParameterPhaseChanged(QStringLiteral("absent"), 0.5f);
+    EXPECT_EQ(AnimableParameterBlueprint::toXml(level->blueprint()->animableParameters, name), before);
+
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->uniformByName(name), nullptr);
+    text->onShaderParameterChanged(name, AnyValue(1.f));
+    EXPECT_EQ(AnimableParameterBlueprint::toXml(level->blueprint()->animableParameters, name), before);
+}
+
 TEST_F(SourcesSettings, EachEditOfAShadersInputsIsOneUndoStepThatComesBackExactly)
 {
     UndoRedoStack stack;
