@@ -35,6 +35,8 @@
 #include "app/Interface/ov_widgets/ov_custombutton.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/globalaccessors.h"
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
 #include "app/Actions/editmenuactions.h"
@@ -610,6 +612,7 @@ MainWindow::~MainWindow()
     m_canvas = nullptr;
     // Sources, then the audio: both talk to the render side and the engine.
     m_mediaController.reset();
+    OV_Source::setSettingsPanelMaker({});
     m_audioAnalysis.reset();
     m_videoSound.reset();
     m_audioEngine.reset();
@@ -1111,6 +1114,11 @@ void MainWindow::createMasterShadersPanel()
 
 void MainWindow::createSources()
 {
+    // A source's settings float over this window.
+    OV_Source::setSettingsPanelMaker([](OV_Source& source) {
+        auto* panel = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
+        return OV_Source::SettingsPanel{panel, panel};
+    });
     m_sourcesPanel = new OV_SourcesBinPanel(m_effectsPanelWidget);
     m_sourcesPanel->hide();
     connect(m_sourcesPanel, &OV_SourcesBinPanel::expandChanged, this, &MainWindow::expandSourcesBinPanel);

@@ -6,7 +6,6 @@
 // from them; its commands hand their work to the sequence and map managers'
 // apply functions and push undo actions. Exists once; GUI thread.
 
-#include "app/Effects/effect.h"
 #include "app/Groups/groupbackend.h"
 #include "src/core/base/singletoncontroller.h"
 
@@ -14,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -26,6 +26,8 @@ namespace OV2 {
 
 class AbstractGroupObject;
 class GroupObject;
+// A mirror's direction, numbered as createSymmetryFromSelection counts.
+enum Direction : std::int32_t;
 
 class SceneViewController : public SingletonController<SceneViewController>
 {

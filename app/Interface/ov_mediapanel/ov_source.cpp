@@ -1,6 +1,5 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 
-#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
@@ -117,13 +116,29 @@ OV_Source::~OV_Source()
     delete m_settingsWidget.data();
 }
 
+namespace {
+std::function<OV_Source::SettingsPanel(OV_Source&)>& settingsPanelMaker()
+{
+    static std::function<OV_Source::SettingsPanel(OV_Source&)> maker;
+    return maker;
+}
+} // namespace
+
+void OV_Source::setSettingsPanelMaker(std::function<SettingsPanel(OV_Source&)> maker)
+{
+    settingsPanelMaker() = std::move(maker);
+}
+
 OV_SourcesSettings* OV_Source::settingsWidget()
 {
     if (m_kind == SourceKind::None)
         return nullptr;
-    if (!m_settingsWidget)
-        m_settingsWidget = new OV_SourcesSettings(this, OV2::mainWindowWidget());
-    return m_settingsWidget;
+    if (!m_settingsWidget && settingsPanelMaker()) {
+        const SettingsPanel made = settingsPanelMaker()(*this);
+        m_settingsPanel = made.panel;
+        m_settingsWidget = made.widget;
+    }
+    return m_settingsWidget ? m_settingsPanel : nullptr;
 }
 
 QString OV_Source::kindPicturePath(SourceKind kind)

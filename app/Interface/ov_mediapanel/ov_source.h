@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPixmap>
 #include <QSize>
+#include <QWidget>
 #include <QString>
 
 #include <cstdint>
@@ -167,9 +168,20 @@ public:
     float playbackPosition() const { return m_playbackPosition; }
     void setPlaybackPosition(float position);
 
-    // The floating panel of the source's settings, made on first use and
-    // deleted with the source; null for an empty cell.
+    // The floating panel of the source's settings, made on first use by the
+    // installed maker and deleted with the source; null for an empty cell,
+    // or without a maker.
     OV_SourcesSettings* settingsWidget();
+    // What a maker gives: the panel, and the same object as the widget to
+    // delete with the source.
+    struct SettingsPanel
+    {
+        OV_SourcesSettings* panel = nullptr;
+        QWidget* widget = nullptr;
+    };
+    // The sources panel's side makes the settings panels (the main window
+    // installs the maker); an empty maker makes none.
+    static void setSettingsPanelMaker(std::function<SettingsPanel(OV_Source&)> maker);
 
     // The state to restore the source from (for a placeholder: its kept
     // blueprint).
@@ -289,7 +301,8 @@ private:
     Settings m_settings;
     float m_playbackPosition = 0.f;
     std::optional<OV2::SourceBlueprint> m_missingBlueprint;
-    QPointer<OV_SourcesSettings> m_settingsWidget;
+    OV_SourcesSettings* m_settingsPanel = nullptr;
+    QPointer<QWidget> m_settingsWidget;
     bool m_displayed = false;
     // After the settings panel, which shows them: it goes first.
     std::unique_ptr<OV2::ShaderBackend> m_shader;

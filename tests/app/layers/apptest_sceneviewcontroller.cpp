@@ -7,6 +7,7 @@
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_glevent.h"
+#include "app/Effects/effect.h"
 #include "app/Groups/groupobject.h"
 #include "src/geometry/maps/mappingpoint.h"
 

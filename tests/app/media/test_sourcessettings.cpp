@@ -7,6 +7,7 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/globalaccessors.h"
 #include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
@@ -63,6 +64,11 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dir.isValid());
+        // The settings panels, made as the main window makes them.
+        OV_Source::setSettingsPanelMaker([](OV_Source& source) {
+            auto* settings = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
+            return OV_Source::SettingsPanel{settings, settings};
+        });
         panel = std::make_unique<OV_SourcesBinPanel>();
         MediaController::Services services;
         services.editedSequence = [] { return SceneID(); };
@@ -81,6 +87,7 @@ protected:
         if (gl)
             gl->setRenderingEnabled(false);
         controller.reset();
+        OV_Source::setSettingsPanelMaker({});
         if (gl)
             gl->waitForPendingTasks();
         panel.reset();
