@@ -29,6 +29,7 @@
 #include "app/media/benchmarkermediarecords.h"
 #include "app/media/decklinkmanager.h"
 #include "app/media/mediacontroller.h"
+#include "app/media/sourcespanelconnection.h"
 #include "app/media/sessionmediasync.h"
 #include "app/Interface/ov_widgets/canvastoolbar.h"
 #include "app/Interface/ov_widgets/colorpickeropener.h"
@@ -1134,7 +1135,8 @@ void MainWindow::createSources()
             OV2::DeleteSourcesAction::additionOf(m_mediaController.get(), std::move(ids), standsAlone), true);
     };
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
-    m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
+    m_mediaController = std::make_unique<OV2::MediaController>(m_glManager.get(), std::move(services));
+    OV2::connectSourcesPanel(*m_sourcesPanel, *m_mediaController);
     OV2::MediaController* controller = m_mediaController.get();
     // The tile's attach button and the menu's "Attach source to selected
     // player(s)": the players selected on the canvas show the source.

@@ -12,6 +12,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/globalaccessors.h"
 #include "app/media/mediacontroller.h"
+#include "app/media/sourcespanelconnection.h"
 #include "src/core/base/beats.h"
 #include "src/media/media.h"
 
@@ -65,7 +66,8 @@ protected:
                     DeleteSourcesAction::additionOf(controller.get(), std::move(ids), standsAlone), true);
         };
         services = s;
-        controller = std::make_unique<MediaController>(panel.get(), manager.get(), s);
+        controller = std::make_unique<MediaController>(manager.get(), s);
+        connectSourcesPanel(*panel, *controller);
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 // player takes the media's shape and shows on it in one undo step, and the
 // players of one video share its one decode and its one upload a frame.
 
+#include "app/media/sourcespanelconnection.h"
 #include "app/support_playerscene.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
@@ -83,7 +84,8 @@ protected:
         // finds the players through the sequence manager.
         MediaController::Services s;
         s.editedSequence = [this] { return sceneId; };
-        controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
+        controller = std::make_unique<MediaController>(gl.get(), s);
+        connectSourcesPanel(*panel, *controller);
         controller->showSequence(sceneId);
         showSequence();
     }
@@ -413,7 +415,8 @@ TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
     MediaController::Services s;
     s.editedSequence = [this] { return sceneId; };
     s.showMediaError = &MediaController::showMediaErrorDialog;
-    controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
+    controller = std::make_unique<MediaController>(gl.get(), s);
+    connectSourcesPanel(*panel, *controller);
     std::vector<DialogChoiceParameters> asked;
     setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
         asked.push_back(p);

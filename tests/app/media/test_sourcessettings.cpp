@@ -20,6 +20,7 @@
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "src/ressource/animableparameterblueprint.h"
 #include "app/media/mediacontroller.h"
+#include "app/media/sourcespanelconnection.h"
 #include "app/support_playerscene.h"
 
 #include "src/core/base/threadawarelocker.h"
@@ -79,7 +80,8 @@ protected:
         services.showMediaError = [](const QString& title, const QString& text) {
             ADD_FAILURE() << title.toStdString() << ": " << text.toStdString();
         };
-        controller = std::make_unique<MediaController>(panel.get(), gl.get(), services);
+        controller = std::make_unique<MediaController>(gl.get(), services);
+        connectSourcesPanel(*panel, *controller);
     }
     void TearDown() override
     {
