@@ -3,6 +3,7 @@
 #include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
+#include "app/windowservices.h"
 
 #include "app/Groups/groupobject.h"
 #include "app/Groups/playergroupobject.h"
@@ -515,8 +516,10 @@ void OV_Source::onMediaLoaded(MediaID)
     const SceneID shown = m_controller->displayedSequence();
     if (shown.isNull())
         return;
-    if (ProjectManager* project = OV2::projectManager(); project && project->isLoading())
-        return;
+    // Nothing starts while a project is being read.
+    if (WindowServices* window = WindowServices::existing())
+        if (ProjectManager* project = window->projectManager(); project && project->isLoading())
+            return;
     if (std::any_of(m_players.begin(), m_players.end(),
                     [&](const PlayerEntry& e) { return e.player.sceneID == shown; }))
         showMedia(*manager, true);

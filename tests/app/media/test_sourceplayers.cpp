@@ -222,6 +222,27 @@ TEST_F(SourcePlayers, AnAttachedSourceShowsAndADeletedOneLeavesThePlayerBlank)
     EXPECT_TRUE(blank(seen)) << "the deleted texture is still drawn: " << seen.toStdString();
 }
 
+// The media's load, reported by name as the media's signal reaches it, starts
+// the display of a source that a player of the shown sequence has, and of no
+// other.
+TEST_F(SourcePlayers, AMediaThatFinishesLoadingIsShownOnAPlayerOfTheShownSequence)
+{
+    OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
+    OV_Source* blue = addImage(image(QStringLiteral("blue.png"), QColor(0, 0, 255)));
+    ASSERT_TRUE(red && blue);
+    ASSERT_TRUE(attach(*red));
+    ASSERT_TRUE(red->isDisplayed());
+    red->stopUnlessShownIn(SceneID());
+    ASSERT_FALSE(red->isDisplayed());
+    for (OV_Source* source : {red, blue})
+        ASSERT_TRUE(QMetaObject::invokeMethod(source, "onMediaLoaded", Qt::DirectConnection,
+                                              Q_ARG(OV2::MediaID, source->mediaId())));
+    EXPECT_TRUE(red->isDisplayed());
+    EXPECT_FALSE(blue->isDisplayed()) << "no player shows it";
+    QString seen;
+    EXPECT_TRUE(shows(QColor(255, 0, 0), seen)) << seen.toStdString();
+}
+
 TEST_F(SourcePlayers, APlayerShowsOneSourceAndARestoredSourceShowsOnItsPlayersAgain)
 {
     OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
