@@ -29,12 +29,15 @@
 #include "app/media/benchmarkermediarecords.h"
 #include "app/media/decklinkmanager.h"
 #include "app/media/mediacontroller.h"
+#include "app/media/sourcespanelconnection.h"
 #include "app/media/sessionmediasync.h"
 #include "app/Interface/ov_widgets/canvastoolbar.h"
 #include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/Interface/ov_widgets/ov_custombutton.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/globalaccessors.h"
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
 #include "app/Actions/editmenuactions.h"
@@ -476,6 +479,18 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             slices->open();
         };
         OV2::PlayerBackend::setCanvas(std::move(canvas));
+        // The layers panel switches this canvas's tool and highlights the
+        // object under its mouse here.
+        OV2::SceneViewController::Canvas layersCanvas;
+        layersCanvas.setEditMode = [canvasWidget](bool editMode) {
+            if (canvasWidget)
+                canvasWidget->setModeEdit(editMode);
+        };
+        layersCanvas.highlight = [canvasWidget](OV2::GroupObject* object, bool highlighted) {
+            if (canvasWidget && canvasWidget->glEvent())
+                canvasWidget->glEvent()->setHighlightedItem(object, highlighted);
+        };
+        OV2::SceneViewController::setCanvas(std::move(layersCanvas));
         // A sequence finds the objects under the canvas cursor.
         OV2::SequenceBackend::setCanvasCursor([canvasWidget] {
             return canvasWidget ? glm::vec2(canvasWidget->widgetToCanvas(canvasWidget->mousePosition()))
@@ -598,6 +613,7 @@ MainWindow::~MainWindow()
     m_canvas = nullptr;
     // Sources, then the audio: both talk to the render side and the engine.
     m_mediaController.reset();
+    OV_Source::setSettingsPanelMaker({});
     m_audioAnalysis.reset();
     m_videoSound.reset();
     m_audioEngine.reset();
@@ -626,6 +642,7 @@ MainWindow::~MainWindow()
     m_playbackEngine.reset();
     m_abletonLink.reset();
     OV2::PlayerBackend::setCanvas({});
+    OV2::SceneViewController::setCanvas({});
     OV_GroupContent::setEffectsPanelAccess({});
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
@@ -1098,6 +1115,11 @@ void MainWindow::createMasterShadersPanel()
 
 void MainWindow::createSources()
 {
+    // A source's settings float over this window.
+    OV_Source::setSettingsPanelMaker([](OV_Source& source) {
+        auto* panel = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
+        return OV_Source::SettingsPanel{panel, panel};
+    });
     m_sourcesPanel = new OV_SourcesBinPanel(m_effectsPanelWidget);
     m_sourcesPanel->hide();
     connect(m_sourcesPanel, &OV_SourcesBinPanel::expandChanged, this, &MainWindow::expandSourcesBinPanel);
@@ -1113,7 +1135,8 @@ void MainWindow::createSources()
             OV2::DeleteSourcesAction::additionOf(m_mediaController.get(), std::move(ids), standsAlone), true);
     };
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
-    m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
+    m_mediaController = std::make_unique<OV2::MediaController>(m_glManager.get(), std::move(services));
+    OV2::connectSourcesPanel(*m_sourcesPanel, *m_mediaController);
     OV2::MediaController* controller = m_mediaController.get();
     // The tile's attach button and the menu's "Attach source to selected
     // player(s)": the players selected on the canvas show the source.

@@ -7,6 +7,7 @@
 // reported too (a 1 ms timer's longest gap, with the thread's processor
 // time within it). Goal: within 2x, no stall over
 // 16 ms.
+#include "app/media/sourcespanelconnection.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
@@ -122,7 +123,8 @@ bool World::build()
     w.panel = std::make_unique<OV_SourcesBinPanel>();
     w.panel->resize(360, 900);
     w.panel->show();
-    w.controller = std::make_unique<MediaController>(w.panel.get(), w.gl.get());
+    w.controller = std::make_unique<MediaController>(w.gl.get());
+    connectSourcesPanel(*w.panel, *w.controller);
     return true;
 }
 

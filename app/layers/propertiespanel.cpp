@@ -5,6 +5,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencebackend.h"
@@ -22,6 +23,8 @@ namespace OV2 {
 
 PropertiesPanel::PropertiesPanel()
 {
+    // The shader documents the properties sections show.
+    initShaderQmlResources();
     if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         const QPointer<PropertiesPanel> self(this);
         window->runWhenInitialized([self] {

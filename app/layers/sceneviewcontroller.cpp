@@ -7,15 +7,12 @@
 #include "app/Actions/mappingundoservices.h"
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Actions/undoredostack.h"
-#include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/Canevas/ov_glevent.h"
 #include "app/Canevas/ov_gleventactions.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
 #include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
-#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -33,13 +30,8 @@
 #include <algorithm>
 #include <memory>
 
-// The layers, properties and slice selector documents, and the shader
-// documents the properties sections use.
-static void initLayersResources()
-{
-    Q_INIT_RESOURCE(layers);
-    OV2::initShaderQmlResources();
-}
+// The layers, properties and slice selector documents.
+static void initLayersResources() { Q_INIT_RESOURCE(layers); }
 
 namespace OV2 {
 
@@ -47,6 +39,12 @@ namespace {
 
 SequenceManager* sequences() { return SequenceManager::exists() ? SequenceManager::instance() : nullptr; }
 MappingManager* maps() { return MappingManager::exists() ? MappingManager::instance() : nullptr; }
+
+SceneViewController::Canvas& installedCanvas()
+{
+    static SceneViewController::Canvas canvas;
+    return canvas;
+}
 
 void onEditedGroup(uint groupId, const std::function<void(OV_GroupContent&)>& f)
 {
@@ -184,6 +182,8 @@ SceneViewController::SceneViewController()
 }
 
 SceneViewController::~SceneViewController() = default;
+
+void SceneViewController::setCanvas(Canvas canvas) { installedCanvas() = std::move(canvas); }
 
 void SceneViewController::connectModel()
 {
@@ -776,13 +776,12 @@ void SceneViewController::resetCenterForGroupObject(uint mgoid)
 
 void SceneViewController::hoverGroupObjectInCanvas(uint groupId, uint sceneObjectId, bool hovered)
 {
-    OV2::WindowServices* window = OV2::WindowServices::existing();
-    OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
-    if (!canvas || !canvas->glEvent())
+    const Canvas& canvas = installedCanvas();
+    if (!canvas.highlight)
         return;
     onEditedGroup(groupId, [&](OV_GroupContent& g) {
         if (GroupObject* object = g.groupObject(SceneObjectID(sceneObjectId)))
-            canvas->glEvent()->setHighlightedItem(object, hovered);
+            canvas.highlight(object, hovered);
     });
 }
 
@@ -965,11 +964,15 @@ void SceneViewController::rotateSelection(float angleRad) { rotateEditedSelectio
 
 void SceneViewController::createSymmetryFromSelection(uint dir) { mirrorEditedSelection(dir); }
 
+void SceneViewController::createSymmetryFromSelection(Direction direction)
+{
+    createSymmetryFromSelection(uint(direction));
+}
+
 void SceneViewController::toggleEditMode(bool editMode)
 {
-    if (OV2::WindowServices* window = OV2::WindowServices::existing())
-        if (OV_CanvasDrawWidget* canvas = window->canvas())
-            canvas->setModeEdit(editMode);
+    if (const Canvas& canvas = installedCanvas(); canvas.setEditMode)
+        canvas.setEditMode(editMode);
 }
 
 void SceneViewController::changeClipModeForSelectedPlayers(bool clipped)

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -24,6 +25,9 @@ class OV_GroupContent;
 namespace OV2 {
 
 class AbstractGroupObject;
+class GroupObject;
+// A mirror's direction, numbered as createSymmetryFromSelection counts.
+enum Direction : std::int32_t;
 
 class SceneViewController : public SingletonController<SceneViewController>
 {
@@ -63,15 +67,16 @@ public:
     // test, in the group's list order.
     static std::list<quint32> groupObjectIds(uint groupId, const std::function<bool(const AbstractGroupObject&)>& test);
 
-    // What a shape of the sequence's map looks like, for its row's icon:
-    // "player", "ellipse", "triangle" and "quad" (polygons of three and four
-    // vertices), "polygon", "curve"; empty when the sequence or the shape is
-    // not found.
-    Q_INVOKABLE QString shapeKindName(uint sceneId, uint mgoid) const;
-    Q_INVOKABLE void warningMaximumGroupNumberReached();
-    Q_INVOKABLE void addToGroupWarning(uint groupId);
-    Q_INVOKABLE void deleteLockWarning(uint groupId);
-    Q_INVOKABLE void displayModeExplication();
+    // What the commands ask of the canvas, which the main window installs;
+    // without it (no canvas) they do nothing.
+    struct Canvas
+    {
+        // The edit tool on, or the draw tool.
+        std::function<void(bool editMode)> setEditMode;
+        // The object highlighted on the canvas, or no longer.
+        std::function<void(GroupObject* object, bool highlighted)> highlight;
+    };
+    static void setCanvas(Canvas canvas);
 
 signals:
     void sceneAdded(uint sceneId);
@@ -93,23 +98,21 @@ signals:
     void groupObjectIsVisibleChanged(uint sceneId, uint groupId, QString type, uint soid, bool isVisible);
     void groupObjectIsLockedChanged(uint sceneId, uint groupId, QString type, uint soid, bool isLocked);
     void groupObjectIsClippedChanged(uint sceneId, uint groupId, QString type, uint soid, bool isClipped);
+    // For a view that follows an object turning into a mask or a shape
+    // whole; the rows here follow groupObjectSoonRemoved (changedMaskState)
+    // and groupObjectAdded instead, so nothing emits it.
+    void groupObjectIsMaskChanged(uint sceneId, const OV2::AbstractGroupObject& groupObject);
     // changedMaskState: the object changes list because it became a mask or
     // a shape; type already names its new kind.
     void groupObjectSoonRemoved(uint sceneId, uint groupId, QString type, uint soid, bool changedMaskState);
     void groupObjectOrderChanged(uint sceneId, uint groupId, QString type, uint soid, uint newOrder);
-    void showSubListsChanged(bool show);
-    void isReducedChanged(bool reduced);
-    void enableRightClickChanged(bool enabled);
-    void expandOnClickChanged(bool on);
-    void autoScrollChanged(bool on);
+    void showSubListsChanged(bool showSubLists);
+    void isReducedChanged(bool isReduced);
+    void enableRightClickChanged(bool enableRightClick);
+    void expandOnClickChanged(bool expandOnClick);
+    void autoScrollChanged(bool autoScroll);
 
 public slots:
-    void setShowSubLists(bool show);
-    void setIsReduced(bool reduced);
-    void setEnableRightClick(bool enabled);
-    void setExpandOnClick(bool on);
-    void setAutoScroll(bool on);
-
     // ---- the view's life cycle
     // Announces every sequence (sceneAdded), once the main window is up.
     void onViewIsInitialized();
@@ -118,6 +121,14 @@ public slots:
     // Sends again the lock, visibility, name, clip and selection states of
     // every object of one sequence.
     void updateScene(uint sceneId);
+    void changeAllGroupsFoldingState(bool folded);
+
+    // ---- every group of the edited sequence, one undo step each
+    void showAllObjectsOfAllGroups();
+    void hideAllObjectsOfAllGroups();
+    void lockAllObjectsOfAllGroups();
+    void unlockAllObjectsOfAllGroups();
+    void resetAllGroupEffects();
 
     // ---- groups of the edited sequence
     void selectGroup(OV2::GroupBackend* group);
@@ -127,34 +138,26 @@ public slots:
     // without a map, or once the sequence holds its 30 groups.
     void addNewGroup();
     void removeGroup(uint groupId);
-    void renameGroup(uint groupId, const QString& name);
-    void changeGroupColor(uint groupId, const QColor& color);
-    void copyGroupEffectsTo(uint srcGroupId, uint dstGroupId);
-    void resetGroupEffects(uint groupId);
-    // Every group of the edited sequence, undone in one step.
-    void resetAllGroupEffects();
-    void changeAllGroupsFoldingState(bool folded);
     void changeGroupFoldingState(uint groupId, bool folded);
     void changeGroupMasksSectionFoldingState(uint groupId, bool folded);
     void changeGroupShapesSectionFoldingState(uint groupId, bool folded);
+    // Visibility and lock, one undo step per group.
+    void setGroupVisible(uint groupId, bool visible);
+    void setShapesVisible(uint groupId, bool visible);
+    void setMasksVisible(uint groupId, bool Visible);
+    void setGroupLocked(uint groupId, bool locked);
+    void setShapesLocked(uint groupId, bool locked);
+    void setMasksLocked(uint groupId, bool locked);
     void changeGroupOrder(uint groupId, uint order);
     void moveGroupToFront(uint groupId);
     void moveGroupToBack(uint groupId);
     void moveGroupForward(uint groupId);
     void moveGroupBackward(uint groupId);
-    void changeSelectedGroupsOrder(uint order);
-
-    // ---- visibility and lock, one undo step per group
-    void setGroupVisible(uint groupId, bool visible);
-    void setShapesVisible(uint groupId, bool visible);
-    void setMasksVisible(uint groupId, bool visible);
-    void setGroupLocked(uint groupId, bool locked);
-    void setShapesLocked(uint groupId, bool locked);
-    void setMasksLocked(uint groupId, bool locked);
-    void showAllObjectsOfAllGroups();
-    void hideAllObjectsOfAllGroups();
-    void lockAllObjectsOfAllGroups();
-    void unlockAllObjectsOfAllGroups();
+    void moveAllGroupObjects(uint srcGroupId, uint dstGroupId);
+    void renameGroup(uint groupId, const QString& name);
+    void changeGroupColor(uint groupId, const QColor& color);
+    void copyGroupEffectsTo(uint srcGroupId, uint dstGroupId);
+    void resetGroupEffects(uint groupId);
 
     // ---- objects, named by the mgoid of their shape
     void renameGroupObject(uint mgoid, const QString& name);
@@ -165,6 +168,7 @@ public slots:
     void changeGroupObjectOrder(uint groupId, uint mgoid, uint order);
     // The centre of that face of the edited sequence back on its centroid.
     void resetCenterForGroupObject(uint mgoid);
+    // The canvas highlights the object, or no longer.
     void hoverGroupObjectInCanvas(uint groupId, uint sceneObjectId, bool hovered);
 
     // ---- the selection of the edited map
@@ -179,30 +183,51 @@ public slots:
     void removeSelection();
     void hideSelection();
     void showSelection();
-    void lockSelection();
-    void unlockSelection();
     // The current group's selected objects one place forward or backward,
     // or to the front or back of its order; deferred, one undo step.
     void moveSelectionToFront();
     void moveSelectionToBack();
     void moveSelectionForward();
     void moveSelectionBackward();
+    void changeSelectedGroupsOrder(uint order);
     // The selected shapes of the edited sequence into that group, one undo
     // step (undo returns each to the group it came from).
     void moveSelectionToGroup(uint dstGroupId);
     // Into that group, placed below the object groupObjectId (-1: first).
     void moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId);
     void moveSelectionToNewGroup();
-    void moveAllGroupObjects(uint srcGroupId, uint dstGroupId);
+    void lockSelection();
+    void unlockSelection();
     void useSelectionAsMask();
     void useSelectionAsShape();
     void rotateSelection(float angleRad);
-    // 0 "Mirror Up", 1 "Mirror Right", 2 "Mirror Down", 3 "Mirror Left".
+    // 0 "Mirror Up", 1 "Mirror Right", 2 "Mirror Down", 3 "Mirror Left";
+    // the number is how QML passes it.
     void createSymmetryFromSelection(uint dir);
+    void createSymmetryFromSelection(Direction direction);
+    // The canvas's edit tool on, or its draw tool.
     void toggleEditMode(bool editMode);
     // The selected players of the edited map drawn only inside their
     // group's faces, or in full (not recorded for undo).
     void changeClipModeForSelectedPlayers(bool clipped);
+
+    void setShowSubLists(bool showSubLists);
+    void setIsReduced(bool isReduced);
+    void setEnableRightClick(bool enableRightClick);
+    void setExpandOnClick(bool expandOnClick);
+    void setAutoScroll(bool autoScroll);
+
+public:
+    Q_INVOKABLE void warningMaximumGroupNumberReached();
+    // The panel may call these three; they change nothing.
+    Q_INVOKABLE void addToGroupWarning(uint groupId);
+    Q_INVOKABLE void deleteLockWarning(uint groupId);
+    Q_INVOKABLE void displayModeExplication();
+    // What a shape of the sequence's map looks like, for its row's icon:
+    // "player", "ellipse", "triangle" and "quad" (polygons of three and four
+    // vertices), "polygon", "curve"; empty when the sequence or the shape is
+    // not found.
+    Q_INVOKABLE QString shapeKindName(uint sceneId, uint mgoid) const;
 
 private:
     void connectModel();

@@ -15,7 +15,6 @@
 #include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
-#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -28,7 +27,6 @@
 #include "src/media/videomedia.h"
 #include "src/ressource/qxmlputget.h"
 
-#include <QPointer>
 #include <QApplication>
 #include <QDebug>
 #include <QRegularExpression>
@@ -76,9 +74,8 @@ struct MediaController::LocalRestarts
 
 // ---- Construction
 
-MediaController::MediaController(OV_SourcesBinPanel* panel, GLManager* manager, Services services)
-    : m_panel(panel)
-    , m_manager(manager)
+MediaController::MediaController(GLManager* manager, Services services)
+    : m_manager(manager)
     , m_services(std::move(services))
     , m_localRestarts(std::make_shared<LocalRestarts>())
     , m_alive(std::make_shared<bool>(true))
@@ -116,22 +113,6 @@ MediaController::MediaController(OV_SourcesBinPanel* panel, GLManager* manager, 
             return SequenceDisplayer::exists() ? SequenceDisplayer::instance()->displayedSceneId() : SceneID();
         };
     m_localRestarts->setLocalThread = s.setLocalThread;
-
-    if (m_panel) {
-        connect(m_panel, &OV_SourcesBinPanel::addFileBasedSourcesRequested, this,
-                &MediaController::onAddFileBasedSourcesRequested);
-        connect(m_panel, &OV_SourcesBinPanel::addCameraRequested, this, &MediaController::onAddCameraRequested);
-        connect(m_panel, &OV_SourcesBinPanel::addDeckLinkRequested, this, &MediaController::onAddDeckLinkRequested);
-        connect(m_panel, &OV_SourcesBinPanel::addSpoutSyphonRequested, this,
-                &MediaController::onAddSpoutSyphonRequested);
-        connect(m_panel, &OV_SourcesBinPanel::addNDIRequested, this, &MediaController::onAddNDIRequested);
-        connect(m_panel, &OV_SourcesBinPanel::addTextRequested, this, &MediaController::onAddTextRequested);
-        connect(m_panel, &OV_SourcesBinPanel::addPlaylistRequested, this, &MediaController::onAddPlaylistRequested);
-        connect(m_panel, &OV_SourcesBinPanel::deleteSourcesRequested, this,
-                &MediaController::onDeleteSourcesRequested);
-        connect(m_panel, &OV_SourcesBinPanel::createPlaylistFromSelectionRequested, this,
-                &MediaController::onCreatePlaylistFromSelectionRequested);
-    }
 
     // The players of the groups find their sources here.
     PlayerGroupObject::Sources players;
@@ -305,8 +286,8 @@ void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const Q
         playlist->addMember(source);
         source->setPlaylist(playlist);
     }
-    if (m_panel)
-        m_panel->addSourcePreview(source, playlistId);
+    if (m_panelView.addSourcePreview)
+        m_panelView.addSourcePreview(source, playlistId);
     const MediaID mediaId = source->mediaId();
     if (!source->isMissing() && kind != SourceKind::None && m_manager) {
         bool broken = false;
@@ -367,45 +348,21 @@ void MediaController::makeSourcePlaylist(OpaqueMediaID id, std::function<void(OV
     auto* playlist = new OV_SourcePlaylist(this, id);
     m_sources.push_back(playlist);
     const MediaID mediaId = playlist->mediaId();
-    OV_PlaylistBin* bin = m_panel ? m_panel->createPlaylistBin(playlist) : nullptr;
+    if (m_panelView.addPlaylistPage)
+        m_panelView.addPlaylistPage(playlist);
     if (m_manager && !playlist->isMissing()) {
         ThreadAwareLocker guard;
         if (Media* media = m_manager->media(mediaId, guard))
             connect(media, &Media::mediaReachedEnd, this, [this, mediaId] { emit mediaReachedEnd(mediaId); },
                     Qt::AutoConnection);
     }
-    if (m_panel)
-        m_panel->addSourcePreview(playlist, MediaID());
-    if (bin)
-        connectPlaylistBin(bin, mediaId);
-    if (m_panel)
-        m_panel->openPlaylist(mediaId);
+    if (m_panelView.addSourcePreview)
+        m_panelView.addSourcePreview(playlist, MediaID());
+    if (m_panelView.openPlaylist)
+        m_panelView.openPlaylist(mediaId);
     m_playlists[mediaId] = playlist;
     if (callback)
         callback(*playlist);
-}
-
-void MediaController::connectPlaylistBin(OV_PlaylistBin* bin, MediaID)
-{
-    connect(bin, &OV_PlaylistBin::addFileBasedSourcesRequested, this,
-            &MediaController::onPlaylistAddFileBasedSourcesRequested);
-    // A drop after the controller went does nothing.
-    QPointer<MediaController> self(this);
-    bin->setFileDropHandlers(
-        [self, playlist = bin->playlistId()](const QStringList& paths, int index) {
-            if (self)
-                self->addFileSources(paths, playlist, index);
-        },
-        [self, playlist = bin->playlistId()](MediaID cell, const QStringList& paths) {
-            if (self)
-                self->fillEmptyCell(playlist, cell, paths);
-        });
-    connect(bin, &OV_PlaylistBin::addCameraRequested, this, &MediaController::onPlaylistAddCameraRequested);
-    connect(bin, &OV_PlaylistBin::addDeckLinkRequested, this, &MediaController::onPlaylistAddDeckLinkRequested);
-    connect(bin, &OV_PlaylistBin::addNDIRequested, this, &MediaController::onPlaylistAddNDIRequested);
-    connect(bin, &OV_PlaylistBin::addSpoutSyphonRequested, this, &MediaController::onPlaylistAddSpoutSyphonRequested);
-    connect(bin, &OV_PlaylistBin::addTextRequested, this, &MediaController::onPlaylistAddTextRequested);
-    connect(bin, &OV_PlaylistBin::deleteSourcesRequested, this, &MediaController::onDeleteSourcesRequested);
 }
 
 // ---- Add operations
@@ -587,8 +544,8 @@ void MediaController::attachDroppedSource(OV_Source& source, const ConnectedPlay
         joined = true;
     }
     pushAttachment(source.mediaId(), {player}, !joined, [this] {
-        if (m_panel)
-            m_panel->refreshPreviews();
+        if (m_panelView.refreshPreviews)
+            m_panelView.refreshPreviews();
     });
 }
 
@@ -721,10 +678,10 @@ void MediaController::onCreatePlaylistFromSelectionRequested(std::list<MediaID> 
             source->detachFromAllPlayers({});
             if (m_manager)
                 m_manager->addMediaToPlaylist(playlist.mediaId(), id, -1);
-            if (m_panel) {
-                m_panel->bin().removePreview(id);
-                m_panel->addSourcePreview(source, playlist.mediaId());
-            }
+            if (m_panelView.removePreview)
+                m_panelView.removePreview(id);
+            if (m_panelView.addSourcePreview)
+                m_panelView.addSourcePreview(source, playlist.mediaId());
         }
     }, MediaID());
 }
@@ -771,8 +728,8 @@ void MediaController::deleteSources(const std::list<MediaID>& ids)
 
 void MediaController::clear()
 {
-    if (m_panel)
-        m_panel->clear();
+    if (m_panelView.clear)
+        m_panelView.clear();
     std::list<MediaID> ids;
     for (OV_Source* s : m_sources)
         ids.push_back(s->mediaId());
@@ -1229,8 +1186,8 @@ void MediaController::onTransitionEnded(SceneID sceneID)
 
 void MediaController::onEditedSequenceChanged()
 {
-    if (m_panel)
-        m_panel->refreshPreviews();
+    if (m_panelView.refreshPreviews)
+        m_panelView.refreshPreviews();
 }
 
 void MediaController::onNetSyncToggled(bool checked)
@@ -1374,8 +1331,8 @@ bool MediaController::attachSourceToPlayer(MediaID id, const ConnectedPlayer& pl
         if (s->mediaId() == id && !matched) {
             matched = true;
             s->assignToPlayer(player, [this, done] {
-                if (m_panel)
-                    m_panel->refreshPreviews();
+                if (m_panelView.refreshPreviews)
+                    m_panelView.refreshPreviews();
                 if (done)
                     done();
             });
@@ -1460,8 +1417,8 @@ void MediaController::bindWaitingPlayers(std::function<void()> done)
             s->assignToPlayer(player, all);
         else
             all();
-    if (m_panel)
-        m_panel->refreshPreviews();
+    if (m_panelView.refreshPreviews)
+        m_panelView.refreshPreviews();
 }
 
 void MediaController::detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player)
@@ -1469,8 +1426,8 @@ void MediaController::detachSourceFromPlayer(MediaID id, const ConnectedPlayer& 
     for (OV_Source* s : m_sources)
         if (s->mediaId() == id && s->isConnectedTo(player))
             s->disconnectFromPlayer(player);
-    if (m_panel)
-        m_panel->refreshPreviews();
+    if (m_panelView.refreshPreviews)
+        m_panelView.refreshPreviews();
 }
 
 void MediaController::pushAttachment(MediaID id, std::vector<ConnectedPlayer> players, bool standsAlone,

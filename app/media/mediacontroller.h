@@ -25,7 +25,6 @@
 #include <unordered_map>
 #include <vector>
 
-class OV_PlaylistBin;
 class OV_Source;
 class OV_SourcePlaylist;
 class OV_SourcesBinPanel;
@@ -89,7 +88,23 @@ public:
         std::function<void(const QString& title, const QString& text)> showMediaError;
     };
 
-    MediaController(OV_SourcesBinPanel* panel, GLManager* manager, Services services = Services());
+    // What the controller asks of the sources panel that shows its sources:
+    // the tiles, the playlists' pages and the refreshes. The panel's side
+    // fills it (connectSourcesPanel, app/media/sourcespanelconnection), and
+    // connects the panel's and the pages' requests to the slots here.
+    // Without a panel the sources have no tiles.
+    struct PanelView
+    {
+        std::function<void(OV_Source* source, MediaID playlist)> addSourcePreview;
+        // The page of a new playlist, its requests connected.
+        std::function<void(OV_SourcePlaylist* playlist)> addPlaylistPage;
+        std::function<void(MediaID playlist)> openPlaylist;
+        std::function<void()> refreshPreviews;
+        std::function<void(MediaID source)> removePreview;
+        std::function<void()> clear;
+    };
+
+    explicit MediaController(GLManager* manager, Services services = Services());
     ~MediaController() override;
 
     static MediaController* instance();
@@ -234,7 +249,6 @@ private:
     void makeSourceMedia(OpaqueMediaID id, SourceKind kind, const QString& path, SourceCallback callback,
                          MediaID playlist);
     void makeSourcePlaylist(OpaqueMediaID id, std::function<void(OV_SourcePlaylist&)> callback);
-    void connectPlaylistBin(OV_PlaylistBin* bin, MediaID playlist);
     void fillPlaylistWithFiles(const QStringList& paths, OV_SourcePlaylist& playlist,
                                std::function<void(OV_SourcePlaylist&)> done);
     void attachDroppedSource(OV_Source& source, const ConnectedPlayer& player, bool newPlayer);
@@ -247,6 +261,7 @@ private:
     OV_Source* findSource(MediaID id) const;
 
     friend class MediaAssetFactoryBase;
+    friend void connectSourcesPanel(OV_SourcesBinPanel& panel, MediaController& controller);
     void createMissingSource(const SourceBlueprint& bp, std::function<void(OV_Source&)> callback);
     // After a project's sources are made: each waiting player whose own
     // record names a source that did not list it is bound to it when it
@@ -265,6 +280,7 @@ private:
     std::unordered_map<MediaID, OV_SourcePlaylist*> m_playlists;
     std::function<void()> m_restartAllCall;
     OV_SourcesBinPanel* m_panel = nullptr;
+    PanelView m_panelView;
     GLManager* m_manager = nullptr;
     Services m_services;
     struct LocalRestarts;

@@ -1,12 +1,14 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 
-#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
+#include "app/windowservices.h"
 
 #include "app/Groups/groupobject.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/media/mediacontroller.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/threadawarelocker.h"
@@ -102,6 +104,12 @@ OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind k
         const quint32 number = m_mediaId.isNull() ? quint32(count) : m_mediaId.value();
         setName(sourceNamePrefix(kind) + QString::number(number));
     }
+    // A media still loading tells when it is ready (on its own thread).
+    if (!m_missing) {
+        ThreadAwareLocker guard;
+        if (const Media* media = manager->media(m_mediaId, guard); media && !media->isLoaded())
+            connect(media, &Media::mediaLoaded, this, &OV_Source::onMediaLoaded, Qt::QueuedConnection);
+    }
 }
 
 OV_Source::~OV_Source()
@@ -109,13 +117,29 @@ OV_Source::~OV_Source()
     delete m_settingsWidget.data();
 }
 
+namespace {
+std::function<OV_Source::SettingsPanel(OV_Source&)>& settingsPanelMaker()
+{
+    static std::function<OV_Source::SettingsPanel(OV_Source&)> maker;
+    return maker;
+}
+} // namespace
+
+void OV_Source::setSettingsPanelMaker(std::function<SettingsPanel(OV_Source&)> maker)
+{
+    settingsPanelMaker() = std::move(maker);
+}
+
 OV_SourcesSettings* OV_Source::settingsWidget()
 {
     if (m_kind == SourceKind::None)
         return nullptr;
-    if (!m_settingsWidget)
-        m_settingsWidget = new OV_SourcesSettings(this, OV2::mainWindowWidget());
-    return m_settingsWidget;
+    if (!m_settingsWidget && settingsPanelMaker()) {
+        const SettingsPanel made = settingsPanelMaker()(*this);
+        m_settingsPanel = made.panel;
+        m_settingsWidget = made.widget;
+    }
+    return m_settingsWidget ? m_settingsPanel : nullptr;
 }
 
 QString OV_Source::kindPicturePath(SourceKind kind)
@@ -408,6 +432,97 @@ void OV_Source::forgetPlayer(const ConnectedPlayer& player)
         disconnect(it->object, nullptr, this, nullptr);
     m_players.erase(it);
     emit playersChanged();
+}
+
+UniformBackend* OV_Source::uniformByName(const QString& name)
+{
+    ShaderBackend* backend = shaderBackend();
+    return backend ? backend->uniformByName(name) : nullptr;
+}
+
+// ---- A shader source's inputs, as its parameter rows edit them: each change
+// belongs to the operator's edit of that input, which the row's end of edit
+// closes (one undo step).
+
+namespace {
+UniformBackend* editedUniform(OV_Source& source, const QString& name)
+{
+    UniformBackend* u = source.uniformByName(name);
+    if (u)
+        u->beginEdit();
+    return u;
+}
+} // namespace
+
+void OV_Source::onShaderParameterChanged(const QString& name, const linb::any& value)
+{
+    UniformBackend* u = uniformByName(name);
+    if (u && u->isfType() == ISFInputType::EVENT)
+        u->trigger();
+    else if ((u = editedUniform(*this, name)))
+        u->setValueFromAny(value);
+}
+
+void OV_Source::onShaderParameterAnimTypeChanged(const QString& name, ParameterAnimationType animType)
+{
+    if (UniformBackend* u = editedUniform(*this, name))
+        u->setAnimationMode(animType);
+}
+
+void OV_Source::onShaderParameterLfoRangeChanged(const QString& name, const linb::any& min, const linb::any& max)
+{
+    if (UniformBackend* u = editedUniform(*this, name)) {
+        u->setRightValueFromAny(max);
+        u->setLeftValueFromAny(min);
+    }
+}
+
+void OV_Source::onShaderParameterTempoMultiplierChanged(const QString& name, float multiplier)
+{
+    if (UniformBackend* u = editedUniform(*this, name))
+        u->setTempoMultiplier(multiplier);
+}
+
+void OV_Source::onShaderParameterFrequencyChanged(const QString& name, float freq)
+{
+    // The input's speed is ten times the frequency in hertz.
+    if (UniformBackend* u = editedUniform(*this, name))
+        u->setSpeed(freq * 10.f);
+}
+
+void OV_Source::onShaderParameterPhaseChanged(const QString& name, float phase)
+{
+    if (UniformBackend* u = editedUniform(*this, name))
+        u->setPhase(phase);
+}
+
+void OV_Source::onShaderParameterSpeedOrTempoModeChanged(const QString& name, bool speedOrTempo)
+{
+    if (UniformBackend* u = editedUniform(*this, name))
+        u->setTimeMode(speedOrTempo);
+}
+
+void OV_Source::onShaderParameterInvertAudioInterpolatorChanged(const QString& name, bool invert)
+{
+    if (UniformBackend* u = editedUniform(*this, name))
+        u->setInvert(invert);
+}
+
+void OV_Source::onMediaLoaded(MediaID)
+{
+    GLManager* manager = glManager();
+    if (m_missing || !manager || !m_controller)
+        return;
+    const SceneID shown = m_controller->displayedSequence();
+    if (shown.isNull())
+        return;
+    // Nothing starts while a project is being read.
+    if (WindowServices* window = WindowServices::existing())
+        if (ProjectManager* project = window->projectManager(); project && project->isLoading())
+            return;
+    if (std::any_of(m_players.begin(), m_players.end(),
+                    [&](const PlayerEntry& e) { return e.player.sceneID == shown; }))
+        showMedia(*manager, true);
 }
 
 void OV_Source::onConnectedPlayerDeleted(const GroupObject& player)

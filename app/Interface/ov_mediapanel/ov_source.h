@@ -8,7 +8,9 @@
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "app/media/sourcekind.h"
+#include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
+#include "src/ressource/animableparameterblueprint.h"
 #include "src/media/media.h"
 #include "src/media/videomedia.h"
 
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <QPixmap>
 #include <QSize>
+#include <QWidget>
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +38,7 @@ class GroupObject;
 class MediaController;
 class ShaderBackend;
 class ShaderLoader;
+class UniformBackend;
 } // namespace OV2
 
 class OV_SourcePlaylist;
@@ -153,6 +157,8 @@ public:
     // with the source. Null for another kind, a missing source or a media
     // without effect.
     OV2::ShaderBackend* shaderBackend();
+    // The input of that name of the shader backend; null without one.
+    OV2::UniformBackend* uniformByName(const QString& name);
 
     // Takes the media's own values as the settings (a new source starts
     // from what its media really does); fields the media left empty keep
@@ -162,9 +168,20 @@ public:
     float playbackPosition() const { return m_playbackPosition; }
     void setPlaybackPosition(float position);
 
-    // The floating panel of the source's settings, made on first use and
-    // deleted with the source; null for an empty cell.
+    // The floating panel of the source's settings, made on first use by the
+    // installed maker and deleted with the source; null for an empty cell,
+    // or without a maker.
     OV_SourcesSettings* settingsWidget();
+    // What a maker gives: the panel, and the same object as the widget to
+    // delete with the source.
+    struct SettingsPanel
+    {
+        OV_SourcesSettings* panel = nullptr;
+        QWidget* widget = nullptr;
+    };
+    // The sources panel's side makes the settings panels (the main window
+    // installs the maker); an empty maker makes none.
+    static void setSettingsPanelMaker(std::function<SettingsPanel(OV_Source&)> maker);
 
     // The state to restore the source from (for a placeholder: its kept
     // blueprint).
@@ -225,6 +242,21 @@ signals:
     // The media started or stopped being displayed.
     void displayChanged(bool displayed);
 
+public slots:
+    // A shader source's input of that name (nothing for another kind, or
+    // for a name its shader lacks), in the input's own units: its value, its
+    // animation mode, its LFO range (the right end first), the tempo
+    // multiplier, the speed (frequency), the phase, the time mode and the
+    // inversion of its audio follower.
+    void onShaderParameterChanged(const QString& name, const linb::any& value);
+    void onShaderParameterAnimTypeChanged(const QString& name, OV2::ParameterAnimationType animType);
+    void onShaderParameterLfoRangeChanged(const QString& name, const linb::any& min, const linb::any& max);
+    void onShaderParameterTempoMultiplierChanged(const QString& name, float multiplier);
+    void onShaderParameterFrequencyChanged(const QString& name, float freq);
+    void onShaderParameterPhaseChanged(const QString& name, float phase);
+    void onShaderParameterSpeedOrTempoModeChanged(const QString& name, bool speedOrTempo);
+    void onShaderParameterInvertAudioInterpolatorChanged(const QString& name, bool invert);
+
 protected:
     OV2::GLManager* glManager() const;
     // A render-thread completion that runs `then` on the GUI thread, and
@@ -246,6 +278,9 @@ private slots:
     // players changed); the media plays while a player of the displayed
     // sequence shows it.
     void onConnectedPlayerVisibleChanged();
+    // The media finished loading: with a player of the displayed sequence
+    // showing it, and no project being read, its display starts.
+    void onMediaLoaded(OV2::MediaID medid);
 
 private:
     void unbindPicture(const PlayerEntry& entry);
@@ -266,7 +301,8 @@ private:
     Settings m_settings;
     float m_playbackPosition = 0.f;
     std::optional<OV2::SourceBlueprint> m_missingBlueprint;
-    QPointer<OV_SourcesSettings> m_settingsWidget;
+    OV_SourcesSettings* m_settingsPanel = nullptr;
+    QPointer<QWidget> m_settingsWidget;
     bool m_displayed = false;
     // After the settings panel, which shows them: it goes first.
     std::unique_ptr<OV2::ShaderBackend> m_shader;

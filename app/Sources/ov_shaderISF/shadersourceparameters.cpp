@@ -50,8 +50,13 @@ ShaderBackend* ShaderSourceParameters::backend() const
 void ShaderSourceParameters::showSource(MediaID source, const QString& sourceName)
 {
     ShaderBackend* backend = nullptr;
+    OV_Source* owner = nullptr;
     if (m_media && !source.isNull())
-        m_media->hasSource(source, [&backend](OV_Source& shown) { backend = shown.shaderBackend(); });
+        m_media->hasSource(source, [&](OV_Source& shown) {
+            backend = shown.shaderBackend();
+            owner = &shown;
+        });
+    m_owner = backend ? owner : nullptr;
     if (!backend) {
         disconnect(m_reloaded);
         m_backend = nullptr;
@@ -110,54 +115,44 @@ void ShaderSourceParameters::rebuild()
     auto find = [guarded](const QString& name) -> UniformBackend* {
         return guarded ? guarded->uniformByName(name) : nullptr;
     };
-    // A row's change belongs to the operator's edit of that input, which
-    // the row's edit-finished handler ends: one undo step.
-    auto uniform = [find](const QString& name) -> UniformBackend* {
-        UniformBackend* u = find(name);
-        if (u)
-            u->beginEdit();
-        return u;
-    };
-    setup.onValueChanged = [find, uniform](QString name, AnyValue v) {
-        UniformBackend* u = find(name);
-        if (u && u->isfType() == ISFInputType::EVENT)
-            u->trigger();
-        else if (uniform(name))
-            u->setValueFromAny(v);
+    // The rows' changes go to the source's slots, each part of the
+    // operator's edit of that input, which the row's end of edit closes.
+    const QPointer<OV_Source> source(m_owner);
+    setup.onValueChanged = [source](QString name, AnyValue v) {
+        if (source)
+            source->onShaderParameterChanged(name, v);
     };
     setup.onEditFinished = [find](QString name) {
         if (UniformBackend* u = find(name))
             u->endEdit();
     };
-    setup.onLfoRangeChanged = [uniform](QString name, AnyValue low, AnyValue high) {
-        if (UniformBackend* u = uniform(name)) {
-            u->setRightValueFromAny(high);
-            u->setLeftValueFromAny(low);
-        }
+    setup.onLfoRangeChanged = [source](QString name, AnyValue low, AnyValue high) {
+        if (source)
+            source->onShaderParameterLfoRangeChanged(name, low, high);
     };
-    setup.onLfoAnimTypeChanged = [uniform](QString name, int mode) {
-        if (UniformBackend* u = uniform(name))
-            u->setAnimationMode(mode);
+    setup.onLfoAnimTypeChanged = [source](QString name, int mode) {
+        if (source)
+            source->onShaderParameterAnimTypeChanged(name, mode);
     };
-    setup.onLfoTempoMultiplierChanged = [uniform](QString name, float m) {
-        if (UniformBackend* u = uniform(name))
-            u->setTempoMultiplier(m);
+    setup.onLfoTempoMultiplierChanged = [source](QString name, float m) {
+        if (source)
+            source->onShaderParameterTempoMultiplierChanged(name, m);
     };
-    setup.onLfoFrequencyChanged = [uniform](QString name, float hz) {
-        if (UniformBackend* u = uniform(name))
-            u->setSpeed(hz * 10.f);
+    setup.onLfoFrequencyChanged = [source](QString name, float hz) {
+        if (source)
+            source->onShaderParameterFrequencyChanged(name, hz);
     };
-    setup.onLfoPhaseChanged = [uniform](QString name, float phase) {
-        if (UniformBackend* u = uniform(name))
-            u->setPhase(phase);
+    setup.onLfoPhaseChanged = [source](QString name, float phase) {
+        if (source)
+            source->onShaderParameterPhaseChanged(name, phase);
     };
-    setup.onLfoSpeedOrTempoModeChanged = [uniform](QString name, bool speed) {
-        if (UniformBackend* u = uniform(name))
-            u->setTimeMode(speed);
+    setup.onLfoSpeedOrTempoModeChanged = [source](QString name, bool speed) {
+        if (source)
+            source->onShaderParameterSpeedOrTempoModeChanged(name, speed);
     };
-    setup.onInvertAudioInterpolatorChanged = [uniform](QString name, bool invert) {
-        if (UniformBackend* u = uniform(name))
-            u->setInvert(invert);
+    setup.onInvertAudioInterpolatorChanged = [source](QString name, bool invert) {
+        if (source)
+            source->onShaderParameterInvertAudioInterpolatorChanged(name, invert);
     };
     setup.shaderBackend = backend;
     m_widget->setShader(setup, QStringLiteral("Source / ") + m_name);

@@ -12,6 +12,8 @@
 #include <list>
 #include <memory>
 
+class OV_Source;
+
 namespace OV2 {
 
 class MediaController;
@@ -40,6 +42,8 @@ private:
     MediaController* m_media;
     ShaderParametersWidget* m_widget = nullptr;
     QPointer<ShaderBackend> m_backend;
+    // The source whose backend the rows edit.
+    QPointer<OV_Source> m_owner;
     QMetaObject::Connection m_reloaded;
     MediaID m_source;
     QString m_name;

@@ -5,7 +5,14 @@
 
 #include "app/layers/support_layersfixture.h"
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
+#include "app/Effects/effect.h"
+#include "app/Groups/groupobject.h"
+#include "src/geometry/maps/mappingpoint.h"
+
 #include <functional>
+#include <set>
 
 namespace OV2::test {
 namespace {
@@ -237,6 +244,59 @@ TEST_F(SceneViewControllerTest, ASequenceHoldsAtMostThirtyGroups)
     layers().addNewGroup();
     ASSERT_TRUE(spinUntil(idle));
     EXPECT_EQ(groups().size(), size_t(SceneViewController::maximumGroups));
+}
+
+// The tool switch and the hover of a row reach the window's canvas; both
+// forms of the mirror make the same shape.
+TEST_F(SceneViewControllerTest, CanvasCommandsReachTheWindowsCanvas)
+{
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(canvas->glEvent(), nullptr);
+    for (bool edit : {true, false, true}) {
+        layers().toggleEditMode(edit);
+        EXPECT_EQ(canvas->isEditMode(), edit);
+    }
+
+    const quint32 group = groupIdAt(0);
+    const MappingGeoObjectID face = addFace(group, 0.1f, 0.1f);
+    GroupObject* object = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        OV_GroupContent* g = edited().getGroupContent(group);
+        object = g ? dynamic_cast<GroupObject*>(g->findGroupObject(face)) : nullptr;
+        return object != nullptr;
+    }));
+    layers().hoverGroupObjectInCanvas(group, object->sceneObjectID.value(), true);
+    ASSERT_TRUE(canvas->glEvent()->highlightedItem().has_value());
+    EXPECT_EQ(canvas->glEvent()->highlightedItem()->shape, face);
+    layers().hoverGroupObjectInCanvas(group, object->sceneObjectID.value(), false);
+    EXPECT_FALSE(canvas->glEvent()->highlightedItem().has_value());
+
+    // The mirror's new shape: the leftmost x of each shape made.
+    std::vector<float> mirrored;
+    const auto mirror = [&](const std::function<void()>& run) {
+        std::set<MappingGeoObjectID> before;
+        for (const MappingGeoObject* shape : map().mappingGeoObjects())
+            before.insert(shape->id());
+        select({face});
+        run();
+        const MappingGeoObject* made = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            for (const MappingGeoObject* shape : map().mappingGeoObjects())
+                if (!before.count(shape->id()))
+                    made = shape;
+            return made && idle();
+        }));
+        float left = 1e9f;
+        for (const MappingPoint* p : made->points())
+            left = std::min(left, p->coordinates().x);
+        mirrored.push_back(left);
+    };
+    mirror([] { layers().createSymmetryFromSelection(1u); });
+    mirror([] { layers().createSymmetryFromSelection(Direction::RIGHT); });
+    ASSERT_EQ(mirrored.size(), 2u);
+    EXPECT_GT(mirrored.at(0), 0.2f) << "mirrored to the right of the face";
+    EXPECT_FLOAT_EQ(mirrored.at(0), mirrored.at(1));
 }
 
 TEST_F(SceneViewControllerTest, PropertiesNotifyOnlyOnChange)

@@ -9,7 +9,10 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/globalaccessors.h"
 #include "app/media/mediacontroller.h"
+#include "app/media/sourcespanelconnection.h"
 #include "src/core/base/beats.h"
 #include "src/media/media.h"
 
@@ -33,6 +36,11 @@ protected:
         Beats::setTempoProvider([] { return 120; });
         GLManagerTest::SetUp();
         ASSERT_TRUE(dir.isValid());
+        // The settings panels, made as the main window makes them.
+        OV_Source::setSettingsPanelMaker([](OV_Source& source) {
+            auto* settings = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
+            return OV_Source::SettingsPanel{settings, settings};
+        });
         panel = std::make_unique<OV_SourcesBinPanel>();
         MediaController::Services s;
         s.sequenceExists = [this](SceneID id) { return sequences.count(id.value()) != 0; };
@@ -58,11 +66,13 @@ protected:
                     DeleteSourcesAction::additionOf(controller.get(), std::move(ids), standsAlone), true);
         };
         services = s;
-        controller = std::make_unique<MediaController>(panel.get(), manager.get(), s);
+        controller = std::make_unique<MediaController>(manager.get(), s);
+        connectSourcesPanel(*panel, *controller);
     }
     void TearDown() override
     {
         controller.reset();
+        OV_Source::setSettingsPanelMaker({});
         if (manager)
             manager->waitForPendingTasks();
         panel.reset();

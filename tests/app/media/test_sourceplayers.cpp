@@ -5,6 +5,7 @@
 // player takes the media's shape and shows on it in one undo step, and the
 // players of one video share its one decode and its one upload a frame.
 
+#include "app/media/sourcespanelconnection.h"
 #include "app/support_playerscene.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
@@ -85,7 +86,8 @@ protected:
         // finds the players through the sequence manager.
         MediaController::Services s;
         s.editedSequence = [this] { return sceneId; };
-        controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
+        controller = std::make_unique<MediaController>(gl.get(), s);
+        connectSourcesPanel(*panel, *controller);
         controller->showSequence(sceneId);
         showSequence();
     }
@@ -220,6 +222,27 @@ TEST_F(SourcePlayers, AnAttachedSourceShowsAndADeletedOneLeavesThePlayerBlank)
     controller->deleteSources({id});
     EXPECT_EQ(playerObject->sourceMediaID(), MediaID());
     EXPECT_TRUE(blank(seen)) << "the deleted texture is still drawn: " << seen.toStdString();
+}
+
+// The media's load, reported by name as the media's signal reaches it, starts
+// the display of a source that a player of the shown sequence has, and of no
+// other.
+TEST_F(SourcePlayers, AMediaThatFinishesLoadingIsShownOnAPlayerOfTheShownSequence)
+{
+    OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
+    OV_Source* blue = addImage(image(QStringLiteral("blue.png"), QColor(0, 0, 255)));
+    ASSERT_TRUE(red && blue);
+    ASSERT_TRUE(attach(*red));
+    ASSERT_TRUE(red->isDisplayed());
+    red->stopUnlessShownIn(SceneID());
+    ASSERT_FALSE(red->isDisplayed());
+    for (OV_Source* source : {red, blue})
+        ASSERT_TRUE(QMetaObject::invokeMethod(source, "onMediaLoaded", Qt::DirectConnection,
+                                              Q_ARG(OV2::MediaID, source->mediaId())));
+    EXPECT_TRUE(red->isDisplayed());
+    EXPECT_FALSE(blue->isDisplayed()) << "no player shows it";
+    QString seen;
+    EXPECT_TRUE(shows(QColor(255, 0, 0), seen)) << seen.toStdString();
 }
 
 TEST_F(SourcePlayers, APlayerShowsOneSourceAndARestoredSourceShowsOnItsPlayersAgain)
@@ -415,7 +438,8 @@ TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
     MediaController::Services s;
     s.editedSequence = [this] { return sceneId; };
     s.showMediaError = &MediaController::showMediaErrorDialog;
-    controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
+    controller = std::make_unique<MediaController>(gl.get(), s);
+    connectSourcesPanel(*panel, *controller);
     std::vector<DialogChoiceParameters> asked;
     setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
         asked.push_back(p);

@@ -2,6 +2,7 @@
 // file's placeholder that keeps its settings and is replaced once the file
 // is found, and the "sources" element with its renumbering.
 
+#include "app/media/sourcespanelconnection.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "src/ressource/qxmlputget.h"
@@ -213,7 +214,8 @@ TEST_P(SourceRestoration, FileSourcesAreTheProjectsAssets)
 {
     controller.reset();
     AssetManager assets(nullptr);
-    controller = std::make_unique<MediaController>(panel.get(), manager.get(), services);
+    controller = std::make_unique<MediaController>(manager.get(), services);
+    connectSourcesPanel(*panel, *controller);
     SourceBlueprint image = blueprint(1, 0);
     image.filePath = png("shown.png");
     ASSERT_TRUE(restore(image));

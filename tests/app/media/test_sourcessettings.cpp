@@ -7,6 +7,7 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/globalaccessors.h"
 #include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
@@ -21,6 +22,7 @@
 #include "app/media/mediacontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/media/sourcespanelconnection.h"
 #include "app/support_playerscene.h"
 
 #include "src/core/base/threadawarelocker.h"
@@ -66,6 +68,11 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dir.isValid());
+        // The settings panels, made as the main window makes them.
+        OV_Source::setSettingsPanelMaker([](OV_Source& source) {
+            auto* settings = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
+            return OV_Source::SettingsPanel{settings, settings};
+        });
         panel = std::make_unique<OV_SourcesBinPanel>();
         MediaController::Services services;
         services.editedSequence = [] { return SceneID(); };
@@ -76,7 +83,8 @@ protected:
         services.showMediaError = [](const QString& title, const QString& text) {
             ADD_FAILURE() << title.toStdString() << ": " << text.toStdString();
         };
-        controller = std::make_unique<MediaController>(panel.get(), gl.get(), services);
+        controller = std::make_unique<MediaController>(gl.get(), services);
+        connectSourcesPanel(*panel, *controller);
     }
     void TearDown() override
     {
@@ -84,6 +92,7 @@ protected:
         if (gl)
             gl->setRenderingEnabled(false);
         controller.reset();
+        OV_Source::setSettingsPanelMaker({});
         if (gl)
             gl->waitForPendingTasks();
         panel.reset();
@@ -787,6 +796,52 @@ TEST_F(SourcesSettings, EachPanelEditIsOneUndoStep)
     stack.undoLastDoneAction();
     settle();
     EXPECT_EQ(clip->settings().endPosition, 1500) << "the step holds the operator's change alone";
+}
+
+// The source's shader-parameter slots reach the input of the name given, in
+// the input's own units; a name the shader lacks and a source of another kind
+// change nothing.
+TEST_F(SourcesSettings, ShaderParameterSlotsSetTheNamedInput)
+{
+    const QString path = dir.filePath(QStringLiteral("slots.fs"));
+    writeAll(path, R"(/*{"INPUTS":[{"NAME":"level","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":2}]}*/
+void main() { gl_FragColor = vec4(level); })");
+    OV_Source* shader = added([&](auto cb) { controller->addShaderSource(path, cb, MediaID(), MediaID(), -1); });
+    ASSERT_TRUE(shader);
+    ASSERT_TRUE(spinUntil([&] { return shader->uniformByName(QStringLiteral("level")) != nullptr; }));
+    UniformBackend* level = shader->uniformByName(QStringLiteral("level"));
+    const QString name = QStringLiteral("level");
+
+    shader->onShaderParameterChanged(name, AnyValue(1.5f));
+    EXPECT_FLOAT_EQ(level->value(), 75.f) << "1.5 of 0..2";
+    shader->onShaderParameterAnimTypeChanged(name, 2);
+    EXPECT_EQ(level->animationMode(), 2);
+    shader->onShaderParameterLfoRangeChanged(name, AnyValue(0.5f), AnyValue(1.f));
+    EXPECT_FLOAT_EQ(level->leftValue(), 25.f);
+    EXPECT_FLOAT_EQ(level->rightValue(), 50.f);
+    shader->onShaderParameterTempoMultiplierChanged(name, 4.f);
+    EXPECT_FLOAT_EQ(level->tempoMultiplier(), 4.f);
+    shader->onShaderParameterFrequencyChanged(name, 0.5f);
+    EXPECT_FLOAT_EQ(level->speed(), 5.f) << "ten times the frequency";
+    shader->onShaderParameterPhaseChanged(name, 0.25f);
+    EXPECT_FLOAT_EQ(level->parameter()->phase(), 0.25f);
+    for (bool on : {true, false}) {
+        shader->onShaderParameterSpeedOrTempoModeChanged(name, on);
+        EXPECT_EQ(level->timeMode(), on);
+        shader->onShaderParameterInvertAudioInterpolatorChanged(name, on);
+        EXPECT_EQ(level->invert(), on);
+    }
+
+    const QByteArray before = AnimableParameterBlueprint::toXml(level->blueprint()->animableParameters, name);
+    shader->onShaderParameterChanged(QStringLiteral("absent"), AnyValue(0.f));
+    shader->onShaderParameterPhaseChanged(QStringLiteral("absent"), 0.5f);
+    EXPECT_EQ(AnimableParameterBlueprint::toXml(level->blueprint()->animableParameters, name), before);
+
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->uniformByName(name), nullptr);
+    text->onShaderParameterChanged(name, AnyValue(1.f));
+    EXPECT_EQ(AnimableParameterBlueprint::toXml(level->blueprint()->animableParameters, name), before);
 }
 
 TEST_F(SourcesSettings, EachEditOfAShadersInputsIsOneUndoStepThatComesBackExactly)

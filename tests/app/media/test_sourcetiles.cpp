@@ -8,6 +8,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/media/mediacontroller.h"
+#include "app/media/sourcespanelconnection.h"
 #include "src/media/support_video.h"
 #include "support/testsupport.h"
 
@@ -36,7 +37,8 @@ protected:
             return;
         ASSERT_TRUE(dir.isValid());
         panel = std::make_unique<OV_SourcesBinPanel>();
-        controller = std::make_unique<MediaController>(panel.get(), gl.get(), MediaController::Services());
+        controller = std::make_unique<MediaController>(gl.get(), MediaController::Services());
+        connectSourcesPanel(*panel, *controller);
     }
     void TearDown() override
     {
