@@ -1116,10 +1116,7 @@ void MainWindow::createMasterShadersPanel()
 void MainWindow::createSources()
 {
     // A source's settings float over this window.
-    OV_Source::setSettingsPanelMaker([](OV_Source& source) {
-        auto* panel = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
-        return OV_Source::SettingsPanel{panel, panel};
-    });
+    OV_Source::setSettingsPanelMaker(&OV_SourcesSettings::makeFloating);
     m_sourcesPanel = new OV_SourcesBinPanel(m_effectsPanelWidget);
     m_sourcesPanel->hide();
     connect(m_sourcesPanel, &OV_SourcesBinPanel::expandChanged, this, &MainWindow::expandSourcesBinPanel);

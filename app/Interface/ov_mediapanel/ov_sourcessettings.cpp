@@ -1,6 +1,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 
 #include "app/Help/ov_texteditdialog.h"
+#include "app/globalaccessors.h"
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
@@ -160,6 +161,12 @@ public:
 };
 
 } // namespace
+
+OV_Source::SettingsPanel OV_SourcesSettings::makeFloating(OV_Source& source)
+{
+    auto* panel = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
+    return OV_Source::SettingsPanel{panel, panel};
+}
 
 void OV_SourcesSettings::setStreamLister(StreamLister lister)
 {

@@ -10,6 +10,7 @@
 // The panel is bound to its source for its whole life and follows the
 // anchor button of the source's tile.
 
+#include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_widgets/autohidewidget.h"
 #include "src/core/base/beats.h"
 #include "src/core/base/ids.h"
@@ -58,6 +59,10 @@ public:
 
     explicit OV_SourcesSettings(OV_Source* source, QWidget* parent = nullptr);
     ~OV_SourcesSettings() override;
+
+    // A source's panel floating over the main window: the maker the window
+    // gives the sources.
+    static OV_Source::SettingsPanel makeFloating(OV_Source& source);
 
     OV_Source* source() const { return m_source; }
     // Every section again, from the source's settings.

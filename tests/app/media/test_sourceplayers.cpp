@@ -81,6 +81,8 @@ protected:
         player_ = MediaController::playerOf(*playerObject);
 
         ASSERT_TRUE(dir.isValid());
+        // The settings panels, made as the main window makes them.
+        OV_Source::setSettingsPanelMaker(&OV_SourcesSettings::makeFloating);
         panel = std::make_unique<OV_SourcesBinPanel>();
         // The sequencer and the groups are the real ones: the controller
         // finds the players through the sequence manager.
@@ -96,6 +98,7 @@ protected:
         if (gl)
             gl->setRenderingEnabled(false);
         controller.reset();
+        OV_Source::setSettingsPanelMaker({});
         if (gl)
             gl->waitForPendingTasks();
         panel.reset();

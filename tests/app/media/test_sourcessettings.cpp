@@ -69,10 +69,7 @@ protected:
             return;
         ASSERT_TRUE(dir.isValid());
         // The settings panels, made as the main window makes them.
-        OV_Source::setSettingsPanelMaker([](OV_Source& source) {
-            auto* settings = new OV_SourcesSettings(&source, OV2::mainWindowWidget());
-            return OV_Source::SettingsPanel{settings, settings};
-        });
+        OV_Source::setSettingsPanelMaker(&OV_SourcesSettings::makeFloating);
         panel = std::make_unique<OV_SourcesBinPanel>();
         MediaController::Services services;
         services.editedSequence = [] { return SceneID(); };
