@@ -212,6 +212,12 @@ constexpr std::array<Effect, N> listInRowOrder(Keep keep)
 constexpr bool hasSet(const EffectKind& k) { return k.category != EffectType::None; }
 constexpr bool isRotated(const EffectKind& k) { return k.rotated; }
 constexpr bool hasButton(const EffectKind& k) { return k.button.name != nullptr; }
+// Whether the effect puts a look of its own on the shapes (the snake and
+// the rotation change the others' looks).
+constexpr bool drawsLook(const EffectKind& k)
+{
+    return k.category != EffectType::Snake && k.category != EffectType::Rotation;
+}
 } // namespace effectkinds
 
 enum Direction : std::int32_t {
