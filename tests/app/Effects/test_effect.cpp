@@ -50,12 +50,13 @@ TEST(Effect, EachOfferedEffectHasItsOwnButtonTitleAndWord)
     std::set<std::pair<int, int>> places;
     std::set<std::pair<int, std::string>> names;
     std::set<std::pair<int, std::string>> words;
-    int offered = 0;
     for (const EffectKind& k : effectKinds) {
-        if (!effectkinds::hasButton(k))
-            continue;
-        ++offered;
         SCOPED_TRACE(k.element);
+        // The two selectors of effects offer every effect of their category.
+        const bool selectable = k.category == EffectType::Special || k.category == EffectType::Structure;
+        ASSERT_EQ(effectkinds::hasButton(k), selectable);
+        if (!selectable)
+            continue;
         const int category = int(k.category);
         ASSERT_NE(k.title, nullptr);
         ASSERT_NE(k.learnWord, nullptr);
@@ -67,5 +68,5 @@ TEST(Effect, EachOfferedEffectHasItsOwnButtonTitleAndWord)
         // A row that rewrites its commands names both the words and the address.
         EXPECT_EQ(k.displayPath == nullptr, k.commandPath == nullptr);
     }
-    EXPECT_EQ(offered, 16);
+    EXPECT_FALSE(places.empty());
 }
