@@ -1,11 +1,14 @@
 #include "app/Binding/commandpath.h"
 
+#include "app/Effects/effect.h"
+
 namespace OV2 {
 
 namespace {
 
 // Display fragments whose address differs from their wording, applied in
-// this order. Plain text: none holds a character with a meaning of its own.
+// this order, then those of the effects' rows. Plain text: none holds a
+// character with a meaning of its own.
 struct Rewrite
 {
     const char* fragment;
@@ -25,12 +28,6 @@ const Rewrite rewrites[] = {
     {"Line / Quarter", "border/quarter"},
     {"Line / Blinking", "border/blinking"},
     {"Filling / Snake / Double Stripes", "filling/special/doublestripes"},
-    {"Transformation / RadialGlow", "transformation/structure/radialglow"},
-    {"Transformation / Origami", "transformation/structure/origami"},
-    {"Transformation / Elastic", "transformation/structure/elastic"},
-    {"Transformation / Strokes", "transformation/structure/strokes"},
-    {"Transformation / RoundTrip", "transformation/structure/roundtrip"},
-    {"Transformation / WireFrame", "transformation/structure/wireframe"},
 };
 
 // Pattern characters of OSC addresses, and the type-tag separator.
@@ -51,6 +48,9 @@ QString commandPathFromDisplayName(const QString& name)
     QString path = name;
     for (const Rewrite& rewrite : rewrites)
         path.replace(QLatin1String(rewrite.fragment), QLatin1String(rewrite.path), Qt::CaseSensitive);
+    for (const EffectKind& kind : effectKinds)
+        if (kind.displayPath)
+            path.replace(QLatin1String(kind.displayPath), QLatin1String(kind.commandPath), Qt::CaseSensitive);
     path.remove(QLatin1Char(' '), Qt::CaseSensitive);
     QString address;
     address.reserve(path.size() + 1);

@@ -16,6 +16,16 @@ QString effectElementName(int effect)
     return QString::fromLatin1(effectKind(effect).element);
 }
 
+std::vector<Effect> effectsOf(std::initializer_list<EffectType> categories)
+{
+    std::vector<Effect> out;
+    for (int id = 0; id < EffectCount; ++id)
+        for (EffectType category : categories)
+            if (effectKind(id).category == category)
+                out.push_back(toEffect(id));
+    return out;
+}
+
 void registerEffectMetaTypes()
 {
     qRegisterMetaType<Effect>("OV2::Effect");

@@ -9,7 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
+#include <vector>
 
 namespace OV2 {
 
@@ -54,14 +56,33 @@ enum class EffectType : std::int32_t {
     Structure = 6,
 };
 
+// The button that chooses an effect in its category's selector: its place
+// among the selector's buttons (the order they are made, focused and named
+// for controllers in), its object name, its place in the selector's grid and
+// its tool tip (translated in the selector's context).
+struct EffectButton
+{
+    int order = 0;
+    const char* name = nullptr;
+    int row = 0;
+    int column = 0;
+    const char* tooltip = nullptr;
+};
+
 // One effect: its category, the element of its parameter set in a whole
-// effects record and whether its look carries the rotation uniforms. The
-// rows come in the order of the sets in an effects record (the rotation
-// before the snake), which is also the order a group switches its effects
-// off in. A new effect is a new identifier above and a row here; the lists
-// below, the count, the categories and the effects record read the rows,
-// and EffectParameters::create and fromXml find its parameter set class by
-// its identifier (effectparameters.cpp).
+// effects record and whether its look carries the rotation uniforms; for an
+// effect its category's selector offers, the selector's title of it, its
+// word in the selector's command names, the stem of its button's images
+// (":/icones/effects_type/<stem>_32x32_<state>.png") and its button; and,
+// where the display words of its commands do not lower-case to their
+// address, the words ("Transformation / Elastic") and the address part they
+// stand for. The rows come in the order of the sets in an effects record
+// (the rotation before the snake), which is also the order a group switches
+// its effects off in. A new effect is a new identifier above and a row here;
+// the lists below, the count, the categories, the effects record, the
+// selectors' buttons and the command paths read the rows, and
+// EffectParameters::create and fromXml find its parameter set class by its
+// identifier (effectparameters.cpp).
 struct EffectKind
 {
     Effect effect;
@@ -69,6 +90,12 @@ struct EffectKind
     EffectType category;
     const char* element;
     bool rotated;
+    const char* title = nullptr;
+    const char* learnWord = nullptr;
+    const char* icon = nullptr;
+    EffectButton button = {};
+    const char* displayPath = nullptr;
+    const char* commandPath = nullptr;
 };
 
 inline constexpr EffectKind effectKinds[] = {
@@ -78,22 +105,38 @@ inline constexpr EffectKind effectKinds[] = {
     {Effect::PlainColorNormal, EffectType::Color, "plainColorNormalEffectParameters", true},
     {Effect::PlainColorGradient, EffectType::Color, "plainColorGradientEffectParameters", true},
     {Effect::PlainColorRandom, EffectType::Color, "plainColorRandomEffectParameters", true},
-    {Effect::FillInside, EffectType::Special, "fillInsideEffectParameters", true},
-    {Effect::FillOutside, EffectType::Special, "fillOutsideEffectParameters", true},
-    {Effect::FillCorner, EffectType::Special, "fillCornerEffectParameters", true},
-    {Effect::FillSwipeSolo, EffectType::Special, "fillSwipeSoloEffectParameters", true},
-    {Effect::FillSwipeGlobal, EffectType::Special, "fillSwipeGlobalEffectParameters", true},
-    {Effect::FillStairs, EffectType::Special, "fillStairsEffectParameters", true},
-    {Effect::FillHypno, EffectType::Special, "fillHypnoEffectParameters", true},
-    {Effect::FillStripes, EffectType::Special, "fillStripesEffectParameters", true},
-    {Effect::FillDoubleStripes, EffectType::Special, "fillDoubleStripesEffectParameters", true},
-    {Effect::FillMosaic, EffectType::Special, "fillMosaicEffectParameters", true},
-    {Effect::StructRadialGlow, EffectType::Structure, "structRadialGlowEffectParameters", true},
-    {Effect::StructWireFrame, EffectType::Structure, "structWireFrameEffectParameters", true},
-    {Effect::StructRoundTrip, EffectType::Structure, "structRoundTripEffectParameters", true},
-    {Effect::StructStrokes, EffectType::Structure, "structStrokesEffectParameters", true},
-    {Effect::StructOrigami, EffectType::Structure, "structOrigamiEffectParameters", true},
-    {Effect::StructElastic, EffectType::Structure, "structElasticEffectParameters", true},
+    {Effect::FillInside, EffectType::Special, "fillInsideEffectParameters", true,
+     "Inside", "Inside", "filling_special_inside", {1, "pb_inside", 0, 0, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Inside")}},
+    {Effect::FillOutside, EffectType::Special, "fillOutsideEffectParameters", true,
+     "Outside", "Outside", "filling_special_outside", {2, "pb_outside", 0, 1, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Outside")}},
+    {Effect::FillCorner, EffectType::Special, "fillCornerEffectParameters", true,
+     "Corner", "Corner", "filling_special_corner", {3, "pb_corner", 0, 2, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Corner")}},
+    {Effect::FillSwipeSolo, EffectType::Special, "fillSwipeSoloEffectParameters", true,
+     "Swipe (solo)", "Swipe", "filling_special_swipeSolo", {0, "pb_swipe_solo", 0, 3, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Swipe (solo)")}},
+    {Effect::FillSwipeGlobal, EffectType::Special, "fillSwipeGlobalEffectParameters", true,
+     "Swipe (global)", "SwipeGlobal", "filling_special_swipeGlobal", {5, "pb_swipe_global", 0, 4, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Swipe (global)")}},
+    {Effect::FillStairs, EffectType::Special, "fillStairsEffectParameters", true,
+     "Stairs", "Stairs", "filling_special_stairs", {4, "pb_stairs", 1, 0, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Stairs")}},
+    {Effect::FillHypno, EffectType::Special, "fillHypnoEffectParameters", true,
+     "Hypnotic", "Hypnotic", "filling_special_hypnotic", {6, "pb_hypnotic", 1, 1, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Hypnotic")}},
+    {Effect::FillStripes, EffectType::Special, "fillStripesEffectParameters", true,
+     "Stripes", "Stripes", "filling_special_stripes", {7, "pb_stripes", 1, 2, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Stripes")}},
+    {Effect::FillDoubleStripes, EffectType::Special, "fillDoubleStripesEffectParameters", true,
+     "Double Stripes", "DoubleStripes", "filling_special_doubleStripes", {9, "pb_double_stripes", 1, 3, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Double Stripes")}},
+    {Effect::FillMosaic, EffectType::Special, "fillMosaicEffectParameters", true,
+     "Mosaic", "Mosaic", "filling_special_mosaic", {8, "pb_mosaic", 1, 4, QT_TRANSLATE_NOOP("OV_Widget_FillSpecial", "Mosaic")}},
+    {Effect::StructRadialGlow, EffectType::Structure, "structRadialGlowEffectParameters", true,
+     "Radial Glow", "RadialGlow", "transformation_structure_radialGlow", {0, "pb_radial_glow", 1, 1, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "<html><head/><body><p>Radial Glow</p></body></html>")}, "Transformation / RadialGlow", "transformation/structure/radialglow"},
+    {Effect::StructWireFrame, EffectType::Structure, "structWireFrameEffectParameters", true,
+     "Wire Frame", "WireFrame", "transformation_structure_wireFrame", {1, "pb_wireframe", 1, 2, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Wireframe")}, "Transformation / WireFrame", "transformation/structure/wireframe"},
+    {Effect::StructRoundTrip, EffectType::Structure, "structRoundTripEffectParameters", true,
+     "Round Trip", "RoundTrip", "transformation_structure_roundTrip", {5, "pb_round_trip", 1, 3, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Round Trip")}, "Transformation / RoundTrip", "transformation/structure/roundtrip"},
+    {Effect::StructStrokes, EffectType::Structure, "structStrokesEffectParameters", true,
+     "Strokes", "Strokes", "transformation_structure_strokes", {4, "pb_strokes", 2, 1, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Stroke")}, "Transformation / Strokes", "transformation/structure/strokes"},
+    {Effect::StructOrigami, EffectType::Structure, "structOrigamiEffectParameters", true,
+     "Origami", "Origami", "transformation_structure_origami", {2, "pb_origami", 2, 2, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Origami")}, "Transformation / Origami", "transformation/structure/origami"},
+    {Effect::StructElastic, EffectType::Structure, "structElasticEffectParameters", true,
+     "Elastic", "Elastic", "transformation_structure_elastic", {3, "pb_elastic", 2, 3, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Elastic (position)")}, "Transformation / Elastic", "transformation/structure/elastic"},
     {Effect::Rotation, EffectType::Rotation, "rotationEffectParameters", false},
     {Effect::Snake, EffectType::Snake, "snakeEffectParameters", false},
 };
@@ -168,6 +211,13 @@ constexpr std::array<Effect, N> listInRowOrder(Keep keep)
 
 constexpr bool hasSet(const EffectKind& k) { return k.category != EffectType::None; }
 constexpr bool isRotated(const EffectKind& k) { return k.rotated; }
+constexpr bool hasButton(const EffectKind& k) { return k.button.name != nullptr; }
+// Whether the effect puts a look of its own on the shapes (the snake and
+// the rotation change the others' looks).
+constexpr bool drawsLook(const EffectKind& k)
+{
+    return k.category != EffectType::Snake && k.category != EffectType::Rotation;
+}
 } // namespace effectkinds
 
 enum Direction : std::int32_t {
@@ -227,6 +277,9 @@ int effectCategory(int effect);
 // The element name of the effect's set in a whole effects record
 // ("borderEffectParameters", ...); empty for another number.
 QString effectElementName(int effect);
+
+// The effects of the categories, in identifier order.
+std::vector<Effect> effectsOf(std::initializer_list<EffectType> categories);
 
 // Registers "OV2::Effect", "OV2::Direction", "OV2::MotionMode" and
 // "OV2::GradientBlendMode" for queued signals.

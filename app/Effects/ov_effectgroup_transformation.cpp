@@ -82,7 +82,6 @@ using Form = OV_EffectGroup_TransformationForm;
 struct StructureKind
 {
     Effect effect;
-    const char* stem;
     const char* learnWord;
     StructEffectParameters& (*parameters)(GroupEffectsBackend&);
     void (GroupEffectsBackend::*setColor)(const glm::vec4&);
@@ -159,7 +158,7 @@ QString structureLearnWord(char editor)
 }
 
 const StructureKind kinds[6] = {
-    {Effect::StructRadialGlow, "RadialGlow", "Radial Glow",
+    {Effect::StructRadialGlow, "Radial Glow",
      [](B& e) -> StructEffectParameters& { return e.structRadialGlow(); }, &B::setRadialGlowColor,
      &B::setRadialGlowThickness, &B::setRadialGlowSpeed, nullptr, &B::setRadialGlowInnerPhase,
      &B::setRadialGlowPhaseOffset, &B::setRadialGlowStrokes, &B::setRadialGlowWaves, nullptr, nullptr,
@@ -167,7 +166,7 @@ const StructureKind kinds[6] = {
      {&Form::widget_structureRadialGlowColorCategory, &Form::widget_structureRadialGlowThicknessCategory,
       &Form::widget_structureRadialGlowSpeedCategory, &Form::widget_structureRadialGlowInstancesCategory,
       &Form::widget_structureRadialGlowPathCategory}},
-    {Effect::StructWireFrame, "WireFrame", "WireFrame",
+    {Effect::StructWireFrame, "WireFrame",
      [](B& e) -> StructEffectParameters& { return e.structWireFrame(); }, &B::setWireFrameColor,
      &B::setWireFrameThickness, &B::setWireFrameSpeed, nullptr, &B::setWireFrameInnerPhase,
      &B::setWireFramePhaseOffset, &B::setWireFrameStrokes, &B::setWireFrameWaves, nullptr, &B::setWireFrameDirection,
@@ -175,7 +174,7 @@ const StructureKind kinds[6] = {
      {&Form::widget_structureWireFrameColorCategory, &Form::widget_structureWireFrameThicknessCategory,
       &Form::widget_structureWireFrameSpeedCategory, &Form::widget_structureWireFrameInstancesCategory,
       &Form::widget_structureWireFramePathCategory}},
-    {Effect::StructRoundTrip, "RoundTrip", "RoundTrip",
+    {Effect::StructRoundTrip, "RoundTrip",
      [](B& e) -> StructEffectParameters& { return e.structRoundTrip(); }, &B::setRoundTripColor,
      &B::setRoundTripThickness, &B::setRoundTripSpeed, &B::setRoundTripDepth, &B::setRoundTripInnerPhase,
      &B::setRoundTripPhaseOffset, &B::setRoundTripStrokes, &B::setRoundTripWaves, nullptr, &B::setRoundTripDirection,
@@ -183,20 +182,20 @@ const StructureKind kinds[6] = {
      {&Form::widget_structureRoundTripColorCategory, &Form::widget_structureRoundTripThicknessCategory,
       &Form::widget_structureRoundTripSpeedCategory, &Form::widget_structureRoundTripInstancesCategory,
       &Form::widget_structureRoundTripPathCategory}},
-    {Effect::StructStrokes, "Strokes", "Strokes",
+    {Effect::StructStrokes, "Strokes",
      [](B& e) -> StructEffectParameters& { return e.structStrokes(); }, &B::setStrokesColor, &B::setStrokesThickness,
      &B::setStrokesSpeed, nullptr, &B::setStrokesInnerPhase, &B::setStrokesPhaseOffset, &B::setStrokesStrokes,
      nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd", &structureLearnWord<StructStrokesEffectParameters>, &structureStart<StructStrokesEffectParameters>,
      {&Form::widget_structureStrokesColorCategory, &Form::widget_structureStrokesThicknessCategory,
       &Form::widget_structureStrokesSpeedCategory, &Form::widget_structureStrokesInstancesCategory,
       &Form::widget_structureStrokesPathCategory}},
-    {Effect::StructOrigami, "Origami", "Origami",
+    {Effect::StructOrigami, "Origami",
      [](B& e) -> StructEffectParameters& { return e.structOrigami(); }, &B::setOrigamiColor, &B::setOrigamiThickness,
      &B::setOrigamiSpeed, nullptr, &B::setOrigamiInnerPhase, &B::setOrigamiPhaseOffset, nullptr, nullptr,
      &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN", &structureLearnWord<StructOrigamiEffectParameters>, &structureStart<StructOrigamiEffectParameters>,
      {&Form::widget_structureOrigamiColorCategory, &Form::widget_structureOrigamiThicknessCategory,
       &Form::widget_structureOrigamiSpeedCategory, &Form::widget_structureOrigamiInstancesCategory, nullptr}},
-    {Effect::StructElastic, "Elastic", "Elastic",
+    {Effect::StructElastic, "Elastic",
      [](B& e) -> StructEffectParameters& { return e.structElastic(); }, &B::setElasticColor, &B::setElasticThickness,
      &B::setElasticSpeed, nullptr, &B::setElasticInnerPhase, &B::setElasticPhaseOffset, nullptr, nullptr,
      &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML", &structureLearnWord<StructElasticEffectParameters>, &structureStart<StructElasticEffectParameters>,
@@ -380,7 +379,7 @@ void OV_EffectGroup_Transformation::setupControls()
             Section section = kinds[i].sections[std::size_t(kind)];
             if (!section)
                 continue;
-            const QByteArray slot = QByteArray("1onwidget_structure") + kinds[i].stem + kindWords[kind] +
+            const QByteArray slot = QByteArray("1onwidget_structure") + effectKind(toInt(kinds[i].effect)).learnWord + kindWords[kind] +
                                     "CategoryValueChanged(bool)";
             connect(ui.get()->*section, SIGNAL(foldOrUnfold(bool)), this, slot.constData());
             if (kinds[i].effect == Effect::StructRoundTrip && kind == ThicknessSection)

@@ -65,7 +65,7 @@ void finish(const EffectsDone& done, bool ok)
 GLAppearance* createEffectAppearance(Effect effect)
 {
     const int id = toInt(effect);
-    if (id < 0 || id > 21)
+    if (id < 0 || id >= EffectCount || !effectkinds::drawsLook(effectKind(id)))
         return nullptr;
     return OV2::createEffectAppearance(id);
 }
@@ -547,7 +547,7 @@ std::set<Effect> GroupEffectsBackend::keptEffects(const std::vector<Effect>& act
     for (Effect e : activated)
         if (hasEffect(e))
             kept.insert(e);
-    auto hasLook = [](Effect e) { return toInt(e) <= 21; };
+    auto hasLook = [](Effect e) { return effectkinds::drawsLook(effectKind(toInt(e))); };
     // Every shape must carry a live look of every kept effect; a look the
     // render side refused is made again.
     for (const AbstractGroupObject* o : m_groupObjects) {
@@ -624,7 +624,7 @@ void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
         if (!o->hasEffect(toInt(effect))) {
             // Rotation has no look of its own: a shape without its entry
             // gets one, as switching it on would give.
-            if (toInt(effect) > 21)
+            if (!effectkinds::drawsLook(effectKind(toInt(effect))))
                 bindAppearance(*o, effect, GLAppearanceID());
             continue;
         }

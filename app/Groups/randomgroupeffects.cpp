@@ -233,15 +233,12 @@ std::shared_ptr<GroupEffectsBlueprint> makeRandomGroupEffectsBlueprint(const Gro
     bp->maybeActivate(Effect::Line);
     randomize(*bp->parametersAs<LineEffectParameters>(Effect::Line), s);
 
-    bp->maybeActivateOneOf({Effect::PlainColorNormal, Effect::PlainColorGradient, Effect::PlainColorRandom});
+    bp->maybeActivateOneOf(effectsOf({EffectType::Color}));
     colour(bp->parametersAs<PlainColorNormalEffectParameters>(Effect::PlainColorNormal)->color);
     randomize(*bp->parametersAs<PlainColorGradientEffectParameters>(Effect::PlainColorGradient));
     randomize(*bp->parametersAs<PlainColorRandomEffectParameters>(Effect::PlainColorRandom));
 
-    std::vector<Effect> special;
-    for (int e = 6; e <= 15; ++e)
-        special.push_back(toEffect(e));
-    bp->maybeActivateOneOf(special);
+    bp->maybeActivateOneOf(effectsOf({EffectType::Special}));
     randomizeFill(*bp->parametersAs<FillInsideEffectParameters>(Effect::FillInside), true);
     randomizeFill(*bp->parametersAs<FillOutsideEffectParameters>(Effect::FillOutside), true);
     randomizeFill(*bp->parametersAs<FillCornerEffectParameters>(Effect::FillCorner), true);
@@ -286,10 +283,7 @@ std::shared_ptr<GroupEffectsBlueprint> makeRandomGroupEffectsBlueprint(const Gro
         mosaic.setPhaseOffset(offset(), None, 0);
     }
 
-    std::vector<Effect> structure;
-    for (int e = 16; e <= 21; ++e)
-        structure.push_back(toEffect(e));
-    bp->maybeActivateOneOf(structure);
+    bp->maybeActivateOneOf(effectsOf({EffectType::Structure}));
     {
         auto& glow = *bp->parametersAs<StructRadialGlowEffectParameters>(Effect::StructRadialGlow);
         randomizeStructure(glow, s, 0.4f);
@@ -335,9 +329,8 @@ std::shared_ptr<GroupEffectsBlueprint> makeRandomGroupEffectsBlueprint(const Gro
     }
 
     if (bp->activatedEffects.empty()) {
-        std::vector<Effect> fallback{Effect::Border, Effect::Line};
-        for (int e = 3; e <= 21; ++e)
-            fallback.push_back(toEffect(e));
+        std::vector<Effect> fallback =
+            effectsOf({EffectType::Border, EffectType::Line, EffectType::Color, EffectType::Special, EffectType::Structure});
         bp->activatedEffects.push_back(fallback[std::size_t(randomInt(0, int(fallback.size()) - 1))]);
     }
     if (r() > 0.8f)

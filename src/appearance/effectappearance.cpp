@@ -14,9 +14,22 @@
 #include "src/appearance/structureappearances.h"
 #include "src/appearance/textureappearance.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 namespace OV2 {
 
-GLAppearance* createEffectAppearance(int effect)
+namespace {
+
+// The shader-file looks by effect number.
+std::map<int, ShaderLookFiles>& shaderFilesLooks()
+{
+    static std::map<int, ShaderLookFiles> looks;
+    return looks;
+}
+
+GLAppearance* createBuiltInAppearance(int effect)
 {
     switch (effect) {
     case 0:
@@ -64,6 +77,29 @@ GLAppearance* createEffectAppearance(int effect)
     default:
         return nullptr;
     }
+}
+
+} // namespace
+
+GLAppearance* createEffectAppearance(int effect)
+{
+    if (GLAppearance* builtIn = createBuiltInAppearance(effect))
+        return builtIn;
+    const auto found = shaderFilesLooks().find(effect);
+    return found == shaderFilesLooks().end() ? nullptr : new ShaderFilesLook(found->second);
+}
+
+bool addShaderFilesLook(int effect, ShaderLookFiles files)
+{
+    if (effect < 0 || std::unique_ptr<GLAppearance>(createBuiltInAppearance(effect)))
+        return false;
+    shaderFilesLooks()[effect] = std::move(files);
+    return true;
+}
+
+void removeShaderFilesLook(int effect)
+{
+    shaderFilesLooks().erase(effect);
 }
 
 } // namespace OV2

@@ -14,10 +14,12 @@
 // signals and slots under its own names, which the table names for the
 // buttons' connections.
 
+#include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class OV_ModeSelectorTitleBar;
@@ -44,6 +46,55 @@ struct ModeButtonSpec
     // The mode's word in its command name.
     const char* learnable;
 };
+
+namespace effectbuttons {
+constexpr bool offered(const OV2::EffectKind& k, OV2::EffectType category)
+{
+    return k.category == category && OV2::effectkinds::hasButton(k);
+}
+
+constexpr int countIn(OV2::EffectType category)
+{
+    int n = 0;
+    for (const OV2::EffectKind& k : OV2::effectKinds)
+        n += offered(k, category) ? 1 : 0;
+    return n;
+}
+} // namespace effectbuttons
+
+// The buttons of the effects of a category, in the rows' button order, each
+// coded by its effect's identifier, from the effects' rows.
+template<OV2::EffectType Category>
+constexpr std::array<ModeButtonSpec, std::size_t(effectbuttons::countIn(Category))> effectModeButtons()
+{
+    std::array<ModeButtonSpec, std::size_t(effectbuttons::countIn(Category))> out{};
+    for (const OV2::EffectKind& k : OV2::effectKinds)
+        if (effectbuttons::offered(k, Category))
+            out[std::size_t(k.button.order)] = {k.button.name, k.button.row,     k.button.column,
+                                                k.button.tooltip, k.icon,     OV2::toInt(k.effect),
+                                                k.title,          k.learnWord};
+    return out;
+}
+
+// Whether every button of the category has its own place 0..n-1.
+template<std::size_t N>
+constexpr bool eachButtonHasAPlace(const std::array<ModeButtonSpec, N>& buttons)
+{
+    for (const ModeButtonSpec& b : buttons)
+        if (b.name == nullptr)
+            return false;
+    return true;
+}
+
+// The place of the effect's button among buttons made by effectModeButtons.
+template<std::size_t N>
+constexpr int effectButtonIndex(const std::array<ModeButtonSpec, N>& buttons, OV2::Effect effect)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (buttons[i].mode == OV2::toInt(effect))
+            return int(i);
+    return -1;
+}
 
 struct ModeSelectorSpec
 {

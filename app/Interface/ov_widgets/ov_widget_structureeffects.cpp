@@ -1,20 +1,12 @@
 #include "app/Interface/ov_widgets/ov_widget_structureeffects.h"
 
-#include <iterator>
-
 namespace {
 
-const ModeButtonSpec kButtons[] = {
-    {"pb_radial_glow", 1, 1, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "<html><head/><body><p>Radial Glow</p></body></html>"), "transformation_structure_radialGlow", 16, "Radial Glow", "RadialGlow"},
-    {"pb_wireframe", 1, 2, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Wireframe"), "transformation_structure_wireFrame", 17, "Wire Frame", "WireFrame"},
-    {"pb_origami", 2, 2, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Origami"), "transformation_structure_origami", 20, "Origami", "Origami"},
-    {"pb_elastic", 2, 3, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Elastic (position)"), "transformation_structure_elastic", 21, "Elastic", "Elastic"},
-    {"pb_strokes", 2, 1, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Stroke"), "transformation_structure_strokes", 19, "Strokes", "Strokes"},
-    {"pb_round_trip", 1, 3, QT_TRANSLATE_NOOP("OV_Widget_StructureEffects", "Round Trip"), "transformation_structure_roundTrip", 18, "Round Trip", "RoundTrip"},
-};
+constexpr auto kButtons = effectModeButtons<OV2::EffectType::Structure>();
+static_assert(eachButtonHasAPlace(kButtons), "one place for each button of the selector");
 
 const ModeSelectorSpec kSpec = {"OV_Widget_StructureEffects", "frame_panel", 134, false, 10, 8, true, false, false,
-                                kButtons, int(std::size(kButtons)), 0,
+                                kButtons.data(), int(kButtons.size()), effectButtonIndex(kButtons, OV2::Effect::StructRadialGlow),
                                 "onButtonStructureModeToggled()", "onButtonStructureModeClicked()"};
 
 } // namespace

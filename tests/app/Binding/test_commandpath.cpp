@@ -29,6 +29,15 @@ TEST(CommandPath, NamesGiveTheirAddresses)
         // Rewrites are case-sensitive.
         {"lfo min", "/lfomin"},
         {"Transformation / WireFrame / LFO Mode", "/transformation/structure/wireframe/lfo/mode"},
+        // The structure effects' words name their family in the address.
+        {"SelectedSeq / SelectedGroup / Transformation / RadialGlow / Select",
+         "/sequences/edited/groups/selected/transformation/structure/radialglow/select"},
+        {"Transformation / RoundTrip / Speed", "/transformation/structure/roundtrip/speed"},
+        {"Transformation / Strokes / Color", "/transformation/structure/strokes/color"},
+        {"Transformation / Origami / Select", "/transformation/structure/origami/select"},
+        {"Transformation / Elastic / Type", "/transformation/structure/elastic/type"},
+        // The page's own word for the glow has a blank, which no row rewrites.
+        {"Transformation / Radial Glow / Speed", "/transformation/radialglow/speed"},
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(commandPathFromDisplayName(QString::fromUtf8(c.name)), QString::fromUtf8(c.path)) << c.name;

@@ -18,6 +18,8 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +249,48 @@ TEST(OV_EffectModeSelector, TheStructureCentreDisplayRefreshesTheTitleAndReports
     EXPECT_EQ(structure.titleBar()->title(), QStringLiteral("Round Trip"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(value.count(), 0);
+}
+
+// The two selectors of effects make their buttons from the effects' rows:
+// each row of the category has its button, with its images, its title and
+// its code, and the selector has no other.
+TEST(OV_EffectModeSelector, EffectSelectorsOfferEachRowOfTheirCategory)
+{
+    struct Selector
+    {
+        const char* name;
+        OV2::EffectType category;
+        std::function<OV_EffectModeSelector*()> make;
+    };
+    const Selector selectors[] = {
+        {"special", OV2::EffectType::Special, [] { return new OV_Widget_FillSpecial; }},
+        {"structure", OV2::EffectType::Structure, [] { return new OV_Widget_StructureEffects; }},
+    };
+    for (const Selector& sel : selectors) {
+        SCOPED_TRACE(sel.name);
+        std::unique_ptr<OV_EffectModeSelector> s(sel.make());
+        int rows = 0;
+        for (const OV2::EffectKind& k : OV2::effectKinds) {
+            if (k.category != sel.category)
+                continue;
+            ++rows;
+            SCOPED_TRACE(k.element);
+            ASSERT_NE(k.button.name, nullptr);
+            auto* button = s->findChild<QPushButton*>(QString::fromLatin1(k.button.name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(s->modeButton(k.button.order), button);
+            for (const char* state : {"off", "hover", "selected", "on"}) {
+                const QString image = QStringLiteral(":/icones/effects_type/") + QString::fromLatin1(k.icon) +
+                                      QStringLiteral("_32x32_") + QString::fromLatin1(state) + QStringLiteral(".png");
+                EXPECT_FALSE(QImage(image).isNull()) << image.toStdString();
+            }
+            button->click();
+            EXPECT_EQ(s->modeCode(), OV2::toInt(k.effect));
+            EXPECT_EQ(s->titleBar()->title(), QString::fromLatin1(k.title));
+        }
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(int(s->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^pb_"))).size()), rows);
+    }
 }
 
 } // namespace test_ov_effectmodeselector
