@@ -830,9 +830,11 @@ void MainWindow::createIndicators(QToolBar* tools)
                                    .arg(OV2::productName());
     m_receiveBlink->setToolTip(signalsTip);
     m_sendBlink->setToolTip(signalsTip);
-    if (tools)
-        tools->addWidget(m_frameIndicators);
+    // The lights start hidden. A tool bar shows the widgets it holds by
+    // their actions, so the action is hidden, not only the frame.
     m_frameIndicators->hide();
+    if (tools)
+        tools->addWidget(m_frameIndicators)->setVisible(false);
     // Every MIDI message lights the input indicator; it stays lit until
     // 300 ms after the last one.
     connect(&OV2::ControllerMonitor::instance(), &OV2::ControllerMonitor::received, this,

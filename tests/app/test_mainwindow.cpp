@@ -54,6 +54,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QQuickItem>
@@ -947,6 +948,11 @@ TEST_F(MainWindowTest, TheToolBarsControlsButtonShowsTheControlsWindow)
     EXPECT_FALSE(icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::Off).isNull());
     EXPECT_NE(icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::Off).toImage(),
               icon.pixmap(QSize(39, 34), QIcon::Normal, QIcon::On).toImage());
+    // The signal lights beside it start hidden on the shown tool bar.
+    auto* lights = window->findChild<QFrame*>(QStringLiteral("frame_indicators"));
+    ASSERT_NE(lights, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(lights->isVisible());
     OV2::BindingsDialog* controls = OV2::bindingsDialog();
     ASSERT_NE(controls, nullptr);
     ASSERT_FALSE(controls->isVisible());
