@@ -3,6 +3,7 @@
 // factory presets, the event-loop wait, link opening, file removal and the
 // widget-placement rule.
 #include "app/presets/presetsfolders.h"
+#include "support/urlrecorder.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/crashreporter.h"
@@ -340,18 +341,9 @@ TEST(WaitForCondition, WaitProcessingEventsRunsQueuedWork)
     EXPECT_EQ(fired, 1);
 }
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 TEST(OpenLink, OpensWebAndLogFolderRefusesOtherSchemes)
 {
-    UrlRecorder recorder;
+    OV2::test::UrlRecorder recorder;
     const QStringList schemes = {"http", "https", "mailto", "file", "ftp", "smb", "javascript"};
     for (const QString& s : schemes)
         QDesktopServices::setUrlHandler(s, &recorder, "open");
@@ -419,4 +411,3 @@ TEST(FitWidgetPosition, KeepsTwentyPixelsInsideTheRect)
 
 } // namespace
 
-#include "test_helperfunction.moc"

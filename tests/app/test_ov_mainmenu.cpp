@@ -4,6 +4,7 @@
 // whose feature is missing shown disabled with a reason.
 
 #include "app/ov_mainmenu.h"
+#include "support/urlrecorder.h"
 
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
@@ -63,16 +64,6 @@ public:
 
 private:
     int& m_value;
-};
-
-// Stands for the desktop's browser: the pages asked for, in order.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
 };
 
 class MainMenuTest : public OV2::test::MainWindowTest
@@ -367,7 +358,7 @@ TEST_F(MainMenuTest, HelpPagesOpenTheirAddressesAndTheTutorialAndForumAreTheHome
         {"openLinkWebsite", OV2::WebLink::Website, "https://norvik.example"},
         {"openLinkResources", OV2::WebLink::Resources, "https://norvik.example/resources"},
     };
-    UrlRecorder browser;
+    OV2::test::UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
     for (const Case& c : cases) {
         store().remove(OV2::webLinkKey(c.page));
@@ -469,4 +460,3 @@ TEST_F(MainMenuTest, TheTitleNamesTheVersionAndTheProject)
 
 } // namespace test_ov_mainmenu
 
-#include "test_ov_mainmenu.moc"
