@@ -28,8 +28,8 @@ public:
 signals:
     // True when the editors were shown.
     void foldOrUnfold(bool);
-    // A state report for a holder that asks; the section tells of its
-    // folding through foldOrUnfold.
+    // Part of the section's interface; the section itself never emits it
+    // and tells of its folding through foldOrUnfold.
     void isUnfolded(bool);
     // True in tempo mode.
     void tempoMode(bool);
