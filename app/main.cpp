@@ -138,7 +138,7 @@ void runWhenNoProjectLoads(MainWindow* window, std::function<void()> fun)
         QTimer::singleShot(0, window, fun);
     };
     connections->push_back(QObject::connect(projects, &OV2::ProjectManager::projectLoaded, window, once));
-    connections->push_back(QObject::connect(projects, &OV2::ProjectManager::projectLoadingFailed, window, once));
+    connections->push_back(QObject::connect(projects->notifier(), &OV2::ProjectNotifier::projectLoadingFailed, window, once));
 }
 
 // After start-up, in this order: how the last run ended (the first start's

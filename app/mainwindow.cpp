@@ -539,7 +539,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_dialogs = new OV2::MainWindowDialogs(*this);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::onProjectLoaded);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::onProjectSaved);
-    connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);
+    connect(m_projectManager->notifier(), &OV2::ProjectNotifier::projectLoadingFailed, this, &MainWindow::updateTitle);
     m_titleBase = OV2::productName();
     updateTitle();
     setWindowModified(false);

@@ -22,6 +22,7 @@
 
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/playerbackend.h"
+#include "app/layers/layerviews.h"
 #include "app/layers/propertiespanel.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/layers/sliceselector.h"
@@ -165,6 +166,10 @@ void registerQmlTypes()
     registerControllerSingleton<MappingManager>("MappingManager");
     // The left panel's layers and properties panels.
     registerPanelControllerSingleton<SceneViewController>("SceneViewController");
+    // What the layers panel's rows read beyond the controller's members; the
+    // engine owns its one.
+    qmlRegisterSingletonType<LayerViews>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, "LayerViews",
+                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new LayerViews; });
     registerPanelControllerSingleton<PropertiesPanel>("PropertiesPanel");
     registerPanelControllerSingleton<SliceSelector>("SliceSelector");
     registerUncreatable<GroupBackend>("GroupBackend");

@@ -168,7 +168,7 @@ void ProjectManager::applyModifiedMark()
     if (OV2::WindowServices* target = OV2::WindowServices::existing(); target && !target->widget()->isWindowModified())
         target->widget()->setWindowModified(true);
     if (changed)
-        emit modifiedChanged(true);
+        emit m_notifier.modifiedChanged(true);
 }
 
 void ProjectManager::setModified(bool modified)
@@ -184,7 +184,7 @@ void ProjectManager::setModified(bool modified)
     if (OV2::WindowServices* target = OV2::WindowServices::existing())
         target->widget()->setWindowModified(false);
     if (changed)
-        emit modifiedChanged(false);
+        emit m_notifier.modifiedChanged(false);
 }
 
 QString ProjectManager::projectName() const
@@ -627,7 +627,7 @@ void ProjectManager::onLoadingFailed(const QString& path, const QString& reason,
     // The modal spinner would stand over the message.
     setBusy(false);
     showIncompatibleProjectWarning(reason);
-    emit projectLoadingFailed(path, reason);
+    emit m_notifier.projectLoadingFailed(path, reason);
     if (!cleared) {
         // Refused before anything was emptied: the current project stays.
         return;

@@ -40,6 +40,19 @@ struct ProjectBlock;
 // without a suffix of that pattern ("New Project - 3" gives "New Project").
 QString uniqueNameInList(const QStringList& names, const QString& base, const QString& suffixPattern);
 
+// What the project manager tells the window title and the start-up beyond
+// its load and save signals: the unsaved-changes mark, and a load that did
+// not complete. The manager owns one; its thread.
+class ProjectNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    // The unsaved-changes mark was set or cleared, once per change.
+    void modifiedChanged(bool modified);
+    // A file could not be loaded (the operator has been told why).
+    void projectLoadingFailed(const QString& path, const QString& reason);
+};
+
 class ProjectManager : public QObject
 {
     Q_OBJECT
@@ -89,6 +102,8 @@ public:
     // window's mark are set on the GUI thread.
     void markModified();
     bool isModified() const { return m_modified.load(); }
+    // The reports of the modified mark and of a failed load.
+    ProjectNotifier* notifier() { return &m_notifier; }
     // Sets or clears the modified mark at once (GUI thread).
     void setModified(bool modified);
     void setUnmodified() { setModified(false); }
@@ -231,9 +246,6 @@ signals:
     // A load or a new project is complete.
     void projectLoaded();
     void projectSaved();
-    void modifiedChanged(bool modified);
-    // A file could not be loaded (the operator has been told why).
-    void projectLoadingFailed(const QString& path, const QString& reason);
 
 private:
     struct Load;
@@ -279,6 +291,7 @@ private:
     // The collect-or-save question was asked (or suppressed) this session.
     bool m_askedOnceCollectOrSave = false;
     std::atomic<bool> m_modified{false};
+    ProjectNotifier m_notifier;
     // Counts the times the project was set unmodified.
     std::atomic<quint64> m_unmodifiedGeneration{0};
     // Counts the edits marked (markModified), from any thread: a write whose

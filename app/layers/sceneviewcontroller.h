@@ -223,11 +223,6 @@ public:
     Q_INVOKABLE void addToGroupWarning(uint groupId);
     Q_INVOKABLE void deleteLockWarning(uint groupId);
     Q_INVOKABLE void displayModeExplication();
-    // What a shape of the sequence's map looks like, for its row's icon:
-    // "player", "ellipse", "triangle" and "quad" (polygons of three and four
-    // vertices), "polygon", "curve"; empty when the sequence or the shape is
-    // not found.
-    Q_INVOKABLE QString shapeKindName(uint sceneId, uint mgoid) const;
 
 private:
     void connectModel();

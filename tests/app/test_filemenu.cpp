@@ -307,7 +307,7 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndKeepTheOpenProject)
         const QString path = dir.filePath(QStringLiteral("bad.ov"));
         OV2::test::writeAll(path, bytes);
         Answers answers(true);
-        QSignalSpy failed(projects, &OV2::ProjectManager::projectLoadingFailed);
+        QSignalSpy failed(projects->notifier(), &OV2::ProjectNotifier::projectLoadingFailed);
         projects->openProject(path, {});
         ASSERT_TRUE(spinUntil([&] { return failed.count() == 1 && !projects->isLoading(); }));
         QCoreApplication::processEvents();
@@ -322,7 +322,7 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndKeepTheOpenProject)
         Answers answers(true);
         const QString path = dir.filePath(QStringLiteral("bad.ov"));
         OV2::test::writeAll(path, preset);
-        QSignalSpy failed(projects, &OV2::ProjectManager::projectLoadingFailed);
+        QSignalSpy failed(projects->notifier(), &OV2::ProjectNotifier::projectLoadingFailed);
         projects->openProject(path, {});
         ASSERT_TRUE(spinUntil([&] { return failed.count() == 1; }));
         ASSERT_EQ(answers.asked.size(), 1u);

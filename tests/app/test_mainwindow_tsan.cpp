@@ -50,7 +50,7 @@ TEST_F(MainWindowTestThreads, ModifiedMarkComesFromAnyThreadOnce)
 {
     auto window = makeWindow();
     OV2::ProjectManager* projects = window->projectManager();
-    QSignalSpy changed(projects, &OV2::ProjectManager::modifiedChanged);
+    QSignalSpy changed(projects->notifier(), &OV2::ProjectNotifier::modifiedChanged);
     EXPECT_FALSE(window->isWindowModified());
 
     std::thread other([projects] {

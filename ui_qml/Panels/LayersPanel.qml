@@ -253,7 +253,7 @@ Rectangle {
                 return
             panel.layoutSoon()
             list.insert(Math.min(order, list.count), { mgoid: mgoid, type: type, soid: soid, name: name,
-                                                      shapeKind: SceneViewController.shapeKindName(id, mgoid),
+                                                      shapeKind: LayerViews.shapeKindName(id, mgoid),
                                                       isClipped: isClipped, isVisible: isVisible, isLocked: isLocked,
                                                       isSelected: isSelected, isHoveredInCanvas: false })
         }

@@ -364,7 +364,7 @@ void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void
             connect(object, &QObject::destroyed, this, [this, player] { forgetPlayer(player); });
             connect(object, &GroupObject::visibleChanged, this, &OV_Source::onConnectedPlayerVisibleChanged);
         }
-        emit playersChanged();
+        emit m_notifier.playersChanged();
     }
     auto* shown = qobject_cast<PlayerGroupObject*>(object);
     GLManager* manager = glManager();
@@ -418,7 +418,7 @@ void OV_Source::disconnectFromPlayer(const ConnectedPlayer& player)
     if (entry.object)
         disconnect(entry.object, nullptr, this, nullptr);
     m_players.erase(it);
-    emit playersChanged();
+    emit m_notifier.playersChanged();
     unbindPicture(entry);
     onConnectedPlayerVisibleChanged();
 }
@@ -431,7 +431,7 @@ void OV_Source::forgetPlayer(const ConnectedPlayer& player)
     if (it->object)
         disconnect(it->object, nullptr, this, nullptr);
     m_players.erase(it);
-    emit playersChanged();
+    emit m_notifier.playersChanged();
 }
 
 UniformBackend* OV_Source::uniformByName(const QString& name)
@@ -686,7 +686,7 @@ void OV_Source::showMedia(GLManager& manager, bool shown)
         manager.endMediaDisplay(m_mediaId);
     if (shown != m_displayed) {
         m_displayed = shown;
-        emit displayChanged(shown);
+        emit m_notifier.displayChanged(shown);
     }
 }
 
@@ -1096,14 +1096,14 @@ void OV_SourcePlaylist::addMember(OV_Source* source)
 {
     if (std::find(m_members.begin(), m_members.end(), source) == m_members.end()) {
         m_members.push_back(source);
-        emit membersChanged();
+        emit notifier()->membersChanged();
     }
 }
 
 void OV_SourcePlaylist::removeMember(OV_Source* source)
 {
     m_members.erase(std::remove(m_members.begin(), m_members.end(), source), m_members.end());
-    emit membersChanged();
+    emit notifier()->membersChanged();
 }
 
 std::optional<int> OV_SourcePlaylist::indexOfMember(MediaID id) const
@@ -1131,7 +1131,7 @@ void OV_SourcePlaylist::moveMember(MediaID id, int index)
     if (GLManager* m = glManager(); m && !isCell(member) && !isMissing())
         m->movePlaylistMember(mediaId(), id, mediaPosition);
     emit mediaPositionChanged(id);
-    emit membersChanged();
+    emit notifier()->membersChanged();
 }
 
 void OV_Source::playInPlaylist()

@@ -44,6 +44,21 @@ class UniformBackend;
 class OV_SourcePlaylist;
 class OV_SourcesSettings;
 
+// What a source tells its tiles and its playlist's page beyond its settings:
+// the players showing it, whether its media is displayed, and, for a
+// playlist, its members. Each source owns one; GUI thread.
+class OV_SourceNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    // A player was attached, detached or forgotten.
+    void playersChanged();
+    // The media started or stopped being displayed.
+    void displayChanged(bool displayed);
+    // A playlist's member was added, removed or moved.
+    void membersChanged();
+};
+
 class OV_Source : public QObject
 {
     Q_OBJECT
@@ -70,6 +85,8 @@ public:
     // cell, which has none).
     bool isMissing() const { return m_missing && m_kind != OV2::SourceKind::None; }
     bool isDisplayed() const { return m_displayed; }
+    // The reports of the players, the display and a playlist's members.
+    OV_SourceNotifier* notifier() { return &m_notifier; }
     // The tile's picture, handed to done on the GUI thread after the call:
     // the missing-media picture for a missing source, an input's kind icon,
     // a shader's own picture beside its file or else a frame it draws (its
@@ -237,10 +254,6 @@ signals:
     void ndiSenderChanged(QString senderName);
     void streamConnectedDeviceChanged(QString device);
     void resolutionChanged(QSize resolution);
-    // Beyond the settings: the players.
-    void playersChanged();
-    // The media started or stopped being displayed.
-    void displayChanged(bool displayed);
 
 public slots:
     // A shader source's input of that name (nothing for another kind, or
@@ -304,6 +317,7 @@ private:
     OV_SourcesSettings* m_settingsPanel = nullptr;
     QPointer<QWidget> m_settingsWidget;
     bool m_displayed = false;
+    OV_SourceNotifier m_notifier;
     // After the settings panel, which shows them: it goes first.
     std::unique_ptr<OV2::ShaderBackend> m_shader;
     std::unique_ptr<OV2::ShaderLoader> m_shaderLoader;
@@ -354,7 +368,6 @@ public:
 signals:
     // A member moved to another place of the list.
     void mediaPositionChanged(OV2::MediaID mediaID);
-    void membersChanged();
 
 private:
     std::vector<OV_Source*> m_members;

@@ -105,7 +105,8 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
         }
         layout->addWidget(m_mosaic);
         if (auto* playlist = qobject_cast<OV_SourcePlaylist*>(source))
-            connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_SourcePreview::refreshPlaylistThumbnails);
+            connect(playlist->notifier(), &OV_SourceNotifier::membersChanged, this,
+                    &OV_SourcePreview::refreshPlaylistThumbnails);
     }
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
@@ -168,10 +169,10 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
         connect(source, &OV_Source::textFontSizeChanged, this, redraw);
         connect(source, &OV_Source::textHorizontalAlignmentChanged, this, redraw);
     }
-    connect(source, &OV_Source::playersChanged, this, &OV_SourcePreview::refreshAttached);
+    connect(source->notifier(), &OV_SourceNotifier::playersChanged, this, &OV_SourcePreview::refreshAttached);
     setPlaying(source->isDisplayed());
     if (!source->isMissing() && !emptyCell)
-        connect(source, &OV_Source::displayChanged, this, [this](bool displayed) {
+        connect(source->notifier(), &OV_SourceNotifier::displayChanged, this, [this](bool displayed) {
             if (displayed)
                 onSourceStartedDisplay();
             else

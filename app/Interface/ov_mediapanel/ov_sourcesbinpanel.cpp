@@ -295,8 +295,8 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     layout->addWidget(m_gridWidget, 1);
     layout->addWidget(footerWidget);
     // The tiles follow the members' order, whoever moved them.
-    connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_PlaylistBin::resetPreviews);
-    connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_PlaylistBin::updateTotalDuration);
+    connect(playlist->notifier(), &OV_SourceNotifier::membersChanged, this, &OV_PlaylistBin::resetPreviews);
+    connect(playlist->notifier(), &OV_SourceNotifier::membersChanged, this, &OV_PlaylistBin::updateTotalDuration);
     updateTotalDuration();
     connect(playlist, &OV_Source::nameChanged, this, &OV_PlaylistBin::onPlaylistNameChanged);
     // While computers play in step, the playlist steps only with the others.

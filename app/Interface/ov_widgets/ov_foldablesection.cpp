@@ -50,10 +50,10 @@ void OV_FoldableSection::fold(bool folded)
 {
     m_settings->setHidden(folded);
     showFoldState(folded);
-    emit foldOrUnfold(!folded);
+    reportFold(!folded);
 }
 
-void OV_FoldableSection::hideOrShowSettings()
+void OV_FoldableSection::toggleSettings()
 {
     if (m_settings->isHidden())
         fold(false);

@@ -3,7 +3,11 @@
 // What the foldable sections of the effect panels share: a head above a
 // frame of editors that folds, folded at first; the factories that append
 // an editor to the frame, set it up from their arguments and return it.
-// The panel then names and connects the editor itself.
+// The panel then names and connects the editor itself. Each section
+// declares its own signals and slots (foldOrUnfold(bool), emitValue(),
+// hideOrShowSettings()), which the panels connect by signature; this base
+// holds no meta-object of its own, so a section's meta-object follows the
+// editor base directly.
 
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
@@ -14,7 +18,6 @@ class QVBoxLayout;
 
 class OV_FoldableSection : public OV_EffectSubGroupProperties
 {
-    Q_OBJECT
 public:
     // Shows or hides the editors; reported only when the state changes.
     void setUnfolded(bool unfolded);
@@ -26,18 +29,17 @@ public:
 
     QFrame* settingsFrame() const { return m_settings; }
 
-signals:
-    // True when the editors were shown.
-    void foldOrUnfold(bool unfolded);
-
-public slots:
-    void emitValue() { emit valueChanged(); }
-    // Opens a folded section, folds an open one; nothing while the section
-    // itself is out of sight.
-    void hideOrShowSettings();
+    // The section of this widget, or null when it is another kind.
+    static OV_FoldableSection* of(QObject* object) { return dynamic_cast<OV_FoldableSection*>(object); }
 
 protected:
     explicit OV_FoldableSection(QWidget* parent);
+
+    // Opens a folded section, folds an open one; nothing while the section
+    // itself is out of sight.
+    void toggleSettings();
+    // Tells of a change of state: true when the editors were shown.
+    virtual void reportFold(bool unfolded) = 0;
 
     // The head's box (height 33) around the given head widget, and the
     // folding frame, both children of parent; the frame starts hidden.

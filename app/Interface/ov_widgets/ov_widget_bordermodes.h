@@ -21,6 +21,11 @@ public:
     std::list<int> values() override;
 
 signals:
+    // Reports of a press on the selector's option buttons; this selector's
+    // buttons tell of a choice through the mode signals below instead.
+    void dynamicButtonPressed(bool state);
+    void continousButtonPressed(bool state);
+    void buttonWithDirectionPressed(bool state);
     void borderModeChanged();
     void borderModeEdited(int oldMode, int newMode);
 

@@ -44,6 +44,9 @@ public:
 
 signals:
     void anglesEdited(int oldAngle1, int newAngle1, int oldAngle2, int newAngle2);
+    // The fold report of a foldable editor; this editor does not fold,
+    // so it stays silent.
+    void foldOrUnfold(bool);
 
 public slots:
     void onAngle1Changed(int angle1);

@@ -23,6 +23,11 @@ public:
     void reset() override;
 
 signals:
+    // Reports of a press on the selector's option buttons; this selector's
+    // buttons tell of a choice through the mode signals below instead.
+    void dynamicButtonPressed(bool state);
+    void continousButtonPressed(bool state);
+    void buttonWithDirectionPressed(bool state);
     void fillSpecialModeChanged();
     void fillSpecialModeEdited(OV2::Effect oldMode, OV2::Effect newMode);
 

@@ -29,8 +29,20 @@ public:
 
     OV_SettingsSectionTitleBar* titleBar() const { return m_titleBar; }
 
+signals:
+    // True when the editors were shown.
+    void foldOrUnfold(bool);
+    // Part of the section's interface; the section itself never emits it
+    // and tells of its folding through foldOrUnfold.
+    void isUnfolded(bool);
+
+public slots:
+    void emitValue() { emit valueChanged(); }
+    void hideOrShowSettings() { toggleSettings(); }
+
 protected:
     void showFoldState(bool folded) override;
+    void reportFold(bool unfolded) override { emit foldOrUnfold(unfolded); }
 
 private:
     OV_SettingsSectionTitleBar* m_titleBar = nullptr;

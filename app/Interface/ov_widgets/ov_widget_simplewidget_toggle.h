@@ -26,16 +26,24 @@ public:
     OV_Widget_SpeedMode* header() const { return m_header; }
 
 signals:
+    // True when the editors were shown.
+    void foldOrUnfold(bool);
+    // Part of the section's interface; the section itself never emits it
+    // and tells of its folding through foldOrUnfold.
+    void isUnfolded(bool);
     // True in tempo mode.
-    void tempoMode(bool tempo);
+    void tempoMode(bool);
     // A click on the head's switch: tempo mode before and after.
     void tempoModeEdited(bool oldValue, bool newValue);
 
 public slots:
+    void emitValue() { emit valueChanged(); }
+    void hideOrShowSettings() { toggleSettings(); }
     void emitTempoMode(bool tempo) { emit tempoMode(tempo); }
 
 protected:
     void showFoldState(bool folded) override;
+    void reportFold(bool unfolded) override { emit foldOrUnfold(unfolded); }
 
 private:
     OV_Widget_SpeedMode* m_header = nullptr;

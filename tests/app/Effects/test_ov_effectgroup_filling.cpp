@@ -558,7 +558,7 @@ TEST_F(FillingPageTest, ABoxFoldsItsKindAcrossThePagesOnceEachAndSnakeBoxesFoldA
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     page->showCategory(EffectType::Special);
     auto box = [&](const QString& name) {
-        auto* b = qobject_cast<OV_FoldableSection*>(page->box(name));
+        auto* b = OV_FoldableSection::of(page->box(name));
         EXPECT_NE(b, nullptr) << name.toStdString();
         return b;
     };
@@ -566,7 +566,7 @@ TEST_F(FillingPageTest, ABoxFoldsItsKindAcrossThePagesOnceEachAndSnakeBoxesFoldA
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const char* fill : {"Inside", "Outside", "SwipeSolo", "SwipeGlobal", "Stairs"}) {
         fades.push_back(box(QStringLiteral("widget_special%1FadeCategory").arg(QLatin1String(fill))));
-        spies.push_back(std::make_unique<QSignalSpy>(fades.back(), &OV_FoldableSection::foldOrUnfold));
+        spies.push_back(std::make_unique<QSignalSpy>(fades.back(), SIGNAL(foldOrUnfold(bool))));
     }
     OV_FoldableSection* insideFillBox = box(QStringLiteral("widget_specialInsideFillCategory"));
     OV_FoldableSection* plainBox = box(QStringLiteral("widget_colorPlainColorCategory"));

@@ -79,8 +79,9 @@ public:
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         // The boxes start folded; the editors are inside.
-        for (OV_FoldableSection* box : page->findChildren<OV_FoldableSection*>())
-            box->setUnfolded(true);
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (OV_FoldableSection* box = OV_FoldableSection::of(child))
+                box->setUnfolded(true);
         if (!activate)
             return;
         page->activateWindow();

@@ -121,7 +121,7 @@ protected:
         onLoad = std::move(whileLoading);
         bool loaded = false;
         bool failed = false;
-        const auto failure = QObject::connect(&projects, &ProjectManager::projectLoadingFailed, &projects,
+        const auto failure = QObject::connect(projects.notifier(), &ProjectNotifier::projectLoadingFailed, &projects,
                                               [&] { failed = true; });
         projects.openProject(path, [&] { loaded = true; });
         const bool ended = spinUntil([&] { return loaded || failed; });

@@ -307,7 +307,7 @@ TEST_F(AssetManagerTest, RelocatingMovesEveryRequestOfThePathAndMarksTheProjectM
     EXPECT_EQ(first.missingAssets().at(gone).kind, ImageAssetKind);
 
     const QString here = file("here/IMG.JPG", 100);
-    QSignalSpy modified(&projects, &ProjectManager::modifiedChanged);
+    QSignalSpy modified(projects.notifier(), &ProjectNotifier::modifiedChanged);
     bool done = false;
     manager->relocateAsset(gone, here, [&] { done = true; });
     EXPECT_TRUE(done);

@@ -205,7 +205,7 @@ protected:
     bool load(const QString& path, int* completions = nullptr)
     {
         QSignalSpy loadedSpy(manager.get(), &ProjectManager::projectLoaded);
-        QSignalSpy failed(manager.get(), &ProjectManager::projectLoadingFailed);
+        QSignalSpy failed(manager->notifier(), &ProjectNotifier::projectLoadingFailed);
         manager->loadProject(path, true, [completions] {
             if (completions)
                 ++*completions;
