@@ -93,8 +93,11 @@ public:
     bool isFacesDirty() const;
     // How many times the faces were drawn (the faces texture re-rendered).
     std::uint64_t facesRenderCount() const { return m_facesRenders.load(); }
-    // The last faces image uploaded to the texture.
+    // The last faces image uploaded to the texture; a null image while no
+    // shape is drawn.
     QImage lastFacesImage() const { return m_facesImage; }
+    // The texture the faces are composed from; 0 while no shape is drawn.
+    unsigned facesTexture() const { return m_facesTexture; }
     int widthPx() const { return m_widthPx; }
     int heightPx() const { return m_heightPx; }
     float devicePixelRatio() const { return m_ratio; }
@@ -136,6 +139,8 @@ private:
     int m_widthPx = 0;
     int m_heightPx = 0;
     std::atomic<bool> m_facesDirty {true};
+    // The last drawn faces had no shape.
+    bool m_facesEmpty = true;
     std::uint64_t m_drawnGeneration = ~std::uint64_t(0);
     std::atomic<std::uint64_t> m_facesRenders {0};
     unsigned m_quadVao = 0;
