@@ -179,6 +179,10 @@ void CanvasPainter::createFacesTexture()
     f->glBindTexture(GL_TEXTURE_2D, 0);
     m_textureWidth = m_widthPx;
     m_textureHeight = m_heightPx;
+    if (!m_facesAccount)
+        m_facesAccount.emplace(QStringLiteral("frame buffer"), QStringLiteral("canvas faces"));
+    m_facesAccount->set(m_widthPx, m_heightPx, 2 * imageBytes(m_widthPx, m_heightPx),
+                       QStringLiteral("the shapes drawn in an image and its colour texture"));
 }
 
 void CanvasPainter::deleteFacesTexture()
@@ -188,6 +192,7 @@ void CanvasPainter::deleteFacesTexture()
     auto* f = m_context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     f->glDeleteTextures(1, &m_facesTexture);
     m_facesTexture = 0;
+    m_facesAccount.reset();
 }
 
 void CanvasPainter::resize(int width, int height, float devicePixelRatio)

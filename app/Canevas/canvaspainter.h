@@ -14,6 +14,7 @@
 #include "app/Canevas/canvasscenestore.h"
 #include "app/Canevas/shapedrawing.h"
 #include "app/Canevas/vgdrawing.h"
+#include "src/core/base/memoryaccount.h"
 
 #include <QColor>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
@@ -149,6 +151,9 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     std::shared_ptr<CanvasSceneStore> m_store;
     QImage m_facesImage;
+    // Made with the first faces texture: an empty canvas is not in the
+    // memory report.
+    std::optional<MemoryAccount> m_facesAccount;
 };
 
 } // namespace OV2

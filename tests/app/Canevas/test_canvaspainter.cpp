@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cstdint>
+
 using namespace OV2;
 
 namespace {
@@ -173,9 +176,17 @@ TEST_F(GLPainterFixture, HiddenGeometryDrawsOnlyTheCursor)
 // comes, none again once the shapes go (a group without shapes shows none).
 TEST_F(GLPainterFixture, TheFacesHoldAnImageAndATextureOnlyWhileThereAreShapes)
 {
+    const auto accounted = [] {
+        std::int64_t bytes = -1;
+        for (const OV2::MemoryAccount::Entry& e : OV2::MemoryAccount::entries())
+            if (e.name == QStringLiteral("canvas faces"))
+                bytes = std::max<std::int64_t>(bytes, 0) + e.bytes;
+        return bytes;
+    };
     EXPECT_TRUE(near(frame().pixelColor(100, 50), QColor(0, 0, 255)));
     EXPECT_TRUE(painter->lastFacesImage().isNull());
     EXPECT_EQ(painter->facesTexture(), 0u);
+    EXPECT_EQ(accounted(), -1) << "not in the memory report";
 
     auto faces = std::make_shared<CanvasFacesData>();
     faces->groups.emplace_back();
@@ -197,12 +208,14 @@ TEST_F(GLPainterFixture, TheFacesHoldAnImageAndATextureOnlyWhileThereAreShapes)
     EXPECT_TRUE(near(image.pixelColor(10, 90), QColor(0, 0, 255)));
     EXPECT_NE(painter->facesTexture(), 0u);
     EXPECT_EQ(painter->lastFacesImage().size(), QSize(200, 100));
+    EXPECT_EQ(accounted(), 2 * OV2::imageBytes(200, 100));
     EXPECT_TRUE(near(frame().pixelColor(100, 50), QColor(220, 0, 0))) << "composed again from the kept texture";
 
     painter->sceneStore()->publishFaces(std::make_shared<CanvasFacesData>());
     EXPECT_TRUE(near(frame().pixelColor(100, 50), QColor(0, 0, 255)));
     EXPECT_TRUE(painter->lastFacesImage().isNull());
     EXPECT_EQ(painter->facesTexture(), 0u);
+    EXPECT_EQ(accounted(), -1);
     EXPECT_EQ(f->glGetError(), 0u);
 }
 
