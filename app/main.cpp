@@ -257,7 +257,10 @@ int runApplication(int argc, char** argv)
     MainWindow* window = OV2::installedMainWindow();
     OV2::recordStartupStep(QStringLiteral("main_window_built"));
 
-    finishSplashOnMainWindow(*splash, *window);
+    // Once closed the splash screen goes, and its picture with it.
+    QPointer<QSplashScreen> shownSplash = splash.release();
+    shownSplash->setAttribute(Qt::WA_DeleteOnClose);
+    finishSplashOnMainWindow(*shownSplash, *window);
     // Without a window manager (kiosk sessions, Xvfb) maximising does
     // nothing: start from the whole available area of the screen.
     if (QScreen* screen = window->screen())
@@ -307,7 +310,7 @@ int runApplication(int argc, char** argv)
         exitCode = app.exec();
     }
 
-    splash.reset();
+    delete shownSplash.data();
     return exitCode;
 }
 

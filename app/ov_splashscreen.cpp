@@ -3,6 +3,7 @@
 #include "app/Help/ov_orvane.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
@@ -94,7 +95,9 @@ OV_SplashScreen::OV_SplashScreen(QWidget* parent)
     m_ui->version->setStyleSheet(QStringLiteral("font-size : 12px; font: bold; color: #ffb11b;"));
     m_ui->version->setText(versionText());
     m_ui->legal->setText(QStringLiteral("Copyright \u00A9 Norvik. All rights reserved."));
-    m_ui->picture->setPixmap(QPixmap(QString::fromLatin1(pictureResource)));
+    // Read as an image: a pixmap read by its file name would stay in the
+    // pixmap cache for the whole run, long after the splash screen went.
+    m_ui->picture->setPixmap(QPixmap::fromImage(QImage(QString::fromLatin1(pictureResource))));
 }
 
 OV_SplashScreen::~OV_SplashScreen()

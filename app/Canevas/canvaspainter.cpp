@@ -159,7 +159,6 @@ void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
     if (!m_program->link())
         qWarning() << kSource << "pass-through program:" << m_program->log();
     m_glInitialised = true;
-    createFacesTexture();
     restoreCurrent(previous, previousSurface);
     markFacesTextureAsDirty();
 }
@@ -180,6 +179,10 @@ void CanvasPainter::createFacesTexture()
     f->glBindTexture(GL_TEXTURE_2D, 0);
     m_textureWidth = m_widthPx;
     m_textureHeight = m_heightPx;
+    if (!m_facesAccount)
+        m_facesAccount.emplace(QStringLiteral("frame buffer"), QStringLiteral("canvas faces"));
+    m_facesAccount->set(m_widthPx, m_heightPx, 2 * imageBytes(m_widthPx, m_heightPx),
+                       QStringLiteral("the shapes drawn in an image and its colour texture"));
 }
 
 void CanvasPainter::deleteFacesTexture()
@@ -189,6 +192,7 @@ void CanvasPainter::deleteFacesTexture()
     auto* f = m_context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     f->glDeleteTextures(1, &m_facesTexture);
     m_facesTexture = 0;
+    m_facesAccount.reset();
 }
 
 void CanvasPainter::resize(int width, int height, float devicePixelRatio)
@@ -196,11 +200,13 @@ void CanvasPainter::resize(int width, int height, float devicePixelRatio)
     m_ratio = devicePixelRatio;
     m_widthPx = int(float(width) * devicePixelRatio);
     m_heightPx = int(float(height) * devicePixelRatio);
-    if (m_glInitialised && (m_widthPx != m_textureWidth || m_heightPx != m_textureHeight)) {
+    // The faces texture is made again at the new size by the next draw of
+    // the faces.
+    if (m_glInitialised && m_facesTexture != 0 && (m_widthPx != m_textureWidth || m_heightPx != m_textureHeight)) {
         QOpenGLContext* previous = nullptr;
         QSurface* previousSurface = nullptr;
         if (makeCurrent(previous, previousSurface)) {
-            createFacesTexture();
+            deleteFacesTexture();
             restoreCurrent(previous, previousSurface);
         }
     }
@@ -281,20 +287,34 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, co
 {
     if (!m_glInitialised || hideGeometry || !f)
         return;
-    if (!ov_verify(m_facesTexture != 0,
-                   OV_CHECK_MSG("app/Canevas/canvaspainter",
-                                "CanvasPainter::paintAllGroupObjects : No faces texture or fbo allocated")))
-        return;
     if (isFacesDirty()) {
         // Cleared before drawing: a mark that comes while the shapes are
         // drawn is kept for the next frame instead of being lost.
         m_facesDirty.exchange(false);
         const std::uint64_t generation = m_store->facesGeneration();
         const std::shared_ptr<const CanvasFacesData> faces = m_store->faces();
+        m_facesEmpty = !faces || std::none_of(faces->groups.begin(), faces->groups.end(),
+                                              [](const CanvasGroupData& group) {
+                                                  return !group.masks.empty() || !group.others.empty();
+                                              });
+        m_drawnGeneration = generation;
+        ++m_facesRenders;
+        if (m_facesEmpty) {
+            // No shape to show: neither the image nor the texture of the
+            // canvas's size is held for it, and nothing is composed.
+            m_facesImage = QImage();
+            deleteFacesTexture();
+            return;
+        }
+        if (m_facesTexture == 0)
+            createFacesTexture();
+        if (!ov_verify(m_facesTexture != 0, OV_CHECK_MSG("app/Canevas/canvaspainter",
+                                                         "CanvasPainter::paintFaces: no faces texture allocated")))
+            return;
         if (m_facesImage.size() != QSize(m_widthPx, m_heightPx))
             m_facesImage = QImage(m_widthPx, m_heightPx, QImage::Format_RGBA8888_Premultiplied);
         m_facesImage.fill(Qt::transparent);
-        if (faces) {
+        {
             QPainter painter(&m_facesImage);
             drawFaces(painter, *faces);
         }
@@ -304,9 +324,9 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, co
         f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_widthPx, m_heightPx, GL_RGBA, GL_UNSIGNED_BYTE,
                            m_facesImage.constBits());
         f->glBindTexture(GL_TEXTURE_2D, 0);
-        m_drawnGeneration = generation;
-        ++m_facesRenders;
     }
+    if (m_facesEmpty || m_facesTexture == 0)
+        return;
     // Composite over the target.
     f->glBindFramebuffer(GL_FRAMEBUFFER, target);
     f->glViewport(0, 0, m_widthPx, m_heightPx);

@@ -14,6 +14,7 @@
 #include "app/Canevas/canvasscenestore.h"
 #include "app/Canevas/shapedrawing.h"
 #include "app/Canevas/vgdrawing.h"
+#include "src/core/base/memoryaccount.h"
 
 #include <QColor>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
@@ -93,8 +95,11 @@ public:
     bool isFacesDirty() const;
     // How many times the faces were drawn (the faces texture re-rendered).
     std::uint64_t facesRenderCount() const { return m_facesRenders.load(); }
-    // The last faces image uploaded to the texture.
+    // The last faces image uploaded to the texture; a null image while no
+    // shape is drawn.
     QImage lastFacesImage() const { return m_facesImage; }
+    // The texture the faces are composed from; 0 while no shape is drawn.
+    unsigned facesTexture() const { return m_facesTexture; }
     int widthPx() const { return m_widthPx; }
     int heightPx() const { return m_heightPx; }
     float devicePixelRatio() const { return m_ratio; }
@@ -136,6 +141,8 @@ private:
     int m_widthPx = 0;
     int m_heightPx = 0;
     std::atomic<bool> m_facesDirty {true};
+    // The last drawn faces had no shape.
+    bool m_facesEmpty = true;
     std::uint64_t m_drawnGeneration = ~std::uint64_t(0);
     std::atomic<std::uint64_t> m_facesRenders {0};
     unsigned m_quadVao = 0;
@@ -144,6 +151,9 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     std::shared_ptr<CanvasSceneStore> m_store;
     QImage m_facesImage;
+    // Made with the first faces texture: an empty canvas is not in the
+    // memory report.
+    std::optional<MemoryAccount> m_facesAccount;
 };
 
 } // namespace OV2

@@ -20,6 +20,7 @@
 #include "app/Canevas/canvasscenestore.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"
+#include "src/core/base/memoryaccount.h"
 #include "src/core/base/picturedecodetask.h"
 
 #include <QImage>
@@ -472,6 +473,8 @@ private:
     std::shared_ptr<OV2::CanvasSceneStore> m_store;
     std::shared_ptr<OV2::CanvasProjectionOverlay> m_projectionOverlay;
     std::unique_ptr<OV2::CanvasPainter> m_painter;
+    // Made at the first resize, when the widget's frame buffer is.
+    std::optional<OV2::MemoryAccount> m_viewAccount;
     OV2::CanvasOverlayData m_overlay;
     std::unique_ptr<OV2::RessourceClient> m_outputClient;
     std::atomic<unsigned> m_outputTextureId {0};

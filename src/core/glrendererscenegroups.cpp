@@ -25,6 +25,7 @@ using namespace glrendererpass;
 void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toSecond)
 {
     GLRenderTexture* target = toSecond ? scene->secondRenderTexture() : scene->mainRenderTexture();
+    target->prepareTexture(f);
     GroupsFrame frame;
     frame.f = f;
     frame.w = framebuffer->width();

@@ -29,8 +29,8 @@ GLsync placeFence(QOpenGLFunctions_3_3_Core* f)
 
 } // namespace
 
-GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank)
-    : m_framebuffer(framebuffer), m_mutex(rank)
+GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank, Creation creation)
+    : m_wanted(creation == Creation::AtInitialize), m_framebuffer(framebuffer), m_mutex(rank)
 {
     m_readFences.reserve(8);
     if (m_framebuffer)
@@ -72,19 +72,36 @@ void GLRenderTexture::initializeGL(QOpenGLContext* context, QSurface* surface)
         return;
     m_context = context;
     m_surface = surface;
+    if (!m_wanted)
+        return;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal,
                          QStringLiteral("src/core/glrendertexture"));
     if (!guard.ok())
         return;
+    createMainTexture(guard.functions());
+}
+
+void GLRenderTexture::prepareTexture(QOpenGLFunctions_3_3_Core* f)
+{
+    m_wanted = true;
+    if (m_hasTexture || !m_context)
+        return;
+    createMainTexture(f);
+}
+
+void GLRenderTexture::createMainTexture(QOpenGLFunctions_3_3_Core* f)
+{
     TextureDescription d;
     d.width = m_framebuffer ? m_framebuffer->width() : 0;
     d.height = m_framebuffer ? m_framebuffer->height() : 0;
     GLuint name = 0;
-    createTexture(name, d, guard.functions());
+    createTexture(name, d, f);
     m_mainTexture = name;
     setMainTexture(name);
     m_hasTexture = true;
-    m_account.set(d.width, d.height, imageBytes(d.width, d.height),
+    if (!m_account)
+        m_account.emplace(QStringLiteral("frame buffer"), QStringLiteral("scene render texture"));
+    m_account->set(d.width, d.height, imageBytes(d.width, d.height),
                   QStringLiteral("a scene's picture: 1 colour texture (its frame buffer's scratch images are the "
                                  "render target's)"));
 }
@@ -100,7 +117,8 @@ void GLRenderTexture::releaseGL()
         f->glDeleteTextures(1, &name);
     m_mainTexture = 0;
     m_hasTexture = false;
-    m_account.clear();
+    if (m_account)
+        m_account->clear();
 }
 
 void GLRenderTexture::reinitializeGL()

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QOpenGLContext;
@@ -36,9 +37,15 @@ public:
     // projection changes; the scene side installs it.
     using ProjectionChangedHandler = void (*)(Scene* scene, int width, int height, const glm::mat4& projection);
 
+    // When its colour texture is made: at initializeGL, or at the first
+    // prepareTexture (a picture only some frames draw, such as the image a
+    // transition leaves, holds no memory until one of them does).
+    enum class Creation { AtInitialize, OnFirstUse };
+
     // rank: the lock's, for a target whose render textures are locked
     // together (a resize locks them all, in the order they were attached).
-    explicit GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank = LockRank::RenderTexture);
+    explicit GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank = LockRank::RenderTexture,
+                             Creation creation = Creation::AtInitialize);
     ~GLRenderTexture() override;
 
     bool isType(int type) const override { return type == RessourceType; }
@@ -48,6 +55,10 @@ public:
     void initializeGL(QOpenGLContext* context, QSurface* surface);
     void releaseGL();
     void reinitializeGL();
+    // Makes the colour texture on the current context (the one initializeGL
+    // was given) if it is not made yet; a texture made on first use is kept,
+    // and made again at the target's new size when it is resized.
+    void prepareTexture(QOpenGLFunctions_3_3_Core* f);
 
     void setMainTexture(GLuint texture);
     void pushTexture(GLuint texture);
@@ -96,15 +107,20 @@ private:
         GLsync fence = nullptr;
     };
 
+    void createMainTexture(QOpenGLFunctions_3_3_Core* f);
     void checkInvariant() const;
     // The GPU waits of a lock just taken by guard, which then stays held.
     void holdLock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders, ThreadAwareLocker&& guard);
 
     bool m_hasTexture = false;
+    // False until the first prepareTexture, for a texture made on first use.
+    bool m_wanted = true;
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     std::atomic<GLuint> m_mainTexture{0};
-    MemoryAccount m_account{QStringLiteral("frame buffer"), QStringLiteral("scene render texture")};
+    // Made with the first texture: a picture made on first use is not in
+    // the memory report before it holds anything.
+    std::optional<MemoryAccount> m_account;
     GLRenderFramebuffer* m_framebuffer = nullptr;
     GLsync m_writeFence = nullptr;
     // One fence per reader context: a single shared fence would only cover the

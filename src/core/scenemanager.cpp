@@ -11,7 +11,10 @@ namespace OV2 {
 SceneManager::SceneManager()
     : m_outputTarget(std::make_unique<GLRenderFramebuffer>(1920, 1080)),
       m_renderTexture1(std::make_unique<GLRenderTexture>(m_outputTarget.get())),
-      m_renderTexture2(std::make_unique<GLRenderTexture>(m_outputTarget.get(), LockRank::SecondRenderTexture)),
+      // The second picture is the image a transition leaves, drawn only
+      // while one runs.
+      m_renderTexture2(std::make_unique<GLRenderTexture>(m_outputTarget.get(), LockRank::SecondRenderTexture,
+                                                         GLRenderTexture::Creation::OnFirstUse)),
       m_masterEffects(std::make_unique<ShaderEffectStack>())
 {
     connect(m_masterEffects.get(), &ShaderEffectStack::shaderEffectsListChanged, this,

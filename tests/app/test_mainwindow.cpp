@@ -43,6 +43,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -61,6 +63,7 @@
 #include <QQuickWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -69,6 +72,7 @@
 #include <functional>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -688,6 +692,25 @@ TEST(SplashScreen, FrameLabelsAndPicture)
     const QObjectList children = splash.children();
     EXPECT_LT(children.indexOf(splash.pictureLabel()), children.indexOf(splash.versionLabel()));
     EXPECT_LT(children.indexOf(splash.versionLabel()), children.indexOf(splash.legalLabel()));
+}
+
+// The splash screen's picture (1600 x 960, about 6 MiB) goes with the
+// splash screen: nothing keeps it in the pixmap cache for the rest of the run.
+TEST(SplashScreen, ItsPictureGoesWithIt)
+{
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return std::int64_t(info.uordblks + info.hblkhd);
+    };
+    { OV_SplashScreen warmUp; } // fonts and styles, read once for the run
+    QPixmapCache::clear();
+    const std::int64_t before = heapInUse();
+    {
+        OV_SplashScreen splash;
+        EXPECT_EQ(splash.pictureLabel()->pixmap(Qt::ReturnByValue).size(), QSize(1600, 960));
+    }
+    const std::int64_t kept = heapInUse() - before;
+    EXPECT_LT(kept, 1600 * 960 * 4 / 4) << kept << " bytes kept";
 }
 
 TEST(SplashScreen, GrabShowsTheOrangeVersionLine)

@@ -248,6 +248,8 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
     EXPECT_GT(resident, 0);
 
     QMap<QString, int> counts;
+    QMap<QString, double> kindBytes;
+    QStringList frameBuffers;
     int renderTargets = 0;
     QStringList engines;
     for (const QJsonValue& value : json.value("records").toArray()) {
@@ -257,8 +259,10 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
         const double pixels = item.value("width").toDouble() * item.value("height").toDouble();
         const double bytes = item.value("bytes").toDouble();
         ++counts[kind];
+        kindBytes[kind] += bytes;
         EXPECT_FALSE(item.value("holds").toString().isEmpty()) << name.toStdString();
         if (kind == "frame buffer") {
+            frameBuffers << name;
             EXPECT_GT(pixels, 0) << name.toStdString();
             // The render target: three plain images of 4 bytes a pixel (its
             // multisampled ones come with the first multisampled drawing);
@@ -279,11 +283,27 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
         }
     }
     EXPECT_EQ(renderTargets, 1);
+    // The canvas's own frame buffer; no faces image while it shows no shape,
+    // and no picture of a transition before one runs.
+    EXPECT_EQ(frameBuffers.count("canvas view"), 1) << frameBuffers.join(", ").toStdString();
+    EXPECT_FALSE(frameBuffers.contains("canvas faces"));
+    EXPECT_EQ(frameBuffers.count("scene render texture"), 1) << frameBuffers.join(", ").toStdString();
     EXPECT_GE(counts.value("frame buffer"), 2) << "the render target and the first sequence's picture";
     for (const char* view : {"LeftPanel.qml", "Sequencer.qml", "MasterShadersPanel.qml"})
         EXPECT_TRUE(engines.contains(view)) << view << " not in " << engines.join(", ").toStdString();
     const QJsonObject kinds = json.value("post_records_results").toObject().value("kinds").toObject();
     EXPECT_EQ(kinds.value("QML engine").toObject().value("count").toInt(), engines.size());
+    // Each kind's total and the whole are the sums of the accounts listed.
+    double listed = 0;
+    for (auto it = kindBytes.cbegin(); it != kindBytes.cend(); ++it) {
+        const QJsonObject total = kinds.value(it.key()).toObject();
+        EXPECT_EQ(total.value("count").toInt(), counts.value(it.key())) << it.key().toStdString();
+        EXPECT_DOUBLE_EQ(total.value("bytes").toDouble(), it.value()) << it.key().toStdString();
+        listed += it.value();
+    }
+    EXPECT_EQ(kinds.size(), kindBytes.size());
+    EXPECT_DOUBLE_EQ(json.value("post_records_results").toObject().value("accounted_bytes").toDouble(), listed);
+    EXPECT_LT(listed, resident) << "the accounts are part of the resident set";
 }
 
 // A start builds every window, form and QML view: a connection by name or by

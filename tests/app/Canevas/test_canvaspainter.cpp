@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cstdint>
+
 using namespace OV2;
 
 namespace {
@@ -136,8 +139,8 @@ TEST_F(GLPainterFixture, FacesAreRedrawnOnlyWhenDirty)
     painter->sceneStore()->publishFaces(std::make_shared<CanvasFacesData>());
     frame();
     EXPECT_EQ(painter->facesRenderCount(), first + 2);
-    // Without any group the texture is left cleared.
-    EXPECT_EQ(painter->lastFacesImage().pixelColor(100, 50).alpha(), 0);
+    // Without any group nothing is drawn over the target.
+    EXPECT_TRUE(near(frame().pixelColor(100, 50), QColor(0, 0, 255)));
     // Every painter is reached by a mark of all.
     QSignalSpy marked(painter.get(), &CanvasPainter::markedAsDirty);
     CanvasPainter::markAllAsDirty();
@@ -168,9 +171,63 @@ TEST_F(GLPainterFixture, HiddenGeometryDrawsOnlyTheCursor)
     EXPECT_LT(image.pixelColor(60, 70).red(), 10);
 }
 
+// The faces image and texture, each of the canvas's size, are held only
+// while there is a shape to show: none at the start, one pair once a shape
+// comes, none again once the shapes go (a group without shapes shows none).
+TEST_F(GLPainterFixture, TheFacesHoldAnImageAndATextureOnlyWhileThereAreShapes)
+{
+    const auto accounted = [] {
+        std::int64_t bytes = -1;
+        for (const OV2::MemoryAccount::Entry& e : OV2::MemoryAccount::entries())
+            if (e.name == QStringLiteral("canvas faces"))
+                bytes = std::max<std::int64_t>(bytes, 0) + e.bytes;
+        return bytes;
+    };
+    EXPECT_TRUE(near(frame().pixelColor(100, 50), QColor(0, 0, 255)));
+    EXPECT_TRUE(painter->lastFacesImage().isNull());
+    EXPECT_EQ(painter->facesTexture(), 0u);
+    EXPECT_EQ(accounted(), -1) << "not in the memory report";
+
+    auto faces = std::make_shared<CanvasFacesData>();
+    faces->groups.emplace_back();
+    painter->sceneStore()->publishFaces(faces);
+    frame();
+    EXPECT_TRUE(painter->lastFacesImage().isNull()) << "a group without shapes";
+    EXPECT_EQ(painter->facesTexture(), 0u);
+
+    auto shown = std::make_shared<CanvasFacesData>();
+    CanvasGroupData group;
+    group.colour = QColor(220, 0, 0);
+    group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}));
+    shown->groups.push_back(group);
+    painter->sceneStore()->publishFaces(shown);
+    painter->fillUnselectedFaces = true;
+    painter->fillAlpha = 1.0f;
+    const QImage image = frame();
+    EXPECT_TRUE(near(image.pixelColor(100, 50), QColor(220, 0, 0))) << image.pixelColor(100, 50).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(10, 90), QColor(0, 0, 255)));
+    EXPECT_NE(painter->facesTexture(), 0u);
+    EXPECT_EQ(painter->lastFacesImage().size(), QSize(200, 100));
+    EXPECT_EQ(accounted(), 2 * OV2::imageBytes(200, 100));
+    EXPECT_TRUE(near(frame().pixelColor(100, 50), QColor(220, 0, 0))) << "composed again from the kept texture";
+
+    painter->sceneStore()->publishFaces(std::make_shared<CanvasFacesData>());
+    EXPECT_TRUE(near(frame().pixelColor(100, 50), QColor(0, 0, 255)));
+    EXPECT_TRUE(painter->lastFacesImage().isNull());
+    EXPECT_EQ(painter->facesTexture(), 0u);
+    EXPECT_EQ(accounted(), -1);
+    EXPECT_EQ(f->glGetError(), 0u);
+}
+
 TEST_F(GLPainterFixture, ResizeMakesANewTextureAndRedraws)
 {
+    auto faces = std::make_shared<CanvasFacesData>();
+    CanvasGroupData group;
+    group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}));
+    faces->groups.push_back(group);
+    painter->sceneStore()->publishFaces(faces);
     frame();
+    EXPECT_EQ(painter->lastFacesImage().size(), QSize(200, 100));
     const auto before = painter->facesRenderCount();
     painter->resize(100, 50, 2.0f);
     EXPECT_EQ(painter->widthPx(), 200);

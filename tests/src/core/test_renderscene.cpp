@@ -6,6 +6,7 @@
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/glappearancebackend.h"
 #include "src/appearance/textureappearance.h"
+#include "src/core/base/memoryaccount.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
@@ -487,6 +488,60 @@ TEST_F(RenderScene, TransitionMixesTheTwoScenesAndEnds)
     expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
     expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
     EXPECT_EQ(brokenEnded.count(), 1);
+}
+
+// The picture a transition leaves of its begin scene is drawn only while a
+// transition runs: frames without one make no texture for it, the first
+// transition makes it at the target's size, and a resize makes it again at
+// the new size. The memory report counts it only once it is made.
+TEST_F(RenderScene, TheTransitionsBeginPictureIsMadeByTheFirstTransition)
+{
+    const auto sceneTextureBytes = [] {
+        std::int64_t bytes = 0;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("scene render texture"))
+                bytes += e.bytes;
+        return bytes;
+    };
+    renderer.setMultisampling(false);
+    Scene* from = scene;
+    addObject(addGroup(0), &full, QColor(255, 0, 0));
+    Scene* to = manager->scene(manager->addScene(SceneID()));
+    GLRenderTexture* beginPicture = from->secondRenderTexture();
+    ASSERT_NE(beginPicture, nullptr);
+    ASSERT_EQ(beginPicture, to->secondRenderTexture()) << "one for every scene";
+    expectNear(render().pixelColor(kRight), QColor(255, 0, 0));
+    scene = to;
+    addObject(addGroup(0), &full, QColor(0, 0, 255));
+    expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
+    EXPECT_FALSE(beginPicture->hasTexture());
+    EXPECT_EQ(beginPicture->mainTexture(), 0u);
+    EXPECT_EQ(sceneTextureBytes(), imageBytes(kWidth, kHeight));
+
+    const QString path = dir.filePath("mix.frag");
+    OV2::test::writeAll(path, kMixShader);
+    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), kMixDescriptor);
+    to->setTransition(path, 1000, GLShaderEffectId());
+    ASSERT_NE(to->transition(), nullptr);
+    to->setTransitionBeginScene(from);
+    to->startTransition();
+    renderer.advanceClockFixedStep(500.0);
+    expectNear(render().pixelColor(kRight), QColor(255, 0, 0), 3);
+    ASSERT_TRUE(beginPicture->hasTexture());
+    EXPECT_NE(beginPicture->mainTexture(), 0u);
+    EXPECT_EQ(sceneTextureBytes(), 2 * imageBytes(kWidth, kHeight));
+    expectNear(render().pixelColor(kRight), QColor(128, 0, 127), 3);
+    EXPECT_EQ(f->glGetError(), 0u);
+
+    manager->setRenderingResolution(kWidth / 2, kHeight / 2);
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    EXPECT_TRUE(beginPicture->hasTexture()) << "kept once a transition needed it";
+    EXPECT_EQ(sceneTextureBytes(), 2 * imageBytes(kWidth / 2, kHeight / 2));
+    GLint width = 0;
+    f->glBindTexture(GL_TEXTURE_2D, beginPicture->mainTexture());
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(width, kWidth / 2);
 }
 
 // A transition written with the format's names for its images and progress
