@@ -138,13 +138,25 @@ endfunction()
 #   target's precompiled header: loading it costs a resource unit several
 #   times what its data does. orvane_area_library calls it once the folder
 #   is read, so a .qrc added to the target later in the folder is included.
+#   A .qrc that lists QML or JavaScript files goes through Qt's QML compiler
+#   when qmlcachegen is installed (qtdeclarative5-dev-tools): each file is
+#   compiled into the program, so no start compiles or reads from the disk
+#   cache the views it shows. The QML sources stay in the resources, and a
+#   file loaded from elsewhere is compiled as usual. One loader per folder:
+#   the target's QML resources are compiled in one call.
 function(orvane_compile_resources target)
     get_target_property(_srcs ${target} SOURCES)
+    set(_qml_qrc "")
     foreach(_src IN LISTS _srcs)
         if(NOT _src MATCHES "\\.qrc$")
             continue()
         endif()
         set_source_files_properties("${_src}" PROPERTIES SKIP_AUTORCC ON)
+        file(READ "${_src}" _qrc_text)
+        if(ORVANE_QML_COMPILER AND _qrc_text MATCHES "\\.(qml|js)</file>")
+            list(APPEND _qml_qrc "${_src}")
+            continue()
+        endif()
         set(_cpp "")
         # Without the files' modification times: a fresh clone then compiles
         # the same resource code and the compiler cache can reuse it.
@@ -152,6 +164,12 @@ function(orvane_compile_resources target)
         set_source_files_properties(${_cpp} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
         target_sources(${target} PRIVATE ${_cpp})
     endforeach()
+    if(_qml_qrc)
+        set(_cpp "")
+        qtquick_compiler_add_resources(_cpp ${_qml_qrc} OPTIONS --format-version 1)
+        set_source_files_properties(${_cpp} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+        target_sources(${target} PRIVATE ${_cpp})
+    endif()
 endfunction()
 
 # orvane_area_library(<target> <dir> [EXCLUDE <files>...] [PCH <headers>...]

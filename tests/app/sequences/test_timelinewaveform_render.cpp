@@ -126,6 +126,27 @@ TEST_F(WaveformView, TheScaleAndTheWaveformAreDrawnUnderTheItems)
         image.save(QString::fromLocal8Bit(keep) + QStringLiteral("/timeline-waveform.png"));
 }
 
+TEST_F(WaveformView, ANarrowStripDrawsTheWaveformFromTheSmallerLevelsOfItsTexture)
+{
+    // The audio texture spans twice the strip: the narrower the strip, the
+    // smaller the level of its texture the waveform is read from (about
+    // level 3 at 250 pixels, 4 at 120). A level missing or left empty
+    // leaves the waveform section without its bars.
+    timeline->setAudioFilePath(QUrl::fromLocalFile(wav));
+    ASSERT_TRUE(test::spinUntil([&] { return !timeline->audioFilePath().isEmpty(); }));
+    for (const int width : {250, 120}) {
+        open(float(width));
+        const int centre = 200 - 125 / 2;
+        QImage image;
+        EXPECT_TRUE(test::spinUntil([&] {
+            image = shot();
+            return image.width() == width && bright(image, centre) > width / 5;
+        })) << width << " pixels: " << bright(image, centre) << " bright";
+        EXPECT_EQ(bright(image, 60), 0) << width;
+        window.reset();
+    }
+}
+
 TEST_F(WaveformView, AHiddenStripDrawsNothing)
 {
     open(400);
