@@ -342,8 +342,8 @@ TEST_F(TutorialTest, TheWelcomeOfferStaysAboveTheMainWindowWithTheKeyboard)
 }
 
 // The dim layer and the overlays are translucent children of the main
-// window laid over its canvas and QML panel, whose pictures Qt composes into
-// the window's surface: on screen the canvas and the panel show dimmed under
+// window laid over its canvas (a native window of its own) and QML panel,
+// whose pictures Qt composes under the window's widgets: on screen the canvas and the panel show dimmed under
 // the layer and unchanged inside an overlay's frame, as plain widgets do,
 // never black. With nothing composing the windows, then under the real
 // xcompmgr.
@@ -398,6 +398,9 @@ TEST_F(TutorialTest, TheCanvasAndTheQmlPanelShowUnderTheDimLayerAndTheOverlays)
         // A step shows: an overlay framing each widget leaves it as it was.
         controller->startTutorial(controller->tutorialTitles().first());
         ASSERT_TRUE(spinUntil([&] { return projectReady() && controller->dialog() && controller->dialog()->isVisible(); }));
+        // The canvas's "edited sequence" sticker leaves once the opened
+        // project's sequence shows: a change of the canvas of its own.
+        ASSERT_TRUE(spinUntil([&] { return !window->canvas()->stickerBar()->isVisible(); }));
         stepShown = around(controller->dialog());
         for (const auto& a : areas) {
             const QRect area = inside(a.widget);
