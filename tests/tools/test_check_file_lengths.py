@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The file length checker on a tiny tree: files of app/ and src/ at the
+limit pass; one line over is reported with its count; files outside app/ and
+src/ and files that are not sources are not counted."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(__file__), "..", "..", "tools", "check-file-lengths.py")
+
+
+class CheckFileLengths(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = self.dir.name
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def write(self, path, lines):
+        full = os.path.join(self.root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write("".join(f"int line{i};\n" for i in range(lines)))
+
+    def run_checker(self):
+        return subprocess.run([sys.executable, CHECKER, self.root, "--max", "10"],
+                              capture_output=True, text=True)
+
+    def test_cases(self):
+        # (files written, lines reported); each case in a fresh tree.
+        cases = [
+            ({"app/a.cpp": 10, "src/core/b.h": 10}, []),
+            ({"app/a.cpp": 11, "src/core/b.h": 10}, ["app/a.cpp: 11 lines, over 10"]),
+            ({"src/core/deep/c.h": 12, "app/x/d.cpp": 30},
+             ["app/x/d.cpp: 30 lines, over 10", "src/core/deep/c.h: 12 lines, over 10"]),
+            ({"tests/t.cpp": 50, "app/notes.txt": 50, "Quill/q.cpp": 50}, []),
+        ]
+        for files, reported in cases:
+            with self.subTest(files=files):
+                self.tearDown()
+                self.setUp()
+                for path, lines in files.items():
+                    self.write(path, lines)
+                result = self.run_checker()
+                self.assertEqual(result.stdout.splitlines(), reported)
+                self.assertEqual(result.returncode, 1 if reported else 0)
+
+    def test_missing_root_is_a_clear_message(self):
+        result = subprocess.run([sys.executable, CHECKER, os.path.join(self.root, "none")],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no such folder", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
