@@ -105,6 +105,19 @@ protected:
         return "none";
     }
 
+    // Installs through `setFactory` a factory of `Batch` that points `made`
+    // at each batch it makes: the renderer makes its batch at its next
+    // batched frame.
+    template<class Batch, class SetFactory>
+    static void watchBatches(SetFactory setFactory, Batch*& made)
+    {
+        setFactory([&made] {
+            auto batch = std::make_unique<Batch>();
+            made = batch.get();
+            return batch;
+        });
+    }
+
     QOffscreenSurface surface;
     QOpenGLContext context;
     QOpenGLFunctions_3_3_Core* f = nullptr;

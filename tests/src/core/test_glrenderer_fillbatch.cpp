@@ -224,13 +224,7 @@ TEST_F(FillBatch, TheSameFillsAreNotWrittenAgainAndAMovedShapeIs)
         addL(group, -1.6f + 1.1f * float(k), -0.7f, -0.8f + 1.1f * float(k), 0.7f, kGreen);
     frame(false);
     PlainColorFillBatch* batch = nullptr;
-    setSceneFillBatchFactory([&batch] {
-        auto made = std::make_unique<PlainColorFillBatch>();
-        batch = made.get();
-        return made;
-    });
-    // The renderer makes its batch at the first batched frame, through this
-    // factory.
+    watchBatches(setSceneFillBatchFactory, batch);
     const QImage first = frame(true);
     ASSERT_NE(batch, nullptr);
     ASSERT_EQ(renderer.batchedFills(), 3u);

@@ -255,11 +255,7 @@ TEST_F(LookBatch, TheSameLooksAreNotWrittenAgainAndAMovedPlayerIs)
     // the first batched frame, through this factory.
     frame(false);
     TextureLookBatch* batch = nullptr;
-    setSceneLookBatchFactory([&batch] {
-        auto made = std::make_unique<TextureLookBatch>();
-        batch = made.get();
-        return made;
-    });
+    watchBatches(setSceneLookBatchFactory, batch);
     const QImage first = frame(true);
     ASSERT_NE(batch, nullptr);
     ASSERT_EQ(renderer.batchedLooks(), 3u);
