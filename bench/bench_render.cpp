@@ -296,49 +296,38 @@ struct RawGL
         f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
 
-    void upload(const RawScene& scene)
-    {
-        if (!sceneVao) {
-            f->glGenVertexArrays(1, &sceneVao);
-            f->glGenBuffers(1, &sceneVbo);
-            f->glGenBuffers(1, &sceneIbo);
-        }
-        f->glBindVertexArray(sceneVao);
-        f->glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
-        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(float)), scene.vertices.data(),
-                        GL_STATIC_DRAW);
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
-        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scene.indices.size() * sizeof(GLuint)),
-                        scene.indices.data(), GL_STATIC_DRAW);
-        f->glEnableVertexAttribArray(0);
-        f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        f->glEnableVertexAttribArray(1);
-        f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                                 reinterpret_cast<const void*>(2 * sizeof(float)));
-        f->glBindVertexArray(0);
-    }
+    void upload(const RawScene& scene) { uploadMesh(sceneVao, sceneVbo, sceneIbo, scene.vertices, scene.indices, 2); }
 
     void uploadFill(const RawFillScene& scene)
     {
-        if (!fillVao) {
-            f->glGenVertexArrays(1, &fillVao);
-            f->glGenBuffers(1, &fillVbo);
-            f->glGenBuffers(1, &fillIbo);
+        uploadMesh(fillVao, fillVbo, fillIbo, scene.vertices, scene.indices, 4);
+        fillCount = GLsizei(scene.indices.size());
+    }
+
+    // A vertex array over one buffer of vertices, each a position and a
+    // second attribute of `second` floats, and one of indices; the
+    // buffers are made on the first call and refilled on the next.
+    void uploadMesh(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& vertices,
+                    const std::vector<GLuint>& indices, int second)
+    {
+        if (!vao) {
+            f->glGenVertexArrays(1, &vao);
+            f->glGenBuffers(1, &vbo);
+            f->glGenBuffers(1, &ibo);
         }
-        f->glBindVertexArray(fillVao);
-        f->glBindBuffer(GL_ARRAY_BUFFER, fillVbo);
-        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(float)), scene.vertices.data(),
+        const GLsizei stride = GLsizei((2 + second) * sizeof(float));
+        f->glBindVertexArray(vao);
+        f->glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(),
                         GL_STATIC_DRAW);
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fillIbo);
-        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scene.indices.size() * sizeof(GLuint)),
-                        scene.indices.data(), GL_STATIC_DRAW);
         f->glEnableVertexAttribArray(0);
-        f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
         f->glEnableVertexAttribArray(1);
-        f->glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+        f->glVertexAttribPointer(1, second, GL_FLOAT, GL_FALSE, stride,
                                  reinterpret_cast<const void*>(2 * sizeof(float)));
         f->glBindVertexArray(0);
-        fillCount = GLsizei(scene.indices.size());
     }
 
     // One frame of the even-odd shapes: every shape's triangles inverting
@@ -371,13 +360,26 @@ struct RawGL
         f->glBlendEquation(GL_FUNC_ADD);
         f->glDisable(GL_BLEND);
         f->glDisable(GL_STENCIL_TEST);
+        const int whole[4] = {0, 0, W, H};
+        resolveLayer(whole);
+        compose(1.f);
+        std::swap(accumulation, spare);
+        finishFrame();
+    }
+
+    // The multisampled layer's pixels in r (x0, y0, x1, y1) resolved into
+    // the layer texture, left attached for the compose.
+    void resolveLayer(const int* r)
+    {
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-        f->glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        f->glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
         f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        compose(1.f);
-        std::swap(accumulation, spare);
+    }
+    // The master post-shader and the final pass over the accumulated frame.
+    void finishFrame()
+    {
         fullscreen(invertProgram, accumulation, spare);
         fullscreen(finalProgram, spare, accumulation);
         f->glBindVertexArray(0);
@@ -436,13 +438,8 @@ struct RawGL
             f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         };
         auto resolve = [&](const int* r) {
-            if (!msaa)
-                return;
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-            f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
-            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-            f->glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            if (msaa)
+                resolveLayer(r);
         };
         if (!eachComposed) {
             bindDraw();
@@ -482,10 +479,7 @@ struct RawGL
             }
         }
         f->glDisable(GL_BLEND);
-        fullscreen(invertProgram, accumulation, spare);
-        fullscreen(finalProgram, spare, accumulation);
-        f->glBindVertexArray(0);
-        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        finishFrame();
     }
 
     void release()
@@ -768,6 +762,29 @@ Bench* bench(benchmark::State& state)
     return g_bench.get();
 }
 
+// Draws `frame` for the warm-up frames, then once a timed iteration, the GL
+// work of each finished before the next.
+template<class Frame>
+void timeFrames(benchmark::State& state, Bench* b, Frame&& frame)
+{
+    for (int k = 0; k < kWarmUpFrames; ++k)
+        frame();
+    b->f->glFinish();
+    for (auto _ : state) {
+        frame();
+        b->f->glFinish();
+    }
+}
+
+// Times whole frames of `scene` through the renderer.
+void timeSceneFrames(benchmark::State& state, Bench* b, OV2::Scene* scene)
+{
+    timeFrames(state, b, [b, scene] {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+    });
+}
+
 void BM_BareFullscreenPass(benchmark::State& state)
 {
     Bench* b = bench(state);
@@ -787,16 +804,7 @@ void renderFrames(benchmark::State& state, float opacity)
     RawScene unused;
     b->renderer->setMultisampling(true);
     OV2::Scene* scene = b->makeScene(int(state.range(0)), opacity, unused);
-    for (int k = 0; k < kWarmUpFrames; ++k) {
-        b->scenes->collectMasterShaderEffects(b->master);
-        b->renderer->renderScene(scene, b->master);
-    }
-    b->f->glFinish();
-    for (auto _ : state) {
-        b->scenes->collectMasterShaderEffects(b->master);
-        b->renderer->renderScene(scene, b->master);
-        b->f->glFinish();
-    }
+    timeSceneFrames(state, b, scene);
     b->scenes->removeScene(scene->id());
 }
 
@@ -811,13 +819,7 @@ void rawFrames(benchmark::State& state, float opacity)
     b->context.makeCurrent(&b->surface);
     b->raw.upload(baseline);
     const bool eachComposed = opacity < 99.5f;
-    for (int k = 0; k < kWarmUpFrames; ++k)
-        b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f);
-    b->f->glFinish();
-    for (auto _ : state) {
-        b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f);
-        b->f->glFinish();
-    }
+    timeFrames(state, b, [&] { b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f); });
 }
 
 void BM_SceneFrameSharedLayer(benchmark::State& state)
@@ -888,16 +890,7 @@ void texturedPlayerFrames(benchmark::State& state, bool batching)
             return;
         }
     }
-    for (int k = 0; k < kWarmUpFrames; ++k) {
-        b->scenes->collectMasterShaderEffects(b->master);
-        b->renderer->renderScene(scene, b->master);
-    }
-    b->f->glFinish();
-    for (auto _ : state) {
-        b->scenes->collectMasterShaderEffects(b->master);
-        b->renderer->renderScene(scene, b->master);
-        b->f->glFinish();
-    }
+    timeSceneFrames(state, b, scene);
     // What the last frame drew: stencil marks, look batches, gathered layers.
     state.counters["marks"] = double(b->renderer->stencilMarks());
     state.counters["batches"] = double(b->renderer->lookBatches());
@@ -918,13 +911,7 @@ void BM_RawTexturedPlayers(benchmark::State& state)
     b->scenes->removeScene(scene->id());
     b->context.makeCurrent(&b->surface);
     b->raw.upload(baseline);
-    for (int k = 0; k < kWarmUpFrames; ++k)
-        b->raw.frame(baseline, false, false, b->media, 1.f);
-    b->f->glFinish();
-    for (auto _ : state) {
-        b->raw.frame(baseline, false, false, b->media, 1.f);
-        b->f->glFinish();
-    }
+    timeFrames(state, b, [&] { b->raw.frame(baseline, false, false, b->media, 1.f); });
 }
 
 // The even-odd shapes through the pipeline, their looks batched or each
@@ -938,16 +925,7 @@ void evenOddShapeFrames(benchmark::State& state, bool batching)
     b->renderer->setMultisampling(true);
     b->renderer->setLookBatching(batching);
     OV2::Scene* scene = makeFillScene(*b->scenes, int(state.range(0)), kFillGroups, unused, b->shapes);
-    for (int k = 0; k < kWarmUpFrames; ++k) {
-        b->scenes->collectMasterShaderEffects(b->master);
-        b->renderer->renderScene(scene, b->master);
-    }
-    b->f->glFinish();
-    for (auto _ : state) {
-        b->scenes->collectMasterShaderEffects(b->master);
-        b->renderer->renderScene(scene, b->master);
-        b->f->glFinish();
-    }
+    timeSceneFrames(state, b, scene);
     state.counters["fills_batched"] = double(b->renderer->batchedFills());
     state.counters["fill_batches"] = double(b->renderer->fillBatches());
     b->scenes->removeScene(scene->id());
@@ -974,13 +952,7 @@ void BM_RawEvenOddShapes(benchmark::State& state)
     b->scenes->removeScene(scene->id());
     b->context.makeCurrent(&b->surface);
     b->raw.uploadFill(baseline);
-    for (int k = 0; k < kWarmUpFrames; ++k)
-        b->raw.fillFrame();
-    b->f->glFinish();
-    for (auto _ : state) {
-        b->raw.fillFrame();
-        b->f->glFinish();
-    }
+    timeFrames(state, b, [&] { b->raw.fillFrame(); });
 }
 
 // ---- The render thread as the application runs it.

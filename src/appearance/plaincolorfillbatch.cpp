@@ -8,7 +8,6 @@
 #include "src/geometry/geoobject.h"
 
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLShaderProgram>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -50,7 +49,7 @@ bool hasArea(const float* area)
 
 } // namespace
 
-PlainColorFillBatch::PlainColorFillBatch() = default;
+PlainColorFillBatch::PlainColorFillBatch() : m_gl(&PlainColorFillBatch::acquireProgram, {2, 2, 4}) {}
 
 // The GL objects go through releaseGL, with the renderer's context current.
 PlainColorFillBatch::~PlainColorFillBatch() = default;
@@ -73,7 +72,7 @@ void PlainColorFillBatch::clear()
     m_all.clear();
     m_over.clear();
     m_mark.clear();
-    m_uploaded = false;
+    m_gl.changed();
 }
 
 bool PlainColorFillBatch::takes(const SceneLook* look) const
@@ -170,112 +169,28 @@ bool PlainColorFillBatch::add(const SceneLook* look, const float bounds[4], cons
             m_mark.insert(m_mark.end(), triangle, triangle + 3);
     }
     ++m_looks;
-    m_uploaded = false;
-    return true;
-}
-
-bool PlainColorFillBatch::createGL(QOpenGLFunctions_3_3_Core* f)
-{
-    if (m_program)
-        return m_program->program() != nullptr;
-    if (m_glFailed)
-        return false;
-    m_program = acquireProgram(f);
-    if (!m_program || !m_program->program()) {
-        m_glFailed = true;
-        return false;
-    }
-    m_projectionLocation = m_program->uniformLocation("P");
-    f->glGenVertexArrays(1, &m_vertexArray);
-    f->glGenBuffers(1, &m_vertexBuffer);
-    f->glGenBuffers(1, &m_indexBuffer);
-    f->glBindVertexArray(m_vertexArray);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    const GLsizei stride = GLsizei(kFloatsPerVertex * sizeof(float));
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    f->glEnableVertexAttribArray(1);
-    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
-    f->glEnableVertexAttribArray(2);
-    f->glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
-    f->glBindVertexArray(0);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_gl.changed();
     return true;
 }
 
 void PlainColorFillBatch::draw(QOpenGLFunctions_3_3_Core* f, Pass pass)
 {
-    if (m_looks == 0 || !createGL(f))
+    if (m_looks == 0 || !m_gl.prepare(f))
         return;
-    f->glBindVertexArray(m_vertexArray);
-    if (!m_uploaded && m_vertices == m_bufferVertices && m_all == m_bufferAll && m_over == m_bufferOver
-        && m_mark == m_bufferMark)
-        m_uploaded = true;
-    if (!m_uploaded) {
-        // Storage grows to the largest batch and is then only rewritten.
-        const std::size_t vertexBytes = m_vertices.size() * sizeof(float);
-        const std::size_t indexBytes = (m_all.size() + m_over.size() + m_mark.size()) * sizeof(std::uint32_t);
-        f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        if (vertexBytes > m_vertexCapacity) {
-            m_vertexCapacity = vertexBytes;
-            f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), m_vertices.data(), GL_STREAM_DRAW);
-        } else {
-            f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes), m_vertices.data());
-        }
-        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (indexBytes > m_indexCapacity) {
-            m_indexCapacity = indexBytes;
-            f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), nullptr, GL_STREAM_DRAW);
-        }
-        std::size_t offset = 0;
-        for (const std::vector<std::uint32_t>* list : {&m_all, &m_over, &m_mark}) {
-            if (!list->empty())
-                f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(offset),
-                                   GLsizeiptr(list->size() * sizeof(std::uint32_t)), list->data());
-            offset += list->size() * sizeof(std::uint32_t);
-        }
-        m_uploaded = true;
-        ++m_uploads;
-        m_bufferVertices = m_vertices;
-        m_bufferAll = m_all;
-        m_bufferOver = m_over;
-        m_bufferMark = m_mark;
-    }
+    m_gl.bindAndUpload(f, m_vertices, {&m_all, &m_over, &m_mark});
     const std::vector<std::uint32_t>& indices = pass == Pass::All ? m_all : pass == Pass::Over ? m_over : m_mark;
     std::size_t offset = 0;
     if (pass != Pass::All)
         offset += m_all.size();
     if (pass == Pass::Mark)
         offset += m_over.size();
-    if (!indices.empty()) {
-        QOpenGLShaderProgram* program = m_program->program();
-        program->bind();
-        if (m_projectionLocation >= 0)
-            f->glUniformMatrix4fv(m_projectionLocation, 1, GL_FALSE, &m_projection[0][0]);
-        f->glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT,
-                          reinterpret_cast<const void*>(offset * sizeof(std::uint32_t)));
-        program->release();
-    }
-    f->glBindVertexArray(0);
+    m_gl.drawTriangles(f, m_projection, offset, indices.size(), [](QOpenGLFunctions_3_3_Core*) {});
+    m_gl.unbind(f);
 }
 
 void PlainColorFillBatch::releaseGL(QOpenGLFunctions_3_3_Core* f)
 {
-    if (m_vertexArray)
-        f->glDeleteVertexArrays(1, &m_vertexArray);
-    if (m_vertexBuffer)
-        f->glDeleteBuffers(1, &m_vertexBuffer);
-    if (m_indexBuffer)
-        f->glDeleteBuffers(1, &m_indexBuffer);
-    m_vertexArray = m_vertexBuffer = m_indexBuffer = 0;
-    m_vertexCapacity = m_indexCapacity = 0;
-    m_bufferVertices.clear();
-    m_bufferAll.clear();
-    m_bufferOver.clear();
-    m_bufferMark.clear();
-    m_program.reset();
-    m_glFailed = false;
+    m_gl.release(f);
     clear();
 }
 

@@ -8,6 +8,7 @@
 // batch gives the pixels each look gives alone. Owned by the renderer, on
 // its thread.
 
+#include "src/appearance/lookbatchgl.h"
 #include "src/core/scenelook.h"
 
 #include <glm/mat4x4.hpp>
@@ -35,7 +36,7 @@ public:
 
     int looks() const { return m_looks; }
     // How many times draw() wrote the buffers.
-    int uploads() const { return m_uploads; }
+    int uploads() const { return m_gl.uploads(); }
 
     // Installs the factory that gives the renderer this batch.
     static void install();
@@ -45,8 +46,6 @@ public:
     static std::shared_ptr<SharedGLProgram> acquireProgram(QOpenGLFunctions_3_3_Core* f);
 
 private:
-    bool createGL(QOpenGLFunctions_3_3_Core* f);
-
     glm::mat4 m_projection{1.0f};
     int m_looks = 0;
     // Position, turning centre, colour.
@@ -56,23 +55,7 @@ private:
     std::vector<std::uint32_t> m_all;
     std::vector<std::uint32_t> m_over;
     std::vector<std::uint32_t> m_mark;
-    bool m_uploaded = false;
-    // What the buffers hold: a batch made again of the same looks, as every
-    // frame makes it, is drawn from them without writing them again.
-    std::vector<float> m_bufferVertices;
-    std::vector<std::uint32_t> m_bufferAll;
-    std::vector<std::uint32_t> m_bufferOver;
-    std::vector<std::uint32_t> m_bufferMark;
-    int m_uploads = 0;
-
-    std::shared_ptr<SharedGLProgram> m_program;
-    bool m_glFailed = false;
-    int m_projectionLocation = -1;
-    unsigned m_vertexArray = 0;
-    unsigned m_vertexBuffer = 0;
-    unsigned m_indexBuffer = 0;
-    std::size_t m_vertexCapacity = 0;
-    std::size_t m_indexCapacity = 0;
+    LookBatchGL m_gl;
 };
 
 } // namespace OV2

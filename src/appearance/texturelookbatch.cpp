@@ -25,7 +25,7 @@ constexpr std::size_t kFewIndices = 24;
 
 } // namespace
 
-TextureLookBatch::TextureLookBatch() = default;
+TextureLookBatch::TextureLookBatch() : m_gl(&TextureLookBatch::acquireProgram, {2, 2, 1}) {}
 
 // The GL objects go through releaseGL, with the renderer's context current.
 TextureLookBatch::~TextureLookBatch() = default;
@@ -47,7 +47,7 @@ void TextureLookBatch::clear()
     m_vertices.clear();
     m_first.clear();
     m_second.clear();
-    m_uploaded = false;
+    m_gl.changed();
 }
 
 bool TextureLookBatch::add(const SceneLook* look, float depth, const float over[4])
@@ -128,111 +128,37 @@ bool TextureLookBatch::add(const SceneLook* look, float depth, const float over[
         }
     }
     ++m_looks;
-    m_uploaded = false;
-    return true;
-}
-
-bool TextureLookBatch::createGL(QOpenGLFunctions_3_3_Core* f)
-{
-    if (m_program)
-        return m_program->program() != nullptr;
-    if (m_glFailed)
-        return false;
-    m_program = acquireProgram(f);
-    if (!m_program || !m_program->program()) {
-        m_glFailed = true;
-        return false;
-    }
-    m_projectionLocation = m_program->uniformLocation("P");
-    m_discardLocation = m_program->uniformLocation("allowedToDiscardIfTransparent");
-    m_program->program()->bind();
-    m_program->program()->setUniformValue("processedImage", 0);
-    m_program->program()->release();
-    f->glGenVertexArrays(1, &m_vertexArray);
-    f->glGenBuffers(1, &m_vertexBuffer);
-    f->glGenBuffers(1, &m_indexBuffer);
-    f->glBindVertexArray(m_vertexArray);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    const GLsizei stride = GLsizei(kFloatsPerVertex * sizeof(float));
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    f->glEnableVertexAttribArray(1);
-    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
-    f->glEnableVertexAttribArray(2);
-    f->glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
-    f->glBindVertexArray(0);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_gl.changed();
     return true;
 }
 
 void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
 {
-    if (m_looks == 0 || !createGL(f))
+    bool made = false;
+    if (m_looks == 0 || !m_gl.prepare(f, &made))
         return;
-    f->glBindVertexArray(m_vertexArray);
-    if (!m_uploaded && m_vertices == m_bufferVertices && m_first == m_bufferFirst && m_second == m_bufferSecond)
-        m_uploaded = true;
-    if (!m_uploaded) {
-        // Storage grows to the largest batch and is then only rewritten.
-        const std::size_t vertexBytes = m_vertices.size() * sizeof(float);
-        const std::size_t indexBytes = (m_first.size() + m_second.size()) * sizeof(std::uint32_t);
-        f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        if (vertexBytes > m_vertexCapacity) {
-            m_vertexCapacity = vertexBytes;
-            f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), m_vertices.data(), GL_STREAM_DRAW);
-        } else {
-            f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes), m_vertices.data());
-        }
-        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (indexBytes > m_indexCapacity) {
-            m_indexCapacity = indexBytes;
-            f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), nullptr, GL_STREAM_DRAW);
-        }
-        f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(m_first.size() * sizeof(std::uint32_t)),
-                           m_first.data());
-        if (!m_second.empty())
-            f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(m_first.size() * sizeof(std::uint32_t)),
-                               GLsizeiptr(m_second.size() * sizeof(std::uint32_t)), m_second.data());
-        m_uploaded = true;
-        ++m_uploads;
-        m_bufferVertices = m_vertices;
-        m_bufferFirst = m_first;
-        m_bufferSecond = m_second;
+    if (made) {
+        SharedGLProgram* program = m_gl.program();
+        m_discardLocation = program->uniformLocation("allowedToDiscardIfTransparent");
+        program->program()->bind();
+        program->program()->setUniformValue("processedImage", 0);
+        program->program()->release();
     }
+    m_gl.bindAndUpload(f, m_vertices, {&m_first, &m_second});
     const std::vector<std::uint32_t>& indices = second ? m_second : m_first;
-    if (!indices.empty()) {
-        QOpenGLShaderProgram* program = m_program->program();
-        program->bind();
-        if (m_projectionLocation >= 0)
-            f->glUniformMatrix4fv(m_projectionLocation, 1, GL_FALSE, &m_projection[0][0]);
-        if (m_discardLocation >= 0)
-            f->glUniform1i(m_discardLocation, m_discard ? 1 : 0);
-        f->glActiveTexture(GL_TEXTURE0);
-        f->glBindTexture(GL_TEXTURE_2D, m_texture);
-        const std::size_t offset = second ? m_first.size() * sizeof(std::uint32_t) : 0;
-        f->glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT,
-                          reinterpret_cast<const void*>(offset));
-        program->release();
-    }
-    f->glBindVertexArray(0);
+    m_gl.drawTriangles(f, m_projection, second ? m_first.size() : 0, indices.size(),
+                       [this](QOpenGLFunctions_3_3_Core* gl) {
+                           if (m_discardLocation >= 0)
+                               gl->glUniform1i(m_discardLocation, m_discard ? 1 : 0);
+                           gl->glActiveTexture(GL_TEXTURE0);
+                           gl->glBindTexture(GL_TEXTURE_2D, m_texture);
+                       });
+    m_gl.unbind(f);
 }
 
 void TextureLookBatch::releaseGL(QOpenGLFunctions_3_3_Core* f)
 {
-    if (m_vertexArray)
-        f->glDeleteVertexArrays(1, &m_vertexArray);
-    if (m_vertexBuffer)
-        f->glDeleteBuffers(1, &m_vertexBuffer);
-    if (m_indexBuffer)
-        f->glDeleteBuffers(1, &m_indexBuffer);
-    m_vertexArray = m_vertexBuffer = m_indexBuffer = 0;
-    m_vertexCapacity = m_indexCapacity = 0;
-    m_bufferVertices.clear();
-    m_bufferFirst.clear();
-    m_bufferSecond.clear();
-    m_program.reset();
-    m_glFailed = false;
+    m_gl.release(f);
     clear();
 }
 

@@ -7,6 +7,7 @@
 // of the texture look's own fragment shader. Drawing the batch gives the
 // pixels each look gives alone. Owned by the renderer, on its thread.
 
+#include "src/appearance/lookbatchgl.h"
 #include "src/core/scenelook.h"
 
 #include <glm/mat4x4.hpp>
@@ -33,7 +34,7 @@ public:
 
     int looks() const { return m_looks; }
     // How many times draw() wrote the buffers.
-    int uploads() const { return m_uploads; }
+    int uploads() const { return m_gl.uploads(); }
 
     // Installs the factory that gives the renderer this batch.
     static void install();
@@ -43,8 +44,6 @@ public:
     static std::shared_ptr<SharedGLProgram> acquireProgram(QOpenGLFunctions_3_3_Core* f);
 
 private:
-    bool createGL(QOpenGLFunctions_3_3_Core* f);
-
     // What every look of the batch shares.
     unsigned m_texture = 0;
     bool m_discard = true;
@@ -55,26 +54,11 @@ private:
     // The first pass's indices, then the second pass's.
     std::vector<std::uint32_t> m_first;
     std::vector<std::uint32_t> m_second;
-    bool m_uploaded = false;
     // Scratch of add(): the look's vertices taken, its indices among them.
     std::vector<std::uint32_t> m_picked;
     std::vector<std::uint32_t> m_local;
-    // What the buffers hold: a batch made again of the same looks, as every
-    // frame makes it, is drawn from them without writing them again.
-    std::vector<float> m_bufferVertices;
-    std::vector<std::uint32_t> m_bufferFirst;
-    std::vector<std::uint32_t> m_bufferSecond;
-    int m_uploads = 0;
-
-    std::shared_ptr<SharedGLProgram> m_program;
-    bool m_glFailed = false;
-    int m_projectionLocation = -1;
+    LookBatchGL m_gl;
     int m_discardLocation = -1;
-    unsigned m_vertexArray = 0;
-    unsigned m_vertexBuffer = 0;
-    unsigned m_indexBuffer = 0;
-    std::size_t m_vertexCapacity = 0;
-    std::size_t m_indexCapacity = 0;
 };
 
 } // namespace OV2

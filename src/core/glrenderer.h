@@ -457,6 +457,12 @@ private:
     // looks (read) and where its looks' marks are read later (mark); the
     // object's own rectangle when the layer is not planned.
     void nextLayerAreas(const PixelRect& own, PixelRect& read, PixelRect& mark);
+    // The object's scissor and own rectangle, with the areas nextLayerAreas
+    // gives it.
+    LookAreas nextObjectAreas(const SceneGLObject* object);
+    // `r` grown by `margin` pixels, in canvas units (the frame's shorter
+    // side spans 2, its centre at 0): the units the look batches cut by.
+    void canvasArea(const PixelRect& r, int margin, float out[4]) const;
     // Hands the object to the look batch when it can join it (drawing what
     // the batch held when it cannot join but could start a new one);
     // false when the object must be drawn on its own.

@@ -222,23 +222,15 @@ bool GLRenderer::batchSceneObject(RenderGroup* group, SceneGLObject* object, Fun
     if (!m_lookBatch->empty() && !(t == m_batchStencil))
         flushLookBatch(f);
 
-    int rect[4];
-    objectScissor(object, rect);
-    const PixelRect own{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+    const std::size_t layerIndex = m_layerObjectIndex;
+    const LookAreas areas = nextObjectAreas(object);
+    const PixelRect& own = areas.own;
+    const PixelRect& read = areas.read;
     // The read area in canvas units, a pixel wider: the batch keeps for
     // the second pass the triangles that reach it.
-    const std::size_t layerIndex = m_layerObjectIndex;
-    PixelRect read;
-    PixelRect mark;
-    nextLayerAreas(own, read, mark);
     float over[4] = {0.f, 0.f, 0.f, 0.f};
-    if (!read.empty()) {
-        const float half = 0.5f * float(std::min(m_width, m_height));
-        over[0] = (float(read.x0 - 1) - 0.5f * float(m_width)) / half;
-        over[1] = (float(read.y0 - 1) - 0.5f * float(m_height)) / half;
-        over[2] = (float(read.x1 + 1) - 0.5f * float(m_width)) / half;
-        over[3] = (float(read.y1 + 1) - 0.5f * float(m_height)) / half;
-    }
+    if (!read.empty())
+        canvasArea(read, 1, over);
     const float depth = float(double(m_layerLookCount + 1) / double(1 << 20));
     bool taken = m_lookBatch->add(look, depth, over);
     if (!taken && !m_lookBatch->empty()) {
@@ -282,13 +274,11 @@ bool GLRenderer::batchFillObject(RenderGroup* group, SceneGLObject* object, Func
         return false;
     flushLookBatch(f, false);
 
-    int rect[4];
-    objectScissor(object, rect);
-    const PixelRect own{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
     const std::size_t layerIndex = m_layerObjectIndex;
-    PixelRect read;
-    PixelRect mark;
-    nextLayerAreas(own, read, mark);
+    const LookAreas areas = nextObjectAreas(object);
+    const PixelRect& own = areas.own;
+    const PixelRect& read = areas.read;
+    const PixelRect& mark = areas.mark;
     // Objects of a batch share no pixel: each one's stencil and passes stay
     // in its own rectangle, so that drawing them together is drawing them
     // one after the other. An object that reads no earlier one meets none
@@ -301,22 +291,15 @@ bool GLRenderer::batchFillObject(RenderGroup* group, SceneGLObject* object, Func
             }
         }
     }
-    const float half = 0.5f * float(std::min(m_width, m_height));
-    auto canvas = [&](const PixelRect& r, int margin, float out[4]) {
-        out[0] = (float(r.x0 - margin) - 0.5f * float(m_width)) / half;
-        out[1] = (float(r.y0 - margin) - 0.5f * float(m_height)) / half;
-        out[2] = (float(r.x1 + margin) - 0.5f * float(m_width)) / half;
-        out[3] = (float(r.y1 + margin) - 0.5f * float(m_height)) / half;
-    };
     float bounds[4];
-    canvas(own, 0, bounds);
+    canvasArea(own, 0, bounds);
     // The read and mark areas in canvas units, a pixel wider.
     float over[4] = {0.f, 0.f, 0.f, 0.f};
     float marked[4] = {0.f, 0.f, 0.f, 0.f};
     if (!read.empty())
-        canvas(read, 1, over);
+        canvasArea(read, 1, over);
     if (!mark.empty())
-        canvas(mark, 1, marked);
+        canvasArea(mark, 1, marked);
     bool taken = m_fillBatch->add(look, bounds, over, marked);
     if (!taken && !m_fillBatch->empty()) {
         flushFillBatch(f);
@@ -333,10 +316,7 @@ bool GLRenderer::batchFillObject(RenderGroup* group, SceneGLObject* object, Func
         // Drawn alone if no other joins it.
         m_fillFirst = object;
         m_fillFirstGroup = group;
-        std::copy(rect, rect + 4, m_fillFirstAreas.scissor);
-        m_fillFirstAreas.own = own;
-        m_fillFirstAreas.read = read;
-        m_fillFirstAreas.mark = mark;
+        m_fillFirstAreas = areas;
     }
     m_fillRects.push_back(own);
     m_fillOwn.unite(own);
@@ -451,12 +431,27 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
 {
     if (!object || object->hidden() || object->appearances().size() == 0)
         return;
+    const LookAreas areas = nextObjectAreas(object);
+    drawObjectLooks(group, object, f, framebuffer, width, height, areas);
+}
+
+GLRenderer::LookAreas GLRenderer::nextObjectAreas(const SceneGLObject* object)
+{
     LookAreas areas;
     objectScissor(object, areas.scissor);
     const int* rect = areas.scissor;
     areas.own = PixelRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
     nextLayerAreas(areas.own, areas.read, areas.mark);
-    drawObjectLooks(group, object, f, framebuffer, width, height, areas);
+    return areas;
+}
+
+void GLRenderer::canvasArea(const PixelRect& r, int margin, float out[4]) const
+{
+    const float half = 0.5f * float(std::min(m_width, m_height));
+    out[0] = (float(r.x0 - margin) - 0.5f * float(m_width)) / half;
+    out[1] = (float(r.y0 - margin) - 0.5f * float(m_height)) / half;
+    out[2] = (float(r.x1 + margin) - 0.5f * float(m_width)) / half;
+    out[3] = (float(r.y1 + margin) - 0.5f * float(m_height)) / half;
 }
 
 void GLRenderer::drawObjectLooks(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer,

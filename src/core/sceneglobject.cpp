@@ -21,13 +21,25 @@ DefaultSceneLookFactory g_defaultLookFactory;
 SceneLookBatchFactory g_batchFactory;
 SceneFillBatchFactory g_fillBatchFactory;
 
+// A copy of the factory `slot` holds, so that it is called without the
+// lock.
+template<class Factory>
+Factory installed(const Factory& slot)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    return slot;
+}
+
+template<class Factory>
+void install(Factory& slot, Factory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    slot = std::move(factory);
+}
+
 std::unique_ptr<SceneLook> makeDefaultLook()
 {
-    DefaultSceneLookFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
-        factory = g_defaultLookFactory;
-    }
+    const DefaultSceneLookFactory factory = installed(g_defaultLookFactory);
     if (factory)
         return factory();
     qWarning() << "SceneGLObject: no default look installed, its masks and clip shapes are not drawn";
@@ -38,39 +50,28 @@ std::unique_ptr<SceneLook> makeDefaultLook()
 
 void setDefaultSceneLookFactory(DefaultSceneLookFactory factory)
 {
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_defaultLookFactory = std::move(factory);
+    install(g_defaultLookFactory, std::move(factory));
 }
 
 void setSceneLookBatchFactory(SceneLookBatchFactory factory)
 {
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_batchFactory = std::move(factory);
+    install(g_batchFactory, std::move(factory));
 }
 
 std::unique_ptr<SceneLookBatch> makeSceneLookBatch()
 {
-    SceneLookBatchFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
-        factory = g_batchFactory;
-    }
+    const SceneLookBatchFactory factory = installed(g_batchFactory);
     return factory ? factory() : nullptr;
 }
 
 void setSceneFillBatchFactory(SceneFillBatchFactory factory)
 {
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_fillBatchFactory = std::move(factory);
+    install(g_fillBatchFactory, std::move(factory));
 }
 
 std::unique_ptr<SceneFillBatch> makeSceneFillBatch()
 {
-    SceneFillBatchFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
-        factory = g_fillBatchFactory;
-    }
+    const SceneFillBatchFactory factory = installed(g_fillBatchFactory);
     return factory ? factory() : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
@@ -20,7 +21,10 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <QColor>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace OV2::test {
@@ -76,6 +80,44 @@ protected:
         return GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
     }
 
+    // A group drawn over the ones added before it.
+    RenderGroupID addGroup(float opacity = 100.0f, int blendMode = NORMAL, bool msaaCorrection = false)
+    {
+        const RenderGroupID id = scene->addRenderGroup(RenderGroupID());
+        scene->setRenderGroupOrder(id, nextOrder++);
+        scene->setRenderGroupBlendMode(id, blendMode);
+        scene->setRenderGroupOpacity(id, opacity);
+        scene->setRenderGroupMsaaCorrection(id, msaaCorrection);
+        return id;
+    }
+
+    // Where two frames first differ, for the message of a failed check.
+    static std::string firstDifference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return "the sizes differ";
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): "
+                           + a.pixelColor(x, y).name(QColor::HexArgb).toStdString() + " against "
+                           + b.pixelColor(x, y).name(QColor::HexArgb).toStdString();
+        return "none";
+    }
+
+    // Installs through `setFactory` a factory of `Batch` that points `made`
+    // at each batch it makes: the renderer makes its batch at its next
+    // batched frame.
+    template<class Batch, class SetFactory>
+    static void watchBatches(SetFactory setFactory, Batch*& made)
+    {
+        setFactory([&made] {
+            auto batch = std::make_unique<Batch>();
+            made = batch.get();
+            return batch;
+        });
+    }
+
     QOffscreenSurface surface;
     QOpenGLContext context;
     QOpenGLFunctions_3_3_Core* f = nullptr;
@@ -83,6 +125,8 @@ protected:
     GLRenderer renderer;
     std::unique_ptr<SceneManager> manager;
     Scene* scene = nullptr;
+    // The order addGroup gives the next group.
+    int nextOrder = 0;
 
 private:
     int m_width;

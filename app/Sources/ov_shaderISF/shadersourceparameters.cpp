@@ -26,6 +26,17 @@ protected:
     void pushRessource(RessourceID) override {}
 };
 
+// A row's change handed to the shown source's `slot`; dropped once the
+// source is gone.
+template<class Slot>
+auto toSource(const QPointer<OV_Source>& source, Slot slot)
+{
+    return [source, slot](QString name, auto... values) {
+        if (source)
+            (source.data()->*slot)(name, values...);
+    };
+}
+
 } // namespace
 
 ShaderSourceParameters::ShaderSourceParameters(MediaController* media, QWidget* parent)
@@ -118,42 +129,19 @@ void ShaderSourceParameters::rebuild()
     // The rows' changes go to the source's slots, each part of the
     // operator's edit of that input, which the row's end of edit closes.
     const QPointer<OV_Source> source(m_owner);
-    setup.onValueChanged = [source](QString name, AnyValue v) {
-        if (source)
-            source->onShaderParameterChanged(name, v);
-    };
+    setup.onValueChanged = toSource(source, &OV_Source::onShaderParameterChanged);
     setup.onEditFinished = [find](QString name) {
         if (UniformBackend* u = find(name))
             u->endEdit();
     };
-    setup.onLfoRangeChanged = [source](QString name, AnyValue low, AnyValue high) {
-        if (source)
-            source->onShaderParameterLfoRangeChanged(name, low, high);
-    };
-    setup.onLfoAnimTypeChanged = [source](QString name, int mode) {
-        if (source)
-            source->onShaderParameterAnimTypeChanged(name, mode);
-    };
-    setup.onLfoTempoMultiplierChanged = [source](QString name, float m) {
-        if (source)
-            source->onShaderParameterTempoMultiplierChanged(name, m);
-    };
-    setup.onLfoFrequencyChanged = [source](QString name, float hz) {
-        if (source)
-            source->onShaderParameterFrequencyChanged(name, hz);
-    };
-    setup.onLfoPhaseChanged = [source](QString name, float phase) {
-        if (source)
-            source->onShaderParameterPhaseChanged(name, phase);
-    };
-    setup.onLfoSpeedOrTempoModeChanged = [source](QString name, bool speed) {
-        if (source)
-            source->onShaderParameterSpeedOrTempoModeChanged(name, speed);
-    };
-    setup.onInvertAudioInterpolatorChanged = [source](QString name, bool invert) {
-        if (source)
-            source->onShaderParameterInvertAudioInterpolatorChanged(name, invert);
-    };
+    setup.onLfoRangeChanged = toSource(source, &OV_Source::onShaderParameterLfoRangeChanged);
+    setup.onLfoAnimTypeChanged = toSource(source, &OV_Source::onShaderParameterAnimTypeChanged);
+    setup.onLfoTempoMultiplierChanged = toSource(source, &OV_Source::onShaderParameterTempoMultiplierChanged);
+    setup.onLfoFrequencyChanged = toSource(source, &OV_Source::onShaderParameterFrequencyChanged);
+    setup.onLfoPhaseChanged = toSource(source, &OV_Source::onShaderParameterPhaseChanged);
+    setup.onLfoSpeedOrTempoModeChanged = toSource(source, &OV_Source::onShaderParameterSpeedOrTempoModeChanged);
+    setup.onInvertAudioInterpolatorChanged =
+        toSource(source, &OV_Source::onShaderParameterInvertAudioInterpolatorChanged);
     setup.shaderBackend = backend;
     m_widget->setShader(setup, QStringLiteral("Source / ") + m_name);
 }

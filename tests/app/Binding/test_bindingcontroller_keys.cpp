@@ -12,7 +12,7 @@
 #include "src/ressource/binding.h"
 #include "src/ressource/keyboardmanager.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 #include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +35,14 @@ namespace {
 
 // A shown window with a plain widget and a text field, the application's
 // key filters installed as the main window installs them.
-class KeysEndToEnd : public test::GLManagerTest
+class KeysEndToEnd : public test::ControllerInputsFixture
 {
 protected:
     void SetUp() override
     {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
+        ControllerInputsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         fabric = std::make_unique<ControllersFabric>();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
@@ -69,8 +68,7 @@ protected:
         KeyboardManager::instance().setTextInputCheck({});
         window.reset();
         fabric.reset();
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        ControllerInputsFixture::TearDown();
     }
     bool apply(const Binding& binding, int actionId)
     {

@@ -22,7 +22,7 @@
 #include "src/ressource/oscmanager.h"
 
 #include "support/fakemidibackend.h"
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 #include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
@@ -64,16 +64,9 @@ QByteArray artDmxPacket(int subUni, std::initializer_list<std::pair<int, quint8>
     return p;
 }
 
-class ControllerProtocols : public test::GLManagerTest
+class ControllerProtocols : public test::ControllerInputsFixture
 {
 protected:
-    void SetUp() override
-    {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
-    }
     void TearDown() override
     {
         manager->setOSCEnabled(false);
@@ -86,8 +79,7 @@ protected:
             },
             true);
         onRender([] { MidiManager::instance().setBackend(nullptr); });
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        ControllerInputsFixture::TearDown();
     }
     bool apply(const Binding& binding, int actionId)
     {

@@ -16,7 +16,7 @@
 #include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midimanager.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,26 +36,15 @@ namespace pagestest {
 constexpr LearnProtocol allProtocols[] = {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC,
                                           LearnProtocol::Artnet};
 
-class BindingPagesTest : public test::GLManagerTest
+class BindingPagesTest : public test::BindingsDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
-        dialog = std::make_unique<BindingsDialog>();
-    }
     void TearDown() override
     {
         setDialogChoiceInterceptor({});
         for (LearnProtocol p : allProtocols)
             LearnModeSwitch::of(p).setLearningActive(false);
-        manager->post([] {}, true);
-        dialog.reset();
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        BindingsDialogFixture::TearDown();
     }
     QWidget* page(LearnProtocol protocol) const { return &dialog->pageOf(protocol).widget(); }
     // A slot of the page by its name, as a queued or QML caller reaches it.
@@ -72,8 +61,6 @@ protected:
     {
         return QMetaObject::invokeMethod(target, slot, Q_ARG(QString, argument));
     }
-
-    std::unique_ptr<BindingsDialog> dialog;
 };
 
 TEST_P(BindingPagesTest, EachLearnSwitchTurnsItsProtocolOnAloneAndItsButtonTurnsItOff)

@@ -42,13 +42,6 @@ protected:
     void releaseMeshes() override { meshes.clear(); }
     void beforeRendererRelease() override { renderer.setLookBatching(true); }
 
-    RenderGroupID addGroup(float opacity = 100.0f)
-    {
-        const RenderGroupID id = scene->addRenderGroup(RenderGroupID());
-        scene->setRenderGroupOrder(id, nextOrder++);
-        scene->setRenderGroupOpacity(id, opacity);
-        return id;
-    }
     SceneObjectID addMesh(RenderGroupID group, std::vector<Coordinates> points, std::vector<std::uint32_t> triangles,
                           const glm::vec4& colour)
     {
@@ -87,22 +80,9 @@ protected:
         renderer.setLookBatching(batching);
         return render();
     }
-    static std::string firstDifference(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return "the sizes differ";
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y))
-                    return "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): "
-                           + a.pixelColor(x, y).name(QColor::HexArgb).toStdString() + " against "
-                           + b.pixelColor(x, y).name(QColor::HexArgb).toStdString();
-        return "none";
-    }
 
     std::vector<std::unique_ptr<TestMesh>> meshes;
     PlainColorAppearance* lastLook = nullptr;
-    int nextOrder = 0;
 };
 
 struct FillCase
@@ -244,13 +224,7 @@ TEST_F(FillBatch, TheSameFillsAreNotWrittenAgainAndAMovedShapeIs)
         addL(group, -1.6f + 1.1f * float(k), -0.7f, -0.8f + 1.1f * float(k), 0.7f, kGreen);
     frame(false);
     PlainColorFillBatch* batch = nullptr;
-    setSceneFillBatchFactory([&batch] {
-        auto made = std::make_unique<PlainColorFillBatch>();
-        batch = made.get();
-        return made;
-    });
-    // The renderer makes its batch at the first batched frame, through this
-    // factory.
+    watchBatches(setSceneFillBatchFactory, batch);
     const QImage first = frame(true);
     ASSERT_NE(batch, nullptr);
     ASSERT_EQ(renderer.batchedFills(), 3u);

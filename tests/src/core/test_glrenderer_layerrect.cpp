@@ -54,14 +54,10 @@ protected:
     LayerBounds() : SceneRenderFixture(kWidth, kHeight) {}
     void releaseMeshes() override { meshes.clear(); }
 
+    // The blend mode first: most groups here differ by it alone.
     RenderGroupID addGroup(int blendMode = NORMAL, float opacity = 100.0f, bool correction = false)
     {
-        const RenderGroupID id = scene->addRenderGroup(RenderGroupID());
-        scene->setRenderGroupOrder(id, nextOrder++);
-        scene->setRenderGroupBlendMode(id, blendMode);
-        scene->setRenderGroupOpacity(id, opacity);
-        scene->setRenderGroupMsaaCorrection(id, correction);
-        return id;
+        return SceneRenderFixture::addGroup(opacity, blendMode, correction);
     }
     // A quad of canvas units, turned by `degrees` about its centre.
     TestMesh* quad(float x0, float y0, float x1, float y1, float degrees = 0.0f)
@@ -130,23 +126,10 @@ protected:
         }
         render(dirty, true);
     }
-    static std::string firstDifference(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return "the sizes differ";
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y))
-                    return "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): "
-                           + a.pixelColor(x, y).name(QColor::HexArgb).toStdString() + " against "
-                           + b.pixelColor(x, y).name(QColor::HexArgb).toStdString();
-        return "none";
-    }
 
     QTemporaryDir dir;
     std::vector<std::unique_ptr<TestMesh>> meshes;
     Scene* dirty = nullptr;
-    int nextOrder = 0;
 };
 
 struct FrameCase

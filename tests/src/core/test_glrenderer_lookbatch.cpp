@@ -77,14 +77,6 @@ protected:
         renderer.setLookBatching(true);
     }
 
-    RenderGroupID addGroup(float opacity = 100.0f, int blendMode = NORMAL)
-    {
-        const RenderGroupID id = scene->addRenderGroup(RenderGroupID());
-        scene->setRenderGroupOrder(id, nextOrder++);
-        scene->setRenderGroupOpacity(id, opacity);
-        scene->setRenderGroupBlendMode(id, blendMode);
-        return id;
-    }
     // A warp grid of 3 x 3 cells over x0..x1, y0..y1 (canvas units), its
     // top edge leaning by `lean`, showing image `image`.
     SceneObjectID addPlayer(RenderGroupID group, float x0, float y0, float x1, float y1, int image,
@@ -121,24 +113,11 @@ protected:
                 look->setTexture(images[image]);
         return render();
     }
-    static std::string firstDifference(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return "the sizes differ";
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y))
-                    return "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): "
-                           + a.pixelColor(x, y).name(QColor::HexArgb).toStdString() + " against "
-                           + b.pixelColor(x, y).name(QColor::HexArgb).toStdString();
-        return "none";
-    }
 
     GLuint images[2] = {0, 0};
     std::vector<std::unique_ptr<BilinearPatch>> grids;
     std::vector<std::unique_ptr<TestMesh>> meshes;
     std::vector<std::pair<TextureAppearance*, int>> looks;
-    int nextOrder = 0;
 };
 
 struct BatchCase
@@ -276,11 +255,7 @@ TEST_F(LookBatch, TheSameLooksAreNotWrittenAgainAndAMovedPlayerIs)
     // the first batched frame, through this factory.
     frame(false);
     TextureLookBatch* batch = nullptr;
-    setSceneLookBatchFactory([&batch] {
-        auto made = std::make_unique<TextureLookBatch>();
-        batch = made.get();
-        return made;
-    });
+    watchBatches(setSceneLookBatchFactory, batch);
     const QImage first = frame(true);
     ASSERT_NE(batch, nullptr);
     ASSERT_EQ(renderer.batchedLooks(), 3u);

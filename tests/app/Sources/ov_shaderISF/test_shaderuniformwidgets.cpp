@@ -12,7 +12,7 @@
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 #include "src/interface/learnablecontrols.h"
 
-#include "support/glmanagerfixture.h"
+#include "app/Binding/support_bindingfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,28 +33,11 @@ using namespace OV2;
 
 namespace {
 
-class ShaderUniformRows : public test::GLManagerTest
+class ShaderUniformRows : public test::BindingsDialogFixture
 {
 protected:
     // The page's controls register as the main window has them register.
     OV2::LearnableRegistration learnables;
-    void SetUp() override
-    {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
-        dialog = std::make_unique<BindingsDialog>();
-    }
-    void TearDown() override
-    {
-        manager->post([] {}, true);
-        dialog.reset();
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
-    }
-
-    std::unique_ptr<BindingsDialog> dialog;
 };
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+// A GL manager that takes the controller inputs and that the binding
+// controller reaches, as the main window sets them up; with the bindings
+// dialog for the tests of its pages and rows.
+
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+
+#include "support/glmanagerfixture.h"
+
+#include <memory>
+
+namespace OV2::test {
+
+class ControllerInputsFixture : public GLManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        GLManagerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        manager->useForControllerInputs();
+        GLManager* gl = manager.get();
+        BindingController::instance().setGLManagerSource([gl] { return gl; });
+    }
+    void TearDown() override
+    {
+        BindingController::instance().setGLManagerSource([] { return nullptr; });
+        GLManagerTest::TearDown();
+    }
+};
+
+class BindingsDialogFixture : public ControllerInputsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerInputsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        dialog = std::make_unique<BindingsDialog>();
+    }
+    void TearDown() override
+    {
+        // What the dialog queued on the render side runs before it goes.
+        manager->post([] {}, true);
+        dialog.reset();
+        ControllerInputsFixture::TearDown();
+    }
+
+    std::unique_ptr<BindingsDialog> dialog;
+};
+
+} // namespace OV2::test
