@@ -161,15 +161,19 @@ EXPORT_PAST_CUE_MS = 300      # past the cue's transition (200 ms)
 EXPORT_SHOWN_WITHIN_MS = 1000
 # The exported frames and the snapshots are compared at a tenth of their
 # size: the places lit in the second sequence's snapshot with its circle and
-# not in the one before, spread by two places for the look's motion, must be
-# lit this much in a frame of the EXPORT_SHOWN_WITHIN_MS past its cue's
-# transition, and at most that much in every frame of the first sequence's
-# span, which hides the circle. The circle's look is a random one: it may
-# turn the circle edge-on, or dark, for a moment, never for a second.
+# not in the one before, spread by two places for the look's motion, are the
+# circle's place. Every frame of the first sequence's span, which hides the
+# circle, lights at most OWN_LIT_AT_MOST of it; a frame of the
+# EXPORT_SHOWN_WITHIN_MS past the second cue's transition, which shows the
+# circle with its look, at least twice that. How much more is the look's
+# own: it is a random one, and a border in its quarter mode over a fill
+# darker than LIT_AT_LEAST lights a quarter of the outline and nothing else
+# for as long as it runs (a fifth of the place; thinner ones a tenth or
+# less), where a filled circle lights half of it.
 SMALL_WIDTH, SMALL_HEIGHT = 192, 108
 LIT_AT_LEAST = 24
-OWN_LIT_AT_LEAST = 0.10
 OWN_LIT_AT_MOST = 0.02
+OWN_LIT_AT_LEAST = 2 * OWN_LIT_AT_MOST
 # The Edit menu's entries draw their text this bright when enabled (a
 # disabled entry's text is at most #808080 on the menu's #434343).
 ENABLED_TEXT_AT_LEAST = 0xc0
