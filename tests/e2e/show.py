@@ -169,7 +169,8 @@ EXPORT_SHOWN_WITHIN_MS = 1000
 # own: it is a random one, and a border in its quarter mode over a fill
 # darker than LIT_AT_LEAST lights a quarter of the outline and nothing else
 # for as long as it runs (a fifth of the place; thinner ones a tenth or
-# less), where a filled circle lights half of it.
+# less), where a filled circle lights half of it. A look all as dark as the
+# black around it cannot be told from the hidden circle this way.
 SMALL_WIDTH, SMALL_HEIGHT = 192, 108
 LIT_AT_LEAST = 24
 OWN_LIT_AT_MOST = 0.02
