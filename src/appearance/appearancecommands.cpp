@@ -4,7 +4,6 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/sceneglobject.h"
 #include "src/appearance/glappearance.h"
-#include "src/appearance/lookclock.h"
 #include "src/core/glrenderer.h"
 #include "src/appearance/textureappearance.h"
 #include "src/ressource/ressourceclient.h"
@@ -172,13 +171,8 @@ void GLManager::setAppearanceParameter(const SceneID& scene, const RenderGroupID
     if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, "GLManager::setAppearanceParameter"))
         return;
     post([this, scene, group, object, appearance, name, value] {
-        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance)) {
-            // A speed setter continues the phase from the clock of the
-            // frame last drawn.
-            if (GLRenderer* r = renderer())
-                setRenderClockTime(r->time());
+        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance))
             setClientValue(look->clients(), name, value, "GLManager::setAppearanceParameter");
-        }
     }, false);
     markModified();
 }

@@ -168,10 +168,29 @@ std::vector<ParameterSetter> BorderAppearance::parameterSetters()
                                             m_phaseOffset);
              m_switchFrequencyFactor = float(k);
              if (isInitialized())
-                 clients().setValue("phaseOffset", AnyValue(m_phaseOffset));
+                 uploadPhaseOffset();
          }},
-        {"phaseOffset", [this](const AnyValue& v) { m_phaseOffset = hookFloat(v); }},
+        {"phaseOffset",
+         [this](const AnyValue& v) {
+             m_phaseOffset = hookFloat(v);
+             if (!m_continuing)
+                 m_ownPhaseOffset = m_phaseOffset;
+         }},
     };
+}
+
+void BorderAppearance::uploadPhaseOffset()
+{
+    m_continuing = true;
+    clients().setValue("phaseOffset", AnyValue(m_phaseOffset));
+    m_continuing = false;
+}
+
+void BorderAppearance::resetContinuityOffsets()
+{
+    m_phaseOffset = m_ownPhaseOffset;
+    if (clients().hasClient("phaseOffset"))
+        uploadPhaseOffset();
 }
 
 } // namespace OV2

@@ -45,6 +45,9 @@ public:
     BorderAppearance();
 
     float phaseOffset() const { return m_phaseOffset; }
+    // The switch phase goes back to the phase offset last given from
+    // outside: the continuity folded into it since then is dropped.
+    void resetContinuityOffsets() override;
 
 protected:
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
@@ -52,7 +55,11 @@ protected:
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
+    void uploadPhaseOffset();
+
     float m_phaseOffset = 0.0f;
+    float m_ownPhaseOffset = 0.0f;
+    bool m_continuing = false;
     float m_switchFrequencyFactor = 0.0f;
     int m_borderMode = 0;
 };

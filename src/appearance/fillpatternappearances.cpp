@@ -73,7 +73,12 @@ std::vector<ParameterSetter> StripesAppearance::parameterSetters()
     return {
         {"width", [this](const AnyValue& v) { m_width = hookFloat(v); }},
         {"spacing", [this](const AnyValue& v) { m_spacing = hookFloat(v); }},
-        {"phaseOffset", [this](const AnyValue& v) { m_phase = hookFloat(v); }},
+        {"phaseOffset",
+         [this](const AnyValue& v) {
+             m_phase = hookFloat(v);
+             if (!m_continuing)
+                 m_ownPhase = m_phase;
+         }},
         // Last, as in the descriptor: the width and spacing are known.
         {"speed",
          [this](const AnyValue& v) {
@@ -82,9 +87,23 @@ std::vector<ParameterSetter> StripesAppearance::parameterSetters()
              m_lastSpeedFactor = k;
              // Through the client, so that a later upload of the client's
              // older value cannot undo it.
-             clients().setValue("phaseOffset", AnyValue(m_phase));
+             uploadPhase();
          }},
     };
+}
+
+void StripesAppearance::uploadPhase()
+{
+    m_continuing = true;
+    clients().setValue("phaseOffset", AnyValue(m_phase));
+    m_continuing = false;
+}
+
+void StripesAppearance::resetContinuityOffsets()
+{
+    m_phase = m_ownPhase;
+    if (clients().hasClient("phaseOffset"))
+        uploadPhase();
 }
 
 DoubleStripesAppearance::DoubleStripesAppearance() : NamedLook("doublestripes", GLAppearanceBackend::DoubleStripes)

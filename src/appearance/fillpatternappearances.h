@@ -63,7 +63,8 @@ private slots:
 };
 
 // One set of stripes; the speed's continuity goes into "phaseOffset" itself,
-// so a "phaseOffset" set from outside replaces it.
+// so a "phaseOffset" set from outside replaces it, and a clock reset puts
+// back the one last set from outside.
 class StripesAppearance : public NamedLook
 {
 public:
@@ -71,14 +72,19 @@ public:
 
     float phase() const { return m_phase; }
     float lastSpeedFactor() const { return m_lastSpeedFactor; }
+    void resetContinuityOffsets() override;
 
 protected:
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
+    void uploadPhase();
+
     float m_lastSpeedFactor = 0.0f;
     float m_phase = 0.0f;
+    float m_ownPhase = 0.0f;
+    bool m_continuing = false;
     float m_width = 0.0f;
     float m_spacing = 0.0f;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 // The render clock as the looks' speed setters see it: the time in
-// milliseconds of the frame last drawn, set by the appearance commands
-// before they hand a value to a look. Graphics Thread only.
+// milliseconds of the current frame, the value of every program's "time"
+// uniform (the renderer's published frame clock). Graphics Thread only.
 
 namespace OV2 {
 

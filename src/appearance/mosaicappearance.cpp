@@ -128,7 +128,12 @@ void MosaicAppearance::updateGeometryUniforms()
 std::vector<ParameterSetter> MosaicAppearance::parameterSetters()
 {
     return {
-        {"phaseOffset", [this](const AnyValue& v) { m_phase = hookFloat(v); }},
+        {"phaseOffset",
+         [this](const AnyValue& v) {
+             m_phase = hookFloat(v);
+             if (!m_continuing)
+                 m_ownPhase = m_phase;
+         }},
         {"mosaicSparkleFrequency",
          [this](const AnyValue& v) {
              const double k = double(hookFloat(v)) * 0.002;
@@ -138,9 +143,23 @@ std::vector<ParameterSetter> MosaicAppearance::parameterSetters()
              const double p = (double(m_lastFrequencyFactor) - k) * renderClockTime() + double(m_phase);
              m_phase = float(std::fmod(p, 8.0));
              m_lastFrequencyFactor = float(k);
-             clients().setValue("phaseOffset", AnyValue(m_phase));
+             uploadPhase();
          }},
     };
+}
+
+void MosaicAppearance::uploadPhase()
+{
+    m_continuing = true;
+    clients().setValue("phaseOffset", AnyValue(m_phase));
+    m_continuing = false;
+}
+
+void MosaicAppearance::resetContinuityOffsets()
+{
+    m_phase = m_ownPhase;
+    if (clients().hasClient("phaseOffset"))
+        uploadPhase();
 }
 
 } // namespace OV2

@@ -40,6 +40,9 @@ public:
     MosaicAppearance();
 
     float phase() const { return m_phase; }
+    // The phase goes back to the phase offset last given from outside: the
+    // continuity folded into it since then is dropped.
+    void resetContinuityOffsets() override;
 
 protected:
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
@@ -47,8 +50,12 @@ protected:
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
+    void uploadPhase();
+
     float m_lastFrequencyFactor = 0.0f;
     float m_phase = 0.0f;
+    float m_ownPhase = 0.0f;
+    bool m_continuing = false;
 };
 
 } // namespace OV2

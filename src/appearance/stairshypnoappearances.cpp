@@ -117,13 +117,18 @@ void HypnoAppearance::updateGeometryUniforms()
 {
     // The phase outlives a rebuilt backend.
     if (clients().hasClient("phaseOffset"))
-        clients().setValue("phaseOffset", AnyValue(m_phaseOffset));
+        uploadPhaseOffset();
 }
 
 std::vector<ParameterSetter> HypnoAppearance::parameterSetters()
 {
     return {
-        {"phaseOffset", [this](const AnyValue& v) { m_phaseOffset = hookFloat(v); }},
+        {"phaseOffset",
+         [this](const AnyValue& v) {
+             m_phaseOffset = hookFloat(v);
+             if (!m_continuing)
+                 m_ownPhaseOffset = m_phaseOffset;
+         }},
         // After the phase, so that its first run continues the default.
         {"frequency",
          [this](const AnyValue& v) {
@@ -133,9 +138,23 @@ std::vector<ParameterSetter> HypnoAppearance::parameterSetters()
              // Through the client, so that an older value it holds cannot
              // be uploaded over the continued phase.
              if (clients().hasClient("phaseOffset"))
-                 clients().setValue("phaseOffset", AnyValue(m_phaseOffset));
+                 uploadPhaseOffset();
          }},
     };
+}
+
+void HypnoAppearance::uploadPhaseOffset()
+{
+    m_continuing = true;
+    clients().setValue("phaseOffset", AnyValue(m_phaseOffset));
+    m_continuing = false;
+}
+
+void HypnoAppearance::resetContinuityOffsets()
+{
+    m_phaseOffset = m_ownPhaseOffset;
+    if (clients().hasClient("phaseOffset"))
+        uploadPhaseOffset();
 }
 
 } // namespace OV2

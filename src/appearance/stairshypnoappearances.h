@@ -65,6 +65,9 @@ public:
 
     float phaseOffset() const { return m_phaseOffset; }
     float frequencyFactor() const { return m_frequencyFactor; }
+    // The phase goes back to the phase offset last given from outside: the
+    // continuity folded into it since then is dropped.
+    void resetContinuityOffsets() override;
 
 protected:
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
@@ -72,7 +75,11 @@ protected:
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
+    void uploadPhaseOffset();
+
     float m_phaseOffset = 0.0f;
+    float m_ownPhaseOffset = 0.0f;
+    bool m_continuing = false;
     float m_frequencyFactor = 0.0f;
 };
 

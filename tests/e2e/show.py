@@ -161,15 +161,23 @@ EXPORT_PAST_CUE_MS = 300      # past the cue's transition (200 ms)
 EXPORT_SHOWN_WITHIN_MS = 1000
 # The exported frames and the snapshots are compared at a tenth of their
 # size: the places lit in the second sequence's snapshot with its circle and
-# not in the one before, spread by two places for the look's motion, must be
-# lit this much in a frame of the EXPORT_SHOWN_WITHIN_MS past its cue's
-# transition, and at most that much in every frame of the first sequence's
-# span, which hides the circle. The circle's look is a random one: it may
-# turn the circle edge-on, or dark, for a moment, never for a second.
+# not in the one before, spread by two places for the look's motion, are the
+# circle's place. Every frame of the first sequence's span, which hides the
+# circle, lights at most OWN_LIT_AT_MOST of it; a frame of the
+# EXPORT_SHOWN_WITHIN_MS past the second cue's transition, which shows the
+# circle with its look, at least twice that. How much more is the look's
+# own: it is a random one, and a border in its quarter mode over a fill
+# darker than LIT_AT_LEAST lights a quarter of the outline and nothing else
+# for as long as it runs (a fifth of the place; thinner ones a tenth or
+# less), where a filled circle lights half of it. A look all as dark as the
+# black around it cannot be told from the hidden circle this way: the
+# second sequence's look is drawn again until a snapshot shows the circle
+# lit this much.
 SMALL_WIDTH, SMALL_HEIGHT = 192, 108
 LIT_AT_LEAST = 24
-OWN_LIT_AT_LEAST = 0.10
 OWN_LIT_AT_MOST = 0.02
+OWN_LIT_AT_LEAST = 2 * OWN_LIT_AT_MOST
+LOOK_TRIES = 5
 # The Edit menu's entries draw their text this bright when enabled (a
 # disabled entry's text is at most #808080 on the menu's #434343).
 ENABLED_TEXT_AT_LEAST = 0xc0
@@ -1199,7 +1207,8 @@ class Show:
         """The second sequence (now in the third cell) edited: a circle on
         the right of the canvas, then a look of its own; a snapshot before
         and after the circle (the new sequence's first look does not move)
-        tells where the circle is. The sequences share their shapes: the
+        tells where the circle is, and one after the look that the look
+        shows it. The sequences share their shapes: the
         circle's row's eye in the layers panel hides it in the first one,
         which is edited again."""
         self.edit_cell(2)
@@ -1208,7 +1217,17 @@ class Show:
         self.click(point)
         self.key("shift+o")
         self.pictures["with circle"] = self.snapshot()
-        self.give_look()
+        # A random look may draw the circle as dark as the black around it,
+        # which its export could not tell from the hidden circle: as a
+        # person would, the look is drawn again until a snapshot shows it.
+        own = self.circle_place()
+        for _ in range(LOOK_TRIES):
+            self.give_look()
+            share = len(lit_cells(small_picture(self.snapshot())) & own) / len(own)
+            if share >= OWN_LIT_AT_LEAST:
+                break
+        else:
+            raise Failure("%d random looks left the second sequence's circle unlit in its snapshots" % LOOK_TRIES)
         self.edit_cell(0)
         # The eye is drawn closed (the shapes' looks move, the eye does not).
         eye = (self.where.x + LAYERS_NEWEST_SHAPE_EYE[0], self.where.y + LAYERS_NEWEST_SHAPE_EYE[1])
@@ -1429,11 +1448,7 @@ class Show:
         start = small_picture(video, self.cues[0][0] / 2000.0)
         if max(start) > BLACK_AT_MOST:
             raise Failure("the exported video is not black before the first cue")
-        without, with_circle = (lit_cells(small_picture(self.pictures[name]))
-                                for name in ("without circle", "with circle"))
-        own = spread(with_circle - without)
-        if not own:
-            raise Failure("the second sequence's snapshots before and after its circle do not differ")
+        own = self.circle_place()
         for number, (stamp, cell) in enumerate(self.cues):
             start = stamp + EXPORT_PAST_CUE_MS
             end = self.cues[number + 1][0] if number + 1 < len(self.cues) else TIMELINE_SECONDS * 1000
@@ -1484,6 +1499,17 @@ class Show:
         print("snapshot %s" % os.path.basename(path), flush=True)
         self.close_dialog(dialog, "Export as Image...")
         return path
+
+    def circle_place(self):
+        """The places of the second sequence's circle, at a tenth of the
+        canvas: lit in its snapshot with the circle and not in the one
+        before, spread by two for the look's motion."""
+        without, with_circle = (lit_cells(small_picture(self.pictures[name]))
+                                for name in ("without circle", "with circle"))
+        own = spread(with_circle - without)
+        if not own:
+            raise Failure("the second sequence's snapshots before and after its circle do not differ")
+        return own
 
     def open_controller_dialog(self, entry, title):
         """Opens an entry of the Tools menu; returns its dialog."""

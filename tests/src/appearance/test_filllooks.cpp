@@ -598,6 +598,65 @@ TEST_F(FillLookContinuity, SpeedChangesKeepThePattern)
     }
 }
 
+// The looks that fold a speed's continuity into "phaseOffset" itself: after
+// speed changes late in a run, a clock reset (an export's start) makes them
+// draw what the same look made at clock 0 draws, with the phase offset last
+// given from outside, whatever the run before.
+TEST_F(FillLookContinuity, AClockResetPutsBackThePhaseGivenFromOutside)
+{
+    struct Case {
+        const char* name;
+        std::function<GLAppearance*()> make;
+        std::vector<Param> setup;
+        const char* speed;
+    };
+    const Case cases[] = {
+        {"stripes", [] { return new StripesAppearance(); },
+         {{"inColor", AnyValue(kGreen)}, {"width", AnyValue(0.3f)}, {"spacing", AnyValue(0.45f)}}, "speed"},
+        {"mosaic", [] { return new MosaicAppearance(); }, {{"mosaicColor", AnyValue(kGreen)}},
+         "mosaicSparkleFrequency"},
+        {"border, quarter mode", [] { return new BorderAppearance(); },
+         {{"borderColor", AnyValue(kGreen)}, {"borderThickness", AnyValue(0.15f)}, {"borderMode", AnyValue(3)}},
+         "borderSwitchFrequency"},
+        {"hypno", [] { return new HypnoAppearance(); }, {{"color", AnyValue(kGreen)}, {"bandsNb", AnyValue(5.0f)}},
+         "frequency"},
+    };
+    const auto differing = [](const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i][3] - b[i][3]) > 3.0f / 255.0f)
+                ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = [&](GeoObject* geo) {
+            GLAppearance* look = addLook(geo, c.make());
+            for (const Param& p : c.setup)
+                look->clients().setValue(p.name, p.value);
+            look->clients().setValue("phaseOffset", AnyValue(0.125f));
+            return look;
+        };
+        setRenderClockTime(0.0);
+        GLAppearance* fresh = made(square(false));
+        fresh->clients().setValue(c.speed, AnyValue(1.25f));
+        const std::vector<Rgba> expected = draw(fresh, 300.0f);
+
+        GLAppearance* run = made(square(false));
+        const double times[] = {4.0e5 + 123.0, 7.0e5 + 321.0, 9.0e5 + 77.0};
+        const float speeds[] = {0.5f, 2.0f, 1.25f};
+        for (int i = 0; i < 3; ++i) {
+            setRenderClockTime(times[i]);
+            run->clients().setValue(c.speed, AnyValue(speeds[i]));
+        }
+        ASSERT_GT(differing(draw(run, 300.0f), expected), 0) << "the run's phase is its own before the reset";
+        setRenderClockTime(0.0);
+        run->resetContinuityOffsets();
+        EXPECT_EQ(differing(draw(run, 300.0f), expected), 0);
+        objects.clear();
+    }
+}
+
 TEST_F(FillLookContinuity, PhaseArithmeticAtLargeClocks)
 {
     struct Case {

@@ -9,6 +9,7 @@
 #include "src/appearance/linesappearance.h"
 #include "src/appearance/origamiappearance.h"
 #include "src/appearance/structureappearances.h"
+#include "src/core/glshadereffect.h"
 
 #include <glm/vec4.hpp>
 
@@ -206,6 +207,45 @@ TEST_F(StructureLooks, SpeedChangesKeepEveryCopyInPlace)
         EXPECT_FLOAT_EQ(look->scaledSpeed(), 0.002f);
         objects.clear();
     }
+}
+
+TEST_F(StructureLooks, ASpeedPushedBetweenFramesContinuesFromTheFrameDrawn)
+{
+    // A speed set in the window long ago, then frames drawn (the renderer
+    // publishes each frame's clock) and an export restarting the clock from
+    // 0: a ressource pushing new speeds between two frames leaves the frame's
+    // picture where it was, whenever the last edit was made.
+    const GLShaderEffect::FrameClock saved = GLShaderEffect::frameClock();
+    const auto publish = [](float ms) {
+        GLShaderEffect::FrameClock clock = GLShaderEffect::frameClock();
+        clock.time = ms;
+        GLShaderEffect::setFrameClock(clock);
+    };
+    for (bool roundTrip : {false, true}) {
+        SCOPED_TRACE(roundTrip ? "round trip" : "radial glow");
+        auto* look = static_cast<WaveStrokeLook*>(addLook(
+            curve, roundTrip ? static_cast<GLAppearance*>(new RoundTripAppearance()) : new RadialGlowAppearance()));
+        look->clients().setValue("color", AnyValue(glm::vec4(1, 1, 1, 1)));
+        look->clients().setValue("thickness", AnyValue(0.08f));
+        look->clients().setValue("strokes", AnyValue(3));
+        setRenderClockTime(1234.0);
+        look->clients().setValue("speed", AnyValue(0.5f));
+        float speed = 0.5f;
+        for (float frame : {40123.0f, 0.0f, 33.0f, 66.0f}) {
+            publish(frame);
+            if (frame == 0.0f)
+                look->resetContinuityOffsets();
+            for (float next : {1.5f, 0.25f}) {
+                const QImage before = drawImage(look, frame);
+                look->clients().setValue("speed", AnyValue(next));
+                EXPECT_EQ(before, drawImage(look, frame)) << "frame at " << frame << " ms, speed " << speed
+                                                          << " to " << next;
+                speed = next;
+            }
+        }
+        objects.clear();
+    }
+    GLShaderEffect::setFrameClock(saved);
 }
 
 TEST_F(StructureLooks, AWarpGridDrawsNothingAndIsReportedOnce)
