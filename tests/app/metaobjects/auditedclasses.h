@@ -167,6 +167,7 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/sequences/sequencetransitionassetfactory.h"
+#include "app/sequences/timelineaudioassetfactory.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencecell.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -592,6 +593,7 @@
     X("OV2::LegacyAnimableParameterBackendImpl", OV2::LegacyAnimableParameterBackendImpl) \
     X("OV2::SequenceAudioAssetFactory", OV2::SequenceAudioAssetFactory) \
     X("OV2::SequenceTransitionAssetFactory", OV2::SequenceTransitionAssetFactory) \
+    X("OV2::TimelineAudioAssetFactory", OV2::TimelineAudioAssetFactory) \
     X("OV2::PostshaderAssetFactory", OV2::PostshaderAssetFactory) \
     X("priv::BackgroundControllerAssetFactory", OV2::priv::BackgroundControllerAssetFactory) \
     X("priv::MediaAssetFactory<0>", OV2::priv::MediaAssetFactory<0>) \
