@@ -71,38 +71,27 @@ bool isDefaultBackgroundPath(const QString& path)
     return path == QLatin1String(":/icones/misc/texture3_Orvane_1920x1080.jpg");
 }
 
-namespace {
+namespace priv {
 
-// The picture a project names, as the asset tables ask for it: found (at
-// once, or located by the operator later), it becomes the picture, shown
-// when the project showed it.
-class BackgroundAssetFactory : public AssetFactory
+BackgroundControllerAssetFactory::BackgroundControllerAssetFactory(BackgroundController* controller, bool shown)
+    : AssetFactory(ImageAssetKind)
+    , m_controller(controller)
+    , m_shown(shown)
 {
-public:
-    BackgroundAssetFactory(BackgroundController* controller, bool shown)
-        : AssetFactory(ImageAssetKind)
-        , m_controller(controller)
-        , m_shown(shown)
-    {
+}
+
+void BackgroundControllerAssetFactory::createAsset(const QString& path, std::function<void()> completion)
+{
+    if (m_controller) {
+        m_controller->onSetBackgroundImagePathRequested(path);
+        if (m_shown && !m_controller->settings().displayBackground)
+            m_controller->onShowImageRequested(BackgroundController::Shown);
     }
+    if (completion)
+        completion();
+}
 
-    void createAsset(const QString& path, std::function<void()> completion) override
-    {
-        if (m_controller) {
-            m_controller->onSetBackgroundImagePathRequested(path);
-            if (m_shown && !m_controller->settings().displayBackground)
-                m_controller->onShowImageRequested(BackgroundController::Shown);
-        }
-        if (completion)
-            completion();
-    }
-
-private:
-    QPointer<BackgroundController> m_controller;
-    bool m_shown;
-};
-
-} // namespace
+} // namespace priv
 
 BackgroundController::BackgroundController(BackgroundCanvas* canvas, QObject* parent)
     : QObject(parent), m_canvas(canvas)
@@ -335,7 +324,7 @@ void BackgroundController::readXml(QXmlGet& reader)
     static_cast<BackgroundSettings&>(m_settings) = read;
     // The program's own picture is no file of the project.
     if (tracked)
-        createAssetFromFile(read.backgroundPath, std::make_shared<BackgroundAssetFactory>(this, shown), {});
+        createAssetFromFile(read.backgroundPath, std::make_shared<priv::BackgroundControllerAssetFactory>(this, shown), {});
     announce();
 }
 

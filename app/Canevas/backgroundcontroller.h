@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QXmlGet;
@@ -131,6 +132,24 @@ private:
     BackgroundSettings m_backup;
     BackgroundCanvas* m_canvas = nullptr;
 };
+
+namespace priv {
+
+// The picture a project names, as the controller's asset tables ask for it:
+// found (at once, or located by the operator later), it becomes the picture,
+// shown when the project showed it.
+class BackgroundControllerAssetFactory : public AssetFactory
+{
+public:
+    BackgroundControllerAssetFactory(BackgroundController* controller, bool shown);
+    void createAsset(const QString& path, std::function<void()> completion) override;
+
+private:
+    QPointer<BackgroundController> m_controller;
+    bool m_shown;
+};
+
+} // namespace priv
 
 } // namespace OV2
 

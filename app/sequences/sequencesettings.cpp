@@ -12,6 +12,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
+#include "app/sequences/sequencetransitionassetfactory.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
@@ -442,13 +443,19 @@ void SequenceSettings::loadTransitionBlueprint(std::shared_ptr<SequenceTransitio
         return;
     }
     const std::shared_ptr<ShaderBlueprint> shader = blueprint->shader;
-    const QPointer<SequenceSettings> self(this);
-    setTransition(shader->path, GLShaderEffectId(quint32(shader->id)), [self, shader, completion] {
-        if (self)
-            self->applyTransitionUniforms(shader, completion);
-        else if (completion)
-            completion();
-    });
+    if (QFileInfo(shader->path).fileName() == noTransitionFileName) {
+        setTransition(shader->path, GLShaderEffectId(quint32(shader->id)), std::move(completion));
+        return;
+    }
+    // The file is asked for through the asset tables: found elsewhere it is
+    // read from there; missing, it is listed with the load's other missing
+    // files and becomes the transition once located.
+    m_transitionChosen = true;
+    createAssetFromFile(shader->path, std::make_shared<SequenceTransitionAssetFactory>(this, blueprint),
+                        [completion](bool) {
+                            if (completion)
+                                completion();
+                        });
 }
 
 void SequenceSettings::setDisplayed(bool displayed)

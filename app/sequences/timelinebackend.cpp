@@ -1,6 +1,7 @@
 #include "app/sequences/timelinebackend.h"
 
 #include "app/sequences/playbackengine.h"
+#include "app/sequences/timelineaudioassetfactory.h"
 #include "app/sequences/uniquename.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/qxmlputget.h"
@@ -1061,6 +1062,18 @@ void TimelineBackend::setAudioStartTimestamp(int timestamp)
 void TimelineBackend::setAudioFilePath(const QUrl& url)
 {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    if (path.isEmpty()) {
+        adoptAudioFile(path);
+        return;
+    }
+    // The file is asked for through the asset tables: found elsewhere it is
+    // read from there; missing, it is listed with the load's other missing
+    // files and loads once located.
+    createAssetFromFile(path, std::make_shared<TimelineAudioAssetFactory>(this), {});
+}
+
+void TimelineBackend::adoptAudioFile(const QString& path)
+{
     onAsio([this, path] {
         {
             std::lock_guard<std::mutex> guard(m_pathMutex);

@@ -247,6 +247,10 @@ private:
     using Lock = std::unique_lock<std::recursive_mutex>;
 
     void onAsio(std::function<void()> work);
+    friend class TimelineAudioAssetFactory;
+    // The path becomes the audio file (an empty one: none); the player loads
+    // it when it is there.
+    void adoptAudioFile(const QString& path);
     // The cue's announcements change it on the Asio Thread, under the cue
     // list's lock, while it is still listed.
     void followSequences(TimelineCue& c);

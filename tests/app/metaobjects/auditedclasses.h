@@ -166,6 +166,8 @@
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
+#include "app/sequences/sequencetransitionassetfactory.h"
+#include "app/sequences/timelineaudioassetfactory.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencecell.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -590,7 +592,10 @@
     X("OV2::CenterAnimableParameterBackendImpl", OV2::CenterAnimableParameterBackendImpl) \
     X("OV2::LegacyAnimableParameterBackendImpl", OV2::LegacyAnimableParameterBackendImpl) \
     X("OV2::SequenceAudioAssetFactory", OV2::SequenceAudioAssetFactory) \
+    X("OV2::SequenceTransitionAssetFactory", OV2::SequenceTransitionAssetFactory) \
+    X("OV2::TimelineAudioAssetFactory", OV2::TimelineAudioAssetFactory) \
     X("OV2::PostshaderAssetFactory", OV2::PostshaderAssetFactory) \
+    X("priv::BackgroundControllerAssetFactory", OV2::priv::BackgroundControllerAssetFactory) \
     X("priv::MediaAssetFactory<0>", OV2::priv::MediaAssetFactory<0>) \
     X("priv::MediaAssetFactory<1>", OV2::priv::MediaAssetFactory<1>) \
     X("priv::MediaAssetFactory<2>", OV2::priv::MediaAssetFactory<2>) \

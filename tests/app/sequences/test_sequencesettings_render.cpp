@@ -14,6 +14,7 @@
 #include "app/sequences/sequencesgrid.h"
 #include "app/qmlregistration.h"
 #include "src/core/glshadereffect.h"
+#include "src/core/shaderfilesearch.h"
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/qxmlputget.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
@@ -301,6 +303,66 @@ TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDo
         Scene* scene = gl->scene(sceneId, guard);
         return scene && scene->transition() == nullptr;
     })) << "and the render side's too";
+}
+
+// A saved transition's shader is asked for through the settings' asset
+// tables: a moved file is listed missing and leaves no transition until it
+// is located, then comes back under its identifier with its values; a file
+// found in the project's folder is read from there.
+TEST_F(SequenceSettingsRender, ASavedTransitionMissingIsListedAndLocatedOneFoundNearTheProjectIsReadFromThere)
+{
+    SequenceSettings* settings = sequence->settings();
+    ASSERT_TRUE(setTransition(sequence, write(QStringLiteral("Soft.fs"), kTransition)));
+    settings->transition()->uniforms().front()->setValue(80.f);
+    const auto record = settings->transitionBlueprint();
+    ASSERT_TRUE(record->shader);
+    const GLShaderEffectId savedId(quint32(record->shader->id));
+    settings->clearTransition();
+    ASSERT_EQ(settings->transition(), nullptr);
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString gone = elsewhere.filePath(QStringLiteral("Moved.fs"));
+    record->shader->path = gone;
+    bool loaded = false;
+    settings->loadTransitionBlueprint(record, [&] { loaded = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return loaded; }));
+    ASSERT_EQ(settings->missingAssets().count(gone), 1u);
+    EXPECT_EQ(settings->missingAssets().at(gone).kind, ShaderAssetKind);
+    EXPECT_EQ(settings->transition(), nullptr);
+
+    const QString found = write(QStringLiteral("Located.fs"), kTransition);
+    QSignalSpy changed(settings, &SequenceSettings::transitionChanged);
+    bool relocated = false;
+    settings->relocateAsset(gone, found, [&] { relocated = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return relocated && changed.count() > 0; }));
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->id(), savedId) << "under its saved identifier";
+    EXPECT_FLOAT_EQ(settings->transition()->uniforms().front()->value(), 80.f);
+    EXPECT_TRUE(settings->missingAssets().empty());
+    EXPECT_EQ(settings->transitionBlueprint()->shader->path, found) << "saved with the file it now reads";
+
+    // The project's folder holds a file of the saved name.
+    const QString beside = write(QStringLiteral("Beside.fs"), kTransition);
+    const QString project = dir.path();
+    setShaderSearchRootsProvider([project] {
+        ShaderSearchRoots roots;
+        roots.projectFolder = project;
+        return roots;
+    });
+    struct Restore
+    {
+        ~Restore() { setShaderSearchRootsProvider({}); }
+    } restore;
+    record->shader->path = elsewhere.filePath(QStringLiteral("Beside.fs"));
+    changed.clear();
+    loaded = false;
+    settings->loadTransitionBlueprint(record, [&] { loaded = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return loaded && changed.count() > 0; }));
+    EXPECT_TRUE(settings->hasRequested(record->shader->path));
+    EXPECT_EQ(settings->missingAssets().count(record->shader->path), 0u);
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transitionBlueprint()->shader->path, QFileInfo(beside).absoluteFilePath());
 }
 
 TEST_F(SequenceSettingsRender, TheShippedFadeBuildsAsATransitionWithoutParameters)

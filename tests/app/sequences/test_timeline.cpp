@@ -8,6 +8,7 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/sharedconstants.h"
+#include "src/core/shaderfilesearch.h"
 #include "src/ressource/qxmlputget.h"
 
 #include "support/testsupport.h"
@@ -326,6 +327,57 @@ TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
     sync();
     EXPECT_FALSE(audio->isPlaying()) << "an empty path clears the player";
     EXPECT_EQ(strip.count(), 3);
+}
+
+// The audio file is asked for through the timeline's asset tables: a moved
+// file is kept as the path, listed missing and loads once located; a file
+// found in the project's folder is read from there.
+TEST_F(Timeline, AMovedAudioFileIsListedMissingAndLoadsOnceLocatedOneNearTheProjectIsReadFromThere)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+    const QString gone = elsewhere.filePath(QStringLiteral("moved.wav"));
+    timeline->setTimelineDuration(1000);
+    timeline->setAudioFilePath(QUrl::fromLocalFile(gone));
+    sync();
+    EXPECT_EQ(timeline->audioFilePath(), gone) << "the project keeps naming it";
+    ASSERT_EQ(timeline->missingAssets().count(gone), 1u);
+    EXPECT_EQ(timeline->missingAssets().at(gone).kind, AudioAssetKind);
+    EXPECT_EQ(timeline->timelineDuration(), 1000) << "nothing loaded";
+
+    const QString found = dir.filePath(QStringLiteral("found.wav"));
+    test::writeAll(found, QByteArray("RIFF"));
+    bool relocated = false;
+    timeline->relocateAsset(gone, found, [&] { relocated = true; });
+    sync();
+    EXPECT_TRUE(relocated);
+    EXPECT_EQ(timeline->audioFilePath(), found);
+    EXPECT_TRUE(timeline->missingAssets().empty());
+    EXPECT_EQ(timeline->timelineDuration(), 5000) << "the located file is loaded";
+
+    timeline->removeAudioFile();
+    timeline->setTimelineDuration(1000);
+    sync();
+    const QString beside = dir.filePath(QStringLiteral("beside.wav"));
+    test::writeAll(beside, QByteArray("RIFF"));
+    const QString project = dir.path();
+    setShaderSearchRootsProvider([project] {
+        ShaderSearchRoots roots;
+        roots.projectFolder = project;
+        return roots;
+    });
+    struct Restore
+    {
+        ~Restore() { setShaderSearchRootsProvider({}); }
+    } restore;
+    const QString stale = elsewhere.filePath(QStringLiteral("beside.wav"));
+    timeline->setAudioFilePath(QUrl::fromLocalFile(stale));
+    sync();
+    EXPECT_EQ(timeline->audioFilePath(), beside);
+    EXPECT_TRUE(timeline->hasRequested(stale));
+    EXPECT_EQ(timeline->missingAssets().count(stale), 0u);
+    EXPECT_EQ(timeline->timelineDuration(), 5000);
 }
 
 TEST_F(Timeline, CuesCloserThanTheTimersLatenessAllFireInOrder)
