@@ -233,14 +233,6 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     if (OV2::isSoftwareRenderer(renderer))
         qInfo().noquote() << "Software renderer" << renderer << ": the canvas draws without multisampling";
     setFormat(format);
-    // A native window of its own: Qt composes and presents each new picture
-    // of the canvas in the canvas's area alone, instead of composing the
-    // whole main window (its panels and QML views) again and presenting all
-    // of it. The window stays the canvas's own: neither its ancestors nor its
-    // siblings get one.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
-    setAttribute(Qt::WA_DontCreateNativeAncestors, true);
-    setAttribute(Qt::WA_NativeWindow, true);
     // Kept between paints: a hover change repaints a small area only.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAcceptDrops(true);
