@@ -1274,7 +1274,7 @@ void OV_EffectGroup_Filling::wireGradient()
     // restores the value exactly; after it, the whole percent the drag wrote.
     auto proportion = record([](B& b, float p) { b.setGradientColorsProportion(p); },
                              [](W& w, float p) { w.setColorsProportion(roundToInt(p * 100.0f)); });
-    priv::SliderConnector::connect(
+    ::priv::SliderConnector::connect(
         e->gradientSlider(),
         [this] {
             m_gradientProportionAtPress.reset();

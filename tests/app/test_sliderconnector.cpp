@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using priv::SliderConnector;
+using ::priv::SliderConnector;
 
 namespace {
 

@@ -129,7 +129,7 @@ OV_Widget_Gradient::OV_Widget_Gradient(QWidget* parent) : OV_EffectSubGroupPrope
     connect(
         m_gradientSlider, &QSlider::valueChanged, this,
         [this](int value) { emit colorsGradientProportionChanged(float(value)); }, Qt::QueuedConnection);
-    priv::SliderConnector::connect(
+    ::priv::SliderConnector::connect(
         m_gradientSlider, [this] { onGradientSliderPressed(); }, [this] { onGradientSliderReleased(); });
     updateColors();
 

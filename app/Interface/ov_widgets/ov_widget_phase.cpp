@@ -125,7 +125,7 @@ void OV_Widget_Phase::onSpinBoxValueChanged(double value)
 
 void OV_Widget_Phase::connectControls()
 {
-    priv::SliderConnector::connect(
+    ::priv::SliderConnector::connect(
         m_slider, [this] { onSimpleSliderPressed(); }, [this] { onSimpleSliderReleased(); });
     connect(m_slider, &QSlider::valueChanged, this, &OV_Widget_Phase::onSliderValueChanged, Qt::QueuedConnection);
     connect(m_box, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {

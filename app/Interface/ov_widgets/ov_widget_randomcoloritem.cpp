@@ -76,7 +76,7 @@ OV_Widget_RandomColorItem::OV_Widget_RandomColorItem(QWidget* parent) : QWidget(
             Qt::QueuedConnection);
     connect(m_slider, &QSlider::valueChanged, this, &OV_Widget_RandomColorItem::onWeightChanged,
             Qt::QueuedConnection);
-    priv::SliderConnector::connect(
+    ::priv::SliderConnector::connect(
         m_slider, [this] { m_weightBeforeDrag = m_lastWeight; },
         [this] {
             if (m_weightBeforeDrag != m_slider->value())

@@ -200,7 +200,7 @@ void OV_Widget_SlidersMode::connectControls()
         }
     });
 
-    priv::SliderConnector::connect(
+    ::priv::SliderConnector::connect(
         m_slider, [this] { onSimpleSliderPressed(); }, [this] { onSimpleSliderReleased(); });
     connect(m_slider, &QSlider::valueChanged, m_number, &OV2::OV_CustomSpinBox::setValue_int, Qt::QueuedConnection);
     connect(m_number, &OV2::OV_CustomSpinBox::valueEdited, this, &OV_Widget_SlidersMode::valueEdited);

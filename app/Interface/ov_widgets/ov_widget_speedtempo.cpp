@@ -65,7 +65,7 @@ OV_widget_speedtempo::OV_widget_speedtempo(QWidget* parent) : OV_EffectSubGroupP
 void OV_widget_speedtempo::connectControls()
 {
     connect(m_slider, &QSlider::valueChanged, this, &OV_widget_speedtempo::on_horizontalSlider_valueChanged);
-    priv::SliderConnector::connect(
+    ::priv::SliderConnector::connect(
         m_slider, [this] { onSliderPressed(); }, [this] { onSliderReleased(); });
 }
 
