@@ -6,10 +6,6 @@
 #include "src/ressource/input.h"
 #include "src/ressource/ressource.h"
 
-#include <QVariant>
-
-#include <optional>
-
 namespace OV2 {
 
 class ArtnetInput : public Input<binding::Artnet>, public virtual Ressource
@@ -23,34 +19,6 @@ public:
     Ressource* asRessource() override { return this; }
     RessourceID ressourceId() const override { return id(); }
     virtual void onMessage(int value) = 0;
-};
-
-// What a channel's value means to a fader, a trigger and a toggle (see
-// protocolinputressources.h). Feedback reports no state.
-struct ArtnetInputTraits
-{
-    using Input = ArtnetInput;
-    using Message = int;
-    using Binding = binding::Artnet;
-
-    // The channel's value over 255.
-    static bool readFloat(Message value, const Binding&, float& last)
-    {
-        last = float(value) * 0.003921569f;
-        return true;
-    }
-    // Every change of the channel's value activates the action.
-    static bool fires(Message, bool) { return true; }
-    // On while the channel is not 0.
-    static std::optional<bool> toggle(Message value, const Binding&, bool& state)
-    {
-        const bool b = value != 0;
-        const bool changed = b != state;
-        state = b;
-        return changed ? std::optional<bool>(b) : std::nullopt;
-    }
-    static void restoreFloat(const QVariant&, float&) {}
-    static void restoreState(const QVariant&, bool&) {}
 };
 
 } // namespace OV2
