@@ -58,14 +58,8 @@ protected:
     {
         OV2::setDialogChoiceInterceptor({});
         OV2::closeLogFile();
-        qInstallMessageHandler(m_handler);
+        qInstallMessageHandler(nullptr);
     }
-    // The handler the test program runs with, given back afterwards.
-    const QtMessageHandler m_handler = [] {
-        const QtMessageHandler current = qInstallMessageHandler(nullptr);
-        qInstallMessageHandler(current);
-        return current;
-    }();
     QStringList titles;
     QList<bool> onGuiThread;
 };
