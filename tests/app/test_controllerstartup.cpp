@@ -25,6 +25,7 @@
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/ressourceclient.h"
 
+#include "support/freeport.h"
 #include "support/testsupport.h"
 #include "support_mainwindowfixture.h"
 
@@ -106,17 +107,6 @@ private:
     std::vector<QVariant> m_saved;
 };
 
-// A free UDP port of the OSC range on the loopback.
-int freeOscPort(int from)
-{
-    for (int port = from; port <= Settings::oscPortMax; ++port) {
-        QUdpSocket probe;
-        if (probe.bind(QHostAddress::LocalHost, quint16(port)))
-            return port;
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST_F(ControllerWindowTest, KeysReachTheirBindingsUnlessATextFieldHasTheKeyboard)
@@ -186,7 +176,7 @@ TEST_F(ControllerWindowTest, KeysReachTheirBindingsUnlessATextFieldHasTheKeyboar
 
 TEST_F(ControllerWindowTest, TheStoredOscSettingsListenAtStartUp)
 {
-    const int port = freeOscPort(7300);
+    const int port = test::freeOscPort();
     ASSERT_NE(port, 0);
     Settings::OscInput stored;
     stored.enabled = true;
@@ -212,7 +202,7 @@ TEST_F(ControllerWindowTest, TheStoredOscSettingsListenAtStartUp)
 
 TEST_F(ControllerWindowTest, TheFixedAddressesAndLearnableCommandsAnswerOscsend)
 {
-    const int port = freeOscPort(7400);
+    const int port = test::freeOscPort();
     ASSERT_NE(port, 0);
     Settings::OscInput stored;
     stored.enabled = true;

@@ -11,6 +11,7 @@
 #include "src/ressource/oscmanager.h"
 
 #include "support/glmanagerfixture.h"
+#include "support/freeport.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +32,6 @@ using namespace OV2;
 namespace {
 
 const char* const oscKeys[] = {"osc/enabled", "osc/inputPort", "osc/outputPort", "osc/outputIp", "osc/listenAddress"};
-
-// A free UDP port of the OSC range on the loopback, at or above from.
-int freeOscPort(int from)
-{
-    for (int port = from; port < Settings::oscPortMax; ++port) {
-        QUdpSocket probe;
-        if (probe.bind(QHostAddress::LocalHost, quint16(port)))
-            return port;
-    }
-    return 0;
-}
 
 class OscSettingsTest : public test::GLManagerTest
 {
@@ -105,8 +95,8 @@ private:
 
 TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
 {
-    const int in = freeOscPort(7400);
-    const int out = freeOscPort(in + 1);
+    const int in = test::freeOscPort();
+    const int out = test::freeOscPort();
     ASSERT_TRUE(in && out);
     OscSettingsDialog dialog(manager.get());
     EXPECT_FALSE(dialog.enabledBox()->isChecked()) << "off by default";
@@ -239,7 +229,7 @@ TEST_P(OscSettingsTest, AnEqualPortIsRefusedAndTheEditedFieldStepsAside)
 TEST_P(OscSettingsTest, APortAnotherProgramHoldsIsReported)
 {
     QUdpSocket holder;
-    const int port = freeOscPort(7600);
+    const int port = test::freeOscPort();
     ASSERT_TRUE(port && holder.bind(QHostAddress::LocalHost, quint16(port)));
     OscSettingsDialog dialog(manager.get());
     {
@@ -263,7 +253,7 @@ TEST_P(OscSettingsTest, AMessageFromARealPeerShowsAsTheLastOneReceived)
     const QString oscsend = QStandardPaths::findExecutable(QStringLiteral("oscsend"));
     ASSERT_FALSE(oscsend.isEmpty()) << "oscsend (liblo-tools) is one of the test peers";
     installControllerObservers(*manager);
-    const int port = freeOscPort(7700);
+    const int port = test::freeOscPort();
     ASSERT_NE(port, 0);
     OscSettingsDialog dialog(manager.get());
     {

@@ -2,6 +2,7 @@
 // find: the data folders, the log, the exit code, the end-state seen by the
 // next start, crash dumps and benchmark files.
 
+#include "support/freeport.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -363,13 +364,7 @@ TEST(StartupEndToEnd, AFirstStartWithAProjectRunsTheShowBeforeAnyoneAnswersTheWe
 {
     UserHome home;
     ASSERT_TRUE(home.isValid());
-    // A free port of the range the settings allow (7000 to 10000).
-    quint16 port = 0;
-    for (quint16 candidate = quint16(7100 + ::getpid() % 2800); !port && candidate < 10000; ++candidate) {
-        QUdpSocket free;
-        if (free.bind(QHostAddress(QHostAddress::LocalHost), candidate))
-            port = candidate;
-    }
+    const quint16 port = OV2::test::freeOscPort();
     ASSERT_NE(port, 0);
     {
         // OSC input on, as the machine's own settings say; nothing else is

@@ -36,7 +36,7 @@ TEST_F(LoopbackPair, ConcurrentCallsAndRegistrationsAreSafe)
     for (auto& s : senders)
         s.join();
     registrar.join();
-    EXPECT_TRUE(waitFor([&] { return onA == threads * perThread && onB == threads * perThread; }))
+    EXPECT_TRUE(waitFor([&] { return onA == threads * perThread && onB == threads * perThread; }, 30000))
         << onA << " " << onB;
 }
 

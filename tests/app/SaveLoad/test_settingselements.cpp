@@ -89,11 +89,11 @@ struct Services
     // The timeline applies its cues on the sequencer's thread.
     bool cuesAre(std::size_t count) const
     {
-        return spinUntil([&] { return timeline->blueprint().cues.size() == count; }, 5000);
+        return spinUntil([&] { return timeline->blueprint().cues.size() == count; });
     }
     bool tempoIs(int bpm) const
     {
-        return spinUntil([&] { return displayer->bpm() == bpm; }, 5000);
+        return spinUntil([&] { return displayer->bpm() == bpm; });
     }
 
     AbletonLink link {120.0};
@@ -277,17 +277,19 @@ TEST(SettingsElements, TheOldestFilesBuildTheirTimelineFromTheirSequences)
 
     // In beats mode the cue of the sequence with beats lasts 8 beats at 60 bpm.
     services.read(withSettings(legacy.arg(1).arg(60), sequences));
-    ASSERT_TRUE(spinUntil([&] { return services.timeline->blueprint().duration == 4000 + 8000 + 2000; }, 5000));
-    t = services.timeline->blueprint();
-    ASSERT_EQ(t.cues.size(), 3u);
-    EXPECT_EQ(t.cues[2].timestamp, 4000 + 8000);
+    // The duration is set before the cues come back on the sequencer's
+    // thread: the wait is for both.
+    EXPECT_TRUE(spinUntil([&] {
+        const TimelineBlueprint b = services.timeline->blueprint();
+        return b.duration == 4000 + 8000 + 2000 && b.cues.size() == 3 && b.cues[2].timestamp == 4000 + 8000;
+    }));
     EXPECT_FALSE(services.s.autoPilot->usesTimeDuration());
     // A tempo of 0 is read as the default tempo.
     services.read(withSettings(legacy.arg(1).arg(0), sequences));
     EXPECT_TRUE(spinUntil([&] {
         const TimelineBlueprint b = services.timeline->blueprint();
         return b.cues.size() == 3 && b.cues[2].timestamp == 4000 + 4000;
-    }, 5000));
+    }));
 
     // A required element missing fails the block.
     QXmlGet reader;

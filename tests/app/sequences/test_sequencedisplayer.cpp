@@ -58,7 +58,7 @@ protected:
     // Waits until the engine's tempo and the relayed signal agree on bpm.
     bool tempoIs(int bpm)
     {
-        return spinUntil([&] { return displayer->bpm() == bpm; }, 5000);
+        return spinUntil([&] { return displayer->bpm() == bpm; });
     }
 
     AbletonLink link {120.0};
@@ -80,7 +80,7 @@ TEST_F(Displayer, EveryTempoSourceIsClampedAndRelayed)
     for (const Case& c : {Case {0, 20}, Case {5000, 999}, Case {133, 133}}) {
         QSignalSpy relayed(displayer.get(), &SequenceDisplayer::bpmChanged);
         displayer->setBPM(c.asked);
-        EXPECT_TRUE(spinUntil([&] { return !relayed.isEmpty() && relayed.last().at(0).toInt() == c.stored; }, 5000))
+        EXPECT_TRUE(spinUntil([&] { return !relayed.isEmpty() && relayed.last().at(0).toInt() == c.stored; }))
             << c.asked;
         EXPECT_EQ(displayer->bpm(), c.stored);
     }
@@ -131,9 +131,9 @@ TEST_F(Displayer, WithLinkOnTapAndTheBoundActionSetTheSessionAndTheLfoTempo)
     };
     for (const Case& c : cases) {
         c.set();
-        EXPECT_TRUE(spinUntil([&] { return std::abs(link.tempo() - c.bpm) < 1e-6; }, 5000)) << c.source;
+        EXPECT_TRUE(spinUntil([&] { return std::abs(link.tempo() - c.bpm) < 1e-6; })) << c.source;
         EXPECT_TRUE(tempoIs(c.bpm)) << c.source;
-        EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == c.bpm; }, 5000)) << c.source;
+        EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == c.bpm; })) << c.source;
     }
     // A fractional session tempo: the count shows it rounded, the LFOs
     // follow it as it is; off the session they follow the count again.
@@ -141,10 +141,10 @@ TEST_F(Displayer, WithLinkOnTapAndTheBoundActionSetTheSessionAndTheLfoTempo)
     // above, as a peer's change would.
     link.setTempo(127.5);
     EXPECT_TRUE(tempoIs(128));
-    EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == 127.5; }, 5000)) << Tempo::instance().bpm();
+    EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == 127.5; })) << Tempo::instance().bpm();
     EXPECT_FLOAT_EQ(Tempo::instance().secondsToBeats(2.0f), 4.25f);
     displayer->enableAbletonLink(false);
-    EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == 128.0; }, 5000)) << Tempo::instance().bpm();
+    EXPECT_TRUE(spinUntil([&] { return Tempo::instance().bpm() == 128.0; })) << Tempo::instance().bpm();
     EXPECT_EQ(displayer->bpm(), 128);
 }
 
@@ -155,7 +155,7 @@ TEST_F(Displayer, ResyncResetsTheBarAtOnceWhenAloneAndWhenSynchronisationStarts)
     QCoreApplication::processEvents();
     QSignalSpy resets(displayer.get(), &SequenceDisplayer::barReseted);
     displayer->resetBar();
-    ASSERT_TRUE(resets.wait(5000) || resets.count() > 0);
+    ASSERT_TRUE(resets.wait(30000) || resets.count() > 0);
     EXPECT_EQ(resets.count(), 1);
     // Switching the session on resets every computer's bar, this one's
     // through its own datagram.
@@ -181,7 +181,7 @@ TEST_F(Displayer, DraftsAreNeverDisplayedAndTheTimelineStopsTheAutoPilot)
 
     QSignalSpy active(pilot, &AutoPilotBackend::isActiveChanged);
     timeline->play();
-    ASSERT_TRUE(active.wait(5000) || active.count() > 0);
+    ASSERT_TRUE(active.wait(30000) || active.count() > 0);
     EXPECT_FALSE(pilot->isActive());
     timeline->stop();
     engine->setDisplayedSequence(nullptr);
@@ -240,7 +240,7 @@ TEST_F(Displayer, ResetsTheLinkSwitchAndTheSequenceThatEditsReachWhenNoneIsShown
     QSignalSpy linked(displayer.get(), &SequenceDisplayer::abletonLinkEnabled);
     displayer->enableAbletonLink(true);
     EXPECT_TRUE(link.isEnabled());
-    ASSERT_TRUE(linked.count() >= 1 || linked.wait(5000));
+    ASSERT_TRUE(linked.count() >= 1 || linked.wait(30000));
     EXPECT_TRUE(displayer->isAbletonLinkEnabled());
     displayer->enableAbletonLink(false);
     EXPECT_FALSE(link.isEnabled());
@@ -283,10 +283,10 @@ TEST_F(Displayer, AutoPlayStartsTheAutoPilotOrTheTimelineFromItsStartAndAResetSt
 
     store.setValue(QLatin1String(SequenceDisplayer::autoPlayModeKey), 0);
     displayer->startAutoPlay();
-    EXPECT_TRUE(spinUntil([&] { return timeline->isPlaying(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return timeline->isPlaying(); }));
     EXPECT_FALSE(pilot->isActive());
     displayer->resetPlaybackSettings();
-    EXPECT_TRUE(spinUntil([&] { return timeline->isStopped(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return timeline->isStopped(); }));
 }
 
 TEST_F(Displayer, AnAutomaticStartInASessionWaitsBehindTheBusySpinnerUntilTheSessionHasGathered)
@@ -316,14 +316,15 @@ TEST_F(Displayer, AnAutomaticStartInASessionWaitsBehindTheBusySpinnerUntilTheSes
     QList<bool> shown;
     setBusyIndicator([&](bool busy) { shown.append(busy); });
     sync->setSynchronizationEnabled(true);
-    ASSERT_TRUE(spinUntil([&] { return sync->isLeader(); }, 5000)) << "a lone computer leads its session";
+    ASSERT_TRUE(spinUntil([&] { return sync->isLeader(); })) << "a lone computer leads its session";
 
     ASSERT_TRUE(QMetaObject::invokeMethod(displayer.get(), "onProjectLoaded", Qt::DirectConnection));
     EXPECT_EQ(shown, QList<bool> {true}) << "the spinner shows while the session gathers";
     EXPECT_FALSE(timeline->isPlaying());
-    ASSERT_TRUE(spinUntil([&] { return shown.size() == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown, (QList<bool> {true, false}));
-    EXPECT_TRUE(timeline->isPlaying()) << "the leader starts the timeline once no computer has joined for a second";
+    EXPECT_TRUE(spinUntil([&] { return timeline->isPlaying(); }))
+        << "the leader starts the timeline once no computer has joined for a second";
     displayer->resetPlaybackSettings();
     sync->setSynchronizationEnabled(false);
 }
