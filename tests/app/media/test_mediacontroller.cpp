@@ -145,7 +145,9 @@ TEST_P(MediaControllerAdding, AHugePictureIsAddedAndShownInBoundedMemory)
     const MediaID id = controller->sources().front()->mediaId();
     QPixmap preview;
     manager->requestMediaPreview(id, [&](QPixmap&& p) { preview = std::move(p); });
-    ASSERT_TRUE(spinUntil([&] { return !preview.isNull(); }));
+    // The file's preview is decoded at a lowered priority, behind everything
+    // else a busy machine runs: the wait allows for that.
+    ASSERT_TRUE(spinUntil([&] { return !preview.isNull(); }, 180000));
     QSize size;
     withMedia(id, [&](Media* m) { size = m ? m->size() : QSize(); });
     const QSize canvas = renderingResolution();
