@@ -110,7 +110,7 @@ EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* butto
         EffectsPanel* panel = guarded ? guarded->panel() : nullptr;
         return panel && panel->isVisible();
     };
-    access.showEffectCategory = [guarded](int category) {
+    access.switchToCategory = [guarded](int category) {
         if (guarded)
             guarded->buildPanel()->showEffectCategory(EffectType(category));
     };

@@ -968,8 +968,8 @@ void OV_GroupContent::pushEffectsUndoAction(GroupEdit redo, GroupEdit undo, bool
     const int category = panel.shownCategory ? panel.shownCategory() : 0;
     auto showing = [category, panel](GroupEdit edit) -> GroupEdit {
         return [category, panel, edit](OV_GroupContent& group, std::function<void()> done) {
-            if (panel.isVisible && panel.isVisible() && panel.showEffectCategory)
-                panel.showEffectCategory(category);
+            if (panel.isVisible && panel.isVisible() && panel.switchToCategory)
+                panel.switchToCategory(category);
             if (edit)
                 edit(group, std::move(done));
             else

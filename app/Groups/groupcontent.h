@@ -166,7 +166,7 @@ public:
     {
         std::function<int()> shownCategory;
         std::function<bool()> isVisible;
-        std::function<void(int)> showEffectCategory;
+        std::function<void(int)> switchToCategory;
         std::function<void()> repaintCanvas;
     };
     static void setEffectsPanelAccess(EffectsPanelAccess access);

@@ -300,8 +300,8 @@ void Controller::registerOperations()
 {
     m_operations.insert(QStringLiteral("SelectBorderCategory"), [](bool) {
         const OV_GroupContent::EffectsPanelAccess access = OV_GroupContent::effectsPanelAccess();
-        if (access.showEffectCategory)
-            access.showEffectCategory(0);
+        if (access.switchToCategory)
+            access.switchToCategory(0);
     });
     m_operations.insert(QStringLiteral("CatalinaProjectionWarning/Disable"), [](bool) {});
     m_operations.insert(QStringLiteral("LineEffectDuplications/Fold"), [](bool apply) {

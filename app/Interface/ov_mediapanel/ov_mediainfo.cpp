@@ -1,7 +1,6 @@
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 
 #include "app/Help/dialogframe.h"
-#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "src/media/gifmedia.h"
 #include "src/media/imagemedia.h"
 #include "src/media/videomedia.h"
@@ -46,9 +45,18 @@ void OV_DurationTimeEdit::setDurationMs(qint64 ms)
     updateGeometry();
 }
 
+QString OV_DurationTimeEdit::durationText(qint64 ms)
+{
+    const qint64 seconds = std::max<qint64>(0, ms) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString OV_DurationTimeEdit::textFromDateTime(const QDateTime&) const
 {
-    return OV_SourcesSettings::durationText(m_ms);
+    return durationText(m_ms);
 }
 
 namespace {
@@ -201,7 +209,7 @@ void OV_MediaInfo::fill(const Facts& facts)
     m_fileName->setText(facts.name);
     for (QWidget* videoOnly : std::initializer_list<QWidget*>{m_durationRow, m_codecTitle, m_codec})
         videoOnly->setVisible(video);
-    m_duration->setText(video ? OV_SourcesSettings::durationText(*facts.durationMs) : QString());
+    m_duration->setText(video ? OV_DurationTimeEdit::durationText(*facts.durationMs) : QString());
     m_fps->setText(video ? QString::number(facts.framesPerSecond, 'g', 6) : QString());
     m_codec->setText(video ? facts.codec : QString());
     // A video's format carries the dot, a picture's not; a media without a

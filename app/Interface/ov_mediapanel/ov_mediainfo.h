@@ -43,6 +43,9 @@ class OV_DurationTimeEdit : public QTimeEdit
     Q_OBJECT
 public:
     explicit OV_DurationTimeEdit(QWidget* parent = nullptr);
+    // The text of a duration as the field shows it: all hours, past a day
+    // too; a negative duration is none.
+    static QString durationText(qint64 ms);
     void setDurationMs(qint64 ms);
     qint64 durationMs() const { return m_ms; }
 

@@ -196,15 +196,6 @@ void OV_SourcesSettings::showMediaInfo()
     m_mediaInfo->show();
 }
 
-QString OV_SourcesSettings::durationText(qint64 ms)
-{
-    const qint64 seconds = std::max<qint64>(0, ms) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
     : AutoHideWidget(parent), m_source(source), m_kind(source ? int(source->kind()) : 8),
       m_textDialog(std::make_unique<OV_TextEditDialog>()), m_edits(std::make_unique<SourceSettingsEdit>(source))

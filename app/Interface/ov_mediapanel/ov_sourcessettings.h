@@ -81,8 +81,6 @@ public:
     static QString beatsText(const OV2::Beats& beats);
     // The speed label of a speed factor: "x1.5".
     static QString speedText(double speed);
-    // The displayed text of a duration: all hours, past a day too.
-    static QString durationText(qint64 ms);
     // The media information dialog, filled with the source's media and
     // shown (its button stays hidden).
     void showMediaInfo();

@@ -356,7 +356,7 @@ void OV_Widget_SlidersMode::onSimpleSliderReleased()
 void OV_Widget_SlidersMode::onSliderValueChanged(int value)
 {
     {
-        const QSignalBlocker box(m_number);
+        const QSignalBlocker numberBlocker(m_number);
         m_number->setValue_int(value);
     }
     emit valueChanged();
@@ -431,7 +431,7 @@ void OV_Widget_SlidersMode::setValue(float x)
         m_slider->setValue(roundedHalfAway(x));
     }
     {
-        const QSignalBlocker box(m_number);
+        const QSignalBlocker numberBlocker(m_number);
         m_number->setValue(x);
     }
     emit valueChanged();

@@ -3,7 +3,8 @@
 // one undo step of its group whose undo and redo move the checkbox, and
 // the panel follows effects applied to the selected group only; a panel
 // made a step at a time is the panel made at once, and its area builds it a
-// step per turn of the event loop or at once when it is needed.
+// step per turn of the event loop or at once when it is needed; an undone or
+// redone effects edit brings back the category the area's panel showed.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -260,6 +261,49 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
         EXPECT_EQ(area.buildPanel(), area.panel());
         EXPECT_EQ(built.count(), 1);
     }
+}
+
+// An effects edit undone or redone shows, in the area's visible panel,
+// the category the panel showed when the edit was made.
+TEST_F(EffectsPanelTest, AnUndoneOrRedoneEffectsEditShowsTheCategoryItWasMadeIn)
+{
+    const OV_GroupContent::EffectsPanelAccess installed = OV_GroupContent::effectsPanelAccess();
+    QWidget host;
+    host.resize(400, 800);
+    QPushButton button;
+    button.setCheckable(true);
+    EffectsPanelArea* area = createEffectsPanelArea(&host, &button, nullptr);
+    button.setChecked(true);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EffectsPanel* shown = area->buildPanel();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return shown->isVisible(); }));
+
+    shown->showEffectCategory(EffectType::Snake);
+    int undone = 0, redone = 0;
+    group->pushEffectsUndoAction(
+        [&redone](OV_GroupContent&, std::function<void()> done) {
+            ++redone;
+            done();
+        },
+        [&undone](OV_GroupContent&, std::function<void()> done) {
+            ++undone;
+            done();
+        },
+        true);
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "redo" : "undo");
+        shown->showEffectCategory(EffectType::Border);
+        ASSERT_EQ(shown->focusedEffectType(), EffectType::Border);
+        if (redo)
+            undo->redoLastUndoneAction();
+        else
+            undo->undoLastDoneAction();
+        ASSERT_TRUE(spinUntil([&] { return (redo ? redone : undone) == 1; }));
+        EXPECT_EQ(shown->focusedEffectType(), EffectType::Snake);
+    }
+    OV_GroupContent::setEffectsPanelAccess(installed);
 }
 
 } // namespace

@@ -54,6 +54,13 @@ TEST(ClickableTimeEdit, EveryButtonsPressIsAClick)
     EXPECT_EQ(clicks.count(), 2) << "a release is no click";
 }
 
+TEST(DurationTimeEdit, DurationTextsShowEveryHour)
+{
+    EXPECT_EQ(OV_DurationTimeEdit::durationText(90'061'000), QStringLiteral("25:01:01"));
+    EXPECT_EQ(OV_DurationTimeEdit::durationText(3'599'999), QStringLiteral("00:59:59"));
+    EXPECT_EQ(OV_DurationTimeEdit::durationText(360'000'000), QStringLiteral("100:00:00"));
+}
+
 TEST(DurationTimeEdit, ShowsEveryHourAndFollowsEachChange)
 {
     OV_DurationTimeEdit field;

@@ -494,11 +494,8 @@ TEST_F(SourcesSettings, LongContentsScrollInsideTheTallestPanel)
     EXPECT_EQ(panel->height(), OV_SourcesSettings::maximumPanelHeight);
 }
 
-TEST(SourcesSettingsTexts, DurationsShowEveryHour)
+TEST(SourcesSettingsTexts, SpeedsShowOneDecimal)
 {
-    EXPECT_EQ(OV_SourcesSettings::durationText(90'061'000), QStringLiteral("25:01:01"));
-    EXPECT_EQ(OV_SourcesSettings::durationText(3'599'999), QStringLiteral("00:59:59"));
-    EXPECT_EQ(OV_SourcesSettings::durationText(360'000'000), QStringLiteral("100:00:00"));
     EXPECT_EQ(OV_SourcesSettings::speedText(1.0), QStringLiteral("x1.0"));
 }
 
