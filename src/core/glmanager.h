@@ -516,26 +516,52 @@ public:
 
     // ---- Controller inputs and protocol settings. Binding, device and error
     // callbacks run on the render thread.
-    void addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback);
-    void addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback);
-    void addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback);
-    void addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback);
-    void startKeyboardLearning(RessourceID id);
-    void startMidiLearning(RessourceID id);
-    void startOSCLearning(RessourceID id);
-    void startArtnetLearning(RessourceID id);
-    void setKeyboardBinding(RessourceID id, const binding::Key& binding);
-    void setMidiBinding(RessourceID id, const binding::MIDI& binding);
-    void setOSCBinding(RessourceID id, const binding::OSC& binding);
-    void setArtnetBinding(RessourceID id, const binding::Artnet& binding);
-    void resetKeyboardBinding(RessourceID id);
-    void resetMidiBinding(RessourceID id);
-    void resetOSCBinding(RessourceID id);
-    void resetArtnetBinding(RessourceID id);
-    void stopKeyboardLearning();
-    void stopMidiLearning();
-    void stopOSCLearning();
-    void stopArtnetLearning();
+    // By binding type (binding::Key, MIDI, OSC, Artnet): an identifier the
+    // protocol refuses gives a check message naming the door asked; setting
+    // a binding marks the project modified.
+    template<class B>
+    void addControllerCallback(RessourceID id, std::function<void(const B&)> callback);
+    template<class B>
+    void startControllerLearning(RessourceID id);
+    template<class B>
+    void setControllerBinding(RessourceID id, const B& binding);
+    template<class B>
+    void resetControllerBinding(RessourceID id);
+    template<class B>
+    void stopControllerLearning();
+    // The named doors of the family above, one per protocol and operation.
+    void addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> f)
+    {
+        addControllerCallback<binding::Key>(id, std::move(f));
+    }
+    void addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> f)
+    {
+        addControllerCallback<binding::MIDI>(id, std::move(f));
+    }
+    void addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> f)
+    {
+        addControllerCallback<binding::OSC>(id, std::move(f));
+    }
+    void addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> f)
+    {
+        addControllerCallback<binding::Artnet>(id, std::move(f));
+    }
+    void startKeyboardLearning(RessourceID id) { startControllerLearning<binding::Key>(id); }
+    void startMidiLearning(RessourceID id) { startControllerLearning<binding::MIDI>(id); }
+    void startOSCLearning(RessourceID id) { startControllerLearning<binding::OSC>(id); }
+    void startArtnetLearning(RessourceID id) { startControllerLearning<binding::Artnet>(id); }
+    void setKeyboardBinding(RessourceID id, const binding::Key& b) { setControllerBinding(id, b); }
+    void setMidiBinding(RessourceID id, const binding::MIDI& b) { setControllerBinding(id, b); }
+    void setOSCBinding(RessourceID id, const binding::OSC& b) { setControllerBinding(id, b); }
+    void setArtnetBinding(RessourceID id, const binding::Artnet& b) { setControllerBinding(id, b); }
+    void resetKeyboardBinding(RessourceID id) { resetControllerBinding<binding::Key>(id); }
+    void resetMidiBinding(RessourceID id) { resetControllerBinding<binding::MIDI>(id); }
+    void resetOSCBinding(RessourceID id) { resetControllerBinding<binding::OSC>(id); }
+    void resetArtnetBinding(RessourceID id) { resetControllerBinding<binding::Artnet>(id); }
+    void stopKeyboardLearning() { stopControllerLearning<binding::Key>(); }
+    void stopMidiLearning() { stopControllerLearning<binding::MIDI>(); }
+    void stopOSCLearning() { stopControllerLearning<binding::OSC>(); }
+    void stopArtnetLearning() { stopControllerLearning<binding::Artnet>(); }
     void setOSCEnabled(bool enabled);
     void setOSCInputPort(int port);
     void setOSCOutputPort(int port);

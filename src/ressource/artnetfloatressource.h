@@ -3,39 +3,10 @@
 // Art-Net fader: the channel's value over 255, placed in the binding's range.
 
 #include "src/ressource/artnetinput.h"
-#include "src/ressource/rangedfloatressource.h"
+#include "src/ressource/protocolinputressources.h"
 
 namespace OV2 {
 
-class ArtnetFloatResource : public ArtnetInput, public RangedFloatRessource
-{
-public:
-    ArtnetFloatResource() : RangedFloatRessource(0.0f, 1.0f)
-    {
-        // The typed layer turned it on; inputs wait for their next message.
-        setPushOnConnect(false);
-    }
-    void onMessage(int value) override
-    {
-        m_last = float(value) * 0.003921569f;
-        pushValue(this->value());
-    }
-    // The last value placed on the binding's range.
-    float normalizedValue() const override { return placeOnBindingRange(m_last); }
-    float last() const { return m_last; }
-
-protected:
-    // Without an action range the record's bounds are the value range.
-    void onBindingRangeChanged() override
-    {
-        if (actionRange())
-            setRange(0.0f, 1.0f);
-        else
-            setRange(binding().min, binding().max);
-    }
-
-private:
-    float m_last = 0.0f;
-};
+using ArtnetFloatResource = FloatInputRessource<ArtnetInputTraits>;
 
 } // namespace OV2

@@ -12,6 +12,11 @@ ArtnetInput::ArtnetInput()
 
 ArtnetInput::~ArtnetInput()
 {
+    leaveManager();
+}
+
+void ArtnetInput::leaveManager()
+{
     if (ArtnetManager* manager = ArtnetManager::existingInstance())
         manager->forgetInput(this);
 }

@@ -6,19 +6,58 @@
 #include "src/ressource/input.h"
 #include "src/ressource/ressource.h"
 
+#include <QVariant>
+
+#include <optional>
+
 namespace OV2 {
 
 class ArtnetInput : public Input<binding::Artnet>, public virtual Ressource
 {
 public:
     ArtnetInput();
-    // Leaves its manager's lists (and stops learning if it was learning).
+    // Leaves its manager's lists, if the concrete input has not already.
     ~ArtnetInput() override;
 
     void startLearning() override;
     Ressource* asRessource() override { return this; }
     RessourceID ressourceId() const override { return id(); }
     virtual void onMessage(int value) = 0;
+
+protected:
+    // Leaves its manager's lists (and stops learning if it was learning).
+    // The concrete input calls it first in its destructor, before any of its
+    // parts go, so that no message finds it half destroyed. Calling it again
+    // does nothing.
+    void leaveManager();
+};
+
+// What a channel's value means to a fader, a trigger and a toggle (see
+// protocolinputressources.h). Feedback reports no state.
+struct ArtnetInputTraits
+{
+    using Input = ArtnetInput;
+    using Message = int;
+    using Binding = binding::Artnet;
+
+    // The channel's value over 255.
+    static bool readFloat(Message value, const Binding&, float& last)
+    {
+        last = float(value) * 0.003921569f;
+        return true;
+    }
+    // Every change of the channel's value activates the action.
+    static bool fires(Message, bool) { return true; }
+    // On while the channel is not 0.
+    static std::optional<bool> toggle(Message value, const Binding&, bool& state)
+    {
+        const bool b = value != 0;
+        const bool changed = b != state;
+        state = b;
+        return changed ? std::optional<bool>(b) : std::nullopt;
+    }
+    static void restoreFloat(const QVariant&, float&) {}
+    static void restoreState(const QVariant&, bool&) {}
 };
 
 } // namespace OV2

@@ -12,6 +12,11 @@ KeyboardInput::KeyboardInput()
 
 KeyboardInput::~KeyboardInput()
 {
+    leaveManager();
+}
+
+void KeyboardInput::leaveManager()
+{
     if (KeyboardManager* manager = KeyboardManager::existingInstance())
         manager->forgetInput(this);
 }

@@ -12,6 +12,11 @@ MidiInput::MidiInput()
 
 MidiInput::~MidiInput()
 {
+    leaveManager();
+}
+
+void MidiInput::leaveManager()
+{
     if (MidiManager* manager = MidiManager::existingInstance())
         manager->forgetMidiInput(this);
 }

@@ -12,6 +12,11 @@ OSCInput::OSCInput()
 
 OSCInput::~OSCInput()
 {
+    leaveManager();
+}
+
+void OSCInput::leaveManager()
+{
     if (OSCManager* manager = OSCManager::existingInstance())
         manager->forgetInput(this);
 }

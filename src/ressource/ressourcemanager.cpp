@@ -328,110 +328,89 @@ OV_INPUT_OPERATIONS(OSCInput)
 OV_INPUT_OPERATIONS(ArtnetInput)
 #undef OV_INPUT_OPERATIONS
 
-void RessourceManager::addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback)
+namespace {
+
+// Each protocol's row: its input class, the learning it ends before its own
+// starts, and its manager's end of learning.
+template<class B>
+struct Controller;
+
+template<>
+struct Controller<binding::Key>
 {
-    addInputCallback<KeyboardInput>(id, std::move(callback));
+    using Input = KeyboardInput;
+    static void endOtherLearning() { MidiManager::instance().takeLearningTarget(); }
+    static void stopLearning() { KeyboardManager::instance().stopLearning(); }
+};
+
+template<>
+struct Controller<binding::MIDI>
+{
+    using Input = MidiInput;
+    static void endOtherLearning() { KeyboardManager::instance().stopLearning(); }
+    static void stopLearning() { MidiManager::instance().takeLearningTarget(); }
+};
+
+template<>
+struct Controller<binding::OSC>
+{
+    using Input = OSCInput;
+    static void endOtherLearning() {}
+    static void stopLearning() { OSCManager::instance().stopLearning(); }
+};
+
+template<>
+struct Controller<binding::Artnet>
+{
+    using Input = ArtnetInput;
+    static void endOtherLearning() { MidiManager::instance().takeLearningTarget(); }
+    static void stopLearning() { ArtnetManager::instance().stopLearning(); }
+};
+
+} // namespace
+
+template<class B>
+void RessourceManager::addControllerCallback(RessourceID id, std::function<void(const B&)> callback)
+{
+    addInputCallback<typename Controller<B>::Input>(id, std::move(callback));
 }
 
-void RessourceManager::addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback)
+template<class B>
+void RessourceManager::startControllerLearning(RessourceID id)
 {
-    addInputCallback<MidiInput>(id, std::move(callback));
+    Controller<B>::endOtherLearning();
+    startInputLearning<typename Controller<B>::Input>(id);
 }
 
-void RessourceManager::addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback)
+template<class B>
+void RessourceManager::setControllerBinding(RessourceID id, const B& binding)
 {
-    addInputCallback<OSCInput>(id, std::move(callback));
+    setInputBinding<typename Controller<B>::Input>(id, binding);
 }
 
-void RessourceManager::addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback)
+template<class B>
+void RessourceManager::resetControllerBinding(RessourceID id)
 {
-    addInputCallback<ArtnetInput>(id, std::move(callback));
+    clearInputBinding<typename Controller<B>::Input>(id);
 }
 
-// The protocols' learning rules: keyboard and Art-Net learning end MIDI
-// learning first, MIDI learning ends keyboard learning, OSC ends none.
-void RessourceManager::startKeyboardLearning(RessourceID id)
+template<class B>
+void RessourceManager::stopControllerLearning()
 {
-    MidiManager::instance().takeLearningTarget();
-    startInputLearning<KeyboardInput>(id);
+    Controller<B>::stopLearning();
 }
 
-void RessourceManager::startMidiLearning(RessourceID id)
-{
-    KeyboardManager::instance().stopLearning();
-    startInputLearning<MidiInput>(id);
-}
-
-void RessourceManager::startOSCLearning(RessourceID id)
-{
-    startInputLearning<OSCInput>(id);
-}
-
-void RessourceManager::startArtnetLearning(RessourceID id)
-{
-    MidiManager::instance().takeLearningTarget();
-    startInputLearning<ArtnetInput>(id);
-}
-
-void RessourceManager::setKeyboardBinding(RessourceID id, const binding::Key& binding)
-{
-    setInputBinding<KeyboardInput>(id, binding);
-}
-
-void RessourceManager::setMidiBinding(RessourceID id, const binding::MIDI& binding)
-{
-    setInputBinding<MidiInput>(id, binding);
-}
-
-void RessourceManager::setOSCBinding(RessourceID id, const binding::OSC& binding)
-{
-    setInputBinding<OSCInput>(id, binding);
-}
-
-void RessourceManager::setArtnetBinding(RessourceID id, const binding::Artnet& binding)
-{
-    setInputBinding<ArtnetInput>(id, binding);
-}
-
-void RessourceManager::resetKeyboardBinding(RessourceID id)
-{
-    clearInputBinding<KeyboardInput>(id);
-}
-
-void RessourceManager::resetMidiBinding(RessourceID id)
-{
-    clearInputBinding<MidiInput>(id);
-}
-
-void RessourceManager::resetOSCBinding(RessourceID id)
-{
-    clearInputBinding<OSCInput>(id);
-}
-
-void RessourceManager::resetArtnetBinding(RessourceID id)
-{
-    clearInputBinding<ArtnetInput>(id);
-}
-
-void RessourceManager::stopKeyboardLearning()
-{
-    KeyboardManager::instance().stopLearning();
-}
-
-void RessourceManager::stopMidiLearning()
-{
-    MidiManager::instance().takeLearningTarget();
-}
-
-void RessourceManager::stopOSCLearning()
-{
-    OSCManager::instance().stopLearning();
-}
-
-void RessourceManager::stopArtnetLearning()
-{
-    ArtnetManager::instance().stopLearning();
-}
+#define OV_CONTROLLER_OPERATIONS(B)                                                                                \
+    template void RessourceManager::addControllerCallback<B>(RessourceID, std::function<void(const B&)>);         \
+    template void RessourceManager::startControllerLearning<B>(RessourceID);                                      \
+    template void RessourceManager::setControllerBinding<B>(RessourceID, const B&);                               \
+    template void RessourceManager::resetControllerBinding<B>(RessourceID);                                       \
+    template void RessourceManager::stopControllerLearning<B>();
+OV_CONTROLLER_OPERATIONS(binding::Key)
+OV_CONTROLLER_OPERATIONS(binding::MIDI)
+OV_CONTROLLER_OPERATIONS(binding::OSC)
+OV_CONTROLLER_OPERATIONS(binding::Artnet)
+#undef OV_CONTROLLER_OPERATIONS
 
 bool RessourceManager::setOSCEnabled(bool enabled)
 {

@@ -24,149 +24,118 @@ void GLManager::withRessources(std::function<void(RessourceManager&)> op, bool m
         markModified();
 }
 
-void GLManager::addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback)
-{
-    if (!idsValid("GLManager::addKeyboardInputCallback", {!id.isNull()}))
-        return;
-    withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addKeyboardInputCallback(id, callback); },
-                   false);
-}
-
-void GLManager::addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback)
-{
-    if (!idsValid("GLManager::addMidiInputCallback", {!id.isNull()}))
-        return;
-    withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addMidiInputCallback(id, callback); },
-                   false);
-}
-
-void GLManager::addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback)
-{
-    if (!idsValid("GLManager::addOSCInputCallback", {!id.isNull()}))
-        return;
-    withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addOSCInputCallback(id, callback); },
-                   false);
-}
-
-void GLManager::addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback)
-{
-    if (!idsValid("GLManager::addArtnetInputCallback", {!id.isNull()}))
-        return;
-    withRessources(
-        [id, callback = std::move(callback)](RessourceManager& r) { r.addArtnetInputCallback(id, callback); }, false);
-}
-
-void GLManager::startKeyboardLearning(RessourceID id)
-{
-    if (!idsValid("GLManager::startKeyboardLearning", {hasRessource(id)}))
-        return;
-    withRessources([id](RessourceManager& r) { r.startKeyboardLearning(id); }, false);
-}
-
-void GLManager::startMidiLearning(RessourceID id)
-{
-    if (!idsValid("GLManager::startMidiLearning", {!id.isNull()}))
-        return;
-    withRessources([id](RessourceManager& r) { r.startMidiLearning(id); }, false);
-}
-
-void GLManager::startOSCLearning(RessourceID id)
-{
-    if (!idsValid("GLManager::startOSCLearning", {!id.isNull()}))
-        return;
-    withRessources([id](RessourceManager& r) { r.startOSCLearning(id); }, false);
-}
-
-void GLManager::startArtnetLearning(RessourceID id)
-{
-    if (!idsValid("GLManager::startArtnetLearning", {!id.isNull()}))
-        return;
-    withRessources([id](RessourceManager& r) { r.startArtnetLearning(id); }, false);
-}
-
 namespace {
+
 bool knownRessource(bool known, const char* where)
 {
     return ov_verify(known, checkMessage(where, QStringLiteral("Invalid Resource ID")));
 }
 
+// Each protocol's row: the names its check messages give, and which doors
+// ask for a ressource the manager holds rather than a non-null identifier.
+template<class B>
+struct ControllerDoors;
+
+template<>
+struct ControllerDoors<binding::Key>
+{
+    static constexpr const char* add = "GLManager::addKeyboardInputCallback";
+    static constexpr const char* start = "GLManager::startKeyboardLearning";
+    static constexpr const char* set = "GLManager::setKeyboardBinding";
+    static constexpr const char* reset = "GLManager::resetKeyboardBinding";
+    static constexpr bool startNeedsRessource = true;
+    static constexpr bool setNeedsRessource = true;
+};
+
+template<>
+struct ControllerDoors<binding::MIDI>
+{
+    static constexpr const char* add = "GLManager::addMidiInputCallback";
+    static constexpr const char* start = "GLManager::startMidiLearning";
+    static constexpr const char* set = "GLManager::setMidiBinding";
+    static constexpr const char* reset = "GLManager::resetMidiBinding";
+    static constexpr bool startNeedsRessource = false;
+    static constexpr bool setNeedsRessource = true;
+};
+
+template<>
+struct ControllerDoors<binding::OSC>
+{
+    static constexpr const char* add = "GLManager::addOSCInputCallback";
+    static constexpr const char* start = "GLManager::startOSCLearning";
+    static constexpr const char* set = "GLManager::setOSCBinding";
+    static constexpr const char* reset = "GLManager::resetOSCBinding";
+    static constexpr bool startNeedsRessource = false;
+    static constexpr bool setNeedsRessource = false;
+};
+
+template<>
+struct ControllerDoors<binding::Artnet>
+{
+    static constexpr const char* add = "GLManager::addArtnetInputCallback";
+    static constexpr const char* start = "GLManager::startArtnetLearning";
+    static constexpr const char* set = "GLManager::setArtnetBinding";
+    static constexpr const char* reset = "GLManager::resetArtnetBinding";
+    static constexpr bool startNeedsRessource = false;
+    static constexpr bool setNeedsRessource = true;
+};
+
 } // namespace
 
-void GLManager::setKeyboardBinding(RessourceID id, const binding::Key& binding)
+template<class B>
+void GLManager::addControllerCallback(RessourceID id, std::function<void(const B&)> callback)
 {
-    if (!knownRessource(hasRessource(id), "GLManager::setKeyboardBinding"))
+    if (!idsValid(ControllerDoors<B>::add, {!id.isNull()}))
         return;
-    withRessources([id, binding](RessourceManager& r) { r.setKeyboardBinding(id, binding); }, true);
+    withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addControllerCallback<B>(id, callback); },
+                   false);
 }
 
-void GLManager::setMidiBinding(RessourceID id, const binding::MIDI& binding)
+template<class B>
+void GLManager::startControllerLearning(RessourceID id)
 {
-    if (!knownRessource(hasRessource(id), "GLManager::setMidiBinding"))
+    if (!idsValid(ControllerDoors<B>::start, {ControllerDoors<B>::startNeedsRessource ? hasRessource(id) : !id.isNull()}))
         return;
-    withRessources([id, binding](RessourceManager& r) { r.setMidiBinding(id, binding); }, true);
+    withRessources([id](RessourceManager& r) { r.startControllerLearning<B>(id); }, false);
 }
 
-void GLManager::setOSCBinding(RessourceID id, const binding::OSC& binding)
+template<class B>
+void GLManager::setControllerBinding(RessourceID id, const B& binding)
 {
-    if (!idsValid("GLManager::setOSCBinding", {!id.isNull()}))
+    if (ControllerDoors<B>::setNeedsRessource) {
+        if (!knownRessource(hasRessource(id), ControllerDoors<B>::set))
+            return;
+    } else if (!idsValid(ControllerDoors<B>::set, {!id.isNull()})) {
         return;
-    withRessources([id, binding](RessourceManager& r) { r.setOSCBinding(id, binding); }, true);
+    }
+    withRessources([id, binding](RessourceManager& r) { r.setControllerBinding(id, binding); }, true);
 }
 
-void GLManager::setArtnetBinding(RessourceID id, const binding::Artnet& binding)
+template<class B>
+void GLManager::resetControllerBinding(RessourceID id)
 {
-    if (!knownRessource(hasRessource(id), "GLManager::setArtnetBinding"))
+    if (!idsValid(ControllerDoors<B>::reset, {!id.isNull()}))
         return;
-    withRessources([id, binding](RessourceManager& r) { r.setArtnetBinding(id, binding); }, true);
+    withRessources([id](RessourceManager& r) { r.resetControllerBinding<B>(id); }, false);
 }
 
-void GLManager::resetKeyboardBinding(RessourceID id)
+template<class B>
+void GLManager::stopControllerLearning()
 {
-    if (!idsValid("GLManager::resetKeyboardBinding", {!id.isNull()}))
-        return;
-    withRessources([id](RessourceManager& r) { r.resetKeyboardBinding(id); }, false);
+    withRessources([](RessourceManager& r) { r.stopControllerLearning<B>(); }, false);
 }
 
-void GLManager::resetMidiBinding(RessourceID id)
-{
-    if (!idsValid("GLManager::resetMidiBinding", {!id.isNull()}))
-        return;
-    withRessources([id](RessourceManager& r) { r.resetMidiBinding(id); }, false);
-}
-
-void GLManager::resetOSCBinding(RessourceID id)
-{
-    if (!idsValid("GLManager::resetOSCBinding", {!id.isNull()}))
-        return;
-    withRessources([id](RessourceManager& r) { r.resetOSCBinding(id); }, false);
-}
-
-void GLManager::resetArtnetBinding(RessourceID id)
-{
-    if (!idsValid("GLManager::resetArtnetBinding", {!id.isNull()}))
-        return;
-    withRessources([id](RessourceManager& r) { r.resetArtnetBinding(id); }, false);
-}
-
-void GLManager::stopKeyboardLearning()
-{
-    withRessources([](RessourceManager& r) { r.stopKeyboardLearning(); }, false);
-}
-
-void GLManager::stopMidiLearning()
-{
-    withRessources([](RessourceManager& r) { r.stopMidiLearning(); }, false);
-}
-
-void GLManager::stopOSCLearning()
-{
-    withRessources([](RessourceManager& r) { r.stopOSCLearning(); }, false);
-}
-
-void GLManager::stopArtnetLearning()
-{
-    withRessources([](RessourceManager& r) { r.stopArtnetLearning(); }, false);
-}
+#define OV_CONTROLLER_DOORS(B)                                                                                     \
+    template void GLManager::addControllerCallback<B>(RessourceID, std::function<void(const B&)>);                \
+    template void GLManager::startControllerLearning<B>(RessourceID);                                             \
+    template void GLManager::setControllerBinding<B>(RessourceID, const B&);                                      \
+    template void GLManager::resetControllerBinding<B>(RessourceID);                                              \
+    template void GLManager::stopControllerLearning<B>();
+OV_CONTROLLER_DOORS(binding::Key)
+OV_CONTROLLER_DOORS(binding::MIDI)
+OV_CONTROLLER_DOORS(binding::OSC)
+OV_CONTROLLER_DOORS(binding::Artnet)
+#undef OV_CONTROLLER_DOORS
 
 void GLManager::setOSCEnabled(bool enabled)
 {

@@ -3,6 +3,7 @@
 // travels, learning, and Backspace/Delete.
 
 #include "src/ressource/bindablekey.h"
+#include "src/ressource/keyboardboolressource.h"
 #include "src/ressource/keyboardfloatressource.h"
 #include "src/ressource/keyboardmanager.h"
 #include "src/ressource/keyboardtoggleressource.h"
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -275,4 +277,70 @@ TEST_F(KeyFilterTest, AnInputDeletedElsewhereWaitsForTheKeyItIsHandling)
     EXPECT_TRUE(keys.actionInputs().empty());
     QTest::keyRelease(inner, Qt::Key_A);
     a->removeClient(&client);
+}
+
+// Keys go out on this thread without pause while another thread makes
+// inputs of every kind, learnable and bound to actions, lets each take a key
+// and deletes it: no input is handed a key once its deletion has begun (a
+// partly destroyed input would end the program), and no client hears a key
+// once its input's deletion has returned.
+TEST_F(KeyFilterTest, InputsDeletedOnAnotherThreadWhileTheirKeyArrivesAreNeverReachedAgain)
+{
+    constexpr int Rounds = 60;
+    constexpr int PerKind = 3;
+    struct Watched
+    {
+        std::unique_ptr<KeyboardInput> input;
+        std::atomic<int> pushes{0};
+        std::atomic<bool> deleted{false};
+        std::unique_ptr<RessourceClient> client;
+    };
+    std::atomic<int> late{0};
+    std::atomic<int> unheard{0};
+    std::atomic<bool> finished{false};
+    std::thread deleter([&] {
+        for (int round = 0; round < Rounds; ++round) {
+            std::vector<std::unique_ptr<Watched>> made;
+            for (int i = 0; i < 3 * PerKind; ++i) {
+                auto w = std::make_unique<Watched>();
+                Watched* raw = w.get();
+                switch (i % 3) {
+                case 0: w->input = std::make_unique<KeyboardBoolRessource>(); break;
+                case 1: w->input = std::make_unique<KeyboardToggleRessource>(); break;
+                default: w->input = std::make_unique<KeyboardFloatRessource>(); break;
+                }
+                w->client = std::make_unique<RessourceClient>(
+                    i % 3 == 2 ? RessourceClient::Float : RessourceClient::Bool, [raw, &late](const AnyValue&) {
+                        if (raw->deleted.load())
+                            ++late;
+                        ++raw->pushes;
+                    });
+                w->input->setBinding(heldKey(Qt::Key_G), [] {});
+                w->input->asRessource()->addClient(w->client.get());
+                if (i % 2 == 0)
+                    keys.addLearnableInput(w->input.get());
+                else
+                    EXPECT_TRUE(keys.addActionInput(5000 + round * 100 + i, w->input.get()));
+                made.push_back(std::move(w));
+            }
+            // Each goes while the keys still reach it.
+            for (auto& w : made) {
+                if (!test::waitFor([&] { return w->pushes.load() > 0; }, 30000))
+                    ++unheard;
+                w->input.reset();
+                w->deleted = true;
+            }
+        }
+        finished = true;
+    });
+    bool release = false;
+    while (!finished.load()) {
+        keys.handleKey(Qt::Key_G, release, false);
+        release = !release;
+    }
+    deleter.join();
+    EXPECT_EQ(unheard.load(), 0) << "every input took keys before it went";
+    EXPECT_EQ(late.load(), 0) << "a client heard a key after its input was deleted";
+    EXPECT_TRUE(keys.actionInputs().empty());
+    EXPECT_TRUE(keys.learnableInputs().empty());
 }
