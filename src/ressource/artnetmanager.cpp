@@ -59,15 +59,19 @@ ArtnetManager* ArtnetManager::existingInstance()
 }
 
 ArtnetManager::ArtnetManager()
-    : m_socket([this](QUdpSocket* socket) {
-          QObject::connect(socket, &QUdpSocket::readyRead, this, &ArtnetManager::onReadyToRead, Qt::DirectConnection);
-          QObject::connect(socket, &QAbstractSocket::stateChanged, socket, [](QAbstractSocket::SocketState state) {
-              qInfo().noquote() << "Artnet UDP socket state:" << stateName(int(state));
-          });
-          QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [](QAbstractSocket::SocketError error) {
-              qWarning().noquote() << "Artnet UDP socket error:" << errorName(int(error));
-          });
-      })
+    : m_socket(
+          [this](QUdpSocket* socket) {
+              QObject::connect(socket, &QUdpSocket::readyRead, this, &ArtnetManager::onReadyToRead,
+                               Qt::DirectConnection);
+              QObject::connect(socket, &QAbstractSocket::stateChanged, socket, [](QAbstractSocket::SocketState state) {
+                  qInfo().noquote() << "Artnet UDP socket state:" << stateName(int(state));
+              });
+              QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+                               [](QAbstractSocket::SocketError error) {
+                                   qWarning().noquote() << "Artnet UDP socket error:" << errorName(int(error));
+                               });
+          },
+          [this](const QNetworkDatagram& datagram) { handleDatagram(datagram.senderAddress(), datagram.data()); })
 {
     g_artnetManager = this;
 }
@@ -106,8 +110,6 @@ void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const
     // An address no interface has: its senders are unknown, so only the
     // address itself is in its network.
     m_netmask = mask.isNull() ? 0xffffffffu : mask.toIPv4Address();
-    QUdpSocket* socket = m_socket.here();
-    socket->abort();
     QHostAddress address;
     if (ip == QLatin1String("127.0.0.1")) {
         address = QHostAddress(QHostAddress::LocalHost);
@@ -116,14 +118,16 @@ void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const
     } else {
         address = QHostAddress(ip);
         if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol) {
+            m_socket.close();
             if (onError)
                 onError(QStringLiteral("Invalid network address: ") + ip);
             return;
         }
     }
-    if (!socket->bind(address, m_port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    QString error;
+    if (!m_socket.bind(address, m_port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint, &error)) {
         if (onError)
-            onError(socket->errorString());
+            onError(error);
     }
 }
 
@@ -135,7 +139,7 @@ void ArtnetManager::setChannelObserver(ChannelObserver observer)
 
 void ArtnetManager::resetNetwork()
 {
-    m_socket.here()->abort();
+    m_socket.close();
     m_networkIp.clear();
     m_network = 0;
     m_netmask = 0xffffffffu;
@@ -143,29 +147,22 @@ void ArtnetManager::resetNetwork()
 
 bool ArtnetManager::isListening() const
 {
-    const QUdpSocket* socket = m_socket.current();
-    return socket && socket->state() == QAbstractSocket::BoundState;
+    return m_socket.isBound();
 }
 
 QHostAddress ArtnetManager::boundAddress() const
 {
-    return isListening() ? m_socket.current()->localAddress() : QHostAddress();
+    return m_socket.localAddress();
 }
 
 quint16 ArtnetManager::boundPort() const
 {
-    return isListening() ? m_socket.current()->localPort() : 0;
+    return m_socket.localPort();
 }
 
 void ArtnetManager::onReadyToRead()
 {
-    QUdpSocket* socket = m_socket.current();
-    while (socket && socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
-            continue;
-        handleDatagram(datagram.senderAddress(), datagram.data());
-    }
+    m_socket.readPending();
 }
 
 void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray& data)

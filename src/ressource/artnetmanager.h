@@ -13,7 +13,7 @@
 #include "src/ressource/artnetinput.h"
 #include "src/ressource/bindingartnet.h"
 #include "src/ressource/protocolmanager.h"
-#include "src/ressource/threadboundsocket.h"
+#include "src/ressource/controllersocket.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -95,8 +95,8 @@ public:
     QHostAddress boundAddress() const;
     quint16 boundPort() const;
 
-    // The render side ends on this thread: its socket closes here.
-    void releaseSockets() { m_socket.releaseOnThisThread(); }
+    // The render side ends on this thread: the socket it bound closes.
+    void releaseSockets() { m_socket.closeIfBoundHere(); }
 
     // One datagram as the socket received it. Malformed or foreign packets
     // are dropped (a debug line says why).
@@ -126,7 +126,9 @@ private:
     int m_subnet = 0;
     int m_universe = 0;
     int m_net = 0;
-    ThreadBoundSocket m_socket; // on the thread that uses it (the render thread)
+    // On the controllers' sockets thread; its packets reach the thread that
+    // bound it (the render thread).
+    ControllerSocket m_socket;
     std::array<std::uint8_t, ChannelCount> m_lastValues{};
 };
 

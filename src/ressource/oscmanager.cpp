@@ -36,8 +36,10 @@ OSCManager* OSCManager::existingInstance()
 
 OSCManager::OSCManager()
     : m_input([this](QUdpSocket* socket) {
-          QObject::connect(socket, &QUdpSocket::readyRead, this, &OSCManager::onReadyToRead, Qt::DirectConnection);
-      })
+                  QObject::connect(socket, &QUdpSocket::readyRead, this, &OSCManager::onReadyToRead,
+                                   Qt::DirectConnection);
+              },
+              [this](const QNetworkDatagram& datagram) { handleDatagram(datagram.data()); })
 {
     m_follower = std::make_unique<RenderThreadFollower>(this, std::function<void()>());
     m_listenAddress = QHostAddress(QHostAddress::LocalHost);
@@ -52,26 +54,27 @@ OSCManager::~OSCManager()
 
 void OSCManager::releaseSockets()
 {
-    m_input.releaseOnThisThread();
+    m_input.closeIfBoundHere();
 }
 
 bool OSCManager::bindInput()
 {
-    return m_input.here()->bind(m_listenAddress, quint16(m_inputPort), QAbstractSocket::DontShareAddress);
+    QString error;
+    const bool ok = m_input.bind(m_listenAddress, quint16(m_inputPort), QAbstractSocket::DontShareAddress, &error);
+    if (!ok)
+        qWarning().noquote() << "OSC input could not listen on port" << m_inputPort << ":" << error;
+    return ok;
 }
 
 bool OSCManager::setEnabled(bool on)
 {
     m_follower->follow();
     m_enabled = on;
-    QUdpSocket* input = m_input.here();
-    input->abort();
-    if (!on)
+    if (!on) {
+        m_input.close();
         return true;
-    const bool ok = bindInput();
-    if (!ok)
-        qWarning().noquote() << "OSC input could not listen on port" << m_inputPort << ":" << input->errorString();
-    return ok;
+    }
+    return bindInput();
 }
 
 void OSCManager::setInputPort(int port)
@@ -79,10 +82,8 @@ void OSCManager::setInputPort(int port)
     if (port == m_outputPort || port < 0 || port > 65535)
         return;
     m_inputPort = port;
-    if (m_enabled) {
-        m_input.here()->abort();
+    if (m_enabled)
         bindInput();
-    }
 }
 
 void OSCManager::setOutputPort(int port)
@@ -106,23 +107,17 @@ QString OSCManager::outputIp() const
 
 bool OSCManager::isListening() const
 {
-    const QUdpSocket* input = m_input.current();
-    return input && input->state() == QAbstractSocket::BoundState;
+    return m_input.isBound();
 }
 
 quint16 OSCManager::boundPort() const
 {
-    return isListening() ? m_input.current()->localPort() : 0;
+    return m_input.localPort();
 }
 
 void OSCManager::onReadyToRead()
 {
-    QUdpSocket* input = m_input.current();
-    while (input && input->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = input->receiveDatagram();
-        if (datagram.isValid())
-            handleDatagram(datagram.data());
-    }
+    m_input.readPending();
 }
 
 void OSCManager::handleDatagram(const QByteArray& data)

@@ -17,7 +17,7 @@
 #include "src/ressource/oscinput.h"
 #include "src/ressource/oscpacket.h"
 #include "src/ressource/protocolmanager.h"
-#include "src/ressource/threadboundsocket.h"
+#include "src/ressource/controllersocket.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -64,7 +64,8 @@ public:
     bool isListening() const;
     quint16 boundPort() const;
 
-    // The render side ends on this thread: its input socket closes here.
+    // The render side ends on this thread: the input socket it enabled
+    // closes.
     void releaseSockets();
 
     // The address catalogue that receives the messages learning leaves and
@@ -152,8 +153,9 @@ private:
     mutable std::mutex m_outputMutex;
     QString m_outputIp;
     QHostAddress m_listenAddress;
-    // On the thread that uses it (the render thread).
-    ThreadBoundSocket m_input;
+    // On the controllers' sockets thread; its messages reach the thread
+    // that enabled the input (the render thread).
+    ControllerSocket m_input;
     // The feedback leaves through it from any thread.
     DatagramSender m_sender;
     // The manager follows the render thread, where its inputs take the

@@ -46,8 +46,8 @@ bool typesMatch(const Ressource* ressource, int clientType)
 RessourceManager::RessourceManager(SampleClock* clock)
     : m_clock(clock)
 {
-    // Made where the render side runs: the protocol managers and their
-    // sockets belong to this thread.
+    // Made where the render side runs: the protocol managers belong to this
+    // thread, and the messages of the sockets it binds come here.
     RenderThreadFollower::setHomeThread(QThread::currentThread());
     if (!m_clock) {
         m_ownClock = std::make_unique<SampleClock>();
@@ -57,8 +57,8 @@ RessourceManager::RessourceManager(SampleClock* clock)
 
 RessourceManager::~RessourceManager()
 {
-    // The render side ends here: the protocol sockets it used close on this
-    // thread; the next render side makes its own.
+    // The render side ends here: the protocol sockets it bound close; the
+    // next render side binds them again.
     if (OSCManager* osc = OSCManager::existingInstance())
         osc->releaseSockets();
     if (ArtnetManager* artnet = ArtnetManager::existingInstance())

@@ -58,8 +58,14 @@ protected:
     {
         OV2::setDialogChoiceInterceptor({});
         OV2::closeLogFile();
-        qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(m_handler);
     }
+    // The handler the test program runs with, given back afterwards.
+    const QtMessageHandler m_handler = [] {
+        const QtMessageHandler current = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(current);
+        return current;
+    }();
     QStringList titles;
     QList<bool> onGuiThread;
 };

@@ -38,13 +38,16 @@ protected:
     {
         m_cout = std::cout.rdbuf();
         m_cerr = std::cerr.rdbuf();
+        // The handler the test program runs with, given back afterwards.
+        m_handler = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(m_handler);
         QDir(OV2::logFolderPath()).removeRecursively();
         QFile::remove(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log")));
     }
     void TearDown() override
     {
         OV2::closeLogFile();
-        qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(m_handler);
         std::cout.rdbuf(m_cout);
         std::cerr.rdbuf(m_cerr);
         std::cout.clear();
@@ -56,6 +59,7 @@ protected:
 
     std::streambuf* m_cout = nullptr;
     std::streambuf* m_cerr = nullptr;
+    QtMessageHandler m_handler = nullptr;
 };
 
 } // namespace OV2::test

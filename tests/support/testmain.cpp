@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QString>
 #include <QtGlobal>
 
 #include <mutex>
@@ -65,6 +66,36 @@ void failOnLockInversion(const OV2::LockOrder::Inversion& inversion)
     ADD_FAILURE() << message;
 }
 
+// A connection made by signature that Qt refuses (a signal or slot the
+// meta-object lacks, an argument type a queued call cannot copy, a slot named
+// after a child that has no such signal) only leaves a warning: it fails the
+// test that made it, as QT_FATAL_WARNINGS would, while the program's own
+// warnings stay plain log lines.
+QtMessageHandler g_previousHandler = nullptr;
+
+bool isRefusedConnection(const QString& text)
+{
+    static const char* const refusals[] = {"No such signal", "No such slot", "Cannot queue arguments",
+                                           "Parentheses expected", "Attempt to bind non-signal",
+                                           "Incompatible sender/receiver arguments"};
+    if (text.startsWith(QLatin1String("QMetaObject::connectSlotsByName: No matching signal")))
+        return true;
+    if (!text.startsWith(QLatin1String("QObject::connect")))
+        return false;
+    for (const char* refusal : refusals)
+        if (text.contains(QLatin1String(refusal)))
+            return true;
+    return false;
+}
+
+void failOnRefusedConnection(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && isRefusedConnection(text))
+        ADD_FAILURE() << text.toStdString();
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
 } // namespace
 
 // Qt and GLib are not built with ThreadSanitizer: their own synchronisation
@@ -112,6 +143,7 @@ int main(int argc, char** argv)
     OV2::LockOrder::setEnabled(true);
     OV2::LockOrder::setReportHook(&failOnLockInversion);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    g_previousHandler = qInstallMessageHandler(&failOnRefusedConnection);
     QApplication app(argc, argv);
     // Scenes built by the tests draw their masks with the plain look, as in
     // the application.

@@ -36,6 +36,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -501,6 +502,12 @@ bool declaredInSources(const QString& name)
                        [&](const QString& text) { return declaration.match(text).hasMatch(); });
 }
 
+// A value no metatype was registered for.
+struct Unregistered
+{
+    int value = 0;
+};
+
 // One signal per shared metatype, each connected by signature to a receiver
 // on another thread: the queued call finds the type by the name the
 // declarations spell.
@@ -508,6 +515,7 @@ class Carrier : public QObject
 {
     Q_OBJECT
 signals:
+    void unregistered(Unregistered);
     void scene(OV2::SceneID);
     void mapping(OV2::MappingID);
     void media(OV2::MediaID);
@@ -535,6 +543,7 @@ public:
     std::atomic<bool> offThread{true};
 
 public slots:
+    void unregistered(Unregistered v) { take(quint64(v.value)); }
     void scene(OV2::SceneID v) { take(v.value()); }
     void mapping(OV2::MappingID v) { take(v.value()); }
     void media(OV2::MediaID v) { take(v.value()); }
@@ -695,6 +704,29 @@ TEST_F(MetaObjects, EverySharedTypeCrossesThreadsQueued)
     QMetaObject::invokeMethod(taker, [taker] { delete taker; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
+}
+
+// A connection by signature that Qt refuses fails the test that makes it,
+// as under QT_FATAL_WARNINGS: a slot or signal the meta-object lacks, and a
+// queued connection whose argument type has no metatype.
+TEST_F(MetaObjects, ARefusedConnectionFailsTheTestThatMakesIt)
+{
+    Carrier carrier;
+    Taker taker;
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_FALSE(QObject::connect(&carrier, SIGNAL(scene(OV2::SceneID)), &taker, SLOT(sceneChanged(OV2::SceneID)))),
+        "No such slot");
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_FALSE(QObject::connect(&carrier, SIGNAL(sceneChanged(OV2::SceneID)), &taker, SLOT(scene(OV2::SceneID)))),
+        "No such signal");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(QObject::connect(&carrier, SIGNAL(unregistered(Unregistered)), &taker,
+                                                          SLOT(unregistered(Unregistered)), Qt::QueuedConnection)),
+                            "Cannot queue arguments of type 'Unregistered'");
+    // The same connection made direct is accepted and delivers.
+    ASSERT_TRUE(QObject::connect(&carrier, SIGNAL(unregistered(Unregistered)), &taker, SLOT(unregistered(Unregistered))));
+    emit carrier.unregistered(Unregistered{5});
+    EXPECT_EQ(taker.taken.load(), 1);
+    EXPECT_EQ(taker.sum.load(), 5u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/datagramsender.h"
 #include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/oscmanager.h"
@@ -19,14 +20,18 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1006,6 +1011,153 @@ TEST_P(ControllersOnTheRenderThread, OscAndArtnetDriveBoundActionsAndTheValueGoe
     manager->setOSCInputPort(7000);
     manager->setOSCOutputPort(7001);
     manager->waitForPendingTasks();
+}
+
+// OSC and Art-Net switched on and off in turn from the GUI thread and from
+// the render side while a peer keeps sending: every switch binds or frees
+// the port at once, the messages reach the thread that switched the input
+// on, and no socket is ever touched from a thread it does not belong to
+// (which Qt reports as warnings: notifiers, children, queued socket states).
+TEST_P(ControllersOnTheRenderThread, SwitchedOnAndOffFromEitherThreadWhileDatagramsArrive)
+{
+    OSCManager& osc = OSCManager::instance();
+    ArtnetManager& artnet = ArtnetManager::instance();
+    const quint16 oscPort = freePort();
+    const quint16 artnetPort = freePort();
+    osc.setOutputPort(oscPort + 1);
+    osc.setInputPort(oscPort);
+    artnet.setListenPort(artnetPort);
+    artnet.setNet(0);
+    artnet.setSubUni(0);
+    // Channel 5 starts at 0: each step's value is a change the observer sees.
+    artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 5, 0, 8));
+    artnet.resetNetwork();
+
+    // What reached the managers' observers, with the thread it reached.
+    struct Seen
+    {
+        float value;
+        QThread* thread;
+    };
+    std::mutex mutex;
+    std::vector<Seen> oscSeen;
+    std::vector<Seen> artnetSeen;
+    osc.setMessageObserver([&](const QString& address, float value) {
+        if (address != QLatin1String("/switch/step"))
+            return;
+        std::lock_guard<std::mutex> guard(mutex);
+        oscSeen.push_back({value, QThread::currentThread()});
+    });
+    artnet.setChannelObserver([&](int channel, int value) {
+        if (channel != 5)
+            return;
+        std::lock_guard<std::mutex> guard(mutex);
+        artnetSeen.push_back({float(value), QThread::currentThread()});
+    });
+    // Off and forgotten however the test ends, before what the observers
+    // write to goes; channel 5 back at 0 for the tests that follow.
+    struct Restore
+    {
+        ~Restore()
+        {
+            OSCManager::instance().setEnabled(false);
+            OSCManager::instance().setMessageObserver({});
+            OSCManager::instance().setInputPort(7000);
+            OSCManager::instance().setOutputPort(7001);
+            ArtnetManager& artnet = ArtnetManager::instance();
+            artnet.setChannelObserver({});
+            artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
+            artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 5, 0, 8));
+            artnet.resetNetwork();
+            artnet.setListenPort(ArtnetManager::Port);
+        }
+    } restore;
+    // Whether a message carrying the step arrived, and on which thread.
+    auto reachedOn = [&](std::vector<Seen>& seen, int step, QThread*& thread) {
+        return test::spinUntil([&] {
+            std::lock_guard<std::mutex> guard(mutex);
+            for (const Seen& s : seen)
+                if (int(s.value) == step) {
+                    thread = s.thread;
+                    return true;
+                }
+            return false;
+        });
+    };
+
+    // The peer sends the current step to both from a thread of its own,
+    // about every fifth of a millisecond, whether anyone listens or not.
+    std::atomic<int> step{0};
+    struct Peer
+    {
+        std::atomic<bool> sending{true};
+        std::thread thread;
+        ~Peer()
+        {
+            sending = false;
+            thread.join();
+        }
+    } peer;
+    peer.thread = std::thread([&] {
+        DatagramSender sender;
+        const QHostAddress loopback(QHostAddress::LocalHost);
+        while (peer.sending) {
+            const int now = step;
+            sender.send(OSCPacket::floatMessage(QStringLiteral("/switch/step"), float(now)), loopback, oscPort);
+            sender.send(artDmx(0x00, 5, quint8(now), 8), loopback, artnetPort);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+
+    QThread* gui = QThread::currentThread();
+    test::MessageCapture log;
+    for (int i = 1; i <= 12; ++i) {
+        const bool fromGui = i % 2 == 1;
+        QThread* expected = fromGui ? gui : render;
+        bool oscOn = false;
+        QString artnetError = QStringLiteral("not run");
+        if (fromGui) {
+            oscOn = osc.setEnabled(true);
+            artnetError.clear();
+            artnet.setNetwork(QStringLiteral("127.0.0.1"), [&](const QString& e) { artnetError = e; });
+        } else {
+            onRender([&] {
+                oscOn = osc.setEnabled(true);
+                artnetError.clear();
+                artnet.setNetwork(QStringLiteral("127.0.0.1"), [&](const QString& e) { artnetError = e; });
+            });
+        }
+        ASSERT_TRUE(oscOn) << "step " << i;
+        ASSERT_TRUE(artnetError.isEmpty()) << "step " << i << ": " << artnetError.toStdString();
+        EXPECT_EQ(osc.boundPort(), oscPort);
+        EXPECT_EQ(artnet.boundPort(), artnetPort);
+        step = i;
+        QThread* oscThread = nullptr;
+        QThread* artnetThread = nullptr;
+        ASSERT_TRUE(reachedOn(oscSeen, i, oscThread)) << "step " << i;
+        ASSERT_TRUE(reachedOn(artnetSeen, i, artnetThread)) << "step " << i;
+        EXPECT_EQ(oscThread, expected) << "step " << i;
+        EXPECT_EQ(artnetThread, expected) << "step " << i;
+
+        // Off from the other side: both ports are free once it returns.
+        if (fromGui) {
+            onRender([&] {
+                osc.setEnabled(false);
+                artnet.resetNetwork();
+            });
+        } else {
+            osc.setEnabled(false);
+            artnet.resetNetwork();
+        }
+        EXPECT_FALSE(osc.isListening());
+        EXPECT_FALSE(artnet.isListening());
+        EXPECT_FALSE(portTaken(oscPort)) << "step " << i;
+        EXPECT_FALSE(portTaken(artnetPort)) << "step " << i;
+    }
+    manager->waitForPendingTasks();
+    for (const char* crossing : {"outside the thread", "QSocketNotifier", "different thread", "Cannot queue"})
+        EXPECT_FALSE(log.contains(QString::fromLatin1(crossing))) << log.messages().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ControllersOnTheRenderThread, ::testing::Values(false, true),
