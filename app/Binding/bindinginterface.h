@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
 class QPushButton;
 class QScrollArea;
 class QScrollBar;
@@ -550,6 +551,8 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The MIDI page: the device and feedback settings with the last message
@@ -589,6 +592,8 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     MidiSettingsDialog* m_settingsPanel = nullptr;
@@ -631,6 +636,8 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     OscSettingsDialog* m_settingsPanel = nullptr;
@@ -662,6 +669,8 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ArtnetSettingsDialog* m_settingsPanel = nullptr;

@@ -13,7 +13,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -25,6 +27,16 @@ namespace {
 // How long a received MIDI message stays in the read-out once no other
 // follows it.
 constexpr int midiMessageDisplayMs = 300;
+
+// A key no control of the page took: Escape travels on to the dialog (which
+// closes, or leaves learn mode), any other key stops at the page.
+bool stopsAtPage(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return false;
+    event->accept();
+    return true;
+}
 
 } // namespace
 
@@ -56,6 +68,12 @@ void KeyboardInterface::onResetButtonClicked()
 void KeyboardInterface::announceLearningMode(bool on)
 {
     emit learningModeToggled(on);
+}
+
+void KeyboardInterface::keyPressEvent(QKeyEvent* event)
+{
+    if (!stopsAtPage(event))
+        QWidget::keyPressEvent(event);
 }
 
 // ---- MidiInterface.
@@ -147,6 +165,12 @@ void MidiInterface::announceLearningMode(bool on)
     emit learningModeToggled(on);
 }
 
+void MidiInterface::keyPressEvent(QKeyEvent* event)
+{
+    if (!stopsAtPage(event))
+        QWidget::keyPressEvent(event);
+}
+
 // ---- OscInterface.
 
 OscInterface::OscInterface(const BindingPageServices& services, QWidget* parent)
@@ -164,6 +188,26 @@ void OscInterface::hostSettings(OscSettingsDialog* settings)
         return;
     connect(settingsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowSettings);
     connect(controlsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowControls);
+    // The operator's edits of the settings go through the page.
+    const QPointer<OscInterface> self(this);
+    OscSettingsDialog::EditHandlers handlers;
+    handlers.enabled = [self](bool on) {
+        if (self)
+            self->on_pb_OSCActivate_toggled(on);
+    };
+    handlers.inputPort = [self](int port) {
+        if (self)
+            self->onInputPortChanged(port);
+    };
+    handlers.outputPort = [self](int port) {
+        if (self)
+            self->onOutputPortChanged(port);
+    };
+    handlers.outputAddress = [self] {
+        if (self)
+            self->onOutputIpAddressChanged();
+    };
+    settings->leaveEditsTo(std::move(handlers));
 }
 
 void OscInterface::toggleOscLearningMode(bool checked)
@@ -178,9 +222,15 @@ void OscInterface::openLinkTutorial()
 
 void OscInterface::on_pb_OSCActivate_toggled(bool checked)
 {
-    // The settings' own switch applies the change.
-    if (m_settingsPanel)
+    if (!m_settingsPanel)
+        return;
+    // Set by the program, the box hands the change back here through its
+    // own signal.
+    if (m_settingsPanel->enabledBox()->isChecked() != checked) {
         m_settingsPanel->enabledBox()->setChecked(checked);
+        return;
+    }
+    m_settingsPanel->apply();
 }
 
 void OscInterface::on_pb_learn_toggled(bool checked)
@@ -190,15 +240,26 @@ void OscInterface::on_pb_learn_toggled(bool checked)
 
 void OscInterface::onInputPortChanged(int inputPort)
 {
-    // The settings refuse a port equal to the other one.
-    if (m_settingsPanel)
+    if (!m_settingsPanel)
+        return;
+    // A value set here comes back through the box, which refuses a port
+    // equal to the other one.
+    if (m_settingsPanel->inputPortBox()->value() != inputPort) {
         m_settingsPanel->inputPortBox()->setValue(inputPort);
+        return;
+    }
+    m_settingsPanel->apply();
 }
 
 void OscInterface::onOutputPortChanged(int outputPort)
 {
-    if (m_settingsPanel)
+    if (!m_settingsPanel)
+        return;
+    if (m_settingsPanel->outputPortBox()->value() != outputPort) {
         m_settingsPanel->outputPortBox()->setValue(outputPort);
+        return;
+    }
+    m_settingsPanel->apply();
 }
 
 void OscInterface::onOutputIpAddressChanged()
@@ -227,6 +288,12 @@ void OscInterface::announceLearningMode(bool on)
     emit learningModeToggled(on);
 }
 
+void OscInterface::keyPressEvent(QKeyEvent* event)
+{
+    if (!stopsAtPage(event))
+        QWidget::keyPressEvent(event);
+}
+
 // ---- ArtnetInterface.
 
 ArtnetInterface::ArtnetInterface(const BindingPageServices& services, QWidget* parent)
@@ -244,6 +311,23 @@ void ArtnetInterface::hostSettings(ArtnetSettingsDialog* settings)
         return;
     connect(settingsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onSettingsSectionClicked);
     connect(controlsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onControlsSectionClicked);
+    // The operator's choices of interface, sub-net and universe go through
+    // the page.
+    const QPointer<ArtnetInterface> self(this);
+    ArtnetSettingsDialog::EditHandlers handlers;
+    handlers.network = [self](int index) {
+        if (self)
+            self->onNetworkChanged(index);
+    };
+    handlers.subnet = [self](int subnet) {
+        if (self)
+            self->onSubnetChanged(subnet);
+    };
+    handlers.universe = [self](int universe) {
+        if (self)
+            self->onUniverseChanged(universe);
+    };
+    settings->leaveEditsTo(std::move(handlers));
 }
 
 void ArtnetInterface::toggleArtnetLearningMode(bool on)
@@ -293,6 +377,12 @@ void ArtnetInterface::onDeleteAssignmentsRequested()
 void ArtnetInterface::announceLearningMode(bool on)
 {
     emit learningModeToggled(on);
+}
+
+void ArtnetInterface::keyPressEvent(QKeyEvent* event)
+{
+    if (!stopsAtPage(event))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace OV2

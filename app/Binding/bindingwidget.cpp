@@ -25,7 +25,9 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     setObjectName(QStringLiteral("bindingRow"));
     m_commandLabel = new QLabel(command, this);
     m_commandLabel->setObjectName(QStringLiteral("command"));
-    m_commandLabel->setMinimumWidth(180);
+    // The columns line up with the page's table header.
+    m_commandLabel->setFixedWidth(390);
+    m_commandLabel->setMargin(6);
     m_minimum = new QDoubleSpinBox(this);
     m_minimum->setObjectName(QStringLiteral("minimum"));
     m_minimum->setToolTip(QStringLiteral("The control's value at the controller's lowest"));
@@ -37,7 +39,8 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     m_forceToggle->setToolTip(QStringLiteral("A press switches on, the next one off"));
     m_data = new QLabel(this);
     m_data->setObjectName(QStringLiteral("data"));
-    m_data->setMinimumWidth(90);
+    m_data->setFixedWidth(190);
+    m_data->setMargin(6);
 
     // The row's background comes from the window's style sheet, lighter
     // while its menu is open ("highlight").
@@ -50,17 +53,40 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     connect(m_deleteAction, &QAction::triggered, this, &BindingWidget::askReset);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(m_commandLabel, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The command and protocol columns sit under the header's, whose
+    // separators are 1 pixel wide; the settings column holds the toggle
+    // over the range.
+    layout->setSpacing(0);
+    layout->addWidget(m_commandLabel);
+    layout->addSpacing(1);
     layout->addWidget(m_data);
+    layout->addSpacing(1);
+    auto* settings = new QWidget(this);
+    settings->setObjectName(QStringLiteral("frame_settings"));
+    settings->setMinimumWidth(185);
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setSpacing(6);
+    settingsLayout->setContentsMargins(4, 2, 0, 2);
+    m_forceToggle->setParent(settings);
+    m_forceToggle->setMinimumHeight(20);
+    settingsLayout->addWidget(m_forceToggle, 0, Qt::AlignLeft);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->setSpacing(4);
+    rangeRow->setContentsMargins(4, 0, 0, 0);
     for (auto [text, box] : {std::pair{"min", m_minimum}, std::pair{"max", m_maximum}}) {
-        auto* name = new QLabel(QLatin1String(text), this);
+        auto* name = new QLabel(QLatin1String(text), settings);
         name->setObjectName(QStringLiteral("label_") + QLatin1String(text));
         name->setBuddy(box);
-        layout->addWidget(name);
-        layout->addWidget(box);
+        box->setParent(settings);
+        box->setFixedSize(44, 22);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        rangeRow->addWidget(name, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        rangeRow->addWidget(box, 0, Qt::AlignLeft);
     }
-    layout->addWidget(m_forceToggle);
+    rangeRow->addStretch(1);
+    settingsLayout->addLayout(rangeRow);
+    layout->addWidget(settings, 1);
     updateRangeSpinBoxMinMax();
 
     const auto edited = [this] {
