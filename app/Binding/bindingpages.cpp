@@ -13,12 +13,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <iterator>
+#include <utility>
 
 namespace OV2 {
 
@@ -89,6 +94,8 @@ MidiInterface::MidiInterface(const BindingPageServices& services, QWidget* paren
             [this](ControllerMonitor::Protocol protocol) {
                 if (protocol != ControllerMonitor::Protocol::Midi)
                     return;
+                const ControllerMonitor::Message last = ControllerMonitor::instance().last(protocol);
+                displayMidiMessage(0, unsigned(last.channel), unsigned(last.control), int(last.value));
                 ++m_pendingMessages;
                 QTimer::singleShot(midiMessageDisplayMs, this, &MidiInterface::onMidiMessageTimeout);
             });
@@ -102,6 +109,49 @@ void MidiInterface::hostSettings(MidiSettingsDialog* settings)
         return;
     connect(settingsSectionBar(), &QPushButton::released, this, &MidiInterface::hideOrShowSettings);
     connect(controlsSectionBar(), &QPushButton::released, this, &MidiInterface::hideOrShowControls);
+    // The last message's read-out: a caption and its value in one rounded
+    // box each, under the device settings.
+    auto* readOut = new QWidget(this);
+    readOut->setObjectName(QStringLiteral("widget_device"));
+    // The page's height is the dialog's: the boxes keep theirs.
+    readOut->setFixedHeight(28);
+    readOut->setStyleSheet(QStringLiteral(
+        "QLabel#label_channel, QLabel#label_control, QLabel#label_value { background: #3d3d3d;"
+        " border: 1px solid #111111; border-top-right-radius: 3px; border-bottom-right-radius: 3px; font-size: 11px; }"
+        "QLabel#label_text_channel, QLabel#label_text_control, QLabel#label_text_value { background: #3d3d3d;"
+        " border: 1px solid #111111; border-right: none; border-top-left-radius: 3px;"
+        " border-bottom-left-radius: 3px; font-size: 11px; }"));
+    auto* readOutRow = new QHBoxLayout(readOut);
+    readOutRow->setContentsMargins(9, 0, 0, 0);
+    readOutRow->setSpacing(9);
+    const std::pair<const char*, const char*> boxes[] = {
+        {"channel", "Channel"}, {"control", "Control"}, {"value", "Value"}};
+    for (std::size_t i = 0; i < std::size(boxes); ++i) {
+        auto* box = new QWidget(readOut);
+        box->setObjectName(QStringLiteral("widget_") + QLatin1String(boxes[i].first));
+        auto* boxRow = new QHBoxLayout(box);
+        boxRow->setSpacing(0);
+        boxRow->setContentsMargins(0, 0, 0, 0);
+        auto* caption = new QLabel(QLatin1String(boxes[i].second), box);
+        caption->setObjectName(QStringLiteral("label_text_") + QLatin1String(boxes[i].first));
+        caption->setFixedSize(55, 20);
+        caption->setAlignment(Qt::AlignCenter);
+        m_readOut[i] = new QLabel(box);
+        m_readOut[i]->setObjectName(QStringLiteral("label_") + QLatin1String(boxes[i].first));
+        m_readOut[i]->setFixedSize(35, 20);
+        m_readOut[i]->setAlignment(Qt::AlignCenter);
+        boxRow->addWidget(caption);
+        boxRow->addWidget(m_readOut[i]);
+        readOutRow->addWidget(box);
+    }
+    readOutRow->addStretch(1);
+    // Below the settings, in their section: it folds with them.
+    if (auto* pageLayout = qobject_cast<QBoxLayout*>(layout())) {
+        const int at = pageLayout->indexOf(settings);
+        readOut->setParent(this);
+        pageLayout->insertWidget(at < 0 ? pageLayout->count() : at + 1, readOut);
+    }
+    m_readOutRow = readOut;
     // The operator's device and feedback choices go through the page.
     settings->leaveChoicesTo([this](const QString& device) { onMidiDeviceSelected(device); },
                              [this](bool enable) { onEnableFeedbackToggled(enable); });
@@ -111,6 +161,8 @@ void MidiInterface::hostSettings(MidiSettingsDialog* settings)
 void MidiInterface::hideOrShowSettings()
 {
     toggleSettingsSection();
+    if (m_readOutRow && settingsPanel())
+        m_readOutRow->setVisible(!settingsPanel()->isHidden());
 }
 
 void MidiInterface::hideOrShowControls()
@@ -137,8 +189,23 @@ void MidiInterface::onMidiMessageTimeout()
 {
     if (m_pendingMessages == 0)
         return;
-    if (--m_pendingMessages == 0 && m_settingsPanel)
+    if (--m_pendingMessages != 0)
+        return;
+    if (m_settingsPanel)
         m_settingsPanel->clearLastMessage();
+    for (QLabel* box : m_readOut)
+        if (box)
+            box->clear();
+}
+
+void MidiInterface::displayMidiMessage(unsigned type, unsigned channel, unsigned control, int value)
+{
+    Q_UNUSED(type)
+    if (!m_readOut[0])
+        return;
+    m_readOut[0]->setText(QString::number(channel));
+    m_readOut[1]->setText(QStringLiteral("CC") + QString::number(control));
+    m_readOut[2]->setText(QString::number(value));
 }
 
 void MidiInterface::onMidiDeviceSelected(QString arg)

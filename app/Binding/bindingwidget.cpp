@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -269,12 +270,57 @@ KeyboardBindingWidget::KeyboardBindingWidget(const QString& command, const Range
         setRecord(*record);
 }
 
+MidiProtocolWidget::MidiProtocolWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MidiProtocolWidget"));
+    setFixedWidth(190);
+    setMinimumHeight(25);
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_channel = new QLabel(this);
+    m_channel->setObjectName(QStringLiteral("label_channel"));
+    m_channel->setFixedWidth(95);
+    m_channel->setMargin(6);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(1);
+    m_control = new QLabel(this);
+    m_control->setObjectName(QStringLiteral("label_cc"));
+    m_control->setFixedWidth(94);
+    m_control->setMargin(6);
+    layout->addWidget(m_channel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(line);
+    layout->addWidget(m_control, 0, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void MidiProtocolWidget::setChannel(unsigned channel)
+{
+    m_channel->setText(QString::number(channel));
+}
+
+void MidiProtocolWidget::setControl(unsigned control)
+{
+    // A note's number too.
+    m_control->setText(QStringLiteral("CC") + QString::number(control));
+}
+
 MidiBindingWidget::MidiBindingWidget(const QString& command, const RangedSettings* range,
                                      const binding::MIDI* record, QWidget* parent)
-    : RecordBindingWidget(command, range, parent)
+    : RecordBindingWidget(command, range, parent), m_protocol(new MidiProtocolWidget)
 {
+    addProtocolWidget(m_protocol);
     if (record)
         setRecord(*record);
+}
+
+void MidiBindingWidget::showRecord(const binding::MIDI& record)
+{
+    RecordBindingWidget::showRecord(record);
+    m_protocol->setChannel(unsigned(record.info.channel));
+    m_protocol->setControl(unsigned(record.info.control));
 }
 
 OscBindingWidget::OscBindingWidget(const QString& command, const RangedSettings* range, const binding::OSC* record,

@@ -202,9 +202,45 @@ TEST_P(BindingPagesTest, TheMidiReadOutClearsOnceNoMessageCameForAWhile)
         ASSERT_TRUE(test::spinUntil([&] { return dialog->midiSettings().lastMessage() == shown; }))
             << dialog->midiSettings().lastMessage().toStdString();
         EXPECT_GE(midi.pendingMessageDisplays(), 1);
+        // The read-out's three boxes.
+        ASSERT_TRUE(midi.readOutChannel() && midi.readOutControl() && midi.readOutValue());
+        EXPECT_EQ(midi.readOutChannel()->text(), QStringLiteral("2"));
+        EXPECT_EQ(midi.readOutControl()->text(), QStringLiteral("CC7"));
+        EXPECT_EQ(midi.readOutValue()->text(), QString::number(value));
+    }
+    for (const char* caption : {"label_text_channel", "label_text_control", "label_text_value"}) {
+        auto* label = page(LearnProtocol::Midi)->findChild<QLabel*>(QLatin1String(caption));
+        ASSERT_NE(label, nullptr) << caption;
+        EXPECT_TRUE(label->isVisibleTo(page(LearnProtocol::Midi))) << caption;
+    }
+    EXPECT_EQ(page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_control"))->text(),
+              QStringLiteral("Control"));
+    // Shown, the boxes sit side by side: caption, value, caption, value...
+    dialog->show();
+    dialog->showPage(LearnProtocol::Midi);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const auto left = [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).x(); };
+    const auto right = [](QWidget* w) { return w->mapToGlobal(QPoint(w->width(), 0)).x(); };
+    QWidget* order[] = {page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_channel")),
+                        midi.readOutChannel(),
+                        page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_control")),
+                        midi.readOutControl(),
+                        page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_value")),
+                        midi.readOutValue()};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        EXPECT_LE(right(order[i - 1]), left(order[i])) << i;
+        EXPECT_GT(order[i]->height(), 0) << i;
     }
     ASSERT_TRUE(test::spinUntil([&] { return midi.pendingMessageDisplays() == 0; }));
     EXPECT_TRUE(dialog->midiSettings().lastMessage().isEmpty());
+    EXPECT_TRUE(midi.readOutChannel()->text().isEmpty());
+    EXPECT_TRUE(midi.readOutControl()->text().isEmpty());
+    EXPECT_TRUE(midi.readOutValue()->text().isEmpty());
+    // It folds with the settings.
+    ASSERT_TRUE(invoke(&midi, "hideOrShowSettings"));
+    EXPECT_FALSE(midi.readOutChannel()->isVisibleTo(page(LearnProtocol::Midi)));
+    ASSERT_TRUE(invoke(&midi, "hideOrShowSettings"));
+    EXPECT_TRUE(midi.readOutChannel()->isVisibleTo(page(LearnProtocol::Midi)));
     // A late timer after the read-out cleared changes nothing.
     ASSERT_TRUE(invoke(&midi, "onMidiMessageTimeout"));
     EXPECT_EQ(midi.pendingMessageDisplays(), 0);
@@ -287,6 +323,10 @@ TEST_P(BindingPagesTest, EachPageHasItsFormAndItsRowsLineUpWithItsTableHeader)
     saved.key = binding::Key(Qt::Key_K);
     saved.osc = binding::OSC(QStringLiteral("/opacity"));
     saved.artnet = binding::Artnet(11);
+    MidiMessageInfo control;
+    control.channel = 3;
+    control.control = 21;
+    saved.midi = binding::MIDI(control);
     dialog->addMissingBindingRows(saved);
     dialog->resize(dialog->maximumSize());
     dialog->show();
@@ -321,8 +361,6 @@ TEST_P(BindingPagesTest, EachPageHasItsFormAndItsRowsLineUpWithItsTableHeader)
         for (QLabel* label : labels)
             texts << label->text();
         EXPECT_EQ(texts, c.columns);
-        if (c.protocol == LearnProtocol::Midi)
-            continue;
         // The row's command and protocol columns start under their headers.
         const std::vector<BindingWidget*> rows = base.rowWidgets();
         ASSERT_EQ(rows.size(), 1u);
@@ -340,6 +378,15 @@ TEST_P(BindingPagesTest, EachPageHasItsFormAndItsRowsLineUpWithItsTableHeader)
         ASSERT_NE(protocolColumn, nullptr);
         EXPECT_NEAR(leftOf(protocolColumn), leftOf(labels[1]), 2)
             << protocolColumn->objectName().toStdString() << " " << protocolColumn->metaObject()->className();
+        if (c.protocol == LearnProtocol::Midi) {
+            // The channel and "CC<number>" under "Channel" and "Control".
+            auto* channel = protocolColumn->findChild<QLabel*>(QStringLiteral("label_channel"));
+            auto* cc = protocolColumn->findChild<QLabel*>(QStringLiteral("label_cc"));
+            ASSERT_TRUE(channel && cc);
+            EXPECT_EQ(channel->text(), QStringLiteral("3"));
+            EXPECT_EQ(cc->text(), QStringLiteral("CC21"));
+            EXPECT_NEAR(leftOf(cc), leftOf(labels[2]), 2);
+        }
     }
 }
 
