@@ -174,7 +174,13 @@ Row {
         id: soundDialog
         title: "Choose the timeline's sound"
         nameFilters: ["Sound files (*.wav *.mp3 *.flac *.ogg *.aif *.aiff *.m4a)", "All files (*)"]
-        onAccepted: toolbar.timelinePanel.editor.setAudioFile(fileUrl)
+        // After the dialog has closed: the undo step waits for the timeline
+        // in an event loop of its own, in which the loader may drop the
+        // dialog.
+        onAccepted: {
+            var chosen = fileUrl
+            Qt.callLater(function() { toolbar.timelinePanel.editor.setAudioFile(chosen) })
+        }
     }
     PanelButton {
         objectName: "soundButton"
