@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QSpinBox>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -246,11 +248,29 @@ void ArtnetSettingsDialog::applyEachChange()
         if (QPushButton* button = box->button(QDialogButtonBox::Apply))
             button->hide();
     connect(m_enabled, &QCheckBox::toggled, this, &ArtnetSettingsDialog::applyIfChanged);
-    connect(m_interface, QOverload<int>::of(&QComboBox::activated), this, &ArtnetSettingsDialog::applyIfChanged);
+    connect(m_interface, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (m_handlers.network && !m_loading)
+            m_handlers.network(index);
+        else
+            applyIfChanged();
+    });
     if (QLineEdit* typed = m_interface->lineEdit())
         connect(typed, &QLineEdit::editingFinished, this, &ArtnetSettingsDialog::applyIfChanged);
-    for (QSpinBox* box : {m_net, m_subnet, m_universe})
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ArtnetSettingsDialog::applyIfChanged);
+    connect(m_net, QOverload<int>::of(&QSpinBox::valueChanged), this, &ArtnetSettingsDialog::applyIfChanged);
+    const std::pair<QSpinBox*, std::function<void(int)> EditHandlers::*> routed[] = {
+        {m_subnet, &EditHandlers::subnet}, {m_universe, &EditHandlers::universe}};
+    for (const auto& [box, handler] : routed)
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, handler = handler](int value) {
+            if (m_handlers.*handler && !m_loading)
+                (m_handlers.*handler)(value);
+            else
+                applyIfChanged();
+        });
+}
+
+void ArtnetSettingsDialog::leaveEditsTo(EditHandlers handlers)
+{
+    m_handlers = std::move(handlers);
 }
 
 void ArtnetSettingsDialog::applyIfChanged()

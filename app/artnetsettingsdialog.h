@@ -75,6 +75,18 @@ public:
     QSpinBox* subnetBox() const { return m_subnet; }
     QSpinBox* universeBox() const { return m_universe; }
 
+    // With each change applied, the operator's choice of interface (its
+    // index in the list) and edits of the sub-net and universe go to these
+    // instead: the dialog as a page of the Controls window, whose slots
+    // apply them.
+    struct EditHandlers
+    {
+        std::function<void(int)> network;
+        std::function<void(int)> subnet;
+        std::function<void(int)> universe;
+    };
+    void leaveEditsTo(EditHandlers handlers);
+
 signals:
     // The render side could not listen on the chosen interface.
     void listenFailed(const QString& error);
@@ -95,6 +107,7 @@ private:
     // found them (the main window applies those at start-up).
     Settings::ArtnetInput m_applied;
     bool m_loading = false;
+    EditHandlers m_handlers;
 };
 
 } // namespace OV2

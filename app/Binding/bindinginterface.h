@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QScrollBar;
@@ -550,6 +552,8 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The MIDI page: the device and feedback settings with the last message
@@ -564,6 +568,14 @@ public:
     MidiSettingsDialog* settings() const { return m_settingsPanel; }
     // Messages received whose 300 ms in the read-out have not run out.
     int pendingMessageDisplays() const { return m_pendingMessages; }
+    // A received message in the read-out's "Channel", "Control" (as
+    // "CC<number>", notes too) and "Value" boxes; the type is not shown.
+    void displayMidiMessage(unsigned type, unsigned channel, unsigned control, int value);
+    // The read-out's channel, control and value boxes (null before the
+    // settings are hosted).
+    QLabel* readOutChannel() const { return m_readOut[0]; }
+    QLabel* readOutControl() const { return m_readOut[1]; }
+    QLabel* readOutValue() const { return m_readOut[2]; }
 
 signals:
     void learningModeToggled(bool toggled);
@@ -589,10 +601,14 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     MidiSettingsDialog* m_settingsPanel = nullptr;
     int m_pendingMessages = 0;
+    QLabel* m_readOut[3] = {nullptr, nullptr, nullptr};
+    QWidget* m_readOutRow = nullptr;
 };
 
 // The OSC page: the OSC switch, ports and feedback address, and the OSC
@@ -631,6 +647,8 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     OscSettingsDialog* m_settingsPanel = nullptr;
@@ -662,6 +680,8 @@ private slots:
 
 protected:
     void announceLearningMode(bool on) override;
+    // Escape goes on to the dialog; other keys stop at the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ArtnetSettingsDialog* m_settingsPanel = nullptr;

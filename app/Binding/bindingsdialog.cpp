@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -39,6 +40,7 @@
 #include <iterator>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 namespace OV2 {
 
@@ -250,12 +252,60 @@ const QString& controlsStyleSheet()
         " border-top: none; border-right: none; border-radius: 0px; }"
         "QFrame#frame_controlsTab QPushButton:checked { background: #606060; color: #ffffff;"
         " border-bottom: 1px solid #282828; }"
-        "QScrollArea, QWidget#rows { background: #232323; }"
-        "QPushButton#learnButton:checked { background: #ffb11b; color: #000000; }"
+        "QWidget#widget_table { background: #3d3d3d; border: 1px solid #1e1e1e; border-radius: 4px; }"
+        "QWidget#widget_tableHeader { background: transparent; border: none; border-bottom: 1px solid #1e1e1e; }"
+        "QWidget#widget_tableHeader QLabel { background: transparent; border: none; font-weight: bold; }"
+        "QScrollArea#scrollArea { background: transparent; border: none; }"
+        "QWidget#scrollAreaWidgetContents { background: #3d3d3d; border-bottom-left-radius: 2px; }"
+        "QPushButton#pb_learn, QPushButton#pb_reset { font-size: 11px; padding: 0px 8px; }"
+        "QPushButton#pb_learn { background: #3d3d3d; color: #a2a2a2; }"
+        "QPushButton#pb_learn:checked { background: #ffb11b; color: #232323; }"
         "QLabel#command[pending=\"true\"] { color: #e04040; }"
         "QWidget#bindingRow { background: #2c2c2c; border-bottom: 1px solid #111111; }"
         "QWidget#bindingRow[highlight=\"true\"] { background: #707070; }");
     return sheet;
+}
+
+// A column of a page's table header: its label's name and text, and its
+// width (0: the rest of the row).
+struct PageColumn
+{
+    const char* name;
+    const char* text;
+    int width;
+};
+
+// What differs between the pages' forms: the learn switch's text and width,
+// the "Assignments" caption and the table's columns.
+struct PageForm
+{
+    const char* learnText;
+    int learnWidth;
+    const char* captionName;
+    int captionWidth;
+    std::vector<PageColumn> columns;
+};
+
+PageForm pageFormOf(LearnProtocol protocol)
+{
+    switch (protocol) {
+    case LearnProtocol::Keyboard:
+        return {"Keyboard learning mode", 160, "label_assignments", 80,
+                {{"label_command", "Command", 390}, {"label_key", "Key", 190}, {"label_settings", "Settings", 0}}};
+    case LearnProtocol::Midi:
+        return {"MIDI learning mode", 150, "label_preset", 80,
+                {{"label_command", "Command", 390},
+                 {"label_channel_2", "Channel", 95},
+                 {"label_control_2", "Control", 94},
+                 {"label_settings", "Settings", 0}}};
+    case LearnProtocol::OSC:
+        return {"OSC learning mode", 140, "label_assignments", 115,
+                {{"label_command", "Command", 390}, {"label_control", "Control", 190}, {"label_settings", "Settings", 0}}};
+    case LearnProtocol::Artnet:
+        break;
+    }
+    return {"Art-Net Learning Mode", 170, "label_assignments", 121,
+            {{"label_command", "Command", 390}, {"label_channel", "Channel", 190}, {"label_settings", "Settings", 0}}};
 }
 
 } // namespace
@@ -269,33 +319,89 @@ BindingPageBase::BindingPageBase(QWidget* page, LearnProtocol protocol, const QS
     , m_connections(std::make_unique<ConnectionsManager>(
           [] { return windowGl(); }, [] { return BindingController::instance().dropsControllerValues(); }))
 {
+    const PageForm form = pageFormOf(protocol);
     m_controls = new QWidget(page);
     m_controls->setObjectName(QStringLiteral("widget_controls"));
-    m_learn = new QPushButton(QStringLiteral("Learn"), m_controls);
-    m_learn->setObjectName(QStringLiteral("learnButton"));
+    m_controls->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+
+    // "Assignments", the learn switch and "Delete all assignments".
+    auto* assignments = new QWidget(m_controls);
+    assignments->setObjectName(QStringLiteral("widget_assignments"));
+    auto* assignmentsRow = new QHBoxLayout(assignments);
+    assignmentsRow->setSpacing(6);
+    assignmentsRow->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("Assignments"), assignments);
+    caption->setObjectName(QLatin1String(form.captionName));
+    caption->setMinimumWidth(form.captionWidth);
+    m_learn = new QPushButton(QLatin1String(form.learnText), assignments);
+    m_learn->setObjectName(QStringLiteral("pb_learn"));
     m_learn->setCheckable(true);
+    m_learn->setMinimumSize(form.learnWidth, 20);
     m_learn->setToolTip(QStringLiteral("Click a control, then move a knob, press a key or send a message"));
-    m_deleteAll = new QPushButton(QStringLiteral("Delete all assignments"), m_controls);
+    m_deleteAll = new QPushButton(QStringLiteral("Delete all assignments"), assignments);
     m_deleteAll->setObjectName(QStringLiteral("pb_reset"));
     m_deleteAll->setMinimumSize(232, 20);
-    m_scroll = new QScrollArea(m_controls);
+    assignmentsRow->addWidget(caption, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    assignmentsRow->addWidget(m_learn, 0, Qt::AlignLeft);
+    assignmentsRow->addStretch(1);
+    assignmentsRow->addWidget(m_deleteAll, 0, Qt::AlignRight);
+
+    // The table: a header naming the columns over the scrolled rows.
+    auto* table = new QWidget(m_controls);
+    table->setObjectName(QStringLiteral("widget_table"));
+    table->setAttribute(Qt::WA_StyledBackground, true);
+    table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* tableLayout = new QVBoxLayout(table);
+    tableLayout->setSpacing(0);
+    tableLayout->setContentsMargins(1, 0, 1, 1);
+    auto* header = new QWidget(table);
+    header->setObjectName(QStringLiteral("widget_tableHeader"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setFixedHeight(25);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setSpacing(0);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t i = 0; i < form.columns.size(); ++i) {
+        const PageColumn& column = form.columns[i];
+        if (i > 0) {
+            auto* line = new QFrame(header);
+            line->setObjectName(QStringLiteral("line_header_%1").arg(i));
+            line->setFrameShape(QFrame::VLine);
+            line->setFrameShadow(QFrame::Sunken);
+            line->setFixedWidth(1);
+            headerRow->addWidget(line);
+        }
+        auto* label = new QLabel(QLatin1String(column.text), header);
+        label->setObjectName(QLatin1String(column.name));
+        label->setMargin(6);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if (column.width > 0)
+            label->setFixedWidth(column.width);
+        headerRow->addWidget(label, column.width > 0 ? 0 : 1);
+    }
+    m_scroll = new QScrollArea(table);
+    m_scroll->setObjectName(QStringLiteral("scrollArea"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     auto* rows = new QWidget(m_scroll);
-    rows->setObjectName(QStringLiteral("rows"));
+    rows->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     m_rowsLayout = new QVBoxLayout(rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(1);
+    m_rowsLayout->setSpacing(0);
     m_rowsLayout->addStretch(1);
     m_scroll->setWidget(rows);
-    auto* assignments = new QHBoxLayout;
-    assignments->addWidget(m_learn, 0, Qt::AlignLeft);
-    assignments->addStretch(1);
-    assignments->addWidget(m_deleteAll, 0, Qt::AlignRight);
+    tableLayout->addWidget(header);
+    tableLayout->addWidget(m_scroll, 1);
+
     auto* controls = new QVBoxLayout(m_controls);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->addLayout(assignments);
-    controls->addWidget(m_scroll, 1);
+    controls->setContentsMargins(8, 0, 0, 0);
+    controls->setSpacing(9);
+    controls->addWidget(assignments);
+    controls->addWidget(table, 1);
     auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(9);
     layout->addWidget(m_controls, 1);
     // With the controls folded the room below stays empty.
     layout->addStretch(0);

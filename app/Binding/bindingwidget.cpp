@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,7 +26,9 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     setObjectName(QStringLiteral("bindingRow"));
     m_commandLabel = new QLabel(command, this);
     m_commandLabel->setObjectName(QStringLiteral("command"));
-    m_commandLabel->setMinimumWidth(180);
+    // The columns line up with the page's table header.
+    m_commandLabel->setFixedWidth(390);
+    m_commandLabel->setMargin(6);
     m_minimum = new QDoubleSpinBox(this);
     m_minimum->setObjectName(QStringLiteral("minimum"));
     m_minimum->setToolTip(QStringLiteral("The control's value at the controller's lowest"));
@@ -37,7 +40,8 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     m_forceToggle->setToolTip(QStringLiteral("A press switches on, the next one off"));
     m_data = new QLabel(this);
     m_data->setObjectName(QStringLiteral("data"));
-    m_data->setMinimumWidth(90);
+    m_data->setFixedWidth(190);
+    m_data->setMargin(6);
 
     // The row's background comes from the window's style sheet, lighter
     // while its menu is open ("highlight").
@@ -50,17 +54,40 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     connect(m_deleteAction, &QAction::triggered, this, &BindingWidget::askReset);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(m_commandLabel, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The command and protocol columns sit under the header's, whose
+    // separators are 1 pixel wide; the settings column holds the toggle
+    // over the range.
+    layout->setSpacing(0);
+    layout->addWidget(m_commandLabel);
+    layout->addSpacing(1);
     layout->addWidget(m_data);
+    layout->addSpacing(1);
+    auto* settings = new QWidget(this);
+    settings->setObjectName(QStringLiteral("frame_settings"));
+    settings->setMinimumWidth(185);
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setSpacing(6);
+    settingsLayout->setContentsMargins(4, 2, 0, 2);
+    m_forceToggle->setParent(settings);
+    m_forceToggle->setMinimumHeight(20);
+    settingsLayout->addWidget(m_forceToggle, 0, Qt::AlignLeft);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->setSpacing(4);
+    rangeRow->setContentsMargins(4, 0, 0, 0);
     for (auto [text, box] : {std::pair{"min", m_minimum}, std::pair{"max", m_maximum}}) {
-        auto* name = new QLabel(QLatin1String(text), this);
+        auto* name = new QLabel(QLatin1String(text), settings);
         name->setObjectName(QStringLiteral("label_") + QLatin1String(text));
         name->setBuddy(box);
-        layout->addWidget(name);
-        layout->addWidget(box);
+        box->setParent(settings);
+        box->setFixedSize(44, 22);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        rangeRow->addWidget(name, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        rangeRow->addWidget(box, 0, Qt::AlignLeft);
     }
-    layout->addWidget(m_forceToggle);
+    rangeRow->addStretch(1);
+    settingsLayout->addLayout(rangeRow);
+    layout->addWidget(settings, 1);
     updateRangeSpinBoxMinMax();
 
     const auto edited = [this] {
@@ -243,12 +270,57 @@ KeyboardBindingWidget::KeyboardBindingWidget(const QString& command, const Range
         setRecord(*record);
 }
 
+MidiProtocolWidget::MidiProtocolWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MidiProtocolWidget"));
+    setFixedWidth(190);
+    setMinimumHeight(25);
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_channel = new QLabel(this);
+    m_channel->setObjectName(QStringLiteral("label_channel"));
+    m_channel->setFixedWidth(95);
+    m_channel->setMargin(6);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(1);
+    m_control = new QLabel(this);
+    m_control->setObjectName(QStringLiteral("label_cc"));
+    m_control->setFixedWidth(94);
+    m_control->setMargin(6);
+    layout->addWidget(m_channel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(line);
+    layout->addWidget(m_control, 0, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void MidiProtocolWidget::setChannel(unsigned channel)
+{
+    m_channel->setText(QString::number(channel));
+}
+
+void MidiProtocolWidget::setControl(unsigned control)
+{
+    // A note's number too.
+    m_control->setText(QStringLiteral("CC") + QString::number(control));
+}
+
 MidiBindingWidget::MidiBindingWidget(const QString& command, const RangedSettings* range,
                                      const binding::MIDI* record, QWidget* parent)
-    : RecordBindingWidget(command, range, parent)
+    : RecordBindingWidget(command, range, parent), m_protocol(new MidiProtocolWidget)
 {
+    addProtocolWidget(m_protocol);
     if (record)
         setRecord(*record);
+}
+
+void MidiBindingWidget::showRecord(const binding::MIDI& record)
+{
+    RecordBindingWidget::showRecord(record);
+    m_protocol->setChannel(unsigned(record.info.channel));
+    m_protocol->setControl(unsigned(record.info.control));
 }
 
 OscBindingWidget::OscBindingWidget(const QString& command, const RangedSettings* range, const binding::OSC* record,

@@ -161,12 +161,34 @@ public:
                           QWidget* parent = nullptr);
 };
 
+// The MIDI row's protocol column: the channel under the header's
+// "Channel", the controller as "CC<number>" under its "Control".
+class MidiProtocolWidget : public QWidget
+{
+public:
+    explicit MidiProtocolWidget(QWidget* parent = nullptr);
+    void setChannel(unsigned channel);
+    void setControl(unsigned control);
+    QLabel* channelLabel() const { return m_channel; }
+    QLabel* controlLabel() const { return m_control; }
+
+private:
+    QLabel* m_channel = nullptr;
+    QLabel* m_control = nullptr;
+};
+
 class MidiBindingWidget : public RecordBindingWidget<binding::MIDI>
 {
     Q_OBJECT
 public:
     MidiBindingWidget(const QString& command, const RangedSettings* range, const binding::MIDI* record,
                       QWidget* parent = nullptr);
+
+protected:
+    void showRecord(const binding::MIDI& record) override;
+
+private:
+    MidiProtocolWidget* m_protocol = nullptr;
 };
 
 class OscBindingWidget : public RecordBindingWidget<binding::OSC>

@@ -67,6 +67,15 @@ int SourcesBin::indexOfSource(MediaID id) const
     return -1;
 }
 
+std::vector<OV_SourcePreview*> SourcesBin::tiles() const
+{
+    std::vector<OV_SourcePreview*> out;
+    out.reserve(m_previews.size());
+    for (const auto& entry : m_previews)
+        out.push_back(entry.second);
+    return out;
+}
+
 OV_SourcePreview* SourcesBin::preview(MediaID id) const
 {
     const auto it = m_previews.find(id);

@@ -46,6 +46,8 @@ public:
     bool selectionHasMissing() const;
     const std::list<MediaID>& selection() const { return m_selection; }
     std::size_t tileCount() const { return m_previews.size(); }
+    // Every tile, in no particular order.
+    std::vector<OV_SourcePreview*> tiles() const;
 
 private:
     OV_SourcePreview* tileAt(int index) const;

@@ -5,6 +5,8 @@
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/postshaderblueprint.h"
+#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/SaveLoad/projectmanager.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/media/mediacontroller.h"
@@ -13,6 +15,7 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
 #include "app/sequences/sequencetransitionassetfactory.h"
+#include "app/windowservices.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
@@ -451,8 +454,18 @@ void SequenceSettings::loadTransitionBlueprint(std::shared_ptr<SequenceTransitio
     // read from there; missing, it is listed with the load's other missing
     // files and becomes the transition once located.
     m_transitionChosen = true;
+    const QPointer<SequenceSettings> self(this);
     createAssetFromFile(shader->path, std::make_shared<SequenceTransitionAssetFactory>(this, blueprint),
-                        [completion](bool) {
+                        [self, shader, completion](bool exists) {
+                            if (!exists && self) {
+                                // Saved again as it was read until its file is located.
+                                self->m_transitionShader = std::make_shared<ShaderBlueprint>(*shader);
+                                // The project's bindings to it wait under its learnable name.
+                                if (WindowServices* window = WindowServices::existing())
+                                    if (ProjectManager* project = window->projectManager();
+                                        project && project->isLoading())
+                                        projectLoadingRegistry().addName(transitionCommandPrefix(self->m_sequence));
+                            }
                             if (completion)
                                 completion();
                         });

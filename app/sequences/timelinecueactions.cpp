@@ -3,6 +3,8 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
 
+#include <QUrl>
+
 namespace OV2 {
 
 namespace {
@@ -183,6 +185,60 @@ void TimelineDurationAction::undo(const Completion& done)
             t.setTimelineDuration(int(*m_before));
         for (const TimelineCueBlueprint& cue : m_cut)
             t.setCueTimestamp(cue.id, cue.timestamp);
+    });
+}
+
+// ---- the sound file
+
+namespace {
+
+// The file becomes the timeline's sound (GUI thread: the asset tables find
+// it); an empty path takes the sound away.
+void adoptSound(TimelineBackend& t, const QString& path)
+{
+    if (path.isEmpty())
+        t.removeAudioFile();
+    else
+        t.setAudioFilePath(QUrl::fromLocalFile(path));
+}
+
+} // namespace
+
+TimelineAudioFileAction::TimelineAudioFileAction(TimelineBackend* timeline, QString path)
+    : m_timeline(timeline)
+    , m_path(std::move(path))
+{
+}
+
+void TimelineAudioFileAction::redo(const Completion& done)
+{
+    TimelineBackend* t = m_timeline.data();
+    if (!t) {
+        done();
+        return;
+    }
+    SequenceManager::markProjectModified();
+    if (!m_beforePath) {
+        m_beforePath = t->audioFilePath();
+        m_beforeDuration = t->timelineDuration();
+    }
+    adoptSound(*t, m_path);
+    t->whenIdle(done);
+}
+
+void TimelineAudioFileAction::undo(const Completion& done)
+{
+    TimelineBackend* t = m_timeline.data();
+    if (!t || !m_beforePath) {
+        done();
+        return;
+    }
+    SequenceManager::markProjectModified();
+    adoptSound(*t, *m_beforePath);
+    const qint64 before = m_beforeDuration.value_or(t->timelineDuration());
+    t->whenIdle([t, before, done] {
+        t->setTimelineDuration(int(before));
+        done();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The timeline panel's undoable cue edits, one step each. Every action keeps
+// The timeline panel's undoable edits, one step each: its cues, its length
+// and its sound file. Every action keeps
 // what its undo and later redos need from its first redo: the cue's record
 // before and after a change, or the whole record of a cue it adds or
 // removes (with the jump cues that pointed at a removed one), so a redo
@@ -12,6 +13,7 @@
 #include "app/sequences/timelinecue.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -102,6 +104,24 @@ private:
     std::optional<qint64> m_before;
     // The cues the new length cut, as they were.
     std::vector<TimelineCueBlueprint> m_cut;
+};
+
+// Chooses the timeline's sound file, or takes it away (an empty path); a
+// sound longer than the timeline lengthens it. Undo puts back the file it
+// had and the length from before.
+class TimelineAudioFileAction : public UndoRedoAction
+{
+public:
+    TimelineAudioFileAction(TimelineBackend* timeline, QString path);
+
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
+
+private:
+    QPointer<TimelineBackend> m_timeline;
+    QString m_path;
+    std::optional<QString> m_beforePath;
+    std::optional<qint64> m_beforeDuration;
 };
 
 } // namespace OV2

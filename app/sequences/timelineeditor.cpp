@@ -179,6 +179,19 @@ void TimelineEditor::setDuration(int duration)
         push(std::make_unique<TimelineDurationAction>(m_timeline.data(), duration));
 }
 
+void TimelineEditor::setAudioFile(const QUrl& url)
+{
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    if (m_timeline && !path.isEmpty() && path != m_timeline->audioFilePath())
+        push(std::make_unique<TimelineAudioFileAction>(m_timeline.data(), path));
+}
+
+void TimelineEditor::removeAudioFile()
+{
+    if (m_timeline && !m_timeline->audioFilePath().isEmpty())
+        push(std::make_unique<TimelineAudioFileAction>(m_timeline.data(), QString()));
+}
+
 quint32 TimelineEditor::idValue(const QVariant& id)
 {
     if (id.userType() == qMetaTypeId<SceneID>())

@@ -3,9 +3,9 @@
 // What the timeline panel edits through ("TimelineEditor", made by the
 // panel's QML): its cues as a model of the visible ones, and the cue edits
 // a person makes there, each pushed on the undo stack as one step (adding a
-// cue at a time, moving it, each of its settings, removing it). The
-// transport, the playhead and the sound file are the timeline's own slots,
-// which the panel calls directly.
+// cue at a time, moving it, each of its settings, removing it), the
+// timeline's length and its sound file. The transport and the playhead are
+// the timeline's own slots, which the panel calls directly.
 //
 // GUI thread. The timeline is the sequence displayer's unless one is set.
 
@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -53,6 +54,9 @@ public:
     Q_INVOKABLE void removeCue(OV2::TimelineCueID id);
     // The timeline's length in ms; cues past it move to its end.
     Q_INVOKABLE void setDuration(int duration);
+    // The sound file that plays with the timeline, chosen or taken away.
+    Q_INVOKABLE void setAudioFile(const QUrl& url);
+    Q_INVOKABLE void removeAudioFile();
 
     // The number inside a sequence's or a cue's identifier (0 for anything
     // else), for the views to compare them.

@@ -10,7 +10,8 @@ import QtQml 2.15
 // The timeline's controls in the sequencer's header: previous cue, play or
 // pause, stop, next cue; the playhead's time; what to add and "+ Cue",
 // which adds it at the playhead; the zoom, whether the view follows the
-// playhead, and the timeline's sound file with the time it starts at.
+// playhead, and the timeline's sound file (chosen and taken away as undoable
+// edits) with the time it starts at.
 Row {
     id: toolbar
     objectName: "timelineToolbar"
@@ -173,7 +174,13 @@ Row {
         id: soundDialog
         title: "Choose the timeline's sound"
         nameFilters: ["Sound files (*.wav *.mp3 *.flac *.ogg *.aif *.aiff *.m4a)", "All files (*)"]
-        onAccepted: toolbar.timeline.setAudioFilePath(fileUrl)
+        // After the dialog has closed: the undo step waits for the timeline
+        // in an event loop of its own, in which the loader may drop the
+        // dialog.
+        onAccepted: {
+            var chosen = fileUrl
+            Qt.callLater(function() { toolbar.timelinePanel.editor.setAudioFile(chosen) })
+        }
     }
     PanelButton {
         objectName: "soundButton"
@@ -192,7 +199,7 @@ Row {
         objectName: "removeSoundButton"
         visible: !!(toolbar.timeline && toolbar.timeline.audioFilePath)
         text: "\u2715"
-        onClicked: toolbar.timeline.removeAudioFile()
+        onClicked: toolbar.timelinePanel.editor.removeAudioFile()
     }
     Text {
         visible: soundStart.visible

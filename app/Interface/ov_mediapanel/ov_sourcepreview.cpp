@@ -23,7 +23,9 @@
 #include <QPixmapCache>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 // An empty cell's picture: a faint cross where a media can go.
@@ -143,9 +145,9 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     target.addFile(QStringLiteral(":/icones/targets/target_darkgray_32x32.png"), QSize(), QIcon::Normal, QIcon::On);
     m_attachButton->setIcon(target);
     m_attachButton->setIconSize(QSize(14, 14));
-    m_attachButton->setEnabled(!source->isMissing());
-    m_attachButton->setVisible(!emptyCell);
-    // On while the source shows on the players; a click toggles that.
+    // Shown while a player of the current group is selected (refreshAttached).
+    m_attachButton->hide();
+    // On while the source shows on those players; a click toggles that.
     m_attachButton->setCheckable(true);
     buttons->addWidget(m_settingsButton);
     buttons->addSpacing(6);
@@ -310,16 +312,28 @@ void OV_SourcePreview::setPlaying(bool playing)
 
 void OV_SourcePreview::refreshAttached()
 {
-    setLook("attached", !m_source->connectedPlayers().empty(), m_attached);
+    // A missing source, an empty cell and a playlist's member attach to no
+    // player: no attached state, no attach button.
+    if (m_source->isMissing() || m_source->kind() == OV2::SourceKind::None || m_source->playlist())
+        return;
+    const std::vector<OV2::ConnectedPlayer> players =
+        m_binPanel ? m_binPanel->selectedPlayersOfCurrentGroup() : std::vector<OV2::ConnectedPlayer>();
+    const bool attached = std::any_of(players.begin(), players.end(),
+                                      [this](const OV2::ConnectedPlayer& p) { return m_source->isConnectedTo(p); });
+    setLook("attached", attached, m_attached);
     // The click's own toggle is taken back: the button shows the source's
     // state once the players answered, never the click's guess.
     const QSignalBlocker quiet(m_attachButton);
     m_attachButton->setChecked(m_attached);
+    // Nothing to attach to without a selected player of the current group.
+    m_attachButton->setVisible(!players.empty());
 }
 
 void OV_SourcePreview::enterEvent(QEvent* event)
 {
     setLook("hovered", true, m_hovered);
+    // Players may have been selected on the canvas since.
+    refreshAttached();
     if (m_source->kind() == OV2::SourceKind::Playlist)
         m_openPlaylistButton->show();
     QWidget::enterEvent(event);
@@ -456,6 +470,7 @@ void OV_SourcePreview::showPicture(const QPixmap& pixmap)
 void OV_SourcePreview::setSelected(bool selected)
 {
     setLook("selected", selected, m_selected);
+    refreshAttached();
 }
 
 void OV_SourcePreview::mousePressEvent(QMouseEvent* event)

@@ -51,11 +51,14 @@ public:
     // sixth cell a "more" mark past six members; empty cells beyond.
     void refreshPlaylistThumbnails();
     // The looks the style sheet draws: the pointer over the tile, its
-    // media playing, shown on at least one player.
+    // media playing, shown on a selected player (refreshAttached).
     bool isHovered() const { return m_hovered; }
     void setPlaying(bool playing);
     bool isPlaying() const { return m_playing; }
-    // Follows the source's players.
+    // Attached: the source shows on a selected player of the current group.
+    // The attach button shows only while such a player is selected. Read
+    // again on construction, selection, hover, the bin's page switches and
+    // the bin's refreshes.
     void refreshAttached();
     bool isAttached() const { return m_attached; }
     // An empty cell's tile while files dragged over it would fill it.

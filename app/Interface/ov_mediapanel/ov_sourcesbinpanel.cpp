@@ -8,6 +8,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+#include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
 #include "app/media/addsourcemenu.h"
 #include "app/media/mediacontroller.h"
@@ -1093,6 +1094,29 @@ std::vector<OV2::ConnectedPlayer> OV_SourcesBinPanel::selectedPlayers() const
     return players;
 }
 
+std::optional<std::pair<OV2::SceneID, OV2::RenderGroupID>> OV_SourcesBinPanel::currentGroup() const
+{
+    if (m_currentGroup)
+        return m_currentGroup();
+    std::optional<std::pair<OV2::SceneID, OV2::RenderGroupID>> group;
+    if (OV2::SequenceManager::exists())
+        OV2::SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence(
+            [&group](OV_GroupContent& content) { group.emplace(content.sceneID(), content.renderGroupID()); });
+    return group;
+}
+
+std::vector<OV2::ConnectedPlayer> OV_SourcesBinPanel::selectedPlayersOfCurrentGroup() const
+{
+    std::vector<OV2::ConnectedPlayer> players;
+    const auto group = currentGroup();
+    if (!group)
+        return players;
+    for (const OV2::ConnectedPlayer& player : selectedPlayers())
+        if (player.sceneID == group->first && player.renderGroupID == group->second)
+            players.push_back(player);
+    return players;
+}
+
 void OV_SourcesBinPanel::openSettingsPanelFromPlaylist(bool show)
 {
     OV_PlaylistBin* page = playlistBin(m_opened);
@@ -1135,6 +1159,8 @@ void OV_SourcesBinPanel::updateNameCurrentPlaylist()
 void OV_SourcesBinPanel::refreshPreviews()
 {
     bin().refreshPreviews();
+    for (OV_SourcePreview* tile : bin().tiles())
+        tile->refreshAttached();
     if (OV_PlaylistBin* page = playlistBin(m_opened)) {
         page->bin().refreshPreviews();
         page->refreshAttachButton(selectedPlayers());

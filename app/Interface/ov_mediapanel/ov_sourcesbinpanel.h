@@ -16,6 +16,7 @@
 #include <list>
 #include <vector>
 #include <map>
+#include <optional>
 #include <utility>
 
 class AddSourceMenu;
@@ -243,6 +244,15 @@ public:
     using SelectedPlayers = std::function<std::vector<OV2::ConnectedPlayer>()>;
     void setSelectedPlayersSource(SelectedPlayers source) { m_selectedPlayers = std::move(source); }
     std::vector<OV2::ConnectedPlayer> selectedPlayers() const;
+    // The group being edited in the edited sequence, as its sequence and
+    // render group (by default the sequence manager's; none without an
+    // edited sequence or a current group).
+    using CurrentGroup = std::function<std::optional<std::pair<OV2::SceneID, OV2::RenderGroupID>>()>;
+    void setCurrentGroupSource(CurrentGroup source) { m_currentGroup = std::move(source); }
+    std::optional<std::pair<OV2::SceneID, OV2::RenderGroupID>> currentGroup() const;
+    // The selected players that belong to the current group: those a tile's
+    // attach button acts on, shown only while there is one.
+    std::vector<OV2::ConnectedPlayer> selectedPlayersOfCurrentGroup() const;
     // The context menu's entries, shown as the selection allows them.
     QMenu* contextMenu() const { return m_contextMenu; }
     void prepareContextMenu();
@@ -309,6 +319,7 @@ private:
     int m_foldedWidth = foldedWidth;
     AttachHandler m_attach;
     SelectedPlayers m_selectedPlayers;
+    CurrentGroup m_currentGroup;
     QMenu* m_contextMenu = nullptr;
     QAction* m_deleteAction = nullptr;
     QAction* m_createPlaylistAction = nullptr;

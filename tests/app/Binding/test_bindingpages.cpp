@@ -1,7 +1,10 @@
 // The four protocol pages of the bindings dialog as their slots reach them
 // (by name, as a connection by signature or QML would): the learn switches,
 // the folding sections, the delete-all question, the MIDI read-out and the
-// device settings each page hands on.
+// device settings each page hands on; each page's form (its learn switch,
+// its caption and a table header its rows line up with), Escape closing the
+// dialog from any page, and the operator's edits of the OSC and Art-Net
+// settings going through the pages.
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
@@ -22,9 +25,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 
 #include <algorithm>
 #include <iterator>
@@ -196,9 +202,45 @@ TEST_P(BindingPagesTest, TheMidiReadOutClearsOnceNoMessageCameForAWhile)
         ASSERT_TRUE(test::spinUntil([&] { return dialog->midiSettings().lastMessage() == shown; }))
             << dialog->midiSettings().lastMessage().toStdString();
         EXPECT_GE(midi.pendingMessageDisplays(), 1);
+        // The read-out's three boxes.
+        ASSERT_TRUE(midi.readOutChannel() && midi.readOutControl() && midi.readOutValue());
+        EXPECT_EQ(midi.readOutChannel()->text(), QStringLiteral("2"));
+        EXPECT_EQ(midi.readOutControl()->text(), QStringLiteral("CC7"));
+        EXPECT_EQ(midi.readOutValue()->text(), QString::number(value));
+    }
+    for (const char* caption : {"label_text_channel", "label_text_control", "label_text_value"}) {
+        auto* label = page(LearnProtocol::Midi)->findChild<QLabel*>(QLatin1String(caption));
+        ASSERT_NE(label, nullptr) << caption;
+        EXPECT_TRUE(label->isVisibleTo(page(LearnProtocol::Midi))) << caption;
+    }
+    EXPECT_EQ(page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_control"))->text(),
+              QStringLiteral("Control"));
+    // Shown, the boxes sit side by side: caption, value, caption, value...
+    dialog->show();
+    dialog->showPage(LearnProtocol::Midi);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const auto left = [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).x(); };
+    const auto right = [](QWidget* w) { return w->mapToGlobal(QPoint(w->width(), 0)).x(); };
+    QWidget* order[] = {page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_channel")),
+                        midi.readOutChannel(),
+                        page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_control")),
+                        midi.readOutControl(),
+                        page(LearnProtocol::Midi)->findChild<QLabel*>(QStringLiteral("label_text_value")),
+                        midi.readOutValue()};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        EXPECT_LE(right(order[i - 1]), left(order[i])) << i;
+        EXPECT_GT(order[i]->height(), 0) << i;
     }
     ASSERT_TRUE(test::spinUntil([&] { return midi.pendingMessageDisplays() == 0; }));
     EXPECT_TRUE(dialog->midiSettings().lastMessage().isEmpty());
+    EXPECT_TRUE(midi.readOutChannel()->text().isEmpty());
+    EXPECT_TRUE(midi.readOutControl()->text().isEmpty());
+    EXPECT_TRUE(midi.readOutValue()->text().isEmpty());
+    // It folds with the settings.
+    ASSERT_TRUE(invoke(&midi, "hideOrShowSettings"));
+    EXPECT_FALSE(midi.readOutChannel()->isVisibleTo(page(LearnProtocol::Midi)));
+    ASSERT_TRUE(invoke(&midi, "hideOrShowSettings"));
+    EXPECT_TRUE(midi.readOutChannel()->isVisibleTo(page(LearnProtocol::Midi)));
     // A late timer after the read-out cleared changes nothing.
     ASSERT_TRUE(invoke(&midi, "onMidiMessageTimeout"));
     EXPECT_EQ(midi.pendingMessageDisplays(), 0);
@@ -256,6 +298,135 @@ TEST_P(BindingPagesTest, TheDeviceSlotsReachTheSettingsTheyName)
     ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onNetworkChanged", -1));
     ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onNetworkChanged", artnet.interfaceBox()->count()));
     EXPECT_EQ(artnet.interfaceBox()->currentIndex(), shown);
+}
+
+TEST_P(BindingPagesTest, EachPageHasItsFormAndItsRowsLineUpWithItsTableHeader)
+{
+    struct Case
+    {
+        LearnProtocol protocol;
+        QString learnText;
+        const char* caption;
+        QStringList columns;
+    };
+    const QString command = QStringLiteral("Command"), settings = QStringLiteral("Settings");
+    const Case cases[] = {
+        {LearnProtocol::Keyboard, "Keyboard learning mode", "label_assignments", {command, "Key", settings}},
+        {LearnProtocol::Midi, "MIDI learning mode", "label_preset", {command, "Channel", "Control", settings}},
+        {LearnProtocol::OSC, "OSC learning mode", "label_assignments", {command, "Control", settings}},
+        {LearnProtocol::Artnet, "Art-Net Learning Mode", "label_assignments", {command, "Channel", settings}},
+    };
+    // A saved binding with a keyboard, an OSC and an Art-Net part: a row on
+    // each of those pages.
+    Binding saved;
+    saved.command = QStringLiteral("Master / Opacity / Value");
+    saved.key = binding::Key(Qt::Key_K);
+    saved.osc = binding::OSC(QStringLiteral("/opacity"));
+    saved.artnet = binding::Artnet(11);
+    MidiMessageInfo control;
+    control.channel = 3;
+    control.control = 21;
+    saved.midi = binding::MIDI(control);
+    dialog->addMissingBindingRows(saved);
+    dialog->resize(dialog->maximumSize());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.learnText.toStdString());
+        dialog->showPage(c.protocol);
+        BindingPageBase& base = dialog->pageOf(c.protocol);
+        QWidget* shown = page(c.protocol);
+        ASSERT_TRUE(test::spinUntil([&] { return shown->isVisible(); }));
+        EXPECT_EQ(base.learnButton()->objectName(), QStringLiteral("pb_learn"));
+        EXPECT_EQ(base.learnButton()->text(), c.learnText);
+        EXPECT_TRUE(base.learnButton()->isCheckable());
+        auto* caption = shown->findChild<QLabel*>(QLatin1String(c.caption));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), QStringLiteral("Assignments"));
+        EXPECT_EQ(base.deleteAllButton()->text(), QStringLiteral("Delete all assignments"));
+        // Every text shows whole.
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(base.learnButton()),
+                                        static_cast<QAbstractButton*>(base.deleteAllButton())})
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << button->text().toStdString();
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width());
+
+        // The header's labels, left to right.
+        auto* header = shown->findChild<QWidget*>(QStringLiteral("widget_tableHeader"));
+        ASSERT_NE(header, nullptr);
+        std::vector<QLabel*> labels;
+        for (QLabel* label : header->findChildren<QLabel*>())
+            labels.push_back(label);
+        std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        QStringList texts;
+        for (QLabel* label : labels)
+            texts << label->text();
+        EXPECT_EQ(texts, c.columns);
+        // The row's command and protocol columns start under their headers.
+        const std::vector<BindingWidget*> rows = base.rowWidgets();
+        ASSERT_EQ(rows.size(), 1u);
+        const auto leftOf = [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).x(); };
+        auto* commandColumn = rows.front()->findChild<QLabel*>(QStringLiteral("command"));
+        ASSERT_NE(commandColumn, nullptr);
+        EXPECT_TRUE(commandColumn->text().endsWith(saved.command)) << commandColumn->text().toStdString();
+        EXPECT_NEAR(leftOf(commandColumn), leftOf(labels[0]), 1);
+        EXPECT_NEAR(commandColumn->width(), labels[0]->width(), 1);
+        QWidget* protocolColumn = nullptr;
+        for (QWidget* child : rows.front()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child != commandColumn
+                && (!protocolColumn || leftOf(child) < leftOf(protocolColumn)))
+                protocolColumn = child;
+        ASSERT_NE(protocolColumn, nullptr);
+        EXPECT_NEAR(leftOf(protocolColumn), leftOf(labels[1]), 2)
+            << protocolColumn->objectName().toStdString() << " " << protocolColumn->metaObject()->className();
+        if (c.protocol == LearnProtocol::Midi) {
+            // The channel and "CC<number>" under "Channel" and "Control".
+            auto* channel = protocolColumn->findChild<QLabel*>(QStringLiteral("label_channel"));
+            auto* cc = protocolColumn->findChild<QLabel*>(QStringLiteral("label_cc"));
+            ASSERT_TRUE(channel && cc);
+            EXPECT_EQ(channel->text(), QStringLiteral("3"));
+            EXPECT_EQ(cc->text(), QStringLiteral("CC21"));
+            EXPECT_NEAR(leftOf(cc), leftOf(labels[2]), 2);
+        }
+    }
+}
+
+TEST_P(BindingPagesTest, EscapeOnAnyPageClosesTheDialogOtherKeysStopAtThePage)
+{
+    for (LearnProtocol protocol : allProtocols) {
+        dialog->show();
+        dialog->showPage(protocol);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QWidget* shown = page(protocol);
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(shown, &other);
+        EXPECT_TRUE(other.isAccepted()) << int(protocol);
+        EXPECT_TRUE(dialog->isVisible()) << int(protocol);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(shown, &escape);
+        EXPECT_TRUE(test::spinUntil([&] { return !dialog->isVisible(); })) << int(protocol);
+    }
+}
+
+// What the operator changes in the OSC and Art-Net settings reaches the
+// stored settings through the pages' slots: the ports (a port equal to the
+// other refused and stepped past), the sub-net and universe.
+TEST_P(BindingPagesTest, TheOperatorsSettingsEditsGoThroughThePages)
+{
+    OscSettingsDialog& osc = dialog->oscSettings();
+    osc.outputPortBox()->setValue(8201);
+    osc.inputPortBox()->setValue(8200);
+    EXPECT_EQ(currentSettings().oscInput().inputPort, 8200);
+    EXPECT_EQ(currentSettings().oscInput().outputPort, 8201);
+    osc.inputPortBox()->setValue(8201);
+    EXPECT_EQ(osc.inputPortBox()->value(), 8202) << "refused, stepped past the other port";
+    EXPECT_EQ(currentSettings().oscInput().inputPort, 8202);
+    EXPECT_FALSE(osc.notice().isEmpty());
+
+    ArtnetSettingsDialog& artnet = dialog->artnetSettings();
+    artnet.subnetBox()->setValue(3);
+    artnet.universeBox()->setValue(12);
+    EXPECT_EQ(currentSettings().artnetInput().subnet, 3);
+    EXPECT_EQ(currentSettings().artnetInput().universe, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, BindingPagesTest, ::testing::Values(false, true),

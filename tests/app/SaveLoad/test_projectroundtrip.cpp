@@ -6,10 +6,12 @@
 // in the command's units; every setting a source of each kind writes, set
 // through the source as its settings panel sets it; every setting of the
 // output set-up and of a sequence, set through their backends; a player's
-// crop, set through the slice selector. Each comes back as it was, and the
-// second save writes the bytes of the first.
+// crop, set through the slice selector; a binding to a sequence's transition,
+// kept while the transition's file is missing. Each comes back as it was,
+// and the second save writes the bytes of the first.
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/undoredostack.h"
+#include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
@@ -25,6 +27,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
@@ -703,6 +706,65 @@ TEST_F(ProjectRoundTrip, EverySettingOfASequenceComesBack)
     }, 10000);
     EXPECT_EQ(lost, QStringList());
     expectTheSameSecondSave(QStringLiteral("sequence"), first);
+}
+
+// A binding to an input of the edited sequence's transition comes back with
+// the project; opened while the transition's file is missing, the project
+// records the transition's learnable name with the load, keeps the binding
+// waiting and saves it again, and once the file is back the reopened
+// project's binding drives the transition again.
+TEST_F(ProjectRoundTrip, ABindingToTheTransitionSurvivesItsFileMissingAcrossSaveAndReopen)
+{
+    BindingsDialog* dialog = bindingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto edited = [] { return SequenceManager::instance()->editedSequence(); };
+    const auto transition = [&]() -> ShaderBackend* {
+        SequenceBackend* sequence = edited();
+        return compiled(sequence && sequence->settings() ? sequence->settings()->transition() : nullptr);
+    };
+    ASSERT_TRUE(spinUntil([&] { return edited() && edited()->settings(); }, 30000));
+    const QString fade = dir.filePath(QStringLiteral("fade.fs"));
+    writeAll(fade, QByteArray(shaderText));
+    edited()->settings()->chooseTransition(fade);
+    ASSERT_TRUE(spinUntil([&] { return transition() != nullptr; }, 30000));
+    const QString prefix = transitionCommandPrefix(edited());
+    const QString command = prefix + QStringLiteral(" / level / Value");
+    const auto rows = [&] { return dialog->page<binding::OSC>().rowsOfCommand(command).size(); };
+    Binding bound;
+    bound.command = command;
+    bound.osc = binding::OSC(QStringLiteral("/fade/level"));
+    // The input's command is a bindable action: bound as a project's
+    // bindings are.
+    std::optional<std::size_t> unplaced;
+    BindingControllerBase::current().applyBindings({bound}, [&](std::vector<Binding> rest) { unplaced = rest.size(); });
+    ASSERT_TRUE(spinUntil([&] { return unplaced == std::size_t(0) && rows() == 1; }));
+
+    // Saved and opened with its file there: the binding is on its input.
+    const QString path = dir.filePath(QStringLiteral("fade/fade.ov"));
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("fade")), QStringLiteral("fade")));
+    ASSERT_TRUE(projects->writeProjectFile(path));
+    ASSERT_TRUE(readAll(path).contains("/fade/level")) << readAll(path).toStdString();
+    ASSERT_TRUE(reopen(path));
+    ASSERT_TRUE(spinUntil([&] { return transition() && rows() == 1; }, 30000));
+    EXPECT_FALSE(projectLoadingRegistry().hasName(prefix)) << "nothing was missing";
+
+    // Opened with the file gone: the name is recorded, the binding waits
+    // and a save keeps it.
+    const QByteArray shader = readAll(fade);
+    ASSERT_TRUE(QFile::remove(fade));
+    ASSERT_TRUE(reopen(path));
+    EXPECT_TRUE(projectLoadingRegistry().hasName(prefix));
+    EXPECT_TRUE(projectLoadingRegistry().pendingBindingFor(command).has_value());
+    EXPECT_EQ(transition(), nullptr);
+    const QString again = dir.filePath(QStringLiteral("fade/again.ov"));
+    ASSERT_TRUE(projects->writeProjectFile(again));
+    EXPECT_TRUE(readAll(again).contains("/fade/level")) << readAll(again).toStdString();
+
+    // The file back, the second save opened: the binding is on its input.
+    writeAll(fade, shader);
+    ASSERT_TRUE(reopen(again));
+    ASSERT_TRUE(spinUntil([&] { return transition() && rows() == 1; }, 30000));
+    EXPECT_FALSE(projectLoadingRegistry().pendingBindingFor(command).has_value());
 }
 
 // The crop drawn in the slice selector belongs to the player's shape; the

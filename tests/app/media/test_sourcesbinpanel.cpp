@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace OV2;
@@ -163,6 +165,8 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     std::vector<MediaID> asked;
     const ConnectedPlayer player{SceneID(1), RenderGroupID(1), SceneObjectID(10)};
     sequences = {1};
+    panel->setSelectedPlayersSource([&] { return std::vector<ConnectedPlayer>{player}; });
+    panel->setCurrentGroupSource([] { return std::make_pair(SceneID(1), RenderGroupID(1)); });
     panel->setAttachHandler([&](MediaID id, std::function<void()> done) {
         asked.push_back(id);
         controller->attachSourceToPlayer(id, player, std::move(done));
@@ -201,6 +205,110 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked.back(), list->mediaId());
     EXPECT_TRUE(spinUntil([&] { return list->isConnectedTo(player); }));
+}
+
+// The tile's attach button acts on the selected players of the current group
+// and shows only while there is one; "attached" is the source shown on one
+// of them. The pointer entering the tile reads the canvas selection again.
+TEST_P(SourcesBinPanelTest, TheAttachButtonShowsWhileAPlayerOfTheCurrentGroupIsSelected)
+{
+    OV_Source* a = image("a.png");
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(a && list);
+    OV_Source* member = addText(list->mediaId());
+    ASSERT_TRUE(member);
+    sequences = {1};
+    const ConnectedPlayer here{SceneID(1), RenderGroupID(1), SceneObjectID(10)};
+    const ConnectedPlayer elsewhere{SceneID(1), RenderGroupID(2), SceneObjectID(20)};
+    std::vector<ConnectedPlayer> selected;
+    std::optional<std::pair<SceneID, RenderGroupID>> group = std::make_pair(SceneID(1), RenderGroupID(1));
+    panel->setSelectedPlayersSource([&] { return selected; });
+    panel->setCurrentGroupSource([&] { return group; });
+    panel->setAttachHandler([&](MediaID id, std::function<void()> done) {
+        controller->attachSourceToPlayer(id, here, std::move(done));
+    });
+    panel->resize(300, 400);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    // A new playlist opened its page: back to the tiles.
+    panel->showSourcesPage();
+    OV_SourcePreview* tile = panel->bin().preview(a->mediaId());
+    OV_SourcePreview* listTile = panel->bin().preview(list->mediaId());
+    ASSERT_TRUE(tile && listTile);
+    const QPoint away = panel->mapToGlobal(QPoint(panel->width() - 5, panel->height() - 5));
+    const auto hover = [&](OV_SourcePreview* t) {
+        ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())}));
+        ASSERT_TRUE(spinUntil([&] { return !t->isHovered(); }));
+        const QPoint on = t->mapToGlobal(QPoint(4, 4));
+        ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(on.x()), QString::number(on.y())}));
+        ASSERT_TRUE(spinUntil([&] { return t->isHovered(); }));
+    };
+
+    // Nothing selected: neither tile offers its button.
+    EXPECT_TRUE(tile->attachButton()->isHidden());
+    EXPECT_TRUE(listTile->attachButton()->isHidden());
+
+    // A player of the current group selected on the canvas: the pointer on
+    // the tile shows the button, whose click attaches.
+    selected = {here};
+    hover(tile);
+    ASSERT_TRUE(tile->attachButton()->isVisible());
+    EXPECT_FALSE(tile->isAttached());
+    ASSERT_TRUE(OV2::test::clickWidget(tile->attachButton()));
+    ASSERT_TRUE(spinUntil([&] { return tile->isAttached() && tile->attachButton()->isChecked(); }));
+    EXPECT_TRUE(a->isConnectedTo(here));
+    EXPECT_TRUE(tile->property("attached").toBool());
+    hover(listTile);
+    EXPECT_TRUE(listTile->attachButton()->isVisible());
+    EXPECT_FALSE(listTile->isAttached());
+
+    struct Row
+    {
+        const char* what;
+        std::vector<ConnectedPlayer> selected;
+        std::optional<std::pair<SceneID, RenderGroupID>> group;
+        bool shown;
+        bool attached;
+    };
+    const std::pair<SceneID, RenderGroupID> first(SceneID(1), RenderGroupID(1));
+    const std::pair<SceneID, RenderGroupID> second(SceneID(1), RenderGroupID(2));
+    const std::pair<SceneID, RenderGroupID> otherSequence(SceneID(2), RenderGroupID(1));
+    const std::vector<Row> rows = {
+        {"its player selected", {here}, first, true, true},
+        {"only a player of another group", {elsewhere}, first, false, false},
+        {"both, its player in the other group", {here, elsewhere}, second, true, false},
+        {"the same group number in another sequence", {here}, otherSequence, false, false},
+        {"no current group", {here}, std::nullopt, false, false},
+        {"nothing selected", {}, first, false, false},
+    };
+    for (const Row& row : rows) {
+        selected = row.selected;
+        group = row.group;
+        hover(tile);
+        EXPECT_EQ(tile->attachButton()->isVisible(), row.shown) << row.what;
+        EXPECT_EQ(tile->isAttached(), row.attached) << row.what;
+        EXPECT_EQ(tile->attachButton()->isChecked(), row.attached) << row.what;
+        EXPECT_EQ(tile->property("attached").toBool(), row.attached) << row.what;
+        hover(listTile);
+        EXPECT_EQ(listTile->attachButton()->isVisible(), row.shown) << row.what;
+    }
+
+    // The bin's refresh (the edited sequence changed) reads it again too,
+    // without the pointer.
+    selected = {here};
+    group = first;
+    panel->refreshPreviews();
+    EXPECT_TRUE(tile->attachButton()->isVisible());
+    EXPECT_TRUE(tile->isAttached());
+
+    // A playlist's member never offers one, whatever is selected.
+    panel->openPlaylist(list->mediaId());
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    OV_SourcePreview* memberTile = page->bin().preview(member->mediaId());
+    ASSERT_TRUE(memberTile);
+    hover(memberTile);
+    EXPECT_TRUE(memberTile->attachButton()->isHidden());
 }
 
 TEST_P(SourcesBinPanelTest, BothPanelsAnswerAsTheirBinBase)

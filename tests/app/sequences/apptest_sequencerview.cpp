@@ -8,7 +8,7 @@
 // playback while a click on a cue plays from it, next and previous go to
 // the cues, a cue dragged or deleted
 // is one undo step, the settings edit the selected cue, the sound file is
-// chosen and placed, the view follows the playhead, and OSC moves what the
+// chosen (one undo step) and placed, the view follows the playhead, and OSC moves what the
 // panel shows.
 
 #include "app/layers/support_layersfixture.h"
@@ -579,8 +579,15 @@ TEST_F(TimelinePanelTest, TheSoundIsChosenPlacedAndRemovedFromTheHeader)
                     dialog = qobject_cast<QFileDialog*>(w);
         return dialog != nullptr;
     }));
+    const std::size_t done = undo().doneCount();
     dialog->selectFile(wav);
     QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(spinUntil([&] { return timeline->audioFilePath() == wav; }));
+    // One undo step: undone, the sound goes; redone, it is back.
+    ASSERT_TRUE(spinUntil([&] { return idle() && undo().doneCount() == done + 1; }));
+    undo().undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return timeline->audioFilePath().isEmpty(); }));
+    undo().redoLastUndoneAction();
     ASSERT_TRUE(spinUntil([&] { return timeline->audioFilePath() == wav; }));
     QQuickItem* start = item(QStringLiteral("soundStartBox"));
     EXPECT_TRUE(spinUntil([&] {

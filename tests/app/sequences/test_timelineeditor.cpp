@@ -2,11 +2,14 @@
 // real Asio Thread: adding a cue, moving it, each of its settings and
 // removing it are one step each, undone and redone exactly, the cue keeping
 // its identifier; a removed jump target comes back with the jumps to it;
-// edits that change nothing are no step. The panel's cue model keeps the
+// edits that change nothing are no step. The sound file chosen or taken
+// away is one step too, and marks the project modified. The panel's cue model keeps the
 // cues of a window of time as rows and changes only the rows that must.
 
 #include "app/Actions/undoredostack.h"
 #include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/timelineaudioplayer.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/sequences/timelinecuemodel.h"
 #include "app/sequences/timelineeditor.h"
@@ -17,6 +20,8 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -57,7 +62,8 @@ protected:
     {
         stack = std::make_unique<UndoRedoStack>();
         engine = std::make_unique<SequenceDisplayerPrivate>();
-        timeline = std::make_unique<TimelineBackend>(engine.get());
+        // A sound file of any content loads as 5 s of sound.
+        timeline = std::make_unique<TimelineBackend>(engine.get(), std::make_unique<NullTimelineAudioPlayer>(5000));
         TimelineBackend::Services services;
         services.hasSequence = [](SceneID id) { return id.value() == 7 || id.value() == 8; };
         services.sequenceName = [](SceneID id) { return QStringLiteral("Seq%1").arg(id.value()); };
@@ -291,4 +297,64 @@ TEST_F(TimelineEditing, TheCueModelChangesOnlyTheRowsOfCuesThatComeOrGo)
     EXPECT_EQ(rowTimes(), (std::vector<qint64>{3200}));
     EXPECT_TRUE(test::spinUntil([&] { return leaving.isNull(); }, 5000)) << "the cue is deleted afterwards";
     EXPECT_EQ(reset.count(), 0) << "the model is never rebuilt";
+}
+
+// The sound file chosen and taken away from the panel: each is one step that
+// marks the project modified; undo puts back the file and the length it had.
+TEST_F(TimelineEditing, ChoosingOrRemovingTheSoundIsOneStepThatMarksTheProjectModified)
+{
+    int marks = 0;
+    SequenceManager::setModifiedNotifier([&] { ++marks; });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("first.wav"));
+    const QString second = dir.filePath(QStringLiteral("second.wav"));
+    test::writeAll(first, QByteArray("RIFF"));
+    test::writeAll(second, QByteArray("RIFF"));
+    editor->setDuration(1000);
+    sync();
+    const std::size_t before = stack->doneCount();
+    using State = std::pair<QString, qint64>;
+    const auto state = [&] {
+        sync();
+        return State(timeline->audioFilePath(), timeline->timelineDuration());
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> edit;
+        State after;
+    };
+    const std::vector<Step> steps = {
+        {"the first sound chosen", [&] { editor->setAudioFile(QUrl::fromLocalFile(first)); }, {first, 5000}},
+        {"another one", [&] { editor->setAudioFile(QUrl::fromLocalFile(second)); }, {second, 5000}},
+        {"the sound taken away", [&] { editor->removeAudioFile(); }, {QString(), 5000}},
+    };
+    std::vector<State> states{state()};
+    for (const Step& step : steps) {
+        const int marked = marks;
+        step.edit();
+        EXPECT_EQ(state(), step.after) << step.what;
+        EXPECT_EQ(stack->doneCount(), before + states.size()) << step.what;
+        EXPECT_GT(marks, marked) << step.what;
+        states.push_back(step.after);
+        // The same edit again changes nothing: no step.
+        step.edit();
+        EXPECT_EQ(state(), step.after) << step.what << " again";
+        EXPECT_EQ(stack->doneCount(), before + states.size() - 1) << step.what << " again";
+    }
+
+    for (std::size_t i = steps.size(); i > 0; --i) {
+        const int marked = marks;
+        stack->undoLastDoneAction();
+        EXPECT_EQ(state(), states[i - 1]) << "undoing " << steps[i - 1].what;
+        EXPECT_GT(marks, marked) << "undoing " << steps[i - 1].what;
+    }
+    EXPECT_EQ(state(), State(QString(), 1000)) << "the length from before the first sound";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        stack->redoLastUndoneAction();
+        EXPECT_EQ(state(), steps[i].after) << "redoing " << steps[i].what;
+    }
+    SequenceManager::setModifiedNotifier({});
 }
