@@ -283,9 +283,16 @@ void TimelineShaderEffectRenderer::forceAudioTextureUpdate()
 
 void TimelineShaderEffectRenderer::updateAudioTextureImpl()
 {
-    if (!m_gl || !m_audioTexture || !m_data.takeTexels(m_texels))
+    if (!m_gl || !m_audioTexture)
         return;
+    // A window computed again (a new zoom, a view back inside it) often
+    // gives the texels the texture already holds.
+    TimelineWaveformData::Texels texels;
+    if (!m_data.takeTexels(texels) || texels == m_texels)
+        return;
+    m_texels = texels;
     uploadTexels(false);
+    markImageTextureAsDirty();
     updateTextureOffsetUniform();
 }
 
@@ -310,6 +317,7 @@ void TimelineShaderEffectRenderer::init()
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
     m_gl->glBindTexture(GL_TEXTURE_1D, 0);
     m_gl->glGenFramebuffers(1, &m_framebuffer);
     // The values synchronised before the program existed.
@@ -322,23 +330,40 @@ void TimelineShaderEffectRenderer::init()
     updateTextureOffsetUniform();
 }
 
+void TimelineShaderEffectRenderer::makeLevels(const TimelineWaveformData::Texels& texels, Levels& levels)
+{
+    const std::uint8_t* above = texels.data();
+    std::uint8_t* level = levels.data();
+    for (int size = TimelineWaveformData::texelCount / 2; size >= 1; size /= 2) {
+        for (int i = 0; i < size; ++i)
+            level[i] = std::uint8_t((unsigned(above[2 * i]) + above[2 * i + 1] + 1) / 2);
+        above = level;
+        level += size;
+    }
+}
+
 void TimelineShaderEffectRenderer::uploadTexels(bool create)
 {
+    makeLevels(m_texels, m_levels);
     // One byte a texel; the alignment goes back to what the scene graph's
     // own uploads (its glyphs) expect.
     GLint alignment = 4;
     m_gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
-    if (create)
-        m_gl->glTexImage1D(GL_TEXTURE_1D, 0, GL_R8, TimelineWaveformData::texelCount, 0, GL_RED, GL_UNSIGNED_BYTE,
-                           m_texels.data());
-    else
-        m_gl->glTexSubImage1D(GL_TEXTURE_1D, 0, 0, TimelineWaveformData::texelCount, GL_RED, GL_UNSIGNED_BYTE,
-                              m_texels.data());
-    m_gl->glGenerateMipmap(GL_TEXTURE_1D);
+    const std::uint8_t* data = m_texels.data();
+    int size = TimelineWaveformData::texelCount;
+    for (int level = 0; level < levelCount; ++level) {
+        if (create)
+            m_gl->glTexImage1D(GL_TEXTURE_1D, level, GL_R8, size, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+        else
+            m_gl->glTexSubImage1D(GL_TEXTURE_1D, level, 0, size, GL_RED, GL_UNSIGNED_BYTE, data);
+        data = level == 0 ? m_levels.data() : data + size;
+        size /= 2;
+    }
     m_gl->glBindTexture(GL_TEXTURE_1D, 0);
     m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    ++m_textureUploads;
 }
 
 void TimelineShaderEffectRenderer::createImage(QSize size)

@@ -8,6 +8,11 @@
 // TimelineWaveformData, whose workers read only the copies this renderer
 // hands them. Each value the shader reads is set on it when it changes
 // (the update slots), and marks the cached image for a redraw.
+//
+// The audio texture's smaller levels (a narrow strip reads them) are made
+// here on the processor from each new set of texels and uploaded with it:
+// the rasteriser's own mipmap generation compiles a program of its own at
+// its first use in a context, tens of milliseconds at every start.
 
 #include "app/sequences/timelinewaveformdata.h"
 
@@ -15,6 +20,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -61,7 +70,19 @@ public:
     const State& state() const { return m_state; }
     TimelineWaveformData& data() { return m_data; }
     // How many times the cached image was drawn.
-    int imageRedraws() const { return m_imageRedraws; }
+    int imageRedraws() const { return m_imageRedraws.load(); }
+    // How many times the audio texture's levels were made and uploaded
+    // (once at init, then once for each set of texels that differs from
+    // the one the texture holds).
+    int textureUploads() const { return m_textureUploads.load(); }
+
+    // The levels of the audio texture below the first, one after another
+    // (2048 texels, then 1024, ... down to 1): each texel the mean of the
+    // two it covers in the level above, rounded as the GL's own mipmap
+    // generation rounds.
+    static constexpr int levelCount = 13;
+    using Levels = std::array<std::uint8_t, TimelineWaveformData::texelCount - 1>;
+    static void makeLevels(const TimelineWaveformData::Texels& texels, Levels& levels);
 
     // The division of the time scale for a viewed duration on a width.
     static float divisionDuration(float viewedMs, float widthPixels);
@@ -120,11 +141,14 @@ private:
     QSize m_imageSize;
     unsigned m_audioTexture = 0;
     TimelineWaveformData::Texels m_texels {};
+    Levels m_levels {};
     // The offset the waveform program has; none before it has one.
     std::optional<float> m_textureOffset;
     bool m_imageDirty = true;
     bool m_dataStarted = false;
-    int m_imageRedraws = 0;
+    // Read by the tests from the GUI thread.
+    std::atomic<int> m_imageRedraws {0};
+    std::atomic<int> m_textureUploads {0};
 };
 
 } // namespace OV2

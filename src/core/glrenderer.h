@@ -374,6 +374,11 @@ private:
         GLName accumulation = 0;
         GLName spare = 0;
         bool severalGroups = false;
+        // Nothing composed into the accumulation since it was cleared.
+        bool accumulationClear = false;
+        // Nothing drawn into the depth and stencil of drawFb since the
+        // frame cleared them whole: the first layer clears only colour.
+        bool depthStencilClear = false;
     };
     // Where one object's looks draw: its scissor (x, y, width, height), its
     // own rectangle, and the areas where the first look reads earlier looks
@@ -406,6 +411,9 @@ private:
     void runGroupStep(GroupsFrame& frame, std::size_t stepIndex);
     // Binds the layer, plans the objects it will draw and clears what it uses.
     void openGroupLayer(GroupsFrame& frame, std::size_t stepIndex, bool bounded, const PixelRect& ring);
+    // What a layer opening clears in its ring: colour always, the depth and
+    // stencil unless nothing drew into them since the frame cleared them.
+    unsigned layerClearBits(GroupsFrame& frame) const;
     void startLayerPlan();
     // Adds the step's drawn objects to the open layer's plan (their
     // rectangles when withRects); whether one of their looks fills even-odd.
@@ -487,9 +495,11 @@ private:
     // Composes `layer` over `accumulation` inside `rect` only, through
     // `spare`, and copies the rectangle back: outside it the accumulation
     // keeps its pixels, which a transparent layer would leave unchanged.
+    // An accumulation still clear is composed into directly, over the clear
+    // fallback texture: the same pixels without the copy back from spare.
     void composeLayerInRect(Functions* f, GLName framebuffer, GLName layer, GLName accumulation, GLName spare,
                             int width, int height, int blendMode, float opacity, bool msaaCorrection,
-                            const PixelRect& rect);
+                            const PixelRect& rect, bool accumulationClear);
     // Fills m_runRects: for each step, the rectangle its layer covers (the
     // whole frame for a layer holding a group effect, whose reach the
     // renderer cannot know).

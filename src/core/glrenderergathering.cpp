@@ -40,6 +40,7 @@ void GLRenderer::openGatheredLayers(GroupsFrame& frame, std::size_t from, std::s
                 evenOddLooks = addLayerObjects(m_steps[k], true) || evenOddLooks;
     }
     m_depthMarks = m_depthCoverage && !evenOddLooks;
+    const GLbitfield clear = layerClearBits(frame);
     setColorWrites(f, true);
     f->glStencilMask(0x17);
     f->glDepthMask(GL_TRUE);
@@ -49,7 +50,7 @@ void GLRenderer::openGatheredLayers(GroupsFrame& frame, std::size_t from, std::s
         if (ring.empty())
             continue;
         f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (m_depthMarks ? GL_DEPTH_BUFFER_BIT : 0));
+        f->glClear(clear);
     }
     f->glDisable(GL_SCISSOR_TEST);
     f->glDepthMask(GL_FALSE);
@@ -98,6 +99,7 @@ void GLRenderer::composeGatheredLayers(GroupsFrame& frame, std::size_t from, std
     setStencilTest(f, false);
     // Every rectangle is composed into the spare, then copied back: the
     // rectangles share no pixel.
+    frame.accumulationClear = false;
     bool composed = false;
     for (std::size_t i = from; i < to; ++i) {
         const LayerRun& run = m_runs[m_runOrder[i]];

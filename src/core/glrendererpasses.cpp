@@ -141,7 +141,7 @@ void GLRenderer::resolveMultisample(Functions* f, GLName framebuffer, GLName tex
 
 void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, GLName layer, GLName accumulation,
                                     GLName spare, int width, int height, int blendMode, float opacity,
-                                    bool msaaCorrection, const PixelRect& rect)
+                                    bool msaaCorrection, const PixelRect& rect, bool accumulationClear)
 {
     if (rect.empty() || !m_composePass->compiled)
         return;
@@ -149,10 +149,14 @@ void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, GLName lay
     // an unlimited pass.
     f->glEnable(GL_SCISSOR_TEST);
     f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
-    composeLayer(f, framebuffer, layer, accumulation, spare, width, height, blendMode, opacity, msaaCorrection);
+    // A clear backdrop reads as the fallback texture's transparent black.
+    composeLayer(f, framebuffer, layer, accumulationClear ? 0 : accumulation, accumulationClear ? accumulation : spare,
+                 width, height, blendMode, opacity, msaaCorrection);
     m_composedLayerPixels -= std::uint64_t(width) * std::uint64_t(height);
     m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
     f->glDisable(GL_SCISSOR_TEST);
+    if (accumulationClear)
+        return;
     // `spare` is the colour attachment of the bound frame buffer.
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, accumulation);

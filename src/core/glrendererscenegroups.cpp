@@ -60,17 +60,25 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
 void GLRenderer::clearGroupTargets(GroupsFrame& frame)
 {
     Functions* f = frame.f;
+    // The depth goes with the stencil: every pass that tests depth clears
+    // it first, and a clear of the whole depth-stencil word is a plain fill
+    // where a stencil alone is read, masked and written back, sample by
+    // sample, by the software rasteriser.
+    constexpr GLbitfield depthStencil = GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
     auto clearTexture = [&](GLName texture) {
         f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
         f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glClear(GL_COLOR_BUFFER_BIT | depthStencil);
     };
     setColorWrites(f, true);
     setStencilTest(f, false);
     f->glDisable(GL_SCISSOR_TEST);
     f->glViewport(0, 0, frame.w, frame.h);
     f->glStencilMask(0xFF);
+    f->glDepthMask(GL_TRUE);
+    f->glClearDepth(1.0);
     clearTexture(frame.accumulation);
+    frame.accumulationClear = true;
     if (!m_layerBounds) {
         clearTexture(frame.spare);
         clearTexture(frame.layer);
@@ -81,8 +89,10 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
         // Bits 3 and 7 of the multisampled stencil live across groups; they
         // start clean every frame.
         f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
-        f->glClear(m_layerBounds ? GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glClear(m_layerBounds ? depthStencil : GL_COLOR_BUFFER_BIT | depthStencil);
     }
+    f->glDepthMask(GL_FALSE);
+    frame.depthStencilClear = true;
     m_clipBitDirty = false;
 }
 
@@ -191,7 +201,9 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
             resolveLayerRing(frame, ring, lastStep);
             setStencilTest(f, false);
             composeLayerInRect(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h,
-                               group->blendMode(), group->opacity() * 0.01f, correction, rect);
+                               group->blendMode(), group->opacity() * 0.01f, correction, rect,
+                               frame.accumulationClear);
+            frame.accumulationClear = false;
             return;
         }
         composeGroupLayer(frame, step, resolveStencil, correction, visibleContent);
@@ -202,7 +214,8 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
         if (bounded) {
             resolveLayerRing(frame, ring, lastStep);
             composeLayerInRect(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL,
-                               1.f, correction, rect);
+                               1.f, correction, rect, frame.accumulationClear);
+            frame.accumulationClear = false;
             return;
         }
         if (frame.msaa)
@@ -210,7 +223,19 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
         composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL, 1.f,
                      correction);
         std::swap(frame.accumulation, frame.spare);
+        frame.accumulationClear = false;
     }
+}
+
+unsigned GLRenderer::layerClearBits(GroupsFrame& frame) const
+{
+    // The frame's own clear left the depth and stencil as a layer's clear
+    // would, until a layer draws.
+    const bool clean = frame.depthStencilClear;
+    frame.depthStencilClear = false;
+    if (clean)
+        return GL_COLOR_BUFFER_BIT;
+    return GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (m_depthMarks ? GL_DEPTH_BUFFER_BIT : 0);
 }
 
 void GLRenderer::openGroupLayer(GroupsFrame& frame, std::size_t stepIndex, bool bounded, const PixelRect& ring)
@@ -233,6 +258,7 @@ void GLRenderer::openGroupLayer(GroupsFrame& frame, std::size_t stepIndex, bool 
             break;
     }
     m_depthMarks = m_depthCoverage && !evenOddLooks;
+    const GLbitfield clear = layerClearBits(frame);
     if (bounded && ring.empty())
         return;
     // Bits 3 and 7 survive from group to group.
@@ -243,7 +269,7 @@ void GLRenderer::openGroupLayer(GroupsFrame& frame, std::size_t stepIndex, bool 
         f->glEnable(GL_SCISSOR_TEST);
         f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
     }
-    f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (m_depthMarks ? GL_DEPTH_BUFFER_BIT : 0));
+    f->glClear(clear);
     f->glDisable(GL_SCISSOR_TEST);
     f->glDepthMask(GL_FALSE);
 }
@@ -352,6 +378,7 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
     } else {
         std::swap(frame.layer, frame.accumulation);
     }
+    frame.accumulationClear = false;
 }
 
 void GLRenderer::applySceneEffects(GroupsFrame& frame, Scene* scene)

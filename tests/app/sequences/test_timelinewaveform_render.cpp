@@ -1,6 +1,9 @@
 // The timeline's waveform strip in a Qt Quick window: the window's clear
 // colour, the time scale's division lines, the decoded waveform drawn under
-// the items, and nothing drawn by a hidden strip.
+// the items, and nothing drawn by a hidden strip. The audio texture's
+// smaller levels, made on the processor, against the GL's own mipmaps of
+// the same texels; a set of texels the texture already holds is not
+// uploaded again.
 
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/timelinebackend.h"
@@ -12,8 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -38,6 +47,67 @@ TEST(TimelineWaveformScale, DivisionsFollowTheViewedDurationAndTheWidth)
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(TimelineShaderEffectRenderer::divisionDuration(c.viewed, c.width), c.division)
             << c.viewed << " " << c.width;
+}
+
+TEST(WaveformTextureLevels, TheLevelsAreTheOnesTheGLMakesOfTheSameTexels)
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QOpenGLContext context;
+    context.setFormat(format);
+    ASSERT_TRUE(context.create());
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    auto* gl = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+    ASSERT_TRUE(gl && gl->initializeOpenGLFunctions());
+
+    using Texels = TimelineWaveformData::Texels;
+    constexpr int count = TimelineWaveformData::texelCount;
+    struct Case
+    {
+        const char* name;
+        std::function<std::uint8_t(int)> texel;
+    };
+    const std::vector<Case> cases = {
+        // Every pair an odd sum: the rounding of each half.
+        {"alternating 0 and 255", [](int i) { return std::uint8_t(i % 2 ? 255 : 0); }},
+        {"pairs one apart", [](int i) { return std::uint8_t((i / 2) % 255 + i % 2); }},
+        {"a ramp", [](int i) { return std::uint8_t(i * 255 / (count - 1)); }},
+        {"noise", [](int i) { return std::uint8_t((i * 2654435761u) >> 13); }},
+        {"a burst in silence", [](int i) { return std::uint8_t(i > 1000 && i < 1100 ? 97 + i % 7 : 0); }},
+    };
+    for (const Case& c : cases) {
+        Texels texels;
+        for (int i = 0; i < count; ++i)
+            texels[std::size_t(i)] = c.texel(i);
+        TimelineShaderEffectRenderer::Levels levels;
+        TimelineShaderEffectRenderer::makeLevels(texels, levels);
+
+        GLuint texture = 0;
+        gl->glGenTextures(1, &texture);
+        gl->glBindTexture(GL_TEXTURE_1D, texture);
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glTexImage1D(GL_TEXTURE_1D, 0, GL_R8, count, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+        gl->glGenerateMipmap(GL_TEXTURE_1D);
+        const std::uint8_t* mine = levels.data();
+        for (int level = 1, size = count / 2; size >= 1; ++level, size /= 2) {
+            std::vector<std::uint8_t> theirs(std::size_t(size), 0);
+            gl->glGetTexImage(GL_TEXTURE_1D, level, GL_RED, GL_UNSIGNED_BYTE, theirs.data());
+            int differing = 0;
+            for (int i = 0; i < size; ++i)
+                differing += theirs[std::size_t(i)] != mine[i];
+            EXPECT_EQ(differing, 0) << c.name << ", level " << level << ": first texels " << int(theirs[0]) << " "
+                                    << int(mine[0]);
+            mine += size;
+        }
+        gl->glDeleteTextures(1, &texture);
+        EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+    }
+    context.doneCurrent();
 }
 
 class WaveformView : public ::testing::Test
@@ -145,6 +215,54 @@ TEST_F(WaveformView, ANarrowStripDrawsTheWaveformFromTheSmallerLevelsOfItsTextur
         EXPECT_EQ(bright(image, 60), 0) << width;
         window.reset();
     }
+}
+
+TEST_F(WaveformView, TheTexelsTheTextureHoldsAreNotUploadedAgainAndNewOnesAre)
+{
+    timeline->setAudioFilePath(QUrl::fromLocalFile(wav));
+    ASSERT_TRUE(test::spinUntil([&] { return !timeline->audioFilePath().isEmpty(); }));
+    open(1000);
+    const int centre = 200 - 125 / 2;
+    QImage image;
+    ASSERT_TRUE(test::spinUntil([&] {
+        image = shot();
+        return image.width() == 1000 && bright(image, centre) > 200 && strip->renderer()
+               && !strip->renderer()->data().isBusy();
+    }));
+    TimelineShaderEffectRenderer* renderer = strip->renderer();
+    // Frames until one finds the workers idle before and after it and
+    // uploads nothing: the end of a decoding recomputes the window once
+    // more, queued after its worker stopped.
+    const auto settledFrame = [&] {
+        EXPECT_TRUE(test::spinUntil([&] {
+            if (renderer->data().isBusy())
+                return false;
+            const int before = renderer->textureUploads();
+            QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+            window->update();
+            return swapped.wait() && !renderer->data().isBusy() && renderer->textureUploads() == before;
+        }));
+    };
+    settledFrame();
+    const int uploads = renderer->textureUploads();
+    const int redraws = renderer->imageRedraws();
+    EXPECT_GE(uploads, 2) << "the texture made at init, then the decoded texels";
+
+    // A new zoom computes the window again: the same texels, a new image.
+    strip->setZoom(2);
+    ASSERT_TRUE(test::spinUntil([&] { return renderer->imageRedraws() > redraws; }));
+    settledFrame();
+    EXPECT_EQ(renderer->textureUploads(), uploads);
+    image = shot();
+    EXPECT_GT(bright(image, centre), 200);
+
+    // A view past the end of the sound: new, silent texels, drawn.
+    strip->setStartTimestamp(40000);
+    strip->setEndTimestamp(50000);
+    EXPECT_TRUE(test::spinUntil([&] {
+        image = shot();
+        return renderer->textureUploads() == uploads + 1 && bright(image, centre) == 0;
+    })) << renderer->textureUploads() - uploads << " uploads, " << bright(image, centre) << " bright";
 }
 
 TEST_F(WaveformView, AHiddenStripDrawsNothing)
