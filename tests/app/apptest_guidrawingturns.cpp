@@ -133,10 +133,17 @@ TEST_F(GuiDrawingTurns, AWindowComposedWithOpenGLDrawsAfterTheFrameAndTheNextFra
     // A frame asked for now falls due once this one ends.
     manager->worker()->requestFrame();
 
+    const std::int64_t frameEnded = steadyMs();
     g_frameMayEnd = true;
     ASSERT_TRUE(spinUntil([&] { return view->paints.load() > glPaints; })) << "the window did not draw after the frame";
     ASSERT_TRUE(spinUntil([&] { return g_framesStarted.load() > framesBefore; }));
-    EXPECT_GE(g_lastFrameStart.load(), view->lastPaint) << "the next frame began before the window drew";
+    // The next frame waits for the window's drawing, for the longest hold at
+    // most: a GUI thread that a busy machine keeps from drawing that long
+    // lets the frame go first.
+    const std::int64_t nextStart = g_lastFrameStart.load();
+    if (nextStart < view->lastPaint)
+        EXPECT_GE(nextStart - frameEnded, GLWorker::GuiDrawingHoldMs - 1) // whole milliseconds either side
+            << "the next frame began before the window drew, without waiting for it";
     manager->setRenderingEnabled(false);
 }
 
