@@ -202,7 +202,9 @@ TEST_P(MidiSettingsTest, AnOpeningRefusedOrADeviceMissingIsSaid)
 
     onRender([] { MidiManager::instance().setBackend(nullptr); });
     ASSERT_TRUE(listed(dialog));
-    EXPECT_EQ(dialog.status(), "No MIDI service on this computer (ALSA or JACK).");
+    // A listing asked for earlier may be the one that came back first.
+    EXPECT_TRUE(test::spinUntil([&] { return dialog.status() == "No MIDI service on this computer (ALSA or JACK)."; }))
+        << dialog.status().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, MidiSettingsTest, ::testing::Values(false, true),
