@@ -43,8 +43,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "video")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Loaded at run time, not linked: the QML modules the views import, the
-# software rasteriser, and the programs the exports and tests call.
+# software rasteriser, the programs the exports and tests call, and the
+# libraries opened at their first use (FFmpeg's, at the versions built
+# against, and libcurl), which the package's library scan cannot see.
+find_package(PkgConfig REQUIRED)
+set(_ov_opened_packages "libcurl4")
+foreach(_ov_library IN ITEMS avformat avcodec swscale swresample avutil)
+    pkg_check_modules(_OV_${_ov_library} REQUIRED lib${_ov_library})
+    string(REGEX MATCH "^[0-9]+" _ov_major "${_OV_${_ov_library}_VERSION}")
+    string(APPEND _ov_opened_packages ", lib${_ov_library}${_ov_major}")
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml-module-qtquick2, qml-module-qtquick-window2, qml-module-qtquick-layouts, qml-module-qtquick-controls2, qml-module-qtquick-templates2, qml-module-qtqml-models2, libgl1-mesa-dri, ffmpeg")
+    "qml-module-qtquick2, qml-module-qtquick-window2, qml-module-qtquick-layouts, qml-module-qtquick-controls2, qml-module-qtquick-templates2, qml-module-qtqml-models2, libgl1-mesa-dri, ffmpeg, ${_ov_opened_packages}")
 set(CPACK_GENERATOR "DEB")
 include(CPack)

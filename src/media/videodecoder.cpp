@@ -475,6 +475,8 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
         return false;
     };
     d->format = avformat_alloc_context();
+    if (!d->format)
+        return fail(QStringLiteral("Could not open %1: FFmpeg's libraries could not be loaded").arg(path));
     d->format->interrupt_callback.callback = &interruptCallback;
     d->format->interrupt_callback.opaque = &m_cancelled;
     const QByteArray file = path.toUtf8();

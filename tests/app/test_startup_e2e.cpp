@@ -130,6 +130,12 @@ public:
     bool waitUntilReady() { return waitForLog("Start-up finished"); }
 
     void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    // The files mapped into the running program, one line each.
+    QString mappings() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+        return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+    }
     bool waitForExit()
     {
         const bool ended = OV2::test::spinUntil([&] { return !running(); }, startTimeoutMs);
@@ -356,6 +362,25 @@ TEST(StartupEndToEnd, KilledAndCrashedRunsAreReportedByTheNextStart)
     ASSERT_TRUE(startAndQuit(home));
     EXPECT_TRUE(home.lastSession().contains("Last session crashed :/"));
     EXPECT_TRUE(home.lastSession().contains("Exit success ! :)"));
+}
+
+// The libraries only a later feature needs are opened by that feature: a
+// start with no project has loaded neither FFmpeg's (the media files) nor
+// libcurl (the usage mail).
+TEST(StartupEndToEnd, AStartWithNoProjectLoadsNoMediaOrMailLibrary)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    ProgramRun run(home);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitUntilReady()) << home.log().toStdString();
+    const QString maps = run.mappings();
+    ASSERT_TRUE(maps.contains("/libQt5Core.so.")) << "the program's mappings could not be read";
+    for (const char* library : {"/libavformat.so.", "/libavcodec.so.", "/libswscale.so.", "/libcurl.so."})
+        EXPECT_FALSE(maps.contains(library)) << library;
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 // A show machine started by autostart with its project: nobody is there to
