@@ -151,7 +151,7 @@ void GLWorker::init()
     connect(m_idleTimer, &QTimer::timeout, this, &GLWorker::onIdleTimerTimeout);
     m_restTimer = new QTimer();
     m_restTimer->setSingleShot(true);
-    connect(m_restTimer, &QTimer::timeout, this, &GLWorker::onRestTimerTimeout);
+    connect(m_restTimer, &QTimer::timeout, this, [this] { releaseHeapAtRest(); });
     // An asking made before the connection above reached no one.
     m_workPosted.store(false);
     requestWork();
@@ -605,7 +605,7 @@ void GLWorker::onIdleTimerTimeout()
         waitWithoutFrame(m_renderingRequested.load());
 }
 
-void GLWorker::onRestTimerTimeout()
+void GLWorker::releaseHeapAtRest()
 {
     MemoryAccount::releaseFreeHeap();
     ++m_heapReleases;

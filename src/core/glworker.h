@@ -174,9 +174,9 @@ private slots:
     void onAskedForRendering();
     void onGreenLightTimeout();
     void onIdleTimerTimeout();
-    void onRestTimerTimeout();
 
 private:
+    void releaseHeapAtRest();
     bool makeCurrentForFrame();
     void renderFrame();
     void startGreenLight(int ms);

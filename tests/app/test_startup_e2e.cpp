@@ -316,7 +316,8 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
     constexpr double mebibyte = 1024.0 * 1024.0;
     const double peak = json.value("metadata").toObject().value("peak_resident_bytes").toDouble();
     const double unbacked = json.value("metadata").toObject().value("unbacked_resident_bytes").toDouble();
-    EXPECT_GE(peak, resident);
+    // The kernel raises the peak a little after the resident set.
+    EXPECT_GE(peak + mebibyte, resident);
     EXPECT_GT(unbacked, listed) << "the accounts are memory no file backs";
     EXPECT_LT(unbacked, resident);
     EXPECT_LT(peak, 440 * mebibyte) << peak / mebibyte << " MiB at the peak";

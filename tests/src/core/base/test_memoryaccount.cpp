@@ -18,9 +18,11 @@ TEST(MemoryAccount, FreedHeapPagesStayResidentUntilGivenBack)
     constexpr std::size_t blockBytes = 48 * 1024;
     constexpr std::size_t blocks = 1024; // 48 MiB
     constexpr std::int64_t total = std::int64_t(blockBytes * blocks);
+    // The kernel raises the peak a little after the resident set.
+    constexpr std::int64_t peakLag = 1024 * 1024;
     const std::int64_t resident = MemoryAccount::residentBytes();
     ASSERT_GT(resident, 0);
-    EXPECT_GE(MemoryAccount::peakResidentBytes(), resident);
+    EXPECT_GE(MemoryAccount::peakResidentBytes() + peakLag, resident);
     const std::int64_t start = MemoryAccount::unbackedResidentBytes();
     ASSERT_GT(start, 0);
     EXPECT_LT(start, MemoryAccount::residentBytes());
@@ -40,7 +42,8 @@ TEST(MemoryAccount, FreedHeapPagesStayResidentUntilGivenBack)
     std::memset(above, 1, blockBytes);
     const std::int64_t touched = MemoryAccount::unbackedResidentBytes();
     EXPECT_GE(touched - start, total * 3 / 4) << "the touched blocks are resident";
-    EXPECT_GE(MemoryAccount::peakResidentBytes(), MemoryAccount::residentBytes());
+    EXPECT_GE(MemoryAccount::peakResidentBytes() + peakLag, MemoryAccount::residentBytes());
+    EXPECT_GE(MemoryAccount::peakResidentBytes(), resident + total / 2) << "the peak follows";
 
     for (void* block : held)
         std::free(block);
