@@ -22,6 +22,12 @@ void recordMemoryReport(Benchmarker& benchmarker)
     QVariantMap metadata;
     metadata.insert(QStringLiteral("resident_bytes"), resident);
     metadata.insert(QStringLiteral("resident_mib"), resident / mebibyte);
+    const double peak = double(MemoryAccount::peakResidentBytes());
+    metadata.insert(QStringLiteral("peak_resident_bytes"), peak);
+    metadata.insert(QStringLiteral("peak_resident_mib"), peak / mebibyte);
+    const double unbacked = double(MemoryAccount::unbackedResidentBytes());
+    metadata.insert(QStringLiteral("unbacked_resident_bytes"), unbacked);
+    metadata.insert(QStringLiteral("unbacked_resident_mib"), unbacked / mebibyte);
     benchmarker.createRecord(
         memoryRecord, metadata,
         [resident](const Benchmarker::Records& samples) {

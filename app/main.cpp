@@ -113,7 +113,7 @@ private:
 // the wait is an event the show brings.
 void finishSplashOnMainWindow(QSplashScreen& splash, QWidget& window)
 {
-    window.createWinId();
+    OV2::createComposingWindow(window);
     QWindow* handle = window.windowHandle();
     if (!handle || handle->isExposed()) {
         splash.close();

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QSurfaceFormat>
+#include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <cerrno>
@@ -220,6 +223,23 @@ void QuitSignalHandler::onReadable()
     const ssize_t count = ::read(g_signalPipe[1], bytes, sizeof bytes);
     for (ssize_t i = 0; i < count; ++i)
         emit quitRequestedBySignal(int(static_cast<unsigned char>(bytes[i])));
+}
+
+void createComposingWindow(QWidget& window)
+{
+    if (window.testAttribute(Qt::WA_WState_Created))
+        return;
+    // A top-level widget is native already: the attribute makes its window
+    // object (with the default format) before its native window, so that
+    // the format can change in between.
+    window.setAttribute(Qt::WA_NativeWindow);
+    if (QWindow* handle = window.windowHandle()) {
+        QSurfaceFormat composing = handle->requestedFormat();
+        composing.setDepthBufferSize(0);
+        composing.setStencilBufferSize(0);
+        handle->setFormat(composing);
+    }
+    window.createWinId();
 }
 
 } // namespace OV2

@@ -17,6 +17,8 @@ class QSocketNotifier;
 // The main window of the run (null at load); see installMainWindow.
 extern std::unique_ptr<MainWindow> mainWindowInstance;
 
+class QWidget;
+
 namespace OV2 {
 class ControllersFabric;
 
@@ -45,6 +47,14 @@ void setPluginLibraryPath();
 // "Exit success ! :)" for 0, else "Exit failure (<code>) ! :(".
 QString exitLine(int code);
 QString exitLine(const QString& reason);
+
+// Makes the native window of a top-level widget whose OpenGL surface only
+// composes its children's pictures (the QOpenGLWidget and QQuickWidget
+// frame buffers, its own raster image) without a depth or stencil buffer,
+// which a software driver holds at the window's size (8 MiB at 1920x1080).
+// The children keep their own formats. Nothing when the window is already
+// made.
+void createComposingWindow(QWidget& window);
 
 // Benchmark mode: the record "startup" with one sample per start-up step.
 void createStartupRecord();

@@ -406,6 +406,9 @@ private:
     void clearGroupTargets(GroupsFrame& frame);
     // Fills m_groups and m_traits; whether any group has something to draw.
     bool collectGroupTraits(Scene* scene);
+    // Whether a group of the scene has a shown object with a look or an
+    // active effect, or the scene an active effect of its own.
+    bool sceneDrawsAnything(Scene* scene);
     void collectClipBitsRead();
     void drawGroupLayers(GroupsFrame& frame);
     void runGroupStep(GroupsFrame& frame, std::size_t stepIndex);

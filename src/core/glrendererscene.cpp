@@ -57,6 +57,12 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
                                                                 && transition->beginSceneField()->shadersClipped());
     if (!anyMaster && !transitionRunning && presentDirectScene(scene, f, toOutputs))
         return;
+    // A frame whose groups draw nothing and whose later passes are not
+    // clipped reads and writes no stencil: the plain target's depth-stencil
+    // buffer is made by the first frame that needs it.
+    Scene* begin = transitionRunning ? transition->beginSceneField() : nullptr;
+    if (m_stencilNeededAfterGroups || sceneDrawsAnything(scene) || (begin && sceneDrawsAnything(begin)))
+        framebuffer->prepareDepthStencil(f);
     resetDrawState(f, framebuffer->framebuffer(), framebuffer->width(), framebuffer->height());
     const bool transitionDrawn = transitionRunning && drawTransition(scene, framebuffer, f);
     if (!transitionDrawn) {

@@ -122,6 +122,20 @@ bool GLRenderer::collectGroupTraits(Scene* scene)
     return anyDrawable;
 }
 
+bool GLRenderer::sceneDrawsAnything(Scene* scene)
+{
+    for (RenderGroup* g : scene->renderGroups()) {
+        for (SceneGLObject* o : g->sceneObjects())
+            if (o && !o->hidden() && o->appearances().size() > 0)
+                return true;
+        g->collectExistingShaderEffects(m_effectList);
+        if (std::any_of(m_effectList.begin(), m_effectList.end(), effectActive))
+            return true;
+    }
+    scene->collectExistingShaderEffects(m_effectList);
+    return std::any_of(m_effectList.begin(), m_effectList.end(), effectActive);
+}
+
 void GLRenderer::collectClipBitsRead()
 {
     // The clip-shape bits this frame reads: bit 2 clipped objects and the

@@ -115,9 +115,24 @@ void GLRenderFramebuffer::createObjects(QOpenGLFunctions_3_3_Core* f)
 {
     createTexture(m_textureA, colourDescription(m_width, m_height, false), f);
     createTexture(m_textureB, colourDescription(m_width, m_height, false), f);
-    createRenderbuffer(m_renderbuffer, m_width, m_height, f, false);
-    createFramebuffer(f, m_framebuffer, m_textureA, m_renderbuffer, false);
+    createFramebuffer(f, m_framebuffer, m_textureA, 0, false);
     updateAccount();
+}
+
+GLuint GLRenderFramebuffer::prepareDepthStencil(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized || m_renderbuffer != 0)
+        return m_renderbuffer;
+    createRenderbuffer(m_renderbuffer, m_width, m_height, f, false);
+    GLint draw = 0, read = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_renderbuffer);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    updateAccount();
+    return m_renderbuffer;
 }
 
 GLuint GLRenderFramebuffer::prepareMultisampled(QOpenGLFunctions_3_3_Core* f)
@@ -134,17 +149,19 @@ GLuint GLRenderFramebuffer::prepareMultisampled(QOpenGLFunctions_3_3_Core* f)
 
 void GLRenderFramebuffer::updateAccount()
 {
-    // Two scratch colour images and a depth-stencil one, then the
-    // multisampled colour and depth-stencil images once they are made.
-    const std::int64_t plain = 3 * imageBytes(m_width, m_height);
+    // Two scratch colour images, the depth-stencil one once it is made,
+    // then the multisampled colour and depth-stencil images once they are.
+    const bool depthStencil = m_renderbuffer != 0;
+    const std::int64_t plain = (depthStencil ? 3 : 2) * imageBytes(m_width, m_height);
+    const QString colour = depthStencil ? QStringLiteral("2 colour textures, a depth-stencil buffer")
+                                        : QStringLiteral("2 colour textures");
     if (m_multisampleFramebuffer == 0) {
-        m_account.set(m_width, m_height, plain, QStringLiteral("2 colour textures and a depth-stencil buffer"));
+        m_account.set(m_width, m_height, plain, depthStencil ? QStringLiteral("2 colour textures and a depth-stencil buffer")
+                                                             : colour);
         return;
     }
     m_account.set(m_width, m_height, plain + 2 * imageBytes(m_width, m_height, m_samples),
-                  QStringLiteral("2 colour textures, a depth-stencil buffer, a %1-sample colour texture and "
-                                 "depth-stencil buffer")
-                      .arg(m_samples));
+                  QStringLiteral("%1, a %2-sample colour texture and depth-stencil buffer").arg(colour).arg(m_samples));
 }
 
 void GLRenderFramebuffer::freeGL()
@@ -158,7 +175,8 @@ void GLRenderFramebuffer::freeGL()
     const GLuint scratch[2] = {m_textureA, m_textureB};
     f->glDeleteTextures(2, scratch);
     f->glDeleteFramebuffers(1, &m_framebuffer);
-    f->glDeleteRenderbuffers(1, &m_renderbuffer);
+    if (m_renderbuffer != 0)
+        f->glDeleteRenderbuffers(1, &m_renderbuffer);
     if (m_multisampleFramebuffer != 0) {
         f->glDeleteTextures(1, &m_multisampleTexture);
         f->glDeleteFramebuffers(1, &m_multisampleFramebuffer);

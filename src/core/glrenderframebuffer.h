@@ -1,7 +1,8 @@
 #pragma once
 
-// The output render target: a plain frame buffer and, once a frame is drawn
-// with multisampling, a multisampled one of the same size; two scratch colour
+// The output render target: a plain frame buffer, its depth-stencil buffer
+// once a frame draws something and, once a frame is drawn with
+// multisampling, a multisampled one of the same size; two scratch colour
 // textures that rotate with the main textures of the
 // render textures attached to it, and the canvas projection for the size.
 // Also the creation helpers for off-screen targets used across the program.
@@ -57,6 +58,14 @@ public:
 
     bool isInitialized() const { return m_initialized; }
     GLuint framebuffer() const { return m_framebuffer; }
+    // The plain frame buffer's depth-stencil buffer, made and attached at
+    // the first call with the target's context current (0 before the target
+    // is initialised): frames that only clear the picture never hold it.
+    // Keeps the bound frame buffers.
+    GLuint prepareDepthStencil(QOpenGLFunctions_3_3_Core* f);
+    // 0 until prepareDepthStencil made it, and after a resize until it
+    // makes it again.
+    GLuint depthStencilBuffer() const { return m_renderbuffer; }
     // The multisampled frame buffer, made at the first call with the
     // target's context current (0 before the target is initialised). Its
     // images are four to eight times the plain ones: a target never drawn

@@ -15,7 +15,11 @@ namespace OV2 {
 GLProjectionWindowBackend::GLProjectionWindowBackend(ProjectionWindowBase* owner, GLManager* glManager)
     : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate, nullptr), ProjectionWindowBackend(owner), m_glManager(glManager)
 {
+    // The window shows the blitted picture only: its surface needs no depth
+    // or stencil buffer, which a software driver holds at the window's size.
     QSurfaceFormat format = defaultSurfaceFormat();
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
     format.setSamples(1);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     format.setSwapInterval(1);

@@ -271,13 +271,17 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
         if (kind == "frame buffer") {
             frameBuffers << name;
             EXPECT_GT(pixels, 0) << name.toStdString();
-            // The render target: three plain images of 4 bytes a pixel (its
-            // multisampled ones come with the first multisampled drawing);
-            // a scene's picture, one image.
-            EXPECT_GE(bytes, (name == "output render target" ? 3 : 1) * 4 * pixels) << name.toStdString();
-            if (name == "output render target")
+            // The render target: two plain colour images of 4 bytes a pixel
+            // (its depth-stencil buffer comes with the first frame that
+            // draws, its multisampled images with the first multisampled
+            // drawing); a scene's picture, one image.
+            EXPECT_GE(bytes, (name == "output render target" ? 2 : 1) * 4 * pixels) << name.toStdString();
+            if (name == "output render target") {
                 EXPECT_FALSE(item.value("holds").toString().contains("sample"))
                     << "a start without a project draws nothing multisampled";
+                EXPECT_FALSE(item.value("holds").toString().contains("depth-stencil"))
+                    << "nor anything that needs a stencil";
+            }
             if (name == "output render target")
                 ++renderTargets;
         } else if (kind == "QML engine") {
@@ -311,6 +315,19 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
     EXPECT_EQ(kinds.size(), kindBytes.size());
     EXPECT_DOUBLE_EQ(json.value("post_records_results").toObject().value("accounted_bytes").toDouble(), listed);
     EXPECT_LT(listed, resident) << "the accounts are part of the resident set";
+
+    // What a start with no project holds, with room for a loaded machine
+    // and for another build of the libraries: the resident set at its
+    // highest, and the part of it at the end that no file backs.
+    constexpr double mebibyte = 1024.0 * 1024.0;
+    const double peak = json.value("metadata").toObject().value("peak_resident_bytes").toDouble();
+    const double unbacked = json.value("metadata").toObject().value("unbacked_resident_bytes").toDouble();
+    // The kernel raises the peak a little after the resident set.
+    EXPECT_GE(peak + mebibyte, resident);
+    EXPECT_GT(unbacked, listed) << "the accounts are memory no file backs";
+    EXPECT_LT(unbacked, resident);
+    EXPECT_LT(peak, 440 * mebibyte) << peak / mebibyte << " MiB at the peak";
+    EXPECT_LT(unbacked, 260 * mebibyte) << unbacked / mebibyte << " MiB no file backs";
 }
 
 // A start builds every window, form and QML view: a connection by name or by

@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
 
 namespace OV2 {
@@ -71,17 +74,48 @@ std::vector<MemoryAccount::Entry> MemoryAccount::entries()
     return out;
 }
 
-std::int64_t MemoryAccount::residentBytes()
+namespace {
+
+// The sum of the named /proc/self/status fields (each in kB), in bytes; 0
+// when the file cannot be read or names none of them.
+std::int64_t statusBytes(std::initializer_list<const char*> keys)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    std::int64_t kib = 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            return parts.size() >= 2 ? parts.at(1).toLongLong() * 1024 : 0;
-        }
-    return 0;
+        for (const char* key : keys)
+            if (line.startsWith(key) && line.size() > int(qstrlen(key)) && line.at(int(qstrlen(key))) == ':') {
+                const QList<QByteArray> parts = line.simplified().split(' ');
+                if (parts.size() >= 2)
+                    kib += parts.at(1).toLongLong();
+            }
+    return kib * 1024;
+}
+
+} // namespace
+
+std::int64_t MemoryAccount::residentBytes()
+{
+    return statusBytes({"VmRSS"});
+}
+
+std::int64_t MemoryAccount::peakResidentBytes()
+{
+    return statusBytes({"VmHWM"});
+}
+
+std::int64_t MemoryAccount::unbackedResidentBytes()
+{
+    return statusBytes({"RssAnon", "RssShmem"});
+}
+
+void MemoryAccount::releaseFreeHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace OV2

@@ -41,6 +41,16 @@ public:
     // The process's resident set in bytes, from /proc/self/status; 0 when
     // unknown.
     static std::int64_t residentBytes();
+    // The highest resident set the process reached, in bytes; 0 when unknown.
+    static std::int64_t peakResidentBytes();
+    // The resident memory no file backs (anonymous and shared memory), in
+    // bytes: the resident pages of the libraries come and go with the
+    // machine's memory pressure, these only with what the process holds.
+    // 0 when unknown.
+    static std::int64_t unbackedResidentBytes();
+    // Gives the pages of the heap that hold no allocation back to the
+    // system (every arena's); they stay resident after a free otherwise.
+    static void releaseFreeHeap();
 
 private:
     std::uint64_t m_id = 0;

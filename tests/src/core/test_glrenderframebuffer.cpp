@@ -258,7 +258,7 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     target.initializeGL(&context, &surface);
     EXPECT_EQ(target.multisampleFramebuffer(), 0u);
     EXPECT_EQ(target.samples(), 0);
-    EXPECT_EQ(accounted(48), 3 * OV2::imageBytes(48, 24));
+    EXPECT_EQ(accounted(48), 2 * OV2::imageBytes(48, 24));
 
     const GLuint made = target.prepareMultisampled(f);
     ASSERT_NE(made, 0u);
@@ -266,7 +266,7 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     EXPECT_EQ(target.prepareMultisampled(f), made) << "made once";
     const int samples = target.samples();
     EXPECT_GE(samples, 1);
-    EXPECT_EQ(accounted(48), 3 * OV2::imageBytes(48, 24) + 2 * OV2::imageBytes(48, 24, samples));
+    EXPECT_EQ(accounted(48), 2 * OV2::imageBytes(48, 24) + 2 * OV2::imageBytes(48, 24, samples));
     GLint width = 0;
     f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target.multisampleTexture());
     f->glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_WIDTH, &width);
@@ -277,7 +277,7 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     target.setSize(20, 10);
     EXPECT_EQ(target.multisampleFramebuffer(), 0u);
     EXPECT_FALSE(f->glIsTexture(texture));
-    EXPECT_EQ(accounted(20), 3 * OV2::imageBytes(20, 10));
+    EXPECT_EQ(accounted(20), 2 * OV2::imageBytes(20, 10));
     ASSERT_NE(target.prepareMultisampled(f), 0u);
     f->glBindFramebuffer(GL_FRAMEBUFFER, target.multisampleFramebuffer());
     EXPECT_EQ(f->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
@@ -286,6 +286,84 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     target.freeGL();
     EXPECT_FALSE(f->glIsTexture(again));
     EXPECT_EQ(target.multisampleFramebuffer(), 0u);
+    EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The plain frame buffer starts with colour only; its depth-stencil buffer
+// comes when asked for, once, attached at the target's size and accounted
+// with it, leaving the caller's frame buffers bound. A resize or a release
+// lets it go.
+TEST_F(GLFixture, TheDepthStencilBufferIsMadeOnDemand)
+{
+    const auto accounted = [](int width) {
+        std::int64_t bytes = 0;
+        for (const OV2::MemoryAccount::Entry& e : OV2::MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == width)
+                bytes += e.bytes;
+        return bytes;
+    };
+    const auto attached = [this](GLuint framebuffer) {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        GLint type = -1, name = -1;
+        f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type == GL_RENDERBUFFER)
+            f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        EXPECT_EQ(f->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return type == GL_NONE ? 0u : GLuint(name);
+    };
+    OV2::GLRenderFramebuffer target(48, 24);
+    EXPECT_EQ(target.prepareDepthStencil(f), 0u) << "not initialised";
+    target.initializeGL(&context, &surface);
+    EXPECT_EQ(target.depthStencilBuffer(), 0u);
+    EXPECT_EQ(attached(target.framebuffer()), 0u);
+    EXPECT_EQ(accounted(48), 2 * OV2::imageBytes(48, 24));
+
+    GLuint draw = 0, read = 0;
+    OV2::TextureDescription d;
+    d.width = d.height = 8;
+    GLuint drawTexture = 0, readTexture = 0;
+    OV2::createTexture(drawTexture, d, f);
+    OV2::createTexture(readTexture, d, f);
+    OV2::GLRenderFramebuffer::createFramebuffer(f, draw, drawTexture, 0, false);
+    OV2::GLRenderFramebuffer::createFramebuffer(f, read, readTexture, 0, false);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    const GLuint made = target.prepareDepthStencil(f);
+    GLint drawBound = 0, readBound = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBound);
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
+    EXPECT_EQ(GLuint(drawBound), draw);
+    EXPECT_EQ(GLuint(readBound), read);
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(target.prepareDepthStencil(f), made) << "made once";
+    EXPECT_EQ(attached(target.framebuffer()), made);
+    EXPECT_EQ(accounted(48), 3 * OV2::imageBytes(48, 24));
+    GLint width = 0, stencil = 0;
+    f->glBindRenderbuffer(GL_RENDERBUFFER, made);
+    f->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    f->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_STENCIL_SIZE, &stencil);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    EXPECT_EQ(width, 48);
+    EXPECT_EQ(stencil, 8);
+
+    target.setSize(20, 10);
+    EXPECT_EQ(target.depthStencilBuffer(), 0u);
+    EXPECT_FALSE(f->glIsRenderbuffer(made));
+    EXPECT_EQ(attached(target.framebuffer()), 0u);
+    EXPECT_EQ(accounted(20), 2 * OV2::imageBytes(20, 10));
+    const GLuint again = target.prepareDepthStencil(f);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(attached(target.framebuffer()), again);
+    target.freeGL();
+    EXPECT_FALSE(f->glIsRenderbuffer(again));
+    EXPECT_EQ(target.depthStencilBuffer(), 0u);
+    f->glDeleteFramebuffers(1, &draw);
+    f->glDeleteFramebuffers(1, &read);
+    f->glDeleteTextures(1, &drawTexture);
+    f->glDeleteTextures(1, &readTexture);
     EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -544,6 +544,49 @@ TEST_F(RenderScene, TheTransitionsBeginPictureIsMadeByTheFirstTransition)
     EXPECT_EQ(width, kWidth / 2);
 }
 
+// A frame whose groups draw nothing reads no stencil: the output target
+// makes its depth-stencil buffer with the first frame that draws, where a
+// mask needs it to keep its group out, and again after a resize.
+// The memory report counts it only once it is made.
+TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
+{
+    const auto targetBytes = [](int width) {
+        std::int64_t bytes = 0;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == width)
+                bytes += e.bytes;
+        return bytes;
+    };
+    renderer.setMultisampling(false);
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    const RenderGroupID group = addGroup(0);
+    EXPECT_EQ(render().pixelColor(kRight).alpha(), 0);
+    EXPECT_EQ(target->depthStencilBuffer(), 0u) << "an empty group draws nothing";
+    EXPECT_EQ(targetBytes(kWidth), 2 * imageBytes(kWidth, kHeight));
+
+    const SceneObjectID mask = addObject(group, &left, QColor(255, 0, 255));
+    scene->setSceneObjectMask(group, mask, true);
+    addObject(group, &full, QColor(0, 255, 0));
+    QImage image = render();
+    EXPECT_EQ(image.pixelColor(kLeft).alpha(), 0) << "the mask keeps its group out";
+    expectNear(image.pixelColor(kRight), QColor(0, 255, 0));
+    const GLuint made = target->depthStencilBuffer();
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(targetBytes(kWidth), 3 * imageBytes(kWidth, kHeight));
+    render();
+    EXPECT_EQ(target->depthStencilBuffer(), made) << "made once";
+    EXPECT_EQ(f->glGetError(), 0u);
+
+    manager->setRenderingResolution(kWidth / 2, kHeight / 2);
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    EXPECT_EQ(target->depthStencilBuffer(), 0u) << "a resize lets it go";
+    EXPECT_EQ(targetBytes(kWidth / 2), 2 * imageBytes(kWidth / 2, kHeight / 2));
+    render();
+    EXPECT_NE(target->depthStencilBuffer(), 0u) << "the next frame that draws makes it again";
+    EXPECT_EQ(targetBytes(kWidth / 2), 3 * imageBytes(kWidth / 2, kHeight / 2));
+}
+
 // A transition written with the format's names for its images and progress
 // is fed as one written with the render side's own names.
 TEST_F(RenderScene, AFormatTransitionIsFedItsImagesAndProgress)

@@ -40,6 +40,11 @@ TEST_P(ProjectionWindows, AWindowShowsItsSceneLetterboxedAndWarped)
     ProjectionID id;
     ProjectionWindow* w = showWindow(QRect(100, 100, 400, 300), &id);
     ASSERT_TRUE(w);
+    // The window shows the blitted picture only: its surface holds no depth
+    // or stencil buffer.
+    ASSERT_TRUE(w->glBackend());
+    EXPECT_EQ(w->glBackend()->requestedFormat().depthBufferSize(), 0);
+    EXPECT_EQ(w->glBackend()->requestedFormat().stencilBufferSize(), 0);
     const GLuint image = makeTexture(256, 144, [](int x, int y) { return gradientColour(x, y, 256, 144); });
     feed(w, image);
     Pixels p = drawAndReadUntil(w, [](const Pixels& shown) {
