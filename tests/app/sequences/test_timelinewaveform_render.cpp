@@ -230,17 +230,23 @@ TEST_F(WaveformView, TheTexelsTheTextureHoldsAreNotUploadedAgainAndNewOnesAre)
                && !strip->renderer()->data().isBusy();
     }));
     TimelineShaderEffectRenderer* renderer = strip->renderer();
-    // Frames until one finds the workers idle before and after it and
-    // uploads nothing: the end of a decoding recomputes the window once
-    // more, queued after its worker stopped.
+    // Frames until three in a row find the workers idle before and after
+    // them and upload nothing: the end of a decoding recomputes the window
+    // once more, queued after its worker stopped, and a busy machine may
+    // deliver it behind a frame.
     const auto settledFrame = [&] {
+        int quiet = 0;
         EXPECT_TRUE(test::spinUntil([&] {
-            if (renderer->data().isBusy())
+            if (renderer->data().isBusy()) {
+                quiet = 0;
                 return false;
+            }
             const int before = renderer->textureUploads();
             QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
             window->update();
-            return swapped.wait() && !renderer->data().isBusy() && renderer->textureUploads() == before;
+            const bool idle = swapped.wait() && !renderer->data().isBusy() && renderer->textureUploads() == before;
+            quiet = idle ? quiet + 1 : 0;
+            return quiet == 3;
         }));
     };
     settledFrame();

@@ -1,6 +1,8 @@
 // A frame in steady state allocates nothing on the heap: the renderer keeps
 // its per-frame lists between frames. Counted with a replaced global
-// operator new, switched on only around the frames measured.
+// operator new, switched on only around the frames measured and only on the
+// thread that draws them (the program cache's and the driver's own threads
+// finish their work when a busy machine lets them).
 #include "src/appearance/blankappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
@@ -30,6 +32,7 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+thread_local bool t_drawsTheFrames = false;
 } // namespace
 
 // A place to stop a debugger on a counted allocation.
@@ -41,7 +44,7 @@ std::atomic<long> g_allocations{0};
 
 void* operator new(std::size_t size)
 {
-    if (g_counting.load(std::memory_order_relaxed))
+    if (t_drawsTheFrames && g_counting.load(std::memory_order_relaxed))
         ovCountedAllocation();
     if (void* p = std::malloc(size ? size : 1))
         return p;
@@ -159,12 +162,14 @@ TEST(RenderAllocations, SteadyFramesAllocateNothing)
                 ASSERT_EQ(master.size(), 1u);
                 const std::uint64_t framesBefore = renderer.outputFrames();
                 g_allocations = 0;
+                t_drawsTheFrames = true;
                 g_counting = true;
                 for (int frame = 0; frame < 5; ++frame) {
                     manager.collectMasterShaderEffects(master);
                     renderer.renderScene(scene, master);
                 }
                 g_counting = false;
+                t_drawsTheFrames = false;
                 EXPECT_EQ(renderer.outputFrames(), framesBefore + 5) << "the frames were rendered";
                 EXPECT_EQ(g_allocations.load(), 0) << (msaa ? "multisampled" : "single-sampled");
             }
