@@ -467,9 +467,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
 
     OV_SourcePreview* tile = panel->bin().preview(list->mediaId());
     ASSERT_TRUE(tile);
-    ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(tile->mapToGlobal(tile->rect().center()).x()),
-                                    QString::number(tile->mapToGlobal(tile->rect().center()).y()), "click",
-                                    "--repeat", "2", "--delay", "60", "1"}));
+    ASSERT_TRUE(OV2::test::doubleClickWidget(tile));
     ASSERT_TRUE(spinUntil([&] { return panel->isPlaylistDisplayed(); }));
     EXPECT_EQ(panel->openedPlaylist(), list->mediaId());
     EXPECT_TRUE(playlistTab->isVisible());
@@ -497,8 +495,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
     // opens the page.
     QPushButton* open = tile->openPlaylistButton();
     ASSERT_TRUE(open);
-    const QPoint corner = tile->mapToGlobal(QPoint(2, 2));
-    ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(corner.x()), QString::number(corner.y())}));
+    ASSERT_TRUE(OV2::test::hoverWidget(tile, QPoint(2, 2)));
     ASSERT_TRUE(spinUntil([&] { return open->isVisible(); }));
     ASSERT_TRUE(OV2::test::clickWidget(open));
     ASSERT_TRUE(spinUntil([&] { return panel->isPlaylistDisplayed(); }));
