@@ -862,8 +862,7 @@ protected:
                     all = all && near && along != turned[std::size_t(i)];
                 }
                 return all;
-            },
-            20000);
+            });
     }
     MappingGeoObjectID shapes[2];
     std::unique_ptr<OV_EffectGroup_Transformation> page;

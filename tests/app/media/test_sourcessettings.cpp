@@ -116,7 +116,7 @@ protected:
     {
         int done = 0;
         controller->createSource(bp, [&] { ++done; });
-        const bool ok = spinUntil([&] { return done > 0; }, 20000);
+        const bool ok = spinUntil([&] { return done > 0; });
         gl->waitForPendingTasks();
         QCoreApplication::processEvents();
         return ok;
@@ -134,7 +134,7 @@ protected:
     {
         MediaID made;
         add([&](MediaID id) { made = id; });
-        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }, 20000));
+        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
         return made.isNull() ? nullptr : controller->sourceById(made);
     }
     OV_Source* video()

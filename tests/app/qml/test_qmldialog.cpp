@@ -161,7 +161,7 @@ TEST_F(QmlDialogTest, TheTitleBarDragsTheWindow)
     if (xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})) {
         for (int step = 1; step <= 4; ++step) {
             xdotool({"mousemove", "--sync", QString::number(from.x() + 10 * step), QString::number(from.y() + 6 * step)});
-            spinUntil([&] { return dialog->pos() == before + QPoint(10 * step, 6 * step); }, 3000);
+            spinUntil([&] { return dialog->pos() == before + QPoint(10 * step, 6 * step); });
         }
         xdotool({"mouseup", "1"});
         EXPECT_EQ(dialog->pos(), before + QPoint(40, 24));

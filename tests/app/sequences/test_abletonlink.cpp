@@ -91,8 +91,7 @@ TEST(AbletonLinkSession, TwoSessionsAgreeOnTempoBeatAndPlayState)
             const double a = first.beatNow(4.0);
             const double b = second.beatNow(4.0);
             return std::abs(a - b) < 0.05;
-        },
-        10000));
+        }));
     const std::int64_t a = first.timeToNextQuantum(4.0);
     const std::int64_t b = second.timeToNextQuantum(4.0);
     // The two readings may fall on either side of a bar line (1804 ms).
@@ -166,8 +165,7 @@ TEST(AbletonLinkSession, TheEngineBeatsOnTheLinkGridOfLinkHut)
         test::spinUntil(
             [&] {
                 return std::abs(link.beatNow(4.0) - probe.beatNow(4.0)) * 60000.0 / link.tempo() < 1.0;
-            },
-            10000);
+            });
         {
             std::lock_guard<std::mutex> lock(mutex);
             ticks.clear();

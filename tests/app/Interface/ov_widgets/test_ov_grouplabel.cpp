@@ -58,11 +58,11 @@ TEST_F(GroupLabelTest, TwoQuickDiceClicksRandomizeOnceAndTheDiceComesBack)
     const std::size_t steps = undo->doneCount();
     header->randomButton()->click();
     header->randomButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }));
     settle();
     EXPECT_EQ(undo->doneCount(), steps + 1);
     header->randomButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }));
     settle();
     EXPECT_EQ(undo->doneCount(), steps + 2) << "the dice works again";
 

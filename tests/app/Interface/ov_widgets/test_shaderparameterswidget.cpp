@@ -249,10 +249,10 @@ TEST(ShaderParametersWidget, InANarrowDockEveryRowEndStaysInView)
         }
         return true;
     };
-    EXPECT_TRUE(test::spinUntil(endsInView, 3000)) << "fixed value";
+    EXPECT_TRUE(test::spinUntil(endsInView)) << "fixed value";
     // The controls of an animation make the row wider: the dock follows.
     row->editor()->setParameterAnimationMode(1);
-    EXPECT_TRUE(test::spinUntil(endsInView, 3000)) << "LFO";
+    EXPECT_TRUE(test::spinUntil(endsInView)) << "LFO";
     EXPECT_TRUE(presets->isVisible());
 }
 
