@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
@@ -28,11 +29,23 @@ inline bool xdotool(const QStringList& arguments)
     return QProcess::execute(tool, arguments) == 0;
 }
 
+// The pointer moved to a global position, then the given xdotool commands
+// there. A pointer already at that place is not moved: xdotool's --sync
+// waits for a move away from where the pointer was, and when it stays put
+// gives up only after some 15 s.
+inline bool atPointer(const QPoint& global, const QStringList& then)
+{
+    QStringList arguments;
+    if (QCursor::pos() != global)
+        arguments << "mousemove" << "--sync" << QString::number(global.x()) << QString::number(global.y());
+    arguments << then;
+    return arguments.isEmpty() || xdotool(arguments);
+}
+
 // Clicks (button 1, or 3 for the context menu) at a global position.
 inline bool clickAt(const QPoint& global, int button = 1)
 {
-    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click",
-                    QString::number(button)});
+    return atPointer(global, {"click", QString::number(button)});
 }
 
 inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
@@ -99,8 +112,7 @@ inline bool doubleClickWidget(QWidget* widget)
     if (!widget)
         return false;
     readyAt(widget, &global);
-    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click",
-                    "--repeat", "2", "--delay", "60", "1"});
+    return atPointer(global, {"click", "--repeat", "2", "--delay", "60", "1"});
 }
 
 // Moves the pointer over the widget's local point once it is ready for it.
@@ -110,7 +122,7 @@ inline bool hoverWidget(QWidget* widget, const QPoint& local)
     if (!widget)
         return false;
     readyAt(widget, &global, local);
-    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    return atPointer(global, {});
 }
 
 // What stands at a global position, for a test's message when a click had
