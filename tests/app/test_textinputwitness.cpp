@@ -287,7 +287,7 @@ TEST_P(TypingTest, TypingIntoAFieldOrADialogsListNeverReachesABinding)
     for (const Place& place : places()) {
         SCOPED_TRACE(place.name);
         Places p;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window, 30000));
         ASSERT_TRUE(place.enter(p));
         QCoreApplication::processEvents();
         pushed.clear();

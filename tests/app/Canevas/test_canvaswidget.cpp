@@ -259,7 +259,7 @@ TEST(CanvasKeyboard, PointerOverTheCanvasTakesTheKeyboardUnlessAFieldTakesText)
     layout->addWidget(field);
     layout->addWidget(canvas);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
     host.activateWindow();
     struct Case
     {

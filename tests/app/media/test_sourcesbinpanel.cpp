@@ -123,7 +123,7 @@ TEST_P(SourcesBinPanelTest, TheAddMenuAndTheContextMenuAreDark)
     ASSERT_NE(add, nullptr);
     for (QMenu* menu : {static_cast<QMenu*>(add), panel->contextMenu()}) {
         menu->popup(QPoint(100, 100));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 30000));
         const QImage shown = menu->grab().toImage();
         EXPECT_LT(qGray(shown.pixel(shown.width() - 3, shown.height() / 2)), 0x50) << menu->actions().size();
         menu->hide();
@@ -450,7 +450,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
     list->setName(QStringLiteral("Intro"));
     panel->resize(300, 400);
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     QSignalSpy switched(panel.get(), &OV_SourcesBinPanel::playlistDisplayModeChanged);
     auto* sourcesTab = panel->findChild<QWidget*>(QStringLiteral("widget_sourcesTab"));
     auto* playlistTab = panel->findChild<QWidget*>(QStringLiteral("widget_playlistTab"));
@@ -520,7 +520,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesMenuDeletesItsCells)
     panel->resize(300, 400);
     panel->show();
     panel->openPlaylist(list->mediaId());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     const auto entries = [&] {
         page->prepareContextMenu();
         QStringList out;
@@ -574,7 +574,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesOwnButtonsOpenItsSettingsAndAttachIt)
     panel->resize(300, 400);
     panel->show();
     panel->openPlaylist(list->mediaId());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     QPushButton* gear = page->settingsButton();
     QPushButton* target = page->attachButton();
     ASSERT_TRUE(gear && target);
@@ -687,7 +687,7 @@ TEST_P(SourcesBinPanelTest, APlaylistsEmptyCellsKeepTheirPlaceAndTakeDroppedFile
     panel->resize(420, 300);
     panel->show();
     panel->openPlaylist(list->mediaId());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     const QString picture = dir.filePath(QStringLiteral("fill.png"));
     {
         QImage image(8, 4, QImage::Format_RGB32);

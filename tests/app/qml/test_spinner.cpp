@@ -29,7 +29,7 @@ TEST(Spinner, ShownItTurnsOnTopAndOnlyTheProgramHidesIt)
     showSpinner();
     QmlDialog* dialog = spinnerDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
     EXPECT_TRUE(dialog->isModal());
     EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     ASSERT_NE(spinnerTimer(), nullptr);

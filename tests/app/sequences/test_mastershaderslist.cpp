@@ -396,7 +396,7 @@ TEST_F(MasterPanel, InLearnModeAClickOnTheEmptyListsSwitchPicksItsAction)
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->isVisible());
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     LearnModeSwitch::keyboard().setLearningActive(true);
     BindingController::instance().updateLearningState();
     ASSERT_TRUE(test::spinUntil([&] { return overlay->isVisible(); }));

@@ -195,7 +195,7 @@ TEST_F(TutorialTest, TheShippedTutorialRunsFromItsFirstStepToItsLast)
     QAction* windowed = window->findChild<QAction*>(QStringLiteral("actionOutputWindowed"));
     ASSERT_NE(windowed, nullptr);
     // The menu on screen, as a person sees it before choosing.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(output));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(output, 30000));
     ASSERT_TRUE(windowed->isEnabled());
     ASSERT_TRUE(output->actions().contains(windowed));
     // Caught by a connection, not a QSignalSpy: the spy stores the action

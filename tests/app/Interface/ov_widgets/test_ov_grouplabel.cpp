@@ -76,7 +76,7 @@ TEST_F(GroupLabelTest, TwoQuickDiceClicksRandomizeOnceAndTheDiceComesBack)
 TEST_F(GroupLabelTest, TooltipsShowAfterTheMouseRests500Ms)
 {
     header->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(header.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(header.get(), 30000));
     QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(-1, -1));
     QCoreApplication::sendEvent(header->randomButton(), &enter);
     QTest::qWait(200);

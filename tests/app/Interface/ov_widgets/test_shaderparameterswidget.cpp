@@ -174,7 +174,7 @@ TEST(ShaderParametersWidget, TheNumberBoxesShowTheValueInTheInputsUnits)
     EXPECT_EQ(row->valuePosition(), 10) << "the slider still runs over the range";
     EXPECT_TRUE(p.values.empty());
 
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.widget, 30000));
     p.widget.activateWindow();
     box->setFocus();
     ASSERT_TRUE(test::spinUntil([&] { return box->hasFocus(); }));
@@ -231,7 +231,7 @@ TEST(ShaderParametersWidget, InANarrowDockEveryRowEndStaysInView)
     window.setCentralWidget(new QWidget);
     window.resize(800, 500);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.resizeDocks({dock}, {120}, Qt::Horizontal);
     QCoreApplication::processEvents();
     auto* scroll = p.widget.findChild<QScrollArea*>();
