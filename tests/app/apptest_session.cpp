@@ -20,7 +20,7 @@
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -114,7 +114,7 @@ TEST_F(SessionTest, DialogFromAnotherThreadIsShownOnTheGuiThread)
 {
     std::thread worker([] { OV2::showDialogChoice(OV2::DialogChoiceParameters("From a worker", "text")); });
     worker.join();
-    ASSERT_TRUE(spinUntil([this] { return !titles.isEmpty(); }, 3000));
+    ASSERT_TRUE(spinUntil([this] { return !titles.isEmpty(); }));
     EXPECT_EQ(titles, QStringList{"From a worker"});
     EXPECT_EQ(onGuiThread, QList<bool>{true});
 }

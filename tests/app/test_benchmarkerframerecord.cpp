@@ -43,13 +43,13 @@ TEST(BenchmarkerFrameRecord, FrameTimesReachTheRecordUntilItIsRemoved)
 
     OV2::installFrameRecord(benchmarker.get());
     manager->setRenderingEnabled(true);
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return frames.load() >= 6; }, 10000));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return frames.load() >= 6; }));
     OV2::installFrameRecord(nullptr);
     ASSERT_EQ(benchmarker->writeResults(), 1);
     const QJsonObject written = OV2::test::readJson(dir.filePath(OV2::frameRecordName + ".json"));
     // Frames rendered after the removal add nothing.
     const int removedAt = frames.load();
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return frames.load() >= removedAt + 4; }, 10000));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return frames.load() >= removedAt + 4; }));
     manager->setRenderingEnabled(false);
     manager.reset();
     GLWorker::setRenderSteps(previous);

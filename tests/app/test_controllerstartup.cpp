@@ -139,9 +139,9 @@ TEST_F(ControllerWindowTest, KeysReachTheirBindingsUnlessATextFieldHasTheKeyboar
     quick->move(0, 80);
     panel.resize(200, 140);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
     panel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, 30000));
 
     const auto press = [&](QWidget* focus) {
         focus->setFocus();

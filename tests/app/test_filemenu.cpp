@@ -452,7 +452,7 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
     import->trigger();
     OV2::ManageMapsDialog* manage = OV2::ManageMapsDialog::existing();
     ASSERT_NE(manage, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(manage));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manage, 30000));
     QQuickItem* manageRoot = manage->qmlWidget()->root();
     ASSERT_NE(manageRoot, nullptr);
     EXPECT_EQ(manageRoot->property("title").toString(), QStringLiteral("Manage Maps"));
@@ -475,7 +475,7 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
                 for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
                     if (QQuickItem* box = findItem(row, QStringLiteral("mapCheckBox")))
                         boxes.push_back(box);
-            return boxes.size() == 2 && QTest::qWaitForWindowExposed(dialog);
+            return boxes.size() == 2 && QTest::qWaitForWindowExposed(dialog, 30000);
         }));
         for (QQuickItem* box : boxes) {
             ASSERT_TRUE(clickItem(dialog->view(), box));

@@ -355,9 +355,9 @@ TEST_F(MainWindowTest, TheMediaControllerKnowsTheSequenceShownAtStart)
     OV2::MediaController* media = window->mediaController();
     ASSERT_NE(engine, nullptr);
     ASSERT_NE(media, nullptr);
-    ASSERT_TRUE(OV2::test::spinUntil([engine] { return engine->displayedSequence() != nullptr; }, 10000));
+    ASSERT_TRUE(OV2::test::spinUntil([engine] { return engine->displayedSequence() != nullptr; }));
     EXPECT_TRUE(OV2::test::spinUntil(
-        [engine, media] { return media->displayedSequence() == engine->displayedSequence()->id(); }, 5000));
+        [engine, media] { return media->displayedSequence() == engine->displayedSequence()->id(); }));
 }
 
 TEST_F(MainWindowTest, TheSourcesBinWidenedWidensThePanelsPlace)
@@ -945,7 +945,7 @@ TEST_F(MainWindowTest, MidiMessagesKeepTheInputIndicatorLitUntil300msAfterTheLas
             monitor.record(OV2::ControllerMonitor::Protocol::Midi, message);
         }
     });
-    const bool wentDark = OV2::test::spinUntil([&] { return lastSent > 0 && wentOff >= lastSent; }, 5000);
+    const bool wentDark = OV2::test::spinUntil([&] { return lastSent > 0 && wentOff >= lastSent; });
     driver.join();
     ASSERT_TRUE(wentDark);
     EXPECT_EQ(ons, 1) << "lit once for the whole burst";

@@ -210,7 +210,7 @@ TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
                              "actionOpenLogs", "actionShowPreview", "actionOutputSetup", "actionShowTestCard",
                              "actionRateYourExperience", "actionStartTutorial"}) {
         QAction* a = action(name);
-        EXPECT_TRUE(spinUntil([a] { return a->isEnabled(); }, 10000)) << name;
+        EXPECT_TRUE(spinUntil([a] { return a->isEnabled(); })) << name;
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(MainMenuTest, SectionHeadersReadOnTheirMenus)
         if (labels.isEmpty())
             continue;
         menu->popup(window->mapToGlobal(QPoint(40, 40)));
-        ASSERT_TRUE(spinUntil([menu, &labels] { return menu->isVisible() && labels.front()->isVisible(); }, 5000))
+        ASSERT_TRUE(spinUntil([menu, &labels] { return menu->isVisible() && labels.front()->isVisible(); }))
             << menu->objectName().toStdString();
         const QImage shot = menu->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();

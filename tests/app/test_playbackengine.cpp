@@ -136,7 +136,7 @@ TEST(PlaybackEngine, BeatsKeepTheirTempoInRealTime)
     Engine e;
     e.engine.setBpm(999);
     ASSERT_TRUE(waitFor([&] { return e.recorder.count("bar") == 1; }));
-    ASSERT_TRUE(waitFor([&] { return e.recorder.count("beat") >= 41; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return e.recorder.count("beat") >= 41; }));
     std::vector<std::chrono::steady_clock::time_point> beats;
     for (const auto& ev : e.recorder.copy())
         if (ev.name == "beat")

@@ -43,7 +43,7 @@ TEST(PlaybackEngineThreads, CallsFromManyThreadsWhileTheClockRuns)
     // Each restarted call fires once; each cancelled one never does (a
     // cancel that comes after its firing would add to the count, so the
     // count is at least the restarted calls and at most all of them).
-    ASSERT_TRUE(waitFor([&] { return fired >= threads * perThread && completions == threads * perThread; }, 20000))
+    ASSERT_TRUE(waitFor([&] { return fired >= threads * perThread && completions == threads * perThread; }))
         << fired << " " << completions;
     EXPECT_LE(fired, 2 * threads * perThread);
     EXPECT_GE(engine.bpm(), 900);

@@ -287,14 +287,14 @@ TEST_P(TypingTest, TypingIntoAFieldOrADialogsListNeverReachesABinding)
     for (const Place& place : places()) {
         SCOPED_TRACE(place.name);
         Places p;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window, 30000));
         ASSERT_TRUE(place.enter(p));
         QCoreApplication::processEvents();
         pushed.clear();
         ASSERT_NO_FATAL_FAILURE(typeText(QLatin1String(place.typed)));
-        EXPECT_TRUE(test::spinUntil([&] { return place.received(p); }, 10000)) << "the place took the keys";
+        EXPECT_TRUE(test::spinUntil([&] { return place.received(p); })) << "the place took the keys";
         if (place.reachesBinding) {
-            EXPECT_TRUE(test::spinUntil([&] { return pushed.size() == 2; }, 10000));
+            EXPECT_TRUE(test::spinUntil([&] { return pushed.size() == 2; }));
             EXPECT_EQ(pushed, (std::vector<bool>{true, false}));
         } else {
             EXPECT_TRUE(TextInputWitness::instance()->isTextInputActive());

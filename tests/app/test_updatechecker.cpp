@@ -75,7 +75,7 @@ std::optional<Outcome> runCheck(UpdateChecker& checker, const QString& current)
     QObject::connect(&checker, &UpdateChecker::finished,
                      [&](UpdateChecker::Result r, const QString& d) { outcome = Outcome {r, d}; });
     checker.check(current);
-    spinUntil([&] { return outcome.has_value(); }, 10000);
+    spinUntil([&] { return outcome.has_value(); });
     return outcome;
 }
 

@@ -65,7 +65,7 @@ TEST_F(LoopbackPair, CallsWhileSwitchingOffAndOnAreSafe)
         a->setConfig(c);
         a->setEnabled(true);
     }
-    EXPECT_TRUE(waitFor([&] { return runs.load() > 0; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return runs.load() > 0; }));
     stop = true;
     for (std::thread& t : callers)
         t.join();

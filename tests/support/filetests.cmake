@@ -10,6 +10,7 @@
 #     NAME <entry prefix>          the entries are <NAME>/<Suite>.<Test>
 #     OUTPUT <file to write>       add_test/set_tests_properties, to include
 #     [OWN_DISPLAY]                the tests run on an X server of their own
+#     [OWN_NETWORK]                and in a network of their own
 #     [TIMEOUT <seconds>]          of each entry, 300 unless given
 #     [LISTING_TIMEOUT <seconds>]  of the listing, 60 unless given
 #     [COST <seconds>]             of the whole file, shared by its entries
@@ -71,7 +72,7 @@ function(_orvane_failing_entry out cmake name message)
 endfunction()
 
 function(orvane_write_file_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "OWN_DISPLAY"
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "OWN_DISPLAY;OWN_NETWORK"
         "PROGRAM;WRAPPER;FILE;NAME;OUTPUT;TIMEOUT;LISTING_TIMEOUT;COST;LOCK;CMAKE;RESULT" "")
     foreach(_required PROGRAM WRAPPER FILE NAME OUTPUT)
         if(NOT DEFINED ARG_${_required} OR ARG_${_required} STREQUAL "")
@@ -90,6 +91,9 @@ function(orvane_write_file_tests)
     set(_display "")
     if(ARG_OWN_DISPLAY)
         set(_display --own-display)
+    endif()
+    if(ARG_OWN_NETWORK)
+        list(APPEND _display --own-network)
     endif()
     if(ARG_RESULT)
         set(${ARG_RESULT} FALSE PARENT_SCOPE)

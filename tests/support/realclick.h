@@ -7,6 +7,8 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
@@ -14,6 +16,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 namespace OV2::test {
@@ -26,11 +29,23 @@ inline bool xdotool(const QStringList& arguments)
     return QProcess::execute(tool, arguments) == 0;
 }
 
+// The pointer moved to a global position, then the given xdotool commands
+// there. A pointer already at that place is not moved: xdotool's --sync
+// waits for a move away from where the pointer was, and when it stays put
+// gives up only after some 15 s.
+inline bool atPointer(const QPoint& global, const QStringList& then)
+{
+    QStringList arguments;
+    if (QCursor::pos() != global)
+        arguments << "mousemove" << "--sync" << QString::number(global.x()) << QString::number(global.y());
+    arguments << then;
+    return arguments.isEmpty() || xdotool(arguments);
+}
+
 // Clicks (button 1, or 3 for the context menu) at a global position.
 inline bool clickAt(const QPoint& global, int button = 1)
 {
-    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click",
-                    QString::number(button)});
+    return atPointer(global, {"click", QString::number(button)});
 }
 
 inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
@@ -41,34 +56,73 @@ inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
     return clickAt(view->mapToGlobal(centre.toPoint()), button);
 }
 
-// The click waits, running the event loop, until the last click's buttons
-// are up, no menu is open and the widget is what the window shows at its
-// middle: a widget just shown may still wait for its layout, a press while
-// Qt still counts a button down goes to the widget that had it, and an open
-// menu takes every press.
-inline bool clickWidget(QWidget* widget, int button = 1)
+// Waits, running the event loop, until the widget is ready for a person's
+// pointer at its local point (its middle by default) and gives that point's
+// global place: the last click's buttons are up, no menu is open, the widget
+// is what the window shows there, and its place held over two passes of the
+// event loop. Layouts go first on each pass: a show or hide activates the
+// layouts above the widget at once but leaves the one it changes for later,
+// and until then the widget stands where it was (a header's tab shown before
+// its neighbour was hidden is laid out beside it, not in its place), a
+// place Qt's own lookup confirms while the window draws it elsewhere.
+inline bool readyAt(QWidget* widget, QPoint* global, std::optional<QPoint> local = std::nullopt)
 {
     if (!widget)
         return false;
-    const auto centre = [widget] { return widget->mapToGlobal(widget->rect().center()); };
+    const auto place = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return widget->mapToGlobal(local ? *local : widget->rect().center());
+    };
     const auto notUnderAMenu = [widget] {
         QWidget* menu = QApplication::activePopupWidget();
         return !menu || menu == widget->window();
     };
-    const bool ready = spinUntil(
-        [&] {
-            QWidget* shown = QApplication::widgetAt(centre());
-            return QGuiApplication::mouseButtons() == Qt::NoButton && notUnderAMenu() && shown
-                   && (shown == widget || widget->isAncestorOf(shown));
-        },
-        5000);
+    std::optional<QPoint> last;
+    const bool ready = spinUntil([&] {
+        const QPoint now = place();
+        const bool held = last == now;
+        last = now;
+        QWidget* shown = QApplication::widgetAt(now);
+        return held && QGuiApplication::mouseButtons() == Qt::NoButton && notUnderAMenu() && shown
+               && (shown == widget || widget->isAncestorOf(shown));
+    });
     if (!ready)
-        qWarning("clickWidget: %s (%s) is not what its window shows at its middle, a button is down or a "
-                 "menu is open (%s)",
+        qWarning("readyAt: %s (%s) is not what its window shows there, a button is down or a menu is open (%s)",
                  qPrintable(widget->objectName()), widget->metaObject()->className(),
                  QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className()
                                                    : "none");
-    return clickAt(centre(), button);
+    *global = place();
+    return ready;
+}
+
+// Clicks the widget's middle once it is ready for it (readyAt).
+inline bool clickWidget(QWidget* widget, int button = 1)
+{
+    QPoint global;
+    if (!widget)
+        return false;
+    readyAt(widget, &global);
+    return clickAt(global, button);
+}
+
+// A double click of button 1 on the widget's middle once it is ready for it.
+inline bool doubleClickWidget(QWidget* widget)
+{
+    QPoint global;
+    if (!widget)
+        return false;
+    readyAt(widget, &global);
+    return atPointer(global, {"click", "--repeat", "2", "--delay", "60", "1"});
+}
+
+// Moves the pointer over the widget's local point once it is ready for it.
+inline bool hoverWidget(QWidget* widget, const QPoint& local)
+{
+    QPoint global;
+    if (!widget)
+        return false;
+    readyAt(widget, &global, local);
+    return atPointer(global, {});
 }
 
 // What stands at a global position, for a test's message when a click had

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Runs one test process with its own HOME and XDG folders, so that no test
 # reads or writes a real user's settings, documents or log.
-#   run-isolated.sh [--own-display] [--file <test file>] <program> [arguments...]
+#   run-isolated.sh [--own-display] [--own-network] [--file <test file>] <program> [arguments...]
 # --file narrows a program holding a whole test folder to the tests of that
 # file (ORVANE_TEST_FILE, read by the shared test main).
 # --own-display runs the program on an X server of its own: a test that reads
 # the screen would otherwise see the windows other tests open at the same
 # place on the shared display. That server has two screens, as a show with
 # an output beside the operator's screen has.
+# --own-network runs the program in a network of its own that holds the
+# loopback interface only: a Link session of any other program on the
+# machine would otherwise join the test's sessions and change their tempo
+# and beat. Where the system makes no user namespace (or has no ip tool) the
+# program runs on the machine's network.
 set -u
 own_display=0
 if [ "${1:-}" = "--own-display" ]; then
     own_display=1
+    shift
+fi
+own_network=0
+if [ "${1:-}" = "--own-network" ]; then
+    own_network=1
     shift
 fi
 if [ "${1:-}" = "--file" ]; then
@@ -66,7 +76,17 @@ esac
 # before the program has done anything; such a start is tried once more.
 # Both streams go to one file, in the order they were written, and come out
 # on the standard output (CTest shows them together anyway).
-"$@" >"$root/output" 2>&1
+run=("$@")
+if [ "$own_network" = 1 ]; then
+    if command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 &&
+        unshare --map-root-user --net ip link set lo up >/dev/null 2>&1; then
+        # shellcheck disable=SC2016
+        run=(unshare --map-root-user --net sh -c 'ip link set lo up && exec "$@"' sh "$@")
+    else
+        echo "run-isolated.sh: no network of its own; the test runs on the machine's network" >&2
+    fi
+fi
+"${run[@]}" >"$root/output" 2>&1
 rc=$?
 cat "$root/output"
 # A failing run leaves its output where the test command gathers a digest
@@ -77,7 +97,7 @@ if [ "$rc" -ne 0 ] && [ -n "${ORVANE_FAILURE_DIR:-}" ]; then
 fi
 if [ "$rc" -ne 0 ] && grep -q "could not connect to display" "$root/output"; then
     echo "run-isolated.sh: the X server refused the connection; starting the test once more" >&2
-    "$@"
+    "${run[@]}"
     rc=$?
 fi
 exit "$rc"

@@ -26,9 +26,10 @@ namespace OV2::test {
 // run beside a build) can take many seconds to bring up a GL context.
 bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 30000);
 
-// Waits, without running the event loop, until pred() holds or the time runs out.
+// Waits, without running the event loop, until pred() holds or the time runs
+// out; as with spinUntil, the time only bounds a wait that failed.
 template<class Pred>
-bool waitFor(Pred pred, int ms = 5000)
+bool waitFor(Pred pred, int ms = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {

@@ -83,7 +83,7 @@ sys.exit(1)
 CASES = [
     ("tools/test_alpha.cpp", "tools/test_alpha", ["COST", "3"], True),
     ("odd dir/test_b [e]ta.cpp", "odd dir/test_b [e]ta", [], True),
-    ("tools/test_gamma.cpp", "tools/test_gamma", ["OWN_DISPLAY"], True),
+    ("tools/test_gamma.cpp", "tools/test_gamma", ["OWN_DISPLAY", "OWN_NETWORK"], True),
     ("tools/test_empty.cpp", "tools/test_empty", [], False),
     ("tools/test_broken.cpp", "tools/test_broken", [], False),
     ("tools/test_missing.cpp", "tools/test_missing", [], False),
@@ -171,7 +171,7 @@ class FileTests(unittest.TestCase):
             ("odd dir/test_b [e]ta/Beta.One",
              [WRAPPER, "--file", "odd dir/test_b [e]ta.cpp", self.program, "--gtest_filter=Beta.One"]),
             ("tools/test_gamma/Gamma.Shown",
-             [WRAPPER, "--own-display", "--file", "tools/test_gamma.cpp", self.program,
+             [WRAPPER, "--own-display", "--own-network", "--file", "tools/test_gamma.cpp", self.program,
               "--gtest_filter=Gamma.Shown"]),
         ]
         for name, command in cases:

@@ -110,7 +110,7 @@ protected:
     {
         const std::size_t before = media->sources().size();
         media->addFileSources({path}, MediaID());
-        EXPECT_TRUE(spinUntil([&] { return media->sources().size() == before + 1; }, 20000));
+        EXPECT_TRUE(spinUntil([&] { return media->sources().size() == before + 1; }));
         return media->sources().empty() ? MediaID() : media->sources().back()->mediaId();
     }
     QString picture(const QString& name, const QColor& colour)
@@ -234,7 +234,7 @@ TEST_F(UndoSession, AScriptedSessionUndoesToTheEmptyProjectAndRedoesToWhereItWas
         {"a picture dropped on the second player", [&] {
              onTarget = playerOf(target);
              dropFile(green, {-0.5f, -0.6f});
-             ASSERT_TRUE(spinUntil([&] { return !shownOn(onTarget).isNull(); }, 20000));
+             ASSERT_TRUE(spinUntil([&] { return !shownOn(onTarget).isNull(); }));
              dropped = shownOn(onTarget);
          }},
         {"a picture dropped on empty canvas", [&] {
@@ -242,7 +242,7 @@ TEST_F(UndoSession, AScriptedSessionUndoesToTheEmptyProjectAndRedoesToWhereItWas
              dropFile(yellow, {0.7f, 0.6f});
              ASSERT_TRUE(spinUntil([&] {
                  return media->sources().size() == before + 1 && !media->sources().back()->connectedPlayers().empty();
-             }, 20000));
+             }));
          }},
         {"the canvas size of the Output Setup", [&] { setup->setCanvasResolution(1280, 720); }},
         {"a sequence", [&] {
@@ -306,7 +306,7 @@ TEST_F(UndoSession, AClipDroppedOnAPlayerSavesAndReopensAttached)
     const std::size_t before = undo().doneCount();
 
     dropFile(clip, {0.2f, 0.1f});
-    ASSERT_TRUE(spinUntil([&] { return !shownOn(player).isNull(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !shownOn(player).isNull(); }));
     const MediaID dropped = shownOn(player);
     ASSERT_TRUE(quiet());
     ASSERT_TRUE(replay(true));
@@ -353,7 +353,7 @@ TEST_F(UndoSession, AClipDroppedOnAPlayerSavesAndReopensAttached)
     ASSERT_TRUE(reopen(path));
     const AbstractGroupObject* reopened = firstPlayer();
     ASSERT_NE(reopened, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return !shownOn(MediaController::playerOf(*reopened)).isNull(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !shownOn(MediaController::playerOf(*reopened)).isNull(); }));
     const OV_Source* shownAgain = media->sourceOfPlayer(MediaController::playerOf(*reopened));
     EXPECT_EQ(shownAgain->filePath(), clip);
 }
@@ -370,7 +370,7 @@ TEST_F(UndoSession, AFileDroppedOnEmptyCanvasIsOnePlayerStep)
     ASSERT_TRUE(spinUntil([&] {
         made = firstPlayer();
         return made && !shownOn(MediaController::playerOf(*made)).isNull();
-    }, 20000));
+    }));
     const ConnectedPlayer player = MediaController::playerOf(*made);
     const MediaID dropped = shownOn(player);
     ASSERT_TRUE(quiet());

@@ -156,7 +156,7 @@ TEST_F(UndoStack, APushFromInsideARunningActionIsNestedInIt)
     EXPECT_FALSE(inner->standsAlone()) << "pushed while another action runs";
     EXPECT_EQ(stack.doneCount(), 2u);
     // The nested action's completion arrives on its own timer.
-    ASSERT_TRUE(test::spinUntil([&] { return log == "OI"; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return log == "OI"; }));
 
     stack.undoLastDoneAction();
     EXPECT_EQ(log, "OIio") << "one undo: the nested action first, the outer one last";

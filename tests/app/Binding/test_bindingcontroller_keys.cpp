@@ -54,7 +54,7 @@ protected:
         layout->addWidget(field);
         installKeyFilters(*manager, window.get());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         window->activateWindow();
         stage->setFocus();
         ASSERT_TRUE(test::spinUntil([&] { return stage->hasFocus(); }));

@@ -241,7 +241,7 @@ TEST_P(ControllerProtocols, ASequenceEditedAndPlayedLightsItsPadsAndTellsItsOscA
     // message runs the action, whose feedback reaches OSC and MIDI.
     stepStart = pads->sent().size();
     ASSERT_EQ(pads->play("Pad", {0x99, 36, 100}), 1);
-    ASSERT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == sequence; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == sequence; }));
     EXPECT_TRUE(test::spinUntil([&] { return sentEnds({{"Pad", Bytes{0x99, 36, 96}}, {"Pad", Bytes{0xB0, 20, 96}}}); }))
         << sentText();
     // No longer shown, still edited: both back at 127, "play" at 0.

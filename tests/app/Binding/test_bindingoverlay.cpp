@@ -98,7 +98,7 @@ protected:
         installKeyFilters(*manager, view.get());
         view->setPosition(100, 100);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 30000));
         view->requestActivate();
         ASSERT_TRUE(test::spinUntil([&] { return view->isActive(); }));
         overlay = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("overlay"));

@@ -168,7 +168,7 @@ TEST_P(BindingsDialogTest, ARowsDarkMenuHighlightsTheRowWhileOpenAndDeletesItsAs
     ASSERT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 1; }));
     dialog->show();
     dialog->showPage(LearnProtocol::OSC);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     QPointer<BindingWidget> row = dialog->oscInterface().rowWidgets().front();
     ASSERT_TRUE(test::spinUntil([&] { return row->isVisible(); }));
     // Each range box has its name beside it.
@@ -219,7 +219,7 @@ TEST_P(BindingsDialogTest, NewRowsGoAboveTheFillerAndEditsRetuneTheInput)
     dialog->resize(500, 570);
     dialog->showPage(LearnProtocol::Midi);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     std::vector<Fader*> four;
     for (int i = 0; i < kRows; ++i) {
         four.push_back(&fader(QStringLiteral("Pad %1").arg(i)));

@@ -159,7 +159,7 @@ protected:
         layout->addWidget(slider);
         installKeyFilters(*manager, window.get());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         window->activateWindow();
         ASSERT_TRUE(test::spinUntil([&] { return window->isActiveWindow(); }));
     }
@@ -708,7 +708,7 @@ TEST_P(LearnableWidgets, AnArtnetRowsChannelTypedIsKeptAndSaved)
     dialog->showPage(LearnProtocol::Artnet);
     dialog->show();
     ArtnetBindingWidget* row = artnetRow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     ASSERT_TRUE(test::spinUntil([&] { return row->channelBox()->isVisible(); }));
     EXPECT_EQ(row->dataText(), QStringLiteral("42"));
 

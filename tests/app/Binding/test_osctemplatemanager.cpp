@@ -278,7 +278,7 @@ TEST_P(OscCatalogue, CuesByPositionRoundAndByNameTruncateTheirTimestamp)
     timeline->setTimelineDuration(1001);
     timeline->addEmptyCueAtTimestamp(100);
     timeline->addEmptyCueAtTimestamp(200);
-    ASSERT_TRUE(test::spinUntil([&] { return timeline->cuesInOrder().size() == 2; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return timeline->cuesInOrder().size() == 2; }));
     TimelineCue* first = timeline->cuesInOrder().at(0);
     TimelineCue* second = timeline->cuesInOrder().at(1);
     auto run = [&](const QString& address, float v) {
@@ -287,16 +287,16 @@ TEST_P(OscCatalogue, CuesByPositionRoundAndByNameTruncateTheirTimestamp)
     };
     // 1001 x 0.5 is 500.5: by position it goes up, by name it is cut.
     run(QStringLiteral("/timeline/cues/1/timestamp"), 0.5f);
-    EXPECT_TRUE(test::spinUntil([&] { return first->timestamp() == 501; }, 5000)) << first->timestamp();
+    EXPECT_TRUE(test::spinUntil([&] { return first->timestamp() == 501; })) << first->timestamp();
     run("/timeline/cues/" + OSCCatalogue::addressPart(second->name()) + "/timestamp", 0.5f);
-    EXPECT_TRUE(test::spinUntil([&] { return second->timestamp() == 500; }, 5000)) << second->timestamp();
+    EXPECT_TRUE(test::spinUntil([&] { return second->timestamp() == 500; })) << second->timestamp();
     // Position 0 is no cue.
     run(QStringLiteral("/timeline/cues/0/timestamp"), 0.0f);
 
     // A cue's feedback: its place in the timeline's order and its name (its
     // command name also reads as the play command of a sequence of that
     // name in a grid "Timeline", whose address is sent whatever the grid).
-    ASSERT_TRUE(test::spinUntil([&] { return timeline->cuesInOrder().at(0) == second; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return timeline->cuesInOrder().at(0) == second; }));
     const std::string part = OSCCatalogue::addressPart(first->name()).toStdString();
     OSCManager::instance().sendFeedback(QString(), "Sequencer / Timeline / " + first->name() + " / Play", 1.0f);
     EXPECT_EQ(dumpText(3), "00000000.00000000 /sequences/" + part + "/play f 1.000000\n"

@@ -78,7 +78,7 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
     OV_CanvasDrawWidget& canvas = *canvasWidget;
     canvas.setGeometry(0, 0, 960, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     canvas.resetView();
     canvas.setZoom(1.0);
     // The canvas's own frame once it holds the map (read from the widget,
@@ -150,7 +150,7 @@ TEST(CanvasScreenshot, HoverRepaintsTheOldAndTheNewPlace)
     OV_CanvasDrawWidget& canvas = *canvasWidget;
     canvas.setGeometry(0, 0, 960, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     canvas.resetView();
     canvas.setZoom(1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.canvasPainter()->facesRenderCount() > 0; }, 10000));

@@ -95,7 +95,7 @@ TEST_F(CanvasShapesInMainWindow, APointOfACirclePickedInEditModeShowsItsTangentH
             shown = shown && changed[i] > 0;
         }
         return shown;
-    }, 5000)) << "pixels changed around the tangents: " << changed[0] << ", " << changed[1];
+    })) << "pixels changed around the tangents: " << changed[0] << ", " << changed[1];
 }
 
 } // namespace canvassnapshot

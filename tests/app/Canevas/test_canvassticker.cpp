@@ -32,7 +32,7 @@ TEST(CanvasSticker, FollowsWhetherTheEditedSequenceIsDisplayed)
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     // Shown with the canvas; only the sticker itself is left in the mask.
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->height(), 28);

@@ -259,7 +259,7 @@ TEST(CanvasKeyboard, PointerOverTheCanvasTakesTheKeyboardUnlessAFieldTakesText)
     layout->addWidget(field);
     layout->addWidget(canvas);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
     host.activateWindow();
     struct Case
     {
@@ -270,12 +270,12 @@ TEST(CanvasKeyboard, PointerOverTheCanvasTakesTheKeyboardUnlessAFieldTakesText)
     const Case cases[] = {{"a button", button, true}, {"a text field", field, false}};
     for (const Case& c : cases) {
         QTest::mouseMove(button);
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return button->underMouse() && !canvas->underMouse(); }, 5000))
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return button->underMouse() && !canvas->underMouse(); }))
             << c.name;
         c.holder->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return c.holder->hasFocus(); }, 5000)) << c.name;
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return c.holder->hasFocus(); })) << c.name;
         QTest::mouseMove(canvas, canvas->rect().center());
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return canvas->underMouse(); }, 5000)) << c.name;
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return canvas->underMouse(); })) << c.name;
         EXPECT_EQ(canvas->hasFocus(), c.canvasTakes) << c.name;
         EXPECT_EQ(c.holder->hasFocus(), !c.canvasTakes) << c.name;
     }

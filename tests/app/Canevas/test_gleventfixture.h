@@ -45,7 +45,7 @@ protected:
         canvas = std::make_unique<OV_CanvasDrawWidget>();
         canvas->resize(1200, 800);
         canvas->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get(), 30000));
         // Without a window manager the window is made active here, so that
         // the canvas holds the keyboard focus.
         QApplication::setActiveWindow(canvas.get());

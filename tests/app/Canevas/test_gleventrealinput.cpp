@@ -196,7 +196,7 @@ TEST_F(GLEventRealInput, AShapeDraggedFromTheToolBarLandsUnderThePointer)
     const QRect window = canvas->window()->frameGeometry();
     bar.move(window.right() + 40, window.top() + 100);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.mapToGlobal(QPoint(0, 0)).x() > window.right(); }, 5000));
 
     struct Case

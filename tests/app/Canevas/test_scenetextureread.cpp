@@ -104,7 +104,7 @@ TEST_P(SceneTextureReadTest, EndsWhileTheRenderThreadHoldsTheSceneTreeAndWaitsFo
             false);
         ASSERT_TRUE(spinUntil([&] { return holdsSceneTree.load(); }));
         read.end();
-        EXPECT_TRUE(spinUntil([&] { return drew.load(); }, 15000));
+        EXPECT_TRUE(spinUntil([&] { return drew.load(); }));
     }
     EXPECT_TRUE(drew.load());
     manager->waitForPendingTasks();

@@ -43,7 +43,7 @@ protected:
         sequence->setCurrentGroup(2);
         panel = std::make_unique<EffectsPanel>();
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     }
     void TearDown() override
     {

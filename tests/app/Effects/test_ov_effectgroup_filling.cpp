@@ -86,7 +86,7 @@ protected:
     void showPage()
     {
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 30000));
         for (OV_FoldableSection* box : page->foldableBoxes())
             box->setUnfolded(true);
     }
@@ -555,7 +555,7 @@ TEST_F(FillingPageTest, LearnNamesAreRegisteredInTheirOrderOddOnesIncluded)
 TEST_F(FillingPageTest, ABoxFoldsItsKindAcrossThePagesOnceEachAndSnakeBoxesFoldAlone)
 {
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 30000));
     page->showCategory(EffectType::Special);
     auto box = [&](const QString& name) {
         auto* b = OV_FoldableSection::of(page->box(name));

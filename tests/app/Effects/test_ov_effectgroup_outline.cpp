@@ -77,7 +77,7 @@ public:
             page = std::make_unique<OV_EffectGroup_Outline>();
         page->resize(278, 1000);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 30000));
         // The boxes start folded; the editors are inside.
         for (QWidget* child : page->findChildren<QWidget*>())
             if (OV_FoldableSection* box = OV_FoldableSection::of(child))

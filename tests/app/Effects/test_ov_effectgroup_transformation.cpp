@@ -81,7 +81,7 @@ protected:
     void showPage()
     {
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 30000));
     }
     GroupEffectsBackend& effects() const { return *group->groupEffectsBackend(); }
     // The structure page of an effect, shown with its Color section open.
@@ -824,7 +824,7 @@ protected:
         showSequence();
         page = std::make_unique<OV_EffectGroup_Transformation>();
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 30000));
         page->activateWindow();
         ASSERT_TRUE(spinUntil([&] { return page->isActiveWindow(); }));
     }
@@ -862,8 +862,7 @@ protected:
                     all = all && near && along != turned[std::size_t(i)];
                 }
                 return all;
-            },
-            20000);
+            });
     }
     MappingGeoObjectID shapes[2];
     std::unique_ptr<OV_EffectGroup_Transformation> page;

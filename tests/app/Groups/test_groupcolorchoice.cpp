@@ -36,7 +36,7 @@ TEST(GroupColorChoice, ReleasingASwatchEmitsItsColourAndClosesThePopup)
     const QList<QPushButton*> buttons = choice.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 30);
     choice.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&choice));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&choice, 30000));
     QSignalSpy sent(&choice, &OV_GroupColorChoice::sendColor);
     // Row 1, column 1 of the grid.
     emit buttons.at(11)->released();

@@ -117,7 +117,7 @@ protected:
                        && std::abs(a.blue() - b.blue()) <= 8;
             };
             return near(inside, expected) && outside.red() < 16 && outside.blue() < 16;
-        }, 20000);
+        });
     }
 
     QTemporaryDir dir;
@@ -184,7 +184,7 @@ TEST_F(PlayerRender, AGroupBuiltFromARecordRendersWithItsEffects)
     EXPECT_TRUE(spinUntil([&] {
         seen = faceColour();
         return seen.blue() > 200 && seen.red() < 40 && std::abs(seen.green() - 153) < 25;
-    }, 20000)) << seen.name(QColor::HexArgb).toStdString();
+    })) << seen.name(QColor::HexArgb).toStdString();
 }
 
 } // namespace

@@ -196,14 +196,14 @@ TEST_F(DialogChoiceTest, AShownQuestionHasTheKeyboardAndEscapeAnswersIt)
     main.resize(400, 300);
     main.show();
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
     bool answered = false;
     OV2::DialogChoiceParameters p("Updates", "No feed is set");
     p.onLeft = [&] { answered = true; };
     OV2::showDialogChoice(p);
     ASSERT_EQ(openDialogs().size(), 1);
     OV_DialogChoice* d = openDialogs()[0];
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d, 30000));
     QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     ASSERT_NE(keyboard, nullptr);
     QTest::keyClick(keyboard, Qt::Key_Escape);

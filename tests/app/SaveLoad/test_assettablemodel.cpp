@@ -121,7 +121,7 @@ TEST_F(AssetTableModelTest, LocatingARowInTheDialogRelocatesItsFileAndTurnsTheRo
     model->setMissingAssets(controller.missingAssets());
     manager->relocateAsset("/nowhere/start.png", dir.filePath("card/start.png"), {});
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
 
     QQuickItem* root = dialog->view()->rootObject();
     ASSERT_NE(root, nullptr);

@@ -167,7 +167,7 @@ TEST_F(CollectInTheMainWindow, EscapeOnTheMoveQuestionStepsBackToTheCollectQuest
     });
     driver.start();
     projects->collectAndSaveProject();
-    EXPECT_TRUE(spinUntil([&] { return answered.size() == 3 && shownQuestions().empty(); }, 20000))
+    EXPECT_TRUE(spinUntil([&] { return answered.size() == 3 && shownQuestions().empty(); }))
         << answered.join(QStringLiteral(", ")).toStdString();
     driver.stop();
     if (!modal.isNull())

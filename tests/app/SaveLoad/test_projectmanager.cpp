@@ -426,7 +426,7 @@ TEST_F(ProjectManagerTest, TheBusySpinnerTurnsWhileAProjectOpens)
     QSignalSpy loaded(manager.get(), &ProjectManager::projectLoaded);
     manager->newProject(false);
     EXPECT_EQ(busyShown, QList<bool>{true});
-    ASSERT_TRUE(loaded.wait());
+    ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(busyShown, (QList<bool>{true, false}));
 }
 

@@ -115,7 +115,7 @@ TEST_F(ProjectPlayerSources, EveryCopiedPlayerShowsThePictureAndTheLoadSaysTheRe
     EXPECT_EQ(picture->connectedPlayers().size(), std::size_t(kPlayers));
 
     QString report;
-    spinUntil([&] { return playersShowingThePicture(&report) == kPlayers; }, 20000);
+    spinUntil([&] { return playersShowingThePicture(&report) == kPlayers; });
     EXPECT_EQ(playersShowingThePicture(&report), kPlayers) << report.toStdString();
 
     // One line of the load's message names the source and the seven copies

@@ -307,7 +307,7 @@ TEST_F(ProjectRoundTrip, EveryShaderInputComesBackAndTheSecondSaveWritesTheSameB
     EXPECT_TRUE(spinUntil([&] {
         return written(shaderSource()->blueprint().uniforms.value()) == written(sourceTuned)
                && written(masterState()) == written(masterTuned);
-    }, 10000));
+    }));
     EXPECT_EQ(written(shaderSource()->blueprint().uniforms.value()).toStdString(), written(sourceTuned).toStdString());
     EXPECT_EQ(written(masterState()).toStdString(), written(masterTuned).toStdString());
     // What the rows show is what came back.
@@ -645,7 +645,7 @@ TEST_F(ProjectRoundTrip, EverySettingOfTheOutputSetUpComesBack)
     spinUntil([&] {
         lost = differingLeaves(outputSetupTree(), tuned);
         return lost.isEmpty();
-    }, 10000);
+    });
     EXPECT_EQ(lost, QStringList());
     expectTheSameSecondSave(QStringLiteral("outputs"), first);
 }
@@ -703,7 +703,7 @@ TEST_F(ProjectRoundTrip, EverySettingOfASequenceComesBack)
     spinUntil([&] {
         lost = settings() ? differingLeaves(sequenceSettingsTree(*settings()), tuned) : QStringList{QStringLiteral("all")};
         return lost.isEmpty();
-    }, 10000);
+    });
     EXPECT_EQ(lost, QStringList());
     expectTheSameSecondSave(QStringLiteral("sequence"), first);
 }
@@ -807,7 +807,7 @@ TEST_F(ProjectRoundTrip, APlayersCropComesBack)
         return crops;
     };
     std::vector<QRectF> crops;
-    spinUntil([&] { return (crops = reopenedCrops()).size() == 1; }, 10000);
+    spinUntil([&] { return (crops = reopenedCrops()).size() == 1; });
     EXPECT_EQ(crops, std::vector<QRectF>{crop});
     expectTheSameSecondSave(QStringLiteral("crop"), first);
 }

@@ -77,7 +77,7 @@ struct Services
         ASSERT_TRUE(spinUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return done && projections.pending() == 0;
-        }, 10000));
+        }));
         EXPECT_FALSE(reader.rise()) << "the cursor is back at the root";
     }
     QByteArray write() const
@@ -186,10 +186,10 @@ TEST(SettingsElements, TheOutputSetUpReadsBackAsItWasSavedOpenedOrNot)
         // Opened and made a grid of two.
         bool done = false;
         first.setup->openOutputs([&] { done = true; });
-        ASSERT_TRUE(spinUntil([&] { return done && first.projections.pending() == 0; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return done && first.projections.pending() == 0; }));
         done = false;
         first.setup->setScreenColumns(2, [&] { done = true; });
-        ASSERT_TRUE(spinUntil([&] { return done && first.projections.pending() == 0; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return done && first.projections.pending() == 0; }));
         opened = first.write();
     }
     {

@@ -35,7 +35,7 @@ protected:
         view->setSource(QUrl(QStringLiteral("qrc:/ui_qml/Panels/LayersPanel.qml")));
         ASSERT_TRUE(view->errors().isEmpty()) << view->errors().first().toString().toStdString();
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 30000));
         ASSERT_TRUE(spinUntil([this] { return groupRows().size() == groups().size(); }))
             << "scene " << view->rootObject()->property("sceneId").toUInt() << " shown, "
             << view->rootObject()->property("groupCount").toInt() << " group rows";

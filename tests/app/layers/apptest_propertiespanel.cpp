@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace OV2::test {
 namespace {
@@ -59,10 +60,29 @@ bool onScreen(const QQuickItem* item, const QWidget& view)
     return view.rect().contains(centre.toPoint());
 }
 
-void click(QWidget& view, const QQuickItem& item)
+// A point of an item in the view's scene, read once the view has rendered
+// what it shows: it polishes its items (a layout places its children then)
+// only as it renders, which a loaded machine puts off; under four test
+// processes on two cores a click right after a change of section was seen
+// to open nothing. The point is taken from two frames that agree.
+QPoint placed(QQuickWidget& view, const QQuickItem& item, const QPointF& local)
 {
-    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    std::optional<QPointF> last;
+    QPointF now;
+    spinUntil([&] {
+        view.grabFramebuffer();
+        now = item.mapToScene(local);
+        const bool held = last == now;
+        last = now;
+        return held;
+    });
+    return now.toPoint();
+}
+
+void click(QQuickWidget& view, const QQuickItem& item)
+{
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                      placed(view, item, QPointF(item.width() / 2, item.height() / 2)));
 }
 
 QList<int> sections(std::initializer_list<PropertiesPanel::PropertiesType> types)

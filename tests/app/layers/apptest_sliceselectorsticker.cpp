@@ -49,7 +49,7 @@ protected:
     {
         slices().setAssociatedPlayer(player);
         slices().open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(slices().dialog()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(slices().dialog(), 30000));
     }
 };
 

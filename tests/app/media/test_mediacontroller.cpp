@@ -140,14 +140,15 @@ TEST_P(MediaControllerAdding, AHugePictureIsAddedAndShownInBoundedMemory)
     const long before = restartPeakResident();
     ASSERT_GT(before, 0);
     QSignalSpy loaded(controller.get(), &MediaController::mediaLoaded);
+    // Each read goes through the whole file, seconds of one core; beside
+    // three other test processes on two cores it takes several times that.
+    constexpr int wholeFileMs = 120000;
     controller->addFileSources({file}, MediaID());
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }, wholeFileMs));
     const MediaID id = controller->sources().front()->mediaId();
     QPixmap preview;
     manager->requestMediaPreview(id, [&](QPixmap&& p) { preview = std::move(p); });
-    // The file's preview is decoded at a lowered priority, behind everything
-    // else a busy machine runs: the wait allows for that.
-    ASSERT_TRUE(spinUntil([&] { return !preview.isNull(); }, 180000));
+    ASSERT_TRUE(spinUntil([&] { return !preview.isNull(); }, wholeFileMs));
     QSize size;
     withMedia(id, [&](Media* m) { size = m ? m->size() : QSize(); });
     const QSize canvas = renderingResolution();

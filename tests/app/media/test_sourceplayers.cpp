@@ -147,7 +147,7 @@ protected:
     {
         int done = 0;
         controller->createSource(bp, [&] { ++done; });
-        return spinUntil([&] { return done > 0; }, 20000);
+        return spinUntil([&] { return done > 0; });
     }
     OV_Source* addImage(const QString& path)
     {
@@ -181,7 +181,7 @@ protected:
             const QColor c = inPlayer();
             seen = c.name(QColor::HexArgb);
             return c.isValid() && near(c, expected);
-        }, 20000);
+        });
     }
     // Blank: nothing of any source's colour, only the background.
     bool blank(QString& seen)
@@ -190,7 +190,7 @@ protected:
             const QColor c = inPlayer();
             seen = c.name(QColor::HexArgb);
             return c.isValid() && c.red() < 16 && c.green() < 16 && c.blue() < 16;
-        }, 20000);
+        });
     }
     std::vector<Coordinates> corners()
     {
@@ -403,7 +403,7 @@ TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)
         seen = c.name(QColor::HexArgb);
         return c.isValid() && std::abs(c.red() - 0x10) <= 12 && std::abs(c.green() - 0xA0) <= 12
                && std::abs(c.blue() - 0xB0) <= 12;
-    }, 20000)) << seen.toStdString();
+    })) << seen.toStdString();
 }
 
 TEST_F(SourcePlayers, ATileShowsTheVideosFirstPictureWithoutItBeingShownAnywhere)
@@ -428,7 +428,7 @@ TEST_F(SourcePlayers, ATileShowsTheVideosFirstPictureWithoutItBeingShownAnywhere
         const QColor c = centre();
         seen = c.name(QColor::HexArgb);
         return std::abs(c.red() - 0x10) <= 12 && std::abs(c.green() - 0xA0) <= 12 && std::abs(c.blue() - 0xB0) <= 12;
-    }, 20000)) << seen.toStdString();
+    })) << seen.toStdString();
 }
 
 TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
@@ -557,8 +557,8 @@ TEST_F(SourcePlayers, AVideoSourceFollowsItsPlayingPosition)
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->value(), 0);
     gl->startMediaDisplay(video->mediaId());
-    EXPECT_TRUE(spinUntil([&] { return video->playbackPosition() > 0.1f; }, 20000)) << video->playbackPosition();
-    EXPECT_TRUE(spinUntil([&] { return progress->value() > 1000; }, 20000)) << progress->value();
+    EXPECT_TRUE(spinUntil([&] { return video->playbackPosition() > 0.1f; })) << video->playbackPosition();
+    EXPECT_TRUE(spinUntil([&] { return progress->value() > 1000; })) << progress->value();
 }
 
 
@@ -617,7 +617,7 @@ TEST_F(SourcePlayers, PlayersOfOneVideoShareItsDecodeAndItsUpload)
         for (const QPoint& at : centres)
             showing += !picture.isNull() && near(picture.pixelColor(at)) ? 1 : 0;
         return showing == int(centres.size());
-    }, 20000)) << showing << " of " << centres.size() << " players show the video";
+    })) << showing << " of " << centres.size() << " players show the video";
 
     // The media playing, the new pictures its one decoder handed over and
     // its uploads, read together on the render thread.
@@ -646,7 +646,7 @@ TEST_F(SourcePlayers, PlayersOfOneVideoShareItsDecodeAndItsUpload)
     ASSERT_TRUE(spinUntil([&] {
         after = counts();
         return after.pictures >= before.pictures + 6;
-    }, 20000)) << "new pictures " << before.pictures << " then " << after.pictures;
+    })) << "new pictures " << before.pictures << " then " << after.pictures;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const int pictures = after.pictures - before.pictures;
     // One decoded picture per frame of the file, never more than its 5 a

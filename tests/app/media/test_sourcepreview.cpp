@@ -71,7 +71,7 @@ protected:
         panel->resize(420, 300);
         panel->show();
         panel->openPlaylist(list->mediaId());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     }
     std::vector<MediaID> order() const
     {
@@ -345,7 +345,7 @@ TEST_P(SourcePreviewTest, APictureOrANewTilePaintsNoOtherTile)
     }
     panel->resize(420, 500);
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     std::vector<OV_SourcePreview*> tiles;
     for (OV_Source* t : texts)
         tiles.push_back(panel->bin().preview(t->mediaId()));

@@ -125,7 +125,7 @@ TEST_P(SourcesBinPanelTest, TheAddMenuAndTheContextMenuAreDark)
     ASSERT_NE(add, nullptr);
     for (QMenu* menu : {static_cast<QMenu*>(add), panel->contextMenu()}) {
         menu->popup(QPoint(100, 100));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 30000));
         const QImage shown = menu->grab().toImage();
         EXPECT_LT(qGray(shown.pixel(shown.width() - 3, shown.height() / 2)), 0x50) << menu->actions().size();
         menu->hide();
@@ -558,7 +558,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
     list->setName(QStringLiteral("Intro"));
     panel->resize(300, 400);
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     QSignalSpy switched(panel.get(), &OV_SourcesBinPanel::playlistDisplayModeChanged);
     auto* sourcesTab = panel->findChild<QWidget*>(QStringLiteral("widget_sourcesTab"));
     auto* playlistTab = panel->findChild<QWidget*>(QStringLiteral("widget_playlistTab"));
@@ -575,9 +575,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
 
     OV_SourcePreview* tile = panel->bin().preview(list->mediaId());
     ASSERT_TRUE(tile);
-    ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(tile->mapToGlobal(tile->rect().center()).x()),
-                                    QString::number(tile->mapToGlobal(tile->rect().center()).y()), "click",
-                                    "--repeat", "2", "--delay", "60", "1"}));
+    ASSERT_TRUE(OV2::test::doubleClickWidget(tile));
     ASSERT_TRUE(spinUntil([&] { return panel->isPlaylistDisplayed(); }));
     EXPECT_EQ(panel->openedPlaylist(), list->mediaId());
     EXPECT_TRUE(playlistTab->isVisible());
@@ -605,8 +603,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPageLeadsBackToTheSources)
     // opens the page.
     QPushButton* open = tile->openPlaylistButton();
     ASSERT_TRUE(open);
-    const QPoint corner = tile->mapToGlobal(QPoint(2, 2));
-    ASSERT_TRUE(OV2::test::xdotool({"mousemove", "--sync", QString::number(corner.x()), QString::number(corner.y())}));
+    ASSERT_TRUE(OV2::test::hoverWidget(tile, QPoint(2, 2)));
     ASSERT_TRUE(spinUntil([&] { return open->isVisible(); }));
     ASSERT_TRUE(OV2::test::clickWidget(open));
     ASSERT_TRUE(spinUntil([&] { return panel->isPlaylistDisplayed(); }));
@@ -631,7 +628,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesMenuDeletesItsCells)
     panel->resize(300, 400);
     panel->show();
     panel->openPlaylist(list->mediaId());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     const auto entries = [&] {
         page->prepareContextMenu();
         QStringList out;
@@ -685,7 +682,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesOwnButtonsOpenItsSettingsAndAttachIt)
     panel->resize(300, 400);
     panel->show();
     panel->openPlaylist(list->mediaId());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     QPushButton* gear = page->settingsButton();
     QPushButton* target = page->attachButton();
     ASSERT_TRUE(gear && target);
@@ -798,7 +795,7 @@ TEST_P(SourcesBinPanelTest, APlaylistsEmptyCellsKeepTheirPlaceAndTakeDroppedFile
     panel->resize(420, 300);
     panel->show();
     panel->openPlaylist(list->mediaId());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     const QString picture = dir.filePath(QStringLiteral("fill.png"));
     {
         QImage image(8, 4, QImage::Format_RGB32);

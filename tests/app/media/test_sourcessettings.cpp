@@ -116,7 +116,7 @@ protected:
     {
         int done = 0;
         controller->createSource(bp, [&] { ++done; });
-        const bool ok = spinUntil([&] { return done > 0; }, 20000);
+        const bool ok = spinUntil([&] { return done > 0; });
         gl->waitForPendingTasks();
         QCoreApplication::processEvents();
         return ok;
@@ -134,7 +134,7 @@ protected:
     {
         MediaID made;
         add([&](MediaID id) { made = id; });
-        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }, 20000));
+        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
         return made.isNull() ? nullptr : controller->sourceById(made);
     }
     OV_Source* video()
@@ -402,7 +402,7 @@ TEST_F(SourcesSettings, AnInformationButtonShowsItsExplanation)
     ASSERT_TRUE(text);
     OV_SourcesSettings* panel = text->settingsWidget();
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
     auto* info = child<QPushButton>(panel, "pb_infoPlaybacks");
     ASSERT_TRUE(info);
     ASSERT_FALSE(info->toolTip().isEmpty());
@@ -452,7 +452,7 @@ TEST_F(SourcesSettings, ThePanelIsDarkAndEveryLabelReadsOnIt)
         panel->move(10, 10);
         panel->show();
         below.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, 30000));
         const QImage shown = below.grab().toImage();
         int labels = 0;
         for (QLabel* label : panel->findChildren<QLabel*>()) {
@@ -573,7 +573,7 @@ TEST_F(SourcesSettings, EveryShaderRowIsReachedInThePanelAndFollowsTheSourcesNam
     ASSERT_TRUE(spinUntil([&] { return rows->rows().size() == 26; }));
     panel->fitHeight();
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
     EXPECT_LE(panel->height(), OV_SourcesSettings::maximumPanelHeight);
 
     OV_ShaderUniform* last = rows->rows().back();
@@ -854,7 +854,7 @@ void main() { gl_FragColor = vec4(level, flip ? 1.0 : 0.0, float(shape), 1.0); }
     ASSERT_TRUE(spinUntil([&] { return rows->rows().size() == 5; }));
     settings->fitHeight();
     settings->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, 30000));
     settings->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return settings->isActiveWindow(); }));
     auto* level = qobject_cast<OV_ShaderUniformFloat*>(rows->rows()[2]);

@@ -89,7 +89,7 @@ TEST_F(SourceTiles, AGifTileShowsItsFirstPicture)
         seen = c.name(QColor::HexArgb);
         return c.alpha() > 200 && c.red() > 180 && c.green() < 60 && c.blue() < 60;
     };
-    EXPECT_TRUE(spinUntil([&] { return settled(*tile) && showsRed(); }, 20000)) << "the tile shows "
+    EXPECT_TRUE(spinUntil([&] { return settled(*tile) && showsRed(); })) << "the tile shows "
                                                                                 << seen.toStdString();
     tile->refresh();
     ASSERT_TRUE(spinUntil([&] { return settled(*tile); }));
@@ -195,7 +195,7 @@ TEST_F(SourceTiles, AShaderTileShowsWhatTheShaderDraws)
         return left.alpha() > 250 && std::abs(left.red() - 64) < 16 && std::abs(left.green() - 128) < 8
                && std::abs(left.blue() - 26) < 8 && std::abs(right.red() - 191) < 16;
     };
-    EXPECT_TRUE(spinUntil([&] { return settled(*tile) && drawsTheRamp(); }, 20000)) << "the tile shows "
+    EXPECT_TRUE(spinUntil([&] { return settled(*tile) && drawsTheRamp(); })) << "the tile shows "
                                                                                     << seen.toStdString();
 
     const QString pictured = shaderFile("pictured.fs");

@@ -27,7 +27,7 @@ using namespace OV2;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();

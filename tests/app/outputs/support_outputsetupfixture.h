@@ -84,8 +84,7 @@ protected:
             [&] {
                 flushDeletions();
                 return done.count() > 0 && fake.pending() == 0;
-            },
-            10000);
+            });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         if (calls)

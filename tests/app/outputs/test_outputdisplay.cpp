@@ -192,7 +192,7 @@ TEST_F(OutputSetupTest, ScreenDestinationMovesFromOneDisplayToAnother)
 TEST_F(OutputSetupTest, DestinationChangeMakesTheSetUpDirty)
 {
     ASSERT_TRUE(run([&](std::function<void()> done) { setup->openOutputs(done); }));
-    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }));
     const QString key = setup->screenEntries().value(0).first;
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(run([&](std::function<void()> done) {

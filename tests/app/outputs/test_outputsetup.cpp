@@ -43,7 +43,7 @@ TEST_F(OutputSetupTest, OpenOutputsMakesOneDisplayAndTakesTheBackupLater)
     EXPECT_EQ(display(0)->name(), "(no display)");
     EXPECT_EQ(undoSteps(), 0u) << "the first grid is where the set-up starts, no edit";
     EXPECT_FALSE(setup->hasMainBackup());
-    EXPECT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }));
     EXPECT_FALSE(setup->isDirty());
     EXPECT_TRUE(fake.calls.contains("closeSingleOutputProjection"));
     EXPECT_TRUE(fake.calls.contains(QString("close %1").arg(display(0)->projectionID())));
@@ -391,7 +391,7 @@ TEST_F(OutputSetupTest, RoundTripThroughTheSetUpComparesEqual)
 TEST_F(OutputSetupTest, CancelRestoresTheBackupAndOkSeesTheChange)
 {
     ASSERT_TRUE(run([&](std::function<void()> done) { setup->openOutputs(done); }));
-    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }));
     ASSERT_FALSE(setup->isDirty());
 
     ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(2, done); }));
@@ -420,7 +420,7 @@ TEST_F(OutputSetupTest, CancelRestoresTheBackupAndOkSeesTheChange)
 TEST_F(OutputSetupTest, RestoringTheBackupClearsAModifiedMarkItDidNotHave)
 {
     ASSERT_TRUE(run([&](std::function<void()> done) { setup->openOutputs(done); }));
-    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }));
     setup->setCanvasResolution(1280, 720);
     projectModified = true;
     setup->restoreFromMainBackupState();

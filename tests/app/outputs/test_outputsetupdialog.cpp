@@ -44,7 +44,7 @@ protected:
     bool showDialog()
     {
         dialog->show();
-        return QTest::qWaitForWindowExposed(dialog.get());
+        return QTest::qWaitForWindowExposed(dialog.get(), 30000);
     }
     void makeDirty()
     {

@@ -23,10 +23,10 @@ struct Opened
     {
         outside.setGeometry(20, 20, 60, 40);
         outside.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&outside));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&outside, 30000));
         picker = OV2::ColorPicker::open(color, anchor);
         picker->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(picker));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(picker, 30000));
     }
     ~Opened() { picker->hide(); }
     QWidget outside;

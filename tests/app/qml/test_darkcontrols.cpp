@@ -49,7 +49,7 @@ protected:
         EXPECT_EQ(view->status(), QQuickWidget::Ready) << path.toStdString();
         view->resize(500, 420);
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), 30000));
         return view;
     }
 

@@ -50,7 +50,7 @@ protected:
                 dialog.close();
                 return;
             }
-            QTest::qWaitForWindowExposed(&dialog);
+            QTest::qWaitForWindowExposed(&dialog, 30000);
             act(boxes());
         });
         return dialog.askMapsToImport(QStringLiteral("Stage.ov"), names);

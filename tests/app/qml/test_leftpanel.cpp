@@ -111,7 +111,7 @@ TEST_F(LeftPanelTest, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
 
     // A text field with the focus: the letter edits it, the canvas sees nothing.
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
     panel->setFocus();
     field->forceActiveFocus();
     ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));

@@ -59,7 +59,7 @@ protected:
         dialog->move(200, 200);
         dialog->show();
         dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
         return dialog;
     }
 
@@ -161,7 +161,7 @@ TEST_F(QmlDialogTest, TheTitleBarDragsTheWindow)
     if (xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})) {
         for (int step = 1; step <= 4; ++step) {
             xdotool({"mousemove", "--sync", QString::number(from.x() + 10 * step), QString::number(from.y() + 6 * step)});
-            spinUntil([&] { return dialog->pos() == before + QPoint(10 * step, 6 * step); }, 3000);
+            spinUntil([&] { return dialog->pos() == before + QPoint(10 * step, 6 * step); });
         }
         xdotool({"mouseup", "1"});
         EXPECT_EQ(dialog->pos(), before + QPoint(40, 24));
@@ -217,7 +217,7 @@ TEST_F(QmlDialogTest, ASizeAskedBeforeTheFirstShowWaitsAndComesBackAtEveryShow)
     requestResize(*dialog, 360, 240);
     EXPECT_EQ(dialog->size(), QSize(300, 200)) << "not applied before the first show";
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
     EXPECT_TRUE(spinUntil([&] { return dialog->size() == QSize(360, 240); }));
     const QRect screen = dialog->screen()->geometry();
     // Centred as 300 x 200, then grown around that centre.
@@ -334,7 +334,7 @@ TEST_F(QmlDialogTest, AHiddenViewDrawsOnlyOnceShownAndOnceAtItsFirstShow)
                      Qt::DirectConnection);
     view->hide();
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
     view->resize(120, 80);
     view->move(10, 10);
     QCoreApplication::processEvents();

@@ -29,7 +29,7 @@ TEST(Spinner, ShownItTurnsOnTopAndOnlyTheProgramHidesIt)
     showSpinner();
     QmlDialog* dialog = spinnerDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
     EXPECT_TRUE(dialog->isModal());
     EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     ASSERT_NE(spinnerTimer(), nullptr);
@@ -42,14 +42,14 @@ TEST(Spinner, ShownItTurnsOnTopAndOnlyTheProgramHidesIt)
 
     // The repaint timer's ticks reach the view.
     QSignalSpy ticks(spinnerTimer(), &QTimer::timeout);
-    ASSERT_TRUE(ticks.wait(2000));
+    ASSERT_TRUE(ticks.wait(30000));
 
     // Neither Escape nor a click where a close button would be closes it.
     dialog->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
     ASSERT_TRUE(pressKey(QStringLiteral("Escape")));
     ASSERT_TRUE(clickItem(dialog->view(), findItem(root, QStringLiteral("closeButton"))));
-    ASSERT_TRUE(ticks.wait(2000));
+    ASSERT_TRUE(ticks.wait(30000));
     EXPECT_TRUE(dialog->isVisible());
 
     hideSpinner();

@@ -623,7 +623,7 @@ TEST_F(TimelinePanelTest, WhilePlayingTheViewFollowsThePlayheadUnlessToldNot)
         const double end = start + panel()->property("viewDuration").toDouble();
         timeline->setPlayheadTimestamp(int(end - 300), false);
         timeline->play();
-        ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() > end + 200; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() > end + 200; }));
         settle();
         QCoreApplication::processEvents();
         const double now = panel()->property("viewStart").toDouble();

@@ -75,13 +75,13 @@ TEST(AbletonLinkSession, TwoSessionsAgreeOnTempoBeatAndPlayState)
     second.enableStartStopSync(true);
     first.enable(true);
     second.enable(true);
-    ASSERT_TRUE(test::spinUntil([&] { return first.numPeers() >= 1 && second.numPeers() >= 1; }, 20000))
+    ASSERT_TRUE(test::spinUntil([&] { return first.numPeers() >= 1 && second.numPeers() >= 1; }))
         << "the two sessions never met";
 
     // A change on one side reaches the other.
     first.setTempo(133.0);
-    ASSERT_TRUE(test::spinUntil([&] { return std::abs(second.tempo() - 133.0) < 1e-3; }, 10000));
-    EXPECT_TRUE(tempoOfSecond.count() >= 1 || tempoOfSecond.wait(5000));
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(second.tempo() - 133.0) < 1e-3; }));
+    EXPECT_TRUE(tempoOfSecond.count() >= 1 || tempoOfSecond.wait(30000));
     EXPECT_NEAR(tempoOfSecond.last().at(0).toDouble(), 133.0, 1e-3);
 
     // Same beat, same time to the next bar (within what a few
@@ -91,8 +91,7 @@ TEST(AbletonLinkSession, TwoSessionsAgreeOnTempoBeatAndPlayState)
             const double a = first.beatNow(4.0);
             const double b = second.beatNow(4.0);
             return std::abs(a - b) < 0.05;
-        },
-        10000));
+        }));
     const std::int64_t a = first.timeToNextQuantum(4.0);
     const std::int64_t b = second.timeToNextQuantum(4.0);
     // The two readings may fall on either side of a bar line (1804 ms).
@@ -100,11 +99,11 @@ TEST(AbletonLinkSession, TwoSessionsAgreeOnTempoBeatAndPlayState)
     EXPECT_TRUE(apart <= 25 || apart >= 1804 - 25) << a << " " << b;
 
     first.requestStartStop(true);
-    ASSERT_TRUE(test::spinUntil([&] { return second.isPlaying(); }, 10000));
-    EXPECT_TRUE(startOfSecond.count() >= 1 || startOfSecond.wait(5000));
+    ASSERT_TRUE(test::spinUntil([&] { return second.isPlaying(); }));
+    EXPECT_TRUE(startOfSecond.count() >= 1 || startOfSecond.wait(30000));
     EXPECT_TRUE(startOfSecond.last().at(0).toBool());
     second.requestStartStop(false);
-    EXPECT_TRUE(test::spinUntil([&] { return !first.isPlaying(); }, 10000));
+    EXPECT_TRUE(test::spinUntil([&] { return !first.isPlaying(); }));
 }
 
 // The beat clock of the playback engine with Link on, beside LinkHut (the
@@ -142,7 +141,7 @@ TEST(AbletonLinkSession, TheEngineBeatsOnTheLinkGridOfLinkHut)
     // LinkHut starts with its Link off: "a" switches it on.
     linkHut.write("a");
     linkHut.waitForBytesWritten(1000);
-    ASSERT_TRUE(test::spinUntil([&] { return probe.numPeers() >= 2 && link.numPeers() >= 2; }, 20000))
+    ASSERT_TRUE(test::spinUntil([&] { return probe.numPeers() >= 2 && link.numPeers() >= 2; }))
         << "the engine's session, LinkHut and the probe never met: " << linkHut.readAll().toStdString();
 
     // Each beat is read at the moment it is counted on the engine's own
@@ -160,14 +159,13 @@ TEST(AbletonLinkSession, TheEngineBeatsOnTheLinkGridOfLinkHut)
         },
         Qt::DirectConnection);
     auto measure = [&](const char* what, double tempo, int seconds) {
-        ASSERT_TRUE(test::spinUntil([&] { return std::abs(link.tempo() - tempo) < 1e-3; }, 10000))
+        ASSERT_TRUE(test::spinUntil([&] { return std::abs(link.tempo() - tempo) < 1e-3; }))
             << what << ": the session never took " << tempo << " (at " << link.tempo() << ")";
         // The peers measure one another's clocks before they agree.
         test::spinUntil(
             [&] {
                 return std::abs(link.beatNow(4.0) - probe.beatNow(4.0)) * 60000.0 / link.tempo() < 1.0;
-            },
-            10000);
+            });
         {
             std::lock_guard<std::mutex> lock(mutex);
             ticks.clear();
@@ -207,7 +205,7 @@ TEST(AbletonLinkSession, TheEngineBeatsOnTheLinkGridOfLinkHut)
     for (int i = 1; i <= 5; ++i) {
         linkHut.write("e");
         linkHut.waitForBytesWritten(1000);
-        ASSERT_TRUE(test::spinUntil([&] { return std::abs(link.tempo() - (120.0 + i)) < 1e-3; }, 10000))
+        ASSERT_TRUE(test::spinUntil([&] { return std::abs(link.tempo() - (120.0 + i)) < 1e-3; }))
             << "LinkHut did not raise the tempo to " << 120 + i << " (at " << link.tempo() << ")";
     }
     measure("raised by LinkHut", 125.0, 4);

@@ -86,7 +86,7 @@ TEST(AudioAnalysisThreads, ThePlaybackThreadFeedsWhileTheAnalysisComesAndGoes)
         AudioAnalysis analysis(nullptr, engine.backend());
         analysis.setActivated(true);
         const long long start = engine.renderedFrames();
-        ASSERT_TRUE(test::spinUntil([&] { return engine.renderedFrames() > start + 1024; }, 5000));
+        ASSERT_TRUE(test::spinUntil([&] { return engine.renderedFrames() > start + 1024; }));
         analysis.privateObject()->setSpectrumAnalysisEnabled(true);
         analysis.setActivated(false);
     }

@@ -78,7 +78,7 @@ TEST_F(AudioEngineTest, WavFlacAndMp3PlayToTheirEndInRealTime)
         EXPECT_TRUE(player.isPlaying());
         QTest::qWait(300);
         EXPECT_NEAR(double(player.positionMs()), double(clock.elapsed()), 150.0) << file.toStdString();
-        EXPECT_TRUE(test::spinUntil([&] { return !player.isPlaying(); }, 5000));
+        EXPECT_TRUE(test::spinUntil([&] { return !player.isPlaying(); }));
         EXPECT_NEAR(double(clock.elapsed()), double(player.durationMs()), 250.0) << file.toStdString();
     }
 }
@@ -156,7 +156,7 @@ TEST_F(AudioEngineTest, FilesAboveFiftyMebibytesAreDecodedWhilePlaying)
     ASSERT_TRUE(above.hasSound());
     EXPECT_TRUE(above.isStreamed());
     above.playFrom(0);
-    EXPECT_TRUE(test::spinUntil([&] { return above.positionMs() > 100; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return above.positionMs() > 100; }));
 }
 
 namespace {
@@ -224,7 +224,7 @@ TEST_F(AudioEngineTest, AStreamedSoundPlaysEveryFrameInBoundedMemoryAndSeeks)
     EXPECT_TRUE(test::spinUntil([&] {
         sound.mixInto(after.data(), 512);
         return !sound.isPlaying();
-    }, 10000)) << "the end stops it";
+    })) << "the end stops it";
     EXPECT_EQ(sound.cursorFrame(), frames);
     EXPECT_TRUE(sound.isDecodingDone());
     EXPECT_EQ(sound.lengthFrames(), frames);
@@ -234,7 +234,7 @@ TEST_F(AudioEngineTest, AStreamedSoundPlaysEveryFrameInBoundedMemoryAndSeeks)
     for (long long place : {0LL, frames / 2 + 3, 1000LL, frames - 100}) {
         sound.seekToFrame(place);
         sound.start();
-        EXPECT_TRUE(test::spinUntil([&] { return sound.framesAhead() > 0; }, 10000)) << place;
+        EXPECT_TRUE(test::spinUntil([&] { return sound.framesAhead() > 0; })) << place;
         ASSERT_TRUE(listener.listenUntil(std::min(frames, place + AudioSound::StreamFrames + 5000))) << listener.fault;
         EXPECT_EQ(sound.heldFrames(), AudioSound::StreamFrames);
     }
@@ -303,6 +303,6 @@ TEST_F(AudioEngineTest, AToneThroughTheEngineLightsTheBassBand)
     player.setFilePath(path("bass.wav"));
     player.playFrom(0);
     // 16000 / 32768 of full scale.
-    EXPECT_TRUE(test::spinUntil([&] { return analysis.privateObject()->low()->enveloppe() > 0.4f; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return analysis.privateObject()->low()->enveloppe() > 0.4f; }));
     engine->setAnalysis(nullptr);
 }

@@ -55,7 +55,7 @@ TEST(AudioStreamThreads, SeeksWhileMixingAndDestructionDuringDecoding)
             (void)s->framesAhead();
             std::this_thread::yield();
         }
-        EXPECT_TRUE(test::spinUntil([&] { return mixed.load() > 50; }, 20000));
+        EXPECT_TRUE(test::spinUntil([&] { return mixed.load() > 50; }));
         // Destroyed while the decoder may wait on a full ring: it must stop.
         running = false;
         mixer.join();

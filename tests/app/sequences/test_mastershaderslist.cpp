@@ -69,7 +69,7 @@ TEST(MasterShadersList, ActionsAreRenamedWhenTheMasterStackChanges)
         QSignalSpy renamed(&action, &AssignableAction::nameChanged);
         position = 1;
         emit gl->masterShaderEffectsListChanged();
-        ASSERT_TRUE(renamed.count() == 1 || renamed.wait(5000));
+        ASSERT_TRUE(renamed.count() == 1 || renamed.wait(30000));
         EXPECT_EQ(renamed.at(0).at(0).toString(), "Master / Shader 2 / Toggle");
     }
     test::stopMapRenderSide(gl);
@@ -207,7 +207,7 @@ TEST_F(MasterSwitches, ToggleNamesFollowTheStackAndSwitchedOffRecordsLoadSwitche
     AssignableAction* second = toggle(1);
     QSignalSpy renamed(second, &AssignableAction::nameChanged);
     list->moveShader(1, 0);
-    ASSERT_TRUE(renamed.count() >= 1 || renamed.wait(5000));
+    ASSERT_TRUE(renamed.count() >= 1 || renamed.wait(30000));
     EXPECT_EQ(renamed.last().at(0).toString(), "Master / Shader 1 / Toggle");
     EXPECT_EQ(toggle(1)->name(), "Master / Shader 2 / Toggle");
     second->trigger(1.0f);
@@ -396,7 +396,7 @@ TEST_F(MasterPanel, InLearnModeAClickOnTheEmptyListsSwitchPicksItsAction)
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->isVisible());
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
     LearnModeSwitch::keyboard().setLearningActive(true);
     BindingController::instance().updateLearningState();
     ASSERT_TRUE(test::spinUntil([&] { return overlay->isVisible(); }));

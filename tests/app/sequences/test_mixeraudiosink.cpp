@@ -244,7 +244,7 @@ TEST_F(MixerAudioSinkTest, APlayingVideoIsHeardAndItsPictureKeepsToTheDevice)
         ASSERT_TRUE(test::spinUntil([&] {
             player.update();
             return player.position() >= 500.0;
-        }, 20000));
+        }));
         const double elapsed = double(wall.elapsed());
         EXPECT_GE(elapsed, c.minWallMs);
         EXPECT_LE(elapsed, c.maxWallMs);

@@ -232,7 +232,7 @@ TEST(NetSession, EveryComputerChoosesTheSameLeaderWhateverTheOrder)
         send(1, c.second);
         send(1, c.first);
         const QString leader = QLatin1String(c.leader);
-        EXPECT_TRUE(spinUntil([&] { return net[0].leaderId() == leader && net[1].leaderId() == leader; }, 5000))
+        EXPECT_TRUE(spinUntil([&] { return net[0].leaderId() == leader && net[1].leaderId() == leader; }))
             << c.first.id << " then " << c.second.id << ": A has " << net[0].leaderId().toStdString() << ", B has "
             << net[1].leaderId().toStdString();
     }
@@ -275,7 +275,7 @@ TEST(NetSession, APortInUseIsReported)
     NetSession session(c);
     QSignalSpy failed(&session, &NetSession::failedToBindToPort);
     session.setSynchronizationEnabled(true);
-    ASSERT_TRUE(failed.wait(5000) || failed.count() == 1);
+    ASSERT_TRUE(failed.wait(30000) || failed.count() == 1);
     EXPECT_EQ(failed.at(0).at(0).toInt(), int(blocker.localPort()));
     EXPECT_TRUE(session.isEnabled()); // stays on, as the operator chose
 }

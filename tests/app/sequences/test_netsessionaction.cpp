@@ -75,7 +75,7 @@ TEST(NetSession, TwoInstancesOnOnePortPlayInStepAndAForeignHolderIsReported)
     OV2::test::MessageCapture log;
     QSignalSpy failed(&third, &NetSession::failedToBindToPort);
     entry.action()->trigger();
-    ASSERT_TRUE(failed.count() == 1 || failed.wait(5000));
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(30000));
     EXPECT_TRUE(third.isPortInUse());
     EXPECT_TRUE(log.contains(QStringLiteral("stays out of the session")));
     ASSERT_TRUE(spinUntil([&] { return entry.action()->text() == QStringLiteral("Fendral Sync (port %1 in use)").arg(c.port); }));

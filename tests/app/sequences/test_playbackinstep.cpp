@@ -82,7 +82,7 @@ TEST(PlaybackInStep, ABarResetOnOneComputerRestartsBothTogether)
 
     (*a.resetBar)();
     ASSERT_TRUE(spinUntil([&] { return a.resetCount() == beforeA + 1 && b.resetCount() == beforeB + 1; }));
-    ASSERT_TRUE(spinUntil([&] { return a.beatTimes().size() >= 4 && b.beatTimes().size() >= 4; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return a.beatTimes().size() >= 4 && b.beatTimes().size() >= 4; }));
     std::vector<Clock::time_point> ra, rb;
     {
         std::lock_guard<std::mutex> la(a.mutex), lb(b.mutex);

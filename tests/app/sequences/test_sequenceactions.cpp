@@ -231,7 +231,7 @@ TEST_F(SequenceFeedback, PlayActionEditsAndDisplaysADraftIsOnlyEdited)
     ASSERT_NE(interface, nullptr);
     interface->action(Action::Play)->trigger(1.0f);
     EXPECT_EQ(manager->editedSequence(), b);
-    EXPECT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == b; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == b; }));
 
     a->markAsDraft(true);
     a->setAsEditedAndDisplayed();
@@ -256,7 +256,7 @@ TEST_F(SequenceFeedback, BlackoutFeedbackIsOneWhileNothingIsDisplayed)
     manager->followDisplayer(displayer.get());
     engine->setDisplayedSequence(a);
     engine->setDisplayedSequence(nullptr);
-    EXPECT_TRUE(test::spinUntil([&] { return recorder.valuesFor(command).size() >= 3; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return recorder.valuesFor(command).size() >= 3; }));
     EXPECT_EQ(recorder.valuesFor(command), (std::vector<float> {1.0f, 0.0f, 1.0f}));
 
     // Any value of the action stops the display.
@@ -264,7 +264,7 @@ TEST_F(SequenceFeedback, BlackoutFeedbackIsOneWhileNothingIsDisplayed)
         engine->setDisplayedSequence(a);
         ASSERT_EQ(displayer->displayedSequence(), a);
         manager->assignableInterface()->action(int(ManagerAction::Blackout))->trigger(value);
-        EXPECT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == nullptr; }, 5000)) << value;
+        EXPECT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == nullptr; })) << value;
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(Displayer, ResyncResetsTheBarAtOnceWhenAloneAndWhenSynchronisationStarts)
     // Switching the session on resets every computer's bar, this one's
     // through its own datagram.
     sync->setSynchronizationEnabled(true);
-    ASSERT_TRUE(spinUntil([&] { return resets.count() >= 2; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return resets.count() >= 2; }));
     sync->setSynchronizationEnabled(false);
 }
 

@@ -648,7 +648,7 @@ TEST_F(SequenceGroups, MovingTheSelectionToAGroupAndUndoingReturnsEachShapeToIts
     EXPECT_EQ(reported.size(), 2u);
 
     undo->undoLastDoneAction();
-    ASSERT_TRUE(spinUntil([&] { return shapesOf(3).empty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return shapesOf(3).empty(); }));
     settle();
     EXPECT_EQ(undo->doneCount(), 0u) << "one step";
     EXPECT_EQ(shapesOf(1), std::vector<MappingGeoObjectID> {A});
@@ -699,7 +699,7 @@ TEST_F(SequenceGroups, TheMoveToGroupMenuListsTheGroupsAndMovesTheSelection)
     settle();
     EXPECT_TRUE(shapesOf(1).empty());
     undo->undoLastDoneAction();
-    ASSERT_TRUE(spinUntil([&] { return shapesOf(1) == std::vector<MappingGeoObjectID> {A}; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return shapesOf(1) == std::vector<MappingGeoObjectID> {A}; }));
     EXPECT_FALSE(undo->canUndo());
 }
 
@@ -779,14 +779,14 @@ TEST_F(SequenceGroups, UndoThenRedoOfEveryGroupAndShapeEditGivesBackTheSameState
         const GroupsState after = state();
         EXPECT_FALSE(after == before);
         undo->undoLastDoneAction();
-        spinUntil([&] { return state() == before; }, 5000);
+        spinUntil([&] { return state() == before; });
         EXPECT_EQ(state(), before);
         EXPECT_EQ(undo->doneCount(), done) << "one undoable step";
         undo->redoLastUndoneAction();
-        spinUntil([&] { return state() == after; }, 5000);
+        spinUntil([&] { return state() == after; });
         EXPECT_EQ(state(), after);
         undo->undoLastDoneAction();
-        spinUntil([&] { return state() == before; }, 5000);
+        spinUntil([&] { return state() == before; });
         ASSERT_EQ(state(), before);
         settle();
     }

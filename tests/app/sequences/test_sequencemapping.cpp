@@ -299,7 +299,7 @@ TEST_F(SequenceAudio, TheSoundPlaysFromTheStartWhileTheSequenceIsShown)
 
     engine->setDisplayedSequence(seq);
     EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(spinUntil([&] { return player->positionMs() > 100; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return player->positionMs() > 100; }));
 
     // Another sequence shown: stopped and rewound; shown again: from the
     // start.

@@ -102,11 +102,11 @@ TEST(SequencerThreads, DistributedCallsFromManyThreadsWhileTheSessionChanges)
             }
         });
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(spinUntil([&] { return net.allListed(); }, 20000));
+        ASSERT_TRUE(spinUntil([&] { return net.allListed(); }));
         net[1].setSynchronizationEnabled(false);
         net[1].setSynchronizationEnabled(true);
     }
-    ASSERT_TRUE(spinUntil([&] { return runs.load() > 20; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return runs.load() > 20; }));
     stop = true;
     for (std::thread& t : callers)
         t.join();

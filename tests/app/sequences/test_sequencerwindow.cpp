@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, ThePlaybackMenuDrivesTheAutoPilotAndTheBar)
     // Off screen the window has no output asking for frames: they are asked
     // for here.
     gl->setRenderingEnabled(true);
-    ASSERT_TRUE(spinUntil([&] { return renderTime() > 1000.0; }, 20000)) << "the renderer's clock runs";
+    ASSERT_TRUE(spinUntil([&] { return renderTime() > 1000.0; })) << "the renderer's clock runs";
     const double before = renderTime();
     // The window's engine resets the bar: the render clock restarts.
     QSignalSpy engineResets(window->playbackEngine(), &SequenceDisplayerPrivate::barReseted);

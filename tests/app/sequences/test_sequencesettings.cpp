@@ -171,7 +171,7 @@ TEST(SequenceSettingsObject, EqualWritesSendNothingAndAnEmptyAudioPathKeepsTheFi
     EXPECT_EQ(sent, 0);
     s.setTransitionDurationMs(900);
     EXPECT_EQ(sent, 1);
-    EXPECT_TRUE(duration.count() == 1 || duration.wait(5000)) << "announced once the render side applied it";
+    EXPECT_TRUE(duration.count() == 1 || duration.wait(30000)) << "announced once the render side applied it";
     SequenceSettings::setSceneCommands({});
 
     s.setAudioFilePath(QStringLiteral("/a.wav"));

@@ -193,7 +193,7 @@ protected:
         return test::spinUntil([&] {
             const int r = centreRed();
             return red ? r > 200 : (r >= 0 && r < 50);
-        }, 10000);
+        });
     }
 
     QTemporaryDir dir;
@@ -470,7 +470,7 @@ TEST_F(SequenceSettingsRender, ATransitionPickedInTheLibraryPlaysInsteadOfTheFad
                 seen.mixedAlike = true;
             seen.reachedBlue = left.blue > 240 && right.blue > 240 && left.red < 15 && right.red < 15;
             return seen.reachedBlue;
-        }, 15000);
+        });
         return seen;
     };
     const Seen fade = playBlue();

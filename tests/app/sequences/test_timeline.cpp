@@ -71,7 +71,7 @@ protected:
     {
         std::atomic<bool> done {false};
         timeline->whenIdle([&] { done = true; });
-        ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 10000));
+        ASSERT_TRUE(test::spinUntil([&] { return done.load(); }));
     }
     TimelineCue* at(std::size_t i) const { return timeline->cuesInOrder().at(i); }
     std::size_t firedCount(quint32 id)
@@ -235,7 +235,7 @@ TEST_F(Timeline, PlayFiresCuesOnTimeAndLoopsAtTheEnd)
     const quint32 twin = at(2)->id().value();
     const auto start = std::chrono::steady_clock::now();
     timeline->play();
-    ASSERT_TRUE(test::spinUntil([&] { return firedCount(first) >= 2; }, 10000)) << "the time line loops";
+    ASSERT_TRUE(test::spinUntil([&] { return firedCount(first) >= 2; })) << "the time line loops";
     EXPECT_TRUE(timeline->isPlaying());
     EXPECT_GE(firedCount(second), 1u);
     EXPECT_EQ(firedCount(twin), 0u) << "only the first of two cues at one time fires";
@@ -262,14 +262,14 @@ TEST_F(Timeline, PauseAndStopCuesAndTheOpacityOverride)
     timeline->setOverriddenMasterOpacityWhenPaused(0.2f);
     sync();
     timeline->play();
-    ASSERT_TRUE(test::spinUntil([&] { return timeline->isPaused(); }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return timeline->isPaused(); }));
     EXPECT_EQ(timeline->playheadTimestamp(), 120) << "paused exactly at the cue";
-    ASSERT_TRUE(test::spinUntil([&] { return opacity.load() == 0.2f; }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return opacity.load() == 0.2f; }));
 
     timeline->play(); // resumes past the pause cue, up to the stop cue
-    ASSERT_TRUE(test::spinUntil([&] { return timeline->isStopped(); }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return timeline->isStopped(); }));
     EXPECT_EQ(timeline->playheadTimestamp(), 0);
-    ASSERT_TRUE(test::spinUntil([&] { return opacity.load() == 0.9f; }, 5000)) << "the operator's opacity comes back";
+    ASSERT_TRUE(test::spinUntil([&] { return opacity.load() == 0.9f; })) << "the operator's opacity comes back";
     const auto shown = displayedCopy();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), 0u) << "a stop cue blacks the output out";
@@ -293,7 +293,7 @@ TEST_F(Timeline, JumpCuesThatPointAtEachOtherDoNotLoopWithinOneStep)
     EXPECT_EQ(firedCount(a.value()), 1u);
     EXPECT_EQ(firedCount(b.value()), 0u) << "reached by a jump: not fired again";
     EXPECT_EQ(timeline->playheadTimestamp(), 100);
-    ASSERT_TRUE(test::spinUntil([&] { return firedCount(a.value()) >= 2; }, 10000)) << "the loop at the end still runs";
+    ASSERT_TRUE(test::spinUntil([&] { return firedCount(a.value()) >= 2; })) << "the loop at the end still runs";
     EXPECT_TRUE(timeline->isPlaying());
 }
 
@@ -316,7 +316,7 @@ TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
     timeline->play();
     sync();
     EXPECT_FALSE(audio->isPlaying()) << "before its start";
-    ASSERT_TRUE(test::spinUntil([&] { return audio->isPlaying(); }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return audio->isPlaying(); }));
     EXPECT_LT(audio->positionMs(), 150);
 
     timeline->setPlayheadTimestamp(1200, true);
@@ -397,7 +397,7 @@ TEST_F(Timeline, CuesCloserThanTheTimersLatenessAllFireInOrder)
     ASSERT_TRUE(test::spinUntil([&] {
         std::lock_guard<std::mutex> g(mutex);
         return fired.size() >= std::size_t(count);
-    }, 10000));
+    }));
     std::lock_guard<std::mutex> g(mutex);
     for (int k = 0; k < count; ++k)
         EXPECT_EQ(fired[std::size_t(k)].at, k + 1) << "no cue is skipped when a timer comes late";
@@ -472,7 +472,7 @@ TEST_F(Timeline, EachCueIsBoundUnderItsNameAndMovesAsAFraction)
     QSignalSpy renamed(move, &AssignableAction::nameChanged);
     timeline->setCueName(first->id(), QStringLiteral("Drop"));
     sync();
-    ASSERT_TRUE(renamed.count() > 0 || renamed.wait(5000));
+    ASSERT_TRUE(renamed.count() > 0 || renamed.wait(30000));
     EXPECT_EQ(renamed.last().at(0).toString(), QStringLiteral("Sequencer / Timeline / Drop / Timestamp"));
     EXPECT_EQ(play->name(), QStringLiteral("Sequencer / Timeline / Drop / Play"));
 
@@ -550,7 +550,7 @@ TEST_F(Timeline, ACueSendsItsPlaceOnTheTimelineAsItsTimestampFeedback)
     const qint64 duration = timeline->timelineDuration();
     timeline->setCueTimestamp(cue->id(), int(duration / 4));
     sync();
-    ASSERT_TRUE(test::spinUntil([&] { return !recorder.valuesFor(command).empty(); }, 5000));
+    ASSERT_TRUE(test::spinUntil([&] { return !recorder.valuesFor(command).empty(); }));
     EXPECT_FLOAT_EQ(recorder.valuesFor(command).back(), 0.25f);
 }
 

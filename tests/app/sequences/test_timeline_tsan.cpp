@@ -34,11 +34,11 @@ TEST(TimelineThreads, EditingWhilePlayingKeepsTheListSorted)
             }
             EXPECT_GE(timeline.playheadTimestamp(), 0);
         }
-        ASSERT_TRUE(test::spinUntil([&] { return fired.load() > 10; }, 20000));
+        ASSERT_TRUE(test::spinUntil([&] { return fired.load() > 10; }));
         timeline.stop();
         std::atomic<bool> done {false};
         timeline.whenIdle([&] { done = true; });
-        ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 10000));
+        ASSERT_TRUE(test::spinUntil([&] { return done.load(); }));
         EXPECT_TRUE(timeline.isStopped());
         const std::vector<TimelineCue*> cues = timeline.cuesInOrder();
         EXPECT_EQ(cues.size(), 40u);

@@ -86,7 +86,7 @@ protected:
     {
         std::atomic<bool> done {false};
         timeline->whenIdle([&] { done = true; });
-        ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 10000));
+        ASSERT_TRUE(test::spinUntil([&] { return done.load(); }));
         QCoreApplication::processEvents();
     }
     std::vector<TimelineCueBlueprint> cues()
@@ -295,7 +295,7 @@ TEST_F(TimelineEditing, TheCueModelChangesOnlyTheRowsOfCuesThatComeOrGo)
     sync();
     EXPECT_TRUE(aliveWhenLeaving);
     EXPECT_EQ(rowTimes(), (std::vector<qint64>{3200}));
-    EXPECT_TRUE(test::spinUntil([&] { return leaving.isNull(); }, 5000)) << "the cue is deleted afterwards";
+    EXPECT_TRUE(test::spinUntil([&] { return leaving.isNull(); })) << "the cue is deleted afterwards";
     EXPECT_EQ(reset.count(), 0) << "the model is never rebuilt";
 }
 

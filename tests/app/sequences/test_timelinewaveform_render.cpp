@@ -144,7 +144,7 @@ protected:
         strip->setEndTimestamp(10000);
         strip->setTimelineDuration(600000);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
     // The window's own frame, read back from its scene: another test's window
     // on the same display may cover it on the screen.

@@ -189,7 +189,7 @@ TEST(OV_Smtp, SendsAfterStartTlsAndAuthenticatesOnlyOverTheEncryptedLink)
     ASSERT_TRUE(QSslSocket::supportsSsl());
     FakeSmtp fake;
     const auto outcome = send(serverOf(fake));
-    ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }));
     settle();
     EXPECT_EQ(outcome->statuses, QStringList {QStringLiteral("Message sent")});
 
@@ -241,7 +241,7 @@ TEST(OV_Smtp, FailuresReachStatusAndTheLogOnceWithoutAWindow)
         fake.passwordReply = c.passwordReply;
         OV2::test::MessageCapture capture;
         const auto outcome = send(serverOf(fake), 500);
-        ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }, 20000));
+        ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }));
         settle();
         EXPECT_EQ(outcome->statuses, QStringList {QStringLiteral("Failed to send message")});
         bool logged = false;
@@ -273,7 +273,7 @@ TEST(OV_Smtp, WithoutCredentialsTheMessageGoesEncryptedWhereTheServerOffersTls)
         FakeSmtp fake;
         fake.startTlsReply = c.startTlsReply;
         const auto outcome = send({QStringLiteral("127.0.0.1"), fake.serverPort(), {}, {}});
-        ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }, 20000));
+        ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }));
         settle();
         EXPECT_EQ(outcome->statuses, QStringList {QStringLiteral("Message sent")});
         EXPECT_FALSE(fake.received("AUTH"));
@@ -303,7 +303,7 @@ TEST(OV_Smtp, AnUnsetOrUnreachableServerFails)
     }
     for (const OV_Smtp::Server& server : {unset, OV_Smtp::Server {QStringLiteral("127.0.0.1"), closedPort, {}, {}}}) {
         const auto outcome = send(server);
-        ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return outcome->client.isNull(); }));
         settle();
         EXPECT_EQ(outcome->statuses, QStringList {QStringLiteral("Failed to send message")});
     }

@@ -116,7 +116,7 @@ protected:
         stats.setClient(std::move(client));
         std::optional<bool> sent;
         stats.send([&](bool ok) { sent = ok; });
-        spinUntil([&] { return sent.has_value(); }, 10000);
+        spinUntil([&] { return sent.has_value(); });
         return sent;
     }
 };
@@ -280,7 +280,7 @@ TEST_F(StatsTest, ReviewsAreNumberedFromOneAndARefusalIsLogged)
     const auto review = [&](int rating, const QString& text) {
         std::optional<bool> sent;
         stats.sendReview(rating, text, [&](bool ok) { sent = ok; });
-        spinUntil([&] { return sent.has_value(); }, 10000);
+        spinUntil([&] { return sent.has_value(); });
         return sent;
     };
     EXPECT_EQ(review(4, QStringLiteral("Needs more blend modes")), std::optional<bool>(true));

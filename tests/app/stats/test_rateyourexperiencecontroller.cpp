@@ -47,7 +47,7 @@ void click(OV2::RateYourExperienceController& controller, const char* name)
     // grab draws it now), as a person sees the page before clicking.
     QCoreApplication::processEvents();
     view->grabFramebuffer();
-    spinUntil([&] { return controller.dialog()->height() == qRound(view->rootObject()->height()); }, 5000);
+    spinUntil([&] { return controller.dialog()->height() == qRound(view->rootObject()->height()); });
     view->grabFramebuffer();
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));

@@ -195,7 +195,7 @@ TEST_F(TutorialTest, TheShippedTutorialRunsFromItsFirstStepToItsLast)
     QAction* windowed = window->findChild<QAction*>(QStringLiteral("actionOutputWindowed"));
     ASSERT_NE(windowed, nullptr);
     // The menu on screen, as a person sees it before choosing.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(output));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(output, 30000));
     ASSERT_TRUE(windowed->isEnabled());
     ASSERT_TRUE(output->actions().contains(windowed));
     // Caught by a connection, not a QSignalSpy: the spy stores the action
@@ -302,7 +302,7 @@ TEST_F(TutorialTest, TheWelcomeOfferStoresDontShowAgainAndDimsTheWindowInPlace)
         // Escape alone declines the offer.
         QPointer<OV_DialogChoice> offer(&d);
         QTest::keyClick(&d, Qt::Key_Escape);
-        escaped = spinUntil([&] { return !offer || !offer->isVisible(); }, 5000);
+        escaped = spinUntil([&] { return !offer || !offer->isVisible(); });
         if (offer && offer->isVisible())
             offer->reject();
     });
@@ -330,10 +330,10 @@ TEST_F(TutorialTest, TheWelcomeOfferStaysAboveTheMainWindowWithTheKeyboard)
         auto onTop = [&] {
             return isStackedAbove(d.winId(), window->winId()) && QGuiApplication::focusWindow() == d.windowHandle();
         };
-        first = spinUntil(onTop, 10000);
+        first = spinUntil(onTop);
         window->raise();
         window->activateWindow();
-        back = spinUntil(onTop, 10000);
+        back = spinUntil(onTop);
         d.reject();
     });
     controller->offerTutorialAtStartup();
@@ -386,8 +386,7 @@ TEST_F(TutorialTest, TheCanvasAndTheQmlPanelShowUnderTheDimLayerAndTheOverlays)
             const QVector<QRect> leftOut{around(&d), stepShown};
             for (size_t i = 0; i < before.size(); ++i) {
                 const QRect area = inside(areas[i].widget);
-                spinUntil([&] { return (off[i] = offPixels(area, before[i], screenArea(area), dimmed, leftOut)) == 0; },
-                          10000);
+                spinUntil([&] { return (off[i] = offPixels(area, before[i], screenArea(area), dimmed, leftOut)) == 0; });
             }
             d.reject();
         });
@@ -411,7 +410,7 @@ TEST_F(TutorialTest, TheCanvasAndTheQmlPanelShowUnderTheDimLayerAndTheOverlays)
             EXPECT_TRUE(spinUntil([&] { return screenArea(edge).pixelColor(0, 0) == QColor(0x00, 0x99, 0xff); }))
                 << a.name << ": the overlay's frame never showed";
             int off = -1;
-            spinUntil([&] { return (off = offPixels(area, was, screenArea(area), 1.0, {stepShown})) == 0; }, 10000);
+            spinUntil([&] { return (off = offPixels(area, was, screenArea(area), 1.0, {stepShown})) == 0; });
             EXPECT_EQ(off, 0) << a.name << ": pixels changed inside the overlay, of " << area.width() * area.height();
         }
         controller->stopTutorial(false);

@@ -685,10 +685,10 @@ TEST_P(GLManagerAppearance, ALookMovingWithTimeKeepsFramesComingAndAStillOneRest
             SCOPED_TRACE(s.parameter);
             const std::uint64_t before = frames();
             manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, s.parameter, s.value);
-            ASSERT_TRUE(test::spinUntil([&] { return frames() > before; }, 5000)) << "the change renders a frame";
+            ASSERT_TRUE(test::spinUntil([&] { return frames() > before; })) << "the change renders a frame";
             const std::uint64_t start = settled();
             if (s.moves) {
-                EXPECT_TRUE(test::spinUntil([&] { return frames() >= start + 12; }, 5000))
+                EXPECT_TRUE(test::spinUntil([&] { return frames() >= start + 12; }))
                     << "the moving look froze";
             } else {
                 EXPECT_FALSE(test::spinUntil([&] { return frames() > start; }, 400)) << "frames came at rest";

@@ -243,7 +243,7 @@ TEST_P(Worker, RestsUntilSomethingAsksForAFrame)
         {"rendering enabled again", [](GLManager& m) { m.setRenderingEnabled(true); }},
     };
     manager->setRenderingEnabled(true);
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 1; }, 5000)) << "the request renders a frame";
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 1; })) << "the request renders a frame";
     // The request window closes 50 ms after the request; a frame still owed
     // then renders 16 ms later. Nothing follows that.
     const int settled = framesOnceSettled();
@@ -255,7 +255,7 @@ TEST_P(Worker, RestsUntilSomethingAsksForAFrame)
             << "a frame rendered at rest, before " << c.what;
         EXPECT_LE(manager->worker()->wakeCount() - wakes, 1u) << "the worker polled at rest, before " << c.what;
         c.ask(*manager);
-        EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 2000))
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }))
             << "no frame after " << c.what;
         // Let the window of this request close before the next case.
         framesOnceSettled();
@@ -306,7 +306,7 @@ TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
         // The mode change is a task: it asks for a frame itself.
         manager->worker()->setSlowMode(c.slow);
         const int start = g_frames.load();
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > start; }, 5000));
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > start; }));
         if (!c.keepComing) {
             EXPECT_LE(framesOnceSettled() - start, 3) << "frames drawn at rest, slow " << c.slow;
             // Kept frames at the period while an output shows the image,
@@ -327,13 +327,13 @@ TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
             continue;
         }
         // Past the request window, the frames pace themselves.
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= start + 4; }, 5000));
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= start + 4; }));
         std::size_t from = 0;
         {
             std::lock_guard<std::mutex> guard(g_frameTimesLock);
             from = g_frameTimes.size();
         }
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= start + 4 + 12; }, 5000))
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= start + 4 + 12; }))
             << "moving " << c.moving << " slow " << c.slow;
         const double median = medianIntervalFrom(from);
         EXPECT_GE(median, c.minMs) << "moving " << c.moving << " slow " << c.slow;
@@ -368,7 +368,7 @@ TEST_P(Worker, AFrameWithUnchangedInputsDrawsNothingNew)
             c.change(*manager);
             const bool drawn = c.drawn && !(slow && c.outputOnly);
             if (drawn) {
-                EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 2000))
+                EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }))
                     << "no frame after " << c.what << ", slow " << slow;
             }
             // What follows rests: a few kept frames' time passes, nothing drawn.
@@ -380,7 +380,7 @@ TEST_P(Worker, AFrameWithUnchangedInputsDrawsNothingNew)
     g_moving = true;
     manager->worker()->setSlowMode(false);
     const int before = g_frames.load();
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= before + 10; }, 5000));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= before + 10; }));
 }
 
 // Frames in fixed steps (an export) follow one another as fast as they
@@ -437,14 +437,14 @@ TEST_P(Worker, AFrameDueWhileTheGuiDrawsWaitsForTheDrawingOrItsLimit)
         const std::uint64_t held = worker->framesHeldForGui();
         worker->requestFrame();
         if (waits) {
-            ASSERT_TRUE(OV2::test::spinUntil([&] { return worker->framesHeldForGui() > held; }, 5000));
+            ASSERT_TRUE(OV2::test::spinUntil([&] { return worker->framesHeldForGui() > held; }));
             EXPECT_EQ(g_frames.load(), before) << "the frame rendered while the GUI drew";
         } else {
-            EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 5000));
+            EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }));
             EXPECT_EQ(worker->framesHeldForGui(), held);
         }
     }
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 5000)) << "no frame once drawn";
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; })) << "no frame once drawn";
     framesOnceSettled();
 
     // A drawing that does not end holds the frame for the limit only.
@@ -452,7 +452,7 @@ TEST_P(Worker, AFrameDueWhileTheGuiDrawsWaitsForTheDrawingOrItsLimit)
     const GLWorker::GuiDrawing drawing;
     const std::int64_t asked = steadyMs();
     worker->requestFrame();
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 5000));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }));
     if (waits) {
         std::lock_guard<std::mutex> guard(g_frameTimesLock);
         EXPECT_GE(g_frameTimes.back() - asked, GLWorker::GuiDrawingHoldMs - 2);

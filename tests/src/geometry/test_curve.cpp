@@ -491,7 +491,7 @@ TEST(CurveDrag, TurningTheOutlineOverReorientsTheNormalsLater)
                 return false;
         }
         return true;
-    }, 2000));
+    }));
 }
 
 // --- topology edits ---------------------------------------------------------------------

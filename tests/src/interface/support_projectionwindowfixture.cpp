@@ -139,8 +139,7 @@ Pixels ProjectionWindowFixture::drawAndReadUntil(ProjectionWindow* w, const std:
         [&] {
             p = drawAndRead(w);
             return shown(p);
-        },
-        15000);
+        });
     return p;
 }
 

@@ -61,8 +61,16 @@ TEST_P(MappingPathThreadTest, PainterReadsUnderTheLockWhileTheStrokeGrows)
         }
     });
     EXPECT_TRUE(waitFor([&] { return reads.load() > 0; }));
-    for (int i = 1; i <= Steps; ++i)
+    // On a loaded machine the painter's thread may not run at all while the
+    // stroke is drawn: at a few points along it the drawing waits for the
+    // painter's next read, so that reads fall between the additions.
+    for (int i = 1; i <= Steps; ++i) {
         path.addPosition(positionAt(i));
+        if (i % (Steps / 4) == 0 && i < Steps) {
+            const int before = reads.load();
+            EXPECT_TRUE(waitFor([&] { return reads.load() > before; })) << i;
+        }
+    }
     const int readsWhileDrawing = reads.load();
     stop = true;
     painter.join();

@@ -80,7 +80,7 @@ TEST(GuardedPlayerCall, AQuickCallReturnsAtOnceAndItsWatchdogDoesNothing)
     // call's watchdog has run too, and found the call done.
     auto gate = std::make_shared<Gate>();
     EXPECT_FALSE(runGuardedPlayerCall([gate] { gate->pass(); }, false, 0, 40));
-    ASSERT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() > abandoned; }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() > abandoned; }));
     EXPECT_EQ(abandonedGuardedPlayerCalls(), abandoned + 1);
     EXPECT_EQ(calls->load(), 1) << "a call that ended is never made again";
     gate->release();
@@ -96,7 +96,7 @@ TEST(GuardedPlayerCall, AStuckCallReleasesItsCallerAfterASecondAndIsNotRepeatedW
     EXPECT_FALSE(runGuardedPlayerCall([gate] { gate->pass(); }, false, 0, 100));
     EXPECT_GE(wall.elapsed(), 950);
     EXPECT_LT(wall.elapsed(), 1800);
-    ASSERT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() > abandoned; }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() > abandoned; }));
     EXPECT_EQ(gate->startCount(), 1u);
     gate->release();
     EXPECT_TRUE(gate->drained());
@@ -106,7 +106,7 @@ TEST(GuardedPlayerCall, RetriesWaitHalfAsLongAgainEachTimeAndStopAtTheFiftiethAt
 {
     auto gate = std::make_shared<Gate>();
     EXPECT_FALSE(runGuardedPlayerCall([gate] { gate->pass(); }, true, 0, 50));
-    ASSERT_TRUE(test::spinUntil([&] { return gate->startCount() >= 4; }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return gate->startCount() >= 4; }));
     // Attempts 1, 2 and 3 follow timeouts of 50, 75 and 112 ms. Each start
     // is stamped when its thread first runs, which a loaded machine delays
     // by several milliseconds (8.4 ms seen with four test processes on two
@@ -125,7 +125,7 @@ TEST(GuardedPlayerCall, RetriesWaitHalfAsLongAgainEachTimeAndStopAtTheFiftiethAt
     auto last = std::make_shared<Gate>();
     const std::uint64_t abandoned = abandonedGuardedPlayerCalls();
     EXPECT_FALSE(runGuardedPlayerCall([last] { last->pass(); }, true, 47, 50));
-    ASSERT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() >= abandoned + 3; }, 10000));
+    ASSERT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() >= abandoned + 3; }));
     // A retry starts before its give-up is counted.
     EXPECT_EQ(last->startCount(), 3u);
     last->release();

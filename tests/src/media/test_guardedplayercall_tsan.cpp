@@ -49,11 +49,11 @@ TEST(GuardedPlayerCallThreads, CallsInFlightTogetherEachKeepTheirOwnState)
     stuck.join();
     EXPECT_EQ(quickEnded.load(), 80);
     EXPECT_EQ(shared->ran.load(), 80);
-    EXPECT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() > abandoned; }, 20000));
+    EXPECT_TRUE(test::spinUntil([&] { return abandonedGuardedPlayerCalls() > abandoned; }));
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->open = true;
     }
     shared->opened.notify_all();
-    EXPECT_TRUE(test::spinUntil([&] { return shared->running.load() == 0; }, 20000));
+    EXPECT_TRUE(test::spinUntil([&] { return shared->running.load() == 0; }));
 }

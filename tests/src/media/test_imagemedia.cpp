@@ -134,13 +134,16 @@ TEST_F(ImageMediaTest, AHugePictureIsShownAtTheCanvasSizeInBoundedMemory)
         preview = std::move(p);
         read = true;
     });
-    ASSERT_TRUE(test::spinUntil([&] { return read.load(); }));
+    // Each read goes through the whole file, seconds of one core; beside
+    // three other test processes on two cores it takes several times that.
+    constexpr int wholeFileMs = 120000;
+    ASSERT_TRUE(test::spinUntil([&] { return read.load(); }, wholeFileMs));
     ASSERT_FALSE(preview.isNull());
     expectQuadrants(preview);
 
     bin->startMediaDisplay(id);
     EXPECT_TRUE(image->isDecoding());
-    ASSERT_TRUE(test::spinUntil([&] { return image->textureId() != 0; }));
+    ASSERT_TRUE(test::spinUntil([&] { return image->textureId() != 0; }, wholeFileMs));
     const QImage shown = readTexture(image->textureId());
     ASSERT_EQ(shown.size(), QSize(1280, 1280));
     expectQuadrants(shown);

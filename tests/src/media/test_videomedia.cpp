@@ -716,7 +716,7 @@ TEST_P(VideoInPipeline, APlayingVideoReachesTheOutput)
             seen.push_back(frameIndexOf(c));
         last = c;
         return seen.size() >= 3;
-    }, 20000)) << last.name().toStdString() << " " << debugState(media).toStdString();
+    })) << last.name().toStdString() << " " << debugState(media).toStdString();
     EXPECT_NE(seen.front(), seen.back());
 }
 

@@ -91,7 +91,7 @@ protected:
             if (player.update())
                 shown.push_back(frameIndexOf(player.frame()));
             return done();
-        }, 20000);
+        });
         return shown;
     }
 

@@ -316,7 +316,7 @@ TEST_F(AnimableParameterSource, QuietWritesTellOnlyWatchersOnceAndRetuneOnlyARun
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(right.count(), 1);
     ASSERT_TRUE(fixed.writeFloatQuietly(7.5f, 4.5f, 10.5f));
-    ASSERT_TRUE(value.wait(5000));
+    ASSERT_TRUE(value.wait(30000));
     EXPECT_EQ(right.count(), 2);
 
     // A parameter deleted before its announcement drops out of it.

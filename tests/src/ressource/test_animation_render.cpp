@@ -112,7 +112,7 @@ TEST_P(AnimationRender, AnLFOOnAGroupOpacityChangesTheDrawnPictureAndLeavesWithT
             sawOpaque = sawOpaque || red > 200;
             sawClear = sawClear || (red >= 0 && red < 50);
             return sawOpaque && sawClear;
-        }, 10000)) << "opaque " << sawOpaque << " clear " << sawClear;
+        })) << "opaque " << sawOpaque << " clear " << sawClear;
         manager->setRenderingEnabled(false);
     }
     // The parameter is gone: so is its LFO, and the group no longer listens.

@@ -68,7 +68,7 @@ protected:
         inner->resize(100, 50);
         inner->setFocusPolicy(Qt::StrongFocus);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         inner->setFocus();
     }
     void TearDown() override

@@ -26,7 +26,7 @@ struct ColorPickerInstalled
 inline ColorPicker* openPicker()
 {
     ColorPicker* picker = ColorPicker::existing();
-    if (!picker || !spinUntil([&] { return picker->isVisible(); }, 10000))
+    if (!picker || !spinUntil([&] { return picker->isVisible(); }))
         return nullptr;
     return picker;
 }
@@ -41,7 +41,7 @@ inline void pickInSquare(ColorPicker* picker, double saturation, double darkness
 inline bool closePickerByPressOn(ColorPicker* picker, QWidget* outside)
 {
     QTest::mouseClick(outside, Qt::LeftButton, {}, QPoint(2, 2));
-    return spinUntil([&] { return !picker->isVisible(); }, 10000);
+    return spinUntil([&] { return !picker->isVisible(); });
 }
 
 } // namespace OV2::test

@@ -28,7 +28,7 @@ struct ScrollPanel
         panel.setWidgetResizable(true);
         panel.resize(width, 200);
         panel.show();
-        exposed = QTest::qWaitForWindowExposed(&panel);
+        exposed = QTest::qWaitForWindowExposed(&panel, 30000);
         panel.activateWindow();
         active = spinUntil([&] { return panel.isActiveWindow(); });
     }

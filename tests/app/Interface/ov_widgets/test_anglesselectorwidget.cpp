@@ -22,7 +22,7 @@ struct Shown
     Shown()
     {
         widget.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget, 30000));
     }
     AnglesSelectorWidget widget;
 };

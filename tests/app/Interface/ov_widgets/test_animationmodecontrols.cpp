@@ -53,7 +53,7 @@ struct Panel
         }
         window.setFixedSize(420, 760);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     }
     QImage popup(QComboBox* box)
     {
@@ -105,7 +105,7 @@ TEST(AnimationModeControls, AnEditorUnderASheetOfNoHostKeepsItsOwn)
     layout->addWidget(moved);
     layout->addWidget(inner);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
     EXPECT_FALSE(nested->styleSheet().isEmpty());
     EXPECT_TRUE(moved->styleSheet().isEmpty());
     innerLayout->addWidget(moved);

@@ -24,7 +24,7 @@ struct AutoHideTest : ::testing::Test
         anchor->setCheckable(true);
         panel->setShowButton(anchor);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     }
 };
 

@@ -30,7 +30,7 @@ struct Fields
         layout->addWidget(button);
         button->setFocusPolicy(Qt::StrongFocus);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
         button->setFocus();

@@ -32,7 +32,7 @@ protected:
         widget.reset();
         if (timeline) {
             timeline->stop();
-            spinUntil([&] { return timeline->isStopped(); }, 10000);
+            spinUntil([&] { return timeline->isStopped(); });
         }
         timeline.reset();
         engine.reset();
@@ -88,14 +88,14 @@ TEST_F(MasterOpacityTest, DisabledWhileThePausedTimelineOverridesTheOpacity)
     widget->setTimeline(timeline.get());
     timeline->toggleOverrideMasterOpacityWhenPaused(true);
     timeline->play();
-    ASSERT_TRUE(spinUntil([&] { return timeline->isPlaying(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return timeline->isPlaying(); }));
     EXPECT_TRUE(widget->slider()->isEnabled());
     timeline->pause();
-    ASSERT_TRUE(spinUntil([&] { return !widget->slider()->isEnabled(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !widget->slider()->isEnabled(); }));
     EXPECT_FALSE(widget->toggle()->isEnabled());
     EXPECT_FALSE(widget->spinBox()->isEnabled());
     timeline->toggleOverrideMasterOpacityWhenPaused(false);
-    ASSERT_TRUE(spinUntil([&] { return widget->slider()->isEnabled(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return widget->slider()->isEnabled(); }));
     EXPECT_TRUE(widget->toggle()->isEnabled());
     EXPECT_TRUE(widget->spinBox()->isEnabled());
 }

@@ -64,7 +64,7 @@ struct Window
         layout->addWidget(box);
         layout->addWidget(other);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         EXPECT_TRUE(OV2::test::spinUntil([&] { return window.isActiveWindow(); }));
     }

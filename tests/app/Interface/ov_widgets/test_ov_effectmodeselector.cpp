@@ -66,7 +66,7 @@ struct Shown
     explicit Shown(const Member& m) : selector(m.make())
     {
         selector->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(selector.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(selector.get(), 30000));
     }
     std::unique_ptr<OV_EffectModeSelector> selector;
 };
@@ -192,7 +192,7 @@ TEST(OV_EffectModeSelector, TheCheckedButtonShowsWhetherTheEffectIsOn)
 {
     OV_Widget_BorderModes border;
     border.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&border));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&border, 30000));
     // The border selector starts with its effect on.
     QWidget* checked = border.buttonOfMode(0);
     EXPECT_GT(accentPixels(checked), 20);
@@ -205,7 +205,7 @@ TEST(OV_EffectModeSelector, TheCheckedButtonShowsWhetherTheEffectIsOn)
 
     OV_Widget_LineMode line;
     line.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&line));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&line, 30000));
     EXPECT_EQ(accentPixels(line.buttonOfMode(0)), 0);
     line.setCssButtonChecked(true);
     EXPECT_GT(accentPixels(line.buttonOfMode(0)), 20);

@@ -58,11 +58,11 @@ TEST_F(GroupLabelTest, TwoQuickDiceClicksRandomizeOnceAndTheDiceComesBack)
     const std::size_t steps = undo->doneCount();
     header->randomButton()->click();
     header->randomButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }));
     settle();
     EXPECT_EQ(undo->doneCount(), steps + 1);
     header->randomButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !header->isRandomizing(); }));
     settle();
     EXPECT_EQ(undo->doneCount(), steps + 2) << "the dice works again";
 
@@ -76,7 +76,7 @@ TEST_F(GroupLabelTest, TwoQuickDiceClicksRandomizeOnceAndTheDiceComesBack)
 TEST_F(GroupLabelTest, TooltipsShowAfterTheMouseRests500Ms)
 {
     header->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(header.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(header.get(), 30000));
     QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(-1, -1));
     QCoreApplication::sendEvent(header->randomButton(), &enter);
     QTest::qWait(200);

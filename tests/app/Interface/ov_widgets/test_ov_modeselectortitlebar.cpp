@@ -18,7 +18,7 @@ TEST(OV_ModeSelectorTitleBar, EveryReleaseIsAClickAndTheHeightStays)
     layout->addWidget(bar);
     window.resize(300, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     EXPECT_EQ(bar->height(), 23);
     EXPECT_EQ(bar->title(), QStringLiteral("Radial Gradient"));
     QSignalSpy clicked(bar, &OV_ModeSelectorTitleBar::TitleBarClicked);

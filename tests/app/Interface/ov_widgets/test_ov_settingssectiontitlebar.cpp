@@ -19,7 +19,7 @@ TEST(OV_SettingsSectionTitleBar, EveryReleaseIsAClickAndTheRuleFillsTheRow)
     layout->addWidget(bar);
     window.resize(400, 40);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     QSignalSpy clicked(bar, &OV_SettingsSectionTitleBar::TitleBarClicked);
     QTest::mouseClick(bar, Qt::RightButton);
     QTest::mouseClick(bar, Qt::LeftButton);

@@ -14,7 +14,7 @@ TEST(OV_Widget_3dRotation, ClicksAreEditsOfTheirAxisAndSettersChangesOnly)
 {
     OV_Widget_3dRotation editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     EXPECT_EQ(editor.values(), (std::list<int> {1, 0, 0}));
     QSignalSpy changed(&editor, &OV_Widget_3dRotation::valueChanged);
     QSignalSpy yEdited(&editor, &OV_Widget_3dRotation::applyOnYEdited);

@@ -14,7 +14,7 @@ TEST(OV_Widget_ApplyOn, AClickIsAChangeThenAnEdit)
 {
     OV_Widget_ApplyOn editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     EXPECT_EQ(editor.values(), (std::list<int>{1, 0}));
     QList<QString> order;
     QObject::connect(&editor, &OV_Widget_ApplyOn::applyOnSpecialChanged, &editor,

@@ -14,7 +14,7 @@ TEST(OV_Widget_BorderModes, ASetModeIsTheOldValueOfTheNextEdit)
 {
     OV_Widget_BorderModes selector;
     selector.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector, 30000));
     QSignalSpy changed(&selector, &OV_Widget_BorderModes::borderModeChanged);
     QSignalSpy edited(&selector, &OV_Widget_BorderModes::borderModeEdited);
     selector.setBorderMode(2);

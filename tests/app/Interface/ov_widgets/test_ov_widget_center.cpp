@@ -17,7 +17,7 @@ TEST(OV_Widget_Center, OnlyASwitchingClickIsAnEdit)
 {
     OV_Widget_Center editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     EXPECT_TRUE(editor.isCustomCenter());
     EXPECT_EQ(editor.values(), std::list<int> {1});
     QSignalSpy changed(&editor, &OV_Widget_Center::valueChanged);

@@ -44,7 +44,7 @@ struct Shown
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(editor);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
     }

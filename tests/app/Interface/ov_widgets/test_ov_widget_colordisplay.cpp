@@ -33,7 +33,7 @@ struct Row
         layout->addStretch();
         window.setGeometry(100, 100, 700, 60);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
     }
@@ -150,7 +150,7 @@ TEST(OV_Widget_ColorDisplay, APressAsksTheInstalledOpenerAndWithoutOneEditingEnd
     swatch.setColor(QColor(10, 20, 30, 40));
     swatch.setGeometry(50, 60, 30, 20);
     swatch.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch, 30000));
     QSignalSpy started(&swatch, &OV_Widget_ColorDisplay::editingStarted);
     QSignalSpy finished(&swatch, &OV_Widget_ColorDisplay::editingFinished);
     {

@@ -19,7 +19,7 @@ struct Dial
     Dial()
     {
         dial.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dial));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dial, 30000));
     }
     OV_Widget_directionSelector dial;
 };

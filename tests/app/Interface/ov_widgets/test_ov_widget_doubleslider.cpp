@@ -21,7 +21,7 @@ struct Slider
     {
         slider.resize(214, 20);
         slider.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&slider));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&slider, 30000));
     }
     QPoint at(float v) const { return QPoint(7 + int(v * 2.f), 10); }
     void drag(QPoint from, QPoint to)

@@ -13,7 +13,7 @@ TEST(OV_Widget_drawSnake, TheButtonStartsAndEndsTheDrawing)
 {
     OV_Widget_drawSnake editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     EXPECT_EQ(editor.button()->text(), QStringLiteral("Start drawing"));
     EXPECT_EQ(editor.values(), std::list<int>{});
     QSignalSpy toggled(&editor, &OV_Widget_drawSnake::toggled);

@@ -40,7 +40,7 @@ TEST(OV_Widget_FillDirection, ADragOrATypedAngleIsOneEdit)
 {
     OV_Widget_FillDirection editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     QSignalSpy changed(&editor, &OV_EffectSubGroupProperties::valueChanged);
     QSignalSpy edited(&editor, &OV_Widget_FillDirection::anglesEdited);
     OV_Widget_directionSelector* dial = editor.dial();

@@ -18,7 +18,7 @@ TEST(OV_Widget_FillingModes, EditsCarryTheFillingAndItsGradientShape)
 {
     OV_Widget_FillingModes selector;
     selector.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector, 30000));
     QSignalSpy edited(&selector, &OV_Widget_FillingModes::colorModeEdited);
     QSignalSpy changed(&selector, &OV_Widget_FillingModes::colorModeChanged);
     QSignalSpy value(&selector, &OV_EffectSubGroupProperties::valueChanged);

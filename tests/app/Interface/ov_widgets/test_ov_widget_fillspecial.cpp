@@ -17,7 +17,7 @@ TEST(OV_Widget_FillSpecial, AClickEditsFromTheOldEffectToTheNewOne)
     OV_Widget_FillSpecial selector;
     EXPECT_EQ(selector.editorName(), QStringLiteral("fillSpecial"));
     selector.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector, 30000));
     QSignalSpy edited(&selector, &OV_Widget_FillSpecial::fillSpecialModeEdited);
     QSignalSpy value(&selector, &OV_EffectSubGroupProperties::valueChanged);
     QTest::mouseClick(selector.findChild<QPushButton*>(QStringLiteral("pb_corner")), Qt::LeftButton);

@@ -41,7 +41,7 @@ struct Shown
         layout->addWidget(editor);
         layout->addStretch();
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
     }

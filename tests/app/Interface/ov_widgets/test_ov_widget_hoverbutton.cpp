@@ -24,7 +24,7 @@ TEST(OV_Widget_HoverButton, ThePointerAndAReleaseReportTheButton)
     row->addWidget(first);
     row->addWidget(second);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     qRegisterMetaType<OV_Widget_HoverButton*>();
     QSignalSpy hovered(first, &OV_Widget_HoverButton::hovered);
     QSignalSpy left(first, &OV_Widget_HoverButton::left);

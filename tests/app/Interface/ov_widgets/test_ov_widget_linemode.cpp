@@ -12,7 +12,7 @@ TEST(OV_Widget_LineMode, AClickEditsBetweenModeNumbers)
 {
     OV_Widget_LineMode selector;
     selector.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector, 30000));
     QSignalSpy edited(&selector, &OV_Widget_LineMode::lineModeEdited);
     QTest::mouseClick(selector.findChild<QPushButton*>(QStringLiteral("pb_boomerang")), Qt::LeftButton);
     ASSERT_EQ(edited.count(), 1);

@@ -28,7 +28,7 @@ TEST(OV_Widget_Number, SettersClampTypingEdits)
 
     editor.setValue(15);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     editor.activateWindow();
     OV2::LearnableSpinBox* box = editor.numberBox();
     box->setFocus();

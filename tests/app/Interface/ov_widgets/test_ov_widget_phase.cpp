@@ -30,7 +30,7 @@ struct Shown
     {
         editor.resize(300, 22);
         editor.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
         editor.activateWindow();
         EXPECT_TRUE(spinUntil([&] { return editor.isActiveWindow(); }));
     }

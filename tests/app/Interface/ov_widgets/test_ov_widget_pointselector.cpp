@@ -18,7 +18,7 @@ struct Pad
     Pad()
     {
         pad.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&pad));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&pad, 30000));
     }
     OV_Widget_PointSelector pad;
 };

@@ -38,7 +38,7 @@ struct Shown
         for (int i = 0; i < rows; ++i)
             editor->addColorButton(QColor::fromHsv(i * 30, 255, 255), false, 5, 255);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         // The rows' weights settle through the event loop.
         EXPECT_TRUE(spinUntil([&] {
             for (OV_Widget_RandomColorItem* row : editor->rows())

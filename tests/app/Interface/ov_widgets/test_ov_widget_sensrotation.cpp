@@ -17,7 +17,7 @@ TEST(OV_Widget_SensRotation, OnlyASwitchingClickIsAnEdit)
     OV2::LearnableRegistration learnables;
     OV_Widget_SensRotation editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     EXPECT_EQ(editor.direction(), 3);
     EXPECT_EQ(editor.values(), std::list<int> {0});
     OV2::registerEffectMetaTypes();

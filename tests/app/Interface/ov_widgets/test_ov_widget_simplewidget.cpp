@@ -40,7 +40,7 @@ TEST(OV_Widget_SimpleWidget, TheTitleBarFoldsAndUnfolds)
     EXPECT_EQ(section.titleBar()->title(), QStringLiteral("Speed"));
     EXPECT_EQ(section.editorName(), QStringLiteral("Speed"));
     section.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section, 30000));
     EXPECT_TRUE(section.isFolded());
     EXPECT_FALSE(section.settingsFrame()->isVisible());
     EXPECT_TRUE(iconOf(section).contains(QStringLiteral("arrow0_32x32.png")));

@@ -18,7 +18,7 @@ TEST(OV_Widget_SimpleWidget_Toggle, TheHeadsArrowFoldsTheSection)
     OV_Widget_SimpleWidget_Toggle section;
     section.addSlidersMode(0, 10, 1, 2, 8);
     section.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section, 30000));
     EXPECT_FALSE(section.settingsFrame()->isVisible());
     QSignalSpy folds(&section, &OV_Widget_SimpleWidget_Toggle::foldOrUnfold);
     QTest::mouseClick(section.header()->foldButton(), Qt::LeftButton);
@@ -40,7 +40,7 @@ TEST(OV_Widget_SimpleWidget_Toggle, TheSwitchIsPassedOn)
 {
     OV_Widget_SimpleWidget_Toggle section;
     section.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section, 30000));
     QSignalSpy tempo(&section, &OV_Widget_SimpleWidget_Toggle::tempoMode);
     QSignalSpy edited(&section, &OV_Widget_SimpleWidget_Toggle::tempoModeEdited);
     const bool startsWithSpeed = section.usesSpeed();

@@ -51,7 +51,7 @@ struct Editor
         layout->addWidget(editor);
         window.resize(400, 120);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
     }

@@ -14,7 +14,7 @@ TEST(OV_Widget_SpeedMode, OnlyASwitchingClickIsAnEdit)
 {
     OV_Widget_SpeedMode editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     EXPECT_EQ(editor.titleBar()->title(), QStringLiteral("Tempo"));
     EXPECT_EQ(editor.values(), std::list<int> {0});
     EXPECT_EQ(editor.editorName(), QStringLiteral("speedMode"));

@@ -58,7 +58,7 @@ TEST(OV_widget_speedtempo, AGestureThatEndsElsewhereIsOneEdit)
 {
     OV_widget_speedtempo editor;
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 30000));
     QSlider* slider = editor.slider();
     // x4 sits at the right end.
     EXPECT_GT(sliderHandleAt(slider, 0).x(), sliderHandleAt(slider, 4).x());

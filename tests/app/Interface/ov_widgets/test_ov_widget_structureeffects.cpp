@@ -18,7 +18,7 @@ TEST(OV_Widget_StructureEffects, EditsAndValuesFollowTheEffect)
     EXPECT_EQ(selector.editorName(), QStringLiteral("structureEffect"));
     EXPECT_EQ(selector.values(), std::list<int>{0});
     selector.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector, 30000));
     QSignalSpy edited(&selector, &OV_Widget_StructureEffects::structureSpecialModeEdited);
     QTest::mouseClick(selector.findChild<QPushButton*>(QStringLiteral("pb_elastic")), Qt::LeftButton);
     ASSERT_EQ(edited.count(), 1);

@@ -17,7 +17,7 @@ TEST(OV_Widget_textToggle, OnlyAClickThatMovesTheCheckIsAnEdit)
     OV_Widget_textToggle toggle;
     toggle.setTexts(QStringLiteral("Scale stroke"), QStringLiteral("None"));
     toggle.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle, 30000));
     EXPECT_TRUE(toggle.isChecked());
     QStringList order;
     QObject::connect(&toggle, &OV_Widget_textToggle::valueChanged, [&order] { order << QStringLiteral("changed"); });

@@ -15,7 +15,7 @@ TEST(OV_Widget_ToggleThreeChoices, OneEditPerMovedCheck)
     OV_Widget_ToggleThreeChoices toggle;
     toggle.setTexts(QStringLiteral("Left"), QStringLiteral("Middle"), QStringLiteral("Right"));
     toggle.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle, 30000));
     EXPECT_EQ(toggle.value(), Left);
     QSignalSpy edited(&toggle, &OV_Widget_ToggleThreeChoices::valueEdited);
     QSignalSpy changed(&toggle, &OV_Widget_ToggleThreeChoices::valueChanged);
@@ -48,7 +48,7 @@ TEST(OV_Widget_ToggleThreeChoices, EmptyTextsHideButtonsAndGetNoName)
     toggle.setTexts(QStringLiteral("Timeline"), QString(), QStringLiteral("Autopilot"));
     toggle.setLearnableNames(QString(), false);
     toggle.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle, 30000));
     EXPECT_FALSE(toggle.button(Middle)->isVisible());
     EXPECT_TRUE(toggle.button(Right)->isVisible());
     EXPECT_EQ(toggle.button(Left)->command(), QStringLiteral("Timeline"));

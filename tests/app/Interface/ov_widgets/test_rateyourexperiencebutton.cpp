@@ -19,7 +19,7 @@ TEST(RateYourExperienceButton, TheCardLightsUnderTheMouse)
     RateYourExperienceButton card;
     card.setColors(QColor(QStringLiteral("#343434")), QColor(QStringLiteral("#505050")));
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, 30000));
     EXPECT_TRUE(card.background()->styleSheet().contains(QStringLiteral("#343434")));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&card, &enter);
@@ -44,7 +44,7 @@ TEST(RateYourExperienceButton, AClickOpensTheSurvey)
     OV2::RateYourExperienceController controller(&stats, nullptr);
     RateYourExperienceButton card;
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, 30000));
     auto* smiley = card.findChild<QPushButton*>(QStringLiteral("pb_1"));
     QTest::mouseClick(&card, Qt::RightButton, Qt::NoModifier, smiley->mapTo(&card, smiley->rect().center()));
     ASSERT_TRUE(OV2::test::spinUntil([&] { return controller.dialog() && controller.dialog()->isVisible(); }));

@@ -174,7 +174,7 @@ TEST(ShaderParametersWidget, TheNumberBoxesShowTheValueInTheInputsUnits)
     EXPECT_EQ(row->valuePosition(), 10) << "the slider still runs over the range";
     EXPECT_TRUE(p.values.empty());
 
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.widget, 30000));
     p.widget.activateWindow();
     box->setFocus();
     ASSERT_TRUE(test::spinUntil([&] { return box->hasFocus(); }));
@@ -231,7 +231,7 @@ TEST(ShaderParametersWidget, InANarrowDockEveryRowEndStaysInView)
     window.setCentralWidget(new QWidget);
     window.resize(800, 500);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.resizeDocks({dock}, {120}, Qt::Horizontal);
     QCoreApplication::processEvents();
     auto* scroll = p.widget.findChild<QScrollArea*>();
@@ -249,10 +249,10 @@ TEST(ShaderParametersWidget, InANarrowDockEveryRowEndStaysInView)
         }
         return true;
     };
-    EXPECT_TRUE(test::spinUntil(endsInView, 3000)) << "fixed value";
+    EXPECT_TRUE(test::spinUntil(endsInView)) << "fixed value";
     // The controls of an animation make the row wider: the dock follows.
     row->editor()->setParameterAnimationMode(1);
-    EXPECT_TRUE(test::spinUntil(endsInView, 3000)) << "LFO";
+    EXPECT_TRUE(test::spinUntil(endsInView)) << "LFO";
     EXPECT_TRUE(presets->isVisible());
 }
 

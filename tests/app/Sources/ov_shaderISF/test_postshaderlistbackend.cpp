@@ -500,7 +500,7 @@ TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach
     ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
     panel.resize(300, 260);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
     QQuickItem* root = panel.rootObject();
     ASSERT_NE(root, nullptr);
     QQuickItem* settings = nullptr;

@@ -126,7 +126,7 @@ TEST(ShaderUniformValueRows, ColourAndPointStepsAreValuesAndTheEndIsOneEdit)
     OV_ShaderUniformPoint point(nullptr);
     point.setUniformName(QStringLiteral("centre"));
     point.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&point));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&point, 30000));
     point.selector()->setRange({0.f, 0.f}, {1.f, 1.f});
     values.clear();
     QObject::connect(&point, &OV_ShaderUniform::valueHasChanged, record);
@@ -216,7 +216,7 @@ TEST_F(ShaderUniformImageRow, CamerasAndSendersComeFromTheOwnersListsAskedBefore
         row.setSpoutSenderList({QStringLiteral(" - "), QStringLiteral("Resolume")});
     });
     row.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row, 30000));
 
     row.getLiveCamList();
     EXPECT_EQ(cameraAsks, 1);

@@ -103,7 +103,7 @@ protected:
         // The render side reports handles it moved itself (tangents that
         // follow their vertex, a centre that follows the outline) through
         // queued calls.
-        spinUntil([&] { return pointsMatchHandles(); }, 15000);
+        spinUntil([&] { return pointsMatchHandles(); });
         for (MappingPoint* p : map->mappingPoints())
             for (const MappingHandle& h : p->handles()) {
                 const Coordinates g = handlePosition(h);

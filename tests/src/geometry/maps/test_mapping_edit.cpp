@@ -395,7 +395,7 @@ TEST_P(MappingEditTest, DeletingAVertexWritesRecordsAndRestoringBringsItBackUnde
     // Give one tangent a place of its own, so restoring must put it back.
     ASSERT_TRUE(map->moveMappingPoint(v1->tangents().back(), {0.5f, 0.1f}, true, {}, [] {}));
     manager->waitForPendingTasks();
-    test::spinUntil([&] { return pointsMatchHandles(); }, 15000);
+    test::spinUntil([&] { return pointsMatchHandles(); });
     map->setMappingPointSelected(v1, true, false, all);
     map->setMappingPointSelected(v2, true, false, all);
     map->setMappingPointSelected(shape(ids[1])->points()[0], true, false, all);
@@ -435,7 +435,7 @@ TEST_P(MappingEditTest, DeletingAVertexWritesRecordsAndRestoringBringsItBackUnde
     EXPECT_EQ(curve->points()[3]->handles().front().geoHandleId, v1Geo);
     MappingPoint* restoredOut = map->mappingPoint(tangentOut);
     ASSERT_NE(restoredOut, nullptr);
-    test::spinUntil([&] { return pointsMatchHandles(); }, 15000);
+    test::spinUntil([&] { return pointsMatchHandles(); });
     EXPECT_NEAR(restoredOut->coordinates().x, 0.5f, 1e-5);
     EXPECT_NEAR(restoredOut->coordinates().y, 0.1f, 1e-5);
     EXPECT_TRUE(restoredOut->isActive());
@@ -624,7 +624,7 @@ TEST_P(MappingEditTest, AnUndoneMoveGivesTheRenderSideCurveBackAsItWas)
         EXPECT_TRUE(test::spinUntil([&] { return !curveDifference(curveState(*manager, geometry), before).empty(); }));
         runOnce([&](auto done) { map->setPositionAndFineMagnetListOfPointsIfNotLocked(undo, std::nullopt, done); });
         // Deferred refreshes of the render side may still be on their way.
-        test::spinUntil([&] { return curveDifference(curveState(*manager, geometry), before).empty(); }, 5000);
+        test::spinUntil([&] { return curveDifference(curveState(*manager, geometry), before).empty(); });
         EXPECT_EQ(curveDifference(curveState(*manager, geometry), before), "");
         expectPointsMatchHandles();
     }

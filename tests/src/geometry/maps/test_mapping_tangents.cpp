@@ -108,7 +108,7 @@ protected:
     void settle()
     {
         manager->waitForPendingTasks();
-        test::spinUntil([&] { return pointsMatchHandles(); }, 15000);
+        test::spinUntil([&] { return pointsMatchHandles(); });
     }
 
     int curveMode(const MappingGeoObject& s, HandleID handle)

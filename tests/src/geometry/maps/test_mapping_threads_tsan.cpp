@@ -77,7 +77,7 @@ TEST(MappingThreads, DragsJoinsAndSplitsStayInStepWithTheRenderSide)
         if (step % 8 == 0)
             QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(test::spinUntil([&] { return completed == started; }, 20000));
+    ASSERT_TRUE(test::spinUntil([&] { return completed == started; }));
     EXPECT_FALSE(offThread);
 
     // Split the first shared point off the selected shape, move it, join it back.

@@ -106,7 +106,7 @@ protected:
     {
         gl->waitForPendingTasks();
         // Handles the render side moved itself reach the points through queued calls.
-        test::spinUntil([&] { return pointsMatchHandles(map); }, 2000);
+        test::spinUntil([&] { return pointsMatchHandles(map); });
         for (MappingPoint* p : map->mappingPoints())
             for (const MappingHandle& h : p->handles()) {
                 const Coordinates g = handlePosition(h.geoObjectId, h.geoHandleId);

@@ -597,7 +597,7 @@ TEST_P(MappingPointTest, CentresAnimatedPointsAndAResizeWriteDragStepsAtOnce)
     ASSERT_EQ(host->ranges.size(), 1u);
     EXPECT_NEAR(host->ranges[0].minimum, 860.0f + 270.0f, 1e-2f);
     EXPECT_NEAR(host->ranges[0].maximum, 1060.0f + 270.0f, 1e-2f);
-    ASSERT_TRUE(lfoRange.wait(5000)) << "announced on the next turn of the event loop";
+    ASSERT_TRUE(lfoRange.wait(30000)) << "announced on the next turn of the event loop";
     EXPECT_EQ(lfoRange.count(), 1);
 
     // Steps left behind at 1920 x 1080 are written in that space before a
