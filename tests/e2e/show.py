@@ -821,8 +821,8 @@ class Show:
         which "Half" is chosen; Ctrl+Z over the canvas takes the choice back.
         The button then hides the panel again."""
         effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
-        self.click(effects)
         wheel = self.from_top_right(EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT)
+        self.show_panel(effects, wheel, "the Group Effects panel to show")
         for _ in range(12):
             self.x.click(wheel[0], wheel[1], number=4)
         self.settle()
@@ -846,8 +846,8 @@ class Show:
         group around its Y axis too; Ctrl+Z over the canvas takes the axis
         back, then the rotation. The button then hides the panel again."""
         effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
-        self.click(effects)
         wheel = self.from_top_right(EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT)
+        self.show_panel(effects, wheel, "the Group Effects panel to show")
         for _ in range(12):
             self.x.click(wheel[0], wheel[1], number=4)
         self.settle()
