@@ -174,17 +174,27 @@ void PlainColorGradientEffectParameters::setBlendMode(int mode, const GroupObjec
 void PlainColorGradientEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     using G = PlainColorGradientEffectParameters;
-    // The colours and blend before the motion, the gradient mode after it:
-    // the mode decides whether the motion's animation stays.
     sendPlain(&G::color1, objects);
     sendPlain(&G::color2, objects);
     sendPlain(&G::blendMode, objects);
-    setMotionMode(motionMode, objects, phaseIndex);
     sendPlain(&G::gradientMode, objects);
-    if (gradientMode == 1)
-        angle.setAnimationMode(0, objects, phaseIndex);
-    else
+    // One switch, to the animation the modes make together (a radial
+    // gradient's angle does not move). A switch to the motion's animation
+    // first, then back, left the angle animated until the render side had
+    // answered the first: a project saved meanwhile wrote that animation.
+    if (gradientMode != 1) {
         setMotionMode(motionMode, objects, phaseIndex);
+    } else {
+        angle.setAnimationMode(0, objects, phaseIndex);
+        // The motion's range all the same, as the set keeps it.
+        if (motionMode == 1) {
+            angle.setMinValue(0.0f);
+            angle.setMaxValue(1.0f);
+        } else if (motionMode == 2 || motionMode == 3) {
+            angle.setMinValue(minAngle);
+            angle.setMaxValue(maxAngle);
+        }
+    }
     sendPlain(&G::colorsProportion, objects);
     angle.applyValue(angle.value(), objects, phaseIndex);
     angle.reapplyAnimation(objects, phaseIndex);

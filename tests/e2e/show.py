@@ -140,9 +140,10 @@ SHADER_INVERT_FROM_TOP_RIGHT = (565, 356)
 SECOND_SEQUENCE_SHAPE_AT = (0.60, 0.31)
 # The sources panel's third tile (the shader source, after the clip added
 # through the panel and the clip dropped on the player): its thumbnail's
-# box and its "Set", from the window's top-right corner.
+# box and the middle of its "Set" (an 18 px button), from the window's
+# top-right corner.
 SOURCES_THIRD_TILE_BOX_FROM_TOP_RIGHT = (220, 112, 60, 40)
-SOURCES_THIRD_TILE_SET_FROM_TOP_RIGHT = (202, 183)
+SOURCES_THIRD_TILE_SET_FROM_TOP_RIGHT = (194, 182)
 # The timeline made in the sequencer's "Timeline" tab: its length, its two
 # cues, and how far above the timeline's scroll bar its ruler is pressed.
 TIMELINE_SECONDS = 4
@@ -202,12 +203,14 @@ SEQUENCER_HEADER_FROM_BOTTOM_LEFT = (900, 140)
 # bottom edge: its first entry, "Duplicate", this far above it.
 SEQUENCER_MENU_DUPLICATE_FROM_BOTTOM = 142
 SOURCES_ADD_FROM_TOP_RIGHT = (76, 86)
-# The first tile's thumbnail and "Set" in the sources panel, the right part
+# The first tile's thumbnail and the middle of its "Set" in the sources panel
+# (a press on the button's edge misses it once the tile's layout moves by a
+# pixel, and selects the tile instead), the right part
 # of the settings panel "Set" opens beside the canvas (its buttons, sliders
 # and texts, clear of the canvas's picture at the fitted zoom), and an empty
 # place of the sources panel, whose press closes the settings again.
 SOURCES_FIRST_TILE_BOX_FROM_TOP_RIGHT = (372, 112, 60, 40)
-SOURCES_FIRST_TILE_SET_FROM_TOP_RIGHT = (354, 183)
+SOURCES_FIRST_TILE_SET_FROM_TOP_RIGHT = (346, 182)
 SOURCE_SETTINGS_BOX_FROM_TOP_RIGHT = (630, 115, 230, 200)
 SOURCES_EMPTY_FROM_TOP_RIGHT = (220, 700)
 MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (130, 86)
@@ -821,8 +824,8 @@ class Show:
         which "Half" is chosen; Ctrl+Z over the canvas takes the choice back.
         The button then hides the panel again."""
         effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
-        self.click(effects)
         wheel = self.from_top_right(EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT)
+        self.show_panel(effects, wheel, "the Group Effects panel to show")
         for _ in range(12):
             self.x.click(wheel[0], wheel[1], number=4)
         self.settle()
@@ -846,8 +849,8 @@ class Show:
         group around its Y axis too; Ctrl+Z over the canvas takes the axis
         back, then the rotation. The button then hides the panel again."""
         effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
-        self.click(effects)
         wheel = self.from_top_right(EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT)
+        self.show_panel(effects, wheel, "the Group Effects panel to show")
         for _ in range(12):
             self.x.click(wheel[0], wheel[1], number=4)
         self.settle()

@@ -502,6 +502,36 @@ TEST(EffectSets, GradientMotionDrivesTheAngleAnimation)
     EXPECT_FLOAT_EQ(gradient.maxAngle, 0.3f);
 }
 
+TEST(EffectSets, ARadialGradientAppliedKeepsItsAngleStillWhileTheRenderSideAnswers)
+{
+    // The render side holds its answers: what the set is until then is
+    // what a project saved meanwhile writes.
+    auto host = std::make_shared<ManagerHost>();
+    host->holdAnswers = true;
+    setAnimationHost(host);
+    InstalledRecorder side;
+    Shapes shapes(Effect::PlainColorGradient, 2);
+    PlainColorGradientEffectParameters gradient;
+    // As a project reads it: a radial gradient with the rotating motion,
+    // whose angle does not move.
+    gradient.gradientMode = 1;
+    gradient.motionMode = 1;
+    gradient.apply(shapes.list, 0);
+    EXPECT_EQ(gradient.angle.animationMode(), 0);
+    EXPECT_EQ(host->added, 0);
+    host->releaseHeld();
+    EXPECT_TRUE(spinUntil([&] { return !gradient.angle.isChangingSource(); }));
+    EXPECT_EQ(gradient.angle.animationMode(), 0);
+    // The linear one rotates with the same motion.
+    gradient.setGradientMode(0, shapes.list, 0);
+    EXPECT_EQ(host->added, 1);
+    host->releaseHeld();
+    EXPECT_TRUE(spinUntil([&] { return !gradient.angle.isChangingSource(); }));
+    EXPECT_EQ(gradient.angle.animationMode(), 5);
+    gradient.release(shapes.list);
+    resetAnimationHost(host.get());
+}
+
 TEST(EffectSets, RandomColourPoolEditsWaitForTheSourcesAndReachThem)
 {
     InstalledRecorder side;
