@@ -145,7 +145,11 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     target.addFile(QStringLiteral(":/icones/targets/target_darkgray_32x32.png"), QSize(), QIcon::Normal, QIcon::On);
     m_attachButton->setIcon(target);
     m_attachButton->setIconSize(QSize(14, 14));
-    // Shown while a player of the current group is selected (refreshAttached).
+    // Shown while a player of the current group is selected (refreshAttached);
+    // its place stays meanwhile, so the settings button does not move.
+    QSizePolicy attachPlace = m_attachButton->sizePolicy();
+    attachPlace.setRetainSizeWhenHidden(true);
+    m_attachButton->setSizePolicy(attachPlace);
     m_attachButton->hide();
     // On while the source shows on those players; a click toggles that.
     m_attachButton->setCheckable(true);

@@ -247,12 +247,16 @@ TEST_P(SourcesBinPanelTest, TheAttachButtonShowsWhileAPlayerOfTheCurrentGroupIsS
     // Nothing selected: neither tile offers its button.
     EXPECT_TRUE(tile->attachButton()->isHidden());
     EXPECT_TRUE(listTile->attachButton()->isHidden());
+    const QPoint settingsPlace = tile->settingsButton()->mapTo(tile, QPoint(0, 0));
 
     // A player of the current group selected on the canvas: the pointer on
     // the tile shows the button, whose click attaches.
     selected = {here};
     hover(tile);
     ASSERT_TRUE(tile->attachButton()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(tile->settingsButton()->mapTo(tile, QPoint(0, 0)), settingsPlace)
+        << "the settings button stays where it was when the attach button shows";
     EXPECT_FALSE(tile->isAttached());
     ASSERT_TRUE(OV2::test::clickWidget(tile->attachButton()));
     ASSERT_TRUE(spinUntil([&] { return tile->isAttached() && tile->attachButton()->isChecked(); }));
