@@ -175,6 +175,9 @@ EXPORT_SHOWN_WITHIN_MS = 1000
 # second sequence's look is drawn again until a snapshot shows the circle
 # lit this much.
 SMALL_WIDTH, SMALL_HEIGHT = 192, 108
+OUTPUT_WIDTH, OUTPUT_HEIGHT = 1920, 1080
+PICTURE_BLACK_BELOW = 12       # the picture's black, apart from the canvas's grey surround
+CIRCLE_CELLS_AT_MOST = 10      # the drawn circle's reach from its centre, in small-picture cells
 LIT_AT_LEAST = 24
 OWN_LIT_AT_MOST = 0.02
 OWN_LIT_AT_LEAST = 2 * OWN_LIT_AT_MOST
@@ -1217,8 +1220,16 @@ class Show:
         self.edit_cell(2)
         self.pictures["without circle"] = self.snapshot()
         point = self.at(*SECOND_SEQUENCE_SHAPE_AT)
+        # The circle drawn there shows on the canvas (its outline and
+        # handles) before the snapshot is taken: a snapshot asked for at
+        # once may come from a frame drawn before the circle was added.
+        around = xdisplay.Geometry(point[0] - 30, point[1] - 30, 60, 60)
+        empty = self.stable_grab(around)
+        self.circle_centre = self.picture_fraction(point)
         self.click(point)
         self.key("shift+o")
+        wait_until(lambda: grab(self.display_name, around) != empty, 10, "the second sequence's circle on the canvas",
+                   alive=self.app.alive)
         self.pictures["with circle"] = self.snapshot()
         # A random look may draw the circle as dark as the black around it,
         # which its export could not tell from the hidden circle: as a
@@ -1506,13 +1517,43 @@ class Show:
     def circle_place(self):
         """The places of the second sequence's circle, at a tenth of the
         canvas: lit in its snapshot with the circle and not in the one
-        before, spread by two for the look's motion."""
+        before, near where it was drawn (the other shapes' looks may change
+        their colours between the two), spread by two for the look's
+        motion."""
         without, with_circle = (lit_cells(small_picture(self.pictures[name]))
                                 for name in ("without circle", "with circle"))
-        own = spread(with_circle - without)
+        cx, cy = self.circle_centre[0] * SMALL_WIDTH, self.circle_centre[1] * SMALL_HEIGHT
+        own = spread({i for i in with_circle - without
+                      if (i % SMALL_WIDTH - cx) ** 2 + (i // SMALL_WIDTH - cy) ** 2 <= CIRCLE_CELLS_AT_MOST ** 2})
         if not own:
-            raise Failure("the second sequence's snapshots before and after its circle do not differ")
+            raise Failure("the second sequence's snapshots before and after its circle do not differ where it was "
+                          "drawn (%.2f, %.2f of the picture)" % self.circle_centre)
         return own
+
+    def picture_fraction(self, point):
+        """Where a point of the canvas's empty picture (black, inside the
+        canvas's grey surround) is, as fractions of the picture: its row
+        gives the picture's left and right edges, its column the top, and
+        the picture has the output's proportions."""
+        x, y = point
+        row = grab(self.display_name, xdisplay.Geometry(self.where.x, y, self.where.width, 1))
+        column = grab(self.display_name, xdisplay.Geometry(x, self.where.y, 1, y - self.where.y + 1))
+
+        def black(pixels, i):
+            return max(pixels[3 * i:3 * i + 3]) < PICTURE_BLACK_BELOW
+        at = x - self.where.x
+        left = at
+        while left > 0 and black(row, left - 1):
+            left -= 1
+        right = at
+        while right + 1 < self.where.width and black(row, right + 1):
+            right += 1
+        top = y - self.where.y
+        while top > 0 and black(column, top - 1):
+            top -= 1
+        width = right - left + 1
+        height = width * OUTPUT_HEIGHT / OUTPUT_WIDTH
+        return (at - left) / width, (y - self.where.y - top) / height
 
     def open_controller_dialog(self, entry, title):
         """Opens an entry of the Tools menu; returns its dialog."""
