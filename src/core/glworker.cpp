@@ -1,7 +1,6 @@
 #include "src/core/glworker.h"
 
 #include "src/core/base/glcontextguard.h"
-#include "src/core/base/memoryaccount.h"
 #include "src/core/glmanager.h"
 #include "src/core/base/glutils.h"
 #include "src/core/renderdevice.h"
@@ -31,11 +30,6 @@ constexpr unsigned GlQueryResultAvailable = 0x8867;
 constexpr int IdleWindowMs = 50;
 constexpr int IdleWakeMs = 33;
 constexpr int AfterWindowMs = 16;
-// How long the frames rest before the heap's free pages go back to the
-// system: a frame of many shapes leaves tens of megabytes of the driver's
-// per-draw memory freed but resident. Past a pause in an edit, not between
-// the frames of one, so that an edit does not fault them in again.
-constexpr int RestBeforeReleaseMs = 2000;
 // While previews wait for frames and nothing renders: a short timer, not a
 // spin on the event loop.
 constexpr int PreviewPollMs = 2;
@@ -107,7 +101,6 @@ GLWorker::~GLWorker()
     g_instance.compare_exchange_strong(self, nullptr);
     delete m_greenLightTimer;
     delete m_idleTimer;
-    delete m_restTimer;
 }
 
 float GLWorker::measuredFps() const
@@ -149,9 +142,6 @@ void GLWorker::init()
     m_idleTimer->setSingleShot(true);
     m_idleTimer->setTimerType(Qt::PreciseTimer);
     connect(m_idleTimer, &QTimer::timeout, this, &GLWorker::onIdleTimerTimeout);
-    m_restTimer = new QTimer();
-    m_restTimer->setSingleShot(true);
-    connect(m_restTimer, &QTimer::timeout, this, [this] { releaseHeapAtRest(); });
     // An asking made before the connection above reached no one.
     m_workPosted.store(false);
     requestWork();
@@ -291,8 +281,6 @@ void GLWorker::finish()
     m_greenLightTimer = nullptr;
     delete m_idleTimer;
     m_idleTimer = nullptr;
-    delete m_restTimer;
-    m_restTimer = nullptr;
     m_finished = true;
     deleteLater();
 }
@@ -412,8 +400,6 @@ void GLWorker::renderFrame()
     GLManager& manager = *m_manager;
     const RenderSteps& s = renderSteps();
     m_frameWanted = false;
-    if (m_restTimer)
-        m_restTimer->start(RestBeforeReleaseMs);
     struct InFrame
     {
         bool& flag;
@@ -603,12 +589,6 @@ void GLWorker::onIdleTimerTimeout()
         startGreenLight(AfterWindowMs);
     else
         waitWithoutFrame(m_renderingRequested.load());
-}
-
-void GLWorker::releaseHeapAtRest()
-{
-    MemoryAccount::releaseFreeHeap();
-    ++m_heapReleases;
 }
 
 } // namespace OV2

@@ -106,9 +106,6 @@ public:
     std::uint64_t renderedFrames() const { return m_renderedFrames.load(); }
     // Frames that kept the last picture, their inputs unchanged.
     std::uint64_t keptFrames() const { return m_keptFrames.load(); }
-    // Times the heap's free pages went back to the system, once a rest
-    // followed rendered frames (MemoryAccount::releaseFreeHeap).
-    std::uint64_t heapReleases() const { return m_heapReleases.load(); }
     // Calls of work(), rendered or not: shows how often the worker wakes.
     std::uint64_t wakeCount() const { return m_wakes.load(); }
     // Frames per second of the frames really rendered, from the intervals
@@ -176,7 +173,6 @@ private slots:
     void onIdleTimerTimeout();
 
 private:
-    void releaseHeapAtRest();
     bool makeCurrentForFrame();
     void renderFrame();
     void startGreenLight(int ms);
@@ -204,8 +200,6 @@ private:
     bool m_slowMode = true;
     QTimer* m_greenLightTimer = nullptr;
     QTimer* m_idleTimer = nullptr;
-    // Started by each rendered frame: fires once the frames have rested.
-    QTimer* m_restTimer = nullptr;
     std::atomic<bool> m_askWindowOpen{false};
     // A frame is owed: set by a request or a task that ran, cleared when a
     // frame renders.
@@ -236,7 +230,6 @@ private:
     bool m_hasLastRequest = false;
     std::atomic<std::uint64_t> m_renderedFrames{0};
     std::atomic<std::uint64_t> m_keptFrames{0};
-    std::atomic<std::uint64_t> m_heapReleases{0};
     // Frame-rate statistic: intervals of runs of rendered frames only.
     double m_fpsIntervalSumMs = 0.0;
     std::uint64_t m_fpsIntervals = 0;

@@ -2,8 +2,6 @@
 
 #include <QFile>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <initializer_list>
 #include <mutex>
@@ -109,13 +107,6 @@ std::int64_t MemoryAccount::peakResidentBytes()
 std::int64_t MemoryAccount::unbackedResidentBytes()
 {
     return statusBytes({"RssAnon", "RssShmem"});
-}
-
-void MemoryAccount::releaseFreeHeap()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 } // namespace OV2

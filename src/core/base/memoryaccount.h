@@ -48,9 +48,6 @@ public:
     // machine's memory pressure, these only with what the process holds.
     // 0 when unknown.
     static std::int64_t unbackedResidentBytes();
-    // Gives the pages of the heap that hold no allocation back to the
-    // system (every arena's); they stay resident after a free otherwise.
-    static void releaseFreeHeap();
 
 private:
     std::uint64_t m_id = 0;

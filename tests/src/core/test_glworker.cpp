@@ -262,23 +262,6 @@ TEST_P(Worker, RestsUntilSomethingAsksForAFrame)
     }
 }
 
-// Once the frames rest, the heap's free pages go back to the system: once
-// for a run of frames, and again after the next run.
-TEST_P(Worker, FramesThatRestGiveTheFreeHeapBackOncePerRun)
-{
-    GLWorker* worker = manager->worker();
-    EXPECT_EQ(worker->heapReleases(), 0u) << "nothing rendered, nothing to give back";
-    manager->setRenderingEnabled(true);
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 1; }));
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return worker->heapReleases() >= 1; }));
-    EXPECT_EQ(worker->heapReleases(), 1u) << "one release for the run";
-    const int frames = g_frames.load();
-    worker->requestFrame();
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > frames; }));
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return worker->heapReleases() >= 2; }));
-    EXPECT_EQ(worker->heapReleases(), 2u);
-}
-
 // Frames that come without a request follow the period the exposure
 // chooses: 16.666666 ms while an output shows the image (not slow) and
 // 33.333332 ms while only an animation asks for them. While an output shows
