@@ -177,7 +177,7 @@ EXPORT_SHOWN_WITHIN_MS = 1000
 SMALL_WIDTH, SMALL_HEIGHT = 192, 108
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1920, 1080
 PICTURE_BLACK_BELOW = 12       # the picture's black, apart from the canvas's grey surround
-CIRCLE_CELLS_AT_MOST = 10      # the drawn circle's reach from its centre, in small-picture cells
+CIRCLE_RADIUS_CELLS = 8        # a circle drawn by its key, in small-picture cells (a tenth of the picture)
 LIT_AT_LEAST = 24
 OWN_LIT_AT_MOST = 0.02
 OWN_LIT_AT_LEAST = 2 * OWN_LIT_AT_MOST
@@ -520,7 +520,7 @@ class Show:
         self.steps = []         # (run, step, seconds, "done" or why it was skipped)
         self.saved = {}         # the project file's bytes, by the moment it was saved
         self.gaps = []          # what did not come back after undo, redo or a reopening
-        self.pictures = {}      # snapshots of the second sequence, before and after its circle
+        self.pictures = {}      # the second sequence's snapshot before its circle
         self.cues = []          # (timestamp ms, cell) of the play cues made in the timeline
         self.log_start = 0
         self.time_fields = []   # the project file's elements that differ between two saves in a row
@@ -1211,18 +1211,15 @@ class Show:
 
     def dress_second_sequence(self):
         """The second sequence (now in the third cell) edited: a circle on
-        the right of the canvas, then a look of its own; a snapshot before
-        and after the circle (the new sequence's first look does not move)
-        tells where the circle is, and one after the look that the look
-        shows it. The sequences share their shapes: the
-        circle's row's eye in the layers panel hides it in the first one,
-        which is edited again."""
+        the right of the canvas, where its snapshot before shows nothing,
+        then a look of its own, which a snapshot after shows lit. The
+        sequences share their shapes: the circle's row's eye in the layers
+        panel hides it in the first one, which is edited again."""
         self.edit_cell(2)
         self.pictures["without circle"] = self.snapshot()
         point = self.at(*SECOND_SEQUENCE_SHAPE_AT)
         # The circle drawn there shows on the canvas (its outline and
-        # handles) before the snapshot is taken: a snapshot asked for at
-        # once may come from a frame drawn before the circle was added.
+        # handles) before its look is given.
         around = xdisplay.Geometry(point[0] - 30, point[1] - 30, 60, 60)
         empty = self.stable_grab(around)
         self.circle_centre = self.picture_fraction(point)
@@ -1230,11 +1227,14 @@ class Show:
         self.key("shift+o")
         wait_until(lambda: grab(self.display_name, around) != empty, 10, "the second sequence's circle on the canvas",
                    alive=self.app.alive)
-        self.pictures["with circle"] = self.snapshot()
+        own = self.circle_place()
+        before = len(lit_cells(small_picture(self.pictures["without circle"])) & own) / len(own)
+        if before > OWN_LIT_AT_MOST:
+            raise Failure("the second sequence's snapshot before its circle is %.0f %% lit where the circle goes"
+                          % (100 * before))
         # A random look may draw the circle as dark as the black around it,
         # which its export could not tell from the hidden circle: as a
         # person would, the look is drawn again until a snapshot shows it.
-        own = self.circle_place()
         for _ in range(LOOK_TRIES):
             self.give_look()
             share = len(lit_cells(small_picture(self.snapshot())) & own) / len(own)
@@ -1516,18 +1516,16 @@ class Show:
 
     def circle_place(self):
         """The places of the second sequence's circle, at a tenth of the
-        canvas: lit in its snapshot with the circle and not in the one
-        before, near where it was drawn (the other shapes' looks may change
-        their colours between the two), spread by two for the look's
-        motion."""
-        without, with_circle = (lit_cells(small_picture(self.pictures[name]))
-                                for name in ("without circle", "with circle"))
+        canvas: those its drawn size covers around where it was drawn,
+        spread by two for the look's motion. (Its snapshots cannot tell
+        it: the circle's first look may be as dark as the black around it,
+        and the other shapes' random looks change their colours between
+        two snapshots.)"""
         cx, cy = self.circle_centre[0] * SMALL_WIDTH, self.circle_centre[1] * SMALL_HEIGHT
-        own = spread({i for i in with_circle - without
-                      if (i % SMALL_WIDTH - cx) ** 2 + (i // SMALL_WIDTH - cy) ** 2 <= CIRCLE_CELLS_AT_MOST ** 2})
+        own = spread({y * SMALL_WIDTH + x for y in range(SMALL_HEIGHT) for x in range(SMALL_WIDTH)
+                      if (x - cx) ** 2 + (y - cy) ** 2 <= CIRCLE_RADIUS_CELLS ** 2})
         if not own:
-            raise Failure("the second sequence's snapshots before and after its circle do not differ where it was "
-                          "drawn (%.2f, %.2f of the picture)" % self.circle_centre)
+            raise Failure("the second sequence's circle is outside the picture (%.2f, %.2f)" % self.circle_centre)
         return own
 
     def picture_fraction(self, point):
