@@ -173,7 +173,11 @@ EXPORT_SHOWN_WITHIN_MS = 1000
 # less), where a filled circle lights half of it. A look all as dark as the
 # black around it cannot be told from the hidden circle this way: the
 # second sequence's look is drawn again until a snapshot shows the circle
-# lit this much.
+# lit this much. A snapshot is one moment of a moving look, where the export
+# check takes the brightest of a second of frames: a look kept only when its
+# snapshot lights SNAPSHOT_LIT_AT_LEAST leaves that second room for its
+# motion (a thin border lit 4 % in its snapshot lit under 4 % in every
+# exported frame of that second).
 SMALL_WIDTH, SMALL_HEIGHT = 192, 108
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1920, 1080
 PICTURE_BLACK_BELOW = 12       # the picture's black, apart from the canvas's grey surround
@@ -181,7 +185,8 @@ CIRCLE_RADIUS_CELLS = 8        # a circle drawn by its key, in small-picture cel
 LIT_AT_LEAST = 24
 OWN_LIT_AT_MOST = 0.02
 OWN_LIT_AT_LEAST = 2 * OWN_LIT_AT_MOST
-LOOK_TRIES = 5
+SNAPSHOT_LIT_AT_LEAST = 3 * OWN_LIT_AT_LEAST
+LOOK_TRIES = 10
 # The Edit menu's entries draw their text this bright when enabled (a
 # disabled entry's text is at most #808080 on the menu's #434343).
 ENABLED_TEXT_AT_LEAST = 0xc0
@@ -1235,13 +1240,15 @@ class Show:
         # A random look may draw the circle as dark as the black around it,
         # which its export could not tell from the hidden circle: as a
         # person would, the look is drawn again until a snapshot shows it.
-        for _ in range(LOOK_TRIES):
+        for tries in range(1, LOOK_TRIES + 1):
             self.give_look()
             share = len(lit_cells(small_picture(self.snapshot())) & own) / len(own)
-            if share >= OWN_LIT_AT_LEAST:
+            if share >= SNAPSHOT_LIT_AT_LEAST:
                 break
         else:
             raise Failure("%d random looks left the second sequence's circle unlit in its snapshots" % LOOK_TRIES)
+        print("the second sequence's circle %.0f %% lit in its snapshot, with its look number %d"
+              % (100 * share, tries), flush=True)
         self.edit_cell(0)
         # The eye is drawn closed (the shapes' looks move, the eye does not).
         eye = (self.where.x + LAYERS_NEWEST_SHAPE_EYE[0], self.where.y + LAYERS_NEWEST_SHAPE_EYE[1])
