@@ -107,7 +107,7 @@ void AnimableEffectParameter::applyValue(const AnyValue& value, const GroupObjec
         return;
     m_value = value;
     emit valueChanged();
-    if (animationMode() != 0)
+    if (activeAnimationMode() != 0)
         return;
     spreadFixedValue(value, objects, phaseIndex, m_spreadsFixedValue ? interSetPhaseStep() : 0.0f);
 }
@@ -117,7 +117,7 @@ void AnimableEffectParameter::setInterSetPhaseFactor(float factor, const GroupOb
 {
     // The running LFO takes the factor itself (an audio band has none).
     setInterSetPhaseStep(factor);
-    if (animationMode() == 0 && m_spreadsFixedValue)
+    if (activeAnimationMode() == 0 && m_spreadsFixedValue)
         spreadFixedValue(m_value, objects, phaseIndex, factor);
 }
 
@@ -126,7 +126,7 @@ void AnimableEffectParameter::setAnimationMode(int mode, const GroupObjectList& 
     GuardedObjectList guarded(objects);
     AnimableParameterBase::setAnimationMode(mode, [this, guarded, phaseIndex] {
         const GroupObjectList alive = guarded.alive();
-        if (animationMode() != 0)
+        if (activeAnimationMode() != 0)
             bindToRessource(alive);
         else
             applyValue(m_value, alive, phaseIndex);
@@ -135,7 +135,7 @@ void AnimableEffectParameter::setAnimationMode(int mode, const GroupObjectList& 
 
 void AnimableEffectParameter::bindToRessource(const GroupObjectList& objects)
 {
-    if (animationMode() == 0)
+    if (activeAnimationMode() == 0)
         return;
     // No source: an audio band without audio capture, or a source the render
     // side refused. Nothing is bound; the reason was logged where it failed.

@@ -2,9 +2,13 @@
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/layers/sceneviewcontroller.h"
 #include "app/media/mediacontroller.h"
 
 #include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 namespace OV2 {
 
@@ -75,6 +79,27 @@ void connectSourcesPanel(OV_SourcesBinPanel& panel, MediaController& controller)
             shown->clear();
     };
     controller.m_panelView = std::move(view);
+
+    // The attach buttons follow the players selected on the canvas and the
+    // current group, wherever the pointer is: one refresh on the next turn
+    // of the event loop, however many objects changed in this one (a
+    // "Select All" changes every object of the sequence).
+    if (SceneViewController::exists()) {
+        SceneViewController* layers = SceneViewController::instance();
+        auto due = std::make_shared<bool>(false);
+        const auto refreshSoon = [shown, due] {
+            if (*due || !shown)
+                return;
+            *due = true;
+            QTimer::singleShot(0, shown.data(), [shown, due] {
+                *due = false;
+                if (shown)
+                    shown->refreshAttachButtons();
+            });
+        };
+        QObject::connect(layers, &SceneViewController::groupObjectIsSelectedChanged, &panel, refreshSoon);
+        QObject::connect(layers, &SceneViewController::activeGroupChanged, &panel, refreshSoon);
+    }
 }
 
 } // namespace OV2

@@ -304,7 +304,7 @@ void AnimableParameterBackend::setAnimationMode(int mode)
 
 void AnimableParameterBackend::setValue(float v)
 {
-    if (m_strategy && m_parameter && m_parameter->animationMode() == 0 && differs(v, value()))
+    if (m_strategy && m_parameter && m_parameter->activeAnimationMode() == 0 && differs(v, value()))
         edit([&] { m_strategy->setValue(fromRangedValue(v)); });
 }
 

@@ -369,7 +369,7 @@ AnimableParameterBlueprint AnimableParameterBase::blueprint() const
     b.frequency = m_frequency;
     b.tempoMultiplier = m_tempoMultiplier;
     b.phase = m_phase;
-    b.animType = m_animationMode;
+    b.animType = m_requestedMode;
     b.speedOrTempo = m_timeMode;
     b.invertAudioInterpolator = m_invert;
     b.interSetPhaseFactor = m_interSetPhaseStep;
@@ -378,9 +378,21 @@ AnimableParameterBlueprint AnimableParameterBase::blueprint() const
 
 void AnimableParameterBase::setAnimationMode(int mode, std::function<void()> done)
 {
+    if (mode < 0 || mode >= AnimationTypeCount) {
+        ov_verify(false, QStringLiteral("AnimableParameterBase::setAnimationMode Anim type not handled yet: %1").arg(mode));
+        return;
+    }
+    const bool asked = mode != m_requestedMode;
+    m_requestedMode = mode;
+    // The switch runs now unless a ressource is on its way; a switch that
+    // waits tells its listeners of the mode asked for now, and of the mode
+    // in force again when it runs.
+    const bool waits = isChangingSource();
     // A copyable call: the queue holds std::function.
     auto shared = std::make_shared<std::function<void()>>(std::move(done));
     m_deferredCalls.post([this, mode, shared] { switchSource(mode, std::move(*shared)); });
+    if (asked && waits)
+        emit animationModeChanged();
 }
 
 std::function<void(RessourceID)> AnimableParameterBase::backOnGuiThread(std::function<void(RessourceID)> fn)
@@ -425,10 +437,6 @@ void AnimableParameterBase::releaseSource(AnimationHost& host, int nextMode)
 
 void AnimableParameterBase::switchSource(int mode, std::function<void()> done)
 {
-    if (mode < 0 || mode >= AnimationTypeCount) {
-        ov_verify(false, QStringLiteral("AnimableParameterBase::setAnimationMode Anim type not handled yet: %1").arg(mode));
-        return;
-    }
     std::shared_ptr<AnimationHost> host = animationHost();
     if (host)
         releaseSource(*host, mode);

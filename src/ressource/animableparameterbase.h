@@ -68,7 +68,13 @@ public:
     // curve centre with it); false when fixed or not a float.
     bool animatedFloatRange(float& left, float& right) const;
 
-    int animationMode() const { return m_animationMode; }
+    // The mode last asked for: what a stored record and the panels show,
+    // also while earlier switches still wait for the render side.
+    int animationMode() const { return m_requestedMode; }
+    // The mode of the switch that ran last, which the outputs follow: it
+    // trails animationMode() while a switch waits behind a ressource on its
+    // way, and the completion of a switch reads its own mode here.
+    int activeAnimationMode() const { return m_animationMode; }
     bool isAnimated() const { return m_animationMode != 0; }
     // What the owner's outputs listen to: the LFO for a float animated by an
     // LFO, the interpolator for a band or a colour; 0 when fixed or while
@@ -148,9 +154,10 @@ public:
     void setInterSetPhaseStep(float cycles);
 
     // Makes, retunes or releases the animating ressource. Changes asked for
-    // while a ressource is on its way wait for it and run in order; `done`
-    // runs once the change is complete (not for a type outside 0..10, which
-    // is reported).
+    // while a ressource is on its way wait for it and run in order;
+    // animationMode() reads the new mode at once. `done` runs once the
+    // change is complete (not for a type outside 0..10, which is reported
+    // and changes nothing).
     virtual void setAnimationMode(int mode, std::function<void()> done);
 
     // The current settings as a stored record.
@@ -184,6 +191,7 @@ protected:
     {
         std::lock_guard<std::mutex> guard(m_rangeMutex);
         m_animationMode = mode;
+        m_requestedMode = mode;
     }
     virtual void pushValue(const AnyValue& value) = 0;
     virtual void pushRessource(RessourceID ressource) = 0;
@@ -221,6 +229,9 @@ private:
     AnyValue m_minValue;
     AnyValue m_maxValue;
     int m_animationMode = 0;
+    // The mode last asked for, ahead of m_animationMode while switches wait;
+    // only the owner's thread reads it.
+    int m_requestedMode = 0;
     RessourceID m_ressource;
     RessourceID m_lfo;
     int m_lfoShape = 0;

@@ -84,9 +84,9 @@ void ShaderUniformClientWrapper::setAnimationModeAndBind(int mode, std::function
         return;
     }
     AnimableParameterBase::setAnimationMode(mode, [this, done = std::move(done)] {
-        if (animationMode() == 0 && valueType() == 0) {
+        if (activeAnimationMode() == 0 && valueType() == 0) {
             setUniformValue(AnyValue(anyCast<float>(m_value)));
-        } else if (animationMode() != 0 && !outputRessourceId().isNull() && m_bindToRessource) {
+        } else if (activeAnimationMode() != 0 && !outputRessourceId().isNull() && m_bindToRessource) {
             m_bindToRessource(m_glManager, outputRessourceId(), name());
         }
         if (done)

@@ -1159,12 +1159,17 @@ void OV_SourcesBinPanel::updateNameCurrentPlaylist()
 void OV_SourcesBinPanel::refreshPreviews()
 {
     bin().refreshPreviews();
+    if (OV_PlaylistBin* page = playlistBin(m_opened))
+        page->bin().refreshPreviews();
+    refreshAttachButtons();
+}
+
+void OV_SourcesBinPanel::refreshAttachButtons()
+{
     for (OV_SourcePreview* tile : bin().tiles())
         tile->refreshAttached();
-    if (OV_PlaylistBin* page = playlistBin(m_opened)) {
-        page->bin().refreshPreviews();
+    if (OV_PlaylistBin* page = playlistBin(m_opened))
         page->refreshAttachButton(selectedPlayers());
-    }
 }
 
 void OV_SourcesBinPanel::clear()

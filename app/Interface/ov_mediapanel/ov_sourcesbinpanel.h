@@ -217,6 +217,9 @@ public:
     void showSourcesPage();
     bool isPlaylistDisplayed() const { return !m_opened.isNull(); }
     void refreshPreviews();
+    // The tiles' attach buttons and the open playlist page's, read again
+    // from the selected players of the current group.
+    void refreshAttachButtons();
     void clear();
     // The file dialog of the "Video, GIF, Image" and "Shader" entries.
     static QStringList askMediaFiles(QWidget* parent, bool shaders);

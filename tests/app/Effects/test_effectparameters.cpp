@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -528,6 +529,54 @@ TEST(EffectSets, ARadialGradientAppliedKeepsItsAngleStillWhileTheRenderSideAnswe
     host->releaseHeld();
     EXPECT_TRUE(spinUntil([&] { return !gradient.angle.isChangingSource(); }));
     EXPECT_EQ(gradient.angle.animationMode(), 5);
+    gradient.release(shapes.list);
+    resetAnimationHost(host.get());
+}
+
+// The angle switched twice while the render side holds its answers: the
+// turning motion (an LFO on its way), then the radial gradient that stills
+// it. A project saved meanwhile writes the still angle asked for last; the
+// shapes still get the turning angle bound, then the still one.
+TEST(EffectSets, AGradientSavedWhileItsAngleSwitchesWritesTheLastSwitchAskedFor)
+{
+    auto host = std::make_shared<ManagerHost>();
+    host->holdAnswers = true;
+    setAnimationHost(host);
+    InstalledRecorder side;
+    Shapes shapes(Effect::PlainColorGradient, 2);
+    PlainColorGradientEffectParameters gradient;
+    gradient.apply(shapes.list, 0);
+    const auto savedAngleType = [&gradient] {
+        QByteArray bytes;
+        QXmlStreamWriter xml(&bytes);
+        xml.writeStartElement(QStringLiteral("set"));
+        gradient.writeXml(xml);
+        xml.writeEndElement();
+        const QRegularExpression type(QStringLiteral("<animableAngle>.*?<animType>(-?\\d+)</animType>"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch found = type.match(QString::fromUtf8(bytes));
+        return found.hasMatch() ? found.captured(1).toInt() : -1;
+    };
+    ASSERT_EQ(savedAngleType(), 0);
+    gradient.setMotionMode(1, shapes.list, 0);
+    ASSERT_EQ(host->added, 1);
+    gradient.setGradientMode(1, shapes.list, 0);
+    ASSERT_TRUE(gradient.angle.isChangingSource());
+    EXPECT_EQ(savedAngleType(), 0);
+    EXPECT_EQ(gradient.angle.animationMode(), 0);
+
+    side->sent.clear();
+    host->releaseHeld();
+    EXPECT_TRUE(spinUntil([&] { return !gradient.angle.isChangingSource() && gradient.angle.pendingSourceCalls() == 0; }));
+    EXPECT_EQ(gradient.angle.activeAnimationMode(), 0);
+    EXPECT_EQ(savedAngleType(), 0);
+    EXPECT_EQ(host->added, 1);
+    EXPECT_EQ(host->manager.size(), 0u) << "the turning angle's LFO went";
+    ASSERT_EQ(side->bound.size(), 2u) << "both shapes followed the turning angle first";
+    for (const BoundParameter& b : side->bound)
+        EXPECT_EQ(b.name, "gradientAngle");
+    for (quint32 look : {101u, 102u})
+        EXPECT_FALSE(std::isnan(sentTo(*side.side, "gradientAngle", look))) << look;
     gradient.release(shapes.list);
     resetAnimationHost(host.get());
 }

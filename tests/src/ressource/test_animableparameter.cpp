@@ -4,6 +4,7 @@
 // manager behind a host whose answers come back later on this thread, as
 // the GL manager's do.
 
+#include "src/ressource/animableparameterblueprint.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/animationhost.h"
 #include "src/ressource/deferredcallqueue.h"
@@ -156,6 +157,47 @@ TEST_F(AnimableParameterSource, AChangeAskedWhileTheLFOIsOnItsWayWaitsForItThenR
     EXPECT_EQ(sine, 1);
     EXPECT_NE(ressource<SquareLFO>(p.outputRessourceId()), nullptr);
     EXPECT_EQ(host->manager.size(), 1u) << "the sine went";
+}
+
+// A record written while switches wait for the render side (a project saved
+// then) holds the mode last asked for, and the listeners hear of it; the
+// render side still gets every switch in turn.
+TEST_F(AnimableParameterSource, ARecordWrittenWhileSwitchesWaitHoldsTheLastModeAskedFor)
+{
+    Recorded p(0, AnyValue(0.7f), AnyValue(0.0f), AnyValue(1.0f));
+    QSignalSpy told(&p, &AnimableParameterBase::animationModeChanged);
+    const auto written = [&p] {
+        const QByteArray xml = AnimableParameterBlueprint::toXml(p.blueprint(), QStringLiteral("xAnimableParameter"));
+        AnimableParameterBlueprint back;
+        back.valueType = 0;
+        return AnimableParameterBlueprint::fromXml(xml, back) ? back.animType : -1;
+    };
+    host->holdAnswers = true;
+    int saw = 0;
+    int fixed = 0;
+    p.setAnimationMode(5, [&] { ++saw; });
+    EXPECT_EQ(written(), 5);
+    p.setAnimationMode(0, [&] { ++fixed; });
+    ASSERT_TRUE(p.isChangingSource());
+    EXPECT_EQ(written(), 0);
+    EXPECT_EQ(p.animationMode(), 0);
+    EXPECT_EQ(p.activeAnimationMode(), 5) << "the saw is still on its way";
+    EXPECT_TRUE(p.isAnimated());
+    EXPECT_EQ(told.count(), 2) << "the saw's switch, then the fixed value asked for";
+
+    host->holdAnswers = false;
+    host->releaseHeld();
+    ASSERT_TRUE(test::spinUntil([&] { return fixed == 1; }));
+    EXPECT_EQ(saw, 1);
+    EXPECT_EQ(host->added, 1);
+    ASSERT_EQ(p.bound.size(), 1u) << "the saw was bound before it went";
+    EXPECT_FALSE(p.bound.front().isNull());
+    EXPECT_EQ(host->manager.size(), 0u);
+    ASSERT_FALSE(p.values.empty());
+    EXPECT_FLOAT_EQ(anyCast<float>(p.values.back()), 0.7f);
+    EXPECT_EQ(p.activeAnimationMode(), 0);
+    EXPECT_EQ(written(), 0);
+    EXPECT_EQ(told.count(), 3);
 }
 
 TEST_F(AnimableParameterSource, FixedValueRemovesTheLFOAndPushesTheValue)

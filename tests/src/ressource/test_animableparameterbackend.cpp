@@ -5,8 +5,10 @@
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/animationhost.h"
+#include "src/ressource/sinelfo.h"
 
 #include "support/testsupport.h"
+#include "support_animationhost.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,30 @@ TEST(AnimableParameterBackend, ARecordSwitchesTheTypeBeforeItsFixedValue)
     o.calls.clear();
     o.backend.applyBlueprint(o.backend.blueprint());
     EXPECT_TRUE(o.calls.empty());
+}
+
+// A type asked back while another still waits for the render side is not
+// taken for the one in force: the parameter ends on the last type asked for.
+TEST(AnimableParameterBackend, ATypeAskedBackWhileAnotherWaitsIsKept)
+{
+    Opacity o;
+    auto host = std::make_shared<ManagerHost>();
+    host->holdAnswers = true;
+    setAnimationHost(host);
+    o.backend.setAnimationMode(1);
+    o.backend.setAnimationMode(4);
+    o.backend.setAnimationMode(1);
+    EXPECT_EQ(o.backend.animationMode(), 1);
+    const std::vector<std::string> names = o.names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "type"), 3);
+    host->holdAnswers = false;
+    host->releaseHeld();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !o.parameter.isChangingSource() && o.parameter.pendingSourceCalls() == 0; }));
+    EXPECT_EQ(o.parameter.activeAnimationMode(), 1);
+    EXPECT_NE(dynamic_cast<SineLFO*>(host->manager.ressource(o.parameter.outputRessourceId())), nullptr);
+    EXPECT_EQ(host->manager.size(), 1u) << "the square went";
+    setAnimationHost(nullptr);
 }
 
 TEST(AnimableParameterBackend, BoundActionsRunOnTheGuiThreadAndNameThemselves)
