@@ -107,6 +107,7 @@ void SynchronizerPrivate::setEnabled(bool on)
 void SynchronizerPrivate::setPort(quint16 port)
 {
     if (m_enabled) {
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
         emit setPortAsked(port);
         return;
     }
@@ -116,18 +117,22 @@ void SynchronizerPrivate::setPort(quint16 port)
 
 void SynchronizerPrivate::setCallDelay(std::chrono::microseconds delay)
 {
-    if (m_enabled)
+    if (m_enabled) {
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
         emit setCallDelayAsked(delay);
-    else
+    } else {
         onSetCallDelayAsked(delay);
+    }
 }
 
 void SynchronizerPrivate::setTimeSynchronized(bool on)
 {
-    if (m_enabled)
+    if (m_enabled) {
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
         emit toggleTimeSynchronizationAsked(on);
-    else
+    } else {
         m_timeSynchronized = on;
+    }
 }
 
 void SynchronizerPrivate::startNetworkThread()
@@ -156,9 +161,12 @@ void SynchronizerPrivate::stopNetworkThread()
     m_connections.clear();
     m_networkThread->quit();
     m_networkThread->wait();
+    {
+        // Cleared by the thread's last step: what it did is seen from here on.
+        std::unique_lock<std::mutex> lock(m_startMutex);
+        m_startCondition.wait(lock, [this] { return !m_networkThreadStarted; });
+    }
     m_networkThread.reset();
-    std::lock_guard<std::mutex> lock(m_startMutex);
-    m_networkThreadStarted = false;
 }
 
 void SynchronizerPrivate::startAsioThread()
@@ -168,6 +176,17 @@ void SynchronizerPrivate::startAsioThread()
     m_asioThread->setObjectName(QStringLiteral("Network Sync Timer Thread"));
     connect(m_asioThread.get(), &QThread::started, this, &SynchronizerPrivate::onAsioThreadStarted,
             Qt::DirectConnection);
+    // The thread's last step, which the stop waits for.
+    connect(
+        m_asioThread.get(), &QThread::finished, this,
+        [this] {
+            // Woken under the lock: the stop may destroy the condition
+            // as soon as it has the lock again.
+            std::lock_guard<std::mutex> lock(m_startMutex);
+            m_asioThreadStarted = false;
+            m_startCondition.notify_all();
+        },
+        Qt::DirectConnection);
     std::unique_lock<std::mutex> lock(m_startMutex);
     m_asioThread->start(QThread::HighestPriority);
     m_startCondition.wait(lock, [this] { return m_asioThreadStarted; });
@@ -182,9 +201,11 @@ void SynchronizerPrivate::stopAsioThread()
     m_asioThread->releaseWork();
     m_asioThread->quit();
     m_asioThread->wait();
+    {
+        std::unique_lock<std::mutex> lock(m_startMutex);
+        m_startCondition.wait(lock, [this] { return !m_asioThreadStarted; });
+    }
     m_asioThread.reset();
-    std::lock_guard<std::mutex> lock(m_startMutex);
-    m_asioThreadStarted = false;
 }
 
 void SynchronizerPrivate::onNetworkThreadStarted()
@@ -222,6 +243,11 @@ void SynchronizerPrivate::onNetworkThreadFinished()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     closeSockets();
     moveToThread(m_home);
+    // Woken under the lock: the stop may destroy the condition as soon as
+    // it has the lock again.
+    std::lock_guard<std::mutex> lock(m_startMutex);
+    m_networkThreadStarted = false;
+    m_startCondition.notify_all();
 }
 
 bool SynchronizerPrivate::openSockets()
@@ -268,8 +294,14 @@ void SynchronizerPrivate::closeSockets()
     m_boundPort = 0;
 }
 
+void SynchronizerPrivate::awaitHandOver()
+{
+    std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
+}
+
 void SynchronizerPrivate::onSetPortAsked(ushort port)
 {
+    awaitHandOver();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_config.port = port;
@@ -278,14 +310,16 @@ void SynchronizerPrivate::onSetPortAsked(ushort port)
         emit failedToBindToPort(port);
 }
 
-void SynchronizerPrivate::onSetCallDelayAsked(std::chrono::microseconds delay)
+void SynchronizerPrivate::onSetCallDelayAsked(const std::chrono::microseconds& delay)
 {
+    awaitHandOver();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_config.callDelay = delay;
 }
 
 void SynchronizerPrivate::onToggleTimeSynchronizedAsked(bool enabled)
 {
+    awaitHandOver();
     m_timeSynchronized = enabled;
     // Enabled, the timer thread starts at once; it stays until disabling.
     if (enabled && m_networkThread && !m_asioThread)
@@ -341,7 +375,10 @@ bool SynchronizerPrivate::distributeFunctionCall(const Synchronizer::FunctionKey
         if (it != m_registry.end())
             entry = it->second;
     }
-    if (!entry) {
+    // On the network thread itself the request runs at once: the call has
+    // left when it returns.
+    if (!entry || QThread::currentThread() == thread()) {
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
         emit distributeFunctionCallAsked(key, args);
         return true;
     }
@@ -349,7 +386,10 @@ bool SynchronizerPrivate::distributeFunctionCall(const Synchronizer::FunctionKey
     // has left once the count passes the one read before asking.
     std::unique_lock<std::mutex> lock(entry->mutex);
     const int awaited = entry->sent + 1;
-    emit distributeFunctionCallAsked(key, args);
+    {
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
+        emit distributeFunctionCallAsked(key, args);
+    }
     return entry->condition.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::seconds(1),
                                        [&] { return entry->sent >= awaited; });
 }
@@ -357,6 +397,7 @@ bool SynchronizerPrivate::distributeFunctionCall(const Synchronizer::FunctionKey
 void SynchronizerPrivate::onDistributeFunctionCallAsked(const netsync::Synchronizer::FunctionKey& key,
                                                         const netsync::Synchronizer::Args& args)
 {
+    awaitHandOver();
     QByteArray datagram;
     QList<Destination> to;
     std::shared_ptr<FunctionEntry> entry;

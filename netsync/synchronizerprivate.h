@@ -83,7 +83,7 @@ signals:
     void distributeFunctionCallAsked(const netsync::Synchronizer::FunctionKey& key,
                                      const netsync::Synchronizer::Args& args);
     void setPortAsked(ushort port);
-    void setCallDelayAsked(std::chrono::microseconds delay);
+    void setCallDelayAsked(const std::chrono::microseconds& delay);
     void toggleTimeSynchronizationAsked(bool enabled);
     void failedToBindToPort(int port);
 
@@ -95,7 +95,7 @@ private slots:
     void onDistributeFunctionCallAsked(const netsync::Synchronizer::FunctionKey& key,
                                        const netsync::Synchronizer::Args& args);
     void onSetPortAsked(ushort port);
-    void onSetCallDelayAsked(std::chrono::microseconds delay);
+    void onSetCallDelayAsked(const std::chrono::microseconds& delay);
     void onToggleTimeSynchronizedAsked(bool enabled);
 
 private:
@@ -108,6 +108,9 @@ private:
         std::int64_t lastHeardMicros = 0;
     };
 
+    // A request's slot: returns once its emitter has let go of the
+    // hand-over lock.
+    void awaitHandOver();
     void startNetworkThread();
     void stopNetworkThread();
     void startAsioThread();
@@ -134,11 +137,19 @@ private:
     std::atomic<quint16> m_boundPort {0};
     std::atomic<int> m_dropped {0};
 
-    // Start-up hand-shakes with the two threads.
+    // Hand-shakes with the two threads: each sets its flag as it starts and
+    // clears it as its last step, which a stop waits for.
     std::mutex m_startMutex;
     std::condition_variable m_startCondition;
     bool m_networkThreadStarted = false;
     bool m_asioThreadStarted = false;
+
+    // Held by an emitter of a request while Qt copies its arguments and
+    // queues them; each request's slot takes it before it reads them. Qt's
+    // event queue orders the two under its own lock, which thread checkers
+    // (ThreadSanitizer) do not see; this one they do. Recursive: emitted on
+    // the network thread, a request runs its slot at once.
+    std::recursive_mutex m_requestMutex;
 
     // Made and stopped on the caller's thread.
     std::unique_ptr<QThread> m_networkThread;
