@@ -481,3 +481,25 @@ TEST(Synchronizer, TimeSynchronisedCallsRunAtTheirTargetTimeOnTheTimerThread)
         EXPECT_EQ(thread, QStringLiteral("Network Sync Thread"));
     }
 }
+
+// A function that answers with a call of its own, waiting for it to leave,
+// runs on the network thread: the answer leaves at once, and the wait
+// returns with it.
+TEST_F(LoopbackPair, AnAnswerSentFromARunningFunctionLeavesAtOnce)
+{
+    start();
+    const FunctionKey ping = makeFunctionKey(QStringLiteral("/ping"));
+    const FunctionKey pong = makeFunctionKey(QStringLiteral("/pong"));
+    std::atomic<int> answered {0}, sent {0}, heard {0};
+    a->registerFunction(pong, [&](const Args&, const CallInfo&) {});
+    b->registerFunction(pong, [&](const Args&, const CallInfo&) { ++heard; });
+    a->registerFunction(ping, [&](const Args&, const CallInfo&) {
+        // A wait that ran out would return false.
+        if (a->distributeFunctionCall(pong, {}, true))
+            ++sent;
+        ++answered;
+    });
+    ASSERT_TRUE(b->distributeFunctionCall(ping, {}, true));
+    ASSERT_TRUE(waitFor([&] { return answered == 1 && heard == 1; }));
+    EXPECT_EQ(sent.load(), 1);
+}
