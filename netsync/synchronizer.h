@@ -26,7 +26,8 @@
 // A program that holds the port without sharing it keeps the session out
 // (failedToBindToPort, a log line).
 //
-// Registered functions run on the synchroniser's network thread.
+// Registered functions run on the synchroniser's network thread, or on its
+// timer thread when time synchronisation is on.
 
 #include "netsync/datagram.h"
 
@@ -35,15 +36,9 @@
 #include <QObject>
 #include <QPair>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <unordered_map>
-
-class QThread;
 
 namespace netsync {
 
@@ -87,11 +82,18 @@ struct Config
     std::chrono::microseconds callDelay {1000};
 };
 
+class SynchronizerPrivate;
+
 class Synchronizer : public QObject
 {
     Q_OBJECT
 public:
+    // The names the request signals and the queued calls carry.
+    using FunctionKey = netsync::FunctionKey;
+    using Args = netsync::Args;
+
     Synchronizer();
+    // Stops the network and timer threads.
     ~Synchronizer() override;
 
     // Takes effect at the next enabling.
@@ -102,9 +104,20 @@ public:
 
     // Starts or stops the network thread and its sockets.
     void setEnabled(bool on);
-    bool isEnabled() const { return m_enabled; }
+    bool isEnabled() const;
     // The port the listening socket holds; 0 while disabled or unbound.
-    quint16 boundPort() const { return m_boundPort; }
+    quint16 boundPort() const;
+
+    // The setters below take effect at once while enabled, on the network
+    // thread, and are kept for the next enabling.
+    // Rebinds both sockets to the port (failedToBindToPort when it cannot).
+    void setPort(quint16 port);
+    // Added to the sending time to form each call's target time.
+    void setCallDelay(std::chrono::microseconds delay);
+    // On, a received call runs at its target time, on the timer thread,
+    // instead of at once on the network thread.
+    void setTimeSynchronized(bool on);
+    bool isTimeSynchronized() const;
 
     // A name registered again takes the new function.
     void registerFunction(const FunctionKey& key, Function function, bool leaderOnly = false);
@@ -115,52 +128,24 @@ public:
     void setLeader(const QString& instanceId);
     QString leader() const;
 
-    // Sends the call. With wait, returns once the datagram has left (true)
-    // or after one second (false); without, returns whether it was queued.
-    // Disabled, the call goes nowhere.
+    // Sends the call from the network thread. With wait and a registered
+    // key, returns once the datagram has left (true) or after one second
+    // (false); otherwise returns whether the call was handed over. Disabled,
+    // the call goes nowhere.
     bool distributeFunctionCall(const FunctionKey& key, const Args& args, bool wait);
 
     // Datagrams received and refused (malformed, forged, replayed, out of
     // their time, unknown name, leader-only from another sender).
-    int droppedCount() const { return m_dropped; }
+    int droppedCount() const;
     // Enabled, but the listening port could not be bound.
-    bool isPortInUse() const { return m_enabled && m_boundPort == 0; }
+    bool isPortInUse() const;
 
 signals:
+    // Emitted on the network thread.
     void failedToBindToPort(int port);
 
 private:
-    class Engine;
-    struct Entry;
-    void receive(const QByteArray& datagram, const QHostAddress& from, quint16 port);
-    // Whether a keyed datagram's counter is new from that sender; records it.
-    bool acceptCounter(const Identifier& sender, std::uint64_t counter, std::int64_t nowMicros);
-
-    // The counters seen from one sender: the greatest, and which of the 64
-    // below it (bit k - 1 for greatest - k).
-    struct SeenCounters
-    {
-        std::uint64_t greatest = 0;
-        std::uint64_t below = 0;
-        std::int64_t lastHeardMicros = 0;
-    };
-
-    mutable std::mutex m_mutex; // registry, leader, config, destinations
-    std::unordered_map<std::string, std::shared_ptr<Entry>> m_registry;
-    QString m_leader;
-    Config m_config;
-    std::atomic<bool> m_enabled {false};
-    std::atomic<quint16> m_boundPort {0};
-    std::atomic<int> m_dropped {0};
-    // The next counter this computer sends (keyed form), under m_mutex.
-    std::uint64_t m_sendCounter = 0;
-    // By sender identifier; on the network thread only.
-    std::unordered_map<std::string, SeenCounters> m_seen;
-    std::unique_ptr<QThread> m_thread;
-    // Callers on any thread post to the engine while setEnabled may take
-    // it away: they read it under this lock.
-    mutable std::mutex m_engineMutex;
-    Engine* m_engine = nullptr; // lives on m_thread
+    std::unique_ptr<SynchronizerPrivate> d;
 };
 
 } // namespace netsync

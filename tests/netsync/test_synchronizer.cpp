@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QNetworkInterface>
 #include <QSignalSpy>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -327,4 +328,178 @@ TEST(Synchronizer, SynchronisersOfOneComputerShareThePortAndAForeignHolderIsRepo
     EXPECT_TRUE(log.contains(QStringLiteral("stays out of the session")));
     third.setEnabled(false);
     EXPECT_FALSE(third.isPortInUse());
+}
+
+namespace {
+
+quint16 freePort()
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return 0;
+    return probe.localPort();
+}
+
+QByteArray keylessCallFrom(const QString& sender, const FunctionKey& key)
+{
+    Call call;
+    call.key = key;
+    call.targetMicros = nowMicros();
+    return encodeSigned(call, makeIdentifier(sender), {});
+}
+
+} // namespace
+
+// A port set while disabled is bound at the enabling; set while enabled,
+// both sockets move to it at once and calls sent there are heard; a port
+// another program holds without sharing is reported, queued to a receiver
+// here, and leaves the synchroniser enabled but out of the session.
+TEST(Synchronizer, APortSetWhileEnabledRebindsAtOnceAndOneHeldElsewhereIsReported)
+{
+    Synchronizer s;
+    Config c;
+    c.port = 0;
+    c.instanceId = QStringLiteral("A");
+    s.setConfig(c);
+    Recorder heard;
+    s.registerFunction(setEdited, heard.function());
+    QObject context;
+    std::atomic<int> reported {-1};
+    QObject::connect(&s, &Synchronizer::failedToBindToPort, &context, [&](int port) { reported = port; },
+                     Qt::QueuedConnection);
+
+    const quint16 before = freePort();
+    ASSERT_NE(before, 0);
+    s.setPort(before);
+    EXPECT_EQ(s.config().port, before);
+    s.setEnabled(true);
+    EXPECT_EQ(s.boundPort(), before);
+
+    const quint16 moved = freePort();
+    ASSERT_NE(moved, 0);
+    s.setPort(moved);
+    ASSERT_TRUE(waitFor([&] { return s.boundPort() == moved; })) << s.boundPort();
+    EXPECT_EQ(s.config().port, moved);
+    QUdpSocket raw;
+    ASSERT_TRUE(raw.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray datagram = keylessCallFrom(QStringLiteral("B"), setEdited);
+    ASSERT_EQ(raw.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), moved), datagram.size());
+    ASSERT_TRUE(waitFor([&] { return heard.calls == 1; }));
+    // Its own calls go to the new port too.
+    ASSERT_TRUE(s.distributeFunctionCall(setEdited, {}, true));
+    ASSERT_TRUE(waitFor([&] { return heard.calls == 2; }));
+
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
+    s.setPort(holder.localPort());
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return reported != -1; }));
+    EXPECT_EQ(reported.load(), int(holder.localPort()));
+    EXPECT_TRUE(s.isEnabled());
+    EXPECT_TRUE(s.isPortInUse());
+}
+
+// The call delay set while enabled moves the target time of the calls sent
+// after it; the calls still run as they arrive.
+TEST_F(LoopbackPair, ACallDelaySetWhileEnabledMovesTheTargetTimeOfLaterCalls)
+{
+    start();
+    std::mutex mutex;
+    std::int64_t lead = 0;
+    std::atomic<int> calls {0};
+    b->registerFunction(setEdited, [&](const Args&, const CallInfo& info) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lead = info.targetMicros - nowMicros();
+        }
+        ++calls;
+    });
+    ASSERT_TRUE(a->distributeFunctionCall(setEdited, {}, false));
+    ASSERT_TRUE(waitFor([&] { return calls == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_LT(lead, 1'000'000) << "the default delay is a millisecond";
+    }
+    a->setCallDelay(std::chrono::seconds(3));
+    ASSERT_TRUE(a->distributeFunctionCall(setEdited, {}, false));
+    ASSERT_TRUE(waitFor([&] { return calls == 2; }));
+    EXPECT_EQ(a->config().callDelay, std::chrono::seconds(3));
+    std::lock_guard<std::mutex> lock(mutex);
+    // Three seconds, less what the datagram took to arrive.
+    EXPECT_GT(lead, 2'000'000);
+    EXPECT_LE(lead, 3'000'000);
+}
+
+// With time synchronisation on (switched before the enabling or while
+// enabled) a received call waits for its target time and runs on the timer
+// thread; switched off, calls run as they arrive, on the network thread.
+TEST(Synchronizer, TimeSynchronisedCallsRunAtTheirTargetTimeOnTheTimerThread)
+{
+    constexpr std::chrono::seconds delay {3};
+    for (const bool beforeEnabling : {true, false}) {
+        SCOPED_TRACE(beforeEnabling ? "switched on before enabling" : "switched on while enabled");
+        Synchronizer s;
+        Config c;
+        c.port = 0;
+        c.instanceId = QStringLiteral("A");
+        c.callDelay = delay;
+        s.setConfig(c);
+        std::mutex mutex;
+        std::int64_t ranAt = 0, target = 0;
+        QString thread;
+        std::atomic<int> calls {0};
+        s.registerFunction(setEdited, [&](const Args&, const CallInfo& info) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ranAt = nowMicros();
+                target = info.targetMicros;
+                thread = QThread::currentThread()->objectName();
+            }
+            ++calls;
+        });
+        if (beforeEnabling)
+            s.setTimeSynchronized(true);
+        s.setEnabled(true);
+        if (!beforeEnabling)
+            s.setTimeSynchronized(true);
+
+        ASSERT_TRUE(s.distributeFunctionCall(setEdited, {}, true));
+        ASSERT_TRUE(waitFor([&] { return calls == 1; }));
+        EXPECT_TRUE(s.isTimeSynchronized());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // The clock is read in whole milliseconds.
+            EXPECT_GE(ranAt, target - 1000);
+            EXPECT_EQ(thread, QStringLiteral("Network Sync Timer Thread"));
+        }
+
+        s.setTimeSynchronized(false);
+        ASSERT_TRUE(s.distributeFunctionCall(setEdited, {}, true));
+        ASSERT_TRUE(waitFor([&] { return calls == 2; }));
+        EXPECT_FALSE(s.isTimeSynchronized());
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_LT(ranAt, target);
+        EXPECT_EQ(thread, QStringLiteral("Network Sync Thread"));
+    }
+}
+
+// A function that answers with a call of its own, waiting for it to leave,
+// runs on the network thread: the answer leaves at once, and the wait
+// returns with it.
+TEST_F(LoopbackPair, AnAnswerSentFromARunningFunctionLeavesAtOnce)
+{
+    start();
+    const FunctionKey ping = makeFunctionKey(QStringLiteral("/ping"));
+    const FunctionKey pong = makeFunctionKey(QStringLiteral("/pong"));
+    std::atomic<int> answered {0}, sent {0}, heard {0};
+    a->registerFunction(pong, [&](const Args&, const CallInfo&) {});
+    b->registerFunction(pong, [&](const Args&, const CallInfo&) { ++heard; });
+    a->registerFunction(ping, [&](const Args&, const CallInfo&) {
+        // A wait that ran out would return false.
+        if (a->distributeFunctionCall(pong, {}, true))
+            ++sent;
+        ++answered;
+    });
+    ASSERT_TRUE(b->distributeFunctionCall(ping, {}, true));
+    ASSERT_TRUE(waitFor([&] { return answered == 1 && heard == 1; }));
+    EXPECT_EQ(sent.load(), 1);
 }

@@ -70,3 +70,41 @@ TEST_F(LoopbackPair, CallsWhileSwitchingOffAndOnAreSafe)
     for (std::thread& t : callers)
         t.join();
 }
+
+// Time-synchronised calls run on the timer thread while callers register,
+// unregister, switch the synchronisation and change the delay: the timer
+// thread looks each name up again as its call comes due.
+TEST_F(LoopbackPair, TimedCallsWhileRegistrationsAndSettingsChangeAreSafe)
+{
+    start();
+    const FunctionKey counted = makeFunctionKey(QStringLiteral("/counted"));
+    const FunctionKey churn = makeFunctionKey(QStringLiteral("/churn"));
+    std::atomic<int> onB {0};
+    b->registerFunction(counted, [&](const Args&, const CallInfo&) { ++onB; });
+    b->setTimeSynchronized(true);
+    a->setCallDelay(std::chrono::milliseconds(20));
+
+    constexpr int perThread = 25;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 2; ++t)
+        senders.emplace_back([&] {
+            for (int i = 0; i < perThread; ++i) {
+                a->distributeFunctionCall(counted, {std::int32_t(i)}, true);
+                a->distributeFunctionCall(churn, {}, false);
+            }
+        });
+    std::thread registrar([&] {
+        for (int i = 0; i < 200; ++i) {
+            b->registerFunction(churn, [](const Args&, const CallInfo&) {});
+            b->unregisterFunction(churn);
+        }
+    });
+    for (int i = 0; i < 10; ++i) {
+        a->setCallDelay(std::chrono::milliseconds(10 + i));
+        b->setTimeSynchronized(i % 2 == 0);
+    }
+    for (auto& s : senders)
+        s.join();
+    registrar.join();
+    EXPECT_TRUE(waitFor([&] { return onB == 2 * perThread; })) << onB;
+}

@@ -191,6 +191,7 @@
 #include "app/tutorial/tutorialdialog.h"
 #include "app/usbwatcher.h"
 #include "netsync/synchronizer.h"
+#include "netsync/synchronizerprivate.h"
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/blankappearancebackend.h"
 #include "src/appearance/borderappearance.h"
@@ -304,6 +305,7 @@
     X("OV2::GLProjectionWindowBackend", OV2::GLProjectionWindowBackend) \
     X("OV2::ProjectionWindowBase", OV2::ProjectionWindowBase) \
     X("netsync::Synchronizer", netsync::Synchronizer) \
+    X("netsync::SynchronizerPrivate", netsync::SynchronizerPrivate) \
     X("OV2::TextInputWitness", OV2::TextInputWitness) \
     X("OV2::ArtnetManager", OV2::ArtnetManager) \
     X("OV2::KeyboardManager", OV2::KeyboardManager) \
