@@ -35,6 +35,7 @@
 
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QScrollBar;
@@ -443,6 +444,8 @@ public:
     }
     std::size_t rowCount() const { return rowWidgets().size(); }
     const QSet<BindingWidget*>& pendingRows() const { return m_pendingRows; }
+    // The render side the page's settings go to (null when there is none).
+    GLManager* renderSide() const { return m_services.renderSide ? m_services.renderSide() : nullptr; }
 
 private:
     void removeRowsWithCommand(const QString& command)
@@ -527,8 +530,8 @@ using OSCBindingInterface = BindingInterface<binding::OSC>;
 using ArtnetBindingInterface = BindingInterface<binding::Artnet>;
 
 class MidiSettingsDialog;
-class OscSettingsDialog;
 class ArtnetSettingsDialog;
+class OV_CustomSpinBox;
 
 // The keyboard page: keys bound to commands, without device settings.
 class KeyboardInterface : public QWidget, public KeyboardBindingInterface
@@ -611,15 +614,23 @@ private:
     QWidget* m_readOutRow = nullptr;
 };
 
-// The OSC page: the OSC switch, ports and feedback address, and the OSC
-// bindings.
+// The OSC page: the OSC switch, the incoming and outgoing ports and the
+// feedback address in its "Settings" section, stored under "osc/enabled",
+// "osc/inputPort", "osc/outputPort" and "osc/outputIp" and handed to the
+// OSC manager as they change; and the OSC bindings.
 class OscInterface : public QWidget, public OSCBindingInterface
 {
     Q_OBJECT
 public:
+    // Shows the stored settings; those that differ from what the fields
+    // start with (7000, 7001, off) and the feedback address reach the OSC
+    // manager through the slots below.
     explicit OscInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-    void hostSettings(OscSettingsDialog* settings);
-    OscSettingsDialog* settings() const { return m_settingsPanel; }
+
+    QPushButton* activateButton() const { return m_activate; }
+    OV_CustomSpinBox* inputPortBox() const { return m_inputPort; }
+    OV_CustomSpinBox* outputPortBox() const { return m_outputPort; }
+    QLineEdit* outputAddressEdit() const { return m_outputIp; }
 
 signals:
     // Kept for the page's callers; the page itself never cancels.
@@ -632,14 +643,16 @@ public slots:
 private slots:
     // The OSC documentation in the desktop's browser.
     void openLinkTutorial();
-    // OSC received or not.
+    // OSC received or not: stored, shown as "OSC Control ON" or "OFF", and
+    // the manager binds or closes its socket.
     void on_pb_OSCActivate_toggled(bool checked);
     // The learn button toggled: as toggleOscLearningMode.
     void on_pb_learn_toggled(bool checked);
-    // A port typed; equal ports are refused by the settings.
+    // A port equal to the other field's is refused with the "Invalid value"
+    // box and the field steps past it; any other is stored and sent.
     void onInputPortChanged(int inputPort);
     void onOutputPortChanged(int outputPort);
-    // The feedback address typed: stored and applied.
+    // The feedback address as typed: stored and sent, unchecked.
     void onOutputIpAddressChanged();
     void onResetClicked();
     void hideOrShowSettings();
@@ -651,7 +664,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    OscSettingsDialog* m_settingsPanel = nullptr;
+    QWidget* makeSettingsSection();
+    // The refused port: the box, then the field one step past it (one below
+    // at the top of the range, which the field cannot pass).
+    void refusePort(OV_CustomSpinBox* field, int port);
+
+    QPushButton* m_activate = nullptr;
+    OV_CustomSpinBox* m_inputPort = nullptr;
+    OV_CustomSpinBox* m_outputPort = nullptr;
+    QLineEdit* m_outputIp = nullptr;
 };
 
 // The DMX / Art-Net page: the network interface, sub-net and universe the

@@ -290,7 +290,7 @@ TEST_F(ControllerWindowTest, TheToolsAndControlsMenusReachEverySettingsPageOfThe
         QWidget* settings;
     } rows[] = {
         {"actionMidiSettings", LearnProtocol::Midi, &controlsWindow->midiSettings()},
-        {"actionOscSettings", LearnProtocol::OSC, &controlsWindow->oscSettings()},
+        {"actionOscSettings", LearnProtocol::OSC, controlsWindow->oscInterface().settingsPanel()},
         {"actionArtnetSettings", LearnProtocol::Artnet, &controlsWindow->artnetSettings()},
     };
     for (const auto& row : rows) {
