@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -529,8 +530,8 @@ using MidiBindingInterface = BindingInterface<binding::MIDI>;
 using OSCBindingInterface = BindingInterface<binding::OSC>;
 using ArtnetBindingInterface = BindingInterface<binding::Artnet>;
 
+class EnhancedComboBox;
 class MidiSettingsDialog;
-class ArtnetSettingsDialog;
 class OV_CustomSpinBox;
 
 // The keyboard page: keys bound to commands, without device settings.
@@ -675,17 +676,30 @@ private:
     QLineEdit* m_outputIp = nullptr;
 };
 
-// The DMX / Art-Net page: the network interface, sub-net and universe the
-// receiver listens to, and the Art-Net bindings.
+// The DMX / Art-Net page: the network interface ("(none)" or one of the
+// machine's, stored under "artnet/networkIp"), the sub-net and the universe
+// the receiver listens to, and the Art-Net bindings.
 class ArtnetInterface : public QWidget, public ArtnetBindingInterface
 {
     Q_OBJECT
 public:
+    // Shows the stored settings, which start-up has handed to the receiver.
     explicit ArtnetInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-    void hostSettings(ArtnetSettingsDialog* settings);
-    ArtnetSettingsDialog* settings() const { return m_settingsPanel; }
     // Art-Net learn mode on or off (the dialog keeps one protocol learning).
     void toggleArtnetLearningMode(bool on);
+    // The list again: "(none)" and the machine's interfaces as they are now;
+    // the entry shown before is chosen again (and the receiver set up again
+    // for it) when it is still there, else "(none)" shows and nothing
+    // changes. Runs each time the list is opened.
+    void refreshNetworkList();
+    // The receiver could not listen on the interface of that entry: the
+    // "Artnet/DMX Error" box once the main window is initialised (nothing
+    // before), then "(none)".
+    void showNetworkError(int index, const QString& error);
+
+    QComboBox* networkBox() const;
+    OV_CustomSpinBox* subnetBox() const { return m_subnet; }
+    OV_CustomSpinBox* universeBox() const { return m_universe; }
 
 signals:
     void learningModeToggled(bool toggled);
@@ -693,7 +707,8 @@ signals:
 private slots:
     void onSettingsSectionClicked();
     void onControlsSectionClicked();
-    // The interface chosen by its index in the list (0: none).
+    // The interface chosen by its index in the list (0: none): stored, and
+    // the receiver listens on it or closes.
     void onNetworkChanged(int index);
     void onSubnetChanged(int subnet);
     void onUniverseChanged(int universe);
@@ -705,7 +720,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    ArtnetSettingsDialog* m_settingsPanel = nullptr;
+    QWidget* makeSettingsSection();
+
+    EnhancedComboBox* m_network = nullptr;
+    OV_CustomSpinBox* m_subnet = nullptr;
+    OV_CustomSpinBox* m_universe = nullptr;
 };
 
 } // namespace OV2

@@ -6,7 +6,9 @@
 #include "app/Binding/bindinginterface.h"
 
 #include "app/Help/weblinks.h"
+#include "app/Interface/ov_widgets/enhancedcombobox.h"
 #include "app/artnetsettingsdialog.h"
+#include "app/windowservices.h"
 #include "app/controllermonitor.h"
 #include "app/midisettingsdialog.h"
 #include "app/Help/ov_helperfunction.h"
@@ -18,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +29,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <iterator>
@@ -468,35 +475,114 @@ void OscInterface::keyPressEvent(QKeyEvent* event)
 ArtnetInterface::ArtnetInterface(const BindingPageServices& services, QWidget* parent)
     : QWidget(parent), ArtnetBindingInterface(this, QStringLiteral("DMX"), services)
 {
-    connect(deleteAllButton(), &QPushButton::clicked, this, &ArtnetInterface::onDeleteAssignmentsRequested);
+    setSettingsPanel(makeSettingsSection());
+    connect(settingsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onSettingsSectionClicked);
+    connect(controlsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onControlsSectionClicked);
     connect(learnButton(), &QPushButton::clicked, this, &ArtnetInterface::toggleArtnetLearningMode);
+    connect(m_network, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ArtnetInterface::onNetworkChanged);
+    m_network->mousePressCallback = [this] { refreshNetworkList(); };
+    connect(m_subnet, &OV_CustomSpinBox::valueChanged, this, [this](float value) { onSubnetChanged(int(value)); });
+    connect(m_universe, &OV_CustomSpinBox::valueChanged, this, [this](float value) { onUniverseChanged(int(value)); });
+    connect(deleteAllButton(), &QPushButton::clicked, this, &ArtnetInterface::onDeleteAssignmentsRequested);
+
+    // Start-up handed the stored settings to the receiver already: they are
+    // shown here without being sent again.
+    const Settings::ArtnetInput stored = currentSettings().artnetInput();
+    {
+        const QSignalBlocker quietSubnet(m_subnet), quietUniverse(m_universe);
+        m_subnet->setValue(float(stored.subnet));
+        m_universe->setValue(float(stored.universe));
+    }
+    refreshNetworkList();
+    // An interface chosen while the input was switched off is no choice.
+    const QString address = stored.enabled ? stored.networkIp : QString();
+    const QSignalBlocker quietNetwork(m_network);
+    m_network->setCurrentIndex(0);
+    for (int i = 0; i < m_network->count(); ++i)
+        if (m_network->itemData(i).toString() == address)
+            m_network->setCurrentIndex(i);
     updateLearnButton();
 }
 
-void ArtnetInterface::hostSettings(ArtnetSettingsDialog* settings)
+QWidget* ArtnetInterface::makeSettingsSection()
 {
-    m_settingsPanel = settings;
-    if (!settings)
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame_subUni"));
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* grid = new QGridLayout(frame);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(9);
+    grid->setContentsMargins(8, 0, 0, 0);
+    const auto caption = [frame](const char* name, const char* text) {
+        auto* label = new QLabel(QLatin1String(text), frame);
+        label->setObjectName(QLatin1String(name));
+        label->setMinimumWidth(121);
+        return label;
+    };
+    const auto numberField = [frame](const char* name) {
+        auto* field = new OV_CustomSpinBox(frame);
+        field->setObjectName(QLatin1String(name));
+        field->setMinimum(0);
+        field->setMaximum(15);
+        field->setValue(0);
+        return field;
+    };
+    grid->addWidget(caption("label", "Network"), 0, 0);
+    m_network = new EnhancedComboBox(frame);
+    m_network->setObjectName(QStringLiteral("cb_network"));
+    m_network->setFixedWidth(200);
+    if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
+        windows->setParent(m_network);
+        m_network->setStyle(windows);
+    }
+    grid->addWidget(m_network, 0, 1);
+    grid->addWidget(caption("label_subnet", "Subnet"), 1, 0);
+    m_subnet = numberField("sb_subnet");
+    m_subnet->setFixedWidth(60);
+    grid->addWidget(m_subnet, 1, 1);
+    grid->addWidget(caption("label_universe", "Universe"), 2, 0);
+    m_universe = numberField("sb_universe");
+    m_universe->setMaximumWidth(60);
+    grid->addWidget(m_universe, 2, 1, Qt::AlignTop);
+    grid->setColumnStretch(2, 1);
+    setTabOrder(m_network, m_subnet);
+    setTabOrder(m_subnet, m_universe);
+    return frame;
+}
+
+QComboBox* ArtnetInterface::networkBox() const
+{
+    return m_network;
+}
+
+void ArtnetInterface::refreshNetworkList()
+{
+    const QString shown = m_network->currentText();
+    {
+        const QSignalBlocker quiet(m_network);
+        m_network->clear();
+        m_network->addItem(QStringLiteral("(none)"), QString());
+        for (const ArtnetNetworkEntry& entry : artnetNetworkEntries())
+            m_network->addItem(entry.text, entry.address);
+    }
+    // The entry shown before, found again, sets the receiver up again.
+    const int again = m_network->findText(shown);
+    if (again > 0)
+        m_network->setCurrentIndex(again);
+}
+
+void ArtnetInterface::showNetworkError(int index, const QString& error)
+{
+    const WindowServices* window = WindowServices::existing();
+    if (!window || !window->isInitialized())
         return;
-    connect(settingsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onSettingsSectionClicked);
-    connect(controlsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onControlsSectionClicked);
-    // The operator's choices of interface, sub-net and universe go through
-    // the page.
-    const QPointer<ArtnetInterface> self(this);
-    ArtnetSettingsDialog::EditHandlers handlers;
-    handlers.network = [self](int index) {
-        if (self)
-            self->onNetworkChanged(index);
-    };
-    handlers.subnet = [self](int subnet) {
-        if (self)
-            self->onSubnetChanged(subnet);
-    };
-    handlers.universe = [self](int universe) {
-        if (self)
-            self->onUniverseChanged(universe);
-    };
-    settings->leaveEditsTo(std::move(handlers));
+    DialogChoiceParameters box(QStringLiteral("Artnet/DMX Error"),
+                               QStringLiteral("There was an error connecting to the network interface %1.\n"
+                                              "Error: %2.\nPlease also check that port 6454 is available.")
+                                   .arg(m_network->itemText(index), error));
+    showDialogChoice(box);
+    m_network->setCurrentIndex(0);
 }
 
 void ArtnetInterface::toggleArtnetLearningMode(bool on)
@@ -516,26 +602,43 @@ void ArtnetInterface::onControlsSectionClicked()
 
 void ArtnetInterface::onNetworkChanged(int index)
 {
-    if (index < 0 || !m_settingsPanel || index >= m_settingsPanel->interfaceBox()->count())
+    if (index < 0 || index >= m_network->count())
         return;
-    m_settingsPanel->interfaceBox()->setCurrentIndex(index);
-    m_settingsPanel->applyIfChanged();
+    const QString address = m_network->itemData(index).toString();
+    // The switch the start-up reads follows the choice.
+    Settings& settings = currentSettings();
+    settings.setValue(Settings::ControllerKey::ArtnetNetworkIp, address);
+    settings.setValue(Settings::ControllerKey::ArtnetEnabled, !address.isEmpty());
+    GLManager* gl = renderSide();
+    if (!gl)
+        return;
+    if (index == 0) {
+        gl->disconnectArtnet();
+        return;
+    }
+    // Called on the render thread; the report goes to the GUI thread.
+    const QPointer<ArtnetInterface> self(this);
+    gl->setArtnetNetwork(address, [self, index, address](const QString& error) {
+        qWarning().noquote() << "Art-Net input: cannot listen on" << address << "port 6454:" << error;
+        GLManager::postToGui([self, index, error] {
+            if (self)
+                self->showNetworkError(index, error);
+        });
+    });
 }
 
 void ArtnetInterface::onSubnetChanged(int subnet)
 {
-    if (!m_settingsPanel)
-        return;
-    m_settingsPanel->subnetBox()->setValue(subnet);
-    m_settingsPanel->applyIfChanged();
+    currentSettings().setValue(Settings::ControllerKey::ArtnetSubnet, subnet);
+    if (GLManager* gl = renderSide())
+        gl->setArtnetSubnet(subnet);
 }
 
 void ArtnetInterface::onUniverseChanged(int universe)
 {
-    if (!m_settingsPanel)
-        return;
-    m_settingsPanel->universeBox()->setValue(universe);
-    m_settingsPanel->applyIfChanged();
+    currentSettings().setValue(Settings::ControllerKey::ArtnetUniverse, universe);
+    if (GLManager* gl = renderSide())
+        gl->setArtnetUniverse(universe);
 }
 
 void ArtnetInterface::onDeleteAssignmentsRequested()

@@ -12,7 +12,6 @@
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/artnetsettingsdialog.h"
 #include "app/windowservices.h"
 #include "app/midisettingsdialog.h"
 #include "src/core/glmanager.h"
@@ -627,10 +626,6 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     m_midiSettings = new MidiSettingsDialog(windowGl(), m_midi);
     hostSettingsDialog(*m_midi, m_midiSettings);
     m_midi->hostSettings(m_midiSettings);
-    m_artnetSettings = new ArtnetSettingsDialog(windowGl(), m_artnet);
-    hostSettingsDialog(*m_artnet, m_artnetSettings);
-    m_artnetSettings->applyEachChange();
-    m_artnet->hostSettings(m_artnetSettings);
     m_actionRows = std::make_unique<DialogActionRows>(*this);
     BindingController::instance().setActionBindingRows(m_actionRows.get());
     m_escapeListener = new LearningModeEscapeKeyListener(this);

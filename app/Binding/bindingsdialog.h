@@ -28,7 +28,6 @@ class QStackedWidget;
 
 namespace OV2 {
 
-class ArtnetSettingsDialog;
 class BindingsDialog;
 class MidiSettingsDialog;
 
@@ -58,9 +57,8 @@ public:
     MidiInterface& midiInterface() const { return *m_midi; }
     OscInterface& oscInterface() const { return *m_osc; }
     ArtnetInterface& artnetInterface() const { return *m_artnet; }
-    // The device settings the MIDI and Art-Net pages show.
+    // The device settings the MIDI page shows.
     MidiSettingsDialog& midiSettings() const { return *m_midiSettings; }
-    ArtnetSettingsDialog& artnetSettings() const { return *m_artnetSettings; }
     template<class T>
     BindingInterface<T>& page() const
     {
@@ -137,7 +135,6 @@ private:
     OscInterface* m_osc = nullptr;
     ArtnetInterface* m_artnet = nullptr;
     MidiSettingsDialog* m_midiSettings = nullptr;
-    ArtnetSettingsDialog* m_artnetSettings = nullptr;
     OV_DialogTitleBar* m_titleBar = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::vector<QPushButton*> m_tabButtons;

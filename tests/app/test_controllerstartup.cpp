@@ -291,7 +291,7 @@ TEST_F(ControllerWindowTest, TheToolsAndControlsMenusReachEverySettingsPageOfThe
     } rows[] = {
         {"actionMidiSettings", LearnProtocol::Midi, &controlsWindow->midiSettings()},
         {"actionOscSettings", LearnProtocol::OSC, controlsWindow->oscInterface().settingsPanel()},
-        {"actionArtnetSettings", LearnProtocol::Artnet, &controlsWindow->artnetSettings()},
+        {"actionArtnetSettings", LearnProtocol::Artnet, controlsWindow->artnetInterface().settingsPanel()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.action);

@@ -447,7 +447,8 @@ TEST_P(BindingsDialogTest, TheTabButtonsShowTheirPagesFromTheKeyboardOne)
 TEST_P(BindingsDialogTest, TheDevicePagesShowTheirSettingsWhichEscapeDoesNotClose)
 {
     EXPECT_EQ(dialog->keyboardInterface().settingsPanel(), nullptr);
-    QWidget* panels[] = {&dialog->midiSettings(), dialog->oscInterface().settingsPanel(), &dialog->artnetSettings()};
+    QWidget* panels[] = {&dialog->midiSettings(), dialog->oscInterface().settingsPanel(),
+                         dialog->artnetInterface().settingsPanel()};
     BindingPageBase* pages[] = {&dialog->midiInterface(), &dialog->oscInterface(), &dialog->artnetInterface()};
     dialog->show();
     for (int i = 0; i < 3; ++i) {
