@@ -17,6 +17,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QPointer>
@@ -72,6 +73,46 @@ void setArtnetInterfaceLister(std::function<QStringList()> lister)
     interfaceLister() = std::move(lister);
 }
 
+namespace {
+
+std::function<std::vector<ArtnetNetworkEntry>()>& networkLister()
+{
+    static std::function<std::vector<ArtnetNetworkEntry>()> lister;
+    return lister;
+}
+
+} // namespace
+
+std::vector<ArtnetNetworkEntry> artnetNetworkEntries()
+{
+    if (networkLister())
+        return networkLister()();
+    std::vector<ArtnetNetworkEntry> entries;
+    const QMetaEnum types = QMetaEnum::fromType<QNetworkInterface::InterfaceType>();
+    for (const QNetworkInterface& entry : QNetworkInterface::allInterfaces()) {
+        const QNetworkInterface::InterfaceFlags flags = entry.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
+            || !(flags.testFlag(QNetworkInterface::CanBroadcast) || flags.testFlag(QNetworkInterface::CanMulticast)))
+            continue;
+        for (const QNetworkAddressEntry& address : entry.addressEntries()) {
+            bool ipv4 = false;
+            if (address.ip().toIPv4Address(&ipv4) == 0 || !ipv4)
+                continue;
+            const QString dotted = QHostAddress(address.ip().toIPv4Address()).toString();
+            entries.push_back({QStringLiteral("%1 %2")
+                                   .arg(QString::fromLatin1(types.valueToKey(entry.type())).toUpper(), dotted),
+                               dotted});
+            break;
+        }
+    }
+    return entries;
+}
+
+void setArtnetNetworkLister(std::function<std::vector<ArtnetNetworkEntry>()> lister)
+{
+    networkLister() = std::move(lister);
+}
+
 void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
                       std::function<void(const QString&)> onError)
 {
@@ -85,7 +126,7 @@ void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
     if (!input.enabled || !isListenableArtnetAddress(input.networkIp)) {
         if (input.enabled)
             qWarning().noquote() << "Art-Net input: no network interface address to listen on:" << input.networkIp;
-        manager.resetArtnetNetwork();
+        manager.disconnectArtnet();
         return;
     }
     const QString address = input.networkIp.trimmed();
@@ -248,29 +289,11 @@ void ArtnetSettingsDialog::applyEachChange()
         if (QPushButton* button = box->button(QDialogButtonBox::Apply))
             button->hide();
     connect(m_enabled, &QCheckBox::toggled, this, &ArtnetSettingsDialog::applyIfChanged);
-    connect(m_interface, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        if (m_handlers.network && !m_loading)
-            m_handlers.network(index);
-        else
-            applyIfChanged();
-    });
+    connect(m_interface, QOverload<int>::of(&QComboBox::activated), this, &ArtnetSettingsDialog::applyIfChanged);
     if (QLineEdit* typed = m_interface->lineEdit())
         connect(typed, &QLineEdit::editingFinished, this, &ArtnetSettingsDialog::applyIfChanged);
-    connect(m_net, QOverload<int>::of(&QSpinBox::valueChanged), this, &ArtnetSettingsDialog::applyIfChanged);
-    const std::pair<QSpinBox*, std::function<void(int)> EditHandlers::*> routed[] = {
-        {m_subnet, &EditHandlers::subnet}, {m_universe, &EditHandlers::universe}};
-    for (const auto& [box, handler] : routed)
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, handler = handler](int value) {
-            if (m_handlers.*handler && !m_loading)
-                (m_handlers.*handler)(value);
-            else
-                applyIfChanged();
-        });
-}
-
-void ArtnetSettingsDialog::leaveEditsTo(EditHandlers handlers)
-{
-    m_handlers = std::move(handlers);
+    for (QSpinBox* box : {m_net, m_subnet, m_universe})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ArtnetSettingsDialog::applyIfChanged);
 }
 
 void ArtnetSettingsDialog::applyIfChanged()

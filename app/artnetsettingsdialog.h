@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,20 @@ QStringList artnetInterfaceAddresses();
 // Where artnetInterfaceAddresses takes its list from; empty: the machine.
 void setArtnetInterfaceLister(std::function<QStringList()> lister);
 
+// An interface the Controls window's Art-Net page offers: "TYPE address"
+// ("ETHERNET 192.168.1.10") and the address.
+struct ArtnetNetworkEntry
+{
+    QString text;
+    QString address;
+};
+// The machine's interfaces that are up and running and can broadcast or
+// multicast, in their order, each with its first non-zero IPv4 address
+// (one without is left out).
+std::vector<ArtnetNetworkEntry> artnetNetworkEntries();
+// Where artnetNetworkEntries takes its list from; empty: the machine.
+void setArtnetNetworkLister(std::function<std::vector<ArtnetNetworkEntry>()> lister);
+
 // Whether text is an address the input can listen on (a dotted IPv4 one).
 bool isListenableArtnetAddress(const QString& text);
 
@@ -62,8 +77,8 @@ public:
 
     void accept() override;
     // From now on every real change of what the dialog shows is stored and
-    // applied at once, and the Apply button goes: the dialog as a page of
-    // the Controls window. Showing the stored settings again applies nothing.
+    // applied at once, and the Apply button goes. Showing the stored settings
+    // again applies nothing.
     void applyEachChange();
     // Stores and applies what the dialog shows when it differs from what
     // the render side was last given.
@@ -75,17 +90,6 @@ public:
     QSpinBox* subnetBox() const { return m_subnet; }
     QSpinBox* universeBox() const { return m_universe; }
 
-    // With each change applied, the operator's choice of interface (its
-    // index in the list) and edits of the sub-net and universe go to these
-    // instead: the dialog as a page of the Controls window, whose slots
-    // apply them.
-    struct EditHandlers
-    {
-        std::function<void(int)> network;
-        std::function<void(int)> subnet;
-        std::function<void(int)> universe;
-    };
-    void leaveEditsTo(EditHandlers handlers);
 
 signals:
     // The render side could not listen on the chosen interface.
@@ -107,7 +111,6 @@ private:
     // found them (the main window applies those at start-up).
     Settings::ArtnetInput m_applied;
     bool m_loading = false;
-    EditHandlers m_handlers;
 };
 
 } // namespace OV2

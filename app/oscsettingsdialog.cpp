@@ -129,14 +129,9 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
         if (!m_filling)
             apply();
     };
-    connect(m_enabled, &QCheckBox::toggled, this, [this, edited](bool on) {
+    connect(m_enabled, &QCheckBox::toggled, this, [this, edited] {
         updateEnabled();
-        if (m_filling)
-            return;
-        if (m_handlers.enabled)
-            m_handlers.enabled(on);
-        else
-            edited();
+        edited();
     });
     connect(m_listen, QOverload<int>::of(&QComboBox::activated), this, edited);
     connect(m_listen->lineEdit(), &QLineEdit::editingFinished, this, edited);
@@ -157,31 +152,17 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
         }
         if (!m_bumping)
             m_notice->hide();
-        const std::function<void(int)>& handler = edited == m_inputPort ? m_handlers.inputPort : m_handlers.outputPort;
-        if (handler)
-            handler(edited->value());
-        else
-            apply();
+        apply();
     };
     connect(m_inputPort, QOverload<int>::of(&QSpinBox::valueChanged), this,
             [this, portEdited] { portEdited(m_inputPort, m_outputPort); });
     connect(m_outputPort, QOverload<int>::of(&QSpinBox::valueChanged), this,
             [this, portEdited] { portEdited(m_outputPort, m_inputPort); });
-    connect(m_outputIp, &QLineEdit::editingFinished, this, [this, edited] {
-        if (m_handlers.outputAddress && !m_filling)
-            m_handlers.outputAddress();
-        else
-            edited();
-    });
+    connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
 
     ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Osc, this,
                                          [this](const QString& text) { m_lastMessage->setText(text); });
     load();
-}
-
-void OscSettingsDialog::leaveEditsTo(EditHandlers handlers)
-{
-    m_handlers = std::move(handlers);
 }
 
 void OscSettingsDialog::load()

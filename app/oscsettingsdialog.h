@@ -56,18 +56,6 @@ public:
     QLineEdit* outputIpEdit() const { return m_outputIp; }
     QSpinBox* outputPortBox() const { return m_outputPort; }
 
-    // The operator's edits of the switch, the two ports (once accepted: a
-    // port equal to the other is refused first) and the output address go
-    // to these instead of applying at once: the dialog as a page of the
-    // Controls window, whose slots apply them.
-    struct EditHandlers
-    {
-        std::function<void(bool)> enabled;
-        std::function<void(int)> inputPort;
-        std::function<void(int)> outputPort;
-        std::function<void()> outputAddress;
-    };
-    void leaveEditsTo(EditHandlers handlers);
 
 signals:
     // The render side took the settings applied last.
@@ -89,7 +77,6 @@ private:
     QLabel* m_notice = nullptr;
     bool m_filling = false;
     bool m_bumping = false;
-    EditHandlers m_handlers;
     // Answers of earlier applies that arrive late are not shown.
     int m_applied = 0;
 };

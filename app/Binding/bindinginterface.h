@@ -33,8 +33,10 @@
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QScrollBar;
@@ -443,6 +445,8 @@ public:
     }
     std::size_t rowCount() const { return rowWidgets().size(); }
     const QSet<BindingWidget*>& pendingRows() const { return m_pendingRows; }
+    // The render side the page's settings go to (null when there is none).
+    GLManager* renderSide() const { return m_services.renderSide ? m_services.renderSide() : nullptr; }
 
 private:
     void removeRowsWithCommand(const QString& command)
@@ -526,9 +530,9 @@ using MidiBindingInterface = BindingInterface<binding::MIDI>;
 using OSCBindingInterface = BindingInterface<binding::OSC>;
 using ArtnetBindingInterface = BindingInterface<binding::Artnet>;
 
+class EnhancedComboBox;
 class MidiSettingsDialog;
-class OscSettingsDialog;
-class ArtnetSettingsDialog;
+class OV_CustomSpinBox;
 
 // The keyboard page: keys bound to commands, without device settings.
 class KeyboardInterface : public QWidget, public KeyboardBindingInterface
@@ -611,15 +615,23 @@ private:
     QWidget* m_readOutRow = nullptr;
 };
 
-// The OSC page: the OSC switch, ports and feedback address, and the OSC
-// bindings.
+// The OSC page: the OSC switch, the incoming and outgoing ports and the
+// feedback address in its "Settings" section, stored under "osc/enabled",
+// "osc/inputPort", "osc/outputPort" and "osc/outputIp" and handed to the
+// OSC manager as they change; and the OSC bindings.
 class OscInterface : public QWidget, public OSCBindingInterface
 {
     Q_OBJECT
 public:
+    // Shows the stored settings; those that differ from what the fields
+    // start with (7000, 7001, off) and the feedback address reach the OSC
+    // manager through the slots below.
     explicit OscInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-    void hostSettings(OscSettingsDialog* settings);
-    OscSettingsDialog* settings() const { return m_settingsPanel; }
+
+    QPushButton* activateButton() const { return m_activate; }
+    OV_CustomSpinBox* inputPortBox() const { return m_inputPort; }
+    OV_CustomSpinBox* outputPortBox() const { return m_outputPort; }
+    QLineEdit* outputAddressEdit() const { return m_outputIp; }
 
 signals:
     // Kept for the page's callers; the page itself never cancels.
@@ -632,14 +644,16 @@ public slots:
 private slots:
     // The OSC documentation in the desktop's browser.
     void openLinkTutorial();
-    // OSC received or not.
+    // OSC received or not: stored, shown as "OSC Control ON" or "OFF", and
+    // the manager binds or closes its socket.
     void on_pb_OSCActivate_toggled(bool checked);
     // The learn button toggled: as toggleOscLearningMode.
     void on_pb_learn_toggled(bool checked);
-    // A port typed; equal ports are refused by the settings.
+    // A port equal to the other field's is refused with the "Invalid value"
+    // box and the field steps past it; any other is stored and sent.
     void onInputPortChanged(int inputPort);
     void onOutputPortChanged(int outputPort);
-    // The feedback address typed: stored and applied.
+    // The feedback address as typed: stored and sent, unchecked.
     void onOutputIpAddressChanged();
     void onResetClicked();
     void hideOrShowSettings();
@@ -651,20 +665,41 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    OscSettingsDialog* m_settingsPanel = nullptr;
+    QWidget* makeSettingsSection();
+    // The refused port: the box, then the field one step past it (one below
+    // at the top of the range, which the field cannot pass).
+    void refusePort(OV_CustomSpinBox* field, int port);
+
+    QPushButton* m_activate = nullptr;
+    OV_CustomSpinBox* m_inputPort = nullptr;
+    OV_CustomSpinBox* m_outputPort = nullptr;
+    QLineEdit* m_outputIp = nullptr;
 };
 
-// The DMX / Art-Net page: the network interface, sub-net and universe the
-// receiver listens to, and the Art-Net bindings.
+// The DMX / Art-Net page: the network interface ("(none)" or one of the
+// machine's, stored under "artnet/networkIp"), the sub-net and the universe
+// the receiver listens to, and the Art-Net bindings.
 class ArtnetInterface : public QWidget, public ArtnetBindingInterface
 {
     Q_OBJECT
 public:
+    // Shows the stored settings, which start-up has handed to the receiver.
     explicit ArtnetInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-    void hostSettings(ArtnetSettingsDialog* settings);
-    ArtnetSettingsDialog* settings() const { return m_settingsPanel; }
     // Art-Net learn mode on or off (the dialog keeps one protocol learning).
     void toggleArtnetLearningMode(bool on);
+    // The list again: "(none)" and the machine's interfaces as they are now;
+    // the entry shown before is chosen again (and the receiver set up again
+    // for it) when it is still there, else "(none)" shows and nothing
+    // changes. Runs each time the list is opened.
+    void refreshNetworkList();
+    // The receiver could not listen on the interface of that entry: the
+    // "Artnet/DMX Error" box once the main window is initialised (nothing
+    // before), then "(none)".
+    void showNetworkError(int index, const QString& error);
+
+    QComboBox* networkBox() const;
+    OV_CustomSpinBox* subnetBox() const { return m_subnet; }
+    OV_CustomSpinBox* universeBox() const { return m_universe; }
 
 signals:
     void learningModeToggled(bool toggled);
@@ -672,7 +707,8 @@ signals:
 private slots:
     void onSettingsSectionClicked();
     void onControlsSectionClicked();
-    // The interface chosen by its index in the list (0: none).
+    // The interface chosen by its index in the list (0: none): stored, and
+    // the receiver listens on it or closes.
     void onNetworkChanged(int index);
     void onSubnetChanged(int subnet);
     void onUniverseChanged(int universe);
@@ -684,7 +720,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    ArtnetSettingsDialog* m_settingsPanel = nullptr;
+    QWidget* makeSettingsSection();
+
+    EnhancedComboBox* m_network = nullptr;
+    OV_CustomSpinBox* m_subnet = nullptr;
+    OV_CustomSpinBox* m_universe = nullptr;
 };
 
 } // namespace OV2

@@ -6,20 +6,33 @@
 #include "app/Binding/bindinginterface.h"
 
 #include "app/Help/weblinks.h"
+#include "app/Interface/ov_widgets/enhancedcombobox.h"
 #include "app/artnetsettingsdialog.h"
+#include "app/windowservices.h"
 #include "app/controllermonitor.h"
 #include "app/midisettingsdialog.h"
-#include "app/oscsettingsdialog.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Interface/ov_widgets/lineedit.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/settings.h"
+#include "app/usermessages.h"
+#include "src/core/glmanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <iterator>
@@ -243,38 +256,130 @@ void MidiInterface::keyPressEvent(QKeyEvent* event)
 OscInterface::OscInterface(const BindingPageServices& services, QWidget* parent)
     : QWidget(parent), OSCBindingInterface(this, QStringLiteral("OSC"), services)
 {
-    connect(deleteAllButton(), &QPushButton::clicked, this, &OscInterface::onResetClicked);
+    setSettingsPanel(makeSettingsSection());
+    connect(m_activate, &QPushButton::toggled, this, &OscInterface::on_pb_OSCActivate_toggled);
     connect(learnButton(), &QPushButton::toggled, this, &OscInterface::on_pb_learn_toggled);
+
+    // The fields start at the manager's own defaults; a stored value that
+    // differs reaches it through its field's handler.
+    m_inputPort->setValue(float(Settings::oscPortMin));
+    m_outputPort->setValue(float(Settings::oscPortMin + 1));
+    Settings& settings = currentSettings();
+    m_activate->setChecked(settings.value(Settings::ControllerKey::OscEnabled).toBool());
+    const auto storedPort = [&settings](Settings::ControllerKey key) {
+        return qBound(Settings::oscPortMin, settings.value(key).toInt(), Settings::oscPortMax);
+    };
+    const int in = storedPort(Settings::ControllerKey::OscInputPort);
+    const int out = storedPort(Settings::ControllerKey::OscOutputPort);
+    connect(m_inputPort, &OV_CustomSpinBox::valueChanged_int, this, &OscInterface::onInputPortChanged);
+    m_inputPort->setValue(float(in));
+    connect(m_outputPort, &OV_CustomSpinBox::valueChanged_int, this, &OscInterface::onOutputPortChanged);
+    // Equal stored ports: the output moves next to the input, without a
+    // warning.
+    m_outputPort->setValue(float(out != in ? out : in < Settings::oscPortMax ? in + 1 : in - 1));
+    // The stored feedback address always reaches the manager.
+    connect(m_outputIp, &QLineEdit::editingFinished, this, &OscInterface::onOutputIpAddressChanged);
+    m_outputIp->setText(settings.value(Settings::ControllerKey::OscOutputIp).toString());
+    emit m_outputIp->editingFinished();
+
+    connect(deleteAllButton(), &QPushButton::clicked, this, &OscInterface::onResetClicked);
+    connect(settingsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowSettings);
+    connect(controlsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowControls);
     updateLearnButton();
 }
 
-void OscInterface::hostSettings(OscSettingsDialog* settings)
+QWidget* OscInterface::makeSettingsSection()
 {
-    m_settingsPanel = settings;
-    if (!settings)
-        return;
-    connect(settingsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowSettings);
-    connect(controlsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowControls);
-    // The operator's edits of the settings go through the page.
-    const QPointer<OscInterface> self(this);
-    OscSettingsDialog::EditHandlers handlers;
-    handlers.enabled = [self](bool on) {
-        if (self)
-            self->on_pb_OSCActivate_toggled(on);
+    auto* section = new QWidget(this);
+    section->setObjectName(QStringLiteral("widget_settings"));
+    section->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* grid = new QGridLayout(section);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setVerticalSpacing(9);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const auto caption = [section](const char* name, const char* text) {
+        auto* label = new QLabel(QLatin1String(text), section);
+        label->setObjectName(QLatin1String(name));
+        // At least the drawn width: a wider font widens the column.
+        label->setMinimumWidth(115);
+        label->setFixedHeight(20);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return label;
     };
-    handlers.inputPort = [self](int port) {
-        if (self)
-            self->onInputPortChanged(port);
+    const auto portField = [section](const char* name) {
+        auto* field = new OV_CustomSpinBox(section);
+        field->setObjectName(QLatin1String(name));
+        field->setFixedSize(60, 20);
+        field->setMinimum(float(Settings::oscPortMin));
+        field->setMaximum(float(Settings::oscPortMax));
+        return field;
     };
-    handlers.outputPort = [self](int port) {
-        if (self)
-            self->onOutputPortChanged(port);
-    };
-    handlers.outputAddress = [self] {
-        if (self)
-            self->onOutputIpAddressChanged();
-    };
-    settings->leaveEditsTo(std::move(handlers));
+    const QString infoStyle = QStringLiteral(
+        "QPushButton#%1 { background: #bbbbbb; border: none; margin: 3px; border-radius: 7px; color: #232323;"
+        " font-weight: bold; font-family: Roboto; }");
+    grid->addWidget(caption("label_OSCControl", "OSC control"), 0, 0);
+    m_activate = new QPushButton(QStringLiteral("OSC Control OFF"), section);
+    m_activate->setObjectName(QStringLiteral("pb_OSCActivate"));
+    m_activate->setCheckable(true);
+    m_activate->setFixedSize(140, 20);
+    grid->addWidget(m_activate, 0, 1, 1, 4);
+
+    grid->addWidget(caption("label_incomingPort", "Incoming port "), 1, 0);
+    m_inputPort = portField("sb_inputPort");
+    grid->addWidget(m_inputPort, 1, 1);
+    auto* info = new QPushButton(QStringLiteral("i"), section);
+    info->setObjectName(QStringLiteral("pb_info"));
+    info->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    info->setFixedSize(20, 20);
+    info->setIconSize(QSize(12, 12));
+    info->setStyleSheet(infoStyle.arg(QStringLiteral("pb_info")));
+    grid->addWidget(info, 1, 2, 2, 1, Qt::AlignVCenter);
+    auto* infoText = new QLabel(
+        QStringLiteral("Define OSC ports between %1 and %2.").arg(Settings::oscPortMin).arg(Settings::oscPortMax),
+        section);
+    infoText->setObjectName(QStringLiteral("label_info"));
+    infoText->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    infoText->setMinimumSize(300, 20);
+    grid->addWidget(infoText, 1, 3, 2, 2);
+
+    grid->addWidget(caption("label_outgoingPort", "Outgoing port"), 2, 0);
+    m_outputPort = portField("sb_outputPort");
+    grid->addWidget(m_outputPort, 2, 1);
+
+    grid->addWidget(caption("label_outputIp", "Output IP address"), 3, 0);
+    m_outputIp = new LineEdit(section);
+    m_outputIp->setObjectName(QStringLiteral("textbox_ipAddress"));
+    m_outputIp->setFixedSize(140, 20);
+    m_outputIp->setAlignment(Qt::AlignCenter);
+    grid->addWidget(m_outputIp, 3, 1, 1, 4);
+    // The fields keep to the captions; the room left goes to the note's end.
+    grid->setColumnStretch(4, 1);
+
+    // Below the table: where the default OSC addresses are listed.
+    auto* link = new QWidget(controlsSection());
+    link->setObjectName(QStringLiteral("widget_oscTemplateLink"));
+    link->setMinimumHeight(30);
+    auto* linkRow = new QHBoxLayout(link);
+    linkRow->setSpacing(10);
+    linkRow->setContentsMargins(0, 0, 0, 0);
+    auto* linkInfo = new QPushButton(QStringLiteral("i"), link);
+    linkInfo->setObjectName(QStringLiteral("pb_info_2"));
+    linkInfo->setFixedSize(20, 20);
+    linkInfo->setIconSize(QSize(12, 12));
+    linkInfo->setStyleSheet(infoStyle.arg(QStringLiteral("pb_info_2")));
+    auto* linkText = new QLabel(link);
+    linkText->setObjectName(QStringLiteral("label_2"));
+    linkText->setTextFormat(Qt::RichText);
+    linkText->setText(QStringLiteral("Visit the <a href=\"oscaddresses\" style=\"color: #ffb11b; text-decoration: "
+                                     "underline;\">help center</a> to get the index of all default addresses and "
+                                     "arguments in the Orvane OSC API."));
+    // The address is the deployment's, read when the link is followed.
+    connect(linkText, &QLabel::linkActivated, this, [] { openConfiguredWebLink(WebLink::OscControl); });
+    linkRow->addWidget(linkInfo);
+    linkRow->addWidget(linkText, 1);
+    if (auto* controls = qobject_cast<QBoxLayout*>(controlsSection()->layout()))
+        controls->addWidget(link);
+    return section;
 }
 
 void OscInterface::toggleOscLearningMode(bool checked)
@@ -289,15 +394,10 @@ void OscInterface::openLinkTutorial()
 
 void OscInterface::on_pb_OSCActivate_toggled(bool checked)
 {
-    if (!m_settingsPanel)
-        return;
-    // Set by the program, the box hands the change back here through its
-    // own signal.
-    if (m_settingsPanel->enabledBox()->isChecked() != checked) {
-        m_settingsPanel->enabledBox()->setChecked(checked);
-        return;
-    }
-    m_settingsPanel->apply();
+    currentSettings().setValue(Settings::ControllerKey::OscEnabled, checked);
+    m_activate->setText(QStringLiteral("OSC Control %1").arg(checked ? QStringLiteral("ON") : QStringLiteral("OFF")));
+    if (GLManager* gl = renderSide())
+        gl->setOSCEnabled(checked);
 }
 
 void OscInterface::on_pb_learn_toggled(bool checked)
@@ -305,34 +405,43 @@ void OscInterface::on_pb_learn_toggled(bool checked)
     toggleOscLearningMode(checked);
 }
 
+void OscInterface::refusePort(OV_CustomSpinBox* field, int port)
+{
+    DialogChoiceParameters box(QStringLiteral("Invalid value"),
+                               QStringLiteral("Input and output OSC ports must have different values to avoid "
+                                              "infinite feedback loops."));
+    showDialogChoice(box);
+    field->setValue(float(port < Settings::oscPortMax ? port + 1 : port - 1));
+}
+
 void OscInterface::onInputPortChanged(int inputPort)
 {
-    if (!m_settingsPanel)
-        return;
-    // A value set here comes back through the box, which refuses a port
-    // equal to the other one.
-    if (m_settingsPanel->inputPortBox()->value() != inputPort) {
-        m_settingsPanel->inputPortBox()->setValue(inputPort);
+    if (float(inputPort) == m_outputPort->value()) {
+        refusePort(m_inputPort, inputPort);
         return;
     }
-    m_settingsPanel->apply();
+    currentSettings().setValue(Settings::ControllerKey::OscInputPort, unsigned(inputPort));
+    if (GLManager* gl = renderSide())
+        gl->setOSCInputPort(inputPort);
 }
 
 void OscInterface::onOutputPortChanged(int outputPort)
 {
-    if (!m_settingsPanel)
-        return;
-    if (m_settingsPanel->outputPortBox()->value() != outputPort) {
-        m_settingsPanel->outputPortBox()->setValue(outputPort);
+    if (float(outputPort) == m_inputPort->value()) {
+        refusePort(m_outputPort, outputPort);
         return;
     }
-    m_settingsPanel->apply();
+    currentSettings().setValue(Settings::ControllerKey::OscOutputPort, unsigned(outputPort));
+    if (GLManager* gl = renderSide())
+        gl->setOSCOutputPort(outputPort);
 }
 
 void OscInterface::onOutputIpAddressChanged()
 {
-    if (m_settingsPanel)
-        m_settingsPanel->apply();
+    const QString address = m_outputIp->text();
+    currentSettings().setValue(Settings::ControllerKey::OscOutputIp, address);
+    if (GLManager* gl = renderSide())
+        gl->setOSCOutputIp(address);
 }
 
 void OscInterface::onResetClicked()
@@ -366,35 +475,114 @@ void OscInterface::keyPressEvent(QKeyEvent* event)
 ArtnetInterface::ArtnetInterface(const BindingPageServices& services, QWidget* parent)
     : QWidget(parent), ArtnetBindingInterface(this, QStringLiteral("DMX"), services)
 {
-    connect(deleteAllButton(), &QPushButton::clicked, this, &ArtnetInterface::onDeleteAssignmentsRequested);
+    setSettingsPanel(makeSettingsSection());
+    connect(settingsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onSettingsSectionClicked);
+    connect(controlsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onControlsSectionClicked);
     connect(learnButton(), &QPushButton::clicked, this, &ArtnetInterface::toggleArtnetLearningMode);
+    connect(m_network, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ArtnetInterface::onNetworkChanged);
+    m_network->mousePressCallback = [this] { refreshNetworkList(); };
+    connect(m_subnet, &OV_CustomSpinBox::valueChanged, this, [this](float value) { onSubnetChanged(int(value)); });
+    connect(m_universe, &OV_CustomSpinBox::valueChanged, this, [this](float value) { onUniverseChanged(int(value)); });
+    connect(deleteAllButton(), &QPushButton::clicked, this, &ArtnetInterface::onDeleteAssignmentsRequested);
+
+    // Start-up handed the stored settings to the receiver already: they are
+    // shown here without being sent again.
+    const Settings::ArtnetInput stored = currentSettings().artnetInput();
+    {
+        const QSignalBlocker quietSubnet(m_subnet), quietUniverse(m_universe);
+        m_subnet->setValue(float(stored.subnet));
+        m_universe->setValue(float(stored.universe));
+    }
+    refreshNetworkList();
+    // An interface chosen while the input was switched off is no choice.
+    const QString address = stored.enabled ? stored.networkIp : QString();
+    const QSignalBlocker quietNetwork(m_network);
+    m_network->setCurrentIndex(0);
+    for (int i = 0; i < m_network->count(); ++i)
+        if (m_network->itemData(i).toString() == address)
+            m_network->setCurrentIndex(i);
     updateLearnButton();
 }
 
-void ArtnetInterface::hostSettings(ArtnetSettingsDialog* settings)
+QWidget* ArtnetInterface::makeSettingsSection()
 {
-    m_settingsPanel = settings;
-    if (!settings)
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame_subUni"));
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* grid = new QGridLayout(frame);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(9);
+    grid->setContentsMargins(8, 0, 0, 0);
+    const auto caption = [frame](const char* name, const char* text) {
+        auto* label = new QLabel(QLatin1String(text), frame);
+        label->setObjectName(QLatin1String(name));
+        label->setMinimumWidth(121);
+        return label;
+    };
+    const auto numberField = [frame](const char* name) {
+        auto* field = new OV_CustomSpinBox(frame);
+        field->setObjectName(QLatin1String(name));
+        field->setMinimum(0);
+        field->setMaximum(15);
+        field->setValue(0);
+        return field;
+    };
+    grid->addWidget(caption("label", "Network"), 0, 0);
+    m_network = new EnhancedComboBox(frame);
+    m_network->setObjectName(QStringLiteral("cb_network"));
+    m_network->setFixedWidth(200);
+    if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
+        windows->setParent(m_network);
+        m_network->setStyle(windows);
+    }
+    grid->addWidget(m_network, 0, 1);
+    grid->addWidget(caption("label_subnet", "Subnet"), 1, 0);
+    m_subnet = numberField("sb_subnet");
+    m_subnet->setFixedWidth(60);
+    grid->addWidget(m_subnet, 1, 1);
+    grid->addWidget(caption("label_universe", "Universe"), 2, 0);
+    m_universe = numberField("sb_universe");
+    m_universe->setMaximumWidth(60);
+    grid->addWidget(m_universe, 2, 1, Qt::AlignTop);
+    grid->setColumnStretch(2, 1);
+    setTabOrder(m_network, m_subnet);
+    setTabOrder(m_subnet, m_universe);
+    return frame;
+}
+
+QComboBox* ArtnetInterface::networkBox() const
+{
+    return m_network;
+}
+
+void ArtnetInterface::refreshNetworkList()
+{
+    const QString shown = m_network->currentText();
+    {
+        const QSignalBlocker quiet(m_network);
+        m_network->clear();
+        m_network->addItem(QStringLiteral("(none)"), QString());
+        for (const ArtnetNetworkEntry& entry : artnetNetworkEntries())
+            m_network->addItem(entry.text, entry.address);
+    }
+    // The entry shown before, found again, sets the receiver up again.
+    const int again = m_network->findText(shown);
+    if (again > 0)
+        m_network->setCurrentIndex(again);
+}
+
+void ArtnetInterface::showNetworkError(int index, const QString& error)
+{
+    const WindowServices* window = WindowServices::existing();
+    if (!window || !window->isInitialized())
         return;
-    connect(settingsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onSettingsSectionClicked);
-    connect(controlsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onControlsSectionClicked);
-    // The operator's choices of interface, sub-net and universe go through
-    // the page.
-    const QPointer<ArtnetInterface> self(this);
-    ArtnetSettingsDialog::EditHandlers handlers;
-    handlers.network = [self](int index) {
-        if (self)
-            self->onNetworkChanged(index);
-    };
-    handlers.subnet = [self](int subnet) {
-        if (self)
-            self->onSubnetChanged(subnet);
-    };
-    handlers.universe = [self](int universe) {
-        if (self)
-            self->onUniverseChanged(universe);
-    };
-    settings->leaveEditsTo(std::move(handlers));
+    DialogChoiceParameters box(QStringLiteral("Artnet/DMX Error"),
+                               QStringLiteral("There was an error connecting to the network interface %1.\n"
+                                              "Error: %2.\nPlease also check that port 6454 is available.")
+                                   .arg(m_network->itemText(index), error));
+    showDialogChoice(box);
+    m_network->setCurrentIndex(0);
 }
 
 void ArtnetInterface::toggleArtnetLearningMode(bool on)
@@ -414,26 +602,43 @@ void ArtnetInterface::onControlsSectionClicked()
 
 void ArtnetInterface::onNetworkChanged(int index)
 {
-    if (index < 0 || !m_settingsPanel || index >= m_settingsPanel->interfaceBox()->count())
+    if (index < 0 || index >= m_network->count())
         return;
-    m_settingsPanel->interfaceBox()->setCurrentIndex(index);
-    m_settingsPanel->applyIfChanged();
+    const QString address = m_network->itemData(index).toString();
+    // The switch the start-up reads follows the choice.
+    Settings& settings = currentSettings();
+    settings.setValue(Settings::ControllerKey::ArtnetNetworkIp, address);
+    settings.setValue(Settings::ControllerKey::ArtnetEnabled, !address.isEmpty());
+    GLManager* gl = renderSide();
+    if (!gl)
+        return;
+    if (index == 0) {
+        gl->disconnectArtnet();
+        return;
+    }
+    // Called on the render thread; the report goes to the GUI thread.
+    const QPointer<ArtnetInterface> self(this);
+    gl->setArtnetNetwork(address, [self, index, address](const QString& error) {
+        qWarning().noquote() << "Art-Net input: cannot listen on" << address << "port 6454:" << error;
+        GLManager::postToGui([self, index, error] {
+            if (self)
+                self->showNetworkError(index, error);
+        });
+    });
 }
 
 void ArtnetInterface::onSubnetChanged(int subnet)
 {
-    if (!m_settingsPanel)
-        return;
-    m_settingsPanel->subnetBox()->setValue(subnet);
-    m_settingsPanel->applyIfChanged();
+    currentSettings().setValue(Settings::ControllerKey::ArtnetSubnet, subnet);
+    if (GLManager* gl = renderSide())
+        gl->setArtnetSubnet(subnet);
 }
 
 void ArtnetInterface::onUniverseChanged(int universe)
 {
-    if (!m_settingsPanel)
-        return;
-    m_settingsPanel->universeBox()->setValue(universe);
-    m_settingsPanel->applyIfChanged();
+    currentSettings().setValue(Settings::ControllerKey::ArtnetUniverse, universe);
+    if (GLManager* gl = renderSide())
+        gl->setArtnetUniverse(universe);
 }
 
 void ArtnetInterface::onDeleteAssignmentsRequested()

@@ -12,10 +12,8 @@
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/artnetsettingsdialog.h"
 #include "app/windowservices.h"
 #include "app/midisettingsdialog.h"
-#include "app/oscsettingsdialog.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learnablebase.h"
 #include "src/ressource/input.h"
@@ -258,8 +256,13 @@ const QString& controlsStyleSheet()
         "QScrollArea#scrollArea { background: transparent; border: none; }"
         "QWidget#scrollAreaWidgetContents { background: #3d3d3d; border-bottom-left-radius: 2px; }"
         "QPushButton#pb_learn, QPushButton#pb_reset { font-size: 11px; padding: 0px 8px; }"
-        "QPushButton#pb_learn { background: #3d3d3d; color: #a2a2a2; }"
-        "QPushButton#pb_learn:checked { background: #ffb11b; color: #232323; }"
+        "QPushButton#pb_learn, QPushButton#pb_OSCActivate { background: #3d3d3d; color: #a2a2a2;"
+        " border: 1px solid #111111; border-radius: 4px; font-size: 11px; }"
+        "QPushButton#pb_learn:checked, QPushButton#pb_OSCActivate:checked { background: #ffb11b; color: #232323; }"
+        "QWidget#sb_inputPort, QWidget#sb_outputPort, QWidget#sb_subnet, QWidget#sb_universe { color: white;"
+        " background: #1e1e1e; border: 1px solid #111111; border-radius: 2px; font-size: 11px; }"
+        "QLineEdit#textbox_ipAddress { color: white; font-size: 11px; background: #1e1e1e;"
+        " border: 1px solid #111111; border-radius: 3px; padding-left: 6px; }"
         "QLabel#command[pending=\"true\"] { color: #e04040; }"
         "QWidget#bindingRow { background: #2c2c2c; border-bottom: 1px solid #111111; }"
         "QWidget#bindingRow[highlight=\"true\"] { background: #707070; }");
@@ -623,13 +626,6 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     m_midiSettings = new MidiSettingsDialog(windowGl(), m_midi);
     hostSettingsDialog(*m_midi, m_midiSettings);
     m_midi->hostSettings(m_midiSettings);
-    m_oscSettings = new OscSettingsDialog(windowGl(), m_osc);
-    hostSettingsDialog(*m_osc, m_oscSettings);
-    m_osc->hostSettings(m_oscSettings);
-    m_artnetSettings = new ArtnetSettingsDialog(windowGl(), m_artnet);
-    hostSettingsDialog(*m_artnet, m_artnetSettings);
-    m_artnetSettings->applyEachChange();
-    m_artnet->hostSettings(m_artnetSettings);
     m_actionRows = std::make_unique<DialogActionRows>(*this);
     BindingController::instance().setActionBindingRows(m_actionRows.get());
     m_escapeListener = new LearningModeEscapeKeyListener(this);

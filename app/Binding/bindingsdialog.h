@@ -28,10 +28,8 @@ class QStackedWidget;
 
 namespace OV2 {
 
-class ArtnetSettingsDialog;
 class BindingsDialog;
 class MidiSettingsDialog;
-class OscSettingsDialog;
 
 // Ends every learn mode at an Escape pressed anywhere in the program, which
 // then reaches no widget; other events pass.
@@ -59,10 +57,8 @@ public:
     MidiInterface& midiInterface() const { return *m_midi; }
     OscInterface& oscInterface() const { return *m_osc; }
     ArtnetInterface& artnetInterface() const { return *m_artnet; }
-    // The device settings the MIDI, OSC and Art-Net pages show.
+    // The device settings the MIDI page shows.
     MidiSettingsDialog& midiSettings() const { return *m_midiSettings; }
-    OscSettingsDialog& oscSettings() const { return *m_oscSettings; }
-    ArtnetSettingsDialog& artnetSettings() const { return *m_artnetSettings; }
     template<class T>
     BindingInterface<T>& page() const
     {
@@ -139,8 +135,6 @@ private:
     OscInterface* m_osc = nullptr;
     ArtnetInterface* m_artnet = nullptr;
     MidiSettingsDialog* m_midiSettings = nullptr;
-    OscSettingsDialog* m_oscSettings = nullptr;
-    ArtnetSettingsDialog* m_artnetSettings = nullptr;
     OV_DialogTitleBar* m_titleBar = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::vector<QPushButton*> m_tabButtons;

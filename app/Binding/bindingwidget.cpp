@@ -24,11 +24,12 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     : QWidget(parent), m_command(command), m_range(range ? range->clone() : nullptr)
 {
     setObjectName(QStringLiteral("bindingRow"));
-    m_commandLabel = new QLabel(command, this);
+    m_commandLabel = new QLabel(this);
     m_commandLabel->setObjectName(QStringLiteral("command"));
     // The columns line up with the page's table header.
     m_commandLabel->setFixedWidth(390);
     m_commandLabel->setMargin(6);
+    showCommand();
     m_minimum = new QDoubleSpinBox(this);
     m_minimum->setObjectName(QStringLiteral("minimum"));
     m_minimum->setToolTip(QStringLiteral("The control's value at the controller's lowest"));
@@ -199,8 +200,6 @@ void BindingWidget::setPending(bool pending)
         m_commandLabel->style()->unpolish(m_commandLabel);
         m_commandLabel->style()->polish(m_commandLabel);
     }
-    m_commandLabel->setToolTip(pending ? QStringLiteral("Saved with the project; its control does not exist yet")
-                                       : QString());
     showCommand();
 }
 
@@ -222,12 +221,17 @@ void BindingWidget::setRenameListener(std::function<void(const QString&, const Q
 
 void BindingWidget::showCommand()
 {
-    m_commandLabel->setText(m_pending ? QStringLiteral("(missing media) ") + m_command : m_command);
+    // A long command keeps its start and its end, elided in the middle to
+    // 0.85 of the column; the tooltip has it whole.
+    const QString text = commandText();
+    const int room = int(0.85 * m_commandLabel->width());
+    m_commandLabel->setText(m_commandLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    m_commandLabel->setToolTip(text);
 }
 
 QString BindingWidget::commandText() const
 {
-    return m_commandLabel->text();
+    return m_pending ? QStringLiteral("(missing media) ") + m_command : m_command;
 }
 
 void BindingWidget::onSettingsEdited()
@@ -321,6 +325,10 @@ void MidiBindingWidget::showRecord(const binding::MIDI& record)
     RecordBindingWidget::showRecord(record);
     m_protocol->setChannel(unsigned(record.info.channel));
     m_protocol->setControl(unsigned(record.info.control));
+    // A press can toggle only from keys and pads: notes (on, off) and the
+    // record without a type; a knob or fader follows its value.
+    const unsigned type = record.info.msgType;
+    setForceToggleVisible(type == 0 || type == 0x80 || type == 0x90);
 }
 
 OscBindingWidget::OscBindingWidget(const QString& command, const RangedSettings* range, const binding::OSC* record,

@@ -38,7 +38,9 @@ public:
     ~BindingWidget() override;
 
     QString command() const { return m_command; }
-    // As the row shows it: "(missing media) " before a pending command.
+    // The row's command text whole, as its tooltip has it: "(missing
+    // media) " before a pending command. The label shows it elided in the
+    // middle to 0.85 of its width.
     QString commandText() const;
     // The protocol data as the row shows it (a key, a MIDI channel and
     // control, an OSC address, an Art-Net channel counted from 1).

@@ -570,7 +570,8 @@ public:
     void switchToMidiDevice(const std::string& name, std::function<void(bool)> callback);
     void setMidiFeedbackEnabled(bool enabled);
     void setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback);
-    void resetArtnetNetwork();
+    // The Art-Net receiver closes its socket and forgets its address.
+    void disconnectArtnet();
     // Binds on the address the user chose; onError gets the socket's error
     // text when binding fails.
     void setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError);

@@ -7,6 +7,7 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
 #include "src/ressource/artnetfloatressource.h"
@@ -374,16 +375,26 @@ TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersThemOnTheCont
 {
     ArtnetState state;
     currentSettings().setArtnetInput(input(true, "127.0.0.1", 6, 3, 5));
+    // The Controls page offers the loopback interface and one whose address
+    // no interface here has, where binding fails.
+    setArtnetNetworkLister([] {
+        return std::vector<ArtnetNetworkEntry>{{"LOOPBACK 127.0.0.1", "127.0.0.1"},
+                                               {"ETHERNET 192.0.2.77", "192.0.2.77"}};
+    });
     auto window = makeWindow();
     ManagerState s;
-    window->glManager()->post([&] {
-        ArtnetManager& artnet = ArtnetManager::instance();
-        s = {artnet.networkIp(), artnet.net(), artnet.subnet(), artnet.universe(), false, {}};
-    }, true);
+    const auto readManager = [&] {
+        window->glManager()->post([&] {
+            ArtnetManager& artnet = ArtnetManager::instance();
+            s = {artnet.networkIp(), artnet.net(), artnet.subnet(), artnet.universe(), artnet.isListening(), {}};
+        }, true);
+    };
+    readManager();
     EXPECT_EQ(s.networkIp, "127.0.0.1");
     EXPECT_EQ(s.net, 6);
     EXPECT_EQ(s.subnet, 3);
     EXPECT_EQ(s.universe, 5);
+    ASSERT_TRUE(showAndInitialize(*window));
 
     auto* action = window->menuBar()->findChild<QAction*>("actionArtnetSettings");
     ASSERT_NE(action, nullptr);
@@ -394,19 +405,62 @@ TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersThemOnTheCont
     ASSERT_NE(controls, nullptr);
     EXPECT_TRUE(controls->isVisible());
     EXPECT_EQ(controls->shownProtocol(), LearnProtocol::Artnet);
-    ArtnetSettingsDialog* dialog = &controls->artnetSettings();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->netBox()->value(), 6);
-    dialog->enabledBox()->setChecked(false);
+    ArtnetInterface& page = controls->artnetInterface();
+    ASSERT_TRUE(test::spinUntil([&] { return page.settingsPanel()->isVisible(); }));
+    QStringList entries;
+    for (int i = 0; i < page.networkBox()->count(); ++i)
+        entries << page.networkBox()->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"(none)", "LOOPBACK 127.0.0.1", "ETHERNET 192.0.2.77"}));
+    EXPECT_EQ(page.networkBox()->currentIndex(), 1);
+    EXPECT_EQ(page.subnetBox()->value(), 3.0f);
+    EXPECT_EQ(page.universeBox()->value(), 5.0f);
+
+    // "(none)": nothing stored, the receiver closes; the next start-up
+    // listens nowhere.
+    page.networkBox()->setCurrentIndex(0);
+    readManager();
+    EXPECT_TRUE(s.networkIp.isEmpty());
+    EXPECT_FALSE(s.listening);
+    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+    EXPECT_TRUE(currentSettings().artnetInput().networkIp.isEmpty());
+    // The loopback again: stored, and the receiver listens there.
+    page.networkBox()->setCurrentIndex(1);
+    readManager();
+    EXPECT_EQ(s.networkIp, "127.0.0.1");
+    EXPECT_TRUE(s.listening);
+    EXPECT_EQ(currentSettings().artnetInput(), input(true, "127.0.0.1", 6, 3, 5));
+
+    // An interface it cannot listen on: the box names the entry and the
+    // error, and the list falls back to "(none)", stored so.
+    std::vector<DialogChoiceParameters> boxes;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& box) {
+        boxes.push_back(box);
+        return false;
+    });
+    page.networkBox()->setCurrentIndex(2);
+    ASSERT_TRUE(test::spinUntil([&] { return !boxes.empty(); }));
+    setDialogChoiceInterceptor({});
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Artnet/DMX Error"));
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("There was an error connecting to the network interface "
+                                                        "ETHERNET 192.0.2.77.\nError: ")))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(".\nPlease also check that port 6454 is available.")));
+    EXPECT_EQ(boxes[0].middleButtonText, QStringLiteral("Ok"));
+    EXPECT_TRUE(boxes[0].leftButtonText.isEmpty() && boxes[0].rightButtonText.isEmpty());
+    EXPECT_FALSE(boxes[0].modal);
+    EXPECT_EQ(boxes[0].width, 322);
+    EXPECT_EQ(page.networkBox()->currentIndex(), 0);
+    EXPECT_TRUE(currentSettings().artnetInput().networkIp.isEmpty());
+    readManager();
+    EXPECT_TRUE(s.networkIp.isEmpty());
+    setArtnetNetworkLister({});
 
     window->glManager()->post([&] {
         ArtnetManager& artnet = ArtnetManager::instance();
-        s.networkIp = artnet.networkIp();
         artnet.setNet(0);
         artnet.setSubnet(0);
         artnet.setUniverse(0);
     }, true);
-    EXPECT_TRUE(s.networkIp.isEmpty());
 }
 
 TEST_F(ArtnetMainWindow, AFailureToListenAtStartUpIsReportedOnceTheWindowIsUp)

@@ -290,8 +290,8 @@ TEST_F(ControllerWindowTest, TheToolsAndControlsMenusReachEverySettingsPageOfThe
         QWidget* settings;
     } rows[] = {
         {"actionMidiSettings", LearnProtocol::Midi, &controlsWindow->midiSettings()},
-        {"actionOscSettings", LearnProtocol::OSC, &controlsWindow->oscSettings()},
-        {"actionArtnetSettings", LearnProtocol::Artnet, &controlsWindow->artnetSettings()},
+        {"actionOscSettings", LearnProtocol::OSC, controlsWindow->oscInterface().settingsPanel()},
+        {"actionArtnetSettings", LearnProtocol::Artnet, controlsWindow->artnetInterface().settingsPanel()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.action);

@@ -182,7 +182,7 @@ void GLManager::setMidiMessageCallback(std::function<void(unsigned int, unsigned
                    false);
 }
 
-void GLManager::resetArtnetNetwork()
+void GLManager::disconnectArtnet()
 {
     withRessources([](RessourceManager& r) { r.resetArtnetNetwork(); }, false);
 }

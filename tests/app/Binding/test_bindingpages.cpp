@@ -14,20 +14,36 @@
 #include "app/artnetsettingsdialog.h"
 #include "app/controllermonitor.h"
 #include "app/midisettingsdialog.h"
-#include "app/oscsettingsdialog.h"
+#include "app/Help/weblinks.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/controllerstartup.h"
 #include "app/settings.h"
 #include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midimanager.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/oscmanager.h"
 
+#include "support/urlrecorder.h"
+#include "support/freeport.h"
 #include "support_bindingfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QSet>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -39,19 +55,75 @@ using namespace OV2;
 
 namespace pagestest {
 
+QSettings& store()
+{
+    return currentSettings().store();
+}
+
 constexpr LearnProtocol allProtocols[] = {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC,
                                           LearnProtocol::Artnet};
+
+// The settings the OSC and Art-Net pages read when they are made, and
+// write.
+const char* const pageKeys[] = {"osc/enabled",     "osc/inputPort",  "osc/outputPort",   "osc/outputIp",
+                                "artnet/enabled",  "artnet/networkIp", "artnet/subnet",  "artnet/universe"};
 
 class BindingPagesTest : public test::BindingsDialogFixture
 {
 protected:
+    void SetUp() override
+    {
+        // Each test starts as a first start: none of the pages' keys stored.
+        for (const char* key : pageKeys) {
+            m_saved.push_back(store().value(QLatin1String(key)));
+            store().remove(QLatin1String(key));
+        }
+        BindingsDialogFixture::SetUp();
+    }
     void TearDown() override
     {
         setDialogChoiceInterceptor({});
         for (LearnProtocol p : allProtocols)
             LearnModeSwitch::of(p).setLearningActive(false);
+        if (manager)
+            manager->post([] { OSCManager::instance().setEnabled(false); }, true);
         BindingsDialogFixture::TearDown();
+        for (std::size_t i = 0; i < m_saved.size(); ++i) {
+            if (m_saved[i].isValid())
+                store().setValue(QLatin1String(pageKeys[i]), m_saved[i]);
+            else
+                store().remove(QLatin1String(pageKeys[i]));
+        }
     }
+    // The dialog made again, reading the settings stored now.
+    void remakeDialog()
+    {
+        manager->post([] {}, true);
+        dialog.reset();
+        dialog = std::make_unique<BindingsDialog>();
+    }
+    struct OscState
+    {
+        bool enabled = false;
+        bool listening = false;
+        int inputPort = 0;
+        int outputPort = 0;
+        QString outputIp;
+        int boundPort = 0;
+    };
+    // The OSC manager as the render side holds it, once what the page sent
+    // before has run.
+    OscState oscState()
+    {
+        OscState s;
+        manager->post([&s] {
+            OSCManager& osc = OSCManager::instance();
+            s = {osc.isEnabled(), osc.isListening(), osc.inputPort(), osc.outputPort(), osc.outputIp(),
+                 int(osc.boundPort())};
+        }, true);
+        return s;
+    }
+    std::vector<QVariant> m_saved;
     QWidget* page(LearnProtocol protocol) const { return &dialog->pageOf(protocol).widget(); }
     // A slot of the page by its name, as a queued or QML caller reaches it.
     static bool invoke(QObject* target, const char* slot) { return QMetaObject::invokeMethod(target, slot); }
@@ -268,36 +340,41 @@ TEST_P(BindingPagesTest, TheDeviceSlotsReachTheSettingsTheyName)
     ASSERT_TRUE(invoke(&dialog->midiInterface(), "updateFeedbackEnabledCheckBox"));
     EXPECT_TRUE(test::spinUntil([&] { return dialog->midiSettings().feedbackBox()->isChecked(); }));
 
-    // OSC: the ports and the switch go to the settings, which refuse equal
-    // ports.
-    OscSettingsDialog& osc = dialog->oscSettings();
-    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onInputPortChanged", 8123));
-    EXPECT_EQ(osc.inputPortBox()->value(), 8123);
-    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onOutputPortChanged", 8124));
-    EXPECT_EQ(osc.outputPortBox()->value(), 8124);
-    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onOutputPortChanged", 8123));
-    EXPECT_NE(osc.outputPortBox()->value(), osc.inputPortBox()->value());
-    ASSERT_TRUE(invoke(&dialog->oscInterface(), "onOutputIpAddressChanged"));
+    // OSC: the ports and the switch reach the page's fields and the stored
+    // settings; a port equal to the other field's is refused.
+    OscInterface& osc = dialog->oscInterface();
+    ASSERT_TRUE(invoke(&osc, "onInputPortChanged", 8123));
     EXPECT_EQ(currentSettings().oscInput().inputPort, 8123);
-    const bool wasOn = osc.enabledBox()->isChecked();
-    ASSERT_TRUE(invoke(&dialog->oscInterface(), "on_pb_OSCActivate_toggled", !wasOn));
-    EXPECT_EQ(osc.enabledBox()->isChecked(), !wasOn);
-    ASSERT_TRUE(invoke(&dialog->oscInterface(), "on_pb_OSCActivate_toggled", wasOn));
-    EXPECT_EQ(osc.enabledBox()->isChecked(), wasOn);
+    osc.outputPortBox()->setValue(8124);
+    EXPECT_EQ(currentSettings().oscInput().outputPort, 8124);
+    ASSERT_TRUE(invoke(&osc, "onOutputPortChanged", int(osc.inputPortBox()->value())));
+    EXPECT_NE(osc.outputPortBox()->value(), osc.inputPortBox()->value());
+    EXPECT_NE(currentSettings().oscInput().outputPort, currentSettings().oscInput().inputPort);
+    osc.outputAddressEdit()->setText(QStringLiteral("10.1.2.3"));
+    ASSERT_TRUE(invoke(&osc, "onOutputIpAddressChanged"));
+    EXPECT_EQ(currentSettings().oscInput().outputIp, QStringLiteral("10.1.2.3"));
+    ASSERT_TRUE(invoke(&osc, "on_pb_OSCActivate_toggled", true));
+    EXPECT_TRUE(currentSettings().oscInput().enabled);
+    EXPECT_EQ(osc.activateButton()->text(), QStringLiteral("OSC Control ON"));
+    ASSERT_TRUE(invoke(&osc, "on_pb_OSCActivate_toggled", false));
+    EXPECT_FALSE(currentSettings().oscInput().enabled);
+    EXPECT_EQ(osc.activateButton()->text(), QStringLiteral("OSC Control OFF"));
 
     // Art-Net: sub-net and universe are stored and applied at once; an
     // interface index outside the list changes nothing.
-    ArtnetSettingsDialog& artnet = dialog->artnetSettings();
-    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onSubnetChanged", 5));
-    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onUniverseChanged", 9));
-    EXPECT_EQ(artnet.subnetBox()->value(), 5);
-    EXPECT_EQ(artnet.universeBox()->value(), 9);
+    ArtnetInterface& artnet = dialog->artnetInterface();
+    ASSERT_TRUE(invoke(&artnet, "onSubnetChanged", 5));
+    ASSERT_TRUE(invoke(&artnet, "onUniverseChanged", 9));
     EXPECT_EQ(currentSettings().artnetInput().subnet, 5);
     EXPECT_EQ(currentSettings().artnetInput().universe, 9);
-    const int shown = artnet.interfaceBox()->currentIndex();
-    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onNetworkChanged", -1));
-    ASSERT_TRUE(invoke(&dialog->artnetInterface(), "onNetworkChanged", artnet.interfaceBox()->count()));
-    EXPECT_EQ(artnet.interfaceBox()->currentIndex(), shown);
+    std::pair<int, int> subUni;
+    manager->post([&subUni] { subUni = {ArtnetManager::instance().subnet(), ArtnetManager::instance().universe()}; },
+                  true);
+    EXPECT_EQ(subUni, std::make_pair(5, 9));
+    store().setValue(QStringLiteral("artnet/networkIp"), QStringLiteral("kept"));
+    ASSERT_TRUE(invoke(&artnet, "onNetworkChanged", -1));
+    ASSERT_TRUE(invoke(&artnet, "onNetworkChanged", artnet.networkBox()->count()));
+    EXPECT_EQ(store().value(QStringLiteral("artnet/networkIp")).toString(), QStringLiteral("kept"));
 }
 
 TEST_P(BindingPagesTest, EachPageHasItsFormAndItsRowsLineUpWithItsTableHeader)
@@ -412,7 +489,7 @@ TEST_P(BindingPagesTest, EscapeOnAnyPageClosesTheDialogOtherKeysStopAtThePage)
 // other refused and stepped past), the sub-net and universe.
 TEST_P(BindingPagesTest, TheOperatorsSettingsEditsGoThroughThePages)
 {
-    OscSettingsDialog& osc = dialog->oscSettings();
+    OscInterface& osc = dialog->oscInterface();
     osc.outputPortBox()->setValue(8201);
     osc.inputPortBox()->setValue(8200);
     EXPECT_EQ(currentSettings().oscInput().inputPort, 8200);
@@ -420,13 +497,406 @@ TEST_P(BindingPagesTest, TheOperatorsSettingsEditsGoThroughThePages)
     osc.inputPortBox()->setValue(8201);
     EXPECT_EQ(osc.inputPortBox()->value(), 8202) << "refused, stepped past the other port";
     EXPECT_EQ(currentSettings().oscInput().inputPort, 8202);
-    EXPECT_FALSE(osc.notice().isEmpty());
 
-    ArtnetSettingsDialog& artnet = dialog->artnetSettings();
+    ArtnetInterface& artnet = dialog->artnetInterface();
     artnet.subnetBox()->setValue(3);
     artnet.universeBox()->setValue(12);
     EXPECT_EQ(currentSettings().artnetInput().subnet, 3);
     EXPECT_EQ(currentSettings().artnetInput().universe, 12);
+}
+
+// The OSC page's settings section as it is drawn: the switch, the ports, the
+// feedback address and the note on the port range, at a first start (of the
+// four keys only the feedback address is written) and with stored values,
+// which reach the OSC manager: a real peer's message arrives at the stored
+// port.
+TEST_P(BindingPagesTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsStored)
+{
+    OscInterface* osc = &dialog->oscInterface();
+    QWidget* section = osc->settingsPanel();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->objectName(), QStringLiteral("widget_settings"));
+    EXPECT_EQ(osc->activateButton()->objectName(), QStringLiteral("pb_OSCActivate"));
+    EXPECT_EQ(osc->activateButton()->text(), QStringLiteral("OSC Control OFF"));
+    EXPECT_TRUE(osc->activateButton()->isCheckable());
+    EXPECT_FALSE(osc->activateButton()->isChecked());
+    EXPECT_EQ(osc->activateButton()->size(), QSize(140, 20));
+    EXPECT_EQ(osc->inputPortBox()->value(), 7000.0f);
+    EXPECT_EQ(osc->outputPortBox()->value(), 7001.0f);
+    EXPECT_TRUE(osc->outputAddressEdit()->text().isEmpty());
+    for (auto* box : {osc->inputPortBox(), osc->outputPortBox()}) {
+        EXPECT_EQ(box->minimum(), 7000.0f);
+        EXPECT_EQ(box->maximum(), 10000.0f);
+    }
+    const std::pair<const char*, const char*> captions[] = {{"label_OSCControl", "OSC control"},
+                                                            {"label_incomingPort", "Incoming port "},
+                                                            {"label_outgoingPort", "Outgoing port"},
+                                                            {"label_outputIp", "Output IP address"},
+                                                            {"label_info", "Define OSC ports between 7000 and 10000."}};
+    for (const auto& [name, text] : captions) {
+        auto* label = section->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), QLatin1String(text));
+    }
+    auto* info = section->findChild<QPushButton*>(QStringLiteral("pb_info"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), QStringLiteral("i"));
+    EXPECT_FALSE(info->isCheckable());
+    // A first start writes the feedback address alone.
+    EXPECT_TRUE(store().contains(QStringLiteral("osc/outputIp")));
+    for (const char* key : {"osc/enabled", "osc/inputPort", "osc/outputPort"})
+        EXPECT_FALSE(store().contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(oscState().enabled);
+
+    // Shown, every caption shows whole, in its row, left of its field.
+    dialog->show();
+    dialog->showPage(LearnProtocol::OSC);
+    ASSERT_TRUE(test::spinUntil([&] { return section->isVisible(); }));
+    const std::pair<const char*, QWidget*> fields[] = {{"label_OSCControl", osc->activateButton()},
+                                                       {"label_incomingPort", osc->inputPortBox()},
+                                                       {"label_outgoingPort", osc->outputPortBox()},
+                                                       {"label_outputIp", osc->outputAddressEdit()}};
+    for (const auto& [name, field] : fields) {
+        auto* label = section->findChild<QLabel*>(QLatin1String(name));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;
+        EXPECT_LE(label->geometry().right(), field->geometry().left()) << name;
+        EXPECT_NEAR(label->geometry().center().y(), field->geometry().center().y(), 2) << name;
+    }
+
+    // Stored: on, both ports the same free one, a feedback address. The
+    // output moves next to the input without a warning; both are stored.
+    const int port = test::freeOscPort();
+    ASSERT_NE(port, 0);
+    store().setValue(QStringLiteral("osc/enabled"), true);
+    store().setValue(QStringLiteral("osc/inputPort"), port);
+    store().setValue(QStringLiteral("osc/outputPort"), port);
+    store().setValue(QStringLiteral("osc/outputIp"), QStringLiteral("127.0.0.1"));
+    std::vector<QString> boxes;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& box) {
+        boxes.push_back(box.title);
+        return false;
+    });
+    remakeDialog();
+    osc = &dialog->oscInterface();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(osc->activateButton()->isChecked());
+    EXPECT_EQ(osc->activateButton()->text(), QStringLiteral("OSC Control ON"));
+    EXPECT_EQ(osc->inputPortBox()->value(), float(port));
+    EXPECT_EQ(osc->outputPortBox()->value(), float(port + 1));
+    EXPECT_EQ(osc->outputAddressEdit()->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(store().value(QStringLiteral("osc/outputPort")).toInt(), port + 1);
+    OscState s = oscState();
+    EXPECT_TRUE(s.enabled);
+    EXPECT_TRUE(s.listening);
+    EXPECT_EQ(s.inputPort, port);
+    EXPECT_EQ(s.boundPort, port);
+    EXPECT_EQ(s.outputPort, port + 1);
+    EXPECT_EQ(s.outputIp, QStringLiteral("127.0.0.1"));
+
+    // A real peer's message reaches the program at that port.
+    const QString oscsend = QStandardPaths::findExecutable(QStringLiteral("oscsend"));
+    ASSERT_FALSE(oscsend.isEmpty()) << "oscsend (liblo-tools) is one of the test peers";
+    installControllerObservers(*manager);
+    const auto received = [] { return ControllerMonitor::instance().last(ControllerMonitor::Protocol::Osc); };
+    const int before = received().count;
+    QProcess peer;
+    peer.start(oscsend, {QStringLiteral("localhost"), QString::number(port), QStringLiteral("/page/fader"),
+                         QStringLiteral("f"), QStringLiteral("0.25")});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    ASSERT_EQ(peer.exitCode(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return received().count > before; }));
+    EXPECT_EQ(received().address, QStringLiteral("/page/fader"));
+
+    // Switched off by the operator: stored, shown, and the port is let go.
+    osc->activateButton()->click();
+    EXPECT_EQ(osc->activateButton()->text(), QStringLiteral("OSC Control OFF"));
+    EXPECT_FALSE(currentSettings().oscInput().enabled);
+    s = oscState();
+    EXPECT_FALSE(s.enabled);
+    EXPECT_FALSE(s.listening);
+    // And on again: the socket is bound to the current input port again.
+    osc->activateButton()->click();
+    EXPECT_TRUE(currentSettings().oscInput().enabled);
+    s = oscState();
+    EXPECT_TRUE(s.listening);
+    EXPECT_EQ(s.boundPort, port);
+}
+
+// Ports typed or stepped onto the other field's value are refused with the
+// "Invalid value" box and the field moves on (down from the top of the
+// range); an address typed is stored and sent as it is.
+TEST_P(BindingPagesTest, TheOscPagesFieldsRefuseEqualPortsAndSendWhatTheyAccept)
+{
+    std::vector<DialogChoiceParameters> boxes;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& box) {
+        boxes.push_back(box);
+        return false;
+    });
+    OscInterface& osc = dialog->oscInterface();
+    dialog->show();
+    dialog->showPage(LearnProtocol::OSC);
+    ASSERT_TRUE(test::spinUntil([&] { return osc.inputPortBox()->isVisible(); }));
+    dialog->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->isActiveWindow(); }));
+    const auto focus = [](QWidget* field) {
+        field->setFocus();
+        return test::spinUntil([&] { return field->hasFocus(); });
+    };
+    const auto type = [&](OV_CustomSpinBox* field, int value) {
+        ASSERT_TRUE(focus(field));
+        field->selectAll();
+        QTest::keyClicks(field, QString::number(value));
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    struct Case
+    {
+        const char* what;
+        bool input;      // the field edited
+        int other;       // the other field's value first
+        int typed;       // what is typed; 0: one step down
+        int expected;    // the edited field's value after
+        bool refused;
+    };
+    const Case cases[] = {
+        {"input typed onto the output", true, 7001, 7001, 7002, true},
+        {"input typed elsewhere", true, 7001, 8000, 8000, false},
+        {"output stepped down onto the input, back up", false, 8000, 0, 8001, true},
+        {"output typed at the top onto the input", false, 10000, 10000, 9999, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OV_CustomSpinBox* field = c.input ? osc.inputPortBox() : osc.outputPortBox();
+        OV_CustomSpinBox* other = c.input ? osc.outputPortBox() : osc.inputPortBox();
+        if (c.typed == 0)
+            field->setValue(float(c.other + 1));
+        other->setValue(float(c.other));
+        ASSERT_EQ(other->value(), float(c.other));
+        boxes.clear();
+        if (c.typed == 0) {
+            ASSERT_TRUE(focus(field));
+            QTest::keyClick(field, Qt::Key_Down);
+        } else {
+            type(field, c.typed);
+        }
+        EXPECT_EQ(field->value(), float(c.expected));
+        ASSERT_EQ(boxes.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(boxes[0].title, QStringLiteral("Invalid value"));
+            EXPECT_EQ(boxes[0].text, QStringLiteral("Input and output OSC ports must have different values to "
+                                                    "avoid infinite feedback loops."));
+            EXPECT_EQ(boxes[0].middleButtonText, QStringLiteral("Ok"));
+            EXPECT_TRUE(boxes[0].leftButtonText.isEmpty() && boxes[0].rightButtonText.isEmpty());
+            EXPECT_FALSE(boxes[0].modal);
+            EXPECT_EQ(boxes[0].width, 322);
+        }
+        const Settings::OscInput stored = currentSettings().oscInput();
+        EXPECT_EQ(c.input ? stored.inputPort : stored.outputPort, c.expected);
+        const OscState s = oscState();
+        EXPECT_EQ(c.input ? s.inputPort : s.outputPort, c.expected);
+        EXPECT_NE(stored.inputPort, stored.outputPort);
+    }
+
+    // An address, valid or not, is stored and sent as typed.
+    for (const char* typed : {"192.168.1.20", "tablet"}) {
+        ASSERT_TRUE(focus(osc.outputAddressEdit()));
+        osc.outputAddressEdit()->selectAll();
+        QTest::keyClicks(osc.outputAddressEdit(), QLatin1String(typed));
+        QTest::keyClick(osc.outputAddressEdit(), Qt::Key_Return);
+        EXPECT_EQ(store().value(QStringLiteral("osc/outputIp")).toString(), QLatin1String(typed));
+        EXPECT_EQ(oscState().outputIp, QLatin1String(typed));
+    }
+}
+
+// The help centre's link under the OSC table and the page's tutorial slot
+// open the deployment's OSC page through the browser service; without an
+// address set, nothing opens.
+TEST_P(BindingPagesTest, TheOscHelpLinkOpensTheConfiguredPageInTheBrowser)
+{
+    test::UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    const QString key = webLinkKey(WebLink::OscControl);
+    const QVariant saved = store().value(key);
+    store().setValue(key, QStringLiteral("https://help.example.org/osc-addresses"));
+    OscInterface& osc = dialog->oscInterface();
+    dialog->show();
+    dialog->showPage(LearnProtocol::OSC);
+    auto* link = osc.findChild<QLabel*>(QStringLiteral("label_2"));
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return link->isVisible(); }));
+    EXPECT_TRUE(link->text().contains(QStringLiteral(">help center</a>")));
+    EXPECT_TRUE(link->text().startsWith(QStringLiteral("Visit the ")));
+    // A click on the words "help center".
+    const int x = link->fontMetrics().horizontalAdvance(QStringLiteral("Visit the he"));
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(x, link->height() / 2));
+    ASSERT_TRUE(test::spinUntil([&] { return browser.urls.size() == 1; }));
+    EXPECT_EQ(browser.urls[0], QUrl(QStringLiteral("https://help.example.org/osc-addresses")));
+    ASSERT_TRUE(invoke(&osc, "openLinkTutorial"));
+    ASSERT_TRUE(test::spinUntil([&] { return browser.urls.size() == 2; }));
+    EXPECT_EQ(browser.urls[1], browser.urls[0]);
+    store().remove(key);
+    ASSERT_TRUE(invoke(&osc, "openLinkTutorial"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(browser.urls.size(), 2);
+    if (saved.isValid())
+        store().setValue(key, saved);
+}
+
+// The Art-Net page's settings as drawn: "Network" with "(none)" first and
+// one entry per interface, "Subnet" and "Universe" from 0 to 15. Opening the
+// list reads the interfaces again and keeps the entry shown, setting the
+// receiver up again; an entry gone leaves "(none)" and changes nothing. A
+// failure to listen before the main window is up is not shown.
+TEST_P(BindingPagesTest, TheArtnetPageOffersTheInterfacesAndListensOnTheOneChosen)
+{
+    std::vector<ArtnetNetworkEntry> offered{{"LOOPBACK 127.0.0.1", "127.0.0.1"},
+                                            {"ETHERNET 192.0.2.77", "192.0.2.77"}};
+    setArtnetNetworkLister([&offered] { return offered; });
+    remakeDialog();
+    ArtnetInterface& artnet = dialog->artnetInterface();
+    QWidget* section = artnet.settingsPanel();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->objectName(), QStringLiteral("frame_subUni"));
+    const std::pair<const char*, const char*> captions[] = {
+        {"label", "Network"}, {"label_subnet", "Subnet"}, {"label_universe", "Universe"}};
+    for (const auto& [name, text] : captions) {
+        auto* label = section->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), QLatin1String(text));
+    }
+    EXPECT_EQ(artnet.networkBox()->objectName(), QStringLiteral("cb_network"));
+    EXPECT_EQ(artnet.networkBox()->width(), 200);
+    const auto entries = [&] {
+        QStringList out;
+        for (int i = 0; i < artnet.networkBox()->count(); ++i)
+            out << artnet.networkBox()->itemText(i) + QLatin1Char('=') + artnet.networkBox()->itemData(i).toString();
+        return out;
+    };
+    EXPECT_EQ(entries(), (QStringList{"(none)=", "LOOPBACK 127.0.0.1=127.0.0.1", "ETHERNET 192.0.2.77=192.0.2.77"}));
+    EXPECT_EQ(artnet.networkBox()->currentIndex(), 0) << "nothing stored";
+    for (OV_CustomSpinBox* box : {artnet.subnetBox(), artnet.universeBox()}) {
+        EXPECT_EQ(box->minimum(), 0.0f);
+        EXPECT_EQ(box->maximum(), 15.0f);
+        EXPECT_EQ(box->value(), 0.0f);
+    }
+    struct Receiver
+    {
+        QString networkIp;
+        bool listening = false;
+    };
+    const auto receiver = [this] {
+        Receiver r;
+        manager->post([&r] { r = {ArtnetManager::instance().networkIp(), ArtnetManager::instance().isListening()}; },
+                      true);
+        return r;
+    };
+
+    dialog->show();
+    dialog->showPage(LearnProtocol::Artnet);
+    ASSERT_TRUE(test::spinUntil([&] { return artnet.networkBox()->isVisible(); }));
+    // The operator picks the loopback interface.
+    artnet.networkBox()->setCurrentIndex(1);
+    EXPECT_EQ(currentSettings().artnetInput(), (Settings::ArtnetInput{true, "127.0.0.1", 0, 0, 0}));
+    Receiver r = receiver();
+    EXPECT_EQ(r.networkIp, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(r.listening);
+
+    // Opening the list: the interfaces read again, the entry kept, and the
+    // receiver set up for it again (closed meanwhile, it listens again).
+    manager->post([] { ArtnetManager::instance().resetNetwork(); }, true);
+    offered.insert(offered.begin(), {"WIFI 10.20.30.40", "10.20.30.40"});
+    QTest::mousePress(artnet.networkBox(), Qt::LeftButton);
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : artnet.networkBox(),
+                    Qt::Key_Escape);
+    EXPECT_EQ(artnet.networkBox()->count(), 4);
+    EXPECT_EQ(artnet.networkBox()->currentText(), QStringLiteral("LOOPBACK 127.0.0.1"));
+    EXPECT_EQ(artnet.networkBox()->currentIndex(), 2);
+    r = receiver();
+    EXPECT_EQ(r.networkIp, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(r.listening);
+
+    // The interface gone: "(none)" shows, the stored address and the
+    // receiver stay as they were.
+    offered = {{"ETHERNET 192.0.2.77", "192.0.2.77"}};
+    artnet.refreshNetworkList();
+    EXPECT_EQ(artnet.networkBox()->currentIndex(), 0);
+    EXPECT_EQ(currentSettings().artnetInput().networkIp, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(receiver().networkIp, QStringLiteral("127.0.0.1"));
+
+    // Binding fails with no main window up: no box, the choice stays.
+    std::vector<QString> boxes;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& box) {
+        boxes.push_back(box.title);
+        return false;
+    });
+    test::MessageCapture log;
+    artnet.networkBox()->setCurrentIndex(1);
+    ASSERT_TRUE(test::spinUntil([&] { return log.count("Art-Net input: cannot listen on 192.0.2.77") > 0; }));
+    // What the failure posted to the GUI thread has run.
+    manager->post([] {}, true);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(artnet.networkBox()->currentIndex(), 1);
+    EXPECT_EQ(currentSettings().artnetInput().networkIp, QStringLiteral("192.0.2.77"));
+
+    // "(none)": stored empty, the receiver closes.
+    artnet.networkBox()->setCurrentIndex(0);
+    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+    EXPECT_TRUE(currentSettings().artnetInput().networkIp.isEmpty());
+    r = receiver();
+    EXPECT_TRUE(r.networkIp.isEmpty());
+    EXPECT_FALSE(r.listening);
+
+    // Subnet and universe take 0 to 15 only, typed.
+    dialog->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->isActiveWindow(); }));
+    for (OV_CustomSpinBox* box : {artnet.subnetBox(), artnet.universeBox()}) {
+        box->setFocus();
+        ASSERT_TRUE(test::spinUntil([&] { return box->hasFocus(); }));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("12"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->value(), 12.0f);
+        box->setFocus();
+        ASSERT_TRUE(test::spinUntil([&] { return box->hasFocus(); }));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("40"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_LE(box->value(), 15.0f);
+    }
+    const Settings::ArtnetInput stored = currentSettings().artnetInput();
+    EXPECT_EQ(stored.subnet, int(artnet.subnetBox()->value()));
+    EXPECT_EQ(stored.universe, int(artnet.universeBox()->value()));
+    std::pair<int, int> subUni;
+    manager->post([&subUni] { subUni = {ArtnetManager::instance().subnet(), ArtnetManager::instance().universe()}; },
+                  true);
+    EXPECT_EQ(subUni, std::make_pair(stored.subnet, stored.universe));
+    setArtnetNetworkLister({});
+}
+
+// The machine's own list: each interface offered once, as its type and an
+// IPv4 address of it, every one up and running.
+TEST_P(BindingPagesTest, TheArtnetPageListsTheMachinesRunningInterfacesByTypeAndAddress)
+{
+    ArtnetInterface& artnet = dialog->artnetInterface();
+    ASSERT_GE(artnet.networkBox()->count(), 1);
+    EXPECT_EQ(artnet.networkBox()->itemText(0), QStringLiteral("(none)"));
+    EXPECT_TRUE(artnet.networkBox()->itemData(0).toString().isEmpty());
+    const QRegularExpression entry(QStringLiteral("^[A-Z0-9]+ (\\d+\\.\\d+\\.\\d+\\.\\d+)$"));
+    QSet<QString> seen;
+    for (int i = 1; i < artnet.networkBox()->count(); ++i) {
+        const QString text = artnet.networkBox()->itemText(i);
+        const QRegularExpressionMatch match = entry.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_EQ(match.captured(1), artnet.networkBox()->itemData(i).toString());
+        bool running = false;
+        for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry& address : iface.addressEntries())
+                if (address.ip() == QHostAddress(match.captured(1)))
+                    running = iface.flags().testFlag(QNetworkInterface::IsRunning);
+        EXPECT_TRUE(running) << text.toStdString();
+        EXPECT_FALSE(seen.contains(match.captured(1)));
+        seen.insert(match.captured(1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, BindingPagesTest, ::testing::Values(false, true),

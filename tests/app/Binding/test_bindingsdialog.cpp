@@ -10,6 +10,7 @@
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/midisettingsdialog.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/oscsettingsdialog.h"
 #include "src/ressource/assignableaction.h"
 #include "src/ressource/keyboardmanager.h"
@@ -446,10 +447,12 @@ TEST_P(BindingsDialogTest, TheTabButtonsShowTheirPagesFromTheKeyboardOne)
 TEST_P(BindingsDialogTest, TheDevicePagesShowTheirSettingsWhichEscapeDoesNotClose)
 {
     EXPECT_EQ(dialog->keyboardInterface().settingsPanel(), nullptr);
-    QWidget* panels[] = {&dialog->midiSettings(), &dialog->oscSettings(), &dialog->artnetSettings()};
+    QWidget* panels[] = {&dialog->midiSettings(), dialog->oscInterface().settingsPanel(),
+                         dialog->artnetInterface().settingsPanel()};
     BindingPageBase* pages[] = {&dialog->midiInterface(), &dialog->oscInterface(), &dialog->artnetInterface()};
     dialog->show();
     for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(panels[i], nullptr);
         EXPECT_EQ(pages[i]->settingsPanel(), panels[i]);
         EXPECT_FALSE(panels[i]->isWindow());
         dialog->showPage(pages[i]->protocol());
@@ -461,11 +464,11 @@ TEST_P(BindingsDialogTest, TheDevicePagesShowTheirSettingsWhichEscapeDoesNotClos
                 << button->text().toStdString();
     }
     // Escape in a panel's field closes the whole window, the panel stays.
-    QSpinBox* port = dialog->oscSettings().inputPortBox();
+    QWidget* port = dialog->oscInterface().inputPortBox();
     dialog->showPage(LearnProtocol::OSC);
     QTest::keyClick(port, Qt::Key_Escape);
     ASSERT_TRUE(test::spinUntil([&] { return !dialog->isVisible(); }));
-    EXPECT_FALSE(dialog->oscSettings().isHidden());
+    EXPECT_FALSE(dialog->oscInterface().settingsPanel()->isHidden());
     dialog->show();
     EXPECT_TRUE(test::spinUntil([&] { return port->isVisible(); }));
 }

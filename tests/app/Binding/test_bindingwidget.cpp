@@ -1,7 +1,8 @@
 // A row of the bindings dialog: the binding's range shown and typed in the
 // command's units, each range box bounding the other, and a command whose
 // control does not exist yet marked as missing; an Art-Net row's channel
-// typed in a box.
+// typed in a box; a MIDI row's toggle for notes only; a long command elided
+// in the middle.
 
 #include "app/Binding/bindingwidget.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,4 +109,62 @@ TEST(BindingWidget, AnArtnetRowsChannelIsABoxFrom1To512)
     EXPECT_EQ(other.channelBox(), nullptr);
     EXPECT_EQ(other.channel(), -1);
     EXPECT_EQ(other.dataText(), QStringLiteral("/fader"));
+}
+
+TEST(BindingWidget, AMidiRowOffersTheToggleForNotesOnlyAndDecidesAgainAtEachRecord)
+{
+    const struct
+    {
+        unsigned type;
+        bool shown;
+    } cases[] = {{0, true}, {128, true}, {144, true}, {176, false}, {224, false}};
+    const auto toggleShown = [](const BindingWidget& row) {
+        return row.findChild<QCheckBox*>(QStringLiteral("forceToggle"))->isVisibleTo(&row);
+    };
+    MidiMessageInfo info;
+    info.channel = 1;
+    info.control = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        info.msgType = std::uint8_t(c.type);
+        const binding::MIDI record(info);
+        MidiBindingWidget row(QStringLiteral("Master / Opacity / Value"), nullptr, &record);
+        EXPECT_EQ(toggleShown(row), c.shown);
+        // The same row given a record of the other kind follows it.
+        MidiMessageInfo other = info;
+        other.msgType = std::uint8_t(c.shown ? 176 : 144);
+        row.setRecord(binding::MIDI(other));
+        EXPECT_EQ(toggleShown(row), !c.shown);
+    }
+}
+
+TEST(BindingWidget, ALongCommandIsElidedInTheMiddleAndItsTooltipHasItWhole)
+{
+    const QString start = QStringLiteral("Sequence 12 / Group 3 / ");
+    const QString end = QStringLiteral(" / Speed / Value");
+    const QString command = start + QString(QStringLiteral("Very long clip name ")).repeated(8) + end;
+    const binding::Key record(Qt::Key_K);
+    KeyboardBindingWidget row(command, nullptr, &record);
+    auto* label = row.findChild<QLabel*>(QStringLiteral("command"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->width(), 390);
+    const QString shown = label->text();
+    EXPECT_NE(shown, command);
+    EXPECT_TRUE(shown.startsWith(start.left(10))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(end.right(10))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), 331);
+    // Not much shorter than the room either: the middle alone goes.
+    EXPECT_GT(label->fontMetrics().horizontalAdvance(shown), 331 - 3 * label->fontMetrics().averageCharWidth());
+    EXPECT_EQ(label->toolTip(), command);
+    EXPECT_EQ(row.commandText(), command);
+    // A missing media row: its mark before the command, in both.
+    row.setPending(true);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("(missing media) Seq"))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), QStringLiteral("(missing media) ") + command);
+    // A short one shows whole.
+    row.setPending(false);
+    row.setCommand(QStringLiteral("Master / Opacity / Value"));
+    EXPECT_EQ(label->text(), QStringLiteral("Master / Opacity / Value"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Master / Opacity / Value"));
 }

@@ -537,7 +537,7 @@ TEST_P(GLManagerControllers, ArtnetBindsTheChosenAddressNeverEveryInterfaceUnles
     EXPECT_EQ(anywhere.calls.load(), 0);
     onRender([] { ArtnetManager::instance().setListenOnAllInterfaces(false); });
 
-    manager->resetArtnetNetwork();
+    manager->disconnectArtnet();
     QString network = QStringLiteral("x");
     onRender([&] {
         listening = ArtnetManager::instance().isListening();
