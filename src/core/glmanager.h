@@ -144,6 +144,11 @@ public:
     // Runs the task on the render thread: at once when called there,
     // otherwise queued; with wait the caller blocks until it has run.
     void post(std::function<void()> task, bool wait);
+    // Queues the task for the render thread, also when called there: it runs
+    // after the task or frame that posts it, in a later turn of the queue;
+    // with delayMs, not before that many milliseconds (a poll from inside a
+    // frame, without spinning).
+    void postLater(std::function<void()> task, int delayMs = 0);
     void waitForPendingTasks();
     TaskQueue& taskQueue();
 
