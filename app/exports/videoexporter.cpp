@@ -220,14 +220,14 @@ bool VideoExporter::prepareExport()
     connect(m_encoder.get(), &FFmpegEncoder::failed, m_encoder.get(),
             [this](QProcess::ProcessError error, const QString& message) { onEncoderError(error, message); },
             Qt::DirectConnection);
-    // Rendering goes on from the render thread's event loop, never from
+    // Rendering goes on in a later turn of the render thread, never from
     // inside the frame that paused it.
     connect(m_encoder.get(), &FFmpegEncoder::drained, m_encoder.get(), [this] {
         std::weak_ptr<int> life = m_life;
-        QMetaObject::invokeMethod(m_gl->worker(), [this, life] {
+        m_gl->postLater([this, life] {
             if (life.lock())
                 resumeAfterDrain();
-        }, Qt::QueuedConnection);
+        });
     }, Qt::DirectConnection);
     m_encoder->start(ffmpegProgram(), ffmpegArguments(m_width, m_height, FrameRate, audio, m_encodedPath),
                      exportFolderPath() + QStringLiteral("_logs/ffmpeg_logs.txt"));
@@ -373,19 +373,19 @@ void VideoExporter::finishReadBack()
 void VideoExporter::retryLater(std::function<void()> step)
 {
     std::weak_ptr<int> life = m_life;
-    QTimer::singleShot(kReadBackPollMs, m_gl->worker(), [this, life, step = std::move(step)] {
+    m_gl->postLater([this, life, step = std::move(step)] {
         if (life.lock() && m_exporting.load())
             step();
-    });
+    }, kReadBackPollMs);
 }
 
 void VideoExporter::requestBlackFrameLater()
 {
     std::weak_ptr<int> life = m_life;
-    QMetaObject::invokeMethod(m_gl->worker(), [this, life] {
+    m_gl->postLater([this, life] {
         if (life.lock() && m_exporting.load())
             requestBlackFrame();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void VideoExporter::writeFrame(const void* pixels)

@@ -136,12 +136,12 @@ private:
     void writeFrame(const void* pixels);
     // The last frame's read-back to ffmpeg, then the end of its input.
     void finishReadBack();
-    // Runs step on the render thread's event loop a little later, while the
-    // export goes on.
+    // Runs step on the render thread a little later, after the frame that
+    // asks, while the export goes on.
     void retryLater(std::function<void()> step);
     void resumeAfterDrain();
     void requestBlackFrame();
-    // The next black frame, from the render thread's event loop.
+    // The next black frame, asked after the frame that asks for it.
     void requestBlackFrameLater();
     void releaseRenderSide();
     // The encoder's thread.

@@ -450,6 +450,18 @@ void GLManager::post(std::function<void()> task, bool wait)
         m_worker->requestFrame();
 }
 
+void GLManager::postLater(std::function<void()> task, int delayMs)
+{
+    if (delayMs <= 0 || !m_worker) {
+        m_taskQueue->enqueueLater(std::move(task));
+        return;
+    }
+    // The worker's timer counts the delay on the render thread's event loop.
+    QTimer::singleShot(delayMs, m_worker, [this, task = std::move(task)]() mutable {
+        m_taskQueue->enqueueLater(std::move(task));
+    });
+}
+
 void GLManager::waitForPendingTasks()
 {
     post([] {}, true);

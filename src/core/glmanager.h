@@ -10,6 +10,7 @@
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/beats.h"
 #include "src/core/glshadereffectid.h"
+#include "src/core/mediasettings.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/taskqueue.h"
 #include "src/core/base/threadawarelocker.h"
@@ -73,7 +74,6 @@ class SceneManager;
 struct ShaderEffectSummary;
 
 enum class MediaLoopMode : std::int32_t;
-enum class VideoPlaybackDirection : std::int32_t;
 enum TangentSymmetryMode : int;
 
 // What a scene-texture lock callback may move a lock into: it stays held
@@ -144,6 +144,11 @@ public:
     // Runs the task on the render thread: at once when called there,
     // otherwise queued; with wait the caller blocks until it has run.
     void post(std::function<void()> task, bool wait);
+    // Queues the task for the render thread, also when called there: it runs
+    // after the task or frame that posts it, in a later turn of the queue;
+    // with delayMs, not before that many milliseconds (a poll from inside a
+    // frame, without spinning).
+    void postLater(std::function<void()> task, int delayMs = 0);
     void waitForPendingTasks();
     TaskQueue& taskQueue();
 
@@ -631,39 +636,44 @@ public:
     Media* media(MediaID id, ThreadAwareLocker& guard);
     bool hasMedia(MediaID id);
 
-    // ---- Media playback and settings. Completions run on the render thread
-    // once the media has applied the change, also when the media is of
-    // another kind.
+    // ---- Media settings: one door for every row of src/core/mediasettings.h.
+    // The value reaches the media bin on the render thread, which hands it to
+    // the media of the row's kind (a media of another kind ignores it); done
+    // runs there once it has, also for a media of another kind or none. A
+    // row whose change is the project's marks the project modified.
+    template<class Setting>
+    void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                         std::function<void()> done = {});
+    // The rows' named setters: setVideoVolume(id, volume) is
+    // setMediaSetting<mediasetting::VideoVolume>(id, volume); a row marked
+    // Done takes a completion too. seekVideo's position: 0 start, 1 end.
+#define OV2_GLMANAGER_SETTER_Done(Setting, setter, Type)                                                       \
+    void setter(MediaID id, mediasetting::Arg<Type> value, std::function<void()> done = {})                    \
+    {                                                                                                          \
+        setMediaSetting<mediasetting::Setting>(id, value, std::move(done));                                    \
+    }
+#define OV2_GLMANAGER_SETTER_NoDone(Setting, setter, Type)                                                     \
+    void setter(MediaID id, mediasetting::Arg<Type> value) { setMediaSetting<mediasetting::Setting>(id, value); }
+#define OV2_GLMANAGER_SETTER(Setting, setter, Type, Kind, member, completion, project)                         \
+    OV2_GLMANAGER_SETTER_##completion(Setting, setter, Type)
+    OV2_MEDIA_SETTINGS(OV2_GLMANAGER_SETTER)
+#undef OV2_GLMANAGER_SETTER
+#undef OV2_GLMANAGER_SETTER_NoDone
+#undef OV2_GLMANAGER_SETTER_Done
+
+    // ---- Media playback. Completions run on the render thread once the
+    // media has applied the change, also when the media is of another kind.
     void startMediaDisplay(MediaID id);
     void endMediaDisplay(MediaID id);
     void restartMedia(MediaID id, std::function<void()> done = {});
-    // position: 0 start, 1 end.
-    void seekVideo(MediaID id, float position, std::function<void()> done = {});
-    void setVideoPlaybackSpeed(MediaID id, float speed);
-    void setVideoPlaybackDirection(MediaID id, VideoPlaybackDirection direction);
-    void setVideoVolume(MediaID id, float volume);
-    void setVideoStartPosition(MediaID id, std::int64_t ms);
-    void setVideoEndPosition(MediaID id, std::int64_t ms);
-    void setVideoHardwareAcceleration(MediaID id, bool enabled, std::function<void()> done = {});
-    void setMediaDuration(MediaID id, int ms);
-    void setMediaBeatDuration(MediaID id, const Beats& beats);
-    void setMediaUsesBeatDuration(MediaID id, bool uses);
     // The callback gets whether the mode changed and the media's mode now.
     void setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback);
-    void setMediaResolution(MediaID id, QSize size, std::function<void()> done = {});
     // The render thread makes the picture; the pixmap is made from it on the
     // GUI thread, where the callback runs (through the installed GUI poster).
     // For an identifier that names no media the callback gets an empty
     // 100 x 100 pixmap, also on the GUI thread.
     void requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback);
-    void setText(MediaID id, const QString& text);
-    void setTextFontFamily(MediaID id, const QString& family);
-    void setTextFontSize(MediaID id, int pointSize);
-    void setTextHorizontalAlignment(MediaID id, Qt::AlignmentFlag alignment);
-    void setStreamDevice(MediaID id, const QString& device, std::function<void()> done = {});
     void reconnectStreamMedia(MediaID id, std::function<void()> done = {});
-    void setNDISender(MediaID id, const QString& sender, std::function<void()> done = {});
-    void setSpoutSyphonSender(MediaID id, const QString& sender, std::function<void()> done = {});
     // Every media restarts in (or leaves) export mode; frames advance by the
     // fixed frame step; the render clock starts again from 0.
     void setVideoExportMode(bool enabled);

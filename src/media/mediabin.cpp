@@ -485,12 +485,6 @@ bool MediaBin::setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* c
     return changed;
 }
 
-void MediaBin::setMediaResolution(MediaID id, QSize size)
-{
-    if (Media* m = find(id, "MediaBin::setMediaResolution"))
-        m->setSize(size);
-}
-
 void MediaBin::requestMediaPreview(MediaID id, PreviewCallback callback)
 {
     if (!ov_verify(bool(callback), OV_CHECK_MSG("src/media/mediabin", QStringLiteral("Preview without a callback"))))
@@ -504,96 +498,6 @@ void MediaBin::requestMediaPreview(MediaID id, PreviewCallback callback)
     callback(std::move(blank));
 }
 
-void MediaBin::setMediaDuration(MediaID id, int ms)
-{
-    if (auto* m = findKind<TimedMedia>(id, "MediaBin::setMediaDuration"))
-        m->setDurationMs(ms);
-}
-
-void MediaBin::setMediaBeatDuration(MediaID id, Beats beats)
-{
-    if (auto* m = findKind<TimedMedia>(id, "MediaBin::setMediaBeatDuration"))
-        m->setDurationBeats(beats);
-}
-
-void MediaBin::setMediaUsesBeatDuration(MediaID id, bool on)
-{
-    if (auto* m = findKind<TimedMedia>(id, "MediaBin::setMediaUsesBeatDuration"))
-        m->setUsesBeats(on);
-}
-
-void MediaBin::setText(MediaID id, const QString& text)
-{
-    if (auto* m = findKind<TextMedia>(id, "MediaBin::setText"))
-        m->setText(text);
-}
-
-void MediaBin::setTextFontFamily(MediaID id, const QString& family)
-{
-    if (auto* m = findKind<TextMedia>(id, "MediaBin::setTextFontFamily"))
-        m->setFontFamily(family);
-}
-
-void MediaBin::setTextFontSize(MediaID id, int pointSize)
-{
-    if (auto* m = findKind<TextMedia>(id, "MediaBin::setTextFontSize"))
-        m->setFontSize(pointSize);
-}
-
-void MediaBin::setTextHorizontalAlignment(MediaID id, int flags)
-{
-    if (auto* m = findKind<TextMedia>(id, "MediaBin::setTextHorizontalAlignment"))
-        m->setAlignment(flags);
-}
-
-void MediaBin::seekVideo(MediaID id, float ratio)
-{
-    if (auto* m = findKind<VideoMedia>(id, "MediaBin::seekVideo"))
-        m->seekToRatio(ratio);
-}
-
-void MediaBin::setVideoPlaybackSpeed(MediaID id, double speed)
-{
-    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoPlaybackSpeed"))
-        m->setPlaybackSpeed(speed);
-}
-
-void MediaBin::setVideoPlaybackDirection(MediaID id, int direction)
-{
-    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoPlaybackDirection"))
-        m->setPlaybackDirection(direction);
-}
-
-void MediaBin::setVideoVolume(MediaID id, float volume)
-{
-    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoVolume"))
-        m->setVolume(volume);
-}
-
-void MediaBin::setVideoStartPosition(MediaID id, std::int64_t ms)
-{
-    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoStartPosition"))
-        m->setStartPosition(ms);
-}
-
-void MediaBin::setVideoEndPosition(MediaID id, std::int64_t ms)
-{
-    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoEndPosition"))
-        m->setEndPosition(ms);
-}
-
-void MediaBin::setVideoHardwareAcceleration(MediaID id, bool on)
-{
-    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoHardwareAcceleration"))
-        m->setHardwareAcceleration(on);
-}
-
-void MediaBin::setStreamDevice(MediaID id, const QString& device)
-{
-    if (auto* m = findKind<StreamMedia>(id, "MediaBin::setStreamDevice"))
-        m->setDeviceName(device);
-}
-
 void MediaBin::reconnectStreamMedia(MediaID id)
 {
     // The restart replaces the device's fetcher for every source using it.
@@ -601,16 +505,47 @@ void MediaBin::reconnectStreamMedia(MediaID id)
         stream->restartStream();
 }
 
-void MediaBin::setNDISender(MediaID id, const QString& sender)
+// ---- Per-media settings.
+
+namespace {
+
+// What each row sets: its media kind, the member the value goes to and the
+// command named in the report of an unknown identifier.
+template<class Setting>
+struct SettingTarget;
+
+#define OV2_MEDIABIN_TARGET(Setting, setter, Type, MediaKind, member, completion, project)                      \
+    template<>                                                                                                 \
+    struct SettingTarget<mediasetting::Setting>                                                                \
+    {                                                                                                          \
+        using Kind = MediaKind;                                                                                \
+        static constexpr auto member_ = &MediaKind::member;                                                   \
+        static constexpr const char* where = "MediaBin::" #setter;                                             \
+    };
+OV2_MEDIA_SETTINGS(OV2_MEDIABIN_TARGET)
+#undef OV2_MEDIABIN_TARGET
+
+// The member takes the row's value as its own parameter type (an enum's
+// number, a float as a double).
+template<class Kind, class Owner, class Param, class Value>
+void applySetting(Kind& media, void (Owner::*member)(Param), const Value& value)
 {
-    if (auto* m = findKind<NDIMedia>(id, "MediaBin::setNDISender"))
-        m->setSenderName(sender);
+    (media.*member)(static_cast<Param>(value));
 }
 
-void MediaBin::setSpoutSyphonSender(MediaID id, const QString& sender)
+} // namespace
+
+template<class Setting>
+void MediaBin::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value)
 {
-    if (auto* m = findKind<SpoutSyphonMedia>(id, "MediaBin::setSpoutSyphonSender"))
-        m->setSenderName(sender);
+    using Target = SettingTarget<Setting>;
+    if (auto* media = findKind<typename Target::Kind>(id, Target::where))
+        applySetting(*media, Target::member_, value);
 }
+
+#define OV2_MEDIABIN_SETTING(Setting, setter, Type, Kind, member, completion, project)                        \
+    template void MediaBin::setMediaSetting<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>);
+OV2_MEDIA_SETTINGS(OV2_MEDIABIN_SETTING)
+#undef OV2_MEDIABIN_SETTING
 
 } // namespace OV2

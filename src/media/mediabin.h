@@ -16,6 +16,7 @@
 #include "src/core/glshadereffectid.h"
 #include "src/core/base/ids.h"
 #include "src/core/glworker.h"
+#include "src/core/mediasettings.h"
 #include "src/media/media.h"
 
 #include <QImage>
@@ -161,6 +162,18 @@ public:
     MediaID takeNextMediaId();
     std::size_t renderableCount() const { return m_renderables.size(); }
 
+    // ---- Per-media settings: one door for every row of
+    // src/core/mediasettings.h. The media of the row's kind takes the value;
+    // a media of another kind ignores it.
+    template<class Setting>
+    void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value);
+    // The rows' named setters: setVideoVolume(id, volume) is
+    // setMediaSetting<mediasetting::VideoVolume>(id, volume).
+#define OV2_MEDIABIN_SETTER(Setting, setter, Type, Kind, member, completion, project)                          \
+    void setter(MediaID id, mediasetting::Arg<Type> value) { setMediaSetting<mediasetting::Setting>(id, value); }
+    OV2_MEDIA_SETTINGS(OV2_MEDIABIN_SETTER)
+#undef OV2_MEDIABIN_SETTER
+
     // ---- Per-media commands.
     void startMediaDisplay(MediaID id);
     void endMediaDisplay(MediaID id);
@@ -169,28 +182,10 @@ public:
     // Whether the mode changed; current, when given, receives the media's
     // mode as it now is (untouched for an absent media).
     bool setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* current = nullptr);
-    void setMediaResolution(MediaID id, QSize size);
     // For an identifier not in use the callback gets a transparent 100 x 100
     // image at once.
     void requestMediaPreview(MediaID id, PreviewCallback callback);
-    void setMediaDuration(MediaID id, int ms);
-    void setMediaBeatDuration(MediaID id, Beats beats);
-    void setMediaUsesBeatDuration(MediaID id, bool on);
-    void setText(MediaID id, const QString& text);
-    void setTextFontFamily(MediaID id, const QString& family);
-    void setTextFontSize(MediaID id, int pointSize);
-    void setTextHorizontalAlignment(MediaID id, int flags);
-    void seekVideo(MediaID id, float ratio);
-    void setVideoPlaybackSpeed(MediaID id, double speed);
-    void setVideoPlaybackDirection(MediaID id, int direction);
-    void setVideoVolume(MediaID id, float volume);
-    void setVideoStartPosition(MediaID id, std::int64_t ms);
-    void setVideoEndPosition(MediaID id, std::int64_t ms);
-    void setVideoHardwareAcceleration(MediaID id, bool on);
-    void setStreamDevice(MediaID id, const QString& device);
     void reconnectStreamMedia(MediaID id);
-    void setNDISender(MediaID id, const QString& sender);
-    void setSpoutSyphonSender(MediaID id, const QString& sender);
 
 private:
     MediaID addMedia(Media* media, MediaID requested, Ressource** texture, const std::function<void()>& load);

@@ -367,56 +367,19 @@ void GLManager::restartMedia(MediaID id, std::function<void()> done)
     withMedia([id](MediaBin& bin) { bin.restartMedia(id); }, std::move(done), false);
 }
 
-void GLManager::seekVideo(MediaID id, float position, std::function<void()> done)
+template<class Setting>
+void GLManager::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                std::function<void()> done)
 {
-    withMedia([id, position](MediaBin& bin) { bin.seekVideo(id, position); }, std::move(done), false);
+    withMedia([id, value = typename Setting::Value(value)](MediaBin& bin) { bin.setMediaSetting<Setting>(id, value); },
+              std::move(done), Setting::change == mediasetting::Change::Marks);
 }
 
-void GLManager::setVideoPlaybackSpeed(MediaID id, float speed)
-{
-    withMediaBin([id, speed](MediaBin& bin) { bin.setVideoPlaybackSpeed(id, speed); }, true);
-}
-
-void GLManager::setVideoPlaybackDirection(MediaID id, VideoPlaybackDirection direction)
-{
-    const int value = static_cast<int>(direction);
-    withMediaBin([id, value](MediaBin& bin) { bin.setVideoPlaybackDirection(id, value); }, true);
-}
-
-void GLManager::setVideoVolume(MediaID id, float volume)
-{
-    withMediaBin([id, volume](MediaBin& bin) { bin.setVideoVolume(id, volume); }, true);
-}
-
-void GLManager::setVideoStartPosition(MediaID id, std::int64_t ms)
-{
-    withMediaBin([id, ms](MediaBin& bin) { bin.setVideoStartPosition(id, ms); }, true);
-}
-
-void GLManager::setVideoEndPosition(MediaID id, std::int64_t ms)
-{
-    withMediaBin([id, ms](MediaBin& bin) { bin.setVideoEndPosition(id, ms); }, true);
-}
-
-void GLManager::setVideoHardwareAcceleration(MediaID id, bool enabled, std::function<void()> done)
-{
-    withMedia([id, enabled](MediaBin& bin) { bin.setVideoHardwareAcceleration(id, enabled); }, std::move(done), false);
-}
-
-void GLManager::setMediaDuration(MediaID id, int ms)
-{
-    withMediaBin([id, ms](MediaBin& bin) { bin.setMediaDuration(id, ms); }, true);
-}
-
-void GLManager::setMediaBeatDuration(MediaID id, const Beats& beats)
-{
-    withMediaBin([id, beats](MediaBin& bin) { bin.setMediaBeatDuration(id, beats); }, true);
-}
-
-void GLManager::setMediaUsesBeatDuration(MediaID id, bool uses)
-{
-    withMediaBin([id, uses](MediaBin& bin) { bin.setMediaUsesBeatDuration(id, uses); }, true);
-}
+#define OV2_GLMANAGER_SETTING(Setting, setter, Type, Kind, member, completion, project)                        \
+    template void GLManager::setMediaSetting<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,            \
+                                                                    std::function<void()>);
+OV2_MEDIA_SETTINGS(OV2_GLMANAGER_SETTING)
+#undef OV2_GLMANAGER_SETTING
 
 void GLManager::setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback)
 {
@@ -429,11 +392,6 @@ void GLManager::setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<v
         reply.set(changed, current);
     }, false);
     markModified();
-}
-
-void GLManager::setMediaResolution(MediaID id, QSize size, std::function<void()> done)
-{
-    withMedia([id, size](MediaBin& bin) { bin.setMediaResolution(id, size); }, std::move(done), true);
 }
 
 void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
@@ -464,45 +422,9 @@ void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> c
     }, false);
 }
 
-void GLManager::setText(MediaID id, const QString& text)
-{
-    withMediaBin([id, text](MediaBin& bin) { bin.setText(id, text); }, true);
-}
-
-void GLManager::setTextFontFamily(MediaID id, const QString& family)
-{
-    withMediaBin([id, family](MediaBin& bin) { bin.setTextFontFamily(id, family); }, true);
-}
-
-void GLManager::setTextFontSize(MediaID id, int pointSize)
-{
-    withMediaBin([id, pointSize](MediaBin& bin) { bin.setTextFontSize(id, pointSize); }, true);
-}
-
-void GLManager::setTextHorizontalAlignment(MediaID id, Qt::AlignmentFlag alignment)
-{
-    const int flags = static_cast<int>(alignment);
-    withMediaBin([id, flags](MediaBin& bin) { bin.setTextHorizontalAlignment(id, flags); }, true);
-}
-
-void GLManager::setStreamDevice(MediaID id, const QString& device, std::function<void()> done)
-{
-    withMedia([id, device](MediaBin& bin) { bin.setStreamDevice(id, device); }, std::move(done), true);
-}
-
 void GLManager::reconnectStreamMedia(MediaID id, std::function<void()> done)
 {
     withMedia([id](MediaBin& bin) { bin.reconnectStreamMedia(id); }, std::move(done), false);
-}
-
-void GLManager::setNDISender(MediaID id, const QString& sender, std::function<void()> done)
-{
-    withMedia([id, sender](MediaBin& bin) { bin.setNDISender(id, sender); }, std::move(done), true);
-}
-
-void GLManager::setSpoutSyphonSender(MediaID id, const QString& sender, std::function<void()> done)
-{
-    withMedia([id, sender](MediaBin& bin) { bin.setSpoutSyphonSender(id, sender); }, std::move(done), true);
 }
 
 void GLManager::setVideoExportMode(bool enabled)

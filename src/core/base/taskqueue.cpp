@@ -122,9 +122,14 @@ void TaskQueue::enqueue(std::function<void()> task, Lane lane)
     queue(std::move(task), lane, true);
 }
 
-void TaskQueue::queue(std::function<void()> task, Lane lane, bool mayHold)
+void TaskQueue::enqueueLater(std::function<void()> task)
 {
-    if (isOwnerThread()) {
+    queue(std::move(task), Lane::Normal, true, false);
+}
+
+void TaskQueue::queue(std::function<void()> task, Lane lane, bool mayHold, bool runHere)
+{
+    if (runHere && isOwnerThread()) {
         task();
         return;
     }

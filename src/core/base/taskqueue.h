@@ -3,7 +3,9 @@
 // Work sent from any thread to the one thread that owns the OpenGL context.
 // A task posted on the owner thread runs at once on the caller's stack, so the
 // owner never waits on itself; from any other thread it is queued and the
-// owner runs it in a later process() call, at most 500 per call.
+// owner runs it in a later process() call, at most 500 per call. A task the
+// owner wants run after what it is doing, not on its own stack, it queues with
+// enqueueLater.
 //
 // notify is called, with the queue lock held, when a task queued from another
 // thread finds the queue empty, unless the owner is in process() then: that
@@ -77,6 +79,11 @@ public:
     // its lane.
     void post(std::function<void()> task, bool wait, Lane lane = Lane::Normal);
 
+    // Queues the task in the ordinary lane from any thread, the owner's too:
+    // it never runs on the caller's stack but in a process() call, after the
+    // task or the work that queued it (during a drain, that drain takes it).
+    void enqueueLater(std::function<void()> task);
+
     // Runs queued tasks on the owner thread: priority tasks first, then
     // ordinary ones, oldest first, at most 500 ordinary ones unless all is
     // true. A priority task queued meanwhile runs before the next ordinary
@@ -95,7 +102,8 @@ public:
     std::size_t pendingPriorityCount() const;
 
 private:
-    void queue(std::function<void()> task, Lane lane, bool mayHold);
+    // runHere: on the owner thread the task runs at once instead of queued.
+    void queue(std::function<void()> task, Lane lane, bool mayHold, bool runHere = true);
     // The owner asked for the tasks queued while it was not, under m_lock.
     void wakeOwner();
 

@@ -3,7 +3,8 @@
 // has run; every completion runs exactly once also when its command is
 // refused; commands given null pointers, zero or unknown identifiers are
 // refused or skipped without ending the program; previews reach their
-// callback as pixmaps made on the GUI thread.
+// callback as pixmaps made on the GUI thread; work the render thread posts
+// for later runs after the task that posts it.
 
 #include "src/core/glmanager.h"
 #include "src/core/scenemanager.h"
@@ -23,10 +24,12 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -330,6 +333,37 @@ TEST_P(GLManagerWaiting, PreviewsArePixmapsMadeOnTheGuiThread)
     QCoreApplication::processEvents();
     EXPECT_EQ(absent.count.load(), 1);
     EXPECT_EQ(shown.count.load(), 1);
+}
+
+// Work the render thread asks for itself runs after the task that asks,
+// there too, also after a delay; from another thread it is an ordinary post.
+TEST_P(GLManagerWaiting, TasksPostedForLaterRunOnTheRenderThreadAfterTheTaskThatPostsThem)
+{
+    std::mutex mutex;
+    std::vector<std::string> order;
+    std::atomic<int> offThread{0};
+    auto note = [&](const char* what) {
+        if (QThread::currentThread() != render)
+            ++offThread;
+        std::lock_guard<std::mutex> guard(mutex);
+        order.emplace_back(what);
+    };
+    manager->post([&] {
+        manager->postLater([&] { note("later"); });
+        manager->postLater([&] { note("delayed"); }, 5);
+        note("posting task");
+    }, false);
+    manager->postLater([&] { note("from the test"); });
+    ASSERT_TRUE(test::spinUntil([&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return order.size() == 4;
+    }));
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(order.front(), "posting task");
+    EXPECT_NE(std::find(order.begin(), order.end(), "later"), order.end());
+    EXPECT_NE(std::find(order.begin(), order.end(), "delayed"), order.end());
+    EXPECT_NE(std::find(order.begin(), order.end(), "from the test"), order.end());
+    EXPECT_EQ(offThread.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, GLManagerWaitingBatch, ::testing::Values(false));

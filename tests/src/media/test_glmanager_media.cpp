@@ -2,8 +2,9 @@
 // tests single-threaded): creation under requested and reserved identifiers
 // with the texture registered as a ressource, playlists, removal of a
 // playlist with its members, durations, loop modes, text, previews made into
-// pixmaps on the GUI thread, deferred display, export mode, and commands for
-// media that are gone or of another kind.
+// pixmaps on the GUI thread, deferred display, export mode, commands for
+// media that are gone or of another kind, and every setting through the one
+// door.
 
 #include "src/core/base/beats.h"
 #include "src/core/glmanager.h"
@@ -28,7 +29,9 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -491,6 +494,84 @@ TEST_P(GLManagerMedia, CommandsForMediaThatAreGoneOrOfAnotherKindStillComplete)
     EXPECT_EQ(onRenderThread.load(), 16);
     EXPECT_FALSE(manager->hasMedia(gone));
     EXPECT_TRUE(manager->hasMedia(shown));
+}
+
+namespace {
+
+// A value of each type the media settings carry.
+template<class Value>
+Value sampleSetting();
+template<>
+float sampleSetting<float>() { return 0.5f; }
+template<>
+std::int64_t sampleSetting<std::int64_t>() { return 400; }
+template<>
+bool sampleSetting<bool>() { return true; }
+template<>
+int sampleSetting<int>() { return 3000; }
+template<>
+VideoPlaybackDirection sampleSetting<VideoPlaybackDirection>() { return VideoPlaybackDirection::Backward; }
+template<>
+Beats sampleSetting<Beats>() { return Beats{4, 1}; }
+template<>
+QSize sampleSetting<QSize>() { return QSize(64, 64); }
+template<>
+QString sampleSetting<QString>() { return QStringLiteral("sample"); }
+template<>
+Qt::AlignmentFlag sampleSetting<Qt::AlignmentFlag>() { return Qt::AlignRight; }
+
+} // namespace
+
+TEST_P(GLManagerMedia, EverySettingCompletesOnTheRenderThreadAndOnlyPlaybackLeavesTheProjectUnmarked)
+{
+    // Seeking and the decoder's choice change no saved state; every other
+    // setting is the project's.
+    const std::vector<std::string> playbackOnly = {"seekVideo", "setVideoHardwareAcceleration"};
+    const MediaID shown = mediaOf(text());
+    const MediaID clip = mediaOf(video());
+    auto walk = [&](const char* setter, auto setting) {
+        using Setting = decltype(setting);
+        for (MediaID id : {shown, clip}) {
+            SCOPED_TRACE(std::string(setter) + " on media " + std::to_string(id.value()));
+            const int marks = modified.load();
+            std::atomic<int> done{0};
+            std::atomic<bool> onRenderThread{false};
+            manager->setMediaSetting<Setting>(id, sampleSetting<typename Setting::Value>(), [&] {
+                onRenderThread = QThread::currentThread() == render;
+                ++done;
+            });
+            manager->waitForPendingTasks();
+            EXPECT_EQ(done.load(), 1);
+            EXPECT_TRUE(onRenderThread.load());
+            const bool playback = std::find(playbackOnly.begin(), playbackOnly.end(), setter) != playbackOnly.end();
+            EXPECT_EQ(modified.load(), marks + (playback ? 0 : 1));
+        }
+    };
+#define OV2_WALK_SETTING(Setting, setter, Type, Kind, member, completion, project) \
+    walk(#setter, mediasetting::Setting{});
+    OV2_MEDIA_SETTINGS(OV2_WALK_SETTING)
+#undef OV2_WALK_SETTING
+
+    // The rows' values arrived where the media keep them.
+    QString shownText, family;
+    int size = 0, alignment = 0;
+    float durationMs = 0.0f;
+    QSize resolution;
+    onRender([&] {
+        auto* t = static_cast<TextMedia*>(bin().media(shown));
+        shownText = t->text();
+        family = t->font().family();
+        size = t->font().pointSize();
+        alignment = t->alignment();
+        durationMs = t->storedDurationMs();
+        resolution = t->size();
+    });
+    EXPECT_EQ(shownText, QStringLiteral("sample"));
+    EXPECT_EQ(family, QStringLiteral("sample"));
+    EXPECT_EQ(size, 3000);
+    EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_FLOAT_EQ(durationMs, 3000.0f);
+    EXPECT_EQ(resolution, QSize(64, 64));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, GLManagerMedia, ::testing::Values(false, true),

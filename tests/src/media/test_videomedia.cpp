@@ -274,17 +274,17 @@ TEST_F(VideoMediaTest, DirectionsPlayBackwardHoldStillOrAreRefused)
     ASSERT_NE(video, nullptr);
     bin->setMediaLoopMode(id, MediaLoopMode::StopAtEnd);
 
-    bin->setVideoPlaybackDirection(id, 7);
+    bin->setVideoPlaybackDirection(id, static_cast<VideoPlaybackDirection>(7));
     EXPECT_EQ(video->playbackDirection(), VideoPlaybackDirection::Forward);
     EXPECT_TRUE(log.contains(QStringLiteral("VideoMedia::setPlaybackDirection unsupported direction 7")));
 
     // Paused: a displayed video keeps its picture still.
-    bin->setVideoPlaybackDirection(id, int(VideoPlaybackDirection::Paused));
+    bin->setVideoPlaybackDirection(id, VideoPlaybackDirection::Paused);
     bin->startMediaDisplay(id);
     EXPECT_EQ(video->player().state(), PlayerState::Paused);
 
     // Backward on export: the last frame first, every frame down to the first.
-    bin->setVideoPlaybackDirection(id, int(VideoPlaybackDirection::Backward));
+    bin->setVideoPlaybackDirection(id, VideoPlaybackDirection::Backward);
     EXPECT_EQ(video->player().state(), PlayerState::Playing);
     bin->setExportMode(true);
     bin->startMediaDisplay(id);
@@ -452,7 +452,7 @@ TEST_F(VideoMediaTest, AVideosBlueprintHoldsItsFileRangeSpeedLoopAndDecoderChoic
     bin->setVideoStartPosition(id, 400);
     bin->setVideoEndPosition(id, 1600);
     bin->setVideoPlaybackSpeed(id, 0.5);
-    bin->setVideoPlaybackDirection(id, int(VideoPlaybackDirection::Backward));
+    bin->setVideoPlaybackDirection(id, VideoPlaybackDirection::Backward);
     bin->setVideoVolume(id, 0.25f);
     bin->setVideoHardwareAcceleration(id, true);
     MediaBlueprint set;

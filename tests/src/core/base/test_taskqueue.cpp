@@ -44,6 +44,47 @@ TEST(TaskQueue, OwnerThreadRunsTasksAtOnce)
     }
 }
 
+// A task the owner queues for later waits for a process() call, after the
+// work that queued it, from the owner's own thread as from any other; queued
+// from a task, the same drain takes it after that task.
+TEST(TaskQueue, ATaskQueuedForLaterNeverRunsOnTheOwnersStack)
+{
+    std::atomic<int> notified{0};
+    TaskQueue queue(QThread::currentThread(), [&] { ++notified; });
+    std::vector<int> order;
+    queue.enqueueLater([&] { order.push_back(1); });
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(queue.pendingCount(), 1u);
+    EXPECT_EQ(notified.load(), 1) << "the owner is woken for it";
+    queue.process(false);
+    EXPECT_EQ(order, std::vector<int>({1}));
+
+    // From a task that runs at once: after it, in the next drain.
+    queue.post([&] {
+        queue.enqueueLater([&] { order.push_back(3); });
+        order.push_back(2);
+    }, false);
+    EXPECT_EQ(order, std::vector<int>({1, 2}));
+    // From a task of a drain: that drain, after the task, without a wake-up.
+    queue.enqueueLater([&] {
+        queue.enqueueLater([&] { order.push_back(5); });
+        order.push_back(4);
+    });
+    const int wakes = notified.load();
+    queue.process(false);
+    EXPECT_EQ(order, std::vector<int>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(notified.load(), wakes);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+
+    ForeignOwner owner;
+    int ran = 0;
+    owner.queue.enqueueLater([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(owner.notified.load(), 1);
+    owner.queue.process(false);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(TaskQueue, ProcessRunsAtMost500InPostOrder)
 {
     ForeignOwner owner;

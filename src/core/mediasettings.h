@@ -1,0 +1,69 @@
+#pragma once
+
+// The settings a media takes, one row each. The GL manager's door
+// (GLManager::setMediaSetting) posts a row's value to the render thread, where
+// the media bin's door (MediaBin::setMediaSetting) hands it to the member of
+// the row's media kind; a media of another kind ignores it. Both classes make
+// each row's named setter from its row, and each row is a type here
+// (mediasetting::VideoVolume) that names it to the doors.
+//
+// Columns: the setting; its named setter; the value it carries; the media
+// kind that takes it and the member called with the value; whether the GL
+// manager's named setter takes a completion (Done) or not (NoDone); whether
+// the change is the project's (Marks: it marks the project modified) or only
+// the playback's (Keeps).
+#define OV2_MEDIA_SETTINGS(X)                                                                                    \
+    X(VideoPosition, seekVideo, float, VideoMedia, seekToRatio, Done, Keeps)                                    \
+    X(VideoPlaybackSpeed, setVideoPlaybackSpeed, float, VideoMedia, setPlaybackSpeed, NoDone, Marks)            \
+    X(VideoPlaybackDirection, setVideoPlaybackDirection, OV2::VideoPlaybackDirection, VideoMedia,               \
+      setPlaybackDirection, NoDone, Marks)                                                                       \
+    X(VideoVolume, setVideoVolume, float, VideoMedia, setVolume, NoDone, Marks)                                 \
+    X(VideoStartPosition, setVideoStartPosition, std::int64_t, VideoMedia, setStartPosition, NoDone, Marks)     \
+    X(VideoEndPosition, setVideoEndPosition, std::int64_t, VideoMedia, setEndPosition, NoDone, Marks)           \
+    X(VideoHardwareAcceleration, setVideoHardwareAcceleration, bool, VideoMedia, setHardwareAcceleration, Done, \
+      Keeps)                                                                                                     \
+    X(MediaDuration, setMediaDuration, int, TimedMedia, setDurationMs, NoDone, Marks)                           \
+    X(MediaBeatDuration, setMediaBeatDuration, OV2::Beats, TimedMedia, setDurationBeats, NoDone, Marks)          \
+    X(MediaUsesBeatDuration, setMediaUsesBeatDuration, bool, TimedMedia, setUsesBeats, NoDone, Marks)           \
+    X(MediaResolution, setMediaResolution, QSize, Media, setSize, Done, Marks)                                   \
+    X(Text, setText, QString, TextMedia, setText, NoDone, Marks)                                                 \
+    X(TextFontFamily, setTextFontFamily, QString, TextMedia, setFontFamily, NoDone, Marks)                       \
+    X(TextFontSize, setTextFontSize, int, TextMedia, setFontSize, NoDone, Marks)                                 \
+    X(TextHorizontalAlignment, setTextHorizontalAlignment, Qt::AlignmentFlag, TextMedia, setAlignment, NoDone,  \
+      Marks)                                                                                                     \
+    X(StreamDevice, setStreamDevice, QString, StreamMedia, setDeviceName, Done, Marks)                           \
+    X(NDISender, setNDISender, QString, NDIMedia, setSenderName, Done, Marks)                                    \
+    X(SpoutSyphonSender, setSpoutSyphonSender, QString, SpoutSyphonMedia, setSenderName, Done, Marks)
+
+#include "src/core/base/beats.h"
+
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <type_traits>
+
+namespace OV2 {
+
+enum class VideoPlaybackDirection : std::int32_t;
+
+namespace mediasetting {
+
+enum class Change { Marks, Keeps };
+
+// How a door takes a row's value: a class by reference, anything else by value.
+template<class Value>
+using Arg = std::conditional_t<std::is_class<Value>::value, const Value&, Value>;
+
+#define OV2_MEDIA_SETTING_ROW(Setting, setter, Type, Kind, member, completion, project) \
+    struct Setting                                                                      \
+    {                                                                                   \
+        using Value = Type;                                                             \
+        static constexpr Change change = Change::project;                               \
+    };
+OV2_MEDIA_SETTINGS(OV2_MEDIA_SETTING_ROW)
+#undef OV2_MEDIA_SETTING_ROW
+
+} // namespace mediasetting
+} // namespace OV2
