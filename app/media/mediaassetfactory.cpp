@@ -3,6 +3,8 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/media/mediacontroller.h"
 
+#include <iterator>
+
 namespace OV2 {
 
 MediaAssetFactoryBase::MediaAssetFactoryBase(int assetKind, MediaController* controller, SourceBlueprint bp)
@@ -38,6 +40,27 @@ void MediaAssetFactoryBase::createMissingAsset(const QString&, std::function<voi
         if (completion)
             completion();
     });
+}
+
+namespace {
+template<int N>
+std::shared_ptr<AssetFactory> makeFactory(MediaController* controller, const SourceBlueprint& bp)
+{
+    return std::make_shared<priv::MediaAssetFactory<N>>(controller, bp);
+}
+} // namespace
+
+std::shared_ptr<AssetFactory> makeMediaAssetFactory(int assetKind, MediaController* controller,
+                                                    const SourceBlueprint& bp)
+{
+    // Indexed by the asset kind.
+    using Maker = std::shared_ptr<AssetFactory> (*)(MediaController*, const SourceBlueprint&);
+    static_assert(ShaderAssetKind == 0 && VideoAssetKind == 1 && GifAssetKind == 2 && ImageAssetKind == 3,
+                  "the makers follow the asset kinds' values");
+    constexpr Maker makers[] = {&makeFactory<0>, &makeFactory<1>, &makeFactory<2>, &makeFactory<3>};
+    if (assetKind < 0 || assetKind >= int(std::size(makers)))
+        return nullptr;
+    return makers[assetKind](controller, bp);
 }
 
 } // namespace OV2

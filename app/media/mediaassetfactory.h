@@ -11,6 +11,7 @@
 #include "src/core/base/ids.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace OV2 {
@@ -43,5 +44,10 @@ public:
     }
 };
 } // namespace priv
+
+// The factory of the asset kind (shader, video, GIF or image); null for
+// another kind.
+std::shared_ptr<AssetFactory> makeMediaAssetFactory(int assetKind, MediaController* controller,
+                                                    const SourceBlueprint& bp);
 
 } // namespace OV2

@@ -203,7 +203,7 @@ void MediaController::activate()
 // ---- The road of one new source
 
 void MediaController::addSource(SourceKind kind, const QString& path, SourceCallback callback, MediaID playlist,
-                                MediaRequest plain, MediaRequest toPlaylist)
+                                MediaRequest request)
 {
     if (!m_manager)
         return;
@@ -218,10 +218,7 @@ void MediaController::addSource(SourceKind kind, const QString& path, SourceCall
                 createSourceObject(id, kind, path, callback, playlist);
         }, Qt::QueuedConnection);
     };
-    if (playlist.isNull())
-        plain(std::move(completion));
-    else
-        toPlaylist(std::move(completion));
+    request(std::move(completion));
 }
 
 void MediaController::createSourceObject(OpaqueMediaID id, SourceKind kind, const QString& path,
@@ -367,76 +364,61 @@ void MediaController::makeSourcePlaylist(OpaqueMediaID id, std::function<void(OV
 
 // ---- Add operations
 
+void MediaController::addKindSource(SourceKind kind, const QString& path, SourceCallback callback, MediaID requested,
+                                    MediaID playlist, int shaderId)
+{
+    const SourceKindDescriptor* row = sourceKindDescriptor(kind);
+    if (!row || !row->create)
+        return;
+    const MediaOrder order{path.toStdString(), requested, playlist, shaderId};
+    addSource(kind, path, std::move(callback), playlist,
+              [this, row, order](MediaCallback c) { row->create(*m_manager, std::move(c), order); });
+}
+
 void MediaController::addVideoSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    const std::string p = path.toStdString();
-    addSource(SourceKind::Video, path, std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addVideoMedia(std::move(c), p, requested); },
-              [=](MediaCallback c) { m_manager->addVideoMediaToPlaylist(std::move(c), playlist, p, -1, requested); });
+    addKindSource(SourceKind::Video, path, std::move(callback), requested, playlist);
 }
 
 void MediaController::addImageSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    const std::string p = path.toStdString();
-    addSource(SourceKind::Image, path, std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addImageMedia(std::move(c), p, requested); },
-              [=](MediaCallback c) { m_manager->addImageMediaToPlaylist(std::move(c), playlist, p, -1, requested); });
+    addKindSource(SourceKind::Image, path, std::move(callback), requested, playlist);
 }
 
 void MediaController::addGifSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    const std::string p = path.toStdString();
-    addSource(SourceKind::Gif, path, std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addGifMedia(std::move(c), p, requested); },
-              [=](MediaCallback c) { m_manager->addGifMediaToPlaylist(std::move(c), playlist, p, -1, requested); });
+    addKindSource(SourceKind::Gif, path, std::move(callback), requested, playlist);
 }
 
 void MediaController::addShaderSource(const QString& path, SourceCallback callback, MediaID requested,
                                       MediaID playlist, int shaderId)
 {
-    const std::string p = path.toStdString();
-    addSource(SourceKind::Shader, path, std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addShaderMedia(std::move(c), p, requested, shaderId); },
-              [=](MediaCallback c) {
-                  m_manager->addShaderMediaToPlaylist(std::move(c), playlist, p, -1, requested, shaderId);
-              });
+    addKindSource(SourceKind::Shader, path, std::move(callback), requested, playlist, shaderId);
 }
 
 void MediaController::addCameraSource(SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    addSource(SourceKind::Camera, QString(), std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addCameraMedia(std::move(c), requested); },
-              [=](MediaCallback c) { m_manager->addCameraMediaToPlaylist(std::move(c), playlist, -1, requested); });
+    addKindSource(SourceKind::Camera, QString(), std::move(callback), requested, playlist);
 }
 
 void MediaController::addDeckLinkSource(SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    addSource(SourceKind::DeckLink, QString(), std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addDeckLinkMedia(std::move(c), requested); },
-              [=](MediaCallback c) { m_manager->addDeckLinkMediaToPlaylist(std::move(c), playlist, -1, requested); });
+    addKindSource(SourceKind::DeckLink, QString(), std::move(callback), requested, playlist);
 }
 
 void MediaController::addNdiSource(SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    addSource(SourceKind::NDI, QString(), std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addNDIMedia(std::move(c), requested); },
-              [=](MediaCallback c) { m_manager->addNDIMediaToPlaylist(std::move(c), playlist, -1, requested); });
+    addKindSource(SourceKind::NDI, QString(), std::move(callback), requested, playlist);
 }
 
 void MediaController::addSpoutSyphonSource(SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    addSource(SourceKind::SpoutSyphon, QString(), std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addSpoutSyphonMedia(std::move(c), requested); },
-              [=](MediaCallback c) {
-                  m_manager->addSpoutSyphonMediaToPlaylist(std::move(c), playlist, -1, requested);
-              });
+    addKindSource(SourceKind::SpoutSyphon, QString(), std::move(callback), requested, playlist);
 }
 
 void MediaController::addTextSource(SourceCallback callback, MediaID requested, MediaID playlist)
 {
-    addSource(SourceKind::Text, QString(), std::move(callback), playlist,
-              [=](MediaCallback c) { m_manager->addTextMedia(std::move(c), requested); },
-              [=](MediaCallback c) { m_manager->addTextMediaToPlaylist(std::move(c), playlist, -1, requested); });
+    addKindSource(SourceKind::Text, QString(), std::move(callback), requested, playlist);
 }
 
 void MediaController::addPlaylistSource(std::function<void(OV_SourcePlaylist&)> callback, MediaID requested)
@@ -456,15 +438,12 @@ void MediaController::addPlaylistSource(std::function<void(OV_SourcePlaylist&)> 
 
 void MediaController::addFileSource(const QString& path, MediaID playlist, SourceCallback callback, MediaID requested)
 {
-    switch (sourceKindOfFile(path)) {
-    case SourceKind::Video: addVideoSource(path, std::move(callback), requested, playlist); break;
-    case SourceKind::Image: addImageSource(path, std::move(callback), requested, playlist); break;
-    case SourceKind::Gif: addGifSource(path, std::move(callback), requested, playlist); break;
-    case SourceKind::Shader: addShaderSource(path, std::move(callback), requested, playlist, 0); break;
-    default:
+    const SourceKind kind = sourceKindOfFile(path);
+    if (kind == SourceKind::None) {
         qWarning().noquote() << "MediaController::addFileSource : unsupported file skipped :" << path;
-        break;
+        return;
     }
+    addKindSource(kind, path, std::move(callback), requested, playlist);
 }
 
 void MediaController::addFileSources(const QStringList& paths, MediaID playlist, int index, bool standsAlone)
@@ -773,20 +752,34 @@ GLShaderEffectId MediaController::shaderEffectOf(MediaID id, QString* name) cons
 
 void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint& bp, std::function<void()> then)
 {
-    const SourceKind kind = SourceKind(bp.type);
-    bool validShader = true;
-    if (kind == SourceKind::Shader && m_manager) {
+    const SourceKindDescriptor* row = sourceKindOfType(bp.type);
+    if (!row) {
+        applyRestartSettings(source, bp);
+        then();
+        return;
+    }
+    // A shader that did not compile keeps none of its settings.
+    if (row->has(ShaderSection) && m_manager) {
         ThreadAwareLocker guard;
         auto* shader = dynamic_cast<ShaderMedia*>(m_manager->media(source.mediaId(), guard));
-        validShader = shader && shader->isShaderValid();
+        if (!shader || !shader->isShaderValid()) {
+            then();
+            return;
+        }
     }
-    if (validShader)
-        applyRestartSettings(source, bp);
-    const QString device = bp.streamOrDeviceName.value_or(QString());
-    const QString sender = bp.streamOrDeviceName.value_or(QStringLiteral("none"));
-    switch (kind) {
-    case SourceKind::Video:
+    applyRestartSettings(source, bp);
+    // The sections in the order the media take them: a device's size before
+    // and after it is connected, a text's words before its run time and its
+    // font after.
+    if (row->has(DeviceResolutionSection) && bp.resolution)
+        source.setResolution(*bp.resolution, true);
+    if (row->has(StreamSection) && row->followStream)
+        (source.*row->followStream)(bp.streamOrDeviceName.value_or(QString::fromLatin1(row->noStream)), true, {});
+    if (row->has(TextSection))
+        source.setText(bp.text.value_or(QStringLiteral("none")), true);
+    if (row->has(LoopSection))
         source.setLoopMode(bp.loopMode.value_or(0), true);
+    if (row->has(VideoSection)) {
         // Unset values play forward at full volume, as a new video does.
         source.setPlaybackDirection(bp.playbackDirection.value_or(2), true);
         source.setStartPosition(bp.startPosition.value_or(0), true);
@@ -794,59 +787,24 @@ void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint
         source.setPlaybackSpeed(bp.playbackSpeed.value_or(1.0), true);
         source.setVolume(bp.volume.value_or(1.0), true);
         source.setHardwareAcceleration(bp.hardwareAcceleration.value_or(false), true, {});
-        break;
-    case SourceKind::Image:
-    case SourceKind::Gif:
-        source.setLoopMode(bp.loopMode.value_or(0), true);
+    }
+    if (row->has(DurationSection))
         applyDurationSettings(source, bp);
-        break;
-    case SourceKind::Camera:
-        if (bp.resolution)
-            source.setResolution(*bp.resolution, true);
-        source.setStreamConnectedDevice(device, true, {});
-        source.setLoopMode(bp.loopMode.value_or(0), true);
-        applyDurationSettings(source, bp);
-        if (bp.resolution)
-            source.setResolution(*bp.resolution, true);
-        break;
-    case SourceKind::DeckLink:
-        source.setStreamConnectedDevice(device, true, {});
-        source.setLoopMode(bp.loopMode.value_or(0), true);
-        applyDurationSettings(source, bp);
-        break;
-    case SourceKind::NDI:
-        source.setNdiSender(sender, true, {});
-        source.setLoopMode(bp.loopMode.value_or(0), true);
-        applyDurationSettings(source, bp);
-        break;
-    case SourceKind::SpoutSyphon:
-        source.setSpoutSyphonSender(sender, true, {});
-        source.setLoopMode(bp.loopMode.value_or(0), true);
-        applyDurationSettings(source, bp);
-        break;
-    case SourceKind::Text:
-        source.setText(bp.text.value_or(QStringLiteral("none")), true);
-        source.setLoopMode(bp.loopMode.value_or(0), true);
-        applyDurationSettings(source, bp);
+    if (row->has(TextSection)) {
         source.setTextFontFamily(bp.fontFamily.value_or(QStringLiteral("none")), true);
         // No size stored: the text keeps the size its media was made with.
         if (bp.fontSize && *bp.fontSize > 0)
             source.setTextFontSize(*bp.fontSize, true);
         source.setTextHorizontalAlignment(bp.horizontalAlignment.value_or(int(Qt::AlignLeft)), true);
-        source.setResolution(bp.resolution.value_or(QSize(1024, 1024)), true);
-        break;
-    case SourceKind::Shader:
-        if (validShader) {
-            source.setLoopMode(bp.loopMode.value_or(0), true);
-            applyDurationSettings(source, bp);
-            if (bp.resolution)
-                source.setResolution(*bp.resolution, true);
-            source.setUniforms(bp.uniforms.value_or(std::vector<UniformBlueprint>()), std::move(then));
-            return;
-        }
-        break;
-    default:
-        break;
+    }
+    if (row->has(ResolutionSection) || row->has(DeviceResolutionSection)) {
+        const int side = row->defaultResolution;
+        if (bp.resolution || side > 0)
+            source.setResolution(bp.resolution.value_or(QSize(side, side)), true);
+    }
+    if (row->has(ShaderSection)) {
+        source.setUniforms(bp.uniforms.value_or(std::vector<UniformBlueprint>()), std::move(then));
+        return;
     }
     then();
 }
@@ -873,16 +831,13 @@ void MediaController::createFromFile(const SourceBlueprint& bp, const QString& p
                 finish();
         });
     };
-    switch (SourceKind(bp.type)) {
-    case SourceKind::Video: addVideoSource(path, callback, bp.mediaID, playlist); break;
-    case SourceKind::Image: addImageSource(path, callback, bp.mediaID, playlist); break;
-    case SourceKind::Gif: addGifSource(path, callback, bp.mediaID, playlist); break;
-    case SourceKind::Shader: addShaderSource(path, callback, bp.mediaID, playlist, bp.shaderID.value_or(0)); break;
-    default:
+    const SourceKindDescriptor* row = sourceKindOfType(bp.type);
+    if (!row || !isFileSourceKind(row->kind)) {
         if (done)
             done(MediaID());
-        break;
+        return;
     }
+    addKindSource(row->kind, path, callback, bp.mediaID, playlist, bp.shaderID.value_or(0));
 }
 
 void MediaController::createMissingSource(const SourceBlueprint& bp, std::function<void(OV_Source&)> callback)
@@ -896,7 +851,9 @@ void MediaController::createMissingSource(const SourceBlueprint& bp, std::functi
                 return;
             SourceBlueprint copy = bp;
             copy.mediaID = id;
-            createSourceObject(makeOpaqueMediaID(id, RessourceID()), SourceKind(bp.type), bp.filePath.value_or(QString()),
+            const SourceKindDescriptor* row = sourceKindOfType(bp.type);
+            createSourceObject(makeOpaqueMediaID(id, RessourceID()), row ? row->kind : SourceKind::None,
+                               bp.filePath.value_or(QString()),
                                [this, copy, callback](MediaID made) {
                                    OV_Source* source = findSource(made);
                                    if (!source)
@@ -951,7 +908,6 @@ void MediaController::createPlaylistFromBlueprint(const SourceBlueprint& bp, std
 
 void MediaController::createSource(const SourceBlueprint& bp, std::function<void()> done)
 {
-    const SourceKind kind = SourceKind(bp.type);
     const MediaID playlist = bp.playlistID.value_or(MediaID());
     auto settings = [this, bp, done](MediaID id) {
         OV_Source* source = findSource(id);
@@ -967,47 +923,34 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
                 done();
         });
     };
-    switch (kind) {
-    case SourceKind::Video:
-    case SourceKind::Image:
-    case SourceKind::Gif:
-    case SourceKind::Shader: {
-        std::shared_ptr<AssetFactory> factory;
-        if (kind == SourceKind::Video)
-            factory = std::make_shared<priv::MediaAssetFactory<1>>(this, bp);
-        else if (kind == SourceKind::Image)
-            factory = std::make_shared<priv::MediaAssetFactory<3>>(this, bp);
-        else if (kind == SourceKind::Gif)
-            factory = std::make_shared<priv::MediaAssetFactory<2>>(this, bp);
-        else
-            factory = std::make_shared<priv::MediaAssetFactory<0>>(this, bp);
+    const SourceKindDescriptor* row = sourceKindOfType(bp.type);
+    if (row && isFileSourceKind(row->kind)) {
         const QString path = bp.filePath.value_or(QStringLiteral("no blueprint.filePath"));
-        const QString kindName = AssetManager::assetKindName(assetKindOfSource(kind));
+        const QString kindName = QString::fromLatin1(row->label);
         const MediaID requested = bp.mediaID;
-        createAssetFromFile(path, factory, [done, kindName, requested](bool exists) {
-            // The project's bindings for a missing file's source wait for it.
-            if (!exists)
-                projectLoadingRegistry().addSourceName(requested, kindName);
-            if (done)
-                done();
-        });
-        break;
+        createAssetFromFile(path, makeMediaAssetFactory(row->assetKind, this, bp),
+                            [done, kindName, requested](bool exists) {
+                                // The project's bindings for a missing file's source wait for it.
+                                if (!exists)
+                                    projectLoadingRegistry().addSourceName(requested, kindName);
+                                if (done)
+                                    done();
+                            });
+        return;
     }
-    case SourceKind::Camera: addCameraSource(settings, bp.mediaID, playlist); break;
-    case SourceKind::SpoutSyphon: addSpoutSyphonSource(settings, bp.mediaID, playlist); break;
-    case SourceKind::Text: addTextSource(settings, bp.mediaID, playlist); break;
-    case SourceKind::NDI: addNdiSource(settings, bp.mediaID, playlist); break;
-    case SourceKind::DeckLink: addDeckLinkSource(settings, bp.mediaID, playlist); break;
-    case SourceKind::Playlist: createPlaylistFromBlueprint(bp, done); break;
-    case SourceKind::None: addEmptyCell(playlist, [done](MediaID) {
+    if (row && row->create) {
+        addKindSource(row->kind, QString(), settings, bp.mediaID, playlist);
+        return;
+    }
+    if (row && row->has(PlaylistSection)) {
+        createPlaylistFromBlueprint(bp, done);
+    } else if (row && row->kind == SourceKind::None) {
+        addEmptyCell(playlist, [done](MediaID) {
             if (done)
                 done();
         }, bp.mediaID);
-        break;
-    default:
-        if (done)
-            done();
-        break;
+    } else if (done) {
+        done();
     }
 }
 

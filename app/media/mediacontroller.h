@@ -242,7 +242,10 @@ private:
     using MediaCallback = std::function<void(OpaqueMediaID)>;
     using MediaRequest = std::function<void(MediaCallback)>;
     void addSource(SourceKind kind, const QString& path, SourceCallback callback, MediaID playlist,
-                   MediaRequest plain, MediaRequest toPlaylist);
+                   MediaRequest request);
+    // A source of that kind, its media made by the kind's row.
+    void addKindSource(SourceKind kind, const QString& path, SourceCallback callback, MediaID requested,
+                       MediaID playlist, int shaderId = 0);
     void createSourceObject(OpaqueMediaID id, SourceKind kind, const QString& path, SourceCallback callback,
                             MediaID playlist);
     void whenMediaLoaded(OpaqueMediaID id, std::function<void()> next);

@@ -1,7 +1,13 @@
 #pragma once
 
-// The kinds of source a project stores (the "type" of a source element) and
-// the restart rules a source follows when a sequence is displayed.
+// The kinds of source a project stores (the "type" of a source element), one
+// row each: what a source of the kind is made from and called, the picture
+// its tile shows, the sections of its settings and the call that makes its
+// media. The bin's drops and file dialog, the canvas's drops, the loader and
+// the settings panel read the rows; a new kind of media is one row here.
+// Also the restart rules a source follows when a sequence is displayed.
+
+#include "src/core/base/ids.h"
 
 #include <QList>
 #include <QMetaType>
@@ -9,7 +15,15 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+class OV_Source;
+
 namespace OV2 {
+
+class GLManager;
 
 enum class SourceKind : int {
     Video = 0,
@@ -27,6 +41,85 @@ enum class SourceKind : int {
 
 enum class SourceRestartMode : int { Normal = 0, Restart = 1, Skip = 2 };
 
+// The settings a kind of source has: the sections its settings panel shows,
+// the values a project keeps of it and applies to it again.
+enum SourceSection : unsigned {
+    // The file's header: its name, place and media information.
+    FileSection = 1u << 0,
+    // How it ends: loops, stops, pauses or follows the next member.
+    LoopSection = 1u << 1,
+    // A run time of its own, in milliseconds or beats.
+    DurationSection = 1u << 2,
+    // A video's playback: direction, cues, speed, volume, decoding.
+    VideoSection = 1u << 3,
+    // The input it follows: a device or a sender, by name.
+    StreamSection = 1u << 4,
+    // The size it asks of its device.
+    DeviceResolutionSection = 1u << 5,
+    // A shader's inputs.
+    ShaderSection = 1u << 6,
+    // The words, font and alignment it draws.
+    TextSection = 1u << 7,
+    // The size it draws at.
+    ResolutionSection = 1u << 8,
+    // A playlist's name and members.
+    PlaylistSection = 1u << 9,
+};
+
+// What a new media is made of and where it goes: the end of the bin, or
+// the end of a playlist when one is given.
+struct MediaOrder
+{
+    std::string path;
+    MediaID requested;
+    MediaID playlist;
+    int shaderId = 0;
+};
+using MediaMade = std::function<void(OpaqueMediaID)>;
+// Asks the GL manager for the media; made gets its identifier.
+using MediaFactory = void (*)(GLManager& manager, MediaMade made, const MediaOrder& order);
+// A source's setter of the input it follows.
+using StreamSetter = void (OV_Source::*)(const QString& name, bool emitChange, std::function<void()> done);
+
+struct SourceKindDescriptor
+{
+    SourceKind kind;
+    // The "type" a project file writes for it.
+    int xmlType;
+    // Its name in messages, and the start of a new source's name ("Video 12").
+    const char* label;
+    // The kind of file it loads, a row of the asset kinds' table, which
+    // holds the file's suffixes; the asset manager's invalid kind for a
+    // source made from no file.
+    int assetKind;
+    // Whether the add dialog and the drops on the bin and the canvas take
+    // its files.
+    bool takesDroppedFiles;
+    // The grey picture of the kind; null for none.
+    const char* icon;
+    // SourceSection flags.
+    unsigned sections;
+    // The side of the square it draws at unless told (0: its media's own).
+    int defaultResolution;
+    // How it follows an input, and the name it follows none by.
+    StreamSetter followStream;
+    const char* noStream;
+    // Null for the kinds the controller makes itself (playlists, empty cells).
+    MediaFactory create;
+
+    bool has(SourceSection section) const { return (sections & section) != 0; }
+};
+
+// Every kind, the ones the add dialog takes first, in the order its filter
+// lists their files.
+const std::vector<SourceKindDescriptor>& sourceKindDescriptors();
+// The kind's row; null for a value of no kind.
+const SourceKindDescriptor* sourceKindDescriptor(SourceKind kind);
+// The row of the kind a project file names by that "type"; null for none.
+const SourceKindDescriptor* sourceKindOfType(int type);
+// The row's place in the table (-1 for no kind).
+int sourceKindIndex(SourceKind kind);
+
 // The kind of source a file makes, by its suffix in any case; None for a
 // file of no media kind.
 SourceKind sourceKindOfFile(const QString& path);
@@ -38,12 +131,8 @@ bool isFileSourceKind(SourceKind kind);
 // empty cell.
 QString sourceNamePrefix(SourceKind kind);
 
-// What the file's suffix (any case) says, from the asset kinds' table.
-bool isVideoFile(const QString& path);
-bool isImageFile(const QString& path);
-bool isGifFile(const QString& path);
-bool isShaderFile(const QString& path);
-// A video, GIF or image: what the add dialog and the drops take.
+// A file of a kind that takes dropped files (a video, GIF or image): what
+// the add dialog and the drops take.
 bool isMediaFile(const QString& path);
 // The add dialog's filter: "Media (*.jpeg ... *.ogg)", images, GIFs, videos.
 QString mediaFileDialogFilter();

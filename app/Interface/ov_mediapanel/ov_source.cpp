@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 using namespace OV2;
 
@@ -97,10 +98,10 @@ OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind k
     // cell has none to miss, yet reaches none either.
     m_missing = !manager || !manager->hasMedia(m_mediaId) || kind == SourceKind::None;
     // "Video 12": the media's number, or the kind's own count without one.
-    static int counters[11] = {};
-    const int k = int(kind);
-    if (kind != SourceKind::None && k >= 0 && k < 11) {
-        const int count = ++counters[k];
+    static std::vector<int> counters(sourceKindDescriptors().size());
+    const int k = sourceKindIndex(kind);
+    if (kind != SourceKind::None && k >= 0) {
+        const int count = ++counters[std::size_t(k)];
         const quint32 number = m_mediaId.isNull() ? quint32(count) : m_mediaId.value();
         setName(sourceNamePrefix(kind) + QString::number(number));
     }
@@ -144,15 +145,8 @@ OV_SourcesSettings* OV_Source::settingsWidget()
 
 QString OV_Source::kindPicturePath(SourceKind kind)
 {
-    switch (kind) {
-    case SourceKind::Camera: return QStringLiteral(":/icones/media/Livecam_grey_128x128.png");
-    case SourceKind::SpoutSyphon: return QStringLiteral(":/icones/media/Spout_grey_128x128.png");
-    case SourceKind::NDI: return QStringLiteral(":/icones/media/NDI_grey_128x128.png");
-    case SourceKind::DeckLink: return QStringLiteral(":/icones/media/Decklink_grey_128x128.png");
-    case SourceKind::Text: return QStringLiteral(":/icones/media/text_gris.png");
-    case SourceKind::Shader: return QStringLiteral(":/icones/media/Shader_grey_128x128.png");
-    default: return QString();
-    }
+    const SourceKindDescriptor* row = sourceKindDescriptor(kind);
+    return row && row->icon ? QString::fromLatin1(row->icon) : QString();
 }
 
 QString OV_Source::missingPicturePath()
@@ -197,8 +191,7 @@ bool OV_Source::requestPreview(std::function<void(QPixmap)> done) const
     QString path;
     if (m_missing)
         path = missingPicturePath();
-    else if (m_kind == SourceKind::Camera || m_kind == SourceKind::SpoutSyphon || m_kind == SourceKind::NDI
-             || m_kind == SourceKind::DeckLink)
+    else if (const SourceKindDescriptor* row = sourceKindDescriptor(m_kind); row && row->has(StreamSection))
         path = kindPicturePath(m_kind);
     else if (m_kind == SourceKind::Shader)
         path = shaderPicturePath(m_path);
@@ -984,7 +977,8 @@ SourceBlueprint OV_Source::blueprint() const
         return *m_missingBlueprint;
     SourceBlueprint bp;
     bp.mediaID = m_mediaId;
-    bp.type = int(m_kind);
+    const SourceKindDescriptor* row = sourceKindDescriptor(m_kind);
+    bp.type = row ? row->xmlType : int(m_kind);
     for (const PlayerEntry& e : m_players)
         bp.connectedPlayers.push_back(e.player);
     if (m_playlist)
@@ -996,44 +990,36 @@ SourceBlueprint OV_Source::blueprint() const
         bp.filePath = m_path;
     const Settings& s = m_settings;
     bp.loopMode = s.loopMode;
-    // A video plays for its file's length: the timed media keep a duration.
-    if (m_kind != SourceKind::Video) {
+    const auto has = [row](SourceSection section) { return row && row->has(section); };
+    // A video plays for its file's length: every other kind keeps a duration.
+    if (!has(VideoSection)) {
         bp.duration = s.duration;
         bp.beatDuration = s.beatDuration;
         bp.usesBeatDuration = s.usesBeatDuration;
     }
-    switch (m_kind) {
-    case SourceKind::Video:
+    if (has(VideoSection)) {
         bp.playbackDirection = s.playbackDirection;
         bp.startPosition = s.startPosition;
         bp.endPosition = s.endPosition;
         bp.playbackSpeed = s.playbackSpeed;
         bp.volume = s.volume;
         bp.hardwareAcceleration = s.hardwareAcceleration;
-        break;
-    case SourceKind::Text:
+    }
+    if (has(TextSection)) {
         bp.text = s.text;
         bp.fontFamily = s.fontFamily;
         bp.fontSize = s.fontSize;
         bp.horizontalAlignment = s.horizontalAlignment;
-        break;
-    case SourceKind::Camera:
-    case SourceKind::DeckLink:
-    case SourceKind::NDI:
-    case SourceKind::SpoutSyphon:
+    }
+    if (has(StreamSection))
         bp.streamOrDeviceName = s.streamOrDeviceName;
-        break;
-    case SourceKind::Shader: {
+    if (has(ShaderSection)) {
         // The inputs as they are now; a shader that has not compiled keeps
         // the state it was given.
         ShaderBackend* backend = const_cast<OV_Source*>(this)->shaderBackend();
         const std::shared_ptr<ShaderBlueprint> shader =
             backend ? m_shaderLoader->capture(backend->id(), backend) : nullptr;
         bp.uniforms = shader ? shader->uniforms : s.uniforms;
-        break;
-    }
-    default:
-        break;
     }
     if (s.resolution)
         bp.resolution = *s.resolution;

@@ -596,32 +596,31 @@ QStringList OV_SourcesSettings::visibleSections() const
 
 void OV_SourcesSettings::showSectionsOfKind()
 {
-    const SourceKind kind = SourceKind(m_kind);
+    const SourceKindDescriptor* row = sourceKindDescriptor(SourceKind(m_kind));
+    const auto has = [row](SourceSection section) { return row && row->has(section); };
     const bool missing = m_source && m_source->isMissing();
-    const bool isVideo = kind == SourceKind::Video;
-    const bool isPlaylist = kind == SourceKind::Playlist;
-    const bool isStream = kind == SourceKind::Camera || kind == SourceKind::SpoutSyphon || kind == SourceKind::NDI
-                          || kind == SourceKind::DeckLink;
+    const bool isVideo = has(VideoSection);
+    const bool isPlaylist = has(PlaylistSection);
     const bool inPlaylist = m_source && m_source->isInPlaylist();
     m_playlistName->setVisible(isPlaylist);
     m_settingsSource->setVisible(!inPlaylist);
     m_pbSkip->setVisible(isPlaylist || inPlaylist);
     m_headerMissing->setVisible(missing);
-    m_headerMedia->setVisible(!isPlaylist && isFileSourceKind(kind) && kind != SourceKind::Shader);
+    m_headerMedia->setVisible(has(FileSection));
     m_videoProperties->setVisible(isVideo);
     m_speed->setVisible(isVideo);
     m_volume->setVisible(isVideo);
     m_hwAccel->setVisible(isVideo);
     m_pbPauseEnd->setVisible(isVideo);
     m_pbFollowNext->setVisible(inPlaylist);
-    m_loop->setVisible(!isPlaylist);
-    m_duration->setVisible(!isVideo && !isPlaylist);
-    m_headerStreams->setVisible(isStream);
-    m_streamResolution->setVisible(kind == SourceKind::Camera);
-    m_headerShader->setVisible(kind == SourceKind::Shader);
-    m_headerText->setVisible(kind == SourceKind::Text);
-    m_textProperties->setVisible(kind == SourceKind::Text);
-    m_resolution->setVisible(kind == SourceKind::Text || kind == SourceKind::Shader);
+    m_loop->setVisible(has(LoopSection));
+    m_duration->setVisible(has(DurationSection));
+    m_headerStreams->setVisible(has(StreamSection));
+    m_streamResolution->setVisible(has(DeviceResolutionSection));
+    m_headerShader->setVisible(has(ShaderSection));
+    m_headerText->setVisible(has(TextSection));
+    m_textProperties->setVisible(has(TextSection));
+    m_resolution->setVisible(has(ResolutionSection));
 }
 
 void OV_SourcesSettings::fillFromSource()
@@ -820,9 +819,8 @@ void OV_SourcesSettings::onResolutionChanged()
 
 void OV_SourcesSettings::fillStreamList()
 {
-    const SourceKind kind = SourceKind(m_kind);
-    if (kind != SourceKind::Camera && kind != SourceKind::SpoutSyphon && kind != SourceKind::NDI
-        && kind != SourceKind::DeckLink)
+    const SourceKindDescriptor* row = sourceKindDescriptor(SourceKind(m_kind));
+    if (!row || !row->has(StreamSection))
         return;
     const QSignalBlocker block(m_stream);
     m_stream->clear();

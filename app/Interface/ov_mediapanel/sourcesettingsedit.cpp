@@ -22,14 +22,9 @@ struct Field
 // The stream a source of that kind follows.
 void writeStream(OV_Source& s, const Record& r)
 {
-    const QString& name = r.settings.streamOrDeviceName;
-    switch (s.kind()) {
-    case SourceKind::NDI: s.setNdiSender(name, true, {}); break;
-    case SourceKind::SpoutSyphon: s.setSpoutSyphonSender(name, true, {}); break;
-    case SourceKind::Camera:
-    case SourceKind::DeckLink: s.setStreamConnectedDevice(name, true, {}); break;
-    default: break;
-    }
+    const SourceKindDescriptor* row = sourceKindDescriptor(s.kind());
+    if (row && row->has(StreamSection) && row->followStream)
+        (s.*row->followStream)(r.settings.streamOrDeviceName, true, {});
 }
 
 #define OV_SETTING(member) [](const Record& a, const Record& b) { return a.settings.member == b.settings.member; }

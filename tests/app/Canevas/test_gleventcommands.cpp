@@ -5,6 +5,8 @@
 #include "app/Actions/undoredoaction.h"
 #include "app/Canevas/canvassnapshot.h"
 #include "app/Interface/ov_widgets/ov_clicmenu.h"
+#include "app/SaveLoad/assetmanager.h"
+#include "app/media/sourcekind.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 
@@ -290,6 +292,35 @@ TEST_F(GLEventCommands, DroppedMediaGoesToThePlayerUnderTheMouse)
     ASSERT_EQ(given.size(), 2u);
     EXPECT_EQ(given[1].files, (QStringList{"/media/a.png", "/media/b.jpg"}));
     EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+}
+
+// Each kind's files, their suffixes in any case, reach the player under the
+// mouse exactly when the kind takes dropped files; the others make nothing.
+TEST_F(GLEventCommands, EachKindsFilesReachThePlayerExactlyWhenTheKindTakesDroppedFiles)
+{
+    QStringList given;
+    OV_GLEvent::setMediaAssigner(
+        [&](const QStringList& files, SceneID, RenderGroupID, SceneObjectID, bool) { given << files; });
+    int dropped = 0;
+    for (const SourceKindDescriptor& row : sourceKindDescriptors()) {
+        if (!isFileSourceKind(row.kind))
+            continue;
+        for (const AssetKindDescriptor& asset : assetKindDescriptors()) {
+            if (asset.kind != row.assetKind)
+                continue;
+            for (const QString& suffix : asset.extensions) {
+                const QString path = QStringLiteral("/media/file.") + suffix.toUpper();
+                given.clear();
+                std::unique_ptr<QMimeData> mime(mimeWith({QUrl::fromLocalFile(path)}));
+                dropAt(mime.get(), pixel({0.6f, 0.3f}));
+                EXPECT_EQ(given, row.takesDroppedFiles ? QStringList{path} : QStringList()) << path.toStdString();
+                ++dropped;
+            }
+        }
+    }
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+    EXPECT_EQ(undo->doneCount(), 0u);
 }
 
 TEST_F(GLEventCommands, AProjectFileDropAsksTheApplicationAndAnUnknownNameCreatesNothing)
