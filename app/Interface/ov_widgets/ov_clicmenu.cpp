@@ -173,9 +173,24 @@ OV_ClicMenu::OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent)
         if (m_moveToDirty)
             rebuildMoveTo();
     });
+    if (MappingManager::exists())
+        connect(MappingManager::instance(), &MappingManager::selectionChanged, this, [this] {
+            if (isVisible())
+                refresh();
+        });
 }
 
 OV_ClicMenu::~OV_ClicMenu() = default;
+
+OV_ClicMenu* OV_ClicMenu::installOn(OV_CanvasDrawWidget* canvas)
+{
+    auto* menu = new OV_ClicMenu(canvas, canvas->glEvent());
+    canvas->setContextMenu(menu, [menu] {
+        menu->refresh();
+        menu->selectionMenu()->refresh();
+    });
+    return menu;
+}
 
 QAction* OV_ClicMenu::makeEntry(const QString& text, void (OV_ClicMenu::*slot)(), const QList<QKeySequence>& keys,
                                 Qt::ShortcutContext scope)
