@@ -6,6 +6,7 @@
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/movetogroupqwidgetaction.h"
 #include "app/Interface/ov_widgets/rotationmenu.h"
 #include "app/Interface/ov_widgets/symmetrymenu.h"
@@ -146,7 +147,7 @@ OV_ClicMenu::OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent)
     addMenu(m_arrangeMenu);
     addMenu(m_moveToMenu);
     addSeparator();
-    setStyleSheet(SelectionMenu::styleSheetText);
+    setStyleSheet(menuStyleSheet());
 
     m_transformMenu = addMenu(tr("&Transform"));
     m_rotationMenu = new RotationMenu(QStringLiteral("Rotation"), this);
