@@ -14,7 +14,6 @@
 #include "app/Canevas/selectionmenu.h"
 #include "app/Canevas/shapedrawing.h"
 #include "app/Canevas/snakepath.h"
-#include "app/Help/ov_helperfunction.h"
 #include "app/layers/editedsequencesticker.h"
 #include "app/windowservices.h"
 #include "app/sequences/playbackengine.h"
