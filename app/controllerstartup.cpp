@@ -4,7 +4,6 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Binding/osctemplatemanager.h"
-#include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/controllersfabric.h"
 #include "app/controllermonitor.h"

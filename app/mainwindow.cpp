@@ -35,6 +35,7 @@
 #include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/Interface/ov_widgets/ov_custombutton.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
+#include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/globalaccessors.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
@@ -427,6 +428,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_horizontalCentralLayout->setContentsMargins(0, 0, 0, 0);
     m_horizontalCentralLayout->setSpacing(0);
     m_canvas = new OV_CanvasDrawWidget(central);
+    OV_ClicMenu::installOn(m_canvas);
     m_horizontalCentralLayout->addWidget(m_canvas, 1);
     // Right of the canvas: the panels that the right dock's buttons show.
     m_effectsPanelWidget = new QWidget(central);

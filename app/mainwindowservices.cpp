@@ -21,6 +21,11 @@ void MainWindowServices::runWhenInitialized(std::function<void()> fun) { m_windo
 
 GLManager* MainWindowServices::glManager() const { return m_window.glManager(); }
 ProjectManager* MainWindowServices::projectManager() const { return m_window.projectManager(); }
+bool MainWindowServices::isProjectLoading() const
+{
+    const ProjectManager* projects = m_window.projectManager();
+    return projects && projects->isLoading();
+}
 ProjectionManager* MainWindowServices::projectionManager() const { return m_window.projectionManager(); }
 SequenceDisplayerPrivate* MainWindowServices::playbackEngine() const { return m_window.playbackEngine(); }
 SequenceDisplayer* MainWindowServices::sequenceDisplayer() const { return m_window.sequenceDisplayer(); }

@@ -22,6 +22,7 @@ public:
 
     GLManager* glManager() const override;
     ProjectManager* projectManager() const override;
+    bool isProjectLoading() const override;
     ProjectionManager* projectionManager() const override;
     SequenceDisplayerPrivate* playbackEngine() const override;
     SequenceDisplayer* sequenceDisplayer() const override;

@@ -1,8 +1,8 @@
 #include "app/oscsettingsdialog.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/lineedit.h"
+#include "app/settings.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/oscmanager.h"
 

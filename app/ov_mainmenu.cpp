@@ -8,13 +8,13 @@
 #include "app/Help/mainwindowdialogs.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/Canevas/selectionmenu.h"
 #include "app/presets/grouppresetactions.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Help/weblinks.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/controllersfabric.h"
@@ -371,7 +371,7 @@ void OV_MainMenu::setupMenus()
         // The dark look of the canvas's menus: the section headers are
         // half-white and read only on it; submenus inherit it. Rows keep
         // the height of the platform's menus, easy to hit during a show.
-        menu->setStyleSheet(OV2::SelectionMenu::styleSheetText
+        menu->setStyleSheet(OV2::menuStyleSheet()
                             + QStringLiteral("QMenu::item { padding-top: 4px; padding-bottom: 4px; }"));
         m_menus[which] = menu;
         connect(menu, &QMenu::aboutToShow, this, &OV_MainMenu::resetOpenGLKeyPressed);

@@ -440,4 +440,19 @@ void Settings::setAutoReloadDate(const QDate& date)
     m_store->setValue(QStringLiteral("autoreloadDate"), date);
 }
 
+Settings& currentSettings()
+{
+    if (auto* app = qobject_cast<OV_Orvane*>(QCoreApplication::instance()))
+        return app->settings();
+    // Never destroyed: callers may still reach it while the process ends.
+    static Settings* fallback = [] {
+        if (QCoreApplication::organizationName().isEmpty()) {
+            QCoreApplication::setOrganizationName(QStringLiteral("Norvik"));
+            QCoreApplication::setApplicationName(productName());
+        }
+        return new Settings;
+    }();
+    return *fallback;
+}
+
 } // namespace OV2

@@ -166,4 +166,8 @@ private:
     QHash<int, QString> m_dontShowKeys;
 };
 
+// The application object's settings store; a program that runs without the
+// application object (a tool, a test) gets one process-wide store of its own.
+Settings& currentSettings();
+
 } // namespace OV2

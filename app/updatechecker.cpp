@@ -1,7 +1,6 @@
 #include "app/updatechecker.h"
 
 #include "app/Help/ov_orvane.h"
-#include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 
 #include <QNetworkReply>

@@ -52,6 +52,8 @@ public:
 
     virtual GLManager* glManager() const = 0;
     virtual ProjectManager* projectManager() const = 0;
+    // True while a project file is being read.
+    virtual bool isProjectLoading() const = 0;
     // Every output of the show: projection windows and video cards.
     virtual ProjectionManager* projectionManager() const = 0;
     // The playback engine: beat clock and displayed sequence.

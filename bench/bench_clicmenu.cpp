@@ -38,6 +38,7 @@ struct World
         if (!base.build(kShapes, 25, 0.06f, kGroups, [this] { layers = std::make_unique<SceneViewController>(); }))
             return false;
         canvas = std::make_unique<OV_CanvasDrawWidget>();
+        OV_ClicMenu::installOn(canvas.get());
         canvas->resize(1920, 1080);
         QMetaObject::invokeMethod(canvas.get(), "onResizedImpl", Q_ARG(int, 1920), Q_ARG(int, 1080));
         return true;
@@ -73,7 +74,11 @@ void BM_ClicMenuUpdateOnSelectionChange(benchmark::State& state)
         return;
     }
     World& w = *world;
-    OV_ClicMenu* menu = w.canvas->contextMenu();
+    auto* menu = qobject_cast<OV_ClicMenu*>(w.canvas->contextMenu());
+    if (!menu) {
+        state.SkipWithError("no canvas menu");
+        return;
+    }
     const std::vector<MappingGeoObjectID> ids = w.base.map->mappingGeoObjects().ids();
     double update = 0.0, plain = 0.0;
     std::size_t n = 0;

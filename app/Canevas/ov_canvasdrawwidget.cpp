@@ -7,7 +7,6 @@
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/canvassnapshot.h"
 #include "app/Canevas/ov_canvassizewidget.h"
-#include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Canevas/ov_displayinfomode.h"
 #include "app/Canevas/ov_shapeszoomwidget.h"
@@ -15,7 +14,6 @@
 #include "app/Canevas/selectionmenu.h"
 #include "app/Canevas/shapedrawing.h"
 #include "app/Canevas/snakepath.h"
-#include "app/Help/ov_helperfunction.h"
 #include "app/layers/editedsequencesticker.h"
 #include "app/windowservices.h"
 #include "app/sequences/playbackengine.h"
@@ -42,6 +40,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -269,7 +268,6 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     buildSticker();
     m_selectionMenu = new OV2::SelectionMenu(this, this);
     m_glEvent = std::make_unique<OV_GLEvent>(this);
-    m_contextMenu = new OV_ClicMenu(this, m_glEvent.get());
     connect(m_glEvent.get(), &OV_GLEvent::finishedTransformActionFromMouse, this,
             &OV_CanvasDrawWidget::finishedTransformActionFromMouse);
     // The box drawn around the selection goes back from the turned frame to
@@ -316,10 +314,6 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
         connect(maps, &OV2::MappingManager::selectionChanged, m_selectionMenu, [this] {
             if (m_selectionMenu->isVisible())
                 m_selectionMenu->refresh();
-        });
-        connect(maps, &OV2::MappingManager::selectionChanged, m_contextMenu, [this] {
-            if (m_contextMenu->isVisible())
-                m_contextMenu->refresh();
         });
         connect(maps, &OV2::MappingManager::mappingStateChanged, this,
                 &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
@@ -1793,11 +1787,21 @@ void OV_CanvasDrawWidget::dragLeaveEvent(QDragLeaveEvent* event) { m_glEvent->dr
 
 void OV_CanvasDrawWidget::dropEvent(QDropEvent* event) { m_glEvent->dropEvent(event); }
 
+void OV_CanvasDrawWidget::setContextMenu(QMenu* menu, std::function<void()> fillEntries)
+{
+    m_contextMenu = menu;
+    m_fillContextMenu = std::move(fillEntries);
+    if (menu && menu->parentWidget() != this)
+        menu->setParent(this, menu->windowFlags());
+}
+
 void OV_CanvasDrawWidget::openContextMenu(const QPoint& position, const QPoint& globalPosition)
 {
     m_mousePosition = OV2::Coordinates(float(position.x()), float(position.y()));
-    m_contextMenu->refresh();
-    m_contextMenu->selectionMenu()->refresh();
+    if (!m_contextMenu)
+        return;
+    if (m_fillContextMenu)
+        m_fillContextMenu();
     const int menuWidth = m_contextMenu->sizeHint().width();
     const int x = std::min(position.x(), width() - menuWidth);
     const QPoint shifted(globalPosition.x() - (position.x() - x), globalPosition.y());

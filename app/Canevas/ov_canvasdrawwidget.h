@@ -42,10 +42,10 @@
 #include <vector>
 
 class OV_CanvasSizeWidget;
-class OV_ClicMenu;
 class OV_GLEvent;
 class OV_DisplayInfoMode;
 class OV_ShapesZoomWidget;
+class QMenu;
 class QPainter;
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
@@ -281,7 +281,14 @@ public:
     OV_GLEvent* glEvent() const { return m_glEvent.get(); }
     // The path drawn in snake mode (the interaction owns it).
     OV2::SnakePath* snakePath() const;
-    OV_ClicMenu* contextMenu() const { return m_contextMenu; }
+    // The right-click menu, which whoever builds the window installs: it
+    // names the model the canvas shows. Null until then, and a right click
+    // then opens nothing.
+    QMenu* contextMenu() const { return m_contextMenu; }
+    // The canvas takes the menu as a child; fillEntries fills the menu's
+    // entries for the selection, before the canvas measures the menu and
+    // places it at the cursor.
+    void setContextMenu(QMenu* menu, std::function<void()> fillEntries);
     // Opens the right-click menu for a release at the widget position, moved
     // left so that it fits inside the canvas.
     void openContextMenu(const QPoint& position, const QPoint& globalPosition);
@@ -467,7 +474,8 @@ private:
     QTimer* m_stickerTimer = nullptr;
     OV2::SelectionMenu* m_selectionMenu = nullptr;
     std::unique_ptr<OV_GLEvent> m_glEvent;
-    OV_ClicMenu* m_contextMenu = nullptr;
+    QMenu* m_contextMenu = nullptr;
+    std::function<void()> m_fillContextMenu;
 
     // Painting.
     std::shared_ptr<OV2::CanvasSceneStore> m_store;

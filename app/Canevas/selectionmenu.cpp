@@ -1,6 +1,7 @@
 #include "app/Canevas/selectionmenu.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Interface/ov_widgets/selectfaceqwidgetaction.h"
 #include "app/sequences/sequencebackend.h"
@@ -13,13 +14,7 @@
 
 namespace OV2 {
 
-const QString SelectionMenu::styleSheetText = QStringLiteral(
-    "QMenu {background-color: #434343; opacity:0.8; color: #eeeeee; border-radius: 0; }\n"
-    "QMenu::item { padding-right: 20px; padding-left: 26px; }\n"
-    "QMenu::icon { border: none; top: 1px; right: 20px; bottom: 1px; left: 6px; }\n"
-    "QMenu::item:selected { background-color: #ffb11b; color: #4a4a4a;}\n"
-    "QMenu::item:disabled { color: grey; }\n"
-    "QMenu::item:disabled:selected { background-color: lightgray; }\n");
+const QString SelectionMenu::styleSheetText = menuStyleSheet();
 
 SelectionMenu::SelectionMenu(OV_CanvasDrawWidget* canvas, QWidget* parent) : QMenu(parent), m_canvas(canvas)
 {

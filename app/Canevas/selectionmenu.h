@@ -19,6 +19,7 @@ class SelectionMenu : public QMenu
     Q_OBJECT
 
 public:
+    // The program's menu look (menuStyleSheet), read by the menus beside it.
     static const QString styleSheetText;
 
     explicit SelectionMenu(OV_CanvasDrawWidget* canvas, QWidget* parent = nullptr);

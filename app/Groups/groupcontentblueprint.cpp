@@ -1,6 +1,5 @@
 #include "app/Groups/groupcontentblueprint.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 
 #include "app/Groups/groupeffectsblueprint.h"

@@ -73,21 +73,6 @@ DialogChoiceParameters::DialogChoiceParameters(const QString& title, const QStri
 {
 }
 
-Settings& currentSettings()
-{
-    if (auto* app = qobject_cast<OV_Orvane*>(QCoreApplication::instance()))
-        return app->settings();
-    // Never destroyed: callers may still reach it while the process ends.
-    static Settings* fallback = [] {
-        if (QCoreApplication::organizationName().isEmpty()) {
-            QCoreApplication::setOrganizationName(QStringLiteral("Norvik"));
-            QCoreApplication::setApplicationName(productName());
-        }
-        return new Settings;
-    }();
-    return *fallback;
-}
-
 QString systemRequirementsUrl()
 {
     return QStringLiteral(ORVANE_SYSTEM_REQUIREMENTS_URL);

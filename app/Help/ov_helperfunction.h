@@ -12,7 +12,6 @@
 class QWidget;
 
 namespace OV2 {
-class Settings;
 
 // Parameters of the program's message dialogs (see showDialogChoice).
 struct DialogChoiceParameters
@@ -35,10 +34,6 @@ struct DialogChoiceParameters
     std::function<void()> onRight;
     std::function<void()> onCancel;
 };
-
-// The application object's settings store; a program that runs without the
-// application object (a tool, a test) gets one process-wide store of its own.
-Settings& currentSettings();
 
 // The maker's pages named by the start-up dialogs (build settings).
 QString systemRequirementsUrl();

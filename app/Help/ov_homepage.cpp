@@ -2,7 +2,6 @@
 
 #include "app/Help/dialogframe.h"
 #include "app/Help/dialogwidgets.h"
-#include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"

@@ -1,6 +1,5 @@
 #include "app/SaveLoad/autoreloader.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
 #include "app/settings.h"

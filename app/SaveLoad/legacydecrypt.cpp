@@ -1,6 +1,5 @@
 #include "app/SaveLoad/legacydecrypt.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 
 #include <QDebug>

@@ -12,7 +12,6 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
 #include "app/usermessages.h"
-#include "app/Help/ov_helperfunction.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"

@@ -1,6 +1,6 @@
 #include "app/media/addsourcemenu.h"
 
-#include "app/Canevas/selectionmenu.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/media/decklinkmanager.h"
 #include "src/media/ndimedia.h"
 
@@ -12,7 +12,7 @@ AddSourceMenu::AddSourceMenu(QWidget* parent, bool withPlaylist) : QMenu(parent)
 {
     setToolTipsVisible(true);
     // The dark look of the program's other menus.
-    setStyleSheet(OV2::SelectionMenu::styleSheetText);
+    setStyleSheet(OV2::menuStyleSheet());
     auto entry = [this](const QString& text, void (AddSourceMenu::*signal)(), bool available = true) {
         auto* action = new QAction(text, this);
         connect(action, &QAction::triggered, this, signal);

@@ -1,6 +1,6 @@
 #include "app/presets/presetsmenu.h"
 
-#include "app/Canevas/selectionmenu.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/presets/managepresetsdialog.h"
 #include "app/presets/presetsmanager.h"
 #include "app/presets/presettarget.h"
@@ -43,7 +43,7 @@ struct PresetsMenu::State
 PresetsMenu::PresetsMenu(QWidget* parent) : QMenu(parent), m_state(std::make_shared<State>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(SelectionMenu::styleSheetText);
+    setStyleSheet(menuStyleSheet());
     m_reset = new QAction(tr("Reset to Default Values"), this);
     m_randomize = new QAction(tr("Randomize values"), this);
     m_manage = new QAction(tr("Manage presets..."), this);
@@ -232,7 +232,7 @@ void PresetsMenu::addPresetEntries(bool builtIn)
             QMenu* sub = m_submenus.value(key);
             if (!sub) {
                 sub = new QMenu(folder, mainWindow());
-                sub->setStyleSheet(SelectionMenu::styleSheetText);
+                sub->setStyleSheet(menuStyleSheet());
                 m_submenus.insert(key, sub);
                 parent->addMenu(sub);
             }

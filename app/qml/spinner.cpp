@@ -1,6 +1,5 @@
 #include "app/qml/spinner.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/globalaccessors.h"
 #include "app/qml/qmldialog.h"
 #include "app/settings.h"

@@ -2,7 +2,6 @@
 
 #include "app/usermessages.h"
 #include "app/Help/ov_helperfunction.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
 #include "app/windowservices.h"
 #include "app/sequences/audioengine.h"
@@ -26,7 +25,7 @@ AudioEngine* engine()
 bool projectIsLoading()
 {
     OV2::WindowServices* window = OV2::WindowServices::existing();
-    return window && window->projectManager() && window->projectManager()->isLoading();
+    return window && window->isProjectLoading();
 }
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "app/sequences/autopilotbackend.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "app/sequences/autopilotsequenceplaylist.h"
 #include "app/sequences/callbackassignableaction.h"

@@ -1,8 +1,8 @@
 #include "app/sequences/netsessionaction.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/sequences/netsession.h"
 #include "app/sequences/netsessiondialog.h"
+#include "app/settings.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,5 @@
 #include "app/sequences/sequencedisplayer.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/busyindicator.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/autopilotbackend.h"

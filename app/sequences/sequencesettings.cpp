@@ -6,7 +6,6 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/postshaderblueprint.h"
 #include "app/SaveLoad/projectloadingregistry.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/media/mediacontroller.h"
@@ -461,10 +460,9 @@ void SequenceSettings::loadTransitionBlueprint(std::shared_ptr<SequenceTransitio
                                 // Saved again as it was read until its file is located.
                                 self->m_transitionShader = std::make_shared<ShaderBlueprint>(*shader);
                                 // The project's bindings to it wait under its learnable name.
-                                if (WindowServices* window = WindowServices::existing())
-                                    if (ProjectManager* project = window->projectManager();
-                                        project && project->isLoading())
-                                        projectLoadingRegistry().addName(transitionCommandPrefix(self->m_sequence));
+                                if (WindowServices* window = WindowServices::existing();
+                                    window && window->isProjectLoading())
+                                    projectLoadingRegistry().addName(transitionCommandPrefix(self->m_sequence));
                             }
                             if (completion)
                                 completion();

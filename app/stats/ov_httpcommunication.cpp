@@ -1,6 +1,5 @@
 #include "app/stats/ov_httpcommunication.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 
 #include <QDebug>

@@ -1,6 +1,5 @@
 #include "app/stats/rateyourexperiencecontroller.h"
 
-#include "app/Help/ov_helperfunction.h"
 #include "app/qml/qmldialog.h"
 #include "app/qmlmodule.h"
 #include "app/settings.h"

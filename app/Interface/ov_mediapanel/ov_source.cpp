@@ -1,7 +1,6 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 
 #include "app/SaveLoad/assetmanager.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
 #include "app/windowservices.h"
 
@@ -511,7 +510,7 @@ void OV_Source::onMediaLoaded(MediaID)
         return;
     // Nothing starts while a project is being read.
     if (WindowServices* window = WindowServices::existing())
-        if (ProjectManager* project = window->projectManager(); project && project->isLoading())
+        if (window->isProjectLoading())
             return;
     if (std::any_of(m_players.begin(), m_players.end(),
                     [&](const PlayerEntry& e) { return e.player.sceneID == shown; }))

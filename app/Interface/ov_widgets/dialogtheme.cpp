@@ -28,6 +28,18 @@ const QString& dialogThemeStyleSheet()
     return sheet;
 }
 
+const QString& menuStyleSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "QMenu {background-color: #434343; opacity:0.8; color: #eeeeee; border-radius: 0; }\n"
+        "QMenu::item { padding-right: 20px; padding-left: 26px; }\n"
+        "QMenu::icon { border: none; top: 1px; right: 20px; bottom: 1px; left: 6px; }\n"
+        "QMenu::item:selected { background-color: #ffb11b; color: #4a4a4a;}\n"
+        "QMenu::item:disabled { color: grey; }\n"
+        "QMenu::item:disabled:selected { background-color: lightgray; }\n");
+    return sheet;
+}
+
 namespace {
 
 class ActivateOnShow : public QObject

@@ -5,7 +5,7 @@
 // the dialog and its widgets, the keyboard each time it is shown, and a
 // "Close" button. Escape closes such a dialog through QDialog::reject, as
 // the button does, and so does the window's own close button where a window
-// manager draws one.
+// manager draws one. Beside it, the one look of the program's pop-up menus.
 
 class QBoxLayout;
 class QDialog;
@@ -16,6 +16,10 @@ namespace OV2 {
 
 // The style sheet of a themed dialog.
 const QString& dialogThemeStyleSheet();
+
+// The style sheet of the program's pop-up menus (the canvas's, the sources',
+// the presets'): dark, with the hovered entry in the accent colour.
+const QString& menuStyleSheet();
 
 // Gives the dialog the dark look, and the keyboard whenever it is shown:
 // where no window manager focuses a new window, its Escape would otherwise

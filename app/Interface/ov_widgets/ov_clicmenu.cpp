@@ -6,6 +6,7 @@
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/movetogroupqwidgetaction.h"
 #include "app/Interface/ov_widgets/rotationmenu.h"
 #include "app/Interface/ov_widgets/symmetrymenu.h"
@@ -146,7 +147,7 @@ OV_ClicMenu::OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent)
     addMenu(m_arrangeMenu);
     addMenu(m_moveToMenu);
     addSeparator();
-    setStyleSheet(SelectionMenu::styleSheetText);
+    setStyleSheet(menuStyleSheet());
 
     m_transformMenu = addMenu(tr("&Transform"));
     m_rotationMenu = new RotationMenu(QStringLiteral("Rotation"), this);
@@ -173,9 +174,24 @@ OV_ClicMenu::OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent)
         if (m_moveToDirty)
             rebuildMoveTo();
     });
+    if (MappingManager::exists())
+        connect(MappingManager::instance(), &MappingManager::selectionChanged, this, [this] {
+            if (isVisible())
+                refresh();
+        });
 }
 
 OV_ClicMenu::~OV_ClicMenu() = default;
+
+OV_ClicMenu* OV_ClicMenu::installOn(OV_CanvasDrawWidget* canvas)
+{
+    auto* menu = new OV_ClicMenu(canvas, canvas->glEvent());
+    canvas->setContextMenu(menu, [menu] {
+        menu->refresh();
+        menu->selectionMenu()->refresh();
+    });
+    return menu;
+}
 
 QAction* OV_ClicMenu::makeEntry(const QString& text, void (OV_ClicMenu::*slot)(), const QList<QKeySequence>& keys,
                                 Qt::ShortcutContext scope)

@@ -36,6 +36,10 @@ public:
     OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent);
     ~OV_ClicMenu() override;
 
+    // Makes the canvas's menu and hands it to the canvas, which fills its
+    // entries for the selection before it places it at the cursor.
+    static OV_ClicMenu* installOn(OV_CanvasDrawWidget* canvas);
+
     // The entries for the current selection of the edited map; "Move to" is
     // filled again when it shows (at once while it is open).
     void refresh();

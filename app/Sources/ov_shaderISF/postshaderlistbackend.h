@@ -10,12 +10,12 @@
 // and a file relocated there reloads its shader. GUI thread; the add
 // completion may arrive on any thread.
 
-#include "app/Groups/postshaderblueprint.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
 #include "src/core/glshadereffectid.h"
+#include "src/geometry/maps/postshaderblueprint.h"
 
 #include <QObject>
 #include <QPointer>

@@ -84,8 +84,12 @@ protected:
     {
         const std::size_t before = map()->mappingGeoObjects().size();
         canvas()->openContextMenu(pixel(at), canvas()->mapToGlobal(pixel(at)));
-        (canvas()->contextMenu()->*entry)();
-        canvas()->contextMenu()->hide();
+        auto* menu = qobject_cast<OV_ClicMenu*>(canvas()->contextMenu());
+        EXPECT_NE(menu, nullptr);
+        if (!menu)
+            return {};
+        (menu->*entry)();
+        menu->hide();
         MappingGeoObjectID made;
         EXPECT_TRUE(spinUntil([&] {
             if (map()->mappingGeoObjects().size() != before + 1)

@@ -469,12 +469,12 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
     const std::vector<Case> cases{
         {"menu square", [this](QPointF at) {
              canvas->openContextMenu(at.toPoint(), canvas->mapToGlobal(at.toPoint()));
-             canvas->contextMenu()->createSquare();
+             canvasMenu->createSquare();
              canvas->contextMenu()->hide();
          }, 0, 4, MappingGeoObjectKind::Curve},
         {"menu circle", [this](QPointF at) {
              canvas->openContextMenu(at.toPoint(), canvas->mapToGlobal(at.toPoint()));
-             canvas->contextMenu()->createCircle();
+             canvasMenu->createCircle();
              canvas->contextMenu()->hide();
          }, 1, 4, MappingGeoObjectKind::Curve /* a curve that knows it is an ellipse */},
         {"dragged name square", [this](QPointF at) {

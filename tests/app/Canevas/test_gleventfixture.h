@@ -9,6 +9,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Groups/support_groupfixture.h"
+#include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "src/geometry/maps/mappingpoint.h"
 
@@ -43,6 +44,8 @@ protected:
         sequence->setCurrentGroup(group->groupId);
         ASSERT_EQ(sequence->currentGroupContent(), group);
         canvas = std::make_unique<OV_CanvasDrawWidget>();
+        // The right-click menu and its keys, as the main window installs them.
+        canvasMenu = OV_ClicMenu::installOn(canvas.get());
         canvas->resize(1200, 800);
         canvas->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get(), 30000));
@@ -177,6 +180,7 @@ protected:
     OV_GroupContent* group = nullptr;
     std::unique_ptr<SceneViewController> layersController;
     std::unique_ptr<OV_CanvasDrawWidget> canvas;
+    OV_ClicMenu* canvasMenu = nullptr;
     OV_GLEvent* ev = nullptr;
 };
 

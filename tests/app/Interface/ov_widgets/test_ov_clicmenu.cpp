@@ -9,6 +9,7 @@
 #include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/Interface/ov_widgets/rotationmenu.h"
 #include "app/layers/sceneviewcontroller.h"
+#include "support/testsupport.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 
 #include <QShortcut>
@@ -29,7 +30,7 @@ protected:
         // The undo stack refuses to undo while a button is held.
         ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton) << "a button left held";
         installAllEdits();
-        menu = canvas->contextMenu();
+        menu = qobject_cast<OV_ClicMenu*>(canvas->contextMenu());
         ASSERT_NE(menu, nullptr);
     }
     void TearDown() override
@@ -179,6 +180,21 @@ TEST_F(ClicMenuTest, ShowsAndEnablesTheEntriesOfEachKindOfSelection)
         map->mappingGeoObject(A)->setLocked(false);
         map->mappingGeoObject(B)->setLocked(false);
     }
+}
+
+// Open, it follows a selection made elsewhere (the layers panel, a key), both
+// ways.
+TEST_F(ClicMenuTest, WhileOpenItShowsTheEntriesOfEachNewSelection)
+{
+    maps->setAllSelected(mid, false, false);
+    openMenuHere();
+    ASSERT_TRUE(shown("&Select All"));
+    ASSERT_FALSE(shown("&Cut"));
+    selectOnly(A);
+    EXPECT_TRUE(spinUntil([&] { return shown("&Cut") && !shown("&Select All"); }));
+    maps->setAllSelected(mid, false, false);
+    EXPECT_TRUE(spinUntil([&] { return !shown("&Cut") && shown("&Select All"); }));
+    EXPECT_TRUE(menu->isVisible());
 }
 
 TEST_F(ClicMenuTest, OnAnEmptyMapWithAnEmptyClipboardOnlyAddShapeRemains)
