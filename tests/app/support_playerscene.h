@@ -123,6 +123,19 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return playerObject->textureAppearanceID().value() != 0; }));
     }
 
+    // A player with these corners (y up, one unit is half the output's
+    // height), the map's only shape, in a new sequence's group.
+    void makeSequenceWithPlayerAt(std::vector<Coordinates> corners, MappingGeoObjectID& made)
+    {
+        MappingGeoObjectBlueprint player;
+        player.type = MappingGeoObjectBlueprint::PlayerFromCorners;
+        player.pointsCoordinates = std::move(corners);
+        const SharedMGOIDVec ids = addShapes({&player});
+        ASSERT_TRUE(ids && !ids->empty());
+        made = ids->at(0);
+        makeSequenceWithPlayer(made);
+    }
+
     void showSequence()
     {
         gl->setDisplayedScene(sceneId);

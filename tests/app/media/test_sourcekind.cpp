@@ -4,7 +4,7 @@
 // takes dropped files; the loader makes each kind's source on its own media
 // class, and the source is written back with its kind's "type".
 
-#include "app/support_playerscene.h"
+#include "app/media/support_sourcespanelscene.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/media/mediacontroller.h"
@@ -88,7 +88,7 @@ TEST(SourceKindTable, EveryKindIsOneRowFoundByItsKindAndItsType)
 
 // A media controller on a running render pipeline, with the sources panel
 // the main window gives it.
-class SourceKindRows : public PlayerScene
+class SourceKindRows : public SourcesPanelScene
 {
 protected:
     void SetUp() override
@@ -96,19 +96,9 @@ protected:
         startRendering();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
-        panel = std::make_unique<OV_SourcesBinPanel>();
-        controller = std::make_unique<MediaController>(gl.get(), MediaController::Services());
-        connectSourcesPanel(*panel, *controller);
+        startPanel();
     }
-    void TearDown() override
-    {
-        controller.reset();
-        if (gl)
-            gl->waitForPendingTasks();
-        panel.reset();
-        stopRendering();
-    }
+    void TearDown() override { stopPanel(); }
     // A drop on a bin of its own, which no controller follows: whether it
     // takes the file and asks for its source.
     static bool binTakes(const QString& path)
@@ -137,21 +127,11 @@ protected:
     QString mediaClassOf(MediaID id)
     {
         QString name;
-        gl->waitForPendingTasks();
-        gl->post([&] {
-            ThreadAwareLocker guard;
-            if (Media* m = gl->media(id, guard))
+        withMedia(id, [&](Media* m) {
+            if (m)
                 name = QString::fromLatin1(m->metaObject()->className());
-        }, true);
+        });
         return name;
-    }
-    QString png(const QString& name)
-    {
-        QImage image(8, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(image.save(path));
-        return path;
     }
     // A file of the asset kind that its media loads.
     QString sampleFile(int assetKind)
@@ -191,9 +171,6 @@ protected:
         return SourceBlueprint::readXml(reader);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<OV_SourcesBinPanel> panel;
-    std::unique_ptr<MediaController> controller;
 };
 
 TEST_F(SourceKindRows, EachFileSuffixIsDroppedAndListedExactlyWhenItsKindTakesFiles)

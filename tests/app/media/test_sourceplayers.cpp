@@ -6,7 +6,7 @@
 // players of one video share its one decode and its one upload a frame.
 
 #include "app/media/sourcespanelconnection.h"
-#include "app/support_playerscene.h"
+#include "app/media/support_sourcespanelscene.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
 #include "app/Groups/groupcontent.h"
@@ -56,7 +56,7 @@ using namespace OV2::test;
 
 namespace {
 
-class SourcePlayers : public PlayerScene
+class SourcePlayers : public SourcesPanelScene
 {
 protected:
     // The media controller's messages become dialogs, as in the program.
@@ -69,50 +69,25 @@ protected:
             return;
         // The player covers the left half of the output (y up, one unit is
         // half the output's height).
-        MappingGeoObjectBlueprint player;
-        player.type = MappingGeoObjectBlueprint::PlayerFromCorners;
-        player.pointsCoordinates = {{-1.7f, 0.95f}, {-0.1f, 0.95f}, {-0.1f, -0.95f}, {-1.7f, -0.95f}};
-        const SharedMGOIDVec ids = addShapes({&player});
-        ASSERT_TRUE(ids && !ids->empty());
-        P = ids->at(0);
-        makeSequenceWithPlayer(P);
+        makeSequenceWithPlayerAt({{-1.7f, 0.95f}, {-0.1f, 0.95f}, {-0.1f, -0.95f}, {-1.7f, -0.95f}}, P);
         if (HasFatalFailure())
             return;
         player_ = MediaController::playerOf(*playerObject);
 
-        ASSERT_TRUE(dir.isValid());
         // The settings panels, made as the main window makes them.
         OV_Source::setSettingsPanelMaker(&OV_SourcesSettings::makeFloating);
-        panel = std::make_unique<OV_SourcesBinPanel>();
         // The sequencer and the groups are the real ones: the controller
         // finds the players through the sequence manager.
         MediaController::Services s;
         s.editedSequence = [this] { return sceneId; };
-        controller = std::make_unique<MediaController>(gl.get(), s);
-        connectSourcesPanel(*panel, *controller);
+        startPanel(s);
+        if (HasFatalFailure())
+            return;
         controller->showSequence(sceneId);
         showSequence();
     }
-    void TearDown() override
-    {
-        if (gl)
-            gl->setRenderingEnabled(false);
-        controller.reset();
-        OV_Source::setSettingsPanelMaker({});
-        if (gl)
-            gl->waitForPendingTasks();
-        panel.reset();
-        stopRendering();
-    }
+    void TearDown() override { stopPanel(); }
 
-    QString image(const QString& name, const QColor& colour, int w = 8, int h = 4)
-    {
-        QImage picture(w, h, QImage::Format_ARGB32);
-        picture.fill(colour);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(picture.save(path));
-        return path;
-    }
     // The new video's identifier: a refused one is gone soon after.
     MediaID addVideoId(const QString& path)
     {
@@ -135,12 +110,10 @@ protected:
     MediaBlueprint mediaBlueprint(MediaID id)
     {
         MediaBlueprint bp;
-        gl->waitForPendingTasks();
-        gl->post([&] {
-            ThreadAwareLocker guard;
-            if (Media* m = gl->media(id, guard))
+        withMedia(id, [&](Media* m) {
+            if (m)
                 m->fillBlueprint(bp);
-        }, true);
+        });
         return bp;
     }
     bool restore(const SourceBlueprint& bp)
@@ -151,10 +124,7 @@ protected:
     }
     OV_Source* addImage(const QString& path)
     {
-        MediaID made;
-        controller->addImageSource(path, [&](MediaID id) { made = id; }, MediaID(), MediaID());
-        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
-        return made.isNull() ? nullptr : controller->sourceById(made);
+        return added([&](auto cb) { controller->addImageSource(path, cb, MediaID(), MediaID()); });
     }
     bool attach(OV_Source& source)
     {
@@ -202,9 +172,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<OV_SourcesBinPanel> panel;
-    std::unique_ptr<MediaController> controller;
-    QTemporaryDir dir;
     MappingGeoObjectID P;
     ConnectedPlayer player_;
 };

@@ -4,7 +4,7 @@
 // the pointer stays away from the panel.
 
 #include "app/media/sourcespanelconnection.h"
-#include "app/support_playerscene.h"
+#include "app/media/support_sourcespanelscene.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
@@ -32,7 +32,7 @@ using namespace OV2::test;
 
 namespace {
 
-class SourcesPanelConnection : public PlayerScene
+class SourcesPanelConnection : public SourcesPanelScene
 {
 protected:
     void SetUp() override
@@ -43,13 +43,7 @@ protected:
         startRendering();
         if (HasFatalFailure())
             return;
-        MappingGeoObjectBlueprint player;
-        player.type = MappingGeoObjectBlueprint::PlayerFromCorners;
-        player.pointsCoordinates = {{-1.0f, 0.5f}, {-0.2f, 0.5f}, {-0.2f, -0.5f}, {-1.0f, -0.5f}};
-        const SharedMGOIDVec ids = addShapes({&player});
-        ASSERT_TRUE(ids && !ids->empty());
-        P = ids->at(0);
-        makeSequenceWithPlayer(P);
+        makeSequenceWithPlayerAt({{-1.0f, 0.5f}, {-0.2f, 0.5f}, {-0.2f, -0.5f}, {-1.0f, -0.5f}}, P);
         if (HasFatalFailure())
             return;
         sequences->setEditedSequence(sceneId);
@@ -65,11 +59,11 @@ protected:
         layers->setActiveGroup(group->groupId);
         ASSERT_EQ(sequence->currentGroupContent(), group);
 
-        panel = std::make_unique<OV_SourcesBinPanel>();
         MediaController::Services s;
         s.editedSequence = [this] { return sceneId; };
-        controller = std::make_unique<MediaController>(gl.get(), s);
-        connectSourcesPanel(*panel, *controller);
+        startPanel(s);
+        if (HasFatalFailure())
+            return;
         // The pointer stays in the screen's corner, away from the panel.
         QCursor::setPos(0, 0);
         panel->move(400, 300);
@@ -78,11 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        panel.reset();
-        controller.reset();
-        if (gl)
-            gl->waitForPendingTasks();
-        stopRendering();
+        stopPanel();
         layers.reset();
     }
 
@@ -99,8 +89,6 @@ protected:
     }
 
     std::unique_ptr<SceneViewController> layers;
-    std::unique_ptr<OV_SourcesBinPanel> panel;
-    std::unique_ptr<MediaController> controller;
     MappingGeoObjectID P;
 };
 

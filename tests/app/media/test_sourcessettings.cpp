@@ -23,7 +23,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/media/sourcespanelconnection.h"
-#include "app/support_playerscene.h"
+#include "app/media/support_sourcespanelscene.h"
 
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glshadereffectmanager.h"
@@ -58,7 +58,7 @@ using namespace OV2::test;
 
 namespace {
 // Real rendering: videos load once their first picture is made.
-class SourcesSettings : public PlayerScene
+class SourcesSettings : public SourcesPanelScene
 {
 protected:
     void SetUp() override
@@ -67,10 +67,8 @@ protected:
         startRendering();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
         // The settings panels, made as the main window makes them.
         OV_Source::setSettingsPanelMaker(&OV_SourcesSettings::makeFloating);
-        panel = std::make_unique<OV_SourcesBinPanel>();
         MediaController::Services services;
         services.editedSequence = [] { return SceneID(); };
         services.sequenceExists = [](SceneID) { return false; };
@@ -80,29 +78,13 @@ protected:
         services.showMediaError = [](const QString& title, const QString& text) {
             ADD_FAILURE() << title.toStdString() << ": " << text.toStdString();
         };
-        controller = std::make_unique<MediaController>(gl.get(), services);
-        connectSourcesPanel(*panel, *controller);
+        startPanel(services);
     }
     void TearDown() override
     {
         OV_SourcesSettings::setStreamLister({});
-        if (gl)
-            gl->setRenderingEnabled(false);
-        controller.reset();
-        OV_Source::setSettingsPanelMaker({});
-        if (gl)
-            gl->waitForPendingTasks();
-        panel.reset();
-        stopRendering();
+        stopPanel();
         Beats::setTempoProvider({});
-    }
-    QString png(const QString& name)
-    {
-        QImage image(8, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(image.save(path));
-        return path;
     }
     OV_Source* addText() { return added([&](auto cb) { controller->addTextSource(cb, MediaID(), MediaID()); }); }
     OV_SourcePlaylist* addPlaylist()
@@ -120,22 +102,6 @@ protected:
         gl->waitForPendingTasks();
         QCoreApplication::processEvents();
         return ok;
-    }
-    template<class F>
-    void withMedia(MediaID id, F f)
-    {
-        gl->waitForPendingTasks();
-        gl->post([&] {
-            ThreadAwareLocker guard;
-            f(gl->media(id, guard));
-        }, true);
-    }
-    OV_Source* added(const std::function<void(MediaController::SourceCallback)>& add)
-    {
-        MediaID made;
-        add([&](MediaID id) { made = id; });
-        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
-        return made.isNull() ? nullptr : controller->sourceById(made);
     }
     OV_Source* video()
     {
@@ -162,10 +128,6 @@ protected:
         });
         return v;
     }
-
-    std::unique_ptr<OV_SourcesBinPanel> panel;
-    std::unique_ptr<MediaController> controller;
-    QTemporaryDir dir;
 };
 } // namespace
 

@@ -3,7 +3,7 @@
 // it is now, an input's tile its kind's icon, a missing source's the
 // missing-media picture, a shader's a frame it draws or its own picture.
 
-#include "app/support_playerscene.h"
+#include "app/media/support_sourcespanelscene.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
@@ -27,7 +27,7 @@ using namespace OV2::test;
 
 namespace {
 
-class SourceTiles : public PlayerScene
+class SourceTiles : public SourcesPanelScene
 {
 protected:
     void SetUp() override
@@ -35,33 +35,11 @@ protected:
         startRendering();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
-        panel = std::make_unique<OV_SourcesBinPanel>();
-        controller = std::make_unique<MediaController>(gl.get(), MediaController::Services());
-        connectSourcesPanel(*panel, *controller);
+        startPanel();
     }
-    void TearDown() override
-    {
-        controller.reset();
-        if (gl)
-            gl->waitForPendingTasks();
-        panel.reset();
-        stopRendering();
-    }
-    template<class Add>
-    OV_Source* added(Add add)
-    {
-        MediaID made;
-        add([&](MediaID id) { made = id; });
-        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
-        return made.isNull() ? nullptr : controller->sourceById(made);
-    }
+    void TearDown() override { stopPanel(); }
     // The tile's picture is in and no newer one is asked for.
     static bool settled(const OV_SourcePreview& tile) { return !tile.picture().isNull() && !tile.awaitsPicture(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<OV_SourcesBinPanel> panel;
-    std::unique_ptr<MediaController> controller;
 };
 
 } // namespace
