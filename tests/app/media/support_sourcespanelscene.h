@@ -2,8 +2,9 @@
 
 // A running render pipeline with the sources panel and its media controller,
 // connected as the main window connects them: the scene the sources panel
-// tests start from. A test starts rendering (and makes its sequence), then
-// calls startPanel(); its TearDown calls stopPanel().
+// tests start from, with no sequence. A test that makes a sequence first
+// starts rendering, makes it, then calls startPanel(); stopPanel() undoes
+// all of it.
 
 #include "app/support_playerscene.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
@@ -28,6 +29,15 @@ namespace OV2::test {
 class SourcesPanelScene : public PlayerScene
 {
 protected:
+    void SetUp() override
+    {
+        startRendering();
+        if (HasFatalFailure())
+            return;
+        startPanel();
+    }
+    void TearDown() override { stopPanel(); }
+
     void startPanel(const MediaController::Services& services = MediaController::Services())
     {
         ASSERT_TRUE(dir.isValid());

@@ -91,14 +91,6 @@ TEST(SourceKindTable, EveryKindIsOneRowFoundByItsKindAndItsType)
 class SourceKindRows : public SourcesPanelScene
 {
 protected:
-    void SetUp() override
-    {
-        startRendering();
-        if (HasFatalFailure())
-            return;
-        startPanel();
-    }
-    void TearDown() override { stopPanel(); }
     // A drop on a bin of its own, which no controller follows: whether it
     // takes the file and asks for its source.
     static bool binTakes(const QString& path)

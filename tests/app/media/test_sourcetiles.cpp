@@ -30,14 +30,6 @@ namespace {
 class SourceTiles : public SourcesPanelScene
 {
 protected:
-    void SetUp() override
-    {
-        startRendering();
-        if (HasFatalFailure())
-            return;
-        startPanel();
-    }
-    void TearDown() override { stopPanel(); }
     // The tile's picture is in and no newer one is asked for.
     static bool settled(const OV_SourcePreview& tile) { return !tile.picture().isNull() && !tile.awaitsPicture(); }
 };
