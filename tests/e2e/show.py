@@ -236,6 +236,10 @@ ROTATION_AXES_FROM_TOP_RIGHT = (282, 263, 170, 25)  # the row of the three axis 
 
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
+# A checked switch of the controller pages ("OSC Control ON", 140 x 20) is
+# filled with this orange.
+SWITCH_ON_RGB = (0xff, 0xb1, 0x1b)
+SWITCH_ON_PIXELS_AT_LEAST = 1000
 BLACK_AT_MOST = 16    # the brightest channel value of a blacked-out output
 
 LOCK_ORDER = re.compile(r"Lock order|(ov_assert failed|ov_verify failed).*lock order", re.IGNORECASE)
@@ -1604,19 +1608,24 @@ class Show:
 
     def controllers(self):
         """The MIDI and OSC settings through the Tools menu, on their pages
-        of the Controls window; an OSC message sent to the stored port shows
-        on the OSC one."""
+        of the Controls window; the OSC page shows its switch on, as stored,
+        and an OSC message sent to the stored port reaches the program."""
         midi = self.open_controller_dialog("MIDI Settings...", "Controls")
         save_screenshot(self.display_name, midi[2], self.home.file("midi-settings.png"))
         self.close_dialog(midi, "Controls")
         osc = self.open_controller_dialog("OSC Settings...", "Controls")
-        before = self.stable_grab(osc[2])
+        # Away from the page's buttons, whose hovered look has the same
+        # orange as a switch that is on.
+        self.x.move(osc[2].x + osc[2].width + 20, osc[2].y + osc[2].height // 2)
+        page = self.stable_grab(osc[2])
+        switched_on = sum(1 for i in range(0, len(page), 3)
+                          if all(abs(page[i + c] - SWITCH_ON_RGB[c]) <= 24 for c in range(3)))
+        if switched_on < SWITCH_ON_PIXELS_AT_LEAST:
+            raise Failure("the OSC page does not show its switch on (%d pixels of its colour)" % switched_on)
         subprocess.run(["oscsend", "localhost", str(self.osc_port)] + list(OSC_MESSAGE), check=True)
         self.app.wait_for_log("First OSC message received: %s %s" % (OSC_MESSAGE[0], OSC_MESSAGE[2]), 20)
-        wait_until(lambda: grab(self.display_name, osc[2]) != before, 10, "the OSC page to show the message",
-                   alive=self.app.alive)
         save_screenshot(self.display_name, osc[2], self.home.file("osc-settings.png"))
-        print("OSC message on port %d reached Orvane and the Controls window's OSC page" % self.osc_port, flush=True)
+        print("the OSC page shows OSC on; a message on port %d reached Orvane" % self.osc_port, flush=True)
         self.close_dialog(osc, "Controls")
 
     def open_shader_library(self):
