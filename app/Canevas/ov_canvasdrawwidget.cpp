@@ -1374,6 +1374,8 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
 
 void OV_CanvasDrawWidget::initializeGL()
 {
+    // A new context draws into a new frame buffer: nothing is kept yet.
+    m_frameKept = false;
     m_painter->initGL(context(), context()->surface());
     if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
         f->initializeOpenGLFunctions();
@@ -1437,7 +1439,8 @@ void OV_CanvasDrawWidget::paintGL()
     const OV2::SceneID readScene = previewShown && window->glManager() ? edited->id() : OV2::SceneID();
     // The shapes are copied before the read begins: their copy takes the
     // models' locks, which rank before the scene texture's that the read holds.
-    if (m_contentShown && m_painter->isFacesDirty())
+    const bool facesChanged = m_contentShown && m_painter->isFacesDirty();
+    if (facesChanged)
         refreshFaces();
     OV2::SceneTextureRead read(readScene.isNull() ? nullptr : window->glManager(), f, readScene);
     if (read.isActive())
@@ -1448,6 +1451,14 @@ void OV_CanvasDrawWidget::paintGL()
         // ends with a publication, whose repaint draws this paint's damage
         // too. Without a kept frame the rest is drawn now.
         ++m_busyPaintsSkipped;
+        return;
+    }
+    // A paint the canvas did not ask for (its window exposed or shown again,
+    // a widget over it repainted) would draw the picture the kept frame
+    // holds: nothing changed since, and no preview is in it or to come.
+    if (m_frameKept && !m_fullRepaint && !m_hoverDamage.isValid() && !facesChanged && !previewShown &&
+        !m_keptFrameShowsPreview) {
+        ++m_unaskedPaintsSkipped;
         return;
     }
 
@@ -1520,6 +1531,7 @@ void OV_CanvasDrawWidget::paintGL()
     }
     painter.end();
     m_frameKept = true;
+    m_keptFrameShowsPreview = previewShown;
     endSceneRead(read);
 }
 

@@ -268,6 +268,8 @@ public:
     int sceneReadsBegun() const { return m_sceneReadsBegun; }
     int sceneReadsEnded() const { return m_sceneReadsEnded; }
     int busyPaintsSkipped() const { return m_busyPaintsSkipped; }
+    // Paints that found the kept frame already showing what they would draw.
+    int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
 
@@ -494,5 +496,7 @@ private:
     int m_sceneReadsBegun = 0;
     int m_sceneReadsEnded = 0;
     int m_busyPaintsSkipped = 0;
+    int m_unaskedPaintsSkipped = 0;
+    bool m_keptFrameShowsPreview = false;
     int m_paints = 0;
 };

@@ -4,8 +4,9 @@
 
 #include <QDebug>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,12 @@ public:
     }
     void stop() override
     {
-        m_running = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_running = false;
+        }
+        // The pacing wait ends at once: a stop does not wait out a period.
+        m_wake.notify_all();
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -47,11 +53,15 @@ private:
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
         long long consumed = 0;
-        while (m_running.load()) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_running) {
+            lock.unlock();
             m_callback(m_buffer.data(), nullptr, m_period);
             consumed += m_period;
+            lock.lock();
             // Deadlines from the start, so rounding never accumulates.
-            std::this_thread::sleep_until(start + std::chrono::microseconds(consumed * 1000000LL / m_rate));
+            m_wake.wait_until(lock, start + std::chrono::microseconds(consumed * 1000000LL / m_rate),
+                              [this] { return !m_running; });
         }
     }
 
@@ -59,7 +69,9 @@ private:
     int m_period;
     std::vector<float> m_buffer;
     AudioBackend::Callback m_callback;
-    std::atomic<bool> m_running{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_running = false;
     std::thread m_thread;
 };
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace OV2 {
 
@@ -72,6 +73,28 @@ struct Registry
     GLManager* defaultGlManager = nullptr;
     std::vector<LearnableBase*> all;
     QHash<QString, LearnableBase::LearnableSet> commands;
+    // The names of the entries whose MIDI or keyboard member each learnable
+    // is: a learnable going takes its entries out without walking them all
+    // (a window's close destroys a few thousand learnables).
+    std::unordered_map<const LearnableBase*, QStringList> namesOf;
+
+    void index(const QString& name, const LearnableBase::LearnableSet& set)
+    {
+        for (const LearnableBase* member : {set.midi, set.keyboard})
+            if (member && !namesOf[member].contains(name))
+                namesOf[member].append(name);
+    }
+    void unindex(const QString& name, const LearnableBase::LearnableSet& set)
+    {
+        for (const LearnableBase* member : {set.midi, set.keyboard}) {
+            const auto it = member ? namesOf.find(member) : namesOf.end();
+            if (it == namesOf.end())
+                continue;
+            it->second.removeAll(name);
+            if (it->second.isEmpty())
+                namesOf.erase(it);
+        }
+    }
 };
 
 Registry& registry()
@@ -144,12 +167,19 @@ LearnableBase::~LearnableBase()
     const auto it = std::find(all.begin(), all.end(), this);
     if (ov_verify(it != all.end(), OV_CHECK_MSG("src/interface/learnablebase", "Cannot find such widget to remove")))
         all.erase(it);
-    QHash<QString, LearnableSet>& commands = registry().commands;
-    for (auto c = commands.begin(); c != commands.end(); ++c) {
-        if (c.value().midi == this || c.value().keyboard == this) {
-            commands.erase(c);
-            break;
+    Registry& r = registry();
+    const auto named = r.namesOf.find(this);
+    if (named != r.namesOf.end()) {
+        const QStringList names = named->second;
+        for (const QString& name : names) {
+            const auto c = r.commands.find(name);
+            if (c == r.commands.end() || (c.value().midi != this && c.value().keyboard != this))
+                continue;
+            const LearnableSet set = c.value();
+            r.commands.erase(c);
+            r.unindex(name, set);
         }
+        r.namesOf.erase(this);
     }
     delete m_overlay.data();
 }
@@ -341,6 +371,7 @@ void LearnableBase::registerCommand(const QString& name, const LearnableSet& set
                    OV_CHECK_MSG("src/interface/learnablebase", QStringLiteral("Command already registered : ") + name)))
         return;
     commands.insert(name, set);
+    registry().index(name, set);
 }
 
 std::optional<QString> LearnableBase::updateCommand(const LearnableSet& set, const QString& newName)
@@ -356,6 +387,7 @@ std::optional<QString> LearnableBase::updateCommand(const LearnableSet& set, con
     const QString old = found != commands.end() ? found.key() : QString();
     if (old == newName) {
         commands.insert(newName, set);
+        registry().index(newName, set);
         return old;
     }
     // Another widget's name: taking it would leave this widget without an
@@ -363,9 +395,13 @@ std::optional<QString> LearnableBase::updateCommand(const LearnableSet& set, con
     if (!ov_verify(!commands.contains(newName),
                    OV_CHECK_MSG("src/interface/learnablebase", QStringLiteral("Command already registered : ") + newName)))
         return std::nullopt;
-    if (found != commands.end())
+    if (found != commands.end()) {
+        const LearnableSet previous = found.value();
         commands.erase(found);
+        registry().unindex(old, previous);
+    }
     commands.insert(newName, set);
+    registry().index(newName, set);
     return old;
 }
 

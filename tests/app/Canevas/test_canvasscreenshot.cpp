@@ -194,3 +194,46 @@ TEST(CanvasScreenshot, HoverRepaintsTheOldAndTheNewPlace)
     EXPECT_TRUE(isGroupRed(at(shot, second.x, second.y))) << at(shot, second.x, second.y).name().toStdString();
     EXPECT_EQ(canvas.canvasPainter()->facesRenderCount(), renders);
 }
+
+// A paint the canvas did not ask for, such as its window's expose, keeps the
+// frame it holds, which is what it would draw; a change of its picture
+// draws again.
+TEST(CanvasScreenshot, AnUnaskedPaintKeepsTheFrameAndAChangeDrawsAgain)
+{
+    ProviderGuard guard;
+    AppFormatGuard format;
+    OV_CanvasDrawWidget::setFacesProvider(shotFaces);
+    QWidget window;
+    window.resize(960, 600);
+    auto* canvasWidget = new OV_CanvasDrawWidget(&window);
+    OV_CanvasDrawWidget& canvas = *canvasWidget;
+    canvas.setGeometry(0, 0, 960, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    canvas.resetView();
+    canvas.setZoom(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.canvasPainter()->facesRenderCount() > 0; }, 30000));
+    const QImage drawn = canvas.grabFramebuffer();
+    ASSERT_FALSE(drawn.isNull());
+    const qreal ratio = drawn.width() / double(canvas.width());
+    const Coordinates centre = canvas.canvasToWidget(Coordinates(0.0f, 0.0f));
+    const QPoint middle(int(centre.x * ratio), int(centre.y * ratio));
+
+    // The window system's repaint, as at an expose: the base class's update.
+    const int skipped = canvas.unaskedPaintsSkipped();
+    const int paints = canvas.paints();
+    canvas.QWidget::update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.paints() > paints; }, 30000));
+    EXPECT_EQ(canvas.unaskedPaintsSkipped(), skipped + 1);
+    EXPECT_EQ(canvas.grabFramebuffer(), drawn) << "the kept frame is the one drawn before";
+
+    // The selection rectangle over the middle changes the picture there.
+    const int skippedBefore = canvas.unaskedPaintsSkipped();
+    canvas.setSelectionRectangle(QRectF(-0.5, -0.5, 1.0, 1.0));
+    const QImage selected = canvas.grabFramebuffer();
+    EXPECT_EQ(canvas.unaskedPaintsSkipped(), skippedBefore) << "an asked paint draws";
+    EXPECT_NE(selected, drawn);
+    EXPECT_EQ(selected.pixelColor(middle), drawn.pixelColor(middle)) << "only the rectangle's outline is new";
+    canvas.setSelectionRectangle(std::nullopt);
+    EXPECT_EQ(canvas.grabFramebuffer(), drawn) << "the rectangle's going draws the picture without it";
+}

@@ -8,6 +8,7 @@
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
+#include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappingmanager.h"
 

@@ -13,6 +13,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 using namespace OV2;
 
 namespace {
@@ -117,6 +119,48 @@ TEST(LearnableControls, TheRegistryKeepsTheFirstOfANameAndFollowsRenames)
     unregistered.setCommand(QStringLiteral("Loose / Value"));
     unregistered.updateCommand(QStringLiteral("Loose / Renamed / Value"));
     EXPECT_TRUE(LearnableBase::learnCommands().contains(QStringLiteral("Loose / Renamed / Value")));
+}
+
+TEST(LearnableControls, AControlGoingTakesEveryEntryNamingItOut)
+{
+    const auto sorted = [](QStringList keys) {
+        keys.sort();
+        return keys.join(QStringLiteral(", ")).toStdString();
+    };
+    const auto names = [&sorted] { return sorted(LearnableBase::learnCommands().keys()); };
+    const QStringList before = LearnableBase::learnCommands().keys();
+    auto kept = std::make_unique<LearnableSlider>();
+    kept->setCommand(QStringLiteral("Going / Kept / Value"));
+    {
+        LearnableSlider renamed;
+        renamed.setCommand(QStringLiteral("Going / Old / Value"));
+        renamed.updateCommand(QStringLiteral("Going / Renamed / Value"));
+        // One control under two names, and an entry shared with another
+        // control's keyboard learnable.
+        LearnableCheckBox twice;
+        twice.setCommand(QStringLiteral("Going / First / Value"));
+        LearnableBase::registerCommand(QStringLiteral("Going / Second / Value"), twice.learnableSet());
+        LearnableBase::LearnableSet shared = kept->learnableSet();
+        shared.keyboard = &twice.keyboardLearnable();
+        LearnableBase::registerCommand(QStringLiteral("Going / Shared / Value"), shared);
+        EXPECT_EQ(LearnableBase::learnCommands().size(), before.size() + 5);
+    }
+    EXPECT_EQ(names(), sorted(QStringList(before) << QStringLiteral("Going / Kept / Value")))
+        << "no entry points at a control that went";
+    EXPECT_EQ(LearnableBase::learnCommands().value(QStringLiteral("Going / Kept / Value")).midi,
+              &kept->midiLearnable());
+
+    // The name a going control freed is taken again, and the new holder's
+    // entry goes with it in turn.
+    {
+        LearnableSlider again;
+        again.setCommand(QStringLiteral("Going / Renamed / Value"));
+        EXPECT_EQ(LearnableBase::learnCommands().value(QStringLiteral("Going / Renamed / Value")).keyboard,
+                  &again.keyboardLearnable());
+    }
+    EXPECT_FALSE(LearnableBase::learnCommands().contains(QStringLiteral("Going / Renamed / Value")));
+    kept.reset();
+    EXPECT_EQ(names(), sorted(before));
 }
 
 TEST(LearnableControls, TheOverlayShowsItsColourSelectionAndText)
