@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -37,18 +38,45 @@ AnyValue typeDefault(int type, Which which, const char* error)
     }
 }
 
+bool complete(const RessourceClientDescriptor& d)
+{
+    return d.defaultValue.has_value() && d.minimum.has_value() && d.maximum.has_value();
+}
+
+// The plain receivers' descriptor of each type, and of a type outside the
+// range (a name and a label only).
+const RessourceClient::SharedDescriptor& plainDescriptor(int type)
+{
+    static const std::array<RessourceClient::SharedDescriptor, RessourceClient::TypeCount + 1> descriptors = [] {
+        std::array<RessourceClient::SharedDescriptor, RessourceClient::TypeCount + 1> all;
+        for (int t = 0; t <= RessourceClient::TypeCount; ++t) {
+            RessourceClientDescriptor d;
+            d.name = RessourceClient::SimpleClientName;
+            d.label = RessourceClient::SimpleClientName;
+            all[std::size_t(t)] = std::make_shared<const RessourceClientDescriptor>(
+                t < RessourceClient::TypeCount ? RessourceClient::completed(t, std::move(d)) : std::move(d));
+        }
+        return all;
+    }();
+    return descriptors[std::size_t(type >= 0 && type < RessourceClient::TypeCount ? type : RessourceClient::TypeCount)];
+}
+
 } // namespace
 
-RessourceClient::RessourceClient(int type, Setter setter, bool dirty)
-    : m_type(type), m_setter(std::move(setter)), m_dirty(dirty)
+RessourceClientDescriptor RessourceClient::completed(int type, RessourceClientDescriptor descriptor)
 {
-    m_descriptor.name = SimpleClientName;
-    m_descriptor.label = SimpleClientName;
-    if (type >= 0 && type < TypeCount) {
-        m_descriptor.defaultValue = defaultValueForType(type);
-        m_descriptor.minimum = defaultMinForType(type);
-        m_descriptor.maximum = defaultMaxForType(type);
-    }
+    if (!descriptor.defaultValue.has_value())
+        descriptor.defaultValue = defaultValueForType(type);
+    if (!descriptor.minimum.has_value())
+        descriptor.minimum = defaultMinForType(type);
+    if (!descriptor.maximum.has_value())
+        descriptor.maximum = defaultMaxForType(type);
+    return descriptor;
+}
+
+RessourceClient::RessourceClient(int type, Setter setter, bool dirty)
+    : m_type(type), m_setter(std::move(setter)), m_descriptor(plainDescriptor(type)), m_dirty(dirty)
+{
 }
 
 RessourceClient::RessourceClient(int type, RessourceClientDescriptor descriptor, Setter setter,
@@ -56,17 +84,24 @@ RessourceClient::RessourceClient(int type, RessourceClientDescriptor descriptor,
     : m_type(type),
       m_setter(std::move(setter)),
       m_changeCallback(std::move(changeCallback)),
-      m_descriptor(std::move(descriptor))
+      m_descriptor(std::make_shared<const RessourceClientDescriptor>(completed(type, std::move(descriptor))))
 {
-    if (!m_descriptor.defaultValue.has_value())
-        m_descriptor.defaultValue = defaultValueForType(type);
-    if (!m_descriptor.minimum.has_value())
-        m_descriptor.minimum = defaultMinForType(type);
-    if (!m_descriptor.maximum.has_value())
-        m_descriptor.maximum = defaultMaxForType(type);
     m_dirty = true;
     if (!skipInitialApply)
-        setValue(m_descriptor.defaultValue);
+        setValue(m_descriptor->defaultValue);
+}
+
+RessourceClient::RessourceClient(int type, SharedDescriptor descriptor, Setter setter, ChangeCallback changeCallback)
+    : m_type(type),
+      m_setter(std::move(setter)),
+      m_changeCallback(std::move(changeCallback)),
+      m_descriptor(descriptor && complete(*descriptor)
+                       ? std::move(descriptor)
+                       : std::make_shared<const RessourceClientDescriptor>(
+                             completed(type, descriptor ? *descriptor : RessourceClientDescriptor())))
+{
+    m_dirty = true;
+    setValue(m_descriptor->defaultValue);
 }
 
 RessourceClient::~RessourceClient()

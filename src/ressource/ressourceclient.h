@@ -32,10 +32,14 @@ public:
 
     using Setter = std::function<void(const AnyValue&)>;
     using ChangeCallback = std::function<void()>;
+    // A descriptor several clients read: the uniforms of one look on many
+    // shapes are described once, not once per shape.
+    using SharedDescriptor = std::shared_ptr<const RessourceClientDescriptor>;
 
     // A plain receiver: name and label SimpleClientName, defaults from the
-    // type, no change callback. The setter is not called here; `dirty` is
-    // the initial dirty flag.
+    // type (one descriptor per type, shared by every plain receiver), no
+    // change callback. The setter is not called here; `dirty` is the
+    // initial dirty flag.
     RessourceClient(int type, Setter setter, bool dirty = true);
     // Empty default, minimum and maximum of the descriptor are filled from
     // the type. Unless skipInitialApply, the setter runs once with the
@@ -43,6 +47,13 @@ public:
     // std::invalid_argument for a type outside 0..12.
     RessourceClient(int type, RessourceClientDescriptor descriptor, Setter setter, ChangeCallback changeCallback,
                     bool skipInitialApply);
+    // The same with a descriptor other clients may read too, whose default
+    // the setter receives at once; one with an empty default, minimum or
+    // maximum is completed in a copy of its own.
+    RessourceClient(int type, SharedDescriptor descriptor, Setter setter, ChangeCallback changeCallback);
+    // The descriptor with its empty default, minimum and maximum filled
+    // from the type; std::invalid_argument for a type outside 0..12.
+    static RessourceClientDescriptor completed(int type, RessourceClientDescriptor descriptor);
     // Detaches from every ressource it listens to, taking their locks one at
     // a time (see detachFromAll).
     ~RessourceClient();
@@ -100,7 +111,8 @@ public:
     const AnyValue& lastValue() const { return m_value; }
     bool isDirty() const { return m_dirty; }
     void setDirty(bool dirty) { m_dirty = dirty; }
-    const RessourceClientDescriptor& descriptor() const { return m_descriptor; }
+    const RessourceClientDescriptor& descriptor() const { return *m_descriptor; }
+    const SharedDescriptor& sharedDescriptor() const { return m_descriptor; }
 
     // Bookkeeping called by Ressource::addClient / removeClient.
     void attachRessource(Ressource* ressource);
@@ -118,7 +130,7 @@ private:
     int m_type = Float;
     Setter m_setter;
     ChangeCallback m_changeCallback;
-    RessourceClientDescriptor m_descriptor;
+    SharedDescriptor m_descriptor;
     std::vector<Ressource*> m_ressources;
     bool m_dirty = true;
     AnyValue m_value;

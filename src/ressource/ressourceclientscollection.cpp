@@ -260,10 +260,23 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const 
 {
     if (type < 0 || type >= RessourceClient::TypeCount || hasClient(name))
         return nullptr;
+    return addUniform(name, type, location,
+                      std::make_shared<const RessourceClientDescriptor>(
+                          RessourceClient::completed(type, std::move(descriptor))),
+                      std::move(hook));
+}
+
+RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const std::string& name, int type,
+                                                                          int location,
+                                                                          RessourceClient::SharedDescriptor descriptor,
+                                                                          UniformHook hook)
+{
+    if (type < 0 || type >= RessourceClient::TypeCount || hasClient(name) || !descriptor)
+        return nullptr;
     auto e = std::make_unique<Entry>();
     Entry* raw = e.get();
     raw->name = name;
-    raw->label = descriptor.label.empty() ? name : descriptor.label;
+    raw->label = descriptor->label.empty() ? name : descriptor->label;
     raw->type = type;
     raw->location = location;
     if (type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect)
@@ -278,7 +291,7 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const 
     else
         setter = [raw](const AnyValue& v) { store(*raw, v); };
     raw->client = std::make_unique<RessourceClient>(type, std::move(descriptor), std::move(setter),
-                                                    RessourceClient::ChangeCallback(), false);
+                                                    RessourceClient::ChangeCallback());
     m_lists[static_cast<size_t>(type)].push_back(raw);
     m_entries.push_back(std::move(e));
     return raw;
@@ -405,6 +418,59 @@ std::vector<DescribedUniform> describedUniforms(const QByteArray& document)
     return out;
 }
 
+// A described uniform's descriptor as a client of that type takes it.
+RessourceClientDescriptor describe(const std::string& name, int type, const DescribedUniform& described,
+                                   const QString& path)
+{
+    RessourceClientDescriptor d;
+    d.name = name;
+    for (const auto& [tag, text] : described.fields) {
+        if (tag == QLatin1String("LABEL"))
+            d.label = text.toStdString();
+        else if (tag == QLatin1String("DESCRIPTION"))
+            d.description = text.toStdString();
+        else if (tag == QLatin1String("DEFAULT_VAL"))
+            d.defaultValue = RessourceClientsCollection::parseUniformValue(type, text);
+        else if (tag == QLatin1String("MIN_VAL"))
+            d.minimum = RessourceClientsCollection::parseUniformValue(type, text);
+        else if (tag == QLatin1String("MAX_VAL"))
+            d.maximum = RessourceClientsCollection::parseUniformValue(type, text);
+        else if (tag == QLatin1String("MOVES_WITH_TIME")) {
+            d.movesWithTime = true;
+            for (const QString& gate : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                d.movesWhenAnyOf.push_back(gate.toStdString());
+        }
+        else
+            qWarning().noquote() << "Uniform field name not recognized : " + tag + " in file " + path;
+    }
+    return RessourceClient::completed(type, std::move(d));
+}
+
+// One descriptor file's text, read and checked, and the descriptors its
+// clients hold, by uniform name and client type. A descriptor lives as long
+// as a client holds it; a file none of whose descriptors is held any more
+// is forgotten.
+struct DescriptorFile
+{
+    QByteArray document;
+    std::vector<DescribedUniform> described;
+    std::map<std::pair<std::string, int>, std::weak_ptr<const RessourceClientDescriptor>> built;
+
+    bool held() const
+    {
+        return std::any_of(built.begin(), built.end(), [](const auto& b) { return !b.second.expired(); });
+    }
+};
+
+// By path, for the thread that builds collections (the render side builds
+// every look's): no lock is taken, and a thread's descriptors are shared by
+// its own collections only.
+std::map<std::string, DescriptorFile>& descriptorFiles()
+{
+    thread_local std::map<std::string, DescriptorFile> files;
+    return files;
+}
+
 } // namespace
 
 bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* surface,
@@ -419,15 +485,27 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
         qWarning().noquote() << "Could not open XML file : " + path + " (" + error + ")";
         return false;
     }
-    // A damaged descriptor is refused whole: half a set of defaults would
-    // look like a working look with wrong values.
-    error = XmlLimits::documentError(document);
-    if (!error.isEmpty()) {
-        qWarning().noquote() << "RessourceClientsCollection::initFromXml Could not read XML file : " + path + " ("
-                                    + error + ")";
-        return false;
+    std::map<std::string, DescriptorFile>& files = descriptorFiles();
+    for (auto it = files.begin(); it != files.end();)
+        it = it->first != descriptorPath && !it->second.held() ? files.erase(it) : std::next(it);
+    auto file = files.find(descriptorPath);
+    if (file == files.end() || file->second.document != document) {
+        if (file != files.end())
+            files.erase(file);
+        // A damaged descriptor is refused whole: half a set of defaults
+        // would look like a working look with wrong values.
+        error = XmlLimits::documentError(document);
+        if (!error.isEmpty()) {
+            qWarning().noquote() << "RessourceClientsCollection::initFromXml Could not read XML file : " + path + " ("
+                                        + error + ")";
+            return false;
+        }
+        DescriptorFile read;
+        read.described = describedUniforms(document);
+        read.document = std::move(document);
+        file = files.emplace(descriptorPath, std::move(read)).first;
     }
-    const std::vector<DescribedUniform> described = describedUniforms(document);
+    const std::vector<DescribedUniform>& described = file->second.described;
     auto hookOf = [&parameterSetters](const std::string& name) -> UniformHook {
         for (const UniformParameterSetter& s : parameterSetters)
             if (s.first == name)
@@ -451,26 +529,11 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
             qWarning().noquote() << "Unsupported uniform type : " + QString::number(u.type);
             continue;
         }
-        RessourceClientDescriptor d;
-        d.name = u.name;
-        for (const auto& [tag, text] : it->fields) {
-            if (tag == QLatin1String("LABEL"))
-                d.label = text.toStdString();
-            else if (tag == QLatin1String("DESCRIPTION"))
-                d.description = text.toStdString();
-            else if (tag == QLatin1String("DEFAULT_VAL"))
-                d.defaultValue = parseUniformValue(type, text);
-            else if (tag == QLatin1String("MIN_VAL"))
-                d.minimum = parseUniformValue(type, text);
-            else if (tag == QLatin1String("MAX_VAL"))
-                d.maximum = parseUniformValue(type, text);
-            else if (tag == QLatin1String("MOVES_WITH_TIME")) {
-                d.movesWithTime = true;
-                for (const QString& gate : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    d.movesWhenAnyOf.push_back(gate.toStdString());
-            }
-            else
-                qWarning().noquote() << "Uniform field name not recognized : " + tag + " in file " + path;
+        std::weak_ptr<const RessourceClientDescriptor>& slot = file->second.built[{u.name, type}];
+        RessourceClient::SharedDescriptor d = slot.lock();
+        if (!d) {
+            d = std::make_shared<const RessourceClientDescriptor>(describe(u.name, type, *it, path));
+            slot = d;
         }
         const bool sampler = type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect;
         addUniform(u.name, type, u.location, std::move(d), sampler ? UniformHook() : hookOf(u.name));

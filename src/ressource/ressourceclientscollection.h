@@ -81,7 +81,10 @@ public:
     // maximum, and MOVES_WITH_TIME for a rate of the clock (its text: the
     // bool uniforms, one of which must be on for it to count); the first parameter setter named like a value uniform becomes
     // its hook. Returns false, with a message and nothing added, when the
-    // file cannot be read or is not well-formed.
+    // file cannot be read or is not well-formed. The clients of every
+    // collection a thread builds from the same text of a file share its
+    // descriptors (the looks of a thousand shapes hold one set); a file
+    // whose text changed is read again.
     bool initFromXml(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
                      const std::string& descriptorPath, const UniformParameterSetters& parameterSetters = {});
     // Fills it from the ISF header the program was built from: each active
@@ -100,6 +103,8 @@ public:
     // keeps its minimum and maximum (an empty label is the name).
     // A hook runs after each store, from the initial default on.
     Entry* addUniform(const std::string& name, int type, int location, RessourceClientDescriptor descriptor,
+                      UniformHook hook = {});
+    Entry* addUniform(const std::string& name, int type, int location, RessourceClient::SharedDescriptor descriptor,
                       UniformHook hook = {});
 
     // One maker per uniform type, each over addUniform with the descriptor's

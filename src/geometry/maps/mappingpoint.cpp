@@ -196,14 +196,24 @@ void MappingPoint::addHandle(const MappingHandle& handle)
     m_handles.push_back(handle);
     m_handles.back().registerView(this);
 
-    if (!m_qmlBackend)
-        m_qmlBackend = std::make_unique<MappingPointQmlBackend>(this, m_xParameter.get(), m_yParameter.get());
+    m_hadHandle = true;
+    if (m_kind == MappingPointKind::Center)
+        qmlBackend();
 
     // The new handle's curve must follow an animation that already runs.
     if (m_xParameter->isAnimated())
         bindRessourceToHandles(0, m_xParameter->animatingRessource());
     if (m_yParameter->isAnimated())
         bindRessourceToHandles(1, m_yParameter->animatingRessource());
+}
+
+MappingPointQmlBackend* MappingPoint::qmlBackend() const
+{
+    if (!m_qmlBackend && m_hadHandle) {
+        auto* self = const_cast<MappingPoint*>(this);
+        m_qmlBackend = std::make_unique<MappingPointQmlBackend>(self, m_xParameter.get(), m_yParameter.get());
+    }
+    return m_qmlBackend.get();
 }
 
 bool MappingPoint::removeHandle(const MappingHandle& handle)

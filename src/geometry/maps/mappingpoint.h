@@ -173,7 +173,11 @@ public:
     // Whether writes wait for the next reader.
     bool hasParametersBehind() const { return m_parametersBehind; }
 
-    MappingPointQmlBackend* qmlBackend() const { return m_qmlBackend.get(); }
+    // The point's QML face; null until the point has had a handle. A
+    // centre's, whose position editors offer their actions to controllers,
+    // is made with its first handle; another point's at the first call (a
+    // map of thousands of points shows one at a time in the panel).
+    MappingPointQmlBackend* qmlBackend() const;
 
     // Centre points: keeps the X and Y values and ranges on the same
     // normalised place when the rendered size changes.
@@ -220,7 +224,8 @@ private:
     MappingPoint* m_anchor = nullptr;
     std::unique_ptr<AnimableParameterClientWrapper> m_xParameter;
     std::unique_ptr<AnimableParameterClientWrapper> m_yParameter;
-    std::unique_ptr<MappingPointQmlBackend> m_qmlBackend;
+    mutable std::unique_ptr<MappingPointQmlBackend> m_qmlBackend;
+    bool m_hadHandle = false;
     // Set while pushCoordinatesToParameters runs.
     bool m_pushing = false;
     Coordinates m_pushTarget;

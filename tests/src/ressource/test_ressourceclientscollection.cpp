@@ -16,6 +16,8 @@
 #include <QOpenGLShaderProgram>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <array>
 #include <limits>
 #include <memory>
@@ -574,4 +576,90 @@ TEST(RessourceClientsCollectionGL, ADescriptorGivesRangesAndHooksInTheProgramsOr
     EXPECT_FLOAT_EQ(clients.entry("width")->f[0], 1.0f);
     EXPECT_FLOAT_EQ(OV2::anyCast<float>(clients.client("width")->descriptor().maximum), 1.0f);
     EXPECT_TRUE(capture.contains(QStringLiteral("Uniform field name not recognized : COLOUR in file ")));
+}
+
+namespace {
+
+// Bytes the heap hands out now, to every thread.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// The looks of many shapes are built from one descriptor file: their
+// clients read one descriptor per uniform instead of a copy each, until the
+// file's text changes.
+TEST(RessourceClientsCollectionGL, CollectionsOfOneDescriptorTextShareItsDescriptors)
+{
+    AmountProgram gl;
+    ASSERT_TRUE(gl.ok);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xml"));
+    auto write = [&path](const QString& defaultText, const QString& description) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("<SHADER name=\"t\"><UNIFORM name=\"amount\"><LABEL>Amount</LABEL>"
+                                  "<DESCRIPTION>%1</DESCRIPTION><DEFAULT_VAL>%2</DEFAULT_VAL><MIN_VAL>-1.f</MIN_VAL>"
+                                  "</UNIFORM></SHADER>")
+                       .arg(description, defaultText)
+                       .toUtf8());
+    };
+    // A description far longer than what a collection needs of its own.
+    const QString longDescription(16 * 1024, QLatin1Char('d'));
+    write(QStringLiteral(".25f"), longDescription);
+
+    auto build = [&gl, &path]() {
+        auto clients = std::make_unique<RessourceClientsCollection>();
+        EXPECT_TRUE(clients->initFromXml(&gl.context, &gl.surface, &gl.program, path.toStdString()));
+        return clients;
+    };
+    const auto first = build();
+    const RessourceClient* amount = first->client("amount");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->descriptor().description.size(), std::size_t(longDescription.size()));
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(amount->descriptor().minimum), -1.0f);
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(amount->descriptor().maximum), 1.0f) << "completed from the type";
+
+    constexpr int many = 40;
+    std::vector<std::unique_ptr<RessourceClientsCollection>> more;
+    more.reserve(many);
+    const std::size_t before = heapInUse();
+    for (int k = 0; k < many; ++k)
+        more.push_back(build());
+    const std::size_t after = heapInUse();
+    for (const auto& clients : more) {
+        ASSERT_NE(clients->client("amount"), nullptr);
+        EXPECT_EQ(&clients->client("amount")->descriptor(), &amount->descriptor());
+        EXPECT_FLOAT_EQ(clients->entry("amount")->f[0], 0.25f);
+        EXPECT_EQ(clients->entry("amount")->label, "Amount");
+    }
+    const double perCollection = double(after > before ? after - before : 0) / many;
+    EXPECT_LT(perCollection, longDescription.size() / 4.0) << "no collection holds a description of its own";
+
+    // A new text is read again; the clients built before keep theirs.
+    write(QStringLiteral(".5f"), QStringLiteral("short"));
+    const auto changed = build();
+    ASSERT_NE(changed->client("amount"), nullptr);
+    EXPECT_NE(&changed->client("amount")->descriptor(), &amount->descriptor());
+    EXPECT_EQ(changed->client("amount")->descriptor().description, "short");
+    EXPECT_FLOAT_EQ(changed->entry("amount")->f[0], 0.5f);
+    EXPECT_EQ(amount->descriptor().description.size(), std::size_t(longDescription.size()));
+    EXPECT_FLOAT_EQ(first->entry("amount")->f[0], 0.25f);
+}
+
+TEST(RessourceClient, PlainReceiversOfATypeShareOneDescriptor)
+{
+    RessourceClient a(RessourceClient::Vec4, [](const AnyValue&) {});
+    RessourceClient b(RessourceClient::Vec4, [](const AnyValue&) {});
+    RessourceClient other(RessourceClient::Float, [](const AnyValue&) {});
+    EXPECT_EQ(&a.descriptor(), &b.descriptor());
+    EXPECT_NE(&a.descriptor(), &other.descriptor());
+    EXPECT_EQ(a.descriptor().name, RessourceClient::SimpleClientName);
+    EXPECT_EQ(a.descriptor().label, RessourceClient::SimpleClientName);
+    EXPECT_EQ(OV2::anyCast<glm::vec4>(a.descriptor().maximum), glm::vec4(1.0f));
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(other.descriptor().defaultValue), 1.0f);
+    EXPECT_FALSE(a.value().has_value()) << "a plain receiver's setter is not called at construction";
 }

@@ -19,6 +19,8 @@
 
 #include <QSignalSpy>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -334,4 +336,73 @@ TEST_F(MappingPointQmlBackendTest, ACentreMoveShiftsItsRangeByTheMoveInPixels)
         // Nothing moved yet: the undo side applies the record.
         EXPECT_EQ(centre.coordinates(), Coordinates(0.25f, -0.5f)) << c.what;
     }
+}
+
+namespace {
+
+// Bytes the heap hands out now.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// A map's points are shown in the panel one at a time: a vertex's or a
+// tangent's QML face is made when it is first asked for, a centre's (whose
+// editors offer their actions to controllers) with its first handle. The
+// face made late follows its point as one made early did.
+TEST_F(MappingPointQmlBackendTest, APointsFaceIsMadeWhenFirstAskedForAndACentresWithItsHandle)
+{
+    constexpr int count = 200;
+    std::vector<std::unique_ptr<MappingPoint>> points;
+    for (int k = 0; k < count; ++k) {
+        points.push_back(std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Vertex));
+        points.back()->addHandle(handleIn(2));
+    }
+    // Asking makes each face now, not before.
+    const std::size_t before = heapInUse();
+    std::vector<Backend*> faces;
+    for (const auto& p : points)
+        faces.push_back(p->qmlBackend());
+    const std::size_t after = heapInUse();
+    EXPECT_GE(after, before + count * sizeof(Backend)) << "the faces were made before they were asked for";
+    for (int k = 0; k < count; ++k) {
+        ASSERT_NE(faces[std::size_t(k)], nullptr);
+        EXPECT_EQ(points[std::size_t(k)]->qmlBackend(), faces[std::size_t(k)]) << "one face per point";
+        EXPECT_EQ(faces[std::size_t(k)]->mappingPoint(), points[std::size_t(k)].get());
+    }
+
+    // Without a handle there is none.
+    MappingPoint loose(nullptr, Coordinates(), MappingPointKind::Vertex);
+    EXPECT_EQ(loose.qmlBackend(), nullptr);
+
+    // A face made after its point's tangents were set reads them and hears
+    // their changes.
+    Vertex v = vertex(true, 1);
+    v.vertex->addHandle(handleIn(2));
+    Backend* face = v.vertex->qmlBackend();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->tangentMode(), Backend::MIRRORED);
+    QSignalSpy changed(face, &Backend::tangentModeChanged);
+    v.vertex->setTangentSymmetryMode(2);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(face->tangentMode(), Backend::COLINEAR);
+
+    // A centre's face and its position editors exist once it has a handle.
+    std::vector<std::unique_ptr<MappingPoint>> centres;
+    for (int k = 0; k < count; ++k)
+        centres.push_back(std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Center));
+    const std::size_t centresBefore = heapInUse();
+    for (const auto& c : centres)
+        c->addHandle(handleIn(2));
+    const std::size_t centresAfter = heapInUse();
+    EXPECT_GE(centresAfter, centresBefore + count * sizeof(Backend)) << "a centre's face comes with its handle";
+    const std::size_t askedBefore = heapInUse();
+    for (const auto& c : centres) {
+        ASSERT_NE(c->qmlBackend(), nullptr);
+        EXPECT_NE(c->qmlBackend()->centerXPosParamBackend(), nullptr);
+    }
+    EXPECT_LT(heapInUse(), askedBefore + count * sizeof(Backend)) << "asking made no second face";
 }
