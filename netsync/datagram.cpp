@@ -38,8 +38,10 @@ constexpr int headerSize = 72;
 
 void appendLE(QByteArray& out, std::uint64_t bits, int width)
 {
+    char bytes[8];
     for (int i = 0; i < width; ++i)
-        out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    out.append(bytes, width);
 }
 
 std::uint64_t readLE(const char* p, int width)
@@ -162,17 +164,18 @@ Identifier makeIdentifier(const QString& text) { return makeFunctionKey(text); }
 const char* tagOf(const Value& value) { return tags[value.index()].tag; }
 int widthOf(const Value& value) { return tags[value.index()].width; }
 
-QByteArray encode(const Call& call)
+void encodeInto(QByteArray& out, const FunctionKey& key, std::int64_t targetMicros, const Value* args,
+                std::size_t count)
 {
-    QByteArray out;
-    out.reserve(headerSize + int(call.args.size()) * (tagFieldSize + 8));
-    out.append(call.key.data(), int(call.key.size()));
-    appendLE(out, static_cast<std::uint64_t>(call.targetMicros), 8);
-    for (const Value& arg : call.args) {
-        const TagInfo& info = tags[arg.index()];
+    static constexpr char zeros[tagFieldSize] = {};
+    out.resize(0);
+    out.append(key.data(), int(key.size()));
+    appendLE(out, static_cast<std::uint64_t>(targetMicros), 8);
+    for (const Value* arg = args; arg != args + count; ++arg) {
+        const TagInfo& info = tags[arg->index()];
         const int length = int(std::strlen(info.tag));
         out.append(info.tag, length);
-        out.append(QByteArray(tagFieldSize - length, '\0'));
+        out.append(zeros, tagFieldSize - length);
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -181,8 +184,26 @@ QByteArray encode(const Call& call)
                 else
                     appendLE(out, bitsOf(v), info.width);
             },
-            arg);
+            *arg);
     }
+}
+
+void encodeSignedInto(QByteArray& out, const FunctionKey& callKey, std::int64_t targetMicros, const Value* args,
+                      std::size_t count, const Identifier& sender, const QByteArray& key, std::uint64_t counter)
+{
+    encodeInto(out, callKey, targetMicros, args, count);
+    out.append(sender.data(), int(sender.size()));
+    if (!key.isEmpty()) {
+        appendLE(out, counter, counterSize);
+        out.append(mac(key, out.constData(), out.size()));
+    }
+}
+
+QByteArray encode(const Call& call)
+{
+    QByteArray out;
+    out.reserve(headerSize + int(call.args.size()) * (tagFieldSize + identifierSize));
+    encodeInto(out, call.key, call.targetMicros, call.args.data(), call.args.size());
     return out;
 }
 
@@ -216,12 +237,10 @@ std::optional<Call> decode(const QByteArray& datagram)
 
 QByteArray encodeSigned(const Call& call, const Identifier& sender, const QByteArray& key, std::uint64_t counter)
 {
-    QByteArray out = encode(call);
-    out.append(sender.data(), int(sender.size()));
-    if (!key.isEmpty()) {
-        appendLE(out, counter, counterSize);
-        out.append(mac(key, out.constData(), out.size()));
-    }
+    QByteArray out;
+    out.reserve(headerSize + int(call.args.size()) * (tagFieldSize + identifierSize) + identifierSize + counterSize
+                + macSize);
+    encodeSignedInto(out, call.key, call.targetMicros, call.args.data(), call.args.size(), sender, key, counter);
     return out;
 }
 

@@ -62,6 +62,11 @@ struct Call
 };
 
 QByteArray encode(const Call& call);
+// The bytes of encode() for a call of `count` arguments from `args`, written
+// over out's contents: an array that has reserved its capacity keeps it, so
+// a sender that encodes into one array allocates nothing per datagram.
+void encodeInto(QByteArray& out, const FunctionKey& key, std::int64_t targetMicros, const Value* args,
+                std::size_t count);
 // Null unless the bytes are exactly one call: every tag field and value
 // lies inside the datagram, every tag is known, a boolean is 0 or 1, and
 // nothing is left over.
@@ -75,6 +80,10 @@ constexpr int counterSize = 8;
 // empty; the counter is not sent without a key).
 QByteArray encodeSigned(const Call& call, const Identifier& sender, const QByteArray& key,
                         std::uint64_t counter = 0);
+// The bytes of encodeSigned(), written over out's contents as encodeInto()
+// does.
+void encodeSignedInto(QByteArray& out, const FunctionKey& callKey, std::int64_t targetMicros, const Value* args,
+                      std::size_t count, const Identifier& sender, const QByteArray& key, std::uint64_t counter);
 struct SignedCall
 {
     Call call;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <string_view>
 
 namespace netsync {
 
@@ -38,11 +39,14 @@ private:
 
 namespace {
 
-std::string keyString(const FunctionKey& key) { return std::string(key.data(), key.size()); }
-
 std::int64_t nowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
 
 } // namespace
+
+std::size_t SynchronizerPrivate::KeyHash::operator()(const FunctionKey& key) const
+{
+    return std::hash<std::string_view>()(std::string_view(key.data(), key.size()));
+}
 
 SynchronizerPrivate::SynchronizerPrivate() : m_home(QThread::currentThread())
 {
@@ -156,9 +160,13 @@ void SynchronizerPrivate::stopNetworkThread()
 {
     if (!m_networkThread)
         return;
-    for (const QMetaObject::Connection& c : qAsConst(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    {
+        // A call queued from here on waits for the thread's last step.
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
+        for (const QMetaObject::Connection& c : qAsConst(m_connections))
+            disconnect(c);
+        m_connections.clear();
+    }
     m_networkThread->quit();
     m_networkThread->wait();
     {
@@ -213,6 +221,13 @@ void SynchronizerPrivate::onNetworkThreadStarted()
     if (!openSockets())
         emit failedToBindToPort(config().port);
     // Automatic: a request from another thread is queued to this one.
+    std::unique_lock<std::recursive_mutex> handOver(m_requestMutex);
+    // Calls queued while the thread was stopped or starting had no
+    // connection to wake it: they go nowhere, as a call distributed while
+    // disabled does.
+    m_queuedCalls.clear();
+    m_queuedValues.clear();
+    m_wakeUpPosted = false;
     m_connections << connect(this, &SynchronizerPrivate::distributeFunctionCallAsked, this,
                              &SynchronizerPrivate::onDistributeFunctionCallAsked)
                   << connect(this, &SynchronizerPrivate::setPortAsked, this, &SynchronizerPrivate::onSetPortAsked)
@@ -220,6 +235,7 @@ void SynchronizerPrivate::onNetworkThreadStarted()
                              &SynchronizerPrivate::onSetCallDelayAsked)
                   << connect(this, &SynchronizerPrivate::toggleTimeSynchronizationAsked, this,
                              &SynchronizerPrivate::onToggleTimeSynchronizedAsked);
+    handOver.unlock();
     {
         std::lock_guard<std::mutex> lock(m_startMutex);
         m_networkThreadStarted = true;
@@ -241,6 +257,8 @@ void SynchronizerPrivate::onNetworkThreadFinished()
     // Requests queued before their connections were dropped still run
     // here: a call distributed while enabled leaves before the sockets go.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // And so do the calls queued after the connections were dropped.
+    sendQueued();
     closeSockets();
     moveToThread(m_home);
     // Woken under the lock: the stop may destroy the condition as soon as
@@ -330,7 +348,7 @@ void SynchronizerPrivate::registerFunction(const Synchronizer::FunctionKey& key,
 {
     auto callable = std::make_shared<const Function>(std::move(function));
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::shared_ptr<FunctionEntry>& entry = m_registry[keyString(key)];
+    std::shared_ptr<FunctionEntry>& entry = m_registry[key];
     // A name registered again keeps its entry, so that the senders waiting
     // for one of its calls are still woken.
     if (!entry)
@@ -342,13 +360,13 @@ void SynchronizerPrivate::registerFunction(const Synchronizer::FunctionKey& key,
 void SynchronizerPrivate::unregisterFunction(const Synchronizer::FunctionKey& key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_registry.erase(keyString(key));
+    m_registry.erase(key);
 }
 
 bool SynchronizerPrivate::isRegistered(const Synchronizer::FunctionKey& key) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_registry.count(keyString(key)) != 0;
+    return m_registry.count(key) != 0;
 }
 
 void SynchronizerPrivate::setLeader(const QString& instanceId)
@@ -371,50 +389,75 @@ bool SynchronizerPrivate::distributeFunctionCall(const Synchronizer::FunctionKey
     std::shared_ptr<FunctionEntry> entry;
     if (wait) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_registry.find(keyString(key));
+        auto it = m_registry.find(key);
         if (it != m_registry.end())
             entry = it->second;
     }
-    // On the network thread itself the request runs at once: the call has
-    // left when it returns.
+    // On the network thread itself the call is sent at once: it has left
+    // when this returns.
     if (!entry || QThread::currentThread() == thread()) {
-        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
-        emit distributeFunctionCallAsked(key, args);
+        ask(key, args);
         return true;
     }
     // The network thread counts each call of the name it sends: this one
     // has left once the count passes the one read before asking.
     std::unique_lock<std::mutex> lock(entry->mutex);
     const int awaited = entry->sent + 1;
-    {
-        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
-        emit distributeFunctionCallAsked(key, args);
-    }
+    ask(key, args);
     return entry->condition.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::seconds(1),
                                        [&] { return entry->sent >= awaited; });
+}
+
+void SynchronizerPrivate::ask(const Synchronizer::FunctionKey& key, const Synchronizer::Args& args)
+{
+    const bool here = QThread::currentThread() == thread();
+    {
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
+        m_queuedCalls.push_back({key, m_queuedValues.size(), args.size()});
+        m_queuedValues.insert(m_queuedValues.end(), args.begin(), args.end());
+        if (!here) {
+            if (m_wakeUpPosted)
+                return;
+            m_wakeUpPosted = true;
+            emit distributeFunctionCallAsked(key, args);
+            return;
+        }
+    }
+    // Emitted without the hand-over: the slot runs now, and it takes the
+    // registered functions' locks as it sends.
+    emit distributeFunctionCallAsked(key, args);
 }
 
 void SynchronizerPrivate::onDistributeFunctionCallAsked(const netsync::Synchronizer::FunctionKey& key,
                                                         const netsync::Synchronizer::Args& args)
 {
-    awaitHandOver();
-    QByteArray datagram;
+    // The call carried is the first of those queued.
+    Q_UNUSED(key)
+    Q_UNUSED(args)
+    sendQueued();
+}
+
+void SynchronizerPrivate::sendQueued()
+{
+    {
+        std::lock_guard<std::recursive_mutex> handOver(m_requestMutex);
+        m_sendingCalls.swap(m_queuedCalls);
+        m_sendingValues.swap(m_queuedValues);
+        m_wakeUpPosted = false;
+    }
+    if (m_sendingCalls.empty())
+        return;
     QList<Destination> to;
-    std::shared_ptr<FunctionEntry> entry;
+    std::chrono::microseconds delay;
+    bool signedForm;
+    Identifier sender;
+    QByteArray sessionKey;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Call call;
-        call.key = key;
-        const std::int64_t now = nowMicros();
-        call.targetMicros = now + m_config.callDelay.count();
-        call.args = args;
-        // Starts from the clock, so that a restarted sender's counters stay
-        // above those it sent before, then counts one a datagram in the
-        // order they leave.
-        m_sendCounter = m_sendCounter == 0 ? std::uint64_t(now) : m_sendCounter + 1;
-        datagram = m_config.signedForm ? encodeSigned(call, makeIdentifier(m_config.instanceId),
-                                                      m_config.sessionKey, m_sendCounter)
-                                       : encode(call);
+        delay = m_config.callDelay;
+        signedForm = m_config.signedForm;
+        sender = makeIdentifier(m_config.instanceId);
+        sessionKey = m_config.sessionKey;
         to = m_config.destinations;
         if (to.isEmpty()) {
             // Loopback (or "any"): the loopback broadcast, which every
@@ -426,20 +469,40 @@ void SynchronizerPrivate::onDistributeFunctionCallAsked(const netsync::Synchroni
                                        : m_config.bindAddress;
             to.append({a, m_boundPort ? quint16(m_boundPort) : m_config.port});
         }
-        auto it = m_registry.find(keyString(key));
-        if (it != m_registry.end())
-            entry = it->second;
-    }
-    if (m_outputSocket)
-        for (const Destination& d : qAsConst(to))
-            m_outputSocket->writeDatagram(datagram, d.first, d.second);
-    if (entry) {
-        {
-            std::lock_guard<std::mutex> lock(entry->mutex);
-            ++entry->sent;
+        for (const QueuedCall& call : m_sendingCalls) {
+            auto it = m_registry.find(call.key);
+            m_sendingEntries.push_back(it != m_registry.end() ? it->second : nullptr);
         }
-        entry->condition.notify_all();
     }
+    if (m_datagram.capacity() == 0)
+        m_datagram.reserve(1024);
+    for (std::size_t i = 0; i < m_sendingCalls.size(); ++i) {
+        const QueuedCall& call = m_sendingCalls[i];
+        const Value* args = m_sendingValues.data() + call.first;
+        const std::int64_t now = nowMicros();
+        const std::int64_t target = now + delay.count();
+        // Starts from the clock, so that a restarted sender's counters stay
+        // above those it sent before, then counts one a datagram in the
+        // order they leave.
+        m_sendCounter = m_sendCounter == 0 ? std::uint64_t(now) : m_sendCounter + 1;
+        if (signedForm)
+            encodeSignedInto(m_datagram, call.key, target, args, call.count, sender, sessionKey, m_sendCounter);
+        else
+            encodeInto(m_datagram, call.key, target, args, call.count);
+        if (m_outputSocket)
+            for (const Destination& d : qAsConst(to))
+                m_outputSocket->writeDatagram(m_datagram, d.first, d.second);
+        if (const std::shared_ptr<FunctionEntry>& entry = m_sendingEntries[i]) {
+            {
+                std::lock_guard<std::mutex> lock(entry->mutex);
+                ++entry->sent;
+            }
+            entry->condition.notify_all();
+        }
+    }
+    m_sendingCalls.clear();
+    m_sendingValues.clear();
+    m_sendingEntries.clear();
 }
 
 void SynchronizerPrivate::onInputSocketReadyToRead()
@@ -458,7 +521,7 @@ std::shared_ptr<const Function> SynchronizerPrivate::runnable(const Synchronizer
                                                               const QString& sender) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_registry.find(keyString(key));
+    auto it = m_registry.find(key);
     if (it == m_registry.end() || (it->second->leaderOnly && (sender.isEmpty() || sender != m_leader)))
         return nullptr;
     return it->second->function;

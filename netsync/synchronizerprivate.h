@@ -10,6 +10,11 @@
 // the engine: while it is enabled each is connected to its slot on the
 // network thread (queued from any other thread); disabled, they reach
 // nothing, so a call distributed then goes nowhere.
+//
+// A distributed call is queued for the network thread, and a burst of them
+// takes one wake-up: distributeFunctionCallAsked carries the first call
+// queued since the network thread last took the queue, and its slot sends
+// every call queued by then, in the order they were queued.
 
 #include "netsync/synchronizer.h"
 
@@ -24,6 +29,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QThread;
 class QUdpSocket;
@@ -123,12 +129,31 @@ private:
     std::shared_ptr<const Function> runnable(const Synchronizer::FunctionKey& key, const QString& sender) const;
     // Whether a keyed datagram's counter is new from that sender; records it.
     bool acceptCounter(const Identifier& sender, std::uint64_t counter, std::int64_t nowMicros);
+    // Queues a call for the network thread and wakes it unless a wake-up
+    // is already on its way; on the network thread, sends it before
+    // returning.
+    void ask(const Synchronizer::FunctionKey& key, const Synchronizer::Args& args);
+    // Network thread: sends every queued call.
+    void sendQueued();
+
+    struct KeyHash
+    {
+        std::size_t operator()(const FunctionKey& key) const;
+    };
+    // A queued call; its arguments are `count` values of m_queuedValues
+    // from `first`.
+    struct QueuedCall
+    {
+        FunctionKey key;
+        std::size_t first;
+        std::size_t count;
+    };
 
     // The thread the object goes back to when the network thread stops.
     QThread* const m_home;
 
     mutable std::mutex m_mutex; // registry, leader, config
-    std::unordered_map<std::string, std::shared_ptr<FunctionEntry>> m_registry;
+    std::unordered_map<FunctionKey, std::shared_ptr<FunctionEntry>, KeyHash> m_registry;
     QString m_leader;
     Config m_config;
 
@@ -149,7 +174,14 @@ private:
     // event queue orders the two under its own lock, which thread checkers
     // (ThreadSanitizer) do not see; this one they do. Recursive: emitted on
     // the network thread, a request runs its slot at once.
+    //
+    // It also guards the queued calls. Both vectors keep their capacity, so
+    // a queued call allocates nothing once the first bursts have passed.
     std::recursive_mutex m_requestMutex;
+    std::vector<QueuedCall> m_queuedCalls;
+    std::vector<Value> m_queuedValues;
+    // A wake-up was posted and its slot has not taken the queue yet.
+    bool m_wakeUpPosted = false;
 
     // Made and stopped on the caller's thread.
     std::unique_ptr<QThread> m_networkThread;
@@ -167,6 +199,13 @@ private:
     bool m_loopbackOnly = false;
     // The next counter this computer sends (keyed form).
     std::uint64_t m_sendCounter = 0;
+    // The calls being sent, exchanged with the queued ones (so each pair
+    // keeps its capacity), their registry entries, and the datagram each
+    // is encoded into in turn.
+    std::vector<QueuedCall> m_sendingCalls;
+    std::vector<Value> m_sendingValues;
+    std::vector<std::shared_ptr<FunctionEntry>> m_sendingEntries;
+    QByteArray m_datagram;
     // By sender identifier.
     std::unordered_map<std::string, SeenCounters> m_seen;
 };

@@ -69,6 +69,13 @@ TEST_F(LoopbackPair, CallsWhileSwitchingOffAndOnAreSafe)
     stop = true;
     for (std::thread& t : callers)
         t.join();
+    // However the switching cut the callers off, a call made afterwards
+    // still leaves and runs.
+    const netsync::FunctionKey after = netsync::makeFunctionKey(QStringLiteral("/afterSwitching"));
+    std::atomic<int> afterRuns {0};
+    a->registerFunction(after, [&](const netsync::Args&, const netsync::CallInfo&) { ++afterRuns; });
+    EXPECT_TRUE(a->distributeFunctionCall(after, {}, true));
+    EXPECT_TRUE(waitFor([&] { return afterRuns == 1; }));
 }
 
 // Time-synchronised calls run on the timer thread while callers register,

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace netsync;
 using namespace std::chrono_literals;
@@ -155,4 +157,60 @@ TEST(SynchronizerPrivate, TheTypesItsRequestsCarryAreRegisteredAndCrossThreads)
     }
     thread.quit();
     thread.wait();
+}
+
+// Calls from several threads at once, each with its own number of
+// arguments: every call arrives with its own arguments, and each thread's
+// calls arrive in the order it made them, however the network thread takes
+// them in.
+TEST(SynchronizerPrivate, CallsFromSeveralThreadsArriveWholeAndInEachThreadsOrder)
+{
+    SynchronizerPrivate engine;
+    engine.setConfig(loopbackOnAnyPort());
+    const FunctionKey key = makeFunctionKey(QStringLiteral("/burst"));
+    constexpr int threads = 3, perThread = 20;
+    std::mutex mutex;
+    std::vector<Args> heard[threads];
+    std::atomic<int> runs {0};
+    std::atomic<int> malformed {0};
+    engine.registerFunction(
+        key,
+        [&](const Args& args, const CallInfo&) {
+            const auto* t = argumentAs<std::uint32_t>(args, 0);
+            if (!t || *t >= std::uint32_t(threads)) {
+                ++malformed;
+            } else {
+                std::lock_guard<std::mutex> lock(mutex);
+                heard[*t].push_back(args);
+            }
+            ++runs;
+        },
+        false);
+    engine.setEnabled(true);
+    ASSERT_NE(engine.boundPort(), 0);
+
+    // Call i of thread t: t, i, then i % 3 arguments of their own.
+    auto argsOf = [](int t, int i) {
+        Args args = {std::uint32_t(t), std::int32_t(i)};
+        for (int k = 0; k < i % 3; ++k)
+            args.push_back(std::int16_t(-(t * 100 + i * 3 + k)));
+        return args;
+    };
+    std::vector<std::thread> senders;
+    for (int t = 0; t < threads; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i)
+                engine.distributeFunctionCall(key, argsOf(t, i), i == perThread - 1);
+        });
+    for (std::thread& s : senders)
+        s.join();
+    ASSERT_TRUE(waitFor([&] { return runs == threads * perThread; })) << runs;
+    EXPECT_EQ(malformed, 0);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int t = 0; t < threads; ++t) {
+        ASSERT_EQ(heard[t].size(), std::size_t(perThread)) << "thread " << t;
+        for (int i = 0; i < perThread; ++i)
+            EXPECT_EQ(heard[t][std::size_t(i)], argsOf(t, i)) << "thread " << t << ", call " << i;
+    }
+    engine.setEnabled(false);
 }
