@@ -71,50 +71,47 @@ private:
     float m_last = 0.0f;
 };
 
+// What the trigger and the toggle share: they push as triggers and keep the
+// state the protocol's feedback last reported.
 template<class Traits>
-class BoolInputRessource final : public Traits::Input, public TypedRessource<8>
+class SwitchInputRessource : public Traits::Input, public TypedRessource<8>
 {
 public:
-    BoolInputRessource()
+    SwitchInputRessource()
     {
         // The typed layer turned it on; inputs wait for their next message.
         setPushOnConnect(false);
     }
-    ~BoolInputRessource() override { this->leaveManager(); }
     // Pushed as a trigger: the bound action counts every push.
     AnyValue value() const override { return AnyValue(false); }
-    void onMessage(typename Traits::Message message) override
-    {
-        if (Traits::fires(message, m_state))
-            pushValue(value());
-    }
     void setStateFromValue(const QVariant& value) override { Traits::restoreState(value, m_state); }
 
-private:
+protected:
     bool m_state = false;
 };
 
 template<class Traits>
-class ToggleInputRessource final : public Traits::Input, public TypedRessource<8>
+class BoolInputRessource final : public SwitchInputRessource<Traits>
 {
 public:
-    ToggleInputRessource()
-    {
-        // The typed layer turned it on; inputs wait for their next message.
-        setPushOnConnect(false);
-    }
-    ~ToggleInputRessource() override { this->leaveManager(); }
-    // Pushed as a trigger: the bound action counts every push.
-    AnyValue value() const override { return AnyValue(false); }
+    ~BoolInputRessource() override { this->leaveManager(); }
     void onMessage(typename Traits::Message message) override
     {
-        if (const std::optional<bool> pushed = Traits::toggle(message, this->binding(), m_state))
-            pushValue(AnyValue(*pushed));
+        if (Traits::fires(message, this->m_state))
+            this->pushValue(this->value());
     }
-    void setStateFromValue(const QVariant& value) override { Traits::restoreState(value, m_state); }
+};
 
-private:
-    bool m_state = false;
+template<class Traits>
+class ToggleInputRessource final : public SwitchInputRessource<Traits>
+{
+public:
+    ~ToggleInputRessource() override { this->leaveManager(); }
+    void onMessage(typename Traits::Message message) override
+    {
+        if (const std::optional<bool> pushed = Traits::toggle(message, this->binding(), this->m_state))
+            this->pushValue(AnyValue(*pushed));
+    }
 };
 
 } // namespace OV2
