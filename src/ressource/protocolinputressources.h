@@ -114,4 +114,17 @@ public:
     }
 };
 
+// A new input ressource of the protocol for an action of that value type
+// (ActionValueType: 0 bool, 1 toggle, 2 float); null for another type.
+template<class Traits>
+typename Traits::Input* newInputRessource(int valueType)
+{
+    switch (valueType) {
+    case 0: return new BoolInputRessource<Traits>();
+    case 1: return new ToggleInputRessource<Traits>();
+    case 2: return new FloatInputRessource<Traits>();
+    default: return nullptr;
+    }
+}
+
 } // namespace OV2
