@@ -1,10 +1,7 @@
 #include "src/core/glmanager.h"
 
 #include "src/core/glmanagercommand.h"
-#include "src/ressource/bindingartnet.h"
-#include "src/ressource/bindingkey.h"
-#include "src/ressource/bindingmidi.h"
-#include "src/ressource/bindingosc.h"
+#include "src/ressource/binding.h"
 #include "src/ressource/ressourcemanager.h"
 
 // The controller commands: keyboard, MIDI, OSC and Art-Net inputs, their
@@ -121,10 +118,7 @@ void GLManager::stopControllerLearning()
     template void GLManager::setControllerBinding<B>(RessourceID, const B&);                                      \
     template void GLManager::resetControllerBinding<B>(RessourceID);                                              \
     template void GLManager::stopControllerLearning<B>();
-OV_CONTROLLER_DOORS(binding::Key)
-OV_CONTROLLER_DOORS(binding::MIDI)
-OV_CONTROLLER_DOORS(binding::OSC)
-OV_CONTROLLER_DOORS(binding::Artnet)
+OV_EACH_BINDING_RECORD(OV_CONTROLLER_DOORS)
 #undef OV_CONTROLLER_DOORS
 
 void GLManager::setOSCEnabled(bool enabled)
