@@ -4,12 +4,6 @@
 
 namespace OV2 {
 
-ArtnetInput::ArtnetInput()
-{
-    // A client connecting later waits for the next message.
-    setPushOnConnect(false);
-}
-
 ArtnetInput::~ArtnetInput()
 {
     leaveManager();

@@ -3,8 +3,7 @@
 // An input driven by one Art-Net channel; the value is 0..255.
 
 #include "src/ressource/bindingartnet.h"
-#include "src/ressource/input.h"
-#include "src/ressource/ressource.h"
+#include "src/ressource/protocolinput.h"
 
 #include <QVariant>
 
@@ -12,17 +11,13 @@
 
 namespace OV2 {
 
-class ArtnetInput : public Input<binding::Artnet>, public virtual Ressource
+class ArtnetInput : public ProtocolInput<binding::Artnet, int>
 {
 public:
-    ArtnetInput();
     // Leaves its manager's lists, if the concrete input has not already.
     ~ArtnetInput() override;
 
     void startLearning() override;
-    Ressource* asRessource() override { return this; }
-    RessourceID ressourceId() const override { return id(); }
-    virtual void onMessage(int value) = 0;
 
 protected:
     // Leaves its manager's lists (and stops learning if it was learning).
@@ -37,7 +32,7 @@ protected:
 struct ArtnetInputTraits
 {
     using Input = ArtnetInput;
-    using Message = int;
+    using Message = ArtnetInput::Message;
     using Binding = binding::Artnet;
 
     // The channel's value over 255.

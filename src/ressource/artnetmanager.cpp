@@ -1,9 +1,7 @@
 #include "src/ressource/artnetmanager.h"
 
-#include "src/ressource/artnetboolressource.h"
-#include "src/ressource/artnetfloatressource.h"
-#include "src/ressource/artnettoggleressource.h"
 #include "src/ressource/learnmodeswitch.h"
+#include "src/ressource/protocolinputressources.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -236,12 +234,7 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
 
 ArtnetInput* ArtnetManager::createInput(int valueType)
 {
-    switch (valueType) {
-    case 0: return new ArtnetBoolResource();
-    case 1: return new ArtnetToggleResource();
-    case 2: return new ArtnetFloatResource();
-    default: return nullptr;
-    }
+    return newInputRessource<ArtnetInputTraits>(valueType);
 }
 
 } // namespace OV2

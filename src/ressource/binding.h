@@ -12,6 +12,10 @@
 
 #include <optional>
 
+// Expands X once for each protocol's binding record, keyboard, MIDI, OSC and
+// Art-Net: where a family over binding records is made for every protocol.
+#define OV_EACH_BINDING_RECORD(X) X(binding::Key) X(binding::MIDI) X(binding::OSC) X(binding::Artnet)
+
 namespace OV2 {
 
 struct Binding

@@ -4,12 +4,6 @@
 
 namespace OV2 {
 
-KeyboardInput::KeyboardInput()
-{
-    // A client connecting later waits for the next message.
-    setPushOnConnect(false);
-}
-
 KeyboardInput::~KeyboardInput()
 {
     leaveManager();

@@ -3,8 +3,7 @@
 // An input driven by one computer key; release is 0 for a press, 1 for a release.
 
 #include "src/ressource/bindingkey.h"
-#include "src/ressource/input.h"
-#include "src/ressource/ressource.h"
+#include "src/ressource/protocolinput.h"
 
 #include <QVariant>
 
@@ -12,17 +11,13 @@
 
 namespace OV2 {
 
-class KeyboardInput : public Input<binding::Key>, public virtual Ressource
+class KeyboardInput : public ProtocolInput<binding::Key, int>
 {
 public:
-    KeyboardInput();
     // Leaves its manager's lists, if the concrete input has not already.
     ~KeyboardInput() override;
 
     void startLearning() override;
-    Ressource* asRessource() override { return this; }
-    RessourceID ressourceId() const override { return id(); }
-    virtual void onMessage(int release) = 0;
 
 protected:
     // Leaves its manager's lists (and stops learning if it was learning),
@@ -38,7 +33,7 @@ protected:
 struct KeyboardInputTraits
 {
     using Input = KeyboardInput;
-    using Message = int;
+    using Message = KeyboardInput::Message;
     using Binding = binding::Key;
 
     // 1 while held, or flipping between 0 and 1 on each press with

@@ -1,10 +1,8 @@
 #include "src/ressource/keyboardmanager.h"
 
 #include "src/ressource/bindablekey.h"
-#include "src/ressource/keyboardboolressource.h"
-#include "src/ressource/keyboardfloatressource.h"
-#include "src/ressource/keyboardtoggleressource.h"
 #include "src/ressource/learnmodeswitch.h"
+#include "src/ressource/protocolinputressources.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -145,12 +143,7 @@ void KeyboardManager::forgetInput(InputType* input)
 
 KeyboardInput* KeyboardManager::createInput(int valueType)
 {
-    switch (valueType) {
-    case 0: return new KeyboardBoolRessource();
-    case 1: return new KeyboardToggleRessource();
-    case 2: return new KeyboardFloatRessource();
-    default: return nullptr;
-    }
+    return newInputRessource<KeyboardInputTraits>(valueType);
 }
 
 } // namespace OV2

@@ -4,12 +4,6 @@
 
 namespace OV2 {
 
-MidiInput::MidiInput()
-{
-    // A client connecting later waits for the next message.
-    setPushOnConnect(false);
-}
-
 MidiInput::~MidiInput()
 {
     leaveManager();

@@ -3,9 +3,8 @@
 // An input driven by one MIDI control; the message comes as its bytes.
 
 #include "src/ressource/bindingmidi.h"
-#include "src/ressource/input.h"
 #include "src/ressource/midikind.h"
-#include "src/ressource/ressource.h"
+#include "src/ressource/protocolinput.h"
 
 #include <QVariant>
 
@@ -15,10 +14,9 @@
 
 namespace OV2 {
 
-class MidiInput : public Input<binding::MIDI>, public virtual Ressource
+class MidiInput : public ProtocolInput<binding::MIDI, const std::vector<std::uint8_t>&>
 {
 public:
-    MidiInput();
     // Leaves its manager's lists, if the concrete input has not already.
     ~MidiInput() override;
 
@@ -26,9 +24,6 @@ public:
     // The completion is always the MIDI manager's filing of this input under
     // the device of its new binding.
     void setBinding(const binding::MIDI& record, std::function<void()> done) override;
-    Ressource* asRessource() override { return this; }
-    RessourceID ressourceId() const override { return id(); }
-    virtual void onMessage(const std::vector<std::uint8_t>& bytes) = 0;
 
 protected:
     // Leaves its manager's lists (and stops learning if it was learning).
@@ -44,7 +39,7 @@ protected:
 struct MidiInputTraits
 {
     using Input = MidiInput;
-    using Message = const std::vector<std::uint8_t>&;
+    using Message = MidiInput::Message;
     using Binding = binding::MIDI;
 
     // The last data byte over 127; with force-toggle a note flips between 0

@@ -2,10 +2,8 @@
 
 #include "src/core/base/ovcheck.h"
 #include "src/ressource/learnmodeswitch.h"
-#include "src/ressource/midiboolressource.h"
-#include "src/ressource/midifloatressource.h"
 #include "src/ressource/midiportname.h"
-#include "src/ressource/miditoggleressource.h"
+#include "src/ressource/protocolinputressources.h"
 #include "src/ressource/renderthreadfollower.h"
 #include "src/ressource/rtmidibackend.h"
 
@@ -472,12 +470,7 @@ void MidiManager::onDeleteKeyPressed()
 
 MidiInput* MidiManager::createInput(int valueType)
 {
-    switch (valueType) {
-    case 0: return new MidiBoolRessource();
-    case 1: return new MidiToggleRessource();
-    case 2: return new MidiFloatRessource();
-    default: return nullptr;
-    }
+    return newInputRessource<MidiInputTraits>(valueType);
 }
 
 } // namespace OV2

@@ -4,12 +4,6 @@
 
 namespace OV2 {
 
-OSCInput::OSCInput()
-{
-    // A client connecting later waits for the next message.
-    setPushOnConnect(false);
-}
-
 OSCInput::~OSCInput()
 {
     leaveManager();

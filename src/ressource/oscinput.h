@@ -3,8 +3,7 @@
 // An input driven by one OSC address; the value is the first argument.
 
 #include "src/ressource/bindingosc.h"
-#include "src/ressource/input.h"
-#include "src/ressource/ressource.h"
+#include "src/ressource/protocolinput.h"
 
 #include <QVariant>
 
@@ -12,17 +11,13 @@
 
 namespace OV2 {
 
-class OSCInput : public Input<binding::OSC>, public virtual Ressource
+class OSCInput : public ProtocolInput<binding::OSC, float>
 {
 public:
-    OSCInput();
     // Leaves its manager's lists, if the concrete input has not already.
     ~OSCInput() override;
 
     void startLearning() override;
-    Ressource* asRessource() override { return this; }
-    RessourceID ressourceId() const override { return id(); }
-    virtual void onMessage(float value) = 0;
 
 protected:
     // Leaves its manager's lists (and stops learning if it was learning).
@@ -37,7 +32,7 @@ protected:
 struct OSCInputTraits
 {
     using Input = OSCInput;
-    using Message = float;
+    using Message = OSCInput::Message;
     using Binding = binding::OSC;
 
     static bool readFloat(Message value, const Binding&, float& last)

@@ -1,9 +1,7 @@
 #include "src/ressource/oscmanager.h"
 
 #include "src/ressource/learnmodeswitch.h"
-#include "src/ressource/oscboolressource.h"
-#include "src/ressource/oscfloatressource.h"
-#include "src/ressource/osctoggleressource.h"
+#include "src/ressource/protocolinputressources.h"
 #include "src/ressource/renderthreadfollower.h"
 
 #include <QCoreApplication>
@@ -365,12 +363,7 @@ int OSCManager::feedbackIfNotReceiving(const QString& address, const QString& co
 
 OSCInput* OSCManager::createInput(int valueType)
 {
-    switch (valueType) {
-    case 0: return new OSCBoolResource();
-    case 1: return new OSCToggleResource();
-    case 2: return new OSCFloatResource();
-    default: return nullptr;
-    }
+    return newInputRessource<OSCInputTraits>(valueType);
 }
 
 } // namespace OV2

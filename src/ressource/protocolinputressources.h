@@ -71,50 +71,60 @@ private:
     float m_last = 0.0f;
 };
 
+// What the trigger and the toggle share: they push as triggers and keep the
+// state the protocol's feedback last reported.
 template<class Traits>
-class BoolInputRessource final : public Traits::Input, public TypedRessource<8>
+class SwitchInputRessource : public Traits::Input, public TypedRessource<8>
 {
 public:
-    BoolInputRessource()
+    SwitchInputRessource()
     {
         // The typed layer turned it on; inputs wait for their next message.
         setPushOnConnect(false);
     }
+    // Pushed as a trigger: the bound action counts every push.
+    AnyValue value() const override { return AnyValue(false); }
+    void setStateFromValue(const QVariant& value) override { Traits::restoreState(value, m_state); }
+
+protected:
+    bool m_state = false;
+};
+
+template<class Traits>
+class BoolInputRessource final : public SwitchInputRessource<Traits>
+{
+public:
     ~BoolInputRessource() override { this->leaveManager(); }
-    // Pushed as a trigger: the bound action counts every push.
-    AnyValue value() const override { return AnyValue(false); }
     void onMessage(typename Traits::Message message) override
     {
-        if (Traits::fires(message, m_state))
-            pushValue(value());
+        if (Traits::fires(message, this->m_state))
+            this->pushValue(this->value());
     }
-    void setStateFromValue(const QVariant& value) override { Traits::restoreState(value, m_state); }
-
-private:
-    bool m_state = false;
 };
 
 template<class Traits>
-class ToggleInputRessource final : public Traits::Input, public TypedRessource<8>
+class ToggleInputRessource final : public SwitchInputRessource<Traits>
 {
 public:
-    ToggleInputRessource()
-    {
-        // The typed layer turned it on; inputs wait for their next message.
-        setPushOnConnect(false);
-    }
     ~ToggleInputRessource() override { this->leaveManager(); }
-    // Pushed as a trigger: the bound action counts every push.
-    AnyValue value() const override { return AnyValue(false); }
     void onMessage(typename Traits::Message message) override
     {
-        if (const std::optional<bool> pushed = Traits::toggle(message, this->binding(), m_state))
-            pushValue(AnyValue(*pushed));
+        if (const std::optional<bool> pushed = Traits::toggle(message, this->binding(), this->m_state))
+            this->pushValue(AnyValue(*pushed));
     }
-    void setStateFromValue(const QVariant& value) override { Traits::restoreState(value, m_state); }
-
-private:
-    bool m_state = false;
 };
+
+// A new input ressource of the protocol for an action of that value type
+// (ActionValueType: 0 bool, 1 toggle, 2 float); null for another type.
+template<class Traits>
+typename Traits::Input* newInputRessource(int valueType)
+{
+    switch (valueType) {
+    case 0: return new BoolInputRessource<Traits>();
+    case 1: return new ToggleInputRessource<Traits>();
+    case 2: return new FloatInputRessource<Traits>();
+    default: return nullptr;
+    }
+}
 
 } // namespace OV2

@@ -3,6 +3,7 @@
 #include "src/core/base/ovcheck.h"
 #include "src/ressource/artnetinput.h"
 #include "src/ressource/artnetmanager.h"
+#include "src/ressource/binding.h"
 #include "src/ressource/cyclicenveloppe.h"
 #include "src/ressource/keyboardinput.h"
 #include "src/ressource/keyboardmanager.h"
@@ -406,10 +407,7 @@ void RessourceManager::stopControllerLearning()
     template void RessourceManager::setControllerBinding<B>(RessourceID, const B&);                               \
     template void RessourceManager::resetControllerBinding<B>(RessourceID);                                       \
     template void RessourceManager::stopControllerLearning<B>();
-OV_CONTROLLER_OPERATIONS(binding::Key)
-OV_CONTROLLER_OPERATIONS(binding::MIDI)
-OV_CONTROLLER_OPERATIONS(binding::OSC)
-OV_CONTROLLER_OPERATIONS(binding::Artnet)
+OV_EACH_BINDING_RECORD(OV_CONTROLLER_OPERATIONS)
 #undef OV_CONTROLLER_OPERATIONS
 
 bool RessourceManager::setOSCEnabled(bool enabled)

@@ -1,10 +1,7 @@
 #include "src/core/glmanager.h"
 
 #include "src/core/glmanagercommand.h"
-#include "src/ressource/bindingartnet.h"
-#include "src/ressource/bindingkey.h"
-#include "src/ressource/bindingmidi.h"
-#include "src/ressource/bindingosc.h"
+#include "src/ressource/binding.h"
 #include "src/ressource/ressourcemanager.h"
 
 // The controller commands: keyboard, MIDI, OSC and Art-Net inputs, their
@@ -31,61 +28,49 @@ bool knownRessource(bool known, const char* where)
     return ov_verify(known, checkMessage(where, QStringLiteral("Invalid Resource ID")));
 }
 
-// Each protocol's row: the names its check messages give, and which doors
-// ask for a ressource the manager holds rather than a non-null identifier.
+// Each protocol's row: the doors its check messages name, and whether
+// learning and setting a binding ask for a ressource the manager holds rather
+// than a non-null identifier.
+struct ControllerDoorRow
+{
+    const char* add;
+    const char* start;
+    const char* set;
+    const char* reset;
+    bool startNeedsRessource;
+    bool setNeedsRessource;
+};
+
 template<class B>
-struct ControllerDoors;
+constexpr ControllerDoorRow controllerDoors();
 
-template<>
-struct ControllerDoors<binding::Key>
+template<> constexpr ControllerDoorRow controllerDoors<binding::Key>()
 {
-    static constexpr const char* add = "GLManager::addKeyboardInputCallback";
-    static constexpr const char* start = "GLManager::startKeyboardLearning";
-    static constexpr const char* set = "GLManager::setKeyboardBinding";
-    static constexpr const char* reset = "GLManager::resetKeyboardBinding";
-    static constexpr bool startNeedsRessource = true;
-    static constexpr bool setNeedsRessource = true;
-};
-
-template<>
-struct ControllerDoors<binding::MIDI>
+    return {"GLManager::addKeyboardInputCallback", "GLManager::startKeyboardLearning",
+            "GLManager::setKeyboardBinding", "GLManager::resetKeyboardBinding", true, true};
+}
+template<> constexpr ControllerDoorRow controllerDoors<binding::MIDI>()
 {
-    static constexpr const char* add = "GLManager::addMidiInputCallback";
-    static constexpr const char* start = "GLManager::startMidiLearning";
-    static constexpr const char* set = "GLManager::setMidiBinding";
-    static constexpr const char* reset = "GLManager::resetMidiBinding";
-    static constexpr bool startNeedsRessource = false;
-    static constexpr bool setNeedsRessource = true;
-};
-
-template<>
-struct ControllerDoors<binding::OSC>
+    return {"GLManager::addMidiInputCallback", "GLManager::startMidiLearning",
+            "GLManager::setMidiBinding", "GLManager::resetMidiBinding", false, true};
+}
+template<> constexpr ControllerDoorRow controllerDoors<binding::OSC>()
 {
-    static constexpr const char* add = "GLManager::addOSCInputCallback";
-    static constexpr const char* start = "GLManager::startOSCLearning";
-    static constexpr const char* set = "GLManager::setOSCBinding";
-    static constexpr const char* reset = "GLManager::resetOSCBinding";
-    static constexpr bool startNeedsRessource = false;
-    static constexpr bool setNeedsRessource = false;
-};
-
-template<>
-struct ControllerDoors<binding::Artnet>
+    return {"GLManager::addOSCInputCallback", "GLManager::startOSCLearning",
+            "GLManager::setOSCBinding", "GLManager::resetOSCBinding", false, false};
+}
+template<> constexpr ControllerDoorRow controllerDoors<binding::Artnet>()
 {
-    static constexpr const char* add = "GLManager::addArtnetInputCallback";
-    static constexpr const char* start = "GLManager::startArtnetLearning";
-    static constexpr const char* set = "GLManager::setArtnetBinding";
-    static constexpr const char* reset = "GLManager::resetArtnetBinding";
-    static constexpr bool startNeedsRessource = false;
-    static constexpr bool setNeedsRessource = true;
-};
+    return {"GLManager::addArtnetInputCallback", "GLManager::startArtnetLearning",
+            "GLManager::setArtnetBinding", "GLManager::resetArtnetBinding", false, true};
+}
 
 } // namespace
 
 template<class B>
 void GLManager::addControllerCallback(RessourceID id, std::function<void(const B&)> callback)
 {
-    if (!idsValid(ControllerDoors<B>::add, {!id.isNull()}))
+    if (!idsValid(controllerDoors<B>().add, {!id.isNull()}))
         return;
     withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addControllerCallback<B>(id, callback); },
                    false);
@@ -94,7 +79,8 @@ void GLManager::addControllerCallback(RessourceID id, std::function<void(const B
 template<class B>
 void GLManager::startControllerLearning(RessourceID id)
 {
-    if (!idsValid(ControllerDoors<B>::start, {ControllerDoors<B>::startNeedsRessource ? hasRessource(id) : !id.isNull()}))
+    constexpr ControllerDoorRow doors = controllerDoors<B>();
+    if (!idsValid(doors.start, {doors.startNeedsRessource ? hasRessource(id) : !id.isNull()}))
         return;
     withRessources([id](RessourceManager& r) { r.startControllerLearning<B>(id); }, false);
 }
@@ -102,10 +88,11 @@ void GLManager::startControllerLearning(RessourceID id)
 template<class B>
 void GLManager::setControllerBinding(RessourceID id, const B& binding)
 {
-    if (ControllerDoors<B>::setNeedsRessource) {
-        if (!knownRessource(hasRessource(id), ControllerDoors<B>::set))
+    constexpr ControllerDoorRow doors = controllerDoors<B>();
+    if (doors.setNeedsRessource) {
+        if (!knownRessource(hasRessource(id), doors.set))
             return;
-    } else if (!idsValid(ControllerDoors<B>::set, {!id.isNull()})) {
+    } else if (!idsValid(doors.set, {!id.isNull()})) {
         return;
     }
     withRessources([id, binding](RessourceManager& r) { r.setControllerBinding(id, binding); }, true);
@@ -114,7 +101,7 @@ void GLManager::setControllerBinding(RessourceID id, const B& binding)
 template<class B>
 void GLManager::resetControllerBinding(RessourceID id)
 {
-    if (!idsValid(ControllerDoors<B>::reset, {!id.isNull()}))
+    if (!idsValid(controllerDoors<B>().reset, {!id.isNull()}))
         return;
     withRessources([id](RessourceManager& r) { r.resetControllerBinding<B>(id); }, false);
 }
@@ -131,10 +118,7 @@ void GLManager::stopControllerLearning()
     template void GLManager::setControllerBinding<B>(RessourceID, const B&);                                      \
     template void GLManager::resetControllerBinding<B>(RessourceID);                                              \
     template void GLManager::stopControllerLearning<B>();
-OV_CONTROLLER_DOORS(binding::Key)
-OV_CONTROLLER_DOORS(binding::MIDI)
-OV_CONTROLLER_DOORS(binding::OSC)
-OV_CONTROLLER_DOORS(binding::Artnet)
+OV_EACH_BINDING_RECORD(OV_CONTROLLER_DOORS)
 #undef OV_CONTROLLER_DOORS
 
 void GLManager::setOSCEnabled(bool enabled)
