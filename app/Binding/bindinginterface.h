@@ -41,6 +41,7 @@ class QPushButton;
 class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
+class OV_SettingsSectionTitleBar;
 
 namespace OV2 {
 
@@ -74,10 +75,13 @@ public:
     // when the protocol has none (the keyboard).
     void setSettingsPanel(QWidget* panel);
     QWidget* settingsPanel() const { return m_settings; }
-    // The sections' title bars (null without a settings panel) and their
-    // contents; a click on a bar folds or unfolds its section.
-    QPushButton* settingsSectionBar() const { return m_settingsBar; }
-    QPushButton* controlsSectionBar() const { return m_controlsBar; }
+    // The sections' title bars (null without a settings panel), named
+    // "widget_settingsSection" and "widget_controlsSection" until the page
+    // names them, and their contents. Both sections start open; the page
+    // connects each bar's TitleBarClicked() to its fold slot, which calls
+    // the toggle: the section is hidden or shown and its bar's arrow turns.
+    OV_SettingsSectionTitleBar* settingsSectionBar() const { return m_settingsBar; }
+    OV_SettingsSectionTitleBar* controlsSectionBar() const { return m_controlsBar; }
     QWidget* controlsSection() const { return m_controls; }
     void toggleSettingsSection();
     void toggleControlsSection();
@@ -111,11 +115,7 @@ protected:
     // Inserts above the filler and scrolls to it.
     void insertRow(BindingWidget* row);
 
-    // The section bars' arrow, open or folded.
-    static QString sectionArrow(bool open);
-
 private:
-    void foldSection(QPushButton* bar, QWidget* section);
 
     QWidget* m_page;
     LearnProtocol m_protocol;
@@ -123,8 +123,8 @@ private:
     QPushButton* m_learn = nullptr;
     QPushButton* m_deleteAll = nullptr;
     QWidget* m_settings = nullptr;
-    QPushButton* m_settingsBar = nullptr;
-    QPushButton* m_controlsBar = nullptr;
+    OV_SettingsSectionTitleBar* m_settingsBar = nullptr;
+    OV_SettingsSectionTitleBar* m_controlsBar = nullptr;
     QWidget* m_controls = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

@@ -14,6 +14,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/lineedit.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/settings.h"
 #include "app/usermessages.h"
 #include "src/core/glmanager.h"
@@ -120,8 +121,10 @@ void MidiInterface::hostSettings(MidiSettingsDialog* settings)
     m_settingsPanel = settings;
     if (!settings)
         return;
-    connect(settingsSectionBar(), &QPushButton::released, this, &MidiInterface::hideOrShowSettings);
-    connect(controlsSectionBar(), &QPushButton::released, this, &MidiInterface::hideOrShowControls);
+    settingsSectionBar()->setObjectName(QStringLiteral("widget_titleBarSettings"));
+    controlsSectionBar()->setObjectName(QStringLiteral("widget_titleBarControls"));
+    connect(settingsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowSettings()));
+    connect(controlsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowControls()));
     // The last message's read-out: a caption and its value in one rounded
     // box each, under the device settings.
     auto* readOut = new QWidget(this);
@@ -283,8 +286,10 @@ OscInterface::OscInterface(const BindingPageServices& services, QWidget* parent)
     emit m_outputIp->editingFinished();
 
     connect(deleteAllButton(), &QPushButton::clicked, this, &OscInterface::onResetClicked);
-    connect(settingsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowSettings);
-    connect(controlsSectionBar(), &QPushButton::released, this, &OscInterface::hideOrShowControls);
+    settingsSectionBar()->setObjectName(QStringLiteral("widget_titleBarSettings"));
+    controlsSectionBar()->setObjectName(QStringLiteral("widget_titleBarControls"));
+    connect(settingsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowSettings()));
+    connect(controlsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowControls()));
     updateLearnButton();
 }
 
@@ -476,8 +481,8 @@ ArtnetInterface::ArtnetInterface(const BindingPageServices& services, QWidget* p
     : QWidget(parent), ArtnetBindingInterface(this, QStringLiteral("DMX"), services)
 {
     setSettingsPanel(makeSettingsSection());
-    connect(settingsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onSettingsSectionClicked);
-    connect(controlsSectionBar(), &QPushButton::released, this, &ArtnetInterface::onControlsSectionClicked);
+    connect(settingsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(onSettingsSectionClicked()));
+    connect(controlsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(onControlsSectionClicked()));
     connect(learnButton(), &QPushButton::clicked, this, &ArtnetInterface::toggleArtnetLearningMode);
     connect(m_network, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ArtnetInterface::onNetworkChanged);
     m_network->mousePressCallback = [this] { refreshNetworkList(); };

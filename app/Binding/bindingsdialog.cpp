@@ -4,12 +4,12 @@
 #include "app/Binding/connectionsmanager.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Help/dialogframe.h"
-#include "app/Help/dialogwidgets.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
@@ -422,14 +422,16 @@ void BindingPageBase::setSettingsPanel(QWidget* panel)
     panel->setParent(m_page, panel->windowFlags() & ~Qt::WindowType_Mask);
     auto* layout = static_cast<QVBoxLayout*>(m_page->layout());
     if (!m_settingsBar) {
-        m_settingsBar = makeSectionTitleBar(m_page, QStringLiteral("Settings"));
-        m_settingsBar->setObjectName(QStringLiteral("widget_settingsSection"));
-        m_controlsBar = makeSectionTitleBar(m_page, QStringLiteral("Controls"));
-        m_controlsBar->setObjectName(QStringLiteral("widget_controlsSection"));
-        for (QPushButton* bar : {m_settingsBar, m_controlsBar}) {
+        const auto makeBar = [this](const char* name, const char* title) {
+            auto* bar = new OV_SettingsSectionTitleBar(m_page);
+            bar->setObjectName(QLatin1String(name));
+            bar->setTitle(QLatin1String(title));
+            bar->setIcon(QStringLiteral(":/icones/arrows/arrow90_32x32.png"));
             bar->setFixedHeight(28);
-            setSectionTitleBarIcon(bar, sectionArrow(true));
-        }
+            return bar;
+        };
+        m_settingsBar = makeBar("widget_settingsSection", "Settings");
+        m_controlsBar = makeBar("widget_controlsSection", "Controls");
         // Settings bar, (panel), Controls bar, controls.
         layout->insertWidget(0, m_settingsBar);
         layout->insertWidget(1, m_controlsBar);
@@ -437,28 +439,16 @@ void BindingPageBase::setSettingsPanel(QWidget* panel)
     layout->insertWidget(1, panel);
 }
 
-QString BindingPageBase::sectionArrow(bool open)
-{
-    return QStringLiteral(":/icones/arrows/arrow%1_32x32.png").arg(open ? 90 : 0);
-}
-
-void BindingPageBase::foldSection(QPushButton* bar, QWidget* section)
-{
-    if (!bar || !section)
-        return;
-    const bool open = section->isHidden();
-    section->setVisible(open);
-    setSectionTitleBarIcon(bar, sectionArrow(open));
-}
-
 void BindingPageBase::toggleSettingsSection()
 {
-    foldSection(m_settingsBar, m_settings);
+    if (m_settingsBar && m_settings)
+        m_settingsBar->toggleSection(m_settings);
 }
 
 void BindingPageBase::toggleControlsSection()
 {
-    foldSection(m_controlsBar, m_controls);
+    if (m_controlsBar)
+        m_controlsBar->toggleSection(m_controls);
 }
 
 void BindingPageBase::setLearnSwitch(std::function<void(LearnProtocol, bool)> learnSwitch)

@@ -1,8 +1,8 @@
 #include "app/Binding/bindingwidget.h"
 
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 
-#include "app/Canevas/selectionmenu.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -48,7 +48,7 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     // while its menu is open ("highlight").
     setAttribute(Qt::WA_StyledBackground, true);
     m_menu = new QMenu(this);
-    m_menu->setStyleSheet(SelectionMenu::styleSheetText);
+    m_menu->setStyleSheet(menuStyleSheet());
     m_deleteAction = m_menu->addAction(QStringLiteral("Delete assignment"));
     connect(m_menu, &QMenu::aboutToShow, this, [this] { setHighlighted(true); });
     connect(m_menu, &QMenu::aboutToHide, this, [this] { setHighlighted(false); });

@@ -14,12 +14,10 @@
 
 namespace OV2 {
 
-const QString SelectionMenu::styleSheetText = menuStyleSheet();
-
 SelectionMenu::SelectionMenu(OV_CanvasDrawWidget* canvas, QWidget* parent) : QMenu(parent), m_canvas(canvas)
 {
     setTitle(QStringLiteral("Select"));
-    setStyleSheet(styleSheetText);
+    setStyleSheet(menuStyleSheet());
 }
 
 void SelectionMenu::refresh()

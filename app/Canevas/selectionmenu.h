@@ -19,9 +19,6 @@ class SelectionMenu : public QMenu
     Q_OBJECT
 
 public:
-    // The program's menu look (menuStyleSheet), read by the menus beside it.
-    static const QString styleSheetText;
-
     explicit SelectionMenu(OV_CanvasDrawWidget* canvas, QWidget* parent = nullptr);
 
     // The entries again, for the objects under the canvas's mouse position

@@ -1,11 +1,11 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 
 #include "app/Binding/learnableregistration.h"
-#include "app/Canevas/selectionmenu.h"
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/Groups/groupcontent.h"
@@ -316,7 +316,7 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
 
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("playlistContextMenu"));
-    m_contextMenu->setStyleSheet(OV2::SelectionMenu::styleSheetText);
+    m_contextMenu->setStyleSheet(OV2::menuStyleSheet());
     m_deleteCellAction =
         m_contextMenu->addAction(QStringLiteral("Delete Cell"), this, &OV_PlaylistBin::deleteSelectedCells);
     m_contextMenu->addSeparator();
@@ -774,7 +774,7 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
 
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("sourcesContextMenu"));
-    m_contextMenu->setStyleSheet(OV2::SelectionMenu::styleSheetText);
+    m_contextMenu->setStyleSheet(OV2::menuStyleSheet());
     m_deleteAction = m_contextMenu->addAction(QStringLiteral("Delete"), this, &OV_SourcesBinPanel::deleteSelectedSources);
     m_contextMenu->addSeparator();
     m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this,

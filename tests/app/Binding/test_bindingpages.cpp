@@ -16,6 +16,7 @@
 #include "app/midisettingsdialog.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/controllerstartup.h"
 #include "app/settings.h"
 #include "src/ressource/learnmodeswitch.h"
@@ -37,6 +38,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -47,6 +49,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -180,54 +183,104 @@ TEST_P(BindingPagesTest, EachLearnSwitchTurnsItsProtocolOnAloneAndItsButtonTurns
     }
 }
 
-TEST_P(BindingPagesTest, TheSettingsAndControlsSectionsFoldAndUnfold)
+TEST_P(BindingPagesTest, TheSettingsAndControlsSectionsFoldAndUnfoldByTheirTitleBars)
 {
     struct Case
     {
         LearnProtocol protocol;
+        const char* settingsBarName;
+        const char* controlsBarName;
         const char* settingsSlot;
         const char* controlsSlot;
     };
-    const Case cases[] = {{LearnProtocol::Midi, "hideOrShowSettings", "hideOrShowControls"},
-                          {LearnProtocol::OSC, "hideOrShowSettings", "hideOrShowControls"},
-                          {LearnProtocol::Artnet, "onSettingsSectionClicked", "onControlsSectionClicked"}};
+    const Case cases[] = {
+        {LearnProtocol::Midi, "widget_titleBarSettings", "widget_titleBarControls", "hideOrShowSettings",
+         "hideOrShowControls"},
+        {LearnProtocol::OSC, "widget_titleBarSettings", "widget_titleBarControls", "hideOrShowSettings",
+         "hideOrShowControls"},
+        {LearnProtocol::Artnet, "widget_settingsSection", "widget_controlsSection", "onSettingsSectionClicked",
+         "onControlsSectionClicked"}};
+    const QString open = QStringLiteral("image : url(:/icones/arrows/arrow90_32x32.png);");
+    const QString folded = QStringLiteral("image : url(:/icones/arrows/arrow0_32x32.png);");
     dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QWindow* window = dialog->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // A press and release on the bar's title, through the window as the
+    // operator's mouse comes.
+    const auto clickTitle = [&](OV_SettingsSectionTitleBar* bar, Qt::MouseButton button) {
+        const QWidget* title = bar->findChild<QLabel*>(QStringLiteral("label_title"));
+        const QPoint at = title->mapTo(dialog.get(), title->rect().center());
+        ASSERT_EQ(dialog->childAt(at), title) << "the title is on top where it is drawn";
+        QTest::mouseClick(window, button, Qt::NoModifier, at);
+    };
     for (const Case& c : cases) {
         BindingPageBase& base = dialog->pageOf(c.protocol);
         SCOPED_TRACE(base.title().toStdString());
         dialog->showPage(c.protocol);
-        ASSERT_NE(base.settingsSectionBar(), nullptr);
-        EXPECT_EQ(base.settingsSectionBar()->text(), QStringLiteral("Settings"));
-        EXPECT_EQ(base.controlsSectionBar()->text(), QStringLiteral("Controls"));
+        OV_SettingsSectionTitleBar* settingsBar = base.settingsSectionBar();
+        OV_SettingsSectionTitleBar* controlsBar = base.controlsSectionBar();
+        ASSERT_NE(settingsBar, nullptr);
+        ASSERT_NE(controlsBar, nullptr);
+        EXPECT_EQ(settingsBar, page(c.protocol)->findChild<OV_SettingsSectionTitleBar*>(c.settingsBarName));
+        EXPECT_EQ(controlsBar, page(c.protocol)->findChild<OV_SettingsSectionTitleBar*>(c.controlsBarName));
+        EXPECT_EQ(settingsBar->title(), QStringLiteral("Settings"));
+        EXPECT_EQ(controlsBar->title(), QStringLiteral("Controls"));
         ASSERT_TRUE(test::spinUntil([&] { return base.settingsPanel()->isVisible(); }));
-        // Each bar heads its section, top to bottom.
-        const int y[] = {base.settingsSectionBar()->y(), base.settingsPanel()->y(), base.controlsSectionBar()->y(),
-                         base.controlsSection()->y()};
+        // Both sections start open, each bar 28 high with the open arrow,
+        // heading its section, top to bottom.
+        for (OV_SettingsSectionTitleBar* bar : {settingsBar, controlsBar}) {
+            EXPECT_EQ(bar->height(), 28);
+            EXPECT_EQ(bar->iconFrame()->styleSheet(), open);
+            EXPECT_TRUE(bar->iconFrame()->isVisible());
+        }
+        const int y[] = {settingsBar->y(), base.settingsPanel()->y(), controlsBar->y(), base.controlsSection()->y()};
         EXPECT_TRUE(std::is_sorted(std::begin(y), std::end(y))) << y[0] << " " << y[1] << " " << y[2] << " " << y[3];
         EXPECT_TRUE(base.controlsSection()->isVisible());
+        // The double rule runs on to the page's right edge.
+        const QFrame* rule = settingsBar->doubleLine();
+        EXPECT_GT(rule->mapTo(page(c.protocol), QPoint(rule->width(), 0)).x(), page(c.protocol)->width() - 20);
 
-        ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
+        clickTitle(settingsBar, Qt::LeftButton);
         EXPECT_TRUE(base.settingsPanel()->isHidden());
+        EXPECT_EQ(settingsBar->iconFrame()->styleSheet(), folded);
         EXPECT_TRUE(base.controlsSection()->isVisible()) << "the other section stays";
-        ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(controlsBar->iconFrame()->styleSheet(), open);
+        // Folded, the controls bar moves up under the settings bar, the
+        // page's spacing between them.
+        ASSERT_TRUE(test::spinUntil([&] { return controlsBar->y() <= settingsBar->geometry().bottom() + 10; }))
+            << controlsBar->y() << " " << settingsBar->geometry().bottom();
+        // Any button's release is a click.
+        clickTitle(settingsBar, Qt::RightButton);
+        EXPECT_TRUE(base.settingsPanel()->isVisible());
+        EXPECT_EQ(settingsBar->iconFrame()->styleSheet(), open);
+        ASSERT_TRUE(test::spinUntil([&] { return controlsBar->y() == y[2]; })) << controlsBar->y() << " " << y[2];
         const int settingsHeight = base.settingsPanel()->height();
-        ASSERT_TRUE(invoke(page(c.protocol), c.controlsSlot));
+
+        clickTitle(controlsBar, Qt::LeftButton);
         EXPECT_TRUE(base.controlsSection()->isHidden());
+        EXPECT_EQ(controlsBar->iconFrame()->styleSheet(), folded);
+        EXPECT_TRUE(base.settingsPanel()->isVisible());
         // The room the rows leave stays empty: the settings keep their size.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_EQ(base.settingsPanel()->height(), settingsHeight);
+
+        // The fold slots by name, as a connection by signature reaches them.
         ASSERT_TRUE(invoke(page(c.protocol), c.settingsSlot));
         EXPECT_TRUE(base.settingsPanel()->isHidden());
-        // A click on a bar unfolds its section.
-        base.settingsSectionBar()->click();
-        EXPECT_TRUE(base.settingsPanel()->isVisible());
-        base.controlsSectionBar()->click();
+        EXPECT_EQ(settingsBar->iconFrame()->styleSheet(), folded);
+        ASSERT_TRUE(invoke(page(c.protocol), c.controlsSlot));
         EXPECT_TRUE(base.controlsSection()->isVisible());
+        EXPECT_EQ(controlsBar->iconFrame()->styleSheet(), open);
+        // Back open for the next page's turn: a click on the folded bar.
+        clickTitle(settingsBar, Qt::LeftButton);
+        EXPECT_TRUE(base.settingsPanel()->isVisible());
+        EXPECT_EQ(settingsBar->iconFrame()->styleSheet(), open);
     }
     // The keyboard has no settings, hence no sections.
     EXPECT_EQ(dialog->keyboardInterface().settingsSectionBar(), nullptr);
     EXPECT_EQ(dialog->keyboardInterface().controlsSectionBar(), nullptr);
+    EXPECT_EQ(page(LearnProtocol::Keyboard)->findChild<OV_SettingsSectionTitleBar*>(), nullptr);
 }
 
 TEST_P(BindingPagesTest, EachPagesResetSlotAsksBeforeDeletingItsProtocolsAssignments)
