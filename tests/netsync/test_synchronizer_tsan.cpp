@@ -69,13 +69,20 @@ TEST_F(LoopbackPair, CallsWhileSwitchingOffAndOnAreSafe)
     stop = true;
     for (std::thread& t : callers)
         t.join();
-    // However the switching cut the callers off, a call made afterwards
-    // still leaves and runs.
+    // However the switching cut the callers off, calls made afterwards still
+    // leave and run. The callers' flood may still fill the receiving
+    // socket's buffer, where the system drops a datagram that finds it
+    // full: the call is made again until one runs, as a stuck queue would
+    // let none leave.
     const netsync::FunctionKey after = netsync::makeFunctionKey(QStringLiteral("/afterSwitching"));
     std::atomic<int> afterRuns {0};
     a->registerFunction(after, [&](const netsync::Args&, const netsync::CallInfo&) { ++afterRuns; });
-    EXPECT_TRUE(a->distributeFunctionCall(after, {}, true));
-    EXPECT_TRUE(waitFor([&] { return afterRuns == 1; }));
+    bool ran = false;
+    for (int tries = 0; tries < 60 && !ran; ++tries) {
+        EXPECT_TRUE(a->distributeFunctionCall(after, {}, true)) << "the call did not leave";
+        ran = waitFor([&] { return afterRuns > 0; }, 500);
+    }
+    EXPECT_TRUE(ran);
 }
 
 // Time-synchronised calls run on the timer thread while callers register,
