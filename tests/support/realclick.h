@@ -48,12 +48,30 @@ inline bool clickAt(const QPoint& global, int button = 1)
     return atPointer(global, {"click", QString::number(button)});
 }
 
+// Clicks the middle of a QML item (or of the place a hidden one keeps) once
+// the view shows that place: the item has a size, its place held over two
+// passes of the event loop (a view just shown lays its items out after its
+// first frames), the last click's buttons are up and the view is what the
+// window shows there.
 inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
 {
     if (!view || !item)
         return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    return clickAt(view->mapToGlobal(centre.toPoint()), button);
+    const auto place = [&] {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return view->mapToGlobal(centre.toPoint());
+    };
+    std::optional<QPoint> last;
+    const bool ready = spinUntil([&] {
+        const QPoint now = place();
+        const bool held = last == now;
+        last = now;
+        return held && item->width() > 0 && item->height() > 0
+               && QGuiApplication::mouseButtons() == Qt::NoButton && QApplication::widgetAt(now) == view;
+    });
+    if (!ready)
+        qWarning("clickItem: the item has no size, its place does not hold, its view is not what the window shows there, or a button is down");
+    return ready && clickAt(place(), button);
 }
 
 // Waits, running the event loop, until the widget is ready for a person's
