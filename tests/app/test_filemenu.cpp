@@ -453,6 +453,9 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
     OV2::ManageMapsDialog* manage = OV2::ManageMapsDialog::existing();
     ASSERT_NE(manage, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(manage, 30000));
+    // With no window manager nothing keeps a dialog above its window: the
+    // main window, mapped late on a loaded machine, may cover it.
+    manage->raise();
     QQuickItem* manageRoot = manage->qmlWidget()->root();
     ASSERT_NE(manageRoot, nullptr);
     EXPECT_EQ(manageRoot->property("title").toString(), QStringLiteral("Manage Maps"));

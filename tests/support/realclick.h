@@ -69,8 +69,13 @@ inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
         return held && item->width() > 0 && item->height() > 0
                && QGuiApplication::mouseButtons() == Qt::NoButton && QApplication::widgetAt(now) == view;
     });
-    if (!ready)
-        qWarning("clickItem: the item has no size, its place does not hold, its view is not what the window shows there, or a button is down");
+    if (!ready) {
+        QWidget* shown = last ? QApplication::widgetAt(*last) : nullptr;
+        qWarning("clickItem: at %d,%d an item of %gx%g, buttons %d, the window shows %s \"%s\" there, not its view",
+                 last ? last->x() : -1, last ? last->y() : -1, item->width(), item->height(),
+                 int(QGuiApplication::mouseButtons()), shown ? shown->metaObject()->className() : "nothing",
+                 shown ? qPrintable(shown->objectName()) : "");
+    }
     return ready && clickAt(place(), button);
 }
 
