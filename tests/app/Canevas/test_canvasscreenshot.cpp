@@ -64,23 +64,46 @@ struct AppFormatGuard
     ~AppFormatGuard() { QSurfaceFormat::setDefaultFormat(previous); }
     QSurfaceFormat previous = QSurfaceFormat::defaultFormat();
 };
+
+// The canvas inside a window, as the main window holds it, with the faces of
+// shotFaces.
+struct ShownCanvas
+{
+    ShownCanvas()
+    {
+        OV_CanvasDrawWidget::setFacesProvider(shotFaces);
+        window.resize(960, 600);
+        canvas = new OV_CanvasDrawWidget(&window);
+        canvas->setGeometry(0, 0, 960, 600);
+    }
+    // Shown at zoom 1; false when the window was not exposed.
+    bool show()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window, 30000))
+            return false;
+        canvas->resetView();
+        canvas->setZoom(1.0);
+        return true;
+    }
+    // The canvas has drawn the map's faces.
+    bool drawn() const
+    {
+        return QTest::qWaitFor([&] { return canvas->canvasPainter()->facesRenderCount() > 0; }, 30000);
+    }
+
+    ProviderGuard guard;
+    QWidget window;
+    OV_CanvasDrawWidget* canvas = nullptr;
+};
 } // namespace
 
 // The canvas on screen with a few shapes, read back at points.
 TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
 {
-    ProviderGuard guard;
-    OV_CanvasDrawWidget::setFacesProvider(shotFaces);
-    // Inside a window, as the main window holds it.
-    QWidget window;
-    window.resize(960, 600);
-    auto* canvasWidget = new OV_CanvasDrawWidget(&window);
-    OV_CanvasDrawWidget& canvas = *canvasWidget;
-    canvas.setGeometry(0, 0, 960, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    canvas.resetView();
-    canvas.setZoom(1.0);
+    ShownCanvas view;
+    ASSERT_TRUE(view.show());
+    OV_CanvasDrawWidget& canvas = *view.canvas;
     // The canvas's own frame once it holds the map (read from the widget,
     // not the screen, where another test's window may cover it).
     QImage shot;
@@ -141,19 +164,11 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
 // the rest of the frame is kept.
 TEST(CanvasScreenshot, HoverRepaintsTheOldAndTheNewPlace)
 {
-    ProviderGuard guard;
     AppFormatGuard format;
-    OV_CanvasDrawWidget::setFacesProvider(shotFaces);
-    QWidget window;
-    window.resize(960, 600);
-    auto* canvasWidget = new OV_CanvasDrawWidget(&window);
-    OV_CanvasDrawWidget& canvas = *canvasWidget;
-    canvas.setGeometry(0, 0, 960, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    canvas.resetView();
-    canvas.setZoom(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.canvasPainter()->facesRenderCount() > 0; }, 10000));
+    ShownCanvas view;
+    ASSERT_TRUE(view.show());
+    ASSERT_TRUE(view.drawn());
+    OV_CanvasDrawWidget& canvas = *view.canvas;
     QImage shot = canvas.grabFramebuffer();
     const qreal ratio = shot.width() / double(canvas.width());
     auto at = [&](const QImage& image, float x, float y) {
@@ -200,19 +215,11 @@ TEST(CanvasScreenshot, HoverRepaintsTheOldAndTheNewPlace)
 // draws again.
 TEST(CanvasScreenshot, AnUnaskedPaintKeepsTheFrameAndAChangeDrawsAgain)
 {
-    ProviderGuard guard;
     AppFormatGuard format;
-    OV_CanvasDrawWidget::setFacesProvider(shotFaces);
-    QWidget window;
-    window.resize(960, 600);
-    auto* canvasWidget = new OV_CanvasDrawWidget(&window);
-    OV_CanvasDrawWidget& canvas = *canvasWidget;
-    canvas.setGeometry(0, 0, 960, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    canvas.resetView();
-    canvas.setZoom(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.canvasPainter()->facesRenderCount() > 0; }, 30000));
+    ShownCanvas view;
+    ASSERT_TRUE(view.show());
+    ASSERT_TRUE(view.drawn());
+    OV_CanvasDrawWidget& canvas = *view.canvas;
     const QImage drawn = canvas.grabFramebuffer();
     ASSERT_FALSE(drawn.isNull());
     const qreal ratio = drawn.width() / double(canvas.width());
