@@ -20,6 +20,10 @@ TEST(RateYourExperienceButton, TheCardLightsUnderTheMouse)
     card.setColors(QColor(QStringLiteral("#343434")), QColor(QStringLiteral("#505050")));
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, 30000));
+    // The pointer that other tests left on the shared screen may stand where
+    // the card opened, which lit it: it leaves first.
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(&card, &left);
     EXPECT_TRUE(card.background()->styleSheet().contains(QStringLiteral("#343434")));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&card, &enter);
