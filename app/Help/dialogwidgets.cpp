@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,20 +17,6 @@
 #include <QVBoxLayout>
 
 namespace OV2 {
-
-QPushButton* makeSectionTitleBar(QWidget* parent, const QString& title)
-{
-    auto* bar = new QPushButton(title, parent);
-    bar->setFlat(true);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setIconSize(QSize(12, 12));
-    return bar;
-}
-
-void setSectionTitleBarIcon(QPushButton* bar, const QString& path)
-{
-    bar->setIcon(path.isEmpty() ? QIcon() : QIcon(path));
-}
 
 QButtonGroup* makeThreeChoices(QWidget* container, const QString& left, const QString& middle, const QString& right)
 {

@@ -9,17 +9,10 @@
 class QButtonGroup;
 class QFileInfo;
 class QPlainTextEdit;
-class QPushButton;
 class QTimeEdit;
 class QWidget;
 
 namespace OV2 {
-
-// A settings section's title bar: a flat bar with the title and an arrow
-// icon; a release on it toggles the section (released()).
-QPushButton* makeSectionTitleBar(QWidget* parent, const QString& title);
-// For a non-empty path, the icon drawn at the bar's left; empty hides it.
-void setSectionTitleBarIcon(QPushButton* bar, const QString& path);
 
 // Three exclusive choices 0 (left), 1 (middle), 2 (right) in a row, inside
 // the given container; the group's ids are the values.

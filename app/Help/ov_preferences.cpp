@@ -5,6 +5,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/globalaccessors.h"
@@ -45,10 +46,6 @@
 namespace {
 
 QSettings& store() { return OV2::currentSettings().store(); }
-
-const char* const arrowIcon = ":/icones/arrows/arrow%1_32x32.png";
-
-QString arrow(bool expanded) { return QString::fromLatin1(arrowIcon).arg(expanded ? 90 : 0); }
 
 // The boolean settings behind check boxes, each once: its page and box, its
 // key and default, what it drives in the running program, and whether
@@ -172,21 +169,7 @@ const Swatch swatches[] = {
     {"pb_green", QColor(0, 175, 82)},    {"pb_orange", QColor(255, 102, 0)},  {"pb_red", QColor(254, 0, 2)},
 };
 
-// The sections, page by page, with the fixed titles.
-struct SectionRow
-{
-    int page;
-    const char* name;
-    const char* title;
-};
-
-const SectionRow sectionRows[] = {
-    {0, "Interface", "Interface"},       {0, "Misc", "Misc"},
-    {1, "Auto-launch", "Auto-launch"},   {2, "Cursor", "Cursor"},
-    {3, "Overflow", "Overflow"},         {4, "GlobalGraphics", "Global"},
-    {4, "VideoDecoding", "Video decoding"}, {4, "Antialiasing", "Antialiasing"},
-};
-
+// A section's name as its widgets' object names end.
 QString sectionObjectName(const char* name)
 {
     // "Auto-launch" is the Auto section.
@@ -222,17 +205,6 @@ QHBoxLayout* rowIn(QWidget* row)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     return layout;
-}
-
-// The sections' title bars, each by its name.
-QString sectionTitleStyle()
-{
-    QStringList bars;
-    for (const SectionRow& row : sectionRows)
-        bars << QStringLiteral("QPushButton#widget_titleBar") + sectionObjectName(row.name);
-    return bars.join(QStringLiteral(", "))
-           + QStringLiteral(" { text-align: left; color: #e6e6e6; font-weight: bold; background: #333333; border: none;"
-                            " border-bottom: 1px solid #111111; padding: 4px 8px; min-height: 20px; }");
 }
 
 // Each swatch in its colour.
@@ -284,7 +256,7 @@ QString preferencesStyle()
                "QWidget#widget_autoplay_mode QPushButton { color: #808080; background: #3d3d3d; border: 1px solid #111111;"
                " padding: 0px 10px; }"
                "QWidget#widget_autoplay_mode QPushButton:checked { color: #232323; background: #ffb11b; }")
-           + sectionTitleStyle() + swatchStyle();
+           + swatchStyle();
 }
 
 } // namespace
@@ -409,8 +381,9 @@ QWidget* OV_Preferences::addSection(QWidget* page, const char* name, const QStri
     titleRow->setObjectName(QStringLiteral("widget_title") + n);
     auto* titleLayout = new QVBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
-    QPushButton* bar = OV2::makeSectionTitleBar(titleRow, title);
+    auto* bar = new OV_SettingsSectionTitleBar(titleRow);
     bar->setObjectName(QStringLiteral("widget_titleBar") + n);
+    bar->setTitle(title);
     titleLayout->addWidget(bar);
     auto* body = new QWidget(page);
     body->setObjectName(QStringLiteral("widget_settingsToHide") + n);
@@ -419,9 +392,9 @@ QWidget* OV_Preferences::addSection(QWidget* page, const char* name, const QStri
     bodyLayout->setSpacing(6);
     page->layout()->addWidget(titleRow);
     page->layout()->addWidget(body);
-    OV2::setSectionTitleBarIcon(bar, arrow(true));
-    // A release on the title collapses or expands the section.
-    connect(bar, &QPushButton::released, this, toggle);
+    bar->setIcon(QStringLiteral(":/icones/arrows/arrow90_32x32.png"));
+    // A release on the bar folds or unfolds the section.
+    connect(bar, &OV_SettingsSectionTitleBar::TitleBarClicked, this, toggle);
     return body;
 }
 
@@ -430,12 +403,10 @@ void OV_Preferences::toggleSection(const char* name)
     // Sections are built with their page: nothing to fold before.
     const QString n = sectionObjectName(name);
     auto* body = findChild<QWidget*>(QStringLiteral("widget_settingsToHide") + n);
-    auto* bar = findChild<QPushButton*>(QStringLiteral("widget_titleBar") + n);
+    auto* bar = findChild<OV_SettingsSectionTitleBar*>(QStringLiteral("widget_titleBar") + n);
     if (!body || !bar)
         return;
-    const bool expand = body->isHidden();
-    body->setVisible(expand);
-    OV2::setSectionTitleBarIcon(bar, arrow(expand));
+    bar->toggleSection(body);
 }
 
 void OV_Preferences::hideOrShowInterface() { toggleSection("Interface"); }

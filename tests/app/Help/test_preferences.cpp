@@ -4,10 +4,12 @@
 // start-up project row, the start-at-login box that shows the autostart
 // entry as it is, the reload schedule mirrored both ways with the
 // auto-reloader; its look on screen (QScreen::grabWindow); the named slots
-// that fold the sections and store each control's setting.
+// that fold the sections and store each control's setting; each title
+// bar folding its section under the mouse.
 #include "app/Help/ov_preferences.h"
 #include "app/Help/windowcompositing.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/qml/calendarwidget.h"
@@ -34,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QWindow>
 
 #include <optional>
 
@@ -457,7 +460,7 @@ TEST_F(PreferencesTest, TabsSectionsAndLook)
     child<QPushButton>(dialog, "pb_startupTab")->click();
     EXPECT_EQ(pages->currentIndex(), 1);
 
-    auto* bar = child<QPushButton>(dialog, "widget_titleBarAuto");
+    auto* bar = child<OV_SettingsSectionTitleBar>(dialog, "widget_titleBarAuto");
     auto* body = child<QWidget>(dialog, "widget_settingsToHideAuto");
     QTest::mouseClick(bar, Qt::LeftButton);
     EXPECT_TRUE(body->isHidden());
@@ -469,7 +472,8 @@ TEST_F(PreferencesTest, TabsSectionsAndLook)
     EXPECT_TRUE(OV2::test::waitForColourAt(panel, QPoint(panel->width() - 4, panel->height() - 4), QColor("#2c2c2c")));
     EXPECT_TRUE(OV2::test::waitForColourAt(strip, QPoint(strip->width() / 2, 5), QColor("#343434")));
     // The looks the dialog's one sheet gives by name and by property.
-    EXPECT_TRUE(OV2::test::waitForColourAt(bar, QPoint(bar->width() - 4, bar->height() / 2), QColor("#333333")));
+    const QWidget* rule = bar->doubleLine();
+    EXPECT_TRUE(OV2::test::waitForColourAt(rule, QPoint(rule->width() / 2, 0), QColor("#111111")));
     const QWidget* dot = child<QWidget>(dialog, "pb_infoIcon");
     EXPECT_TRUE(OV2::test::waitForColourAt(dot, QPoint(10, 5), QColor("#bbbbbb")));
     auto* modes = child<QPushButton>(dialog, "pb_choice0");
@@ -515,19 +519,73 @@ TEST_F(PreferencesTest, EachSectionSlotFoldsItsOwnSection)
         ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, s.slot)) << s.slot;
         EXPECT_FALSE(body(s.section)->isHidden()) << s.slot;
     }
-    // The title bar's release reaches the same slot; the arrow shows the
+    // The title bar's click reaches the same slot; the arrow shows the
     // section's state.
-    auto* bar = child<QPushButton>(dialog, "widget_titleBarCursor");
-    const auto arrow = [](int angle) {
-        return QIcon(QStringLiteral(":/icones/arrows/arrow%1_32x32.png").arg(angle)).pixmap(16).toImage();
-    };
-    ASSERT_NE(arrow(0), arrow(90));
-    emit bar->released();
+    auto* bar = child<OV_SettingsSectionTitleBar>(dialog, "widget_titleBarCursor");
+    emit bar->TitleBarClicked();
     EXPECT_TRUE(body("Cursor")->isHidden());
-    EXPECT_EQ(bar->icon().pixmap(16).toImage(), arrow(0));
+    EXPECT_EQ(bar->iconFrame()->styleSheet(), QStringLiteral("image : url(:/icones/arrows/arrow0_32x32.png);"));
     QMetaObject::invokeMethod(&dialog, "hideOrShowCursor");
     EXPECT_FALSE(body("Cursor")->isHidden());
-    EXPECT_EQ(bar->icon().pixmap(16).toImage(), arrow(90));
+    EXPECT_EQ(bar->iconFrame()->styleSheet(), QStringLiteral("image : url(:/icones/arrows/arrow90_32x32.png);"));
+}
+
+TEST_F(PreferencesTest, EachTitleBarFoldsAndUnfoldsItsSectionUnderTheMouse)
+{
+    const struct
+    {
+        const char* tab;
+        const char* section;
+        const char* title;
+    } sections[] = {
+        {"pb_generalTab", "Interface", "Interface"},
+        {"pb_generalTab", "Misc", "Misc"},
+        {"pb_startupTab", "Auto", "Auto-launch"},
+        {"pb_outputTab", "Cursor", "Cursor"},
+        {"pb_defaultsTab", "Overflow", "Overflow"},
+        {"pb_graphicsTab", "GlobalGraphics", "Global"},
+        {"pb_graphicsTab", "VideoDecoding", "Video decoding"},
+        {"pb_graphicsTab", "Antialiasing", "Antialiasing"},
+    };
+    const QString open = QStringLiteral("image : url(:/icones/arrows/arrow90_32x32.png);");
+    const QString folded = QStringLiteral("image : url(:/icones/arrows/arrow0_32x32.png);");
+    OV_Preferences dialog(nullptr);
+    for (int page = 0; page < OV_Preferences::PageCount; ++page)
+        dialog.page(OV_Preferences::Page(page));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QWindow* window = dialog.windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto section = [&](const char* name) {
+        return child<QWidget>(dialog, ("widget_settingsToHide" + QByteArray(name)).constData());
+    };
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.section);
+        child<QPushButton>(dialog, s.tab)->click();
+        const QByteArray n(s.section);
+        auto* bar = child<OV_SettingsSectionTitleBar>(dialog, ("widget_titleBar" + n).constData());
+        QWidget* body = section(s.section);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(bar->parentWidget(), child<QWidget>(dialog, ("widget_title" + n).constData()));
+        EXPECT_EQ(bar->title(), QLatin1String(s.title));
+        EXPECT_EQ(bar->iconFrame()->styleSheet(), open);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return bar->isVisible() && body->isVisible(); }));
+        // A press and release on the bar's title, through the window as
+        // the operator's mouse comes.
+        const QWidget* title = bar->findChild<QLabel*>(QStringLiteral("label_title"));
+        ASSERT_NE(title, nullptr);
+        const QPoint at = title->mapTo(&dialog, title->rect().center());
+        ASSERT_EQ(dialog.childAt(at), title) << "the title is on top where it is drawn";
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(body->isHidden());
+        EXPECT_EQ(bar->iconFrame()->styleSheet(), folded);
+        for (const auto& other : sections)
+            EXPECT_EQ(section(other.section)->isHidden(), &other == &s) << other.section;
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_FALSE(body->isHidden());
+        EXPECT_EQ(bar->iconFrame()->styleSheet(), open);
+    }
 }
 
 TEST_F(PreferencesTest, NamedSlotsStoreTheirSettings)
@@ -609,3 +667,4 @@ TEST_F(PreferencesTest, TheDecodersLineShowsAndStoresTheListAsTyped)
 }
 
 } // namespace
+
