@@ -133,9 +133,8 @@ void PlainColorGradientEffectParameters::setMotionMode(int mode, const GroupObje
     }
 }
 
-void PlainColorGradientEffectParameters::settleDetachedAngle()
+void PlainColorGradientEffectParameters::applyMotionRange()
 {
-    angle.storeAnimationMode(angleAnimationFor(gradientMode, motionMode, rotateDirection));
     if (motionMode == 1) {
         angle.setMinValue(0.0f);
         angle.setMaxValue(1.0f);
@@ -143,6 +142,12 @@ void PlainColorGradientEffectParameters::settleDetachedAngle()
         angle.setMinValue(minAngle);
         angle.setMaxValue(maxAngle);
     }
+}
+
+void PlainColorGradientEffectParameters::settleDetachedAngle()
+{
+    angle.storeAnimationMode(angleAnimationFor(gradientMode, motionMode, rotateDirection));
+    applyMotionRange();
 }
 
 void PlainColorGradientEffectParameters::setRotateDirection(int d, const GroupObjectList& objects, quint32 phaseIndex)
@@ -187,13 +192,7 @@ void PlainColorGradientEffectParameters::apply(const GroupObjectList& objects, q
     } else {
         angle.setAnimationMode(0, objects, phaseIndex);
         // The motion's range all the same, as the set keeps it.
-        if (motionMode == 1) {
-            angle.setMinValue(0.0f);
-            angle.setMaxValue(1.0f);
-        } else if (motionMode == 2 || motionMode == 3) {
-            angle.setMinValue(minAngle);
-            angle.setMaxValue(maxAngle);
-        }
+        applyMotionRange();
     }
     sendPlain(&G::colorsProportion, objects);
     angle.applyValue(angle.value(), objects, phaseIndex);

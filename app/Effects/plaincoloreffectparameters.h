@@ -54,6 +54,9 @@ public:
     // animation and range follow the modes, as applying the set makes them,
     // so that the set reads back from its file as it was.
     void settleDetachedAngle();
+    // The angle's range for the motion mode: a turn for rotating, the set's
+    // angles for the swinging ones; a still angle keeps its range.
+    void applyMotionRange();
     void setColorsProportion(float proportion, const GroupObjectList& objects);
     void setBlendMode(int mode, const GroupObjectList& objects);
 
