@@ -81,7 +81,14 @@ protected:
         for (LearnProtocol p : allProtocols)
             LearnModeSwitch::of(p).setLearningActive(false);
         if (manager)
-            manager->post([] { OSCManager::instance().setEnabled(false); }, true);
+            manager->post([] {
+                // The process-wide manager goes back to its first start, as
+                // the next test's page expects it.
+                OSCManager& osc = OSCManager::instance();
+                osc.setEnabled(false);
+                osc.setInputPort(Settings::oscPortMin);
+                osc.setOutputPort(Settings::oscPortMin + 1);
+            }, true);
         BindingsDialogFixture::TearDown();
     }
     // The dialog made again, reading the settings stored now.
@@ -644,6 +651,26 @@ TEST_P(BindingPagesTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsSto
     s = oscState();
     EXPECT_TRUE(s.listening);
     EXPECT_EQ(s.boundPort, port);
+
+    // Stored ports equal to the fields' start, or out of the range: what
+    // the page shows is stored, though no field changed.
+    const struct
+    {
+        int storedIn, storedOut, shownIn, shownOut;
+    } starts[] = {{Settings::oscPortMin, Settings::oscPortMin, Settings::oscPortMin, Settings::oscPortMin + 1},
+                  {100, Settings::oscPortMin + 1, Settings::oscPortMin, Settings::oscPortMin + 1}};
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.storedIn);
+        store().setValue(QStringLiteral("osc/inputPort"), c.storedIn);
+        store().setValue(QStringLiteral("osc/outputPort"), c.storedOut);
+        remakeDialog();
+        osc = &dialog->oscInterface();
+        EXPECT_EQ(osc->inputPortBox()->value(), float(c.shownIn));
+        EXPECT_EQ(osc->outputPortBox()->value(), float(c.shownOut));
+        EXPECT_EQ(store().value(QStringLiteral("osc/inputPort")).toInt(), c.shownIn);
+        EXPECT_EQ(store().value(QStringLiteral("osc/outputPort")).toInt(), c.shownOut);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Ports typed or stepped onto the other field's value are refused with the
