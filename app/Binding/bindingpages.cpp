@@ -280,6 +280,15 @@ OscInterface::OscInterface(const BindingPageServices& services, QWidget* parent)
     // Equal stored ports: the output moves next to the input, without a
     // warning.
     m_outputPort->setValue(float(out != in ? out : in < Settings::oscPortMax ? in + 1 : in - 1));
+    // A shown port equal to the field's start ran no handler: one that is
+    // not the stored value (out of range, or moved off the input) is stored
+    // here. The manager starts at the same defaults, so it has it already.
+    for (const auto& [field, key] : {std::pair{m_inputPort, Settings::ControllerKey::OscInputPort},
+                                     std::pair{m_outputPort, Settings::ControllerKey::OscOutputPort}}) {
+        const int shown = int(field->value());
+        if (settings.value(key).toInt() != shown)
+            settings.setValue(key, unsigned(shown));
+    }
     // The stored feedback address always reaches the manager.
     connect(m_outputIp, &QLineEdit::editingFinished, this, &OscInterface::onOutputIpAddressChanged);
     m_outputIp->setText(settings.value(Settings::ControllerKey::OscOutputIp).toString());

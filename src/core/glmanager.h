@@ -17,6 +17,7 @@
 #include "src/core/base/rankedmutex.h"
 #include "src/core/base/threadawaremutex.h"
 #include "src/core/base/coordinates.h"
+#include "src/ressource/controllerdoors.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -90,7 +91,7 @@ struct RequestedPointIds
     bool given = false;
 };
 
-class GLManager : public QObject
+class GLManager : public QObject, public ControllerDoors<GLManager>
 {
     Q_OBJECT
 
@@ -534,39 +535,8 @@ public:
     void resetControllerBinding(RessourceID id);
     template<class B>
     void stopControllerLearning();
-    // The named doors of the family above, one per protocol and operation.
-    void addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> f)
-    {
-        addControllerCallback<binding::Key>(id, std::move(f));
-    }
-    void addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> f)
-    {
-        addControllerCallback<binding::MIDI>(id, std::move(f));
-    }
-    void addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> f)
-    {
-        addControllerCallback<binding::OSC>(id, std::move(f));
-    }
-    void addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> f)
-    {
-        addControllerCallback<binding::Artnet>(id, std::move(f));
-    }
-    void startKeyboardLearning(RessourceID id) { startControllerLearning<binding::Key>(id); }
-    void startMidiLearning(RessourceID id) { startControllerLearning<binding::MIDI>(id); }
-    void startOSCLearning(RessourceID id) { startControllerLearning<binding::OSC>(id); }
-    void startArtnetLearning(RessourceID id) { startControllerLearning<binding::Artnet>(id); }
-    void setKeyboardBinding(RessourceID id, const binding::Key& b) { setControllerBinding(id, b); }
-    void setMidiBinding(RessourceID id, const binding::MIDI& b) { setControllerBinding(id, b); }
-    void setOSCBinding(RessourceID id, const binding::OSC& b) { setControllerBinding(id, b); }
-    void setArtnetBinding(RessourceID id, const binding::Artnet& b) { setControllerBinding(id, b); }
-    void resetKeyboardBinding(RessourceID id) { resetControllerBinding<binding::Key>(id); }
-    void resetMidiBinding(RessourceID id) { resetControllerBinding<binding::MIDI>(id); }
-    void resetOSCBinding(RessourceID id) { resetControllerBinding<binding::OSC>(id); }
-    void resetArtnetBinding(RessourceID id) { resetControllerBinding<binding::Artnet>(id); }
-    void stopKeyboardLearning() { stopControllerLearning<binding::Key>(); }
-    void stopMidiLearning() { stopControllerLearning<binding::MIDI>(); }
-    void stopOSCLearning() { stopControllerLearning<binding::OSC>(); }
-    void stopArtnetLearning() { stopControllerLearning<binding::Artnet>(); }
+    // The named doors of the family, one per protocol and operation, are
+    // ControllerDoors'.
     void setOSCEnabled(bool enabled);
     void setOSCInputPort(int port);
     void setOSCOutputPort(int port);

@@ -17,6 +17,7 @@
 #include "support/glmanagerfixture.h"
 #include "support/testsupport.h"
 #include "support_mainwindowfixture.h"
+#include "support_storedkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -37,34 +38,17 @@ using namespace OV2;
 
 namespace {
 
-const char* const artnetKeys[] = {"artnet/enabled", "artnet/networkIp",  "artnet/net",
-                                  "artnet/subnet",  "artnet/universe", "artnet/listenOnAllInterfaces"};
-
-// Keeps the program's Art-Net keys and the process-wide Art-Net manager as
-// they were before the test.
+// The program's Art-Net keys, taken away while a test runs and put back as
+// they were when it ends.
 class ArtnetState
 {
 public:
-    ArtnetState()
-    {
-        for (const char* key : artnetKeys) {
-            m_saved.push_back(store().value(QLatin1String(key)));
-            store().remove(QLatin1String(key));
-        }
-    }
-    ~ArtnetState()
-    {
-        for (size_t i = 0; i < m_saved.size(); ++i) {
-            if (m_saved[i].isValid())
-                store().setValue(QLatin1String(artnetKeys[i]), m_saved[i]);
-            else
-                store().remove(QLatin1String(artnetKeys[i]));
-        }
-    }
     static QSettings& store() { return currentSettings().store(); }
+    void clearKeys() const { m_keys.clear(); }
 
 private:
-    std::vector<QVariant> m_saved;
+    test::StoredKeysCleared m_keys{"artnet/enabled", "artnet/networkIp", "artnet/net",
+                                   "artnet/subnet",  "artnet/universe",  "artnet/listenOnAllInterfaces"};
 };
 
 // What the render side's Art-Net manager holds.
@@ -181,8 +165,7 @@ TEST(ArtnetSettingsStore, ReadsValuesIntoRangeAndKeepsAnEarlierAddressListening)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* key : artnetKeys)
-            ArtnetState::store().remove(QLatin1String(key));
+        state.clearKeys();
         for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it)
             ArtnetState::store().setValue(it.key(), it.value());
         const Settings::ArtnetInput read = currentSettings().artnetInput();

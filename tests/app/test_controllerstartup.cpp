@@ -28,6 +28,8 @@
 #include "support/freeport.h"
 #include "support/testsupport.h"
 #include "support_mainwindowfixture.h"
+#include "support_oscmanagerstate.h"
+#include "support_storedkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +47,12 @@
 #include <QUdpSocket>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace OV2;
 
 namespace {
-
-const char* const oscKeys[] = {"osc/enabled", "osc/inputPort", "osc/outputPort", "osc/outputIp", "osc/listenAddress"};
 
 // A main window with the controllers' fabric, as main() makes it, and the
 // OSC keys put back after.
@@ -61,10 +62,8 @@ protected:
     void SetUp() override
     {
         test::MainWindowTest::SetUp();
-        for (const char* key : oscKeys) {
-            m_saved.push_back(test::store().value(QLatin1String(key)));
-            test::store().remove(QLatin1String(key));
-        }
+        m_oscKeys.emplace(std::initializer_list<const char*>{"osc/enabled", "osc/inputPort", "osc/outputPort",
+                                                             "osc/outputIp", "osc/listenAddress"});
         installControllersFabric();
     }
     void TearDown() override
@@ -73,38 +72,33 @@ protected:
         controllersFabricInstance.reset();
         // A closed window left MIDI dropping messages.
         MidiManager::setClosing(false);
-        for (size_t i = 0; i < m_saved.size(); ++i) {
-            if (m_saved[i].isValid())
-                test::store().setValue(QLatin1String(oscKeys[i]), m_saved[i]);
-            else
-                test::store().remove(QLatin1String(oscKeys[i]));
-        }
+        m_oscKeys.reset();
         test::MainWindowTest::TearDown();
     }
 
-    // The OSC manager's state on its thread.
-    struct OscState
+    // OSC stored on, listening on a free port and answering on the next
+    // one on loopback; 0 when no port is free.
+    static int storeOscOnLoopback()
     {
-        bool enabled = false;
-        bool listening = false;
-        int inputPort = 0;
-        int outputPort = 0;
-        QString outputIp;
-    };
-    OscState oscState()
-    {
-        OscState s;
-        window->glManager()->post([&] {
-            OSCManager& osc = OSCManager::instance();
-            s = {osc.isEnabled(), osc.isListening(), osc.inputPort(), osc.outputPort(), osc.outputIp()};
-        }, true);
-        return s;
+        const int port = test::freeOscPort();
+        if (port == 0)
+            return 0;
+        Settings::OscInput stored;
+        stored.enabled = true;
+        stored.inputPort = port;
+        stored.outputPort = port + 1;
+        stored.outputIp = QStringLiteral("127.0.0.1");
+        currentSettings().setOscInput(stored);
+        return port;
     }
+
+    // The OSC manager's state on its thread.
+    test::OscManagerState oscState() { return test::oscManagerState(*window->glManager()); }
 
     std::unique_ptr<MainWindow> window;
 
 private:
-    std::vector<QVariant> m_saved;
+    std::optional<test::StoredKeysCleared> m_oscKeys;
 };
 
 } // namespace
@@ -176,17 +170,11 @@ TEST_F(ControllerWindowTest, KeysReachTheirBindingsUnlessATextFieldHasTheKeyboar
 
 TEST_F(ControllerWindowTest, TheStoredOscSettingsListenAtStartUp)
 {
-    const int port = test::freeOscPort();
+    const int port = storeOscOnLoopback();
     ASSERT_NE(port, 0);
-    Settings::OscInput stored;
-    stored.enabled = true;
-    stored.inputPort = port;
-    stored.outputPort = port + 1;
-    stored.outputIp = QStringLiteral("127.0.0.1");
-    currentSettings().setOscInput(stored);
 
     window = makeWindow();
-    const OscState s = oscState();
+    const test::OscManagerState s = oscState();
     EXPECT_TRUE(s.enabled);
     EXPECT_TRUE(s.listening);
     EXPECT_EQ(s.inputPort, port);
@@ -202,14 +190,8 @@ TEST_F(ControllerWindowTest, TheStoredOscSettingsListenAtStartUp)
 
 TEST_F(ControllerWindowTest, TheFixedAddressesAndLearnableCommandsAnswerOscsend)
 {
-    const int port = test::freeOscPort();
+    const int port = storeOscOnLoopback();
     ASSERT_NE(port, 0);
-    Settings::OscInput stored;
-    stored.enabled = true;
-    stored.inputPort = port;
-    stored.outputPort = port + 1;
-    stored.outputIp = QStringLiteral("127.0.0.1");
-    currentSettings().setOscInput(stored);
     window = makeWindow();
     ASSERT_TRUE(oscState().listening);
     auto oscsend = [port](const char* address, const char* value) {

@@ -13,6 +13,8 @@
 #include "support/glmanagerfixture.h"
 #include "support/freeport.h"
 #include "support/testsupport.h"
+#include "support_oscmanagerstate.h"
+#include "support_storedkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -31,48 +33,17 @@ using namespace OV2;
 
 namespace {
 
-const char* const oscKeys[] = {"osc/enabled", "osc/inputPort", "osc/outputPort", "osc/outputIp", "osc/listenAddress"};
-
 class OscSettingsTest : public test::GLManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        for (const char* key : oscKeys) {
-            m_saved.push_back(currentSettings().store().value(QLatin1String(key)));
-            currentSettings().store().remove(QLatin1String(key));
-        }
-        test::GLManagerTest::SetUp();
-    }
     void TearDown() override
     {
         if (manager)
             manager->post([] { OSCManager::instance().setEnabled(false); }, true);
         test::GLManagerTest::TearDown();
-        for (size_t i = 0; i < m_saved.size(); ++i) {
-            if (m_saved[i].isValid())
-                currentSettings().store().setValue(QLatin1String(oscKeys[i]), m_saved[i]);
-            else
-                currentSettings().store().remove(QLatin1String(oscKeys[i]));
-        }
     }
 
-    struct State
-    {
-        bool listening = false;
-        int inputPort = 0;
-        int outputPort = 0;
-        QString outputIp;
-    };
-    State state()
-    {
-        State s;
-        manager->post([&] {
-            OSCManager& osc = OSCManager::instance();
-            s = {osc.isListening(), osc.inputPort(), osc.outputPort(), osc.outputIp()};
-        }, true);
-        return s;
-    }
+    test::OscManagerState state() { return test::oscManagerState(*manager); }
 
     // Applies what the dialog shows and waits for the render side's answer.
     static bool applied(OscSettingsDialog& dialog, bool* listening = nullptr)
@@ -88,7 +59,8 @@ protected:
     }
 
 private:
-    std::vector<QVariant> m_saved;
+    test::StoredKeysCleared m_oscKeys{"osc/enabled", "osc/inputPort", "osc/outputPort", "osc/outputIp",
+                                      "osc/listenAddress"};
 };
 
 } // namespace
@@ -155,7 +127,7 @@ TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
     EXPECT_EQ(stored.inputPort, in);
     EXPECT_EQ(stored.outputPort, out);
     EXPECT_EQ(stored.outputIp, "127.0.0.1");
-    State s = state();
+    test::OscManagerState s = state();
     EXPECT_TRUE(s.listening);
     EXPECT_EQ(s.inputPort, in);
     EXPECT_EQ(s.outputPort, out);

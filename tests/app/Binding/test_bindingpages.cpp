@@ -27,6 +27,8 @@
 #include "support/urlrecorder.h"
 #include "support/freeport.h"
 #include "support_bindingfixture.h"
+#include "app/support_oscmanagerstate.h"
+#include "app/support_storedkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -66,21 +68,11 @@ QSettings& store()
 constexpr LearnProtocol allProtocols[] = {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC,
                                           LearnProtocol::Artnet};
 
-// The settings the OSC and Art-Net pages read when they are made, and
-// write.
-const char* const pageKeys[] = {"osc/enabled",     "osc/inputPort",  "osc/outputPort",   "osc/outputIp",
-                                "artnet/enabled",  "artnet/networkIp", "artnet/subnet",  "artnet/universe"};
-
 class BindingPagesTest : public test::BindingsDialogFixture
 {
 protected:
     void SetUp() override
     {
-        // Each test starts as a first start: none of the pages' keys stored.
-        for (const char* key : pageKeys) {
-            m_saved.push_back(store().value(QLatin1String(key)));
-            store().remove(QLatin1String(key));
-        }
         BindingsDialogFixture::SetUp();
     }
     void TearDown() override
@@ -89,14 +81,15 @@ protected:
         for (LearnProtocol p : allProtocols)
             LearnModeSwitch::of(p).setLearningActive(false);
         if (manager)
-            manager->post([] { OSCManager::instance().setEnabled(false); }, true);
+            manager->post([] {
+                // The process-wide manager goes back to its first start, as
+                // the next test's page expects it.
+                OSCManager& osc = OSCManager::instance();
+                osc.setEnabled(false);
+                osc.setInputPort(Settings::oscPortMin);
+                osc.setOutputPort(Settings::oscPortMin + 1);
+            }, true);
         BindingsDialogFixture::TearDown();
-        for (std::size_t i = 0; i < m_saved.size(); ++i) {
-            if (m_saved[i].isValid())
-                store().setValue(QLatin1String(pageKeys[i]), m_saved[i]);
-            else
-                store().remove(QLatin1String(pageKeys[i]));
-        }
     }
     // The dialog made again, reading the settings stored now.
     void remakeDialog()
@@ -105,28 +98,13 @@ protected:
         dialog.reset();
         dialog = std::make_unique<BindingsDialog>();
     }
-    struct OscState
-    {
-        bool enabled = false;
-        bool listening = false;
-        int inputPort = 0;
-        int outputPort = 0;
-        QString outputIp;
-        int boundPort = 0;
-    };
     // The OSC manager as the render side holds it, once what the page sent
     // before has run.
-    OscState oscState()
-    {
-        OscState s;
-        manager->post([&s] {
-            OSCManager& osc = OSCManager::instance();
-            s = {osc.isEnabled(), osc.isListening(), osc.inputPort(), osc.outputPort(), osc.outputIp(),
-                 int(osc.boundPort())};
-        }, true);
-        return s;
-    }
-    std::vector<QVariant> m_saved;
+    test::OscManagerState oscState() { return test::oscManagerState(*manager); }
+    // Each test starts as a first start: none of the keys the OSC and
+    // Art-Net pages read when they are made, and write, is stored.
+    test::StoredKeysCleared m_pageKeys{"osc/enabled",    "osc/inputPort",    "osc/outputPort", "osc/outputIp",
+                                       "artnet/enabled", "artnet/networkIp", "artnet/subnet",  "artnet/universe"};
     QWidget* page(LearnProtocol protocol) const { return &dialog->pageOf(protocol).widget(); }
     // A slot of the page by its name, as a queued or QML caller reaches it.
     static bool invoke(QObject* target, const char* slot) { return QMetaObject::invokeMethod(target, slot); }
@@ -638,7 +616,7 @@ TEST_P(BindingPagesTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsSto
     EXPECT_EQ(osc->outputPortBox()->value(), float(port + 1));
     EXPECT_EQ(osc->outputAddressEdit()->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(store().value(QStringLiteral("osc/outputPort")).toInt(), port + 1);
-    OscState s = oscState();
+    test::OscManagerState s = oscState();
     EXPECT_TRUE(s.enabled);
     EXPECT_TRUE(s.listening);
     EXPECT_EQ(s.inputPort, port);
@@ -673,6 +651,26 @@ TEST_P(BindingPagesTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsSto
     s = oscState();
     EXPECT_TRUE(s.listening);
     EXPECT_EQ(s.boundPort, port);
+
+    // Stored ports equal to the fields' start, or out of the range: what
+    // the page shows is stored, though no field changed.
+    const struct
+    {
+        int storedIn, storedOut, shownIn, shownOut;
+    } starts[] = {{Settings::oscPortMin, Settings::oscPortMin, Settings::oscPortMin, Settings::oscPortMin + 1},
+                  {100, Settings::oscPortMin + 1, Settings::oscPortMin, Settings::oscPortMin + 1}};
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.storedIn);
+        store().setValue(QStringLiteral("osc/inputPort"), c.storedIn);
+        store().setValue(QStringLiteral("osc/outputPort"), c.storedOut);
+        remakeDialog();
+        osc = &dialog->oscInterface();
+        EXPECT_EQ(osc->inputPortBox()->value(), float(c.shownIn));
+        EXPECT_EQ(osc->outputPortBox()->value(), float(c.shownOut));
+        EXPECT_EQ(store().value(QStringLiteral("osc/inputPort")).toInt(), c.shownIn);
+        EXPECT_EQ(store().value(QStringLiteral("osc/outputPort")).toInt(), c.shownOut);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Ports typed or stepped onto the other field's value are refused with the
@@ -744,7 +742,7 @@ TEST_P(BindingPagesTest, TheOscPagesFieldsRefuseEqualPortsAndSendWhatTheyAccept)
         }
         const Settings::OscInput stored = currentSettings().oscInput();
         EXPECT_EQ(c.input ? stored.inputPort : stored.outputPort, c.expected);
-        const OscState s = oscState();
+        const test::OscManagerState s = oscState();
         EXPECT_EQ(c.input ? s.inputPort : s.outputPort, c.expected);
         EXPECT_NE(stored.inputPort, stored.outputPort);
     }
