@@ -351,7 +351,7 @@ public:
     // under its row's uniform (a count kept in its row's bounds). The member
     // may be one of the family's base.
     template<auto member, class Value>
-    void setField(const Value& value, const GroupObjectList& objects, quint32 phaseIndex)
+    void setField(const Value& value, const GroupObjectList& objects, quint32 phaseIndex = 0)
     {
         using T = typename effectfields::MemberTypeOf<decltype(member)>::type;
         T Set::*const own = member;
