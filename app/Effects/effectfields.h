@@ -348,8 +348,7 @@ public:
 
     // Stores the member's value and sends it as its row says: an animable
     // value applied to the objects from the phase index, a plain one sent
-    // under its row's uniform (a count kept in its row's bounds). The member
-    // may be one of the family's base.
+    // under its row's uniform. The member may be one of the family's base.
     template<auto member, class Value>
     void setField(const Value& value, const GroupObjectList& objects, quint32 phaseIndex = 0)
     {
@@ -361,10 +360,8 @@ public:
             (void)row;
             (self().*own).applyValue(AnyValue(value), objects, phaseIndex);
         } else {
-            if constexpr (std::is_same_v<T, quint32>)
-                self().*own = effectfields::clampedCount(row, float(value));
-            else
-                self().*own = T(value);
+            static_assert(!std::is_same_v<T, quint32>, "a count goes through its set's setter, which clamps it");
+            self().*own = T(value);
             sendPlain(row, objects);
         }
     }
