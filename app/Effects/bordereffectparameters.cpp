@@ -46,46 +46,6 @@ const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
     return table;
 }
 
-void BorderEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    color.applyValue(c, objects, phaseIndex);
-}
-
-void BorderEffectParameters::setThickness(float v, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    thickness.applyValue(v, objects, phaseIndex);
-}
-
-void BorderEffectParameters::setDepth(float v, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    depth.applyValue(v, objects, phaseIndex);
-}
-
-void BorderEffectParameters::setMode(int m, const GroupObjectList& objects)
-{
-    setPlain(&BorderEffectParameters::mode, m, objects);
-}
-
-void BorderEffectParameters::setInnerOffset(float v, const GroupObjectList& objects)
-{
-    setPlain(&BorderEffectParameters::innerOffset, v, objects);
-}
-
-void BorderEffectParameters::setScaleMode(bool on, const GroupObjectList& objects)
-{
-    setPlain(&BorderEffectParameters::scaleMode, on, objects);
-}
-
-void BorderEffectParameters::setRepeatsNumber(int n, const GroupObjectList& objects)
-{
-    setPlain(&BorderEffectParameters::nbRepeats, n, objects);
-}
-
-void BorderEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
-{
-    setPlain(&BorderEffectParameters::usesCustomCenter, on, objects);
-}
-
 void BorderEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex)
 {
     phaseOffset = offset;

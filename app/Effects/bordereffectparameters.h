@@ -19,14 +19,6 @@ public:
     void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
     void readFieldByHand(QXmlGet& xml, const char* element);
 
-    void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
-    void setThickness(float thickness, const GroupObjectList& objects, quint32 phaseIndex);
-    void setDepth(float depth, const GroupObjectList& objects, quint32 phaseIndex);
-    void setMode(int mode, const GroupObjectList& objects);
-    void setInnerOffset(float offset, const GroupObjectList& objects);
-    void setScaleMode(bool on, const GroupObjectList& objects);
-    void setRepeatsNumber(int repeats, const GroupObjectList& objects);
-    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
     void setSpeed(float speed, const GroupObjectList& objects, quint32 phaseIndex);
     void setTempoMultiplier(float multiplier, const GroupObjectList& objects, quint32 phaseIndex);

@@ -254,6 +254,27 @@ const EffectField<Set>& find(const EffectFields<Set>& fields, const typename Eff
     std::abort();
 }
 
+// The type of the member a pointer to a data member names.
+template<class Pointer>
+struct MemberTypeOf;
+template<class Class, class T>
+struct MemberTypeOf<T Class::*>
+{
+    using type = T;
+};
+
+// The member's row for a setter that stores and sends it through the table:
+// never one the set treats by hand, nor a plain value sent under no uniform
+// (the set's own setter takes those).
+template<class Set>
+const EffectField<Set>& settable(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
+{
+    const EffectField<Set>& f = find(fields, member);
+    if (f.byHand || (!std::holds_alternative<AnimableEffectParameter Set::*>(f.member) && !f.uniform))
+        std::abort();
+    return f;
+}
+
 // How the member's animable value starts.
 template<class Set>
 const AnimableStart& startOf(AnimableEffectParameter Set::*member)
@@ -323,6 +344,26 @@ public:
         auto set = std::make_unique<Set>();
         effectfields::read(xml, *set, Set::fields());
         return set;
+    }
+
+    // Stores the member's value and sends it as its row says: an animable
+    // value applied to the objects from the phase index, a plain one sent
+    // under its row's uniform. The member may be one of the family's base.
+    template<auto member, class Value>
+    void setField(const Value& value, const GroupObjectList& objects, quint32 phaseIndex = 0)
+    {
+        using T = typename effectfields::MemberTypeOf<decltype(member)>::type;
+        T Set::*const own = member;
+        // Looked up once: the table is built once and never changes.
+        static const EffectField<Set>& row = effectfields::settable(Set::fields(), own);
+        if constexpr (std::is_same_v<T, AnimableEffectParameter>) {
+            (void)row;
+            (self().*own).applyValue(AnyValue(value), objects, phaseIndex);
+        } else {
+            static_assert(!std::is_same_v<T, quint32>, "a count goes through its set's setter, which clamps it");
+            self().*own = T(value);
+            sendPlain(row, objects);
+        }
     }
 
     // The rows marked byHand; a set with such rows hides these.

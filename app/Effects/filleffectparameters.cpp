@@ -51,11 +51,6 @@ const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fiel
     return table;
 }
 
-void FillInsideEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
-{
-    setPlain(&FillInsideEffectParameters::usesCustomCenter, on, objects);
-}
-
 void FillInsideEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     applyFields(objects, phaseIndex);
@@ -134,11 +129,6 @@ const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters
     return table;
 }
 
-void FillSwipeSoloEffectParameters::setAngle(float a, const GroupObjectList& objects)
-{
-    setPlain(&FillSwipeSoloEffectParameters::angle, a, objects);
-}
-
 void FillSwipeSoloEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     applyFields(objects, phaseIndex);
@@ -203,11 +193,6 @@ const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fiel
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
     };
     return table;
-}
-
-void FillStairsEffectParameters::setAngle(float a, const GroupObjectList& objects)
-{
-    setPlain(&FillStairsEffectParameters::angle, a, objects);
 }
 
 void FillStairsEffectParameters::setStepsNumber(float steps, const GroupObjectList& objects)

@@ -17,8 +17,6 @@ public:
     static const EffectFields<FillInsideEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
 
-    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
-
     AnimableEffectParameter color;
     AnimableEffectParameter fillPercentage;
     AnimableEffectParameter fade;
@@ -62,8 +60,6 @@ public:
     static const EffectFields<FillSwipeSoloEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
 
-    void setAngle(float angle, const GroupObjectList& objects);
-
     AnimableEffectParameter color;
     float angle;
     AnimableEffectParameter fade;
@@ -99,7 +95,6 @@ public:
     void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
     void readFieldByHand(QXmlGet& xml, const char* element);
 
-    void setAngle(float angle, const GroupObjectList& objects);
     void setStepsNumber(float steps, const GroupObjectList& objects);
 
     AnimableEffectParameter color;

@@ -44,31 +44,6 @@ const EffectFields<LineEffectParameters>& LineEffectParameters::fields()
     return table;
 }
 
-void LineEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    color.applyValue(c, objects, phaseIndex);
-}
-void LineEffectParameters::setThickness(float v, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    thickness.applyValue(v, objects, phaseIndex);
-}
-void LineEffectParameters::setFade(float v, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    fade.applyValue(v, objects, phaseIndex);
-}
-void LineEffectParameters::setSpeed(float v, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    speed.applyValue(v, objects, phaseIndex);
-}
-void LineEffectParameters::setLength(float v, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    length.applyValue(v, objects, phaseIndex);
-}
-void LineEffectParameters::setDepth(float v, const GroupObjectList& objects, quint32 phaseIndex)
-{
-    depth.applyValue(v, objects, phaseIndex);
-}
-
 void LineEffectParameters::setDirection(int d, const GroupObjectList& objects)
 {
     // From a file or a controller: refused, the previous direction stays.
@@ -81,30 +56,6 @@ void LineEffectParameters::setDirection(int d, const GroupObjectList& objects)
     send(objects, "linesClockwisePath", d == RIGHT);
 }
 
-void LineEffectParameters::setLinesNumber(int n, const GroupObjectList& objects)
-{
-    setPlain(&LineEffectParameters::linesNumber, n, objects);
-}
-void LineEffectParameters::setMode(int m, const GroupObjectList& objects)
-{
-    setPlain(&LineEffectParameters::mode, m, objects);
-}
-void LineEffectParameters::setInnerOffset(float v, const GroupObjectList& objects)
-{
-    setPlain(&LineEffectParameters::innerOffset, v, objects);
-}
-void LineEffectParameters::setScaleMode(bool on, const GroupObjectList& objects)
-{
-    setPlain(&LineEffectParameters::scaleMode, on, objects);
-}
-void LineEffectParameters::setRepeatsNumber(int n, const GroupObjectList& objects)
-{
-    setPlain(&LineEffectParameters::nbRepeats, n, objects);
-}
-void LineEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
-{
-    setPlain(&LineEffectParameters::usesCustomCenter, on, objects);
-}
 void LineEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex)
 {
     phaseOffset = offset;

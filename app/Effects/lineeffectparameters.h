@@ -19,20 +19,8 @@ public:
     void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
     void readFieldByHand(QXmlGet& xml, const char* element);
 
-    void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
-    void setThickness(float thickness, const GroupObjectList& objects, quint32 phaseIndex);
-    void setFade(float fade, const GroupObjectList& objects, quint32 phaseIndex);
-    void setSpeed(float speed, const GroupObjectList& objects, quint32 phaseIndex);
-    void setLength(float length, const GroupObjectList& objects, quint32 phaseIndex);
-    void setDepth(float depth, const GroupObjectList& objects, quint32 phaseIndex);
     // A direction other than LEFT or RIGHT is refused (logged).
     void setDirection(int direction, const GroupObjectList& objects);
-    void setLinesNumber(int number, const GroupObjectList& objects);
-    void setMode(int mode, const GroupObjectList& objects);
-    void setInnerOffset(float offset, const GroupObjectList& objects);
-    void setScaleMode(bool on, const GroupObjectList& objects);
-    void setRepeatsNumber(int repeats, const GroupObjectList& objects);
-    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
 
     AnimableEffectParameter color;

@@ -48,11 +48,6 @@ void FillHypnoEffectParameters::setPhaseOffset(float offset, const GroupObjectLi
     spreadPhaseOffset(offset, objects, phaseIndex, {&frequency});
 }
 
-void FillHypnoEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
-{
-    setPlain(&FillHypnoEffectParameters::usesCustomCenter, on, objects);
-}
-
 void FillHypnoEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     applyFields(objects, phaseIndex);
@@ -86,11 +81,6 @@ const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fi
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
     };
     return table;
-}
-
-void FillStripesEffectParameters::setAngle(float a, const GroupObjectList& objects)
-{
-    setPlain(&FillStripesEffectParameters::angle, a, objects);
 }
 
 void FillStripesEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex)
@@ -139,16 +129,6 @@ const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectPa
     return table;
 }
 
-void FillDoubleStripesEffectParameters::setAngle1(float a, const GroupObjectList& objects)
-{
-    setPlain(&FillDoubleStripesEffectParameters::angle1, a, objects);
-}
-
-void FillDoubleStripesEffectParameters::setAngle2(float a, const GroupObjectList& objects)
-{
-    setPlain(&FillDoubleStripesEffectParameters::angle2, a, objects);
-}
-
 void FillDoubleStripesEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects,
                                                        quint32 phaseIndex)
 {
@@ -189,11 +169,6 @@ void FillMosaicEffectParameters::setPhaseOffset(float offset, const GroupObjectL
 {
     phaseOffset = offset;
     spreadPhaseOffset(offset, objects, phaseIndex, {&frequency});
-}
-
-void FillMosaicEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
-{
-    setPlain(&FillMosaicEffectParameters::usesCustomCenter, on, objects);
 }
 
 void FillMosaicEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)

@@ -19,7 +19,6 @@ public:
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
-    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
 
     float bandsNb;
     float phaseOffset;
@@ -38,7 +37,6 @@ public:
     static const EffectFields<FillStripesEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
 
-    void setAngle(float angle, const GroupObjectList& objects);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
 
     AnimableEffectParameter width;
@@ -58,8 +56,6 @@ public:
     static const EffectFields<FillDoubleStripesEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
 
-    void setAngle1(float angle, const GroupObjectList& objects);
-    void setAngle2(float angle, const GroupObjectList& objects);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
 
     AnimableEffectParameter width1;
@@ -84,7 +80,6 @@ public:
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
 
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
-    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
 
     AnimableEffectParameter color;
     AnimableEffectParameter frequency;

@@ -36,12 +36,6 @@ const EffectFields<PlainColorNormalEffectParameters>& PlainColorNormalEffectPara
     return table;
 }
 
-void PlainColorNormalEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects,
-                                                quint32 phaseIndex)
-{
-    color.applyValue(c, objects, phaseIndex);
-}
-
 void PlainColorNormalEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     applyFields(objects, phaseIndex);
@@ -79,16 +73,6 @@ const EffectFields<PlainColorGradientEffectParameters>& PlainColorGradientEffect
         {"rotateDirection", &G::rotateDirection, nullptr, true},
     };
     return table;
-}
-
-void PlainColorGradientEffectParameters::setColor1(const glm::vec4& c, const GroupObjectList& objects)
-{
-    setPlain(&PlainColorGradientEffectParameters::color1, c, objects);
-}
-
-void PlainColorGradientEffectParameters::setColor2(const glm::vec4& c, const GroupObjectList& objects)
-{
-    setPlain(&PlainColorGradientEffectParameters::color2, c, objects);
 }
 
 void PlainColorGradientEffectParameters::setAngle(float a, const GroupObjectList& objects, quint32 phaseIndex)
@@ -164,16 +148,6 @@ void PlainColorGradientEffectParameters::setGradientMode(int mode, const GroupOb
         angle.setAnimationMode(0, objects, phaseIndex);
     else
         setMotionMode(motionMode, objects, phaseIndex);
-}
-
-void PlainColorGradientEffectParameters::setColorsProportion(float p, const GroupObjectList& objects)
-{
-    setPlain(&PlainColorGradientEffectParameters::colorsProportion, p, objects);
-}
-
-void PlainColorGradientEffectParameters::setBlendMode(int mode, const GroupObjectList& objects)
-{
-    setPlain(&PlainColorGradientEffectParameters::blendMode, mode, objects);
 }
 
 void PlainColorGradientEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)

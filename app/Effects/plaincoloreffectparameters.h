@@ -21,8 +21,6 @@ public:
     static const EffectFields<PlainColorNormalEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
 
-    void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
-
     AnimableEffectParameter color;
 };
 
@@ -38,8 +36,6 @@ public:
     void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
     void readFieldByHand(QXmlGet& xml, const char* element);
 
-    void setColor1(const glm::vec4& color, const GroupObjectList& objects);
-    void setColor2(const glm::vec4& color, const GroupObjectList& objects);
     void setAngle(float angle, const GroupObjectList& objects, quint32 phaseIndex);
     void setAngleRange(float a, float b);
     // 0 still, 1 turning, 2 swinging, 3 jumping.
@@ -57,8 +53,6 @@ public:
     // The angle's range for the motion mode: a turn for rotating, the set's
     // angles for the swinging ones; a still angle keeps its range.
     void applyMotionRange();
-    void setColorsProportion(float proportion, const GroupObjectList& objects);
-    void setBlendMode(int mode, const GroupObjectList& objects);
 
     glm::vec4 color1{0.0f, 0.6f, 1.0f, 1.0f};
     glm::vec4 color2{1.0f, 0.0f, 0.6f, 1.0f};

@@ -8,6 +8,7 @@
 
 #include "app/Effects/effect.h"
 #include "app/Effects/effectparameters.h"
+#include "app/Groups/groupeffectsbackendsetters.h"
 #include "src/core/base/ids.h"
 
 #include <QObject>
@@ -180,168 +181,29 @@ public:
     RotationEffectParameters& rotation() const;
     SnakeEffectParameters& snake() const;
 
-    // The per-key setters: one per editable value of every effect. Each
-    // forwards to its set with the shapes list and phase index 0; the set
-    // stores the value and sends it to the objects carrying the effect.
-    void setBorderColor(const glm::vec4& value);
-    void setBorderThickness(float value);
-    void setBorderDepth(float value);
-    void setBorderRepeatsNumber(int value);
-    void setBorderInnerOffset(float value);
-    void setBorderMode(const int& value);
-    void setBorderPhaseOffset(float value);
-    void setBorderScaleMode(bool value);
-    void setBorderSpeed(float value);
-    void setBorderSpeedOrTempo(const int& value);
-    void setBorderTempoMultiplier(float value);
-    void setBorderUsesCustomCenter(bool value);
-    void setLineColor(const glm::vec4& value);
-    void setLineThickness(float value);
-    void setLineFade(float value);
-    void setLineSpeed(float value);
-    void setLineLength(float value);
-    void setLineDepth(float value);
-    void setLineRepeatsNumber(int value);
-    void setLineInnerOffset(float value);
-    void setLineMode(const int& value);
-    void setLineDashesNumber(int value);
-    void setLinePhaseOffset(float value);
-    void setLineDirection(const int& value);
-    void setLineScaleMode(bool value);
-    void setLineUsesCustomCenter(bool value);
-    void setPlainColor(const glm::vec4& value);
-    void setGradientColor1(const glm::vec4& value);
-    void setGradientColor2(const glm::vec4& value);
-    void setGradientColorsProportion(float value);
-    void setGradientBlendMode(int value);
-    void setGradientMode(int value);
-    void setGradientAngle(float value);
+    // The per-key setters: one per editable value of every effect, a row
+    // each of groupeffectsbackendsetters.h. The set stores the value and
+    // sends it to the objects carrying the effect.
+#define OV2_GROUP_EFFECT_SETTER(setter, Value, set, ...) void setter(Value value);
+    OV2_GROUP_EFFECT_SETTERS(OV2_GROUP_EFFECT_SETTER)
+#undef OV2_GROUP_EFFECT_SETTER
+    // The edits of two values, or of one with a fixed second, through the
+    // same door: the gradient's angle range (either order), a colour added
+    // to the random pool with weight 5, a pool colour and its weight by index.
     void setGradientAngleRange(float a, float b);
-    void setGradientMotionMode(int value);
-    void setGradientRotateDirection(int value);
     void addRandomPoolColor(const glm::vec4& value);
-    void removeRandomPoolColor(int index);
     void setRandomPoolColor(int index, const glm::vec4& value);
     void setRandomPoolWeight(int index, int weight);
-    void setRandomFrequency(float value);
-    void setRandomTempoMultiplier(float value);
-    void setRandomTempoMode(bool value);
-    void setRandomFade(float value);
-    void setFillInsideColor(const glm::vec4& value);
-    void setFillInsidePercentage(float value);
-    void setFillInsideFade(float value);
-    void setFillInsidePhaseFactor(float value);
-    void setFillInsideUsesCustomCenter(bool value);
-    void setFillOutsideColor(const glm::vec4& value);
-    void setFillOutsidePercentage(float value);
-    void setFillOutsideFade(float value);
-    void setFillOutsidePhaseFactor(float value);
-    void setFillOutsideUsesCustomCenter(bool value);
-    void setFillCornerColor(const glm::vec4& value);
-    void setFillCornerPercentage(float value);
-    void setFillCornerPhaseFactor(float value);
-    void setFillSwipeSoloColor(const glm::vec4& value);
-    void setFillSwipeSoloAngle(float value);
-    void setFillSwipeSoloFade(float value);
-    void setFillSwipeSoloPercentage(float value);
-    void setFillSwipeSoloPhaseFactor(float value);
-    void setFillSwipeGlobalColor(const glm::vec4& value);
-    void setFillSwipeGlobalAngle(float value);
-    void setFillSwipeGlobalFade(float value);
-    void setFillSwipeGlobalPercentage(float value);
-    void setFillStairsColor(const glm::vec4& value);
-    void setFillStairsAngle(float value);
-    void setFillStairsFade(float value);
-    void setFillStairsPercentage(float value);
-    void setFillStairsPhaseFactor(float value);
-    void setFillHypnoColor(const glm::vec4& value);
-    void setFillHypnoFrequency(float value);
-    void setFillHypnoPhaseOffset(float value);
-    void setFillHypnoUsesCustomCenter(bool value);
-    void setFillStripesColor(const glm::vec4& value);
-    void setFillStripesWidth(float value);
-    void setFillStripesSpacing(float value);
-    void setFillStripesAngle(float value);
-    void setFillStripesSpeed(float value);
-    void setFillStripesPhaseOffset(float value);
-    void setFillDoubleStripesColor(const glm::vec4& value);
-    void setFillDoubleStripesWidth1(float value);
-    void setFillDoubleStripesWidth2(float value);
-    void setFillDoubleStripesSpacing1(float value);
-    void setFillDoubleStripesSpacing2(float value);
-    void setFillDoubleStripesSpeed1(float value);
-    void setFillDoubleStripesSpeed2(float value);
-    void setFillDoubleStripesAngle1(float value);
-    void setFillDoubleStripesAngle2(float value);
-    void setFillDoubleStripesPhaseOffset(float value);
-    void setFillMosaicColor(const glm::vec4& value);
-    void setFillMosaicFrequency(float value);
-    void setFillMosaicPhaseOffset(float value);
-    void setFillMosaicUsesCustomCenter(bool value);
-    void setRadialGlowColor(const glm::vec4& value);
-    void setRadialGlowThickness(float value);
-    void setRadialGlowSpeed(float value);
-    void setRadialGlowInnerPhase(float value);
-    void setRadialGlowPhaseOffset(float value);
-    void setRadialGlowStrokes(unsigned value);
-    void setRadialGlowWaves(unsigned value);
-    void setRadialGlowUsesCustomCenter(bool value);
-    void setWireFrameColor(const glm::vec4& value);
-    void setWireFrameThickness(float value);
-    void setWireFrameSpeed(float value);
-    void setWireFrameInnerPhase(float value);
-    void setWireFramePhaseOffset(float value);
-    void setWireFrameStrokes(unsigned value);
-    void setWireFrameWaves(unsigned value);
-    void setWireFrameDirection(int value);
-    void setRoundTripColor(const glm::vec4& value);
-    void setRoundTripThickness(float value);
-    void setRoundTripSpeed(float value);
-    void setRoundTripInnerPhase(float value);
-    void setRoundTripPhaseOffset(float value);
-    void setRoundTripStrokes(unsigned value);
-    void setRoundTripWaves(unsigned value);
-    void setRoundTripDirection(int value);
-    void setRoundTripUsesCustomCenter(bool value);
-    void setRoundTripDepth(float value);
-    void setStrokesColor(const glm::vec4& value);
-    void setStrokesThickness(float value);
-    void setStrokesSpeed(float value);
-    void setStrokesInnerPhase(float value);
-    void setStrokesPhaseOffset(float value);
-    void setStrokesStrokes(unsigned value);
-    void setStrokesDirection(int value);
-    void setOrigamiColor(const glm::vec4& value);
-    void setOrigamiThickness(float value);
-    void setOrigamiSpeed(float value);
-    void setOrigamiInnerPhase(float value);
-    void setOrigamiPhaseOffset(float value);
-    void setOrigamiInstances(unsigned value);
-    void setElasticColor(const glm::vec4& value);
-    void setElasticThickness(float value);
-    void setElasticSpeed(float value);
-    void setElasticInnerPhase(float value);
-    void setElasticPhaseOffset(float value);
-    void setElasticInstances(unsigned value);
-    void setElasticUsesCustomCenter(bool value);
-    void setElasticType(int value);
-    void setElasticStringToggled(bool value);
-    void setRotationXActive(bool value);
-    void setRotationYActive(bool value);
-    void setRotationZActive(bool value);
-    void setRotationDirection(const int& value);
-    void setRotationFrequency(float value);
-    void setRotationPhaseOffset(float value);
-    void setRotationUsesCustomCenter(bool value);
-    void setSnakeApplyOnColor(bool value);
-    void setSnakeApplyOnSpecial(bool value);
-    void setSnakeDirection(const int& value);
-    void setSnakeFrequency(float value);
-    void setSnakeTempoMultiplier(float value);
-    void setSnakeTempoMode(bool value);
-    void setSnakeSustain(int value);
-    void setSnakeRelease(int value);
+
 private:
+    // The door of every per-key setter: target a member of the set (stored
+    // and sent as its row in the set's field table says) or a setter of the
+    // set that treats the value by hand; with onMember, a setter of the
+    // member called on it instead. The values go as the target's parameters
+    // take them, followed by the group's shapes and phase index 0 where it
+    // takes those too.
+    template<auto target, auto onMember = nullptr, class Set, class... Values>
+    void setField(Set& set, const Values&... values);
     // The set, made on first use; the id must name a set.
     EffectParameters& setOf(int id) const;
     // The set is dropped; the record stands for it until asked for.

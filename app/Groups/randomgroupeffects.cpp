@@ -51,13 +51,13 @@ void randomize(BorderEffectParameters& s, float size)
     randomizeAnimableParameterInRange(s.depth, 0.0f, 1.0f);
     randomizeAnimableParameterInRange(s.speed, 0.0f, 0.25f);
     colour(s.color);
-    s.setMode(oneOf({0, 1, 2, 3}), None);
+    s.setField<&BorderEffectParameters::mode>(oneOf({0, 1, 2, 3}), None);
     s.setSpeedOrTempo(coin() ? SpeedMode : TempoMode, None, 0);
     s.setPhaseOffset(offset(), None, 0);
     s.setTempoMultiplier(oneOf({0.25f, 0.5f, 1.0f}), None, 0);
-    s.setInnerOffset(offset(), None);
-    s.setScaleMode(coin(), None);
-    s.setRepeatsNumber(randomInt(1, 31), None);
+    s.setField<&BorderEffectParameters::innerOffset>(offset(), None);
+    s.setField<&BorderEffectParameters::scaleMode>(coin(), None);
+    s.setField<&BorderEffectParameters::nbRepeats>(randomInt(1, 31), None);
 }
 
 void randomize(LineEffectParameters& s, float size)
@@ -68,26 +68,26 @@ void randomize(LineEffectParameters& s, float size)
     randomizeAnimableParameterInRange(s.depth, 0.0f, 1.0f);
     randomizeAnimableParameterInRange(s.speed, 0.0f, 0.5f);
     colour(s.color);
-    s.setMode(oneOf({0, 1, 2}), None);
+    s.setField<&LineEffectParameters::mode>(oneOf({0, 1, 2}), None);
     s.setPhaseOffset(offset(), None, 0);
     s.setDirection(oneOf({int(LEFT), int(RIGHT)}), None);
-    s.setRepeatsNumber(randomInt(1, 31), None);
-    s.setInnerOffset(offset(), None);
-    s.setScaleMode(coin(), None);
+    s.setField<&LineEffectParameters::nbRepeats>(randomInt(1, 31), None);
+    s.setField<&LineEffectParameters::innerOffset>(offset(), None);
+    s.setField<&LineEffectParameters::scaleMode>(coin(), None);
 }
 
 void randomize(PlainColorGradientEffectParameters& s)
 {
-    s.setColor1(randomPaletteColor(), None);
-    s.setColor2(randomPaletteColor(), None);
+    s.setField<&PlainColorGradientEffectParameters::color1>(randomPaletteColor(), None);
+    s.setField<&PlainColorGradientEffectParameters::color2>(randomPaletteColor(), None);
     s.motionMode = oneOf({0, 1, 2, 3});
     s.setAngleRange(r(), r());
     s.angle.applyValue(r(), None, 0);
     s.angle.setFrequency(0.04f * float(randomInt(0, 25)));
     s.rotateDirection = oneOf({int(LEFT), int(RIGHT)});
     s.gradientMode = oneOf({0, 1, 2, 3});
-    s.setColorsProportion(r(), None);
-    s.setBlendMode(oneOf({0, 1, 2, 3}), None);
+    s.setField<&PlainColorGradientEffectParameters::colorsProportion>(r(), None);
+    s.setField<&PlainColorGradientEffectParameters::blendMode>(oneOf({0, 1, 2, 3}), None);
     // The modes decide the angle's animation: a group given this set shows
     // it, and its project reads it back, with the animation they make.
     s.settleDetachedAngle();
@@ -245,15 +245,15 @@ std::shared_ptr<GroupEffectsBlueprint> makeRandomGroupEffectsBlueprint(const Gro
     {
         auto& swipe = *bp->parametersAs<FillSwipeSoloEffectParameters>(Effect::FillSwipeSolo);
         randomizeFill(swipe, true);
-        swipe.setAngle(r(), None);
+        swipe.setField<&FillSwipeSoloEffectParameters::angle>(r(), None);
         auto& global = *bp->parametersAs<FillSwipeGlobalEffectParameters>(Effect::FillSwipeGlobal);
         randomizeFill(global, false);
-        global.setAngle(r(), None);
+        global.setField<&FillSwipeGlobalEffectParameters::angle>(r(), None);
         auto& stairs = *bp->parametersAs<FillStairsEffectParameters>(Effect::FillStairs);
         randomizeAnimableParameterInRange(stairs.fillPercentage, 0.0f, 1.0f);
         randomizeAnimableParameterInRange(stairs.fade, 0.0f, 1.0f);
         colour(stairs.color);
-        stairs.setAngle(r(), None);
+        stairs.setField<&FillStairsEffectParameters::angle>(r(), None);
         stairs.fillPercentage.setInterSetPhaseStep(offset());
     }
     {
@@ -267,7 +267,7 @@ std::shared_ptr<GroupEffectsBlueprint> makeRandomGroupEffectsBlueprint(const Gro
         randomizeAnimableParameterInRange(stripes.speed, 0.0f, 0.5f);
         colour(stripes.color);
         stripes.setPhaseOffset(offset(), None, 0);
-        stripes.setAngle(r(), None);
+        stripes.setField<&FillStripesEffectParameters::angle>(r(), None);
         auto& two = *bp->parametersAs<FillDoubleStripesEffectParameters>(Effect::FillDoubleStripes);
         for (AnimableEffectParameter* p : {&two.width1, &two.width2, &two.spacing1, &two.spacing2})
             randomizeAnimableParameterInRange(*p, 0.0f, 1.0f);
@@ -275,8 +275,8 @@ std::shared_ptr<GroupEffectsBlueprint> makeRandomGroupEffectsBlueprint(const Gro
         randomizeAnimableParameterInRange(two.speed2, 0.0f, 0.5f);
         colour(two.color);
         two.setPhaseOffset(offset(), None, 0);
-        two.setAngle1(r(), None);
-        two.setAngle2(r(), None);
+        two.setField<&FillDoubleStripesEffectParameters::angle1>(r(), None);
+        two.setField<&FillDoubleStripesEffectParameters::angle2>(r(), None);
         auto& mosaic = *bp->parametersAs<FillMosaicEffectParameters>(Effect::FillMosaic);
         randomizeAnimableParameterInRange(mosaic.frequency, 0.0f, 0.5f);
         colour(mosaic.color);

@@ -141,9 +141,9 @@ TEST(EffectSpread, ColoursGoUnchangedToEveryShapeAndEmptyListsOnlyStore)
     Shapes shapes(Effect::Border);
     BorderEffectParameters border;
     border.color.setInterSetPhaseFactor(0.3f, {}, 0);
-    border.setColor(glm::vec4(0.2f, 0.4f, 0.6f, 1.0f), {}, 0);
+    border.setField<&BorderEffectParameters::color>(glm::vec4(0.2f, 0.4f, 0.6f, 1.0f), {}, 0);
     EXPECT_TRUE(side->sent.empty());
-    border.setColor(glm::vec4(0.2f, 0.4f, 0.6f, 1.0f), shapes.list, 0);
+    border.setField<&BorderEffectParameters::color>(glm::vec4(0.2f, 0.4f, 0.6f, 1.0f), shapes.list, 0);
     ASSERT_EQ(side->sentNamed("borderColor").size(), 4u);
     for (const SentParameter& p : side->sent)
         EXPECT_EQ(p.asColor(), glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));

@@ -148,7 +148,7 @@ TEST_P(GroupEffectsRender, SettersAndSnapshotsChangeThePicture)
     const std::size_t before = ressourceCount();
     auto blueprint = GroupEffectsBlueprint::makeDefault({Effect::PlainColorNormal, Effect::FillInside});
     blueprint->parametersAs<PlainColorNormalEffectParameters>(Effect::PlainColorNormal)
-        ->setColor(glm::vec4(0.0f, 0.0f, 1.0f, 1.0f), {}, 0);
+        ->setField<&PlainColorNormalEffectParameters::color>(glm::vec4(0.0f, 0.0f, 1.0f, 1.0f), {});
     blueprint->parametersAs<FillInsideEffectParameters>(Effect::FillInside)->fillPercentage.storeAnimationMode(1);
     blueprint->parametersAs<FillInsideEffectParameters>(Effect::FillInside)
         ->color.applyValue(glm::vec4(1.0f, 1.0f, 1.0f, 0.0f), {}, 0);

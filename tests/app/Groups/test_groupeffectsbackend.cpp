@@ -177,7 +177,7 @@ TEST(GroupEffectsBackend, ASnapshotReplacesTheSetsAndSwitchesItsEffectsOnOnce)
     f.toggle(Effect::FillInside, true);
     auto blueprint = GroupEffectsBlueprint::makeDefault({Effect::PlainColorNormal, Effect::Line});
     blueprint->parametersAs<PlainColorNormalEffectParameters>(Effect::PlainColorNormal)
-        ->setColor(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), {}, 0);
+        ->setField<&PlainColorNormalEffectParameters::color>(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), {});
     QSignalSpy applied(&GroupEffectsNotifier::instance(), &GroupEffectsNotifier::groupEffectsApplied);
     for (bool deferred : {false, true}) {
         SCOPED_TRACE(deferred);
@@ -220,7 +220,7 @@ TEST(GroupEffectsBackend, ASnapshotOnAGroupWithoutShapesTakesItsSetsWithoutMakin
     EffectsGroupFixture f(0);
     f.toggle(Effect::Border, true);
     auto blueprint = GroupEffectsBlueprint::makeDefault({Effect::Line, Effect::FillInside});
-    blueprint->parametersAs<LineEffectParameters>(Effect::Line)->setLinesNumber(7, {});
+    blueprint->parametersAs<LineEffectParameters>(Effect::Line)->setField<&LineEffectParameters::linesNumber>(7, {});
     QSignalSpy applied(&GroupEffectsNotifier::instance(), &GroupEffectsNotifier::groupEffectsApplied);
     int calls = 0;
     f.backend->applyBlueprint(blueprint, [&](bool ok) {
@@ -268,7 +268,8 @@ TEST(GroupEffectsBackend, ASnapshotKeepsTheLooksOfEffectsThatStayOnWhenTheyDrawT
             looksBefore[toInt(e)] = f.owned[0]->getAppearanceID(toInt(e));
         auto blueprint = GroupEffectsBlueprint::makeDefault(c.snapshot);
         const glm::vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
-        blueprint->parametersAs<BorderEffectParameters>(Effect::Border)->setColor(red, {}, 0);
+        blueprint->parametersAs<BorderEffectParameters>(Effect::Border)
+            ->setField<&BorderEffectParameters::color>(red, {});
         f.side->clearRecords();
         f.side->deferred = true;
         int calls = 0;
@@ -412,7 +413,7 @@ TEST(GroupEffectsBackend, TheDefaultSnapshotIsFreshSetsWhateverTheFirstGroupHold
 {
     const float defaultThickness = BorderEffectParameters().thickness.floatValue();
     EffectsGroupFixture first(1);
-    first.backend->border().setThickness(defaultThickness + 0.2f, {}, 0);
+    first.backend->border().setField<&BorderEffectParameters::thickness>(defaultThickness + 0.2f, {});
     first.backend->switchOnDefaultEffects({});
     EffectsGroupFixture second(1);
     second.backend->switchOnDefaultEffects({});
@@ -422,7 +423,8 @@ TEST(GroupEffectsBackend, TheDefaultSnapshotIsFreshSetsWhateverTheFirstGroupHold
     EXPECT_FLOAT_EQ(copy->parametersAs<BorderEffectParameters>(Effect::Border)->thickness.floatValue(),
                     defaultThickness);
     // A change to the copy stays in the copy.
-    copy->parametersAs<BorderEffectParameters>(Effect::Border)->setThickness(defaultThickness + 0.1f, {}, 0);
+    copy->parametersAs<BorderEffectParameters>(Effect::Border)
+        ->setField<&BorderEffectParameters::thickness>(defaultThickness + 0.1f, {});
     EXPECT_FLOAT_EQ(makeDefaultGroupEffectsBlueprint()->parametersAs<BorderEffectParameters>(Effect::Border)
                         ->thickness.floatValue(),
                     defaultThickness);

@@ -91,7 +91,7 @@ TEST(GroupEffectsBlueprint, CopiesShareTheirSetsUntilOneIsChanged)
     GroupEffectsBlueprint copy(*original);
     EXPECT_EQ(copy.sharedParameters(Effect::Border), original->sharedParameters(Effect::Border));
 
-    copy.parametersAs<BorderEffectParameters>(Effect::Border)->setThickness(0.3f, {}, 0);
+    copy.parametersAs<BorderEffectParameters>(Effect::Border)->setField<&BorderEffectParameters::thickness>(0.3f, {});
     EXPECT_NE(copy.sharedParameters(Effect::Border), original->sharedParameters(Effect::Border));
     EXPECT_FLOAT_EQ(copy.parametersAs<BorderEffectParameters>(Effect::Border)->thickness.floatValue(), 0.3f);
     // Neither the original nor the defaults every new record starts from
