@@ -357,6 +357,8 @@ private:
     std::vector<MappingGeoObjectID> shapesAlongPathPoints() const;
     int renderGroupProperty(int property, int fallback) const;
     // Send a value unless the render group shows it already (shown).
+    // Makes room for the identifier in the sets and records.
+    void reserveSlot(int id) const;
     void sendBlendMode(int mode, int shown, std::function<void()> done);
     void sendFlag(int property, bool on, bool shown, std::function<void()> done = {});
 
@@ -369,11 +371,12 @@ private:
     // The group is made on a render group just made, and shows what it was
     // made with until a property is sent (or previewed) to it.
     bool m_renderGroupAsMade = true;
-    // A group mostly carries a few of its 23 effects: a duplicated or loaded
+    // A group mostly carries a few of its effects: a duplicated or loaded
     // group keeps the records it was given and makes the sets of the others
-    // only when one is edited, shown or captured as a copy.
-    mutable std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;
-    mutable std::array<std::shared_ptr<EffectParameters>, EffectCount> m_records;
+    // only when one is edited, shown or captured as a copy. By identifier,
+    // one place for each effect (effectCount()).
+    mutable std::vector<std::unique_ptr<EffectParameters>> m_sets;
+    mutable std::vector<std::shared_ptr<EffectParameters>> m_records;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Effects whose looks restart their phases together once the objects
     // attached in this turn of the event loop are in.
