@@ -122,8 +122,8 @@ int registerShaderLook(const ShaderLookSpec& spec)
         qWarning().noquote() << "The look \"" + spec.title + "\" is not added: " + why;
         return -1;
     };
-    if (spec.category != EffectType::Special && spec.category != EffectType::Structure)
-        return refuse(QStringLiteral("its category has no selector"));
+    if (spec.category != EffectType::Special)
+        return refuse(QStringLiteral("only the special fillings offer looks of shader files"));
     if (spec.title.isEmpty())
         return refuse(QStringLiteral("it has no title"));
     if (spec.element.isEmpty() || elementIsTaken(spec.element))

@@ -34,8 +34,8 @@ struct ShaderLookUniform
     glm::vec4 maximum{1.0f};
 };
 
-// What a start-up table says of a look: its category (one of the
-// categories with a selector: Special or Structure), its selector title,
+// What a start-up table says of a look: its category (the special
+// fillings, whose selector and page offer such looks), its selector title,
 // its element name, its button's image file, its shader files and uniform
 // descriptor, and whether the random effects may choose it.
 struct ShaderLookSpec
@@ -64,7 +64,7 @@ bool readShaderLookUniforms(const QString& descriptor, std::vector<ShaderLookUni
 
 // Registers the look: it gets the first number past the effects known so
 // far and the renderer makes its look by that number. -1, with a message,
-// for a category without a selector, an empty title, an element another
+// for another category than the special fillings, an empty title, an element another
 // effect uses, or a descriptor that cannot be read.
 int registerShaderLook(const ShaderLookSpec& spec);
 

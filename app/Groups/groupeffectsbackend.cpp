@@ -7,6 +7,7 @@
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/rotationeffectparameters.h"
+#include "app/Effects/shaderlookparameters.h"
 #include "app/Effects/shaderlooks.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
@@ -131,6 +132,13 @@ EffectParameters* GroupEffectsBackend::effectParameters(int effect) const
     if (!hasParameterSet(effect))
         return nullptr;
     return &setOf(effect);
+}
+
+void GroupEffectsBackend::setShaderLookValue(Effect look, int index, const glm::vec4& value)
+{
+    if (!shaderLookRow(toInt(look)))
+        return;
+    static_cast<ShaderLookParameters&>(setOf(toInt(look))).setValue(index, value, m_groupObjects);
 }
 
 std::shared_ptr<EffectParameters> GroupEffectsBackend::parametersRecord(Effect effect) const

@@ -94,10 +94,13 @@ public:
     GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects);
     ~GroupEffectsBackend() override;
 
-    // Null for 2 and any number outside 0..23. A set is made when first
+    // Null for 2 and any number naming no effect. A set is made when first
     // asked for, from the record last applied or with its defaults.
     EffectParameters* effectParameters(Effect effect) const;
     EffectParameters* effectParameters(int effect) const;
+    // The value at index of a look of shader files, kept in its range and
+    // sent to the shapes carrying the look; nothing for another effect.
+    void setShaderLookValue(Effect look, int index, const glm::vec4& value);
     bool hasEffect(Effect effect) const;
     bool isCategoryActive(EffectType category) const;
     // Ascending identifiers, so files and attach order never depend on the

@@ -110,8 +110,10 @@ TEST(ShaderLooks, ALookThatCannotBeUsedIsRefusedAndNothingIsAdded)
         void (*change)(ShaderLookSpec&, const QString& noValues, const QString& damaged);
     };
     const Case cases[] = {
-        {"a category without a selector",
+        {"the colours' category",
          [](ShaderLookSpec& s, const QString&, const QString&) { s.category = EffectType::Color; }},
+        {"the structures' category",
+         [](ShaderLookSpec& s, const QString&, const QString&) { s.category = EffectType::Structure; }},
         {"no title", [](ShaderLookSpec& s, const QString&, const QString&) { s.title.clear(); }},
         {"a built-in effect's element",
          [](ShaderLookSpec& s, const QString&, const QString&) { s.element = QStringLiteral("borderEffectParameters"); }},
