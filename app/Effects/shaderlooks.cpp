@@ -10,6 +10,14 @@
 
 #include <algorithm>
 
+// The looks' files, compiled in when shaders/looks holds any.
+static void initLookResources()
+{
+#ifdef ORVANE_LOOK_RESOURCES
+    Q_INIT_RESOURCE(looks);
+#endif
+}
+
 namespace OV2 {
 
 namespace {
@@ -57,6 +65,7 @@ bool elementIsTaken(const QString& element)
 // The looks the application offers beside its built-in effects, one row
 // each: {category, title, element, button image, vertex shader, fragment
 // shader, uniform descriptor, whether the random effects may choose it}.
+// Their files are in shaders/looks, as ":/looks/<file>".
 const std::vector<ShaderLookSpec>& applicationLooks()
 {
     static const std::vector<ShaderLookSpec> table = {};
@@ -173,6 +182,7 @@ const std::vector<Effect>& recordOrderEffects()
 void registerApplicationShaderLooks()
 {
     static const bool registered = [] {
+        initLookResources();
         for (const ShaderLookSpec& spec : applicationLooks())
             registerShaderLook(spec);
         return true;
