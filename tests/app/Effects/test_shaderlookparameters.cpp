@@ -1,10 +1,12 @@
 // The parameter set of a look of shader files: it starts at its
 // descriptor's defaults, keeps each value in its range, sends each as its
-// uniform to the shapes carrying the look, and writes and reads its values
-// under their uniforms' names, in a set and in a group's effects record.
+// uniform to the shapes carrying the look, writes and reads its values
+// under their uniforms' names, in a set and in a group's effects record,
+// and the random effects draw it with values in its ranges.
 
 #include "app/Effects/shaderlookparameters.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "app/Groups/randomgroupeffects.h"
 #include "app/Groups/support_groupeffects.h"
 #include "app/support_checkerlook.h"
 #include "app/support_effectsrenderside.h"
@@ -168,4 +170,34 @@ TEST(ShaderLookParameters, AGroupsEffectsRecordHoldsTheLookAfterTheBuiltInEffect
     auto* defaults = fromOlder->parametersAs<ShaderLookParameters>(row->effect);
     ASSERT_NE(defaults, nullptr);
     EXPECT_FLOAT_EQ(defaults->value(Cells).x, 2.0f);
+}
+
+TEST(ShaderLookParameters, TheRandomEffectsDrawTheLookAndTakeItsValuesInItsRange)
+{
+    const ShaderLookRow* row = checkerLook();
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->spec.randomised);
+    EffectsGroupFixture f(1);
+    int drawn = 0;
+    bool moved = false;
+    // The look is one of eleven special fillings, drawn in half of the
+    // blueprints: four hundred draw it all but surely.
+    for (int i = 0; i < 400; ++i) {
+        std::shared_ptr<GroupEffectsBlueprint> random = makeRandomGroupEffectsBlueprint(*f.backend, 100.f);
+        ASSERT_NE(random, nullptr);
+        drawn += random->hasEffect(row->effect) ? 1 : 0;
+        auto* set = random->parametersAs<ShaderLookParameters>(row->effect);
+        ASSERT_NE(set, nullptr);
+        for (int v = 0; v < set->valueCount(); ++v) {
+            const ShaderLookUniform& u = row->uniforms[std::size_t(v)];
+            for (int c = 0; c < u.components; ++c) {
+                EXPECT_GE(set->value(v)[c], u.minimum[c]) << u.uniform << " " << c;
+                EXPECT_LE(set->value(v)[c], u.maximum[c]) << u.uniform << " " << c;
+            }
+            moved = moved || set->value(v) != u.defaultValue;
+        }
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 400);
+    EXPECT_TRUE(moved) << "the values stayed at the descriptor's defaults";
 }
