@@ -2,6 +2,7 @@
 // set-up, application object, user folders, controllers, log, splash screen,
 // graphics check, main window, event loop, then the teardown in a fixed order.
 
+#include "app/Effects/shaderlooks.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
@@ -345,6 +346,8 @@ int main(int argc, char** argv)
 
         OV2::registerMetaTypes();
         OV2::registerQmlTypes();
+        // Before any group exists: a group sizes its effects by the looks.
+        OV2::registerApplicationShaderLooks();
 
         // The application object is destroyed when this returns; its
         // teardown runs the post-routine (main window, then controllers).

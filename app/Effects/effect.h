@@ -255,11 +255,14 @@ constexpr Effect toEffect(int id)
 {
     return static_cast<Effect>(id);
 }
-// Whether id names one of the effects with a parameter set.
-constexpr bool hasParameterSet(int id)
+// Whether id names one of the built-in effects with a parameter set.
+constexpr bool hasBuiltInParameterSet(int id)
 {
     return id >= 0 && id < EffectCount && effectkinds::hasSet(effectKind(id));
 }
+// Whether id names one of the effects with a parameter set: a built-in one
+// or a registered shader-file look (shaderlooks.h).
+bool hasParameterSet(int id);
 
 // The effects that carry the rotation uniforms, in the order they are sent
 // (identifier order).
@@ -272,13 +275,17 @@ inline constexpr auto parameterEffects =
 inline constexpr auto recordEffects =
     effectkinds::listInRowOrder<effectkinds::countOf(effectkinds::hasSet)>(effectkinds::hasSet);
 
+// Whether the effect of the number puts a look of its own on the shapes:
+// a built-in one whose row says so, or a registered shader-file look.
+bool effectDrawsLook(int id);
 // The category of an effect with a parameter set; -1 for another number.
 int effectCategory(int effect);
 // The element name of the effect's set in a whole effects record
 // ("borderEffectParameters", ...); empty for another number.
 QString effectElementName(int effect);
 
-// The effects of the categories, in identifier order.
+// The effects of the categories, in identifier order: the built-in ones,
+// then the registered looks the random effects may choose.
 std::vector<Effect> effectsOf(std::initializer_list<EffectType> categories);
 
 // Registers "OV2::Effect", "OV2::Direction", "OV2::MotionMode" and

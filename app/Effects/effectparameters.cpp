@@ -7,6 +7,7 @@
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/rotationeffectparameters.h"
+#include "app/Effects/shaderlookparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "src/core/base/ovcheck.h"
@@ -170,7 +171,7 @@ constexpr bool setClassesMatchTheEffects()
     if (int(std::size(setClasses)) != EffectCount)
         return false;
     for (int i = 0; i < EffectCount; ++i)
-        if (toInt(setClasses[i].effect) != i || (setClasses[i].create != nullptr) != hasParameterSet(i))
+        if (toInt(setClasses[i].effect) != i || (setClasses[i].create != nullptr) != hasBuiltInParameterSet(i))
             return false;
     return true;
 }
@@ -180,14 +181,18 @@ static_assert(setClassesMatchTheEffects(), "one set class for each effect with a
 
 std::unique_ptr<EffectParameters> EffectParameters::create(int id)
 {
-    if (!hasParameterSet(id))
+    if (const ShaderLookRow* row = shaderLookRow(id))
+        return std::make_unique<ShaderLookParameters>(*row);
+    if (!hasBuiltInParameterSet(id))
         return nullptr;
     return setClasses[id].create();
 }
 
 std::unique_ptr<EffectParameters> EffectParameters::fromXml(int id, QXmlGet& xml)
 {
-    if (!hasParameterSet(id))
+    if (const ShaderLookRow* row = shaderLookRow(id))
+        return ShaderLookParameters::fromXml(*row, xml);
+    if (!hasBuiltInParameterSet(id))
         return nullptr;
     return setClasses[id].fromXml(xml);
 }

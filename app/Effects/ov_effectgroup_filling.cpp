@@ -5,6 +5,8 @@
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
+#include "app/Effects/shaderlookparameters.h"
+#include "app/Effects/shaderlooksection.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -66,8 +68,53 @@ using Self = OV_EffectGroup_Filling;
 constexpr float kDegreesToRadians = 0.017453294f;
 constexpr float kRadiansToDegrees = 57.295776f;
 
-// The order in which a special-mode undo or redo switches the fills off.
+// The order in which a special-mode undo or redo switches the fills off;
+// the looks of shader files follow.
 constexpr int kSpecialSwitchOrder[10] = {6, 7, 8, 12, 13, 14, 15, 11, 10, 9};
+
+// The special looks of shader files, in number order: their pages follow
+// the ten built-in ones.
+std::vector<int> specialLookEffects()
+{
+    std::vector<int> out;
+    for (const OV2::ShaderLookRow& row : OV2::shaderLookRows())
+        if (row.spec.category == EffectType::Special)
+            out.push_back(OV2::toInt(row.effect));
+    return out;
+}
+
+constexpr int kBuiltInSpecialPages = 10;
+
+// The special stack's page of a special fill; -1 for another number.
+int specialPageOfEffect(int effect)
+{
+    if (effect >= 6 && effect <= 15)
+        return effect - 6;
+    const std::vector<int> looks = specialLookEffects();
+    const auto found = std::find(looks.begin(), looks.end(), effect);
+    return found == looks.end() ? -1 : kBuiltInSpecialPages + int(found - looks.begin());
+}
+
+// The special fill of a page of the special stack; -1 past the pages.
+int specialEffectOfPage(int page)
+{
+    if (page >= 0 && page < kBuiltInSpecialPages)
+        return 6 + page;
+    const std::vector<int> looks = specialLookEffects();
+    const int look = page - kBuiltInSpecialPages;
+    return look >= 0 && look < int(looks.size()) ? looks[std::size_t(look)] : -1;
+}
+
+// Every special fill: the built-in ones, then the looks.
+std::vector<int> specialEffects()
+{
+    std::vector<int> out;
+    for (int effect = 6; effect <= 15; ++effect)
+        out.push_back(effect);
+    for (int look : specialLookEffects())
+        out.push_back(look);
+    return out;
+}
 
 struct ColorPageInfo
 {
@@ -357,8 +404,11 @@ void switchSpecialFillTo(const SpecialFillSwitcher& switcher, int target, const 
         return;
     }
     auto toggle = switcher.toggle;
-    std::function<void()> all = metaCallback(10, [toggle, target, done] { toggle(target, true, done); });
-    for (int effect : kSpecialSwitchOrder) {
+    std::vector<int> order(std::begin(kSpecialSwitchOrder), std::end(kSpecialSwitchOrder));
+    for (int look : specialLookEffects())
+        order.push_back(look);
+    std::function<void()> all = metaCallback(int(order.size()), [toggle, target, done] { toggle(target, true, done); });
+    for (int effect : order) {
         if (effect == target)
             all();
         else
@@ -605,6 +655,12 @@ void OV_EffectGroup_Filling::setupUi()
     for (const SpecialPage& info : specialPages())
         m_specialPages.push_back(
             addPage(m_specialStack, info.page, QStringLiteral("layout_special") + capitalised(info.page)));
+    for (int look : specialLookEffects()) {
+        QVBoxLayout* page = addPage(m_specialStack, "shaderLook", QStringLiteral("layout_specialShaderLook"));
+        auto* section = new OV2::ShaderLookSection(*OV2::shaderLookRow(look), page->parentWidget());
+        page->addWidget(section);
+        m_lookSections.push_back(section);
+    }
     columns[1]->addWidget(m_specialStack);
 
     // Snake tab: what the snake drives, then its three boxes.
@@ -663,6 +719,31 @@ void OV_EffectGroup_Filling::wireEditors()
     wireGradient();
     wireRandom();
     wireSnake();
+    wireShaderLooks();
+}
+
+void OV_EffectGroup_Filling::wireShaderLooks()
+{
+    for (OV2::ShaderLookSection* section : m_lookSections) {
+        const Effect look = section->row().effect;
+        section->edited = [this, section, look](int index, const glm::vec4& before, const glm::vec4& after) {
+            write([&](GroupEffectsBackend& b) { b.setShaderLookValue(look, index, after); });
+            const OV2::EffectSetter<glm::vec4> setter = [look, index](GroupEffectsBackend& b, glm::vec4 v) {
+                b.setShaderLookValue(look, index, v);
+            };
+            OV2::recordEffectEdit<OV2::ShaderLookSection, glm::vec4>(
+                section, &refreshing, setter, [index](OV2::ShaderLookSection& s, glm::vec4 v) { s.showValue(index, v); },
+                before, after);
+        };
+    }
+}
+
+OV2::ShaderLookSection* OV_EffectGroup_Filling::shaderLookSection(Effect look) const
+{
+    for (OV2::ShaderLookSection* section : m_lookSections)
+        if (section->row().effect == look)
+            return section;
+    return nullptr;
 }
 
 void OV_EffectGroup_Filling::setupControls()
@@ -1478,13 +1559,14 @@ void OV_EffectGroup_Filling::deferredRandomPageUpdate()
 
 void OV_EffectGroup_Filling::setSpecialMode(int mode)
 {
-    if (mode < 6 || mode > 15) {
+    const int page = specialPageOfEffect(mode);
+    if (page < 0) {
         qDebug().noquote() << QStringLiteral("Special effect not handled : ") << mode;
         return;
     }
     m_specialMode = mode;
     m_specialSelector->setFillSpecialMode(OV2::toEffect(mode));
-    m_specialStack->setCurrentIndex(mode - 6);
+    m_specialStack->setCurrentIndex(page);
 }
 
 void OV_EffectGroup_Filling::setColorMode(Effect effect, std::optional<int> gradientMode)
@@ -1728,11 +1810,11 @@ void OV_EffectGroup_Filling::onColorPageChanged(int index)
 
 void OV_EffectGroup_Filling::onSpecialPageChanged(int index)
 {
-    if (!ov_assert(index >= 0 && index <= 9,
-                   OV_CHECK_MSG("app\\Effects\\ov_effectgroup_filling", "invalid Special FX index")))
+    const int effect = specialEffectOfPage(index);
+    if (!ov_assert(effect >= 0, OV_CHECK_MSG("app\\Effects\\ov_effectgroup_filling", "invalid Special FX index")))
         return;
-    m_shownSpecialMode = 6 + index;
-    runRefresh([this, index] { updateSpecialPage(6 + index); });
+    m_shownSpecialMode = effect;
+    runRefresh([this, effect] { updateSpecialPage(effect); });
 }
 
 void OV_EffectGroup_Filling::syncColorModeFromGroup(Effect effect)
@@ -1781,7 +1863,7 @@ void OV_EffectGroup_Filling::syncSpecialModeFromGroup(int effect)
         m_specialSelector->setFillSpecialMode(OV2::toEffect(effect));
         // The caller reads the page: showing it reads nothing more.
         const QSignalBlocker block(m_specialStack);
-        m_specialStack->setCurrentIndex(effect - 6);
+        m_specialStack->setCurrentIndex(specialPageOfEffect(effect));
         m_shownSpecialMode = effect;
     });
 }
@@ -1792,8 +1874,8 @@ void OV_EffectGroup_Filling::updateSpecialTab()
     onSelected([&](GroupEffectsBackend& b) {
         const bool categoryOn = b.isCategoryActive(EffectType::Special);
         setTabIcon(1, categoryOn);
-        const int shown = 6 + m_specialStack->currentIndex();
-        for (int effect = 6; effect <= 15; ++effect)
+        const int shown = specialEffectOfPage(m_specialStack->currentIndex());
+        for (int effect : specialEffects())
             if (b.hasEffect(OV2::toEffect(effect)) || (!categoryOn && effect == shown))
                 updateSpecialPage(effect);
     });
@@ -1818,6 +1900,9 @@ void OV_EffectGroup_Filling::updateSpecialPage(int effect)
         for (const DirectionBinding& binding : m_directions)
             if (binding.effect == effect)
                 readDirection(binding, b);
+        if (OV2::ShaderLookSection* section = shaderLookSection(OV2::toEffect(effect)))
+            if (const auto* set = dynamic_cast<const OV2::ShaderLookParameters*>(b.effectParameters(effect)))
+                section->showValues(*set);
     });
 }
 

@@ -63,6 +63,7 @@ class OV_Widget_textToggle;
 namespace OV2 {
 class AnimableEffectParameter;
 class GroupEffectsBackend;
+class ShaderLookSection;
 
 // What a special-mode switch needs of a group: whether its Special
 // category is on, and switching one effect (next runs once, when it is
@@ -72,8 +73,9 @@ struct SpecialFillSwitcher
     std::function<bool()> categoryActive;
     std::function<void(int effect, bool on, std::function<void()> next)> toggle;
 };
-// Switches every other special fill (6..15) off and, once all ten steps are
-// done in whatever order, the target on; nothing while the category is off.
+// Switches every other special fill (6..15 and the looks of shader files)
+// off and, once all those steps are done in whatever order, the target on;
+// nothing while the category is off.
 // done runs once in either case.
 void switchSpecialFillTo(const SpecialFillSwitcher& switcher, int target, const std::function<void()>& done);
 } // namespace OV2
@@ -102,8 +104,8 @@ public:
     // The effect the category's switch acts on.
     OV2::Effect effectOf(OV2::EffectType type) const;
 
-    // Stores a special fill (6..15) and shows its page; another value is
-    // logged and refused.
+    // Stores a special fill (6..15 or a look of shader files) and shows its
+    // page; another value is logged and refused.
     void setSpecialMode(int mode);
     // The colour mode; the Color tab shows its page without reading it.
     void setColorMode(OV2::Effect effect, std::optional<int> gradientMode = std::nullopt);
@@ -117,6 +119,9 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
     QStackedWidget* colorStack() const { return m_colorStack; }
     QStackedWidget* specialStack() const { return m_specialStack; }
+    // The page section of a special look of shader files; null for another
+    // effect.
+    OV2::ShaderLookSection* shaderLookSection(OV2::Effect look) const;
     OV_Widget_FillingModes* colorModeSelector() const { return m_colorSelector; }
     OV_Widget_FillSpecial* specialModeSelector() const { return m_specialSelector; }
     OV_Widget_ApplyOn* snakeApplyOn() const { return m_snakeApplyOn; }
@@ -427,6 +432,7 @@ private:
     void readCenter(const CenterBinding& binding, OV2::GroupEffectsBackend& effects);
     void readDirection(const DirectionBinding& binding, OV2::GroupEffectsBackend& effects);
     void wireSnake();
+    void wireShaderLooks();
     void onCanvasSnakeModeChanged(bool on);
     void onSpeedOrTempoShown(OV_Widget_Phase* speed, OV_widget_speedtempo* tempo, bool tempoMode);
     void applySnakePath(std::vector<quint32> shapes);
@@ -444,6 +450,8 @@ private:
     QVBoxLayout* m_snakeColumn = nullptr;
     std::vector<QVBoxLayout*> m_colorPages;
     std::vector<QVBoxLayout*> m_specialPages;
+    // After the ten built-in pages, in number order.
+    std::vector<OV2::ShaderLookSection*> m_lookSections;
     std::vector<FoldBox> m_boxes;
     std::vector<bool> m_foldFlags;
 

@@ -7,6 +7,8 @@
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/rotationeffectparameters.h"
+#include "app/Effects/shaderlookparameters.h"
+#include "app/Effects/shaderlooks.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "app/presets/presettarget.h"
@@ -65,7 +67,7 @@ void finish(const EffectsDone& done, bool ok)
 GLAppearance* createEffectAppearance(Effect effect)
 {
     const int id = toInt(effect);
-    if (id < 0 || id >= EffectCount || !effectkinds::drawsLook(effectKind(id)))
+    if (!effectDrawsLook(id))
         return nullptr;
     return OV2::createEffectAppearance(id);
 }
@@ -84,7 +86,8 @@ std::shared_ptr<GroupEffectsBlueprint> makeDefaultGroupEffectsBlueprint()
 }
 
 GroupEffectsBackend::GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects)
-    : m_group(group), m_groupObjects(groupObjects)
+    : m_group(group), m_groupObjects(groupObjects), m_sets(std::size_t(effectCount())),
+      m_records(std::size_t(effectCount()))
 {
     connect(&Tempo::instance(), &Tempo::bpmChanged, this,
             [this](double) { border().setTempoMultiplier(border().tempoMultiplier, m_groupObjects, 0); });
@@ -95,16 +98,26 @@ GroupEffectsBackend::~GroupEffectsBackend()
     *m_alive = false;
     m_presetTargets.clear();
     // In the reverse of the record's order, the line last.
-    for (auto it = std::rbegin(recordEffects); it != std::rend(recordEffects); ++it)
-        if (*it != Effect::Line)
+    const std::vector<Effect>& order = recordOrderEffects();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (*it != Effect::Line && std::size_t(toInt(*it)) < m_sets.size())
             m_sets[std::size_t(toInt(*it))].reset();
     m_sets[std::size_t(toInt(Effect::Line))].reset();
-    m_records = {};
+    m_records.clear();
     m_activeEffectSet.clear();
+}
+
+void GroupEffectsBackend::reserveSlot(int id) const
+{
+    if (std::size_t(id) >= m_sets.size()) {
+        m_sets.resize(std::size_t(id) + 1);
+        m_records.resize(std::size_t(id) + 1);
+    }
 }
 
 EffectParameters& GroupEffectsBackend::setOf(int id) const
 {
+    reserveSlot(id);
     std::unique_ptr<EffectParameters>& made = m_sets[std::size_t(id)];
     if (!made) {
         std::shared_ptr<EffectParameters>& record = m_records[std::size_t(id)];
@@ -121,11 +134,19 @@ EffectParameters* GroupEffectsBackend::effectParameters(int effect) const
     return &setOf(effect);
 }
 
+void GroupEffectsBackend::setShaderLookValue(Effect look, int index, const glm::vec4& value)
+{
+    if (!shaderLookRow(toInt(look)))
+        return;
+    static_cast<ShaderLookParameters&>(setOf(toInt(look))).setValue(index, value, m_groupObjects);
+}
+
 std::shared_ptr<EffectParameters> GroupEffectsBackend::parametersRecord(Effect effect) const
 {
     const int id = toInt(effect);
     if (!hasParameterSet(id))
         return nullptr;
+    reserveSlot(id);
     if (const std::unique_ptr<EffectParameters>& made = m_sets[std::size_t(id)])
         return made->clone();
     if (const std::shared_ptr<EffectParameters>& record = m_records[std::size_t(id)])
@@ -136,7 +157,7 @@ std::shared_ptr<EffectParameters> GroupEffectsBackend::parametersRecord(Effect e
 bool GroupEffectsBackend::hasMadeParameters(Effect effect) const
 {
     const int id = toInt(effect);
-    return hasParameterSet(id) && m_sets[std::size_t(id)] != nullptr;
+    return hasParameterSet(id) && std::size_t(id) < m_sets.size() && m_sets[std::size_t(id)] != nullptr;
 }
 
 EffectParameters* GroupEffectsBackend::effectParameters(Effect effect) const
@@ -420,6 +441,7 @@ void GroupEffectsBackend::replaceSet(Effect effect, std::shared_ptr<EffectParame
 {
     if (!hasParameterSet(toInt(effect)) || !record)
         return;
+    reserveSlot(toInt(effect));
     m_sets[std::size_t(toInt(effect))].reset();
     m_records[std::size_t(toInt(effect))] = std::move(record);
 }
@@ -496,7 +518,7 @@ void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBluep
     // cycle, so a record or a group with it goes the long way.
     const bool snakeAsked = std::find(activated.begin(), activated.end(), Effect::Snake) != activated.end();
     if (m_groupObjects.empty() && !snakeAsked && !hasEffect(Effect::Snake)) {
-        for (Effect e : recordEffects)
+        for (Effect e : recordOrderEffects())
             replaceSet(e, blueprint->sharedParameters(e));
         m_activeEffectSet = std::set<Effect>(activated.begin(), activated.end());
         last(true);
@@ -525,8 +547,9 @@ void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBluep
             }
         }
     };
-    EffectsDone replaced = joinCompletions(int(std::size(recordEffects)), switchOn);
-    for (Effect e : recordEffects) {
+    const std::vector<Effect>& order = recordOrderEffects();
+    EffectsDone replaced = joinCompletions(int(order.size()), switchOn);
+    for (Effect e : order) {
         auto replace = [this, alive, blueprint, e, replaced](bool ok) {
             if (*alive)
                 replaceSet(e, blueprint->sharedParameters(e));
@@ -547,7 +570,7 @@ std::set<Effect> GroupEffectsBackend::keptEffects(const std::vector<Effect>& act
     for (Effect e : activated)
         if (hasEffect(e))
             kept.insert(e);
-    auto hasLook = [](Effect e) { return effectkinds::drawsLook(effectKind(toInt(e))); };
+    auto hasLook = [](Effect e) { return effectDrawsLook(toInt(e)); };
     // Every shape must carry a live look of every kept effect; a look the
     // render side refused is made again.
     for (const AbstractGroupObject* o : m_groupObjects) {
@@ -624,7 +647,7 @@ void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
         if (!o->hasEffect(toInt(effect))) {
             // Rotation has no look of its own: a shape without its entry
             // gets one, as switching it on would give.
-            if (!effectkinds::drawsLook(effectKind(toInt(effect))))
+            if (!effectDrawsLook(toInt(effect)))
                 bindAppearance(*o, effect, GLAppearanceID());
             continue;
         }

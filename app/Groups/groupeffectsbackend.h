@@ -95,10 +95,13 @@ public:
     GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects);
     ~GroupEffectsBackend() override;
 
-    // Null for 2 and any number outside 0..23. A set is made when first
+    // Null for 2 and any number naming no effect. A set is made when first
     // asked for, from the record last applied or with its defaults.
     EffectParameters* effectParameters(Effect effect) const;
     EffectParameters* effectParameters(int effect) const;
+    // The value at index of a look of shader files, kept in its range and
+    // sent to the shapes carrying the look; nothing for another effect.
+    void setShaderLookValue(Effect look, int index, const glm::vec4& value);
     bool hasEffect(Effect effect) const;
     bool isCategoryActive(EffectType category) const;
     // Ascending identifiers, so files and attach order never depend on the
@@ -219,6 +222,8 @@ private:
     std::vector<MappingGeoObjectID> shapesAlongPathPoints() const;
     int renderGroupProperty(int property, int fallback) const;
     // Send a value unless the render group shows it already (shown).
+    // Makes room for the identifier in the sets and records.
+    void reserveSlot(int id) const;
     void sendBlendMode(int mode, int shown, std::function<void()> done);
     void sendFlag(int property, bool on, bool shown, std::function<void()> done = {});
 
@@ -231,11 +236,12 @@ private:
     // The group is made on a render group just made, and shows what it was
     // made with until a property is sent (or previewed) to it.
     bool m_renderGroupAsMade = true;
-    // A group mostly carries a few of its 23 effects: a duplicated or loaded
+    // A group mostly carries a few of its effects: a duplicated or loaded
     // group keeps the records it was given and makes the sets of the others
-    // only when one is edited, shown or captured as a copy.
-    mutable std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;
-    mutable std::array<std::shared_ptr<EffectParameters>, EffectCount> m_records;
+    // only when one is edited, shown or captured as a copy. By identifier,
+    // one place for each effect (effectCount()).
+    mutable std::vector<std::unique_ptr<EffectParameters>> m_sets;
+    mutable std::vector<std::shared_ptr<EffectParameters>> m_records;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Effects whose looks restart their phases together once the objects
     // attached in this turn of the event loop are in.

@@ -1,6 +1,7 @@
 #include "app/Groups/groupeffectsblueprint.h"
 
 #include "app/Effects/effectparameters.h"
+#include "app/Effects/shaderlooks.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "src/ressource/randomvalues.h"
 #include "src/ressource/qxmlputget.h"
@@ -20,21 +21,26 @@ std::shared_ptr<EffectParameters> sharedDefaultParameters(int effect)
         return nullptr;
     // Made together on first use and kept to the end of the program: a set
     // listens to the tempo, which must outlive it.
+    // A look registered after that (never in the application, which
+    // registers its looks at start-up) gets a set of its own.
     static const auto* defaults = [] {
-        auto* made = new std::array<std::shared_ptr<EffectParameters>, EffectCount>();
-        for (Effect e : parameterEffects)
+        auto* made = new std::vector<std::shared_ptr<EffectParameters>>(std::size_t(effectCount()));
+        for (Effect e : setEffects())
             (*made)[std::size_t(toInt(e))] = EffectParameters::create(toInt(e));
         return made;
     }();
+    if (std::size_t(effect) >= defaults->size())
+        return EffectParameters::create(effect);
     return (*defaults)[std::size_t(effect)];
 }
 
-GroupEffectsBlueprint::GroupEffectsBlueprint() = default;
+GroupEffectsBlueprint::GroupEffectsBlueprint() : m_sets(std::size_t(effectCount())) {}
 
 GroupEffectsBlueprint::GroupEffectsBlueprint(const GroupEffectsBackend& backend)
+    : m_sets(std::size_t(effectCount()))
 {
-    for (Effect e : parameterEffects)
-        m_sets[std::size_t(toInt(e))] = backend.parametersRecord(e);
+    for (Effect e : setEffects())
+        slot(toInt(e)) = backend.parametersRecord(e);
     activatedEffects = backend.activeEffects();
 }
 
@@ -45,15 +51,17 @@ GroupEffectsBlueprint& GroupEffectsBlueprint::operator=(const GroupEffectsBluepr
 GroupEffectsBlueprint::~GroupEffectsBlueprint()
 {
     activatedEffects.clear();
-    for (auto it = std::rbegin(recordEffects); it != std::rend(recordEffects); ++it)
-        m_sets[std::size_t(toInt(*it))].reset();
+    const std::vector<Effect>& order = recordOrderEffects();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (std::size_t(toInt(*it)) < m_sets.size())
+            m_sets[std::size_t(toInt(*it))].reset();
 }
 
 std::shared_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::makeDefault(const std::vector<Effect>& activated)
 {
     auto blueprint = std::make_shared<GroupEffectsBlueprint>();
-    for (Effect e : parameterEffects)
-        blueprint->m_sets[std::size_t(toInt(e))] = sharedDefaultParameters(toInt(e));
+    for (Effect e : setEffects())
+        blueprint->slot(toInt(e)) = sharedDefaultParameters(toInt(e));
     blueprint->activatedEffects = activated;
     return blueprint;
 }
@@ -63,7 +71,7 @@ EffectParameters* GroupEffectsBlueprint::parameters(Effect effect) const
     const int id = toInt(effect);
     if (!hasParameterSet(id))
         return nullptr;
-    std::shared_ptr<EffectParameters>& set = m_sets[std::size_t(id)];
+    std::shared_ptr<EffectParameters>& set = slot(id);
     if (set && set.use_count() > 1)
         set = std::shared_ptr<EffectParameters>(set->clone());
     return set.get();
@@ -74,7 +82,7 @@ std::shared_ptr<EffectParameters> GroupEffectsBlueprint::sharedParameters(Effect
     const int id = toInt(effect);
     if (!hasParameterSet(id))
         return nullptr;
-    return m_sets[std::size_t(id)];
+    return slot(id);
 }
 
 void GroupEffectsBlueprint::setParameters(Effect effect, std::unique_ptr<EffectParameters> set)
@@ -82,13 +90,13 @@ void GroupEffectsBlueprint::setParameters(Effect effect, std::unique_ptr<EffectP
     const int id = toInt(effect);
     if (!hasParameterSet(id) || (set && set->effect != effect))
         return;
-    m_sets[std::size_t(id)] = std::move(set);
+    slot(id) = std::move(set);
 }
 
 bool GroupEffectsBlueprint::isComplete() const
 {
-    for (Effect e : parameterEffects)
-        if (!m_sets[std::size_t(toInt(e))])
+    for (Effect e : setEffects())
+        if (!slot(toInt(e)))
             return false;
     return true;
 }
@@ -123,11 +131,11 @@ bool GroupEffectsBlueprint::maybeActivateOneOf(const std::vector<Effect>& effect
 
 void GroupEffectsBlueprint::writeXml(QXmlStreamWriter& xml) const
 {
-    for (Effect e : recordEffects) {
+    for (Effect e : recordOrderEffects()) {
         const int id = toInt(e);
         xml.writeStartElement(effectElementName(id));
         // A blueprint being filled may lack a set: its defaults stand in.
-        if (const EffectParameters* set = m_sets[std::size_t(id)].get())
+        if (const EffectParameters* set = slot(id).get())
             set->writeXml(xml);
         else
             EffectParameters::create(id)->writeXml(xml);
@@ -142,10 +150,19 @@ void GroupEffectsBlueprint::writeXml(QXmlStreamWriter& xml) const
 std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::readXml(QXmlGet& xml)
 {
     auto blueprint = std::make_unique<GroupEffectsBlueprint>();
-    for (Effect e : recordEffects) {
+    for (Effect e : recordOrderEffects()) {
         const int id = toInt(e);
-        xml.findNextAndDescendOrThrow(effectElementName(id));
-        blueprint->m_sets[std::size_t(id)] = EffectParameters::fromXml(id, xml);
+        // A record written before a look was added has no element of its
+        // set: the look starts at its defaults.
+        if (shaderLookRow(id)) {
+            if (!xml.findNextAndDescend(effectElementName(id))) {
+                blueprint->slot(id) = EffectParameters::create(id);
+                continue;
+            }
+        } else {
+            xml.findNextAndDescendOrThrow(effectElementName(id));
+        }
+        blueprint->slot(id) = EffectParameters::fromXml(id, xml);
         xml.rise();
     }
     xml.findOrThrow(QStringLiteral("activatedEffects"));
@@ -196,6 +213,13 @@ std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::fromXml(const QByt
                                     + QString::fromLatin1(e.what());
         return nullptr;
     }
+}
+
+std::shared_ptr<EffectParameters>& GroupEffectsBlueprint::slot(int id) const
+{
+    if (std::size_t(id) >= m_sets.size())
+        m_sets.resize(std::size_t(id) + 1);
+    return m_sets[std::size_t(id)];
 }
 
 GroupEffectsNotifier& GroupEffectsNotifier::instance()

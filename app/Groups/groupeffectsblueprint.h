@@ -52,7 +52,7 @@ public:
         return static_cast<Set*>(parameters(effect));
     }
     void setParameters(Effect effect, std::unique_ptr<EffectParameters> set);
-    // Whether all 23 sets are there.
+    // Whether the sets of all the effects are there.
     bool isComplete() const;
 
     bool hasEffect(Effect effect) const;
@@ -74,7 +74,11 @@ public:
     std::vector<Effect> activatedEffects;
 
 private:
-    mutable std::array<std::shared_ptr<EffectParameters>, EffectCount> m_sets;
+    // The place of the identifier's set, made when missing.
+    std::shared_ptr<EffectParameters>& slot(int id) const;
+
+    // By identifier, one place for each effect (effectCount()).
+    mutable std::vector<std::shared_ptr<EffectParameters>> m_sets;
 };
 
 // The default set of the effect, made once and shared by every record that

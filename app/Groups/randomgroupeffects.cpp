@@ -6,6 +6,7 @@
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/rotationeffectparameters.h"
+#include "app/Effects/shaderlookparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -338,6 +339,20 @@ std::shared_ptr<GroupEffectsBlueprint> makeRandomGroupEffectsBlueprint(const Gro
     randomize(*bp->parametersAs<RotationEffectParameters>(Effect::Rotation));
     bp->maybeActivate(Effect::Snake);
     randomize(*bp->parametersAs<SnakeEffectParameters>(Effect::Snake));
+    // A look of shader files the random effects may choose takes each of
+    // its values anywhere in its descriptor's range.
+    for (const ShaderLookRow& row : shaderLookRows()) {
+        if (!row.spec.randomised)
+            continue;
+        auto& look = *bp->parametersAs<ShaderLookParameters>(row.effect);
+        for (int i = 0; i < look.valueCount(); ++i) {
+            const ShaderLookUniform& u = row.uniforms[std::size_t(i)];
+            glm::vec4 v(0.0f);
+            for (int c = 0; c < u.components; ++c)
+                v[c] = u.minimum[c] + randomUnitFloat() * (u.maximum[c] - u.minimum[c]);
+            look.setValue(i, v, {});
+        }
+    }
     return bp;
 }
 

@@ -1,5 +1,6 @@
 #include "app/presets/presettarget.h"
 
+#include "app/Effects/shaderlooks.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
@@ -18,25 +19,29 @@ namespace OV2 {
 
 namespace {
 
-std::vector<Effect> effectsOf(std::initializer_list<int> ids)
+// The effects of the numbers, then the registered looks of the category.
+std::vector<Effect> effectsOf(std::initializer_list<int> ids, EffectType looks = EffectType::None)
 {
     std::vector<Effect> out;
     for (int id : ids)
         out.push_back(toEffect(id));
+    for (const ShaderLookRow& row : shaderLookRows())
+        if (row.spec.category == looks)
+            out.push_back(row.effect);
     return out;
 }
 
 const std::vector<Effect>& familyOf(PresetType type)
 {
     static const std::vector<Effect> families[8] = {
-        std::vector<Effect>(parameterEffects.begin(), parameterEffects.end()),
+        setEffects(),
         effectsOf({0}),
         effectsOf({1}),
         effectsOf({3, 4, 5}),
-        effectsOf({6, 7, 8, 11, 15, 13, 14, 12, 9, 10}),
+        effectsOf({6, 7, 8, 11, 15, 13, 14, 12, 9, 10}, EffectType::Special),
         effectsOf({22}),
         effectsOf({23}),
-        effectsOf({21, 20, 16, 18, 17, 19}),
+        effectsOf({21, 20, 16, 18, 17, 19}, EffectType::Structure),
     };
     static const std::vector<Effect> none;
     const int t = int(type);

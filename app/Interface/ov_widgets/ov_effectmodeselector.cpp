@@ -1,5 +1,6 @@
 #include "app/Interface/ov_widgets/ov_effectmodeselector.h"
 
+#include "app/Effects/shaderlooks.h"
 #include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
@@ -39,16 +40,46 @@ QString imageRule(const QString& selector, const char* stem, const char* state)
            QStringLiteral("_32x32_") + QString::fromLatin1(state) + QStringLiteral(".png); }\n");
 }
 
-QString styleSheetOf(const ModeSelectorSpec& spec)
+QString fileImageRules(const QString& button, const char* file)
+{
+    const QString image = QStringLiteral(" { image : url(") + QString::fromUtf8(file) + QStringLiteral("); }\n");
+    return button + image +
+           QStringLiteral("QWidget#ItemContainer[effectActivate=\"false\"] ") + button +
+           QStringLiteral(":checked { border: 2px solid #a2a2a2; border-radius: 4px; }\n"
+                          "QWidget#ItemContainer[effectActivate=\"true\"] ") + button +
+           QStringLiteral(":checked { border: 2px solid #f0a030; border-radius: 4px; }\n") + button +
+           QStringLiteral(":hover:!checked { border: 1px solid #a2a2a2; border-radius: 4px; }\n");
+}
+
+// The place after the table's buttons: the row below the lowest one, from
+// the leftmost column, filling rows as wide as the table's widest.
+std::pair<int, int> placeAfter(const std::vector<ModeButtonSpec>& buttons, int extra)
+{
+    int lastRow = 0, firstColumn = 0, lastColumn = 0;
+    bool first = true;
+    for (const ModeButtonSpec& b : buttons) {
+        lastRow = first ? b.row : std::max(lastRow, b.row);
+        firstColumn = first ? b.column : std::min(firstColumn, b.column);
+        lastColumn = first ? b.column : std::max(lastColumn, b.column);
+        first = false;
+    }
+    const int width = lastColumn - firstColumn + 1;
+    return {lastRow + 1 + extra / width, firstColumn + extra % width};
+}
+
+QString styleSheetOf(const ModeSelectorSpec& spec, const std::vector<ModeButtonSpec>& buttons)
 {
     QString sheet = QStringLiteral("QFrame#") + QString::fromLatin1(spec.frameName) +
                     QStringLiteral(" { border: 2px solid #232323; border-radius: 4px; }\n"
                                    "QWidget#ItemContainer { border-top: 1px solid #464646; background: #3d3d3d; }\n"
                                    "QFrame#frame { background: #3d3d3d; }\n"
                                    "QPushButton { border: none; width: 34px; height: 34px; }\n");
-    for (int i = 0; i < spec.buttonCount; ++i) {
-        const ModeButtonSpec& b = spec.buttons[i];
+    for (const ModeButtonSpec& b : buttons) {
         const QString button = QStringLiteral("QPushButton#") + QString::fromLatin1(b.name);
+        if (b.imageFile) {
+            sheet += fileImageRules(button, b.imageFile);
+            continue;
+        }
         sheet += imageRule(button, b.imageStem, "off");
         sheet += imageRule(button + QStringLiteral(":hover:!checked"), b.imageStem, "hover");
         sheet += imageRule(QStringLiteral("QWidget#ItemContainer[effectActivate=\"false\"] ") + button +
@@ -64,13 +95,34 @@ QString styleSheetOf(const ModeSelectorSpec& spec)
 } // namespace
 
 OV_EffectModeSelector::OV_EffectModeSelector(const ModeSelectorSpec& spec, QWidget* parent)
-    : OV_EffectSubGroupProperties(parent), m_spec(spec)
+    : OV_EffectSubGroupProperties(parent), m_spec(spec), m_buttonSpecs(spec.buttons, spec.buttons + spec.buttonCount)
 {
     OV2::initWidgetIcons();
+    int looks = 0;
+    for (const OV2::ShaderLookRow& look : OV2::shaderLookRows()) {
+        if (spec.looks == OV2::EffectType::None || look.spec.category != spec.looks)
+            continue;
+        const QString word = QString(look.spec.title).remove(QLatin1Char(' '));
+        auto text = [this](const QString& t) { return m_lookTexts.emplace_back(t.toUtf8()).constData(); };
+        ModeButtonSpec b{};
+        b.name = text(QStringLiteral("pb_look_") + word.toLower());
+        std::tie(b.row, b.column) = placeAfter({spec.buttons, spec.buttons + spec.buttonCount}, looks++);
+        b.tooltip = text(look.spec.title);
+        b.imageStem = "";
+        b.mode = OV2::toInt(look.effect);
+        b.title = text(look.spec.title);
+        b.learnable = text(word);
+        b.imageFile = text(look.spec.icon);
+        m_buttonSpecs.push_back(b);
+    }
     setWindowTitle(QStringLiteral("Form"));
-    resize(270, spec.initialHeight);
+    // The looks' rows below the table's grow the card.
+    const int lookRows = looks == 0 ? 0
+                                    : placeAfter(m_buttonSpecs, 0).first -
+                                          placeAfter({spec.buttons, spec.buttons + spec.buttonCount}, 0).first;
+    resize(270, spec.initialHeight + lookRows * 40);
     setFixedWidth(270);
-    setStyleSheet(styleSheetOf(spec));
+    setStyleSheet(styleSheetOf(spec, m_buttonSpecs));
 
     QBoxLayout* content = spec.horizontalContent ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
                                                  : static_cast<QBoxLayout*>(new QVBoxLayout(this));
@@ -120,8 +172,7 @@ OV_EffectModeSelector::OV_EffectModeSelector(const ModeSelectorSpec& spec, QWidg
     if (spec.gridMargins)
         grid->setContentsMargins(10, 8, 10, 8);
 
-    for (int i = 0; i < spec.buttonCount; ++i) {
-        const ModeButtonSpec& b = spec.buttons[i];
+    for (const ModeButtonSpec& b : m_buttonSpecs) {
         auto* button = new OV2::LearnablePushButton(frame);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setFixedSize(32, 32);
@@ -174,7 +225,7 @@ void OV_EffectModeSelector::modeButtonToggled(QObject* button)
     // The button that lost its check says nothing; the one that took it does.
     if (!(*found)->isChecked() || m_settingFromCode)
         return;
-    const int code = m_spec.buttons[found - m_buttons.begin()].mode;
+    const int code = m_buttonSpecs[std::size_t(found - m_buttons.begin())].mode;
     if (code == m_mode)
         return;
     m_modeBeforeClick = m_mode;
@@ -213,9 +264,9 @@ bool OV_EffectModeSelector::setModeCode(int code)
 
 OV2::LearnablePushButton* OV_EffectModeSelector::buttonOfMode(int code) const
 {
-    for (int i = 0; i < m_spec.buttonCount; ++i)
-        if (m_spec.buttons[i].mode == code)
-            return m_buttons[std::size_t(i)];
+    for (std::size_t i = 0; i < m_buttonSpecs.size(); ++i)
+        if (m_buttonSpecs[i].mode == code)
+            return m_buttons[i];
     return nullptr;
 }
 
@@ -231,7 +282,7 @@ void OV_EffectModeSelector::updateModeTitle()
 {
     const int index = checkedIndex();
     if (index >= 0)
-        m_titleBar->setTitle(QString::fromLatin1(m_spec.buttons[index].title));
+        m_titleBar->setTitle(QString::fromUtf8(m_buttonSpecs[std::size_t(index)].title));
 }
 
 bool OV_EffectModeSelector::isFolded() const
@@ -261,8 +312,7 @@ void OV_EffectModeSelector::setCssButtonChecked(bool effectIsActivated)
 
 void OV_EffectModeSelector::registerModeCommands(const QString& before, const QString& after, bool withOscAddress)
 {
-    for (int i = 0; i < m_spec.buttonCount; ++i)
-        OV2::registerLearnableTrigger(m_buttons[std::size_t(i)],
-                                      before + QString::fromLatin1(m_spec.buttons[i].learnable) + after,
+    for (std::size_t i = 0; i < m_buttonSpecs.size(); ++i)
+        OV2::registerLearnableTrigger(m_buttons[i], before + QString::fromUtf8(m_buttonSpecs[i].learnable) + after,
                                       withOscAddress);
 }

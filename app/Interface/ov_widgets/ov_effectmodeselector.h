@@ -17,9 +17,11 @@
 #include "app/Effects/effect.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <vector>
 
 class OV_ModeSelectorTitleBar;
@@ -45,6 +47,9 @@ struct ModeButtonSpec
     const char* title;
     // The mode's word in its command name.
     const char* learnable;
+    // A button of a look of shader files shows this one image file in every
+    // state, and a frame when checked.
+    const char* imageFile = nullptr;
 };
 
 namespace effectbuttons {
@@ -116,6 +121,9 @@ struct ModeSelectorSpec
     // toggled and clicked signals.
     const char* toggledSlot;
     const char* clickedSlot;
+    // The category whose registered looks of shader files get buttons after
+    // the table's (None: no looks).
+    OV2::EffectType looks = OV2::EffectType::None;
 };
 
 class OV_EffectModeSelector : public OV_EffectSubGroupProperties
@@ -138,6 +146,8 @@ public:
     OV2::LearnablePushButton* modeButton(int index) const { return m_buttons[std::size_t(index)]; }
     OV2::LearnablePushButton* buttonOfMode(int code) const;
     int buttonCount() const { return int(m_buttons.size()); }
+    // The table's buttons, then those of the registered looks.
+    const std::vector<ModeButtonSpec>& buttonSpecs() const { return m_buttonSpecs; }
     OV_ModeSelectorTitleBar* titleBar() const { return m_titleBar; }
     QWidget* itemContainer() const { return m_itemContainer; }
     bool isFolded() const;
@@ -167,6 +177,9 @@ protected:
 
 private:
     const ModeSelectorSpec& m_spec;
+    std::vector<ModeButtonSpec> m_buttonSpecs;
+    // The texts the looks' buttons point to.
+    std::deque<QByteArray> m_lookTexts;
     std::vector<OV2::LearnablePushButton*> m_buttons;
     OV_ModeSelectorTitleBar* m_titleBar = nullptr;
     QFrame* m_line = nullptr;
