@@ -76,6 +76,8 @@ public:
     // --- mesh -------------------------------------------------------------
     const std::vector<Coordinates>& vertices() const override { return m_vertices; }
     const Triangles& triangles() const { return m_sharedTriangles ? *m_sharedTriangles : m_triangles; }
+    // The list triangles() reads when many objects share it, else null.
+    const std::shared_ptr<const Triangles>& sharedTriangles() const { return m_sharedTriangles; }
     Coordinates centroid() const { return m_centroid; }
     // Replaces the mesh of a plain object (no handles) and sets the centroid
     // to the mean of the vertices; attached scene objects re-send it.
