@@ -195,7 +195,15 @@ void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     m_vertexData.resize(vertices.size() * sizeof(Coordinates));
     if (!vertices.empty())
         std::memcpy(m_vertexData.data(), vertices.data(), m_vertexData.size());
-    m_flatTriangles = triangles;
+    // A list the shape shares does not change: holding it is the snapshot.
+    if (const std::shared_ptr<const GeoObject::Triangles>& shared = m_geometry->sharedTriangles();
+        shared && shared.get() == &triangles) {
+        m_sharedFlatTriangles = shared;
+        m_flatTriangles = GeoObject::Triangles();
+    } else {
+        m_sharedFlatTriangles.reset();
+        m_flatTriangles = triangles;
+    }
 
     uploadBuffers(f, triangles);
     f->glEnableVertexAttribArray(0);

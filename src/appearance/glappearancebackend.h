@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QOpenGLContext;
@@ -106,8 +107,12 @@ public:
     const std::vector<unsigned char>& vertexData() const { return m_vertexData; }
     std::uint32_t vertexCount() const { return m_vertexCount; }
     // The triangles of the flat format as this base built them (empty for
-    // a backend that builds its own format).
-    const std::vector<std::uint32_t>& flatTriangles() const { return m_flatTriangles; }
+    // a backend that builds its own format); the shape's own list when the
+    // shape shares it with others (a warp grid), else a copy.
+    const std::vector<std::uint32_t>& flatTriangles() const
+    {
+        return m_sharedFlatTriangles ? *m_sharedFlatTriangles : m_flatTriangles;
+    }
 
 signals:
     void reinitialized();
@@ -156,6 +161,7 @@ protected:
     std::uint32_t m_vertexCount = 0;
     int m_storedIndexCount = 0;
     std::vector<std::uint32_t> m_flatTriangles;
+    std::shared_ptr<const std::vector<std::uint32_t>> m_sharedFlatTriangles;
 
     // The mesh this backend builds from: a polygon curve's reduced mesh
     // when the look uses it, else the shape's own.

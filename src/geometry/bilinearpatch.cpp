@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
+#include <map>
+#include <utility>
 
 namespace OV2 {
 
@@ -127,16 +130,34 @@ void BilinearPatch::buildTopology()
 {
     m_vertices.resize(std::size_t(m_vertexRows) * m_vertexColumns, Coordinates(0.0f, 0.0f));
     m_triangles.clear();
-    m_triangles.reserve(std::size_t(m_vertexRows - 1) * (m_vertexColumns - 1) * 6);
-    for (unsigned i = 0; i + 1 < m_vertexRows; ++i) {
-        for (unsigned j = 0; j + 1 < m_vertexColumns; ++j) {
-            const std::uint32_t a = i * m_vertexColumns + j;
+    m_sharedTriangles = gridTriangles(m_vertexColumns, m_vertexRows);
+}
+
+std::shared_ptr<const GeoObject::Triangles> BilinearPatch::gridTriangles(unsigned columns, unsigned rows)
+{
+    // Per thread, so no lock: the GUI thread builds the grids of a loaded
+    // show, the render thread those whose counts change. A list no grid
+    // holds any more is dropped at the next look-up.
+    thread_local std::map<std::pair<unsigned, unsigned>, std::weak_ptr<const Triangles>> made;
+    for (auto it = made.begin(); it != made.end();)
+        it = it->second.expired() ? made.erase(it) : std::next(it);
+    std::weak_ptr<const Triangles>& slot = made[{columns, rows}];
+    if (std::shared_ptr<const Triangles> shared = slot.lock())
+        return shared;
+    auto triangles = std::make_shared<Triangles>();
+    triangles->reserve(std::size_t(rows - 1) * (columns - 1) * 6);
+    for (unsigned i = 0; i + 1 < rows; ++i) {
+        for (unsigned j = 0; j + 1 < columns; ++j) {
+            const std::uint32_t a = i * columns + j;
             const std::uint32_t b = a + 1;
-            const std::uint32_t c = (i + 1) * m_vertexColumns + j + 1;
-            const std::uint32_t d = (i + 1) * m_vertexColumns + j;
-            m_triangles.insert(m_triangles.end(), {a, b, c, a, c, d});
+            const std::uint32_t c = (i + 1) * columns + j + 1;
+            const std::uint32_t d = (i + 1) * columns + j;
+            triangles->insert(triangles->end(), {a, b, c, a, c, d});
         }
     }
+    std::shared_ptr<const Triangles> shared = std::move(triangles);
+    slot = shared;
+    return shared;
 }
 
 void BilinearPatch::registerHandles()

@@ -99,6 +99,9 @@ public:
     Coordinates perspectivePosition(float u, float v) const;
     // Whether resampling splines are cached for that axis.
     bool hasCachedSplines(int axis) const;
+    // The triangles of a vertex grid of that size, two per cell: one list
+    // for every grid of the size that this thread has made and still held.
+    static std::shared_ptr<const Triangles> gridTriangles(unsigned columns, unsigned rows);
 
 protected:
     void translateShape(const Coordinates& delta) override;

@@ -44,6 +44,7 @@ void GeoObject::setTessellation(std::vector<Coordinates> vertices, Triangles tri
         ThreadAwareLocker guard(m_geometryMutex);
         m_vertices = std::move(vertices);
         m_triangles = std::move(triangles);
+        m_sharedTriangles.reset();
         Coordinates sum(0.0f, 0.0f);
         for (const Coordinates& v : m_vertices)
             sum += v;

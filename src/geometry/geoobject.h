@@ -75,7 +75,9 @@ public:
 
     // --- mesh -------------------------------------------------------------
     const std::vector<Coordinates>& vertices() const override { return m_vertices; }
-    const Triangles& triangles() const { return m_triangles; }
+    const Triangles& triangles() const { return m_sharedTriangles ? *m_sharedTriangles : m_triangles; }
+    // The list triangles() reads when many objects share it, else null.
+    const std::shared_ptr<const Triangles>& sharedTriangles() const { return m_sharedTriangles; }
     Coordinates centroid() const { return m_centroid; }
     // Replaces the mesh of a plain object (no handles) and sets the centroid
     // to the mean of the vertices; attached scene objects re-send it.
@@ -230,6 +232,9 @@ protected:
     // lock.
     std::vector<Coordinates> m_vertices;
     Triangles m_triangles;
+    // Read instead of m_triangles when set: a mesh that many objects have
+    // alike (the cells of every warp grid of one size) is held once.
+    std::shared_ptr<const Triangles> m_sharedTriangles;
     Coordinates m_centroid{0.0f, 0.0f};
 
 private:

@@ -125,16 +125,13 @@ MappingPoint::MappingPoint(Mapping* mapping, Coordinates coordinates, MappingPoi
     const QSize size(frame.width, frame.height);
     const float px = frame.toPixel(coordinates.x, 0);
     const float py = frame.toPixel(coordinates.y, 1);
-    m_xParameter = std::make_unique<AnimableParameterClientWrapper>(
-        "X", 0, [this](const AnyValue& v) { onParameterValue(0, v); },
-        [this](RessourceID r) { bindRessourceToHandles(0, r); }, AnyValue(px), AnyValue(0.0f),
-        AnyValue(float(size.width())));
-    m_yParameter = std::make_unique<AnimableParameterClientWrapper>(
-        "Y", 0, [this](const AnyValue& v) { onParameterValue(1, v); },
-        [this](RessourceID r) { bindRessourceToHandles(1, r); }, AnyValue(py), AnyValue(0.0f),
-        AnyValue(float(size.height())));
+    m_fixed.value[0] = px;
+    m_fixed.value[1] = py;
+    m_fixed.right[0] = float(size.width());
+    m_fixed.right[1] = float(size.height());
 
     if (kind == MappingPointKind::Center) {
+        makeParameters();
         m_xParameter->setMinValueIfReady(AnyValue(px - centerRangeHalfWidth));
         m_xParameter->setMaxValueIfReady(AnyValue(px + centerRangeHalfWidth));
         m_yParameter->setMinValueIfReady(AnyValue(py - centerRangeHalfWidth));
@@ -166,6 +163,21 @@ MappingPoint::~MappingPoint()
     m_qmlBackend.reset();
     m_yParameter.reset();
     m_xParameter.reset();
+}
+
+void MappingPoint::makeParameters() const
+{
+    if (m_xParameter)
+        return;
+    auto* self = const_cast<MappingPoint*>(this);
+    m_xParameter = std::make_unique<AnimableParameterClientWrapper>(
+        "X", 0, [self](const AnyValue& v) { self->onParameterValue(0, v); },
+        [self](RessourceID r) { self->bindRessourceToHandles(0, r); }, AnyValue(m_fixed.value[0]),
+        AnyValue(m_fixed.left[0]), AnyValue(m_fixed.right[0]));
+    m_yParameter = std::make_unique<AnimableParameterClientWrapper>(
+        "Y", 0, [self](const AnyValue& v) { self->onParameterValue(1, v); },
+        [self](RessourceID r) { self->bindRessourceToHandles(1, r); }, AnyValue(m_fixed.value[1]),
+        AnyValue(m_fixed.left[1]), AnyValue(m_fixed.right[1]));
 }
 
 MappingID MappingPoint::mappingId() const
@@ -201,6 +213,8 @@ void MappingPoint::addHandle(const MappingHandle& handle)
         qmlBackend();
 
     // The new handle's curve must follow an animation that already runs.
+    if (!m_xParameter)
+        return;
     if (m_xParameter->isAnimated())
         bindRessourceToHandles(0, m_xParameter->animatingRessource());
     if (m_yParameter->isAnimated())
@@ -211,6 +225,7 @@ MappingPointQmlBackend* MappingPoint::qmlBackend() const
 {
     if (!m_qmlBackend && m_hadHandle) {
         auto* self = const_cast<MappingPoint*>(this);
+        makeParameters();
         m_qmlBackend = std::make_unique<MappingPointQmlBackend>(self, m_xParameter.get(), m_yParameter.get());
     }
     return m_qmlBackend.get();
@@ -223,7 +238,8 @@ bool MappingPoint::removeHandle(const MappingHandle& handle)
     });
     if (it == m_handles.end())
         return false;
-    if (GLManager* manager = mappingGLManager()) {
+    GLManager* manager = m_xParameter ? mappingGLManager() : nullptr;
+    if (manager) {
         if (m_xParameter->isAnimated())
             manager->unbindCurveCenterFromRessource(it->geoObjectId, 0);
         if (m_yParameter->isAnimated())
@@ -397,6 +413,16 @@ void MappingPoint::writePosition(Coordinates coordinates, const PixelFrame& fram
         ~Pushing() { p->m_pushing = false; }
     } pushing{this};
     const Coordinates before = m_coordinates;
+    if (!m_xParameter) {
+        // What the parameters' value push would do: the exact position.
+        m_fixed.value[0] = frame.toPixel(coordinates.x, 0);
+        m_fixed.value[1] = frame.toPixel(coordinates.y, 1);
+        m_pushing = false;
+        m_coordinates = coordinates;
+        if (m_coordinates != before)
+            emit coordinatesChanged(m_coordinates);
+        return;
+    }
     m_pushing = true;
     m_pushTarget = coordinates;
     m_xParameter->setValue(AnyValue(frame.toPixel(coordinates.x, 0)));
@@ -430,6 +456,11 @@ void MappingPoint::writeRangeShift(Coordinates delta, const PixelFrame& frame)
     for (int axis = 0; axis < 2; ++axis) {
         AnimableParameterClientWrapper* p = axis == 0 ? m_xParameter.get() : m_yParameter.get();
         const float d = axis == 0 ? delta.x : delta.y;
+        if (!p) {
+            m_fixed.left[axis] = frame.toPixel(frame.toGl(m_fixed.left[axis], axis) + d, axis);
+            m_fixed.right[axis] = frame.toPixel(frame.toGl(m_fixed.right[axis], axis) + d, axis);
+            continue;
+        }
         const float left = frame.toPixel(frame.toGl(p->leftValue<float>(), axis) + d, axis);
         const float right = frame.toPixel(frame.toGl(p->rightValue<float>(), axis) + d, axis);
         p->setRange(AnyValue(left), AnyValue(right));
@@ -449,8 +480,8 @@ void MappingPoint::translateWithRange(Coordinates to, Coordinates delta, const P
         return;
     }
     if (!m_knownFixed)
-        m_knownFixed = !m_xParameter->isAnimated() && !m_yParameter->isAnimated()
-            && !m_xParameter->isChangingSource() && !m_yParameter->isChangingSource();
+        m_knownFixed = !m_xParameter || (!m_xParameter->isAnimated() && !m_yParameter->isAnimated()
+            && !m_xParameter->isChangingSource() && !m_yParameter->isChangingSource());
     if (!m_knownFixed) {
         translateAnimationRange(delta, frame);
         pushCoordinatesToParameters(to, frame);
@@ -551,7 +582,7 @@ AnimableParameterClientWrapper* MappingPoint::parameter(int axis) const
 
 bool MappingPoint::isAnimated() const
 {
-    return m_xParameter->isAnimated() || m_yParameter->isAnimated();
+    return m_xParameter && (m_xParameter->isAnimated() || m_yParameter->isAnimated());
 }
 
 void MappingPoint::bindRessourceToHandles(int axis, RessourceID ressource)
@@ -623,6 +654,7 @@ void MappingPoint::setAxisRange(AnimableParameterBase& p, float left, float righ
 void MappingPoint::setAnimationRange(Coordinates left, Coordinates right)
 {
     catchUpParameters();
+    makeParameters();
     setAxisRange(*m_xParameter, left.x, right.x);
     setAxisRange(*m_yParameter, left.y, right.y);
 }

@@ -129,7 +129,8 @@ public:
     bool isConnectibleTo(const MappingPoint& other) const { return canMergeWith(other); }
 
     // Animation; axis 0 is X, 1 is Y. Each accessor first writes what a
-    // translation left for later (see translateWithRange).
+    // translation left for later (see translateWithRange); the first one
+    // makes the parameters of a point that is not a centre.
     AnimableParameterClientWrapper* xParameter() const override;
     AnimableParameterClientWrapper* yParameter() const override;
     AnimableParameterClientWrapper* parameter(int axis) const;
@@ -207,6 +208,7 @@ private:
     void forgetKnownFixed() const
     {
         catchUpParameters();
+        makeParameters();
         if (m_kind != MappingPointKind::Center)
             m_knownFixed = false;
     }
@@ -222,8 +224,22 @@ private:
     int m_tangentSymmetryMode = 1;
     std::list<MappingPoint*> m_tangents;
     MappingPoint* m_anchor = nullptr;
-    std::unique_ptr<AnimableParameterClientWrapper> m_xParameter;
-    std::unique_ptr<AnimableParameterClientWrapper> m_yParameter;
+    // Made with the point for a centre, else by the first reader that needs
+    // them (an accessor, the QML face, an animation or range write): a map
+    // holds thousands of warp-grid handles, vertices and tangents that are
+    // never animated. Until then m_fixed holds what they would hold.
+    void makeParameters() const;
+    mutable std::unique_ptr<AnimableParameterClientWrapper> m_xParameter;
+    mutable std::unique_ptr<AnimableParameterClientWrapper> m_yParameter;
+    // The X and Y values and animation ranges in pixels while the
+    // parameters are not made ([0] X, [1] Y).
+    struct FixedAxes
+    {
+        float value[2] = {0.0f, 0.0f};
+        float left[2] = {0.0f, 0.0f};
+        float right[2] = {0.0f, 0.0f};
+    };
+    FixedAxes m_fixed;
     mutable std::unique_ptr<MappingPointQmlBackend> m_qmlBackend;
     bool m_hadHandle = false;
     // Set while pushCoordinatesToParameters runs.

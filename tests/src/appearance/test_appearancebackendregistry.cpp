@@ -200,6 +200,48 @@ TEST_F(Registry, GeometryEditsReachEveryBackendOfTheShape)
     EXPECT_TRUE(appearanceBackendsOf(GeoObjectID(603)).empty());
 }
 
+// The flat triangles a backend keeps for the batches: a warp grid's own
+// shared list, which every grid of its size reads, rather than a copy per
+// look; a curve, whose triangles change with its outline, keeps a copy.
+TEST_F(Registry, BackendsOfWarpGridsReadTheGridsSharedTriangles)
+{
+    BilinearPatch first({-1, 1}, {1, 1}, {-1, -1}, {1, -1}, 5, 5, 64);
+    BilinearPatch second({-1, 0.5f}, {1, 1}, {-1, -1}, {1, -1}, 5, 5, 64);
+    first.setId(GeoObjectID(611));
+    second.setId(GeoObjectID(612));
+    Curve curve({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.6f, 0.4f}, {0.0f, 0.7f}, {-0.6f, 0.4f}});
+    curve.setId(GeoObjectID(613));
+    SceneGLObject a(&first), b(&second), c(&curve);
+    BlankAppearance onFirst, onSecond, onCurve;
+    onFirst.setSceneObject(&a);
+    onSecond.setSceneObject(&b);
+    onCurve.setSceneObject(&c);
+    for (BlankAppearance* look : {&onFirst, &onSecond, &onCurve})
+        look->initializeGL(&context, &surface);
+    ASSERT_NE(onFirst.backend(), nullptr);
+    ASSERT_NE(onSecond.backend(), nullptr);
+    ASSERT_NE(onCurve.backend(), nullptr);
+    EXPECT_EQ(&onFirst.backend()->flatTriangles(), &first.triangles()) << "a look copied its grid's triangles";
+    EXPECT_EQ(&onSecond.backend()->flatTriangles(), &first.triangles());
+    EXPECT_EQ(onFirst.backend()->indexCount(), int(first.triangles().size()));
+
+    const GeoObject::Triangles& curveMesh = onCurve.backend()->flatTriangles();
+    EXPECT_NE(&curveMesh, &curve.polygonTriangles());
+    EXPECT_NE(&curveMesh, &curve.triangles());
+    EXPECT_FALSE(curveMesh.empty());
+    EXPECT_EQ(curveMesh, curve.polygonTriangles());
+
+    // New counts: the rebuilt backend reads the list of the new size, the
+    // other grid's keeps the old one.
+    second.setWarpingResolutionAlongAxis(0, 9);
+    EXPECT_EQ(&onSecond.backend()->flatTriangles(), &second.triangles());
+    EXPECT_EQ(onSecond.backend()->flatTriangles().size(), second.triangles().size());
+    EXPECT_NE(second.triangles().size(), first.triangles().size());
+    EXPECT_EQ(&onFirst.backend()->flatTriangles(), &first.triangles());
+    for (BlankAppearance* look : {&onFirst, &onSecond, &onCurve})
+        look->freeGL();
+}
+
 TEST_F(Registry, ShapesNotYetTakenInOnlyTellTheirOwnBackends)
 {
     // Both still carry identifier 0, so their backends share one key.

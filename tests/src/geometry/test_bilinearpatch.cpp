@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace OV2;
 
@@ -91,6 +93,48 @@ TEST(BilinearPatchLayout, CountsGridSizesTopologyAndTextureCoordinates)
     expectNear(quad.textureCoordinates()[0], {0.5f, 1});
     expectNear(quad.textureCoordinates()[1], {1, 1});
     expectNear(quad.textureCoordinates()[3], {1, 0});
+}
+
+// A show's players are warp grids of a few sizes: every grid of one vertex
+// size reads one triangle list, two triangles per cell, and a grid whose
+// counts change takes the list of its new size.
+TEST(BilinearPatchLayout, GridsOfOneSizeShareOneTriangleList)
+{
+    const auto cells = [](unsigned columns, unsigned rows) {
+        GeoObject::Triangles expected;
+        for (unsigned i = 0; i + 1 < rows; ++i)
+            for (unsigned j = 0; j + 1 < columns; ++j) {
+                const std::uint32_t a = i * columns + j, c = (i + 1) * columns + j + 1;
+                expected.insert(expected.end(), {a, a + 1, c, a, c, (i + 1) * columns + j});
+            }
+        return expected;
+    };
+    std::vector<std::unique_ptr<BilinearPatch>> grids;
+    for (int k = 0; k < 40; ++k)
+        grids.push_back(std::make_unique<BilinearPatch>(TL + Coordinates(0.01f * float(k), 0.0f), TR, BL, BR, 5, 5, 64));
+    const GeoObject::Triangles& first = grids.front()->triangles();
+    EXPECT_EQ(first, cells(53, 53));
+    for (const auto& g : grids)
+        EXPECT_EQ(&g->triangles(), &first) << "a grid of the same size holds a list of its own";
+
+    // Other counts, another list; a changed grid takes the list of its size.
+    BilinearPatch other(TL, TR, BL, BR, 16, 2, 64);
+    EXPECT_NE(&other.triangles(), &first);
+    EXPECT_EQ(other.triangles(), cells(61, 33));
+    grids.back()->setWarpingResolutionAlongAxis(0, 16);
+    grids.back()->setWarpingResolutionAlongAxis(1, 2);
+    EXPECT_EQ(&grids.back()->triangles(), &other.triangles());
+    EXPECT_EQ(&grids.front()->triangles(), &first) << "the others keep theirs";
+    EXPECT_EQ(first, cells(53, 53));
+
+    // Once no grid holds a size's list, the next grid of that size gets a
+    // whole one again.
+    grids.clear();
+    BilinearPatch again(TL, TR, BL, BR, 5, 5, 64);
+    EXPECT_EQ(again.triangles(), cells(53, 53));
+    // A plain tessellation replaces a shared list.
+    again.setTessellation({TL, TR, BR}, {0, 1, 2});
+    EXPECT_EQ(again.triangles(), (GeoObject::Triangles{0, 1, 2}));
 }
 
 TEST(BilinearPatchLayout, OutlineNormalsPointOutwardAndFollowACornerDrag)

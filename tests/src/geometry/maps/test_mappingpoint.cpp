@@ -27,6 +27,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <malloc.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -741,6 +744,131 @@ TEST(CenterPointAnimationRange, ReadsOnlyAnExistingCentresRange)
     setMappingPointLookup({});
     Record r;
     EXPECT_FALSE(readCenterPointAnimationRange(r, MappingID(1), HandleID(4)));
+}
+
+namespace {
+
+long long mallocBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+} // namespace
+
+// A map holds thousands of warp-grid handles, vertices and tangents that are
+// never animated: their X/Y parameters are made by the first reader. A
+// centre, whose parameters the render side reads, has them from the start.
+TEST(MappingPointParameters, AreMadeWithACentreAndForAnyOtherPointByItsFirstReader)
+{
+    setRenderingResolution(QSize(1920, 1080));
+    constexpr long long count = 400;
+    const long long pair = 2 * static_cast<long long>(sizeof(AnimableParameterClientWrapper));
+    // Heap growth per kind: making the points, then reading their parameters.
+    struct Growth
+    {
+        MappingPointKind kind;
+        long long made = 0;
+        long long read = 0;
+    };
+    std::vector<Growth> growth;
+    for (MappingPointKind kind : {MappingPointKind::Center, MappingPointKind::Vertex, MappingPointKind::Tangent,
+                                  MappingPointKind::WarpHandle}) {
+        SCOPED_TRACE(int(kind));
+        std::vector<std::unique_ptr<MappingPoint>> points;
+        points.reserve(std::size_t(count));
+        Growth g{kind};
+        const long long before = mallocBytesInUse();
+        for (long long n = 0; n < count; ++n) {
+            points.push_back(std::make_unique<MappingPoint>(nullptr, Coordinates(0.1f, -0.2f), kind));
+            // Neither a push nor a drag step nor the question reads them.
+            points.back()->pushCoordinatesToParameters(Coordinates(0.2f, -0.1f));
+            points.back()->translateWithRange(Coordinates(0.3f, 0.0f), Coordinates(0.1f, 0.1f),
+                                              MappingPoint::PixelFrame::current());
+            EXPECT_FALSE(points.back()->isAnimated());
+        }
+        g.made = mallocBytesInUse() - before;
+        const long long read = mallocBytesInUse();
+        for (const auto& p : points) {
+            ASSERT_NE(p->xParameter(), nullptr);
+            ASSERT_NE(p->yParameter(), nullptr);
+            EXPECT_EQ(p->xParameter()->name(), "X");
+            EXPECT_EQ(p->parameter(1), p->yParameter()) << "one pair per point";
+        }
+        g.read = mallocBytesInUse() - read;
+        growth.push_back(g);
+    }
+    const Growth& centres = growth.front();
+    EXPECT_LT(centres.read, count * pair / 2) << "a centre's first reader made a second pair";
+    for (std::size_t k = 1; k < growth.size(); ++k) {
+        SCOPED_TRACE(int(growth[k].kind));
+        EXPECT_LE(growth[k].made + count * pair, centres.made) << "the parameters were made before anything read them";
+        EXPECT_GE(growth[k].read, count * pair) << "the first reader made no parameters";
+    }
+}
+
+// Every write before the first reader lands as it would have on parameters
+// made with the point, in the pixel space each write was asked in; the point
+// announces the same moves. The twin is read right after it is made.
+TEST(MappingPointParameters, WritesBeforeTheFirstReaderMatchAPointReadFromTheStart)
+{
+    setRenderingResolution(QSize(1920, 1080));
+    const MappingPoint::PixelFrame full = MappingPoint::PixelFrame::current();
+    const MappingPoint::PixelFrame small{1280, 720};
+    using Write = std::function<void(MappingPoint&)>;
+    struct Case
+    {
+        const char* name;
+        std::vector<Write> writes;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"a push", {[](MappingPoint& p) { p.pushCoordinatesToParameters(Coordinates(-0.2345678f, 0.7654321f)); }}},
+        {"range shifts in two pixel spaces",
+         {[&](MappingPoint& p) { p.translateAnimationRange(Coordinates(0.1f, -0.05f), full); },
+          [&](MappingPoint& p) { p.translateAnimationRange(Coordinates(-0.3f, 0.2f), small); }}},
+        {"drag steps, then a step in another pixel space",
+         {[&](MappingPoint& p) { p.translateWithRange(Coordinates(0.11f, 0.18f), Coordinates(0.01f, -0.02f), full); },
+          [&](MappingPoint& p) { p.translateWithRange(Coordinates(0.14f, 0.18f), Coordinates(0.03f, 0.0f), full); },
+          [&](MappingPoint& p) {
+              p.translateWithRange(Coordinates(0.1f, 0.25f), Coordinates(-0.04f, 0.07f), small);
+          }}},
+        {"a move, a push and a resize of the output",
+         {[](MappingPoint& p) { p.moveBy(Coordinates(0.5f, 0.25f)); },
+          [](MappingPoint& p) { p.pushCoordinatesToParameters(Coordinates(-1.0f, 1.0f)); },
+          [](MappingPoint&) { setRenderingResolution(QSize(1280, 720)); }}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRenderingResolution(QSize(1920, 1080));
+        MappingPoint late(nullptr, Coordinates(0.1f, 0.2f), MappingPointKind::WarpHandle);
+        MappingPoint early(nullptr, Coordinates(0.1f, 0.2f), MappingPointKind::WarpHandle);
+        ASSERT_NE(early.xParameter(), nullptr);
+        QSignalSpy lateMoves(&late, &MappingPoint::coordinatesChanged);
+        QSignalSpy earlyMoves(&early, &MappingPoint::coordinatesChanged);
+        for (const Write& w : c.writes) {
+            w(late);
+            w(early);
+            EXPECT_EQ(late.coordinates(), early.coordinates());
+        }
+        EXPECT_EQ(lateMoves.count(), earlyMoves.count());
+        for (int axis = 0; axis < 2; ++axis) {
+            SCOPED_TRACE(axis);
+            const AnimableParameterClientWrapper* a = late.parameter(axis);
+            const AnimableParameterClientWrapper* b = early.parameter(axis);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FLOAT_EQ(anyCast<float>(a->value()), anyCast<float>(b->value()));
+            EXPECT_FLOAT_EQ(a->leftValue<float>(), b->leftValue<float>());
+            EXPECT_FLOAT_EQ(a->rightValue<float>(), b->rightValue<float>());
+            EXPECT_FALSE(a->isAnimated());
+        }
+        EXPECT_EQ(late.coordinates(), early.coordinates());
+        EXPECT_EQ(lateMoves.count(), earlyMoves.count()) << "catching up moved one of them";
+        // Made late, the parameters still move their point.
+        late.xParameter()->setValue(AnyValue(anyCast<float>(late.xParameter()->value()) + 10.0f));
+        EXPECT_EQ(lateMoves.count(), earlyMoves.count() + 1);
+    }
+    setRenderingResolution(QSize(1920, 1080));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MappingPointTest, ::testing::Values(false, true),
