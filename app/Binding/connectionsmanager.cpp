@@ -84,8 +84,10 @@ ConnectionsManager::ConnectionRequest ConnectionsManager::registerCommand(Ressou
 {
     if (m_commands.contains(command))
         warnTaken(command);
-    else
+    else {
         m_commands.insert(command, ressource);
+        m_commandOf[ressource] = command;
+    }
     if (!ov_verify(client && client->ressources().empty(),
                    OV_CHECK_MSG("app/Binding/connectionsmanager", "Client already has a bound ressource !")))
         return [](std::function<void(OwnedRessourceConnection&)>) {};
@@ -204,6 +206,7 @@ bool ConnectionsManager::updateCommand(const QString& oldName, const QString& ne
     Ressource* ressource = it.value();
     m_commands.erase(it);
     m_commands.insert(newName, ressource);
+    m_commandOf[ressource] = newName;
     return true;
 }
 
@@ -301,16 +304,15 @@ void ConnectionsManager::deleteResource(Ressource* ressource, std::function<void
 
 void ConnectionsManager::forgetCommandOf(Ressource* ressource, const std::function<void(const QString&)>& onRemoved)
 {
-    for (auto it = m_commands.begin(); it != m_commands.end(); ++it) {
-        if (it.value() == ressource) {
-            const QString command = it.key();
-            m_commands.erase(it);
-            if (onRemoved)
-                onRemoved(command);
-            return;
-        }
-    }
-    ov_verify(false, OV_CHECK_MSG("app/Binding/connectionsmanager", "Command should be registered"));
+    const auto known = m_commandOf.find(ressource);
+    if (!ov_verify(known != m_commandOf.end(),
+                   OV_CHECK_MSG("app/Binding/connectionsmanager", "Command should be registered")))
+        return;
+    const QString command = known->second;
+    m_commandOf.erase(known);
+    m_commands.remove(command);
+    if (onRemoved)
+        onRemoved(command);
 }
 
 void ConnectionsManager::disconnectAll(std::function<void(RessourceID)> perConnection, std::function<void()> done)

@@ -141,6 +141,10 @@ private:
     // The render side's id of each command ressource connected.
     std::unordered_map<Ressource*, RessourceID> m_ressourceIds;
     QHash<QString, Ressource*> m_commands;
+    // The name each command ressource is filed under in m_commands: a
+    // ressource that goes finds its entry without a walk of every command
+    // (a window's close takes thousands of them out).
+    std::unordered_map<Ressource*, QString> m_commandOf;
     // Completions posted to the GUI thread find the manager gone through it.
     std::shared_ptr<ConnectionsManager*> m_self;
 };

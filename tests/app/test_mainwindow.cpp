@@ -32,6 +32,10 @@
 #include "app/startup.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/oscmanager.h"
 
 #include "support/quickitems.h"
 #include "support/realclick.h"
@@ -875,6 +879,62 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";
     EXPECT_EQ(QApplication::focusWidget(), focused);
     window->setForceClose(true);
+}
+
+// A window's controls are listed as learnable inputs by the protocol
+// managers, and their OSC addresses by the OSC catalogue, which outlive it:
+// the close takes every one of them out, and a window opened next lists its
+// own again, as many.
+TEST_F(MainWindowTest, AClosedWindowLeavesNoLearnableInputAndTheNextOneListsItsOwn)
+{
+    const auto counts = [] {
+        return std::vector<std::size_t>{OV2::KeyboardManager::instance().learnableInputs().size(),
+                                        OV2::MidiManager::instance().learnableInputs().size(),
+                                        OV2::OSCManager::instance().learnableInputs().size(),
+                                        OV2::ArtnetManager::instance().learnableInputs().size()};
+    };
+    // Shown, initialised and with its Group Effects panel whole.
+    const auto openWhole = [this](std::unique_ptr<MainWindow>& window) {
+        window = makeWindow();
+        return showAndInitialize(*window) && OV2::test::spinUntil([&] {
+                   return window->effectsPanelArea() && window->effectsPanelArea()->panel();
+               });
+    };
+    const auto closeAndDelete = [](std::unique_ptr<MainWindow>& window) {
+        window->setForceClose(true);
+        window->close();
+        window.reset();
+    };
+    const auto addresses = [] {
+        const OV2::OSCCatalogue* catalogue = OV2::OSCManager::instance().catalogue();
+        return catalogue ? catalogue->size() : 0;
+    };
+    const std::vector<std::size_t> none(4, 0);
+    ASSERT_EQ(counts(), none) << "inputs left by an earlier window";
+
+    std::unique_ptr<MainWindow> window;
+    ASSERT_TRUE(openWhole(window));
+    // The render thread lists the MIDI, OSC and Art-Net ones.
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        const auto now = counts();
+        return std::all_of(now.begin(), now.end(), [](std::size_t n) { return n > 100; });
+    })) << counts()[0] << " " << counts()[1] << " " << counts()[2] << " " << counts()[3];
+    const std::size_t keys = counts()[0];
+    const int withWindow = addresses();
+    closeAndDelete(window);
+    EXPECT_EQ(counts(), none);
+    const int withoutWindow = addresses();
+    EXPECT_LT(withoutWindow + 100, withWindow) << "the window's controls' addresses went";
+
+    ASSERT_TRUE(openWhole(window));
+    EXPECT_TRUE(OV2::test::spinUntil([&] {
+        const auto now = counts();
+        return now[0] == keys && addresses() == withWindow
+               && std::all_of(now.begin(), now.end(), [](std::size_t n) { return n > 100; });
+    })) << counts()[0] << " of " << keys << " keys, " << addresses() << " of " << withWindow << " addresses";
+    closeAndDelete(window);
+    EXPECT_EQ(counts(), none);
+    EXPECT_EQ(addresses(), withoutWindow);
 }
 
 TEST_F(MainWindowTest, ClearProjectCallsDoneOnceAndLeavesWhatWasAsked)

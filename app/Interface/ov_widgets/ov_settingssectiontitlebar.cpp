@@ -5,14 +5,18 @@
 #include <QLabel>
 
 namespace {
-const char* kTitleStyle = "QLabel#label_title\n{\n\tfont-size : 13px;\n\tfont: bold;\n\tcolor : white;\n}";
+// The bar's one sheet styles its title and its rule: a sheet of each child's
+// own would be parsed and cached once per child of every bar.
+const char* kBarStyle = "QLabel#label_title\n{\n\tfont-size : 13px;\n\tfont: bold;\n\tcolor : white;\n}\n"
+                        "QFrame#line_doubleLine\n{\n\tborder-top : 1px solid #111111;\n"
+                        "\tborder-bottom : 1px solid #444444;\n}";
 } // namespace
 
 OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QString& title)
     : OV_FoldTitleBar(parent)
 {
     resize(330, 20);
-    setStyleSheet(QString::fromLatin1(kTitleStyle));
+    setStyleSheet(QString::fromLatin1(kBarStyle));
     auto* row = new QHBoxLayout(this);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(0);
@@ -23,7 +27,6 @@ OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QS
     m_icon->setFrameShadow(QFrame::Raised);
     m_icon->setLineWidth(0);
     m_title->setText(QStringLiteral("Title"));
-    m_title->setStyleSheet(QString::fromLatin1(kTitleStyle) + QLatin1Char('\n'));
     m_line = new QFrame(this);
     m_line->setObjectName(QStringLiteral("line_doubleLine"));
     m_line->setFrameShape(QFrame::HLine);
@@ -31,7 +34,6 @@ OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QS
     m_line->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     m_line->setMinimumSize(0, 2);
     m_line->setMaximumSize(16777215, 2);
-    m_line->setStyleSheet(QStringLiteral("\tborder-top : 1px solid #111111;\n\tborder-bottom : 1px solid #444444;\n"));
     row->addWidget(m_icon);
     row->addItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     row->addWidget(m_title);

@@ -132,6 +132,55 @@ TEST_P(ConnectionsManagerTest, NamesStayUniqueAndFaultsAreReported)
     connections->deleteResource(second.input, {});
 }
 
+// Commands go in any order, some renamed first: each going input names its
+// own entry, frees that name for a new command and leaves every other one
+// taken.
+TEST_P(ConnectionsManagerTest, AGoingInputFreesItsOwnNameAndNoOther)
+{
+    const QString names[] = {"A", "B", "C", "D", "E"};
+    const struct
+    {
+        std::vector<int> order;
+        int renamed; // -1: none
+    } cases[] = {{{0, 1, 2, 3, 4}, -1}, {{4, 3, 2, 1, 0}, 2}, {{2, 0, 4, 1, 3}, 0}, {{1, 3, 0, 4, 2}, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order.front() * 10 + c.renamed);
+        std::vector<Command> commands(5);
+        std::vector<QString> current(std::begin(names), std::end(names));
+        for (size_t i = 0; i < commands.size(); ++i)
+            connections->registerCommand(commands[i].input, commands[i].client, current[i], {});
+        if (c.renamed >= 0) {
+            const QString to = current[size_t(c.renamed)] + QStringLiteral(" renamed");
+            ASSERT_TRUE(connections->updateCommand(current[size_t(c.renamed)], to));
+            current[size_t(c.renamed)] = to;
+        }
+        std::vector<bool> gone(commands.size(), false);
+        for (const int index : c.order) {
+            std::vector<QString> removed;
+            connections->deleteResource(commands[size_t(index)].input,
+                                        [&removed](const QString& n) { removed.push_back(n); });
+            EXPECT_EQ(removed, (std::vector<QString>{current[size_t(index)]}));
+            gone[size_t(index)] = true;
+            // The freed name is free; the others are still taken.
+            for (size_t i = 0; i < commands.size(); ++i) {
+                test::MessageCapture log;
+                Command probe;
+                connections->registerCommand(probe.input, probe.client, current[i], {});
+                EXPECT_EQ(log.contains(QStringLiteral("Command \"%1\"is already registered").arg(current[i])), !gone[i])
+                    << current[i].toStdString();
+                if (gone[i]) {
+                    std::vector<QString> probeRemoved;
+                    connections->deleteResource(probe.input,
+                                                [&probeRemoved](const QString& n) { probeRemoved.push_back(n); });
+                    EXPECT_EQ(probeRemoved, (std::vector<QString>{current[i]}));
+                }
+                // Refused a name, the probe still waits on the GUI side: the
+                // manager frees it.
+            }
+        }
+    }
+}
+
 TEST_P(ConnectionsManagerTest, AnActionGetsOneClientPerInputAndLosesItOnRemoval)
 {
     std::vector<float> values;
