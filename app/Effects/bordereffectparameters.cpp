@@ -25,7 +25,7 @@ const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
     static const EffectFields<B> table{
         animable<B>("color", &B::color, colour("borderColor"), "Color"),
         animable<B>("thickness", &B::thickness, {"borderThickness", 0.005f, 0.025f, 0.125f, 0.0f, 0.5f, true, 0.005f},
-                    "Thickness"),
+                    "Thickness", "Thickness"),
         starting<B>({"mode", &B::mode, "borderMode"}, 0),
         starting<B>({"speedOrTempo", &B::speedOrTempo}, TempoMode),
         learned<B>(starting<B>({"phaseOffset", &B::phaseOffset}, 0), "Speed / PhaseOffset"),
@@ -33,11 +33,12 @@ const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
         // Written and read by hand: the file keeps the user's speed.
         [] {
             EffectField<B> row = animable<B>("speed", &B::speed,
-                                             {"borderSwitchFrequency", 0.5f, 0.2f, 8.8f, 0.0f, 10.0f, false, 0.1f}, "Speed");
+                                             {"borderSwitchFrequency", 0.5f, 0.2f, 8.8f, 0.0f, 10.0f, false, 0.1f}, "Speed",
+                                             "Speed");
             row.byHand = true;
             return row;
         }(),
-        animable<B>("depth", &B::depth, share("repeatDepth", 1.0f, 0.2f, 0.8f, 0.01f), "Depth"),
+        animable<B>("depth", &B::depth, share("repeatDepth", 1.0f, 0.2f, 0.8f, 0.01f), "Depth", "Depth"),
         learned<B>(starting<B>({"innerOffset", &B::innerOffset, "innerOffset"}, 0.5), "Duplication / InnerOffset"),
         learned<B>(starting<B>({"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, 1), "Perspective"),
         learned<B>(starting<B>({"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"}, 1), "Duplication"),

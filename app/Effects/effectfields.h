@@ -98,6 +98,9 @@ struct EffectField
     // name of its page ("Thickness" in "... / Border / Basic / Thickness");
     // empty: the control goes by the page's name alone.
     const char* learn = nullptr;
+    // The title of the section an effect page shows this value's editor
+    // in ("Thickness"); null: no page shows it in a section of its own.
+    const char* label = nullptr;
 };
 
 template<class Set>
@@ -196,14 +199,16 @@ void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
         });
 }
 
-// The row of an animable value, with how it starts and its learn word.
+// The row of an animable value, with how it starts, its learn word and
+// the title of the section its editor is shown in.
 template<class Set>
 EffectField<Set> animable(const char* element, AnimableEffectParameter Set::*member, AnimableStart start,
-                          const char* learn = nullptr)
+                          const char* learn = nullptr, const char* label = nullptr)
 {
     EffectField<Set> row{element, member};
     row.start = std::move(start);
     row.learn = learn;
+    row.label = label;
     return row;
 }
 

@@ -44,8 +44,8 @@ const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fiel
     // The outside fill sends its colour and fade under uniforms of its own.
     static const EffectFields<F> table{
         animable<F>("color", &F::color, colour("insideColor"), "Color"),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
-        animable<F>("fade", &F::fade, unitStart("insideSmooth"), "Fade"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),
+        animable<F>("fade", &F::fade, unitStart("insideSmooth"), "Fade", "Fade"),
         learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
@@ -90,7 +90,7 @@ const EffectFields<FillCornerEffectParameters>& FillCornerEffectParameters::fiel
     static const EffectFields<F> table{
         // The colour's control goes by the effect's name.
         animable<F>("color", &F::color, colour("cornersColor"), ""),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),
         animable<F>("fade", &F::fade, unitStart("cornersSmooth", 0.0f)),
     };
     return table;
@@ -123,8 +123,8 @@ const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters
     static const EffectFields<F> table{
         animable<F>("color", &F::color, colour("swipeColor"), "Color"),
         learned<F>(starting<F>({"angle", &F::angle, "swipeAngle"}, 0), "Direction"),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
-        animable<F>("fade", &F::fade, unitStart("swipeSmooth"), "Fade"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),
+        animable<F>("fade", &F::fade, unitStart("swipeSmooth"), "Fade", "Fade"),
     };
     return table;
 }
@@ -188,9 +188,9 @@ const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fiel
     static const EffectFields<F> table{
         animable<F>("color", &F::color, colour("stairsColor"), "Color"),
         learned<F>(starting<F>({"angle", &F::angle, "stairsAngle"}, 0), "Direction"),
-        animable<F>("fade", &F::fade, unitStart("stairsSmooth"), "Fade"),
+        animable<F>("fade", &F::fade, unitStart("stairsSmooth"), "Fade", "Fade"),
         starting<F>({"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true}, 10),
-        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill"),
+        animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "app/Effects/animableeffectparameter.h"
 #include "app/Effects/effecteditconnector.h"
+#include "app/Effects/floatsection.h"
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
@@ -131,10 +132,11 @@ const ColorPageInfo kColorPages[3] = {
 enum FoldKind { ColorTabBoxes, ColorBoxes, FillBoxes, FadeBoxes, PathBoxes, SpeedBoxes, WidthBoxes, SpacingBoxes,
                 FoldKindCount };
 constexpr int kFoldsAlone = -1;
-// The word of a special page's box name and its title, per kind.
+// The word of a special page's box name per kind, and the title of a box
+// of no float editor's; a box a float editor opens is titled by that
+// editor's row.
 const char* const kBoxWord[FoldKindCount] = {"", "Color", "Fill", "Fade", "Path", "Speed", "Width", "Spacing"};
-const char* const kBoxTitle[FoldKindCount] = {"", "Color", "Fill Percentage", "Fade", "Path", "Speed", "Width",
-                                              "Spacing"};
+const char* const kBoxTitle[FoldKindCount] = {"", "Color", "", "", "Path", "", "", ""};
 
 // The groups that keep like editors of the special pages in step.
 enum Group { NoGroup, Colors, Fills, Phases, Fades, Widths, Spacings, Speeds, Directions, Centers };
@@ -162,17 +164,11 @@ QString phaseWord()
     return word<Set, member>() + QStringLiteral(" / PhaseOffset");
 }
 
-// How the member's row starts its animable value.
+// The member's animable value as its row has the page show it.
 template<class Set, auto member>
-const OV2::AnimableStart& start()
+OV2::FloatSection section()
 {
-    return OV2::effectfields::startOf<Set>(member);
-}
-
-// A value of a row in editor steps.
-int inSteps(const OV2::AnyValue& value, float step)
-{
-    return int(std::lround(double(OV2::anyCast<float>(value)) / double(step)));
+    return OV2::FloatSection::of<Set>(member);
 }
 
 using FI = OV2::FillInsideEffectParameters;
@@ -199,10 +195,10 @@ struct SpecialEditor
     void (B::*setBool)(bool) = nullptr;              // centre
     float (*readFloat)(B&) = nullptr;                // phase, direction
     bool (*readBool)(B&) = nullptr;                  // centre
-    // Sliders: how the parameter's row starts it (the editor's default, LFO
-    // ends and range in steps of the row's step, the parameter units per
-    // editor unit).
-    const OV2::AnimableStart* start = nullptr;
+    // Sliders: the parameter's row (the title of the box it opens, the
+    // editor's default, LFO ends and range in steps of the row's step, the
+    // parameter units per editor unit).
+    OV2::FloatSection row;
     // Direction: its first angle.
     float value = 0;
     const char* label = "";                          // direction
@@ -217,12 +213,12 @@ SpecialEditor colour(OV_Widget_Color* Self::*m, Prefix prefix, LearnWord learn, 
     return e;
 }
 SpecialEditor sliders(OV_Widget_SlidersMode* Self::*m, int box, Prefix prefix, LearnWord learn, Group group,
-                      Parameter p, void (B::*set)(float), const OV2::AnimableStart& start)
+                      Parameter p, void (B::*set)(float), const OV2::FloatSection& row)
 {
     SpecialEditor e{m, box, prefix, learn, group};
     e.parameter = p;
     e.setFloat = set;
-    e.start = &start;
+    e.row = row;
     return e;
 }
 SpecialEditor phase(OV_Widget_Phase* Self::*m, int box, Prefix prefix, LearnWord learn, void (B::*set)(float),
@@ -269,73 +265,73 @@ const std::vector<SpecialPage>& specialPages()
     static const std::vector<SpecialPage> pages = {
         {6, "inside", "Inside", "Inside", {
             colour(&Self::insideColor, UnderSpecial, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillInside().color; }, &B::setFillInsideColor),
-            sliders(&Self::insideFill, FillBoxes, UnderSpecial, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillInside().fillPercentage; }, &B::setFillInsidePercentage, start<FI, &FI::fillPercentage>()),
+            sliders(&Self::insideFill, FillBoxes, UnderSpecial, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillInside().fillPercentage; }, &B::setFillInsidePercentage, section<FI, &FI::fillPercentage>()),
             phase(&Self::insidePhase, FillBoxes, UnderSpecial, &phaseWord<FI, &FI::fillPercentage>, &B::setFillInsidePhaseFactor, [](B& b) { return b.fillInside().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::insideFade, FadeBoxes, UnderSpecial, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillInside().fade; }, &B::setFillInsideFade, start<FI, &FI::fade>()),
+            sliders(&Self::insideFade, FadeBoxes, UnderSpecial, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillInside().fade; }, &B::setFillInsideFade, section<FI, &FI::fade>()),
             centre(&Self::insideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillInsideUsesCustomCenter, [](B& b) { return b.fillInside().usesCustomCenter; }),
         }},
         {7, "outside", "Outside", "Outside", {
             colour(&Self::outsideColor, OnBase, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillOutside().color; }, &B::setFillOutsideColor),
-            sliders(&Self::outsideFill, FillBoxes, OnBase, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillOutside().fillPercentage; }, &B::setFillOutsidePercentage, start<FI, &FI::fillPercentage>()),
+            sliders(&Self::outsideFill, FillBoxes, OnBase, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillOutside().fillPercentage; }, &B::setFillOutsidePercentage, section<FI, &FI::fillPercentage>()),
             phase(&Self::outsidePhase, FillBoxes, OnBase, &phaseWord<FI, &FI::fillPercentage>, &B::setFillOutsidePhaseFactor, [](B& b) { return b.fillOutside().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::outsideFade, FadeBoxes, OnBase, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillOutside().fade; }, &B::setFillOutsideFade, start<FI, &FI::fade>()),
+            sliders(&Self::outsideFade, FadeBoxes, OnBase, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillOutside().fade; }, &B::setFillOutsideFade, section<FI, &FI::fade>()),
             centre(&Self::outsideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillOutsideUsesCustomCenter, [](B& b) { return b.fillOutside().usesCustomCenter; }),
         }},
         {8, "corner", "Corner", "Corner", {
             colour(&Self::cornerColor, UnderSpecial, &word<FC, &FC::color>, [](B& b) -> auto& { return b.fillCorner().color; }, &B::setFillCornerColor),
-            sliders(&Self::cornerFill, FillBoxes, UnderSpecial, &word<FC, &FC::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillCorner().fillPercentage; }, &B::setFillCornerPercentage, start<FC, &FC::fillPercentage>()),
+            sliders(&Self::cornerFill, FillBoxes, UnderSpecial, &word<FC, &FC::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillCorner().fillPercentage; }, &B::setFillCornerPercentage, section<FC, &FC::fillPercentage>()),
             phase(&Self::cornerPhase, FillBoxes, UnderSpecial, &phaseWord<FC, &FC::fillPercentage>, &B::setFillCornerPhaseFactor, [](B& b) { return b.fillCorner().fillPercentage.interSetPhaseFactor(); }),
         }},
         {9, "swipeSolo", "SwipeSolo", "Swipe Solo", {
             colour(&Self::swipeSoloColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeSolo().color; }, &B::setFillSwipeSoloColor),
-            sliders(&Self::swipeSoloFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeSolo().fillPercentage; }, &B::setFillSwipeSoloPercentage, start<FS, &FS::fillPercentage>()),
+            sliders(&Self::swipeSoloFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeSolo().fillPercentage; }, &B::setFillSwipeSoloPercentage, section<FS, &FS::fillPercentage>()),
             phase(&Self::swipeSoloPhase, FillBoxes, UnderSpecial, &phaseWord<FS, &FS::fillPercentage>, &B::setFillSwipeSoloPhaseFactor, [](B& b) { return b.fillSwipeSolo().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::swipeSoloFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeSolo().fade; }, &B::setFillSwipeSoloFade, start<FS, &FS::fade>()),
+            sliders(&Self::swipeSoloFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeSolo().fade; }, &B::setFillSwipeSoloFade, section<FS, &FS::fade>()),
             direction(&Self::swipeSoloDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, "Direction", 0, &B::setFillSwipeSoloAngle, [](B& b) { return b.fillSwipeSolo().angle; }),
         }},
         {10, "swipeGlobal", "SwipeGlobal", "Swipe Global", {
             colour(&Self::swipeGlobalColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeGlobal().color; }, &B::setFillSwipeGlobalColor),
-            sliders(&Self::swipeGlobalFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeGlobal().fillPercentage; }, &B::setFillSwipeGlobalPercentage, start<FS, &FS::fillPercentage>()),
-            sliders(&Self::swipeGlobalFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeGlobal().fade; }, &B::setFillSwipeGlobalFade, start<FS, &FS::fade>()),
+            sliders(&Self::swipeGlobalFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeGlobal().fillPercentage; }, &B::setFillSwipeGlobalPercentage, section<FS, &FS::fillPercentage>()),
+            sliders(&Self::swipeGlobalFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeGlobal().fade; }, &B::setFillSwipeGlobalFade, section<FS, &FS::fade>()),
             direction(&Self::swipeGlobalDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, "Direction", 0, &B::setFillSwipeGlobalAngle, [](B& b) { return b.fillSwipeGlobal().angle; }),
         }},
         {11, "stairs", "Stairs", "Stairs", {
             colour(&Self::stairsColor, UnderSpecial, &word<FT, &FT::color>, [](B& b) -> auto& { return b.fillStairs().color; }, &B::setFillStairsColor),
-            sliders(&Self::stairsFill, FillBoxes, UnderSpecial, &word<FT, &FT::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillStairs().fillPercentage; }, &B::setFillStairsPercentage, start<FT, &FT::fillPercentage>()),
+            sliders(&Self::stairsFill, FillBoxes, UnderSpecial, &word<FT, &FT::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillStairs().fillPercentage; }, &B::setFillStairsPercentage, section<FT, &FT::fillPercentage>()),
             phase(&Self::stairsPhase, FillBoxes, UnderSpecial, &phaseWord<FT, &FT::fillPercentage>, &B::setFillStairsPhaseFactor, [](B& b) { return b.fillStairs().fillPercentage.interSetPhaseFactor(); }),
-            sliders(&Self::stairsFade, FadeBoxes, UnderSpecial, &word<FT, &FT::fade>, Fades, [](B& b) -> auto& { return b.fillStairs().fade; }, &B::setFillStairsFade, start<FT, &FT::fade>()),
+            sliders(&Self::stairsFade, FadeBoxes, UnderSpecial, &word<FT, &FT::fade>, Fades, [](B& b) -> auto& { return b.fillStairs().fade; }, &B::setFillStairsFade, section<FT, &FT::fade>()),
             direction(&Self::stairsDirection, UnderSpecial, &word<FT, &FT::angle>, Directions, "Direction", 0, &B::setFillStairsAngle, [](B& b) { return b.fillStairs().angle; }),
         }},
         {12, "hypnotic", "Hypnotic", "Hypnotic", {
             colour(&Self::hypnoticColor, OnBase, &word<FH, &FH::color>, [](B& b) -> auto& { return b.fillHypno().color; }, &B::setFillHypnoColor),
-            sliders(&Self::hypnoticSpeed, SpeedBoxes, OnBase, &word<FH, &FH::frequency>, Speeds, [](B& b) -> auto& { return b.fillHypno().frequency; }, &B::setFillHypnoFrequency, start<FH, &FH::frequency>()),
+            sliders(&Self::hypnoticSpeed, SpeedBoxes, OnBase, &word<FH, &FH::frequency>, Speeds, [](B& b) -> auto& { return b.fillHypno().frequency; }, &B::setFillHypnoFrequency, section<FH, &FH::frequency>()),
             phase(&Self::hypnoticPhase, SpeedBoxes, UnderSpecial, &word<FH, &FH::phaseOffset>, &B::setFillHypnoPhaseOffset, [](B& b) { return b.fillHypno().frequency.interSetPhaseFactor(); }),
             centre(&Self::hypnoticCenter, &word<FH, &FH::usesCustomCenter>, &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }),
         }},
         {13, "stripes", "Stripes", "Stripes", {
             colour(&Self::stripesColor, OnBase, &word<FP, &FP::color>, [](B& b) -> auto& { return b.fillStripes().color; }, &B::setFillStripesColor),
-            sliders(&Self::stripesSpeed, SpeedBoxes, OnBase, &word<FP, &FP::speed>, Speeds, [](B& b) -> auto& { return b.fillStripes().speed; }, &B::setFillStripesSpeed, start<FP, &FP::speed>()),
+            sliders(&Self::stripesSpeed, SpeedBoxes, OnBase, &word<FP, &FP::speed>, Speeds, [](B& b) -> auto& { return b.fillStripes().speed; }, &B::setFillStripesSpeed, section<FP, &FP::speed>()),
             phase(&Self::stripesPhase, SpeedBoxes, UnderSpecial, &word<FP, &FP::phaseOffset>, &B::setFillStripesPhaseOffset, [](B& b) { return b.fillStripes().speed.interSetPhaseFactor(); }),
-            sliders(&Self::stripesWidth, WidthBoxes, OnBase, &word<FP, &FP::width>, Widths, [](B& b) -> auto& { return b.fillStripes().width; }, &B::setFillStripesWidth, start<FP, &FP::width>()),
-            sliders(&Self::stripesSpacing, SpacingBoxes, OnBase, &word<FP, &FP::spacing>, Spacings, [](B& b) -> auto& { return b.fillStripes().spacing; }, &B::setFillStripesSpacing, start<FP, &FP::spacing>()),
+            sliders(&Self::stripesWidth, WidthBoxes, OnBase, &word<FP, &FP::width>, Widths, [](B& b) -> auto& { return b.fillStripes().width; }, &B::setFillStripesWidth, section<FP, &FP::width>()),
+            sliders(&Self::stripesSpacing, SpacingBoxes, OnBase, &word<FP, &FP::spacing>, Spacings, [](B& b) -> auto& { return b.fillStripes().spacing; }, &B::setFillStripesSpacing, section<FP, &FP::spacing>()),
             direction(&Self::stripesDirection, UnderSpecial, &word<FP, &FP::angle>, Directions, "Direction", 0, &B::setFillStripesAngle, [](B& b) { return b.fillStripes().angle; }),
         }},
         {14, "doubleStripes", "DoubleStripes", "Double Stripes", {
             colour(&Self::doubleStripesColor, UnderSpecial, &word<FD, &FD::color>, [](B& b) -> auto& { return b.fillDoubleStripes().color; }, &B::setFillDoubleStripesColor),
-            sliders(&Self::doubleStripesSpeed1, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed1>, Speeds, [](B& b) -> auto& { return b.fillDoubleStripes().speed1; }, &B::setFillDoubleStripesSpeed1, start<FD, &FD::speed1>()),
-            sliders(&Self::doubleStripesSpeed2, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().speed2; }, &B::setFillDoubleStripesSpeed2, start<FD, &FD::speed2>()),
+            sliders(&Self::doubleStripesSpeed1, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed1>, Speeds, [](B& b) -> auto& { return b.fillDoubleStripes().speed1; }, &B::setFillDoubleStripesSpeed1, section<FD, &FD::speed1>()),
+            sliders(&Self::doubleStripesSpeed2, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().speed2; }, &B::setFillDoubleStripesSpeed2, section<FD, &FD::speed2>()),
             phase(&Self::doubleStripesPhase, SpeedBoxes, UnderSpecial, &word<FD, &FD::phaseOffset>, &B::setFillDoubleStripesPhaseOffset, [](B& b) { return b.fillDoubleStripes().speed1.interSetPhaseFactor(); }),
-            sliders(&Self::doubleStripesWidth1, WidthBoxes, UnderSpecial, &word<FD, &FD::width1>, Widths, [](B& b) -> auto& { return b.fillDoubleStripes().width1; }, &B::setFillDoubleStripesWidth1, start<FD, &FD::width1>()),
-            sliders(&Self::doubleStripesWidth2, WidthBoxes, UnderSpecial, &word<FD, &FD::width2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().width2; }, &B::setFillDoubleStripesWidth2, start<FD, &FD::width2>()),
-            sliders(&Self::doubleStripesSpacing1, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing1>, Spacings, [](B& b) -> auto& { return b.fillDoubleStripes().spacing1; }, &B::setFillDoubleStripesSpacing1, start<FD, &FD::spacing1>()),
-            sliders(&Self::doubleStripesSpacing2, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().spacing2; }, &B::setFillDoubleStripesSpacing2, start<FD, &FD::spacing2>()),
+            sliders(&Self::doubleStripesWidth1, WidthBoxes, UnderSpecial, &word<FD, &FD::width1>, Widths, [](B& b) -> auto& { return b.fillDoubleStripes().width1; }, &B::setFillDoubleStripesWidth1, section<FD, &FD::width1>()),
+            sliders(&Self::doubleStripesWidth2, WidthBoxes, UnderSpecial, &word<FD, &FD::width2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().width2; }, &B::setFillDoubleStripesWidth2, section<FD, &FD::width2>()),
+            sliders(&Self::doubleStripesSpacing1, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing1>, Spacings, [](B& b) -> auto& { return b.fillDoubleStripes().spacing1; }, &B::setFillDoubleStripesSpacing1, section<FD, &FD::spacing1>()),
+            sliders(&Self::doubleStripesSpacing2, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().spacing2; }, &B::setFillDoubleStripesSpacing2, section<FD, &FD::spacing2>()),
             // Stored bindings name the two directions under "Snake / ".
             direction(&Self::doubleStripesDirection1, UnderSnake, &word<FD, &FD::angle1>, Directions, "Direction 1", 0, &B::setFillDoubleStripesAngle1, [](B& b) { return b.fillDoubleStripes().angle1; }),
             direction(&Self::doubleStripesDirection2, UnderSnake, &word<FD, &FD::angle2>, NoGroup, "Direction 2", 45, &B::setFillDoubleStripesAngle2, [](B& b) { return b.fillDoubleStripes().angle2; }),
         }},
         {15, "mosaic", "Mosaic", "Mosaic", {
             colour(&Self::mosaicColor, UnderSpecial, &word<FM, &FM::color>, [](B& b) -> auto& { return b.fillMosaic().color; }, &B::setFillMosaicColor),
-            sliders(&Self::mosaicSpeed, SpeedBoxes, UnderSpecial, &word<FM, &FM::frequency>, Speeds, [](B& b) -> auto& { return b.fillMosaic().frequency; }, &B::setFillMosaicFrequency, start<FM, &FM::frequency>()),
+            sliders(&Self::mosaicSpeed, SpeedBoxes, UnderSpecial, &word<FM, &FM::frequency>, Speeds, [](B& b) -> auto& { return b.fillMosaic().frequency; }, &B::setFillMosaicFrequency, section<FM, &FM::frequency>()),
             phase(&Self::mosaicPhase, SpeedBoxes, UnderSpecial, &word<FM, &FM::phaseOffset>, &B::setFillMosaicPhaseOffset, [](B& b) { return b.fillMosaic().phaseOffset; }),
             centre(&Self::mosaicCenter, &word<FM, &FM::usesCustomCenter>, &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }),
         }},
@@ -833,7 +829,7 @@ void OV_EffectGroup_Filling::buildSpecialPage(std::size_t p)
             box = addBox(column,
                          QStringLiteral("widget_special%1%2Category")
                              .arg(QLatin1String(page.boxWord), QLatin1String(kBoxWord[e.box])),
-                         QLatin1String(kBoxTitle[e.box]), e.box);
+                         e.row.start ? e.row.title() : QString(QLatin1String(kBoxTitle[e.box])), e.box);
         const int effect = page.effect;
         std::visit(
             [&](auto member) {
@@ -844,11 +840,8 @@ void OV_EffectGroup_Filling::buildSpecialPage(std::size_t p)
                     box->settingsFrame()->layout()->addWidget(editor);
                     m_colors.push_back({editor, effect, e.parameter, e.setColor});
                 } else if constexpr (std::is_same_v<W, OV_Widget_SlidersMode>) {
-                    const OV2::AnimableStart& s = *e.start;
-                    editor = qobject_cast<W*>(box->addSlidersMode(
-                        inSteps(s.absoluteMinimum, s.step), inSteps(s.absoluteMaximum, s.step),
-                        inSteps(s.value, s.step), inSteps(s.minimum, s.step), inSteps(s.maximum, s.step)));
-                    m_sliders.push_back({editor, effect, e.parameter, e.setFloat, s.step});
+                    editor = e.row.addEditor(box);
+                    m_sliders.push_back({editor, effect, e.parameter, e.setFloat, e.row.step()});
                 } else if constexpr (std::is_same_v<W, OV_Widget_Phase>) {
                     editor = qobject_cast<W*>(box->addPhase());
                     m_phases.push_back({editor, effect, e.setFloat, e.readFloat});

@@ -3,6 +3,7 @@
 #include "app/Effects/animableeffectparameter.h"
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/effecteditconnector.h"
+#include "app/Effects/floatsection.h"
 #include "app/Effects/lineeffectparameters.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -51,15 +52,13 @@ using OV2::Effect;
 using OV2::EffectType;
 using OV2::GroupEffectsBackend;
 
-// One animable float editor kind: the start its parameter's row gives
-// (the editor's default, LFO ends and range are the row's value, animation
-// range and absolute range in steps of the row's step), the factor from
-// the editor's numbers to the parameter (that step), its parameter and the
-// setter of the parameter's fixed value.
+// One animable float editor kind: its parameter's row (its section's
+// title, the editor's start, the factor from the editor's numbers to the
+// parameter and the learn word), its parameter and the setter of the
+// parameter's fixed value.
 struct OV_EffectGroup_Outline::SlidersKind
 {
-    const OV2::AnimableStart* start;
-    float scale;
+    OV2::FloatSection row;
     AnimableEffectParameter& (*parameter)(GroupEffectsBackend&);
     void (GroupEffectsBackend::*setValue)(float);
 };
@@ -120,8 +119,7 @@ template<class Set>
 Kind slidersOf(AnimableEffectParameter Set::*member, AnimableEffectParameter& (*parameter)(GroupEffectsBackend&),
                void (GroupEffectsBackend::*setValue)(float))
 {
-    const OV2::AnimableStart& start = OV2::effectfields::startOf(member);
-    return {&start, start.step, parameter, setValue};
+    return {OV2::FloatSection::of(member), parameter, setValue};
 }
 
 // Made on first use: the rows live in their sets' tables.
@@ -147,12 +145,6 @@ const Kinds& kinds()
         slidersOf(&L::depth, lineDepth, &E::setLineDepth),
     };
     return k;
-}
-
-// A value of the row in editor steps.
-int inSteps(const AnyValue& value, float step)
-{
-    return int(std::lround(double(floatOf(value)) / double(step)));
 }
 
 } // namespace
@@ -313,12 +305,15 @@ void OV_EffectGroup_Outline::registerBox(OV_FoldableSection* box, const QString&
     connect(box, SIGNAL(foldOrUnfold(bool)), this, slot.constData());
 }
 
+OV_Widget_SimpleWidget* OV_EffectGroup_Outline::addFloatBox(QWidget* page, const QString& objectName,
+                                                            const SlidersKind& kind, int foldKind)
+{
+    return addBox(page, objectName, kind.row.title(), foldKind);
+}
+
 OV_Widget_SlidersMode* OV_EffectGroup_Outline::addSliders(OV_FoldableSection* box, const SlidersKind& kind)
 {
-    const OV2::AnimableStart& start = *kind.start;
-    return qobject_cast<OV_Widget_SlidersMode*>(box->addSlidersMode(
-        inSteps(start.absoluteMinimum, kind.scale), inSteps(start.absoluteMaximum, kind.scale),
-        inSteps(start.value, kind.scale), inSteps(start.minimum, kind.scale), inSteps(start.maximum, kind.scale)));
+    return kind.row.addEditor(box);
 }
 
 OV_Widget_Phase* OV_EffectGroup_Outline::addPhase(OV_FoldableSection* box, const QString& label)
@@ -393,13 +388,13 @@ void OV_EffectGroup_Outline::wireSliders(OV_Widget_SlidersMode* control, const S
     connect(control, &W::valuesChanged, this, [this, control, k] {
         write([control, k](GroupEffectsBackend& e) {
             if (control->parameterAnimationMode() != 0) {
-                const float a = control->leftValue() * k->scale;
-                const float b = control->rightValue() * k->scale;
+                const float a = control->leftValue() * k->row.step();
+                const float b = control->rightValue() * k->row.step();
                 AnimableEffectParameter& p = k->parameter(e);
                 p.setMinValue(AnyValue(std::min(a, b)));
                 p.setMaxValue(AnyValue(std::max(a, b)));
             } else {
-                (e.*(k->setValue))(control->value() * k->scale);
+                (e.*(k->setValue))(control->value() * k->row.step());
             }
         });
     });
@@ -432,7 +427,7 @@ void OV_EffectGroup_Outline::wireSliders(OV_Widget_SlidersMode* control, const S
         };
     };
     onEdited<W, float>(
-        this, control, flag, &W::valueEdited, [k](GroupEffectsBackend& e, float v) { (e.*(k->setValue))(v * k->scale); },
+        this, control, flag, &W::valueEdited, [k](GroupEffectsBackend& e, float v) { (e.*(k->setValue))(v * k->row.step()); },
         shown([](W& w, float v) { w.setValue(v); }));
     // Undo and redo keep the range ordered as the live edit does.
     onEdited<W, float>(
@@ -440,8 +435,8 @@ void OV_EffectGroup_Outline::wireSliders(OV_Widget_SlidersMode* control, const S
         [k](GroupEffectsBackend& e, float v) {
             AnimableEffectParameter& p = k->parameter(e);
             const float other = floatOf(p.maxValue());
-            p.setMinValue(AnyValue(std::min(v * k->scale, other)));
-            p.setMaxValue(AnyValue(std::max(v * k->scale, other)));
+            p.setMinValue(AnyValue(std::min(v * k->row.step(), other)));
+            p.setMaxValue(AnyValue(std::max(v * k->row.step(), other)));
         },
         shown([](W& w, float v) { w.setLeftValue(v); }));
     onEdited<W, float>(
@@ -449,8 +444,8 @@ void OV_EffectGroup_Outline::wireSliders(OV_Widget_SlidersMode* control, const S
         [k](GroupEffectsBackend& e, float v) {
             AnimableEffectParameter& p = k->parameter(e);
             const float other = floatOf(p.minValue());
-            p.setMinValue(AnyValue(std::min(v * k->scale, other)));
-            p.setMaxValue(AnyValue(std::max(v * k->scale, other)));
+            p.setMinValue(AnyValue(std::min(v * k->row.step(), other)));
+            p.setMaxValue(AnyValue(std::max(v * k->row.step(), other)));
         },
         shown([](W& w, float v) { w.setRightValue(v); }));
     onEdited<W, int>(
@@ -494,14 +489,16 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
     bool* flag = &refreshing;
 
     p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"), LineColor);
-    p.thicknessBox = addBox(p.page, stem + QStringLiteral("ThicknessCategory"), tr("Thickness"), LineThickness);
-    p.fadeBox = addBox(p.page, stem + QStringLiteral("FadeCategory"), tr("Fade"), LineFade);
+    p.thicknessBox =
+        addFloatBox(p.page, stem + QStringLiteral("ThicknessCategory"), kinds().lineThickness, LineThickness);
+    p.fadeBox = addFloatBox(p.page, stem + QStringLiteral("FadeCategory"), kinds().lineFade, LineFade);
     if (mode != Yoyo)
-        p.lineLengthBox = addBox(p.page, stem + QStringLiteral("LineLengthCategory"), tr("Length"), LineLineLength);
-    p.speedBox = addBox(p.page, stem + QStringLiteral("SpeedCategory"), tr("Speed"), LineSpeed);
+        p.lineLengthBox =
+            addFloatBox(p.page, stem + QStringLiteral("LineLengthCategory"), kinds().lineLength, LineLineLength);
+    p.speedBox = addFloatBox(p.page, stem + QStringLiteral("SpeedCategory"), kinds().lineSpeed, LineSpeed);
     p.duplicationsBox =
         addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"), LineDuplications);
-    p.depthBox = addBox(p.page, stem + QStringLiteral("DepthCategory"), tr("Depth"), LineDepth);
+    p.depthBox = addFloatBox(p.page, stem + QStringLiteral("DepthCategory"), kinds().lineDepth, LineDepth);
     p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"), LinePath);
     // The tutorial finds the visible one by these names.
     p.duplicationsBox->setObjectName(QStringLiteral("Line") + name + QStringLiteral("Duplications"));
@@ -600,7 +597,8 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
     bool* flag = &refreshing;
 
     p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"), BorderColor);
-    p.thicknessBox = addBox(p.page, stem + QStringLiteral("ThicknessCategory"), tr("Thickness"), BorderThickness);
+    p.thicknessBox =
+        addFloatBox(p.page, stem + QStringLiteral("ThicknessCategory"), kinds().borderThickness, BorderThickness);
     if (timed) {
         const QString boxName = stem + QStringLiteral("TempoSpeedCategory");
         p.tempoSpeedBox = new OV_Widget_SimpleWidget_Toggle(p.page);
@@ -610,7 +608,7 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
     }
     p.duplicationsBox =
         addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"), BorderDuplications);
-    p.depthBox = addBox(p.page, stem + QStringLiteral("DepthCategory"), tr("Depth"), BorderDepth);
+    p.depthBox = addFloatBox(p.page, stem + QStringLiteral("DepthCategory"), kinds().borderDepth, BorderDepth);
     p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"), BorderPath);
 
     p.color = new OV_Widget_Color(p.colorBox);
@@ -763,20 +761,20 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
         const LinePage& p = m_line[std::size_t(mode)];
         const QString m = lineBase + QString::fromLatin1(kLineModes[std::size_t(mode)].name);
         p.color->setTempoMultiplierLearnableName(m + learnName<L>(&L::color), true);
-        p.thickness->setLearnableNames(m + learnName<L>(&L::thickness), true);
-        p.fade->setLearnableNames(m + learnName<L>(&L::fade), true);
+        p.thickness->setLearnableNames(m + kinds().lineThickness.row.learnName(), true);
+        p.fade->setLearnableNames(m + kinds().lineFade.row.learnName(), true);
         if (p.dashes)
             p.dashes->setLearnableNames(m + learnName<L>(&L::linesNumber), true);
-        p.speed->setLearnableNames(m + learnName<L>(&L::speed), true);
+        p.speed->setLearnableNames(m + kinds().lineSpeed.row.learnName(), true);
         // Normal names its Length after the speed, Boomerang after the phase.
         if (mode == Normal)
-            p.length->setLearnableNames(m + learnName<L>(&L::length), true);
+            p.length->setLearnableNames(m + kinds().lineLength.row.learnName(), true);
         p.duplication->setLearnableNames(m + learnName<L>(&L::nbRepeats), true);
         p.innerOffset->setLearnableNames(m + learnName<L>(&L::innerOffset), true);
         p.phase->setLearnableNames(m + learnName<L>(&L::phaseOffset), true);
         if (mode == Boomerang)
-            p.length->setLearnableNames(m + learnName<L>(&L::length), true);
-        p.depth->setLearnableNames(m + learnName<L>(&L::depth), true);
+            p.length->setLearnableNames(m + kinds().lineLength.row.learnName(), true);
+        p.depth->setLearnableNames(m + kinds().lineDepth.row.learnName(), true);
         p.perspective->setLearnableNames(m + learnName<L>(&L::scaleMode), scale, none, true);
         p.direction->setLearnableNames(m, true);
         p.center->setLearnableNames(m, true);
@@ -789,15 +787,15 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
         const QString b = borderBase + word;
         const QString l = lineBase + word;
         p.color->setTempoMultiplierLearnableName(b + learnName<B>(&B::color), true);
-        p.thickness->setLearnableNames(b + learnName<B>(&B::thickness), true);
+        p.thickness->setLearnableNames(b + kinds().borderThickness.row.learnName(), true);
         p.duplication->setLearnableNames(l + learnName<B>(&B::nbRepeats), true);
         if (p.innerOffset)
             p.innerOffset->setLearnableNames(l + learnName<B>(&B::innerOffset), true);
         if (p.phase)
             p.phase->setLearnableNames(l + learnName<B>(&B::phaseOffset), true);
         if (p.speed)
-            p.speed->setLearnableNames(b + learnName<B>(&B::speed), true);
-        p.depth->setLearnableNames(b + learnName<B>(&B::depth), true);
+            p.speed->setLearnableNames(b + kinds().borderSpeed.row.learnName(), true);
+        p.depth->setLearnableNames(b + kinds().borderDepth.row.learnName(), true);
         p.perspective->setLearnableNames(b + learnName<B>(&B::scaleMode), scale, none, true);
         p.center->setLearnableNames(b, true);
     }
@@ -1065,13 +1063,13 @@ void OV_EffectGroup_Outline::readBorderPage(int mode, GroupEffectsBackend& e)
     const BorderPage& p = m_border[std::size_t(mode)];
     const OV2::BorderEffectParameters& border = e.border();
     readColor(p.color, border.color);
-    readSliders(p.thickness, border.thickness, 1.0f / kinds().borderThickness.scale);
+    readSliders(p.thickness, border.thickness, 1.0f / kinds().borderThickness.row.step());
     if (mode != Basic) {
         p.phase->setValue(int(std::lround(border.speed.interSetPhaseFactor() * 100.0f)));
         p.innerOffset->setValue(int(std::lround(border.innerOffset * 100.0f)));
         readBorderSpeedControls(mode, e);
     }
-    readSliders(p.depth, border.depth, 1.0f / kinds().borderDepth.scale);
+    readSliders(p.depth, border.depth, 1.0f / kinds().borderDepth.row.step());
     p.duplication->setValue(border.nbRepeats - 1);
     p.perspective->setChecked(border.scaleMode);
     p.center->setCustomCenter(border.usesCustomCenter);
@@ -1084,7 +1082,7 @@ void OV_EffectGroup_Outline::readBorderSpeedControls(int mode, GroupEffectsBacke
     p.tempoSpeedBox->setTempoMode(speed, false);
     p.speed->setVisible(speed);
     p.tempoMultiplier->setVisible(!speed);
-    readSliders(p.speed, e.border().speed, 1.0f / kinds().borderSpeed.scale);
+    readSliders(p.speed, e.border().speed, 1.0f / kinds().borderSpeed.row.step());
     const QSignalBlocker blocker(p.tempoMultiplier);
     p.tempoMultiplier->setTempoMultiplier(e.border().tempoMultiplier);
 }
@@ -1093,16 +1091,16 @@ void OV_EffectGroup_Outline::readLinePage(int mode, GroupEffectsBackend& e)
 {
     const LinePage& p = m_line[std::size_t(mode)];
     const OV2::LineEffectParameters& line = e.line();
-    readSliders(p.thickness, line.thickness, 1.0f / kinds().lineThickness.scale);
-    readSliders(p.fade, line.fade, 1.0f / kinds().lineFade.scale);
-    readSliders(p.speed, line.speed, 1.0f / kinds().lineSpeed.scale);
+    readSliders(p.thickness, line.thickness, 1.0f / kinds().lineThickness.row.step());
+    readSliders(p.fade, line.fade, 1.0f / kinds().lineFade.row.step());
+    readSliders(p.speed, line.speed, 1.0f / kinds().lineSpeed.row.step());
     readColor(p.color, line.color);
     if (p.length)
-        readSliders(p.length, line.length, 1.0f / kinds().lineLength.scale);
+        readSliders(p.length, line.length, 1.0f / kinds().lineLength.row.step());
     p.phase->setValue(int(std::lround(line.speed.interSetPhaseFactor() * 100.0f)));
     p.innerOffset->setValue(int(std::lround(line.innerOffset * 100.0f)));
     p.direction->setDirection(line.direction == OV2::RIGHT);
-    readSliders(p.depth, line.depth, 1.0f / kinds().lineDepth.scale);
+    readSliders(p.depth, line.depth, 1.0f / kinds().lineDepth.row.step());
     p.duplication->setValue(line.nbRepeats - 1);
     if (p.dashes)
         p.dashes->setValue(line.linesNumber);

@@ -110,7 +110,7 @@ public:
         OV_Widget_Center* center = nullptr;
     };
 
-    // An animable float editor kind (its scale, set-up and parameter).
+    // An animable float editor kind (its parameter's row and parameter).
     struct SlidersKind;
 
     // With later, the page's parts are made by the steps it adds there
@@ -287,6 +287,9 @@ private:
     void setupControlsGroups();
     OV_Widget_SimpleWidget* addBox(QWidget* page, const QString& objectName, const QString& title, int kind);
     void registerBox(OV_FoldableSection* box, const QString& objectName, int kind);
+    // A box titled by the row of its float editor's kind, and that editor.
+    OV_Widget_SimpleWidget* addFloatBox(QWidget* page, const QString& objectName, const SlidersKind& kind,
+                                        int foldKind);
     OV_Widget_SlidersMode* addSliders(OV_FoldableSection* box, const SlidersKind& kind);
     OV_Widget_Phase* addPhase(OV_FoldableSection* box, const QString& label);
     OV_Widget_Number* addNumber(OV_Widget_SimpleWidget* box, const QString& title, int minimum, int maximum,

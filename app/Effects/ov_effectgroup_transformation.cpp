@@ -1,6 +1,7 @@
 #include "app/Effects/ov_effectgroup_transformation.h"
 
 #include "app/Effects/effectedittraits.h"
+#include "app/Effects/floatsection.h"
 #include "app/Effects/rotationeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupcontent.h"
@@ -102,27 +103,27 @@ struct StructureKind
     const char* learnOrder;
     // What the learn name of an editor adds to the effect's, by its letter.
     QString (*editorWord)(char editor);
-    // How the set's row starts the animable value of an editor, by its
-    // letter (T, S, D): the editor's default, LFO ends and range in steps
-    // of the row's step.
-    const OV2::AnimableStart& (*editorStart)(char editor);
+    // The set's row of the animable value of an editor, by its letter (T,
+    // S, D): its section's title, the editor's default, LFO ends and range
+    // in steps of the row's step.
+    OV2::FloatSection (*editorRow)(char editor);
     std::array<Section, SectionKinds> sections;
 };
 
 using B = GroupEffectsBackend;
 
-// The start of an editor's animable value from the set's table; T
-// thickness, S speed, D the round trip's depth.
+// The row of an editor's animable value in the set's table; T thickness,
+// S speed, D the round trip's depth.
 template<class Set>
-const OV2::AnimableStart& structureStart(char editor)
+OV2::FloatSection structureRow(char editor)
 {
-    using effectfields::startOf;
+    using OV2::FloatSection;
     if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
         if (editor == 'D')
-            return startOf<Set>(&Set::depth);
+            return FloatSection::of<Set>(&Set::depth);
     if (editor == 'S')
-        return startOf<Set>(&Set::speed);
-    return startOf<Set>(&Set::thickness);
+        return FloatSection::of<Set>(&Set::speed);
+    return FloatSection::of<Set>(&Set::thickness);
 }
 
 // The learn word of an editor from the set's table.
@@ -162,7 +163,7 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structRadialGlow(); }, &B::setRadialGlowColor,
      &B::setRadialGlowThickness, &B::setRadialGlowSpeed, nullptr, &B::setRadialGlowInnerPhase,
      &B::setRadialGlowPhaseOffset, &B::setRadialGlowStrokes, &B::setRadialGlowWaves, nullptr, nullptr,
-     &B::setRadialGlowUsesCustomCenter, "CTINSPc", &structureLearnWord<StructRadialGlowEffectParameters>, &structureStart<StructRadialGlowEffectParameters>,
+     &B::setRadialGlowUsesCustomCenter, "CTINSPc", &structureLearnWord<StructRadialGlowEffectParameters>, &structureRow<StructRadialGlowEffectParameters>,
      {&Form::widget_structureRadialGlowColorCategory, &Form::widget_structureRadialGlowThicknessCategory,
       &Form::widget_structureRadialGlowSpeedCategory, &Form::widget_structureRadialGlowInstancesCategory,
       &Form::widget_structureRadialGlowPathCategory}},
@@ -170,7 +171,7 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structWireFrame(); }, &B::setWireFrameColor,
      &B::setWireFrameThickness, &B::setWireFrameSpeed, nullptr, &B::setWireFrameInnerPhase,
      &B::setWireFramePhaseOffset, &B::setWireFrameStrokes, &B::setWireFrameWaves, nullptr, &B::setWireFrameDirection,
-     nullptr, "CTINSPd", &structureLearnWord<StructWireFrameEffectParameters>, &structureStart<StructWireFrameEffectParameters>,
+     nullptr, "CTINSPd", &structureLearnWord<StructWireFrameEffectParameters>, &structureRow<StructWireFrameEffectParameters>,
      {&Form::widget_structureWireFrameColorCategory, &Form::widget_structureWireFrameThicknessCategory,
       &Form::widget_structureWireFrameSpeedCategory, &Form::widget_structureWireFrameInstancesCategory,
       &Form::widget_structureWireFramePathCategory}},
@@ -178,27 +179,27 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structRoundTrip(); }, &B::setRoundTripColor,
      &B::setRoundTripThickness, &B::setRoundTripSpeed, &B::setRoundTripDepth, &B::setRoundTripInnerPhase,
      &B::setRoundTripPhaseOffset, &B::setRoundTripStrokes, &B::setRoundTripWaves, nullptr, &B::setRoundTripDirection,
-     &B::setRoundTripUsesCustomCenter, "CDINSPTdc", &structureLearnWord<StructRoundTripEffectParameters>, &structureStart<StructRoundTripEffectParameters>,
+     &B::setRoundTripUsesCustomCenter, "CDINSPTdc", &structureLearnWord<StructRoundTripEffectParameters>, &structureRow<StructRoundTripEffectParameters>,
      {&Form::widget_structureRoundTripColorCategory, &Form::widget_structureRoundTripThicknessCategory,
       &Form::widget_structureRoundTripSpeedCategory, &Form::widget_structureRoundTripInstancesCategory,
       &Form::widget_structureRoundTripPathCategory}},
     {Effect::StructStrokes, "Strokes",
      [](B& e) -> StructEffectParameters& { return e.structStrokes(); }, &B::setStrokesColor, &B::setStrokesThickness,
      &B::setStrokesSpeed, nullptr, &B::setStrokesInnerPhase, &B::setStrokesPhaseOffset, &B::setStrokesStrokes,
-     nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd", &structureLearnWord<StructStrokesEffectParameters>, &structureStart<StructStrokesEffectParameters>,
+     nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd", &structureLearnWord<StructStrokesEffectParameters>, &structureRow<StructStrokesEffectParameters>,
      {&Form::widget_structureStrokesColorCategory, &Form::widget_structureStrokesThicknessCategory,
       &Form::widget_structureStrokesSpeedCategory, &Form::widget_structureStrokesInstancesCategory,
       &Form::widget_structureStrokesPathCategory}},
     {Effect::StructOrigami, "Origami",
      [](B& e) -> StructEffectParameters& { return e.structOrigami(); }, &B::setOrigamiColor, &B::setOrigamiThickness,
      &B::setOrigamiSpeed, nullptr, &B::setOrigamiInnerPhase, &B::setOrigamiPhaseOffset, nullptr, nullptr,
-     &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN", &structureLearnWord<StructOrigamiEffectParameters>, &structureStart<StructOrigamiEffectParameters>,
+     &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN", &structureLearnWord<StructOrigamiEffectParameters>, &structureRow<StructOrigamiEffectParameters>,
      {&Form::widget_structureOrigamiColorCategory, &Form::widget_structureOrigamiThicknessCategory,
       &Form::widget_structureOrigamiSpeedCategory, &Form::widget_structureOrigamiInstancesCategory, nullptr}},
     {Effect::StructElastic, "Elastic",
      [](B& e) -> StructEffectParameters& { return e.structElastic(); }, &B::setElasticColor, &B::setElasticThickness,
      &B::setElasticSpeed, nullptr, &B::setElasticInnerPhase, &B::setElasticPhaseOffset, nullptr, nullptr,
-     &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML", &structureLearnWord<StructElasticEffectParameters>, &structureStart<StructElasticEffectParameters>,
+     &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML", &structureLearnWord<StructElasticEffectParameters>, &structureRow<StructElasticEffectParameters>,
      {&Form::widget_structureElasticColorCategory, &Form::widget_structureElasticThicknessCategory,
       &Form::widget_structureElasticSpeedCategory, &Form::widget_structureElasticInstancesCategory,
       &Form::widget_structureElasticPathCategory}},
@@ -207,22 +208,17 @@ const StructureKind kinds[6] = {
 // The animable editors of a structure effect: 0 thickness, 1 speed, 2 depth.
 enum Sliders { ThicknessSliders = 0, SpeedSliders = 1, DepthSliders = 2 };
 
-const OV2::AnimableStart& slidersStart(int index, int which)
+OV2::FloatSection slidersRow(int index, int which)
 {
-    return kinds[index].editorStart(which == ThicknessSliders ? 'T' : which == SpeedSliders ? 'S' : 'D');
+    return kinds[index].editorRow(which == ThicknessSliders ? 'T' : which == SpeedSliders ? 'S' : 'D');
 }
 
 // The parameter's value of one editor step.
 float slidersFactor(int index, int which)
 {
-    return slidersStart(index, which).step;
+    return slidersRow(index, which).step();
 }
 
-// A value of a row in editor steps.
-int inSteps(const AnyValue& value, float step)
-{
-    return int(std::lround(double(anyCast<float>(value)) / double(step)));
-}
 
 AnimableEffectParameter& slidersParameter(B& effects, int index, int which)
 {
@@ -364,12 +360,16 @@ void OV_EffectGroup_Transformation::setupControls()
 
     ui->widget_rotationPathCategory->setTitle(tr("Path"));
     ui->widget_rotationSpeedCategory->setTitle(tr("Speed"));
-    const char* titles[SectionKinds] = {"Color", "Thickness", "Speed", "Instances", "Path"};
+    // The thickness and speed sections are titled by their editors' rows.
+    const char* titles[SectionKinds] = {"Color", nullptr, nullptr, "Instances", "Path"};
     for (int i = 0; i < 6; ++i)
         for (int kind = 0; kind < SectionKinds; ++kind)
             if (Section section = kinds[i].sections[std::size_t(kind)])
-                (ui.get()->*section)->setTitle(tr(titles[kind]));
-    ui->widget_structureRoundTripDepthCategory->setTitle(tr("Depth"));
+                (ui.get()->*section)
+                    ->setTitle(kind == ThicknessSection ? slidersRow(i, ThicknessSliders).title()
+                               : kind == SpeedSection   ? slidersRow(i, SpeedSliders).title()
+                                                        : tr(titles[kind]));
+    ui->widget_structureRoundTripDepthCategory->setTitle(structureRow<StructRoundTripEffectParameters>('D').title());
     ui->widget_structureElasticMotionCategory->setTitle(tr("Type"));
 
     // Fold signals by name: every structure section but the Elastic Type one.
@@ -417,10 +417,7 @@ void OV_EffectGroup_Transformation::createStructureControls(int index)
     StructureEditors& editors = structure[std::size_t(index)];
     auto section = [&](int which) { return ui.get()->*kind.sections[std::size_t(which)]; };
     auto sliders = [index](OV_Widget_SimpleWidget* in, int which) {
-        const OV2::AnimableStart& s = slidersStart(index, which);
-        return static_cast<OV_Widget_SlidersMode*>(in->addSlidersMode(
-            inSteps(s.absoluteMinimum, s.step), inSteps(s.absoluteMaximum, s.step), inSteps(s.value, s.step),
-            inSteps(s.minimum, s.step), inSteps(s.maximum, s.step)));
+        return slidersRow(index, which).addEditor(in);
     };
     editors.color = new OV_Widget_Color(section(ColorSection));
     section(ColorSection)->settingsFrame()->layout()->addWidget(editors.color);

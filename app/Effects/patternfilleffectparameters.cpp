@@ -30,7 +30,7 @@ const EffectFields<FillHypnoEffectParameters>& FillHypnoEffectParameters::fields
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
         starting<F>({"curve", &F::curve, "curve"}, 0),
         animable<F>("color", &F::color, colour("color"), "Color"),
-        animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency", 0.02f), "Speed"),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency", 0.02f), "Speed", "Speed"),
         learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };
     return table;
@@ -73,11 +73,11 @@ const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fi
 {
     using F = FillStripesEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f, 0.01f), "Width"),
-        animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f, 0.01f), "Spacing"),
+        animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f, 0.01f), "Width", "Width"),
+        animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f, 0.01f), "Spacing", "Spacing"),
         animable<F>("color", &F::color, colour("inColor"), "Color"),
         learned<F>(starting<F>({"angle", &F::angle, "angle"}, 0), "Direction"),
-        animable<F>("speed", &F::speed, animablestarts::frequency("speed", 0.02f), "Speed"),
+        animable<F>("speed", &F::speed, animablestarts::frequency("speed", 0.02f), "Speed", "Speed"),
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
     };
     return table;
@@ -115,16 +115,16 @@ const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectPa
 {
     using F = FillDoubleStripesEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("width1", &F::width1, share("width1", 0.1f, 0.05f, 0.25f, 0.01f), "Width 1"),
-        animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f, 0.01f), "Width 2"),
-        animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f, 0.01f), "Spacing 1"),
-        animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f, 0.01f), "Spacing 2"),
+        animable<F>("width1", &F::width1, share("width1", 0.1f, 0.05f, 0.25f, 0.01f), "Width 1", "Width"),
+        animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f, 0.01f), "Width 2", "Width"),
+        animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f, 0.01f), "Spacing 1", "Spacing"),
+        animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f, 0.01f), "Spacing 2", "Spacing"),
         animable<F>("color", &F::color, colour("inColor"), "Color"),
         learned<F>(starting<F>({"angle1", &F::angle1, "angle1"}, 0), "Direction 1"),
         learned<F>(starting<F>({"angle2", &F::angle2, "angle2"}, 0), "Direction 2"),
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
-        animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1", 0.02f), "Speed 1"),
-        animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2", 0.02f), "Speed 2"),
+        animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1", 0.02f), "Speed 1", "Speed"),
+        animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2", 0.02f), "Speed 2", "Speed"),
     };
     return table;
 }
@@ -158,7 +158,7 @@ const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fiel
     using F = FillMosaicEffectParameters;
     static const EffectFields<F> table{
         animable<F>("color", &F::color, colour("mosaicColor"), "Color"),
-        animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency", 0.02f), "Speed"),
+        animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency", 0.02f), "Speed", "Speed"),
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
         learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
     };

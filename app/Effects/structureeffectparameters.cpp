@@ -107,12 +107,12 @@ template<class Set>
 EffectField<Set> thicknessRow()
 {
     return effectfields::animable<Set>("thickness", &Set::thickness, {"thickness", 0.01f, 0.02f, 0.08f, 0.0f, 0.1f, true, 0.01f},
-                                       "Thickness");
+                                       "Thickness", "Thickness");
 }
 template<class Set>
 EffectField<Set> speedRow(const char* uniform)
 {
-    return effectfields::animable<Set>("speed", &Set::speed, animablestarts::frequency(uniform, 0.02f), "Speed");
+    return effectfields::animable<Set>("speed", &Set::speed, animablestarts::frequency(uniform, 0.02f), "Speed", "Speed");
 }
 
 // The rows every structure set but the elastic writes first: colour,
@@ -123,7 +123,7 @@ EffectFields<Set> withCommon(const char* speedUniform, std::initializer_list<Eff
     EffectFields<Set> table{colourRow<Set>(), thicknessRow<Set>()};
     if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
         table.push_back(
-            effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f, 0.01f), "Depth"));
+            effectfields::animable<Set>("depth", &Set::depth, animablestarts::share("depth", 1.0f, 0.2f, 0.8f, 0.01f), "Depth", "Depth"));
     table.push_back(speedRow<Set>(speedUniform));
     table.insert(table.end(), rest.begin(), rest.end());
     return table;

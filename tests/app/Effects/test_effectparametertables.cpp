@@ -4,6 +4,7 @@
 // group's shapes (for the random colours and the snake: their sources).
 
 #include "app/Effects/effectparameters.h"
+#include "app/Effects/support_lookdescriptor.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/support_effectfieldchanges.h"
 #include "app/support_effectsrenderside.h"
@@ -14,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -509,47 +507,6 @@ std::vector<std::size_t> everySet()
     for (std::size_t i = 0; i < tables().size(); ++i)
         out.push_back(i);
     return out;
-}
-
-// A look's uniform descriptor as its file in the source tree gives it:
-// each uniform's minimum and maximum numbers, empty where it has none.
-struct DescriptorRange
-{
-    Values minimum;
-    Values maximum;
-};
-
-std::map<QString, DescriptorRange> readDescriptor(const std::string& resource)
-{
-    // ":/shaders/..." is the tree's "shaders/...".
-    const QString path = QStringLiteral(ORVANE_SOURCE_DIR "/") + QString::fromStdString(resource).mid(2);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "no descriptor " << path.toStdString();
-    auto numbersOf = [](QString text) {
-        Values out;
-        static const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]+|-?[0-9]+\\."));
-        for (auto it = number.globalMatch(text); it.hasNext();)
-            out.push_back(it.next().captured().toDouble());
-        return out;
-    };
-    std::map<QString, DescriptorRange> uniforms;
-    QXmlStreamReader xml(&file);
-    QString uniform;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("UNIFORM")) {
-            uniform = xml.attributes().value(QStringLiteral("name")).toString();
-            uniforms[uniform];
-        } else if (xml.name() == QLatin1String("MIN_VAL")) {
-            uniforms[uniform].minimum = numbersOf(xml.readElementText());
-        } else if (xml.name() == QLatin1String("MAX_VAL")) {
-            uniforms[uniform].maximum = numbersOf(xml.readElementText());
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
-    return uniforms;
 }
 
 // Each animable value goes to a uniform its look's descriptor declares, and

@@ -1,0 +1,60 @@
+#pragma once
+
+// A look's uniform descriptor as its file in the source tree gives it: each
+// uniform's minimum and maximum numbers, empty where it has none.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OV2::test {
+
+struct DescriptorRange
+{
+    std::vector<double> minimum;
+    std::vector<double> maximum;
+};
+
+// The descriptor of a resource path (":/shaders/..."); a missing or broken
+// file fails the test.
+inline std::map<QString, DescriptorRange> readDescriptor(const std::string& resource)
+{
+    // ":/shaders/..." is the tree's "shaders/...".
+    const QString path = QStringLiteral(ORVANE_SOURCE_DIR "/") + QString::fromStdString(resource).mid(2);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "no descriptor " << path.toStdString();
+    auto numbersOf = [](const QString& text) {
+        std::vector<double> out;
+        static const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]+|-?[0-9]+\\."));
+        for (auto it = number.globalMatch(text); it.hasNext();)
+            out.push_back(it.next().captured().toDouble());
+        return out;
+    };
+    std::map<QString, DescriptorRange> uniforms;
+    QXmlStreamReader xml(&file);
+    QString uniform;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("UNIFORM")) {
+            uniform = xml.attributes().value(QStringLiteral("name")).toString();
+            uniforms[uniform];
+        } else if (xml.name() == QLatin1String("MIN_VAL")) {
+            uniforms[uniform].minimum = numbersOf(xml.readElementText());
+        } else if (xml.name() == QLatin1String("MAX_VAL")) {
+            uniforms[uniform].maximum = numbersOf(xml.readElementText());
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+    return uniforms;
+}
+
+} // namespace OV2::test
