@@ -66,10 +66,14 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
     // where a stencil alone is read, masked and written back, sample by
     // sample, by the software rasteriser.
     constexpr GLbitfield depthStencil = GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    // With multisampling the looks draw into the multisampled twin; the
+    // plain target's stencil is read only after a resolve has copied all of
+    // it from there, and its depth not at all.
+    const GLbitfield plain = frame.msaa ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | depthStencil;
     auto clearTexture = [&](GLName texture) {
         f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
         f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        f->glClear(GL_COLOR_BUFFER_BIT | depthStencil);
+        f->glClear(plain);
     };
     setColorWrites(f, true);
     setStencilTest(f, false);
