@@ -110,6 +110,9 @@ public:
     // Looks the last renderScene drew through a batch, and the batches.
     std::uint64_t batchedLooks() const { return m_batchedLooks; }
     std::uint64_t lookBatches() const { return m_lookBatches; }
+    // Of those batches, the ones drawn with neither depth nor stencil test:
+    // nothing of their layer marked what the tests would read.
+    std::uint64_t untestedLookBatches() const { return m_untestedLookBatches; }
     // Even-odd looks the last renderScene drew through a fill batch, and
     // the fill batches.
     std::uint64_t batchedFills() const { return m_batchedFills; }
@@ -561,6 +564,10 @@ private:
     StencilTest m_batchStencil;
     PixelRect m_batchOwn;
     PixelRect m_batchRead;
+    PixelRect m_batchMark;
+    // A mask was drawn into the open layer's stencil.
+    bool m_layerMasked = false;
+    std::uint64_t m_untestedLookBatches = 0;
     std::uint64_t m_batchedLooks = 0;
     std::uint64_t m_lookBatches = 0;
     std::unique_ptr<SceneFillBatch> m_fillBatch;

@@ -90,6 +90,7 @@ void GLRenderer::resetFrameCounts()
     m_fillBatches = 0;
     m_batchedLooks = 0;
     m_lookBatches = 0;
+    m_untestedLookBatches = 0;
     m_gatheredLayers = 0;
     m_stencilMarks = 0;
 }

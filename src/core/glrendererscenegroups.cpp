@@ -354,6 +354,7 @@ void GLRenderer::startLayerPlan()
     m_layerObjectRects.clear();
     m_layerObjectIndex = 0;
     m_layerLookCount = 0;
+    m_layerMasked = false;
 }
 
 bool GLRenderer::addLayerObjects(const GroupStep& step, bool withRects)
@@ -386,6 +387,7 @@ bool GLRenderer::drawGroupObjects(GroupsFrame& frame, RenderGroup* group)
             setStencilTest(f, true);
             setColorWrites(f, false);
             drawClipMasks(o, f);
+            m_layerMasked = m_layerMasked || o->mask();
         }
     }
     setColorWrites(f, true);
