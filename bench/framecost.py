@@ -40,7 +40,10 @@ each frame it presented side by side: on a machine busy with other work it
 holds better than the frame rates, which also follow how each program's
 frames wait on one another. The baseline paces itself to the same
 60 frames a second Orvane keeps; a frame rate at that cap on both sides
-says the machine had room to spare, not that the costs are equal. Without
+says the machine had room to spare, not that the costs are equal. Beside
+Orvane's frames stand the pictures its main window presented in the same
+span: the canvas's preview of a new frame is one, so more of them than
+frames means the window draws pictures no new frame asked for. Without
 --display a private Xvfb server is started with a screen for the main window
 and one for each output. Wall-time figures: on a busy machine they follow its
 load, which is printed beside them.
@@ -303,8 +306,16 @@ def output_windows(x, pid, title, count):
     return sorted(found, key=lambda w: w[3]) if len(found) >= count else None
 
 
+def main_window(x, pid):
+    """The largest of the program's windows on the first screen."""
+    found = [w for w in x.windows_of(pid) if w[3] == 0]
+    return max(found, key=lambda w: w[2].width * w[2].height) if found else None
+
+
 def measure_orvane(args, display, project, outputs):
-    """Presented frames of each output of Orvane showing `project`."""
+    """Presented frames of each output of Orvane showing `project`, and the
+    pictures its main window presented meanwhile (the canvas's preview of
+    each new frame among them)."""
     home = orvane_run.Home()
     settings(home)
     x = open_display(display)
@@ -313,17 +324,20 @@ def measure_orvane(args, display, project, outputs):
         program.wait_for_log("Start-up finished", START_TIMEOUT)
         windows = orvane_run.wait_until(lambda: output_windows(x, program.pid, "Orvane", outputs), START_TIMEOUT,
                                         "%d output window(s) of Orvane" % outputs, alive=program.alive)
+        main = orvane_run.wait_until(lambda: main_window(x, program.pid), START_TIMEOUT, "Orvane's main window",
+                                     alive=program.alive)
         # The project's media load and the first frames settle.
         time.sleep(WARM_UP_S)
         cpu = program.cpu_seconds()
-        counts = count_presents(display, [w[0] for w in windows], args.seconds)
+        counts = count_presents(display, [w[0] for w in windows] + [main[0]], args.seconds)
         cpu = program.cpu_seconds() - cpu
+        counts, main_pictures = counts[:-1], counts[-1]
         if not program.alive():
             raise orvane_run.Failure("Orvane ended during the measurement")
         if args.screenshots:
             for w in windows:
                 grab(display, w, os.path.join(args.screenshots, "orvane-%s-%d.png" % (os.path.basename(project), w[3])))
-        return counts, cpu
+        return counts, cpu, main_pictures
     finally:
         program.terminate(30)
         program.kill()
@@ -418,7 +432,7 @@ def main():
                 players_project(project, clip if case == "players" else picture, 0 if case == "players" else 1)
                 raw_kind, video = "players", clip
             for run in range(args.runs):
-                counts, cpu = measure_orvane(args, display, project, outputs)
+                counts, cpu, main_pictures = measure_orvane(args, display, project, outputs)
                 raw, raw_cpu = measure_raw(args, display, raw_kind, video, outputs)
                 app_fps = sum(counts) / len(counts) / args.seconds
                 raw_fps = sum(raw) / len(raw) / args.seconds
@@ -427,8 +441,9 @@ def main():
                 fps.setdefault(case, []).append((app_fps, app_frame))
                 ratio = raw_fps / app_fps if app_fps > 0 else float("inf")
                 print("%s, run %d: Orvane %.2f frames/s on each output (%s presented in %.0f s, %.0f ms of CPU a "
-                      "frame), raw GL %.2f (%s, %.0f ms): ratio %.2f, CPU a frame %.2fx (%s)"
+                      "frame; its main window %d pictures), raw GL %.2f (%s, %.0f ms): ratio %.2f, CPU a frame %.2fx (%s)"
                       % (case, run + 1, app_fps, "+".join(map(str, counts)), args.seconds, 1000 * app_frame,
+                         main_pictures,
                          raw_fps, "+".join(map(str, raw)), 1000 * raw_frame, ratio,
                          app_frame / raw_frame if raw_frame > 0 else float("inf"), machine_load()), flush=True)
         if "players" in fps and "still" in fps:

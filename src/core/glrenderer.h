@@ -110,6 +110,9 @@ public:
     // Looks the last renderScene drew through a batch, and the batches.
     std::uint64_t batchedLooks() const { return m_batchedLooks; }
     std::uint64_t lookBatches() const { return m_lookBatches; }
+    // Of those batches, the ones drawn with neither depth nor stencil test:
+    // nothing of their layer marked what the tests would read.
+    std::uint64_t untestedLookBatches() const { return m_untestedLookBatches; }
     // Even-odd looks the last renderScene drew through a fill batch, and
     // the fill batches.
     std::uint64_t batchedFills() const { return m_batchedFills; }
@@ -349,6 +352,9 @@ public:
     // Pixels the group layers of the last renderScene were composed over
     // (a layer over the whole frame counts every pixel).
     std::uint64_t composedLayerPixels() const { return m_composedLayerPixels; }
+    // Pixels of the multisampled depth and stencil the last renderScene
+    // cleared before drawing its groups.
+    std::uint64_t clearedDepthStencilPixels() const { return m_clearedDepthStencilPixels; }
 
     // Shared by every full-screen pass (valid after initializeGL).
     static GLName fallbackTexture();
@@ -365,6 +371,7 @@ private:
     struct GroupsFrame
     {
         Functions* f = nullptr;
+        GLRenderFramebuffer* target = nullptr;
         int w = 0;
         int h = 0;
         GLName fb = 0;     // the single-sampled frame buffer
@@ -404,6 +411,12 @@ private:
 
     // Group layers (glrendererscenegroups.cpp, glrenderergathering.cpp).
     void clearGroupTargets(GroupsFrame& frame);
+    // Clears the multisampled depth and stencil where the last frame drawn
+    // into them may have written, and keeps where this frame may write.
+    void clearWrittenDepthStencil(GroupsFrame& frame);
+    // The pixels this frame's groups may write depth or stencil in; false
+    // when they cannot be told.
+    bool depthStencilWriteBounds(const GroupsFrame& frame, PixelRect& bounds) const;
     // Fills m_groups and m_traits; whether any group has something to draw.
     bool collectGroupTraits(Scene* scene);
     // Whether a group of the scene has a shown object with a look or an
@@ -551,6 +564,10 @@ private:
     StencilTest m_batchStencil;
     PixelRect m_batchOwn;
     PixelRect m_batchRead;
+    PixelRect m_batchMark;
+    // A mask was drawn into the open layer's stencil.
+    bool m_layerMasked = false;
+    std::uint64_t m_untestedLookBatches = 0;
     std::uint64_t m_batchedLooks = 0;
     std::uint64_t m_lookBatches = 0;
     std::unique_ptr<SceneFillBatch> m_fillBatch;
@@ -589,6 +606,7 @@ private:
     GLName m_lastOutputTexture = 0;
     std::uint64_t m_outputFrames = 0;
     std::uint64_t m_composedLayerPixels = 0;
+    std::uint64_t m_clearedDepthStencilPixels = 0;
     bool m_movedWithTime = false;
     std::unordered_map<const QOpenGLShaderProgram*, LookLocations> m_lookLocations;
     // Per-frame lists, kept so that a frame allocates nothing once grown.

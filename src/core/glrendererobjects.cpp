@@ -249,6 +249,7 @@ bool GLRenderer::batchSceneObject(RenderGroup* group, SceneGLObject* object, Fun
     m_batchStencil = t;
     m_batchOwn.unite(own);
     m_batchRead.unite(read);
+    m_batchMark.unite(areas.mark);
     ++m_batchedLooks;
     return true;
 }
@@ -395,9 +396,15 @@ void GLRenderer::flushLookBatch(Functions* f, bool withFills)
         flushFillBatch(f);
     if (!m_lookBatch || m_lookBatch->empty())
         return;
-    setStencilTest(f, true);
-    setColorWrites(f, true);
     const StencilTest& t = m_batchStencil;
+    // Unclipped looks test bits 0 and 1: with coverage marked in depth only
+    // a mask of the layer sets them. Where no look of the batch meets an
+    // earlier one of the layer, nor a later one, no depth mark is read: the
+    // passes draw what they would with the tests.
+    const bool stencilRead = !(t.reference == 0 && t.mask == 3 && !m_layerMasked);
+    const bool depthRead = !m_batchRead.empty() || !m_batchMark.empty();
+    setStencilTest(f, stencilRead);
+    setColorWrites(f, true);
     f->glEnable(GL_SCISSOR_TEST);
     f->glScissor(m_batchOwn.x0, m_batchOwn.y0, m_batchOwn.width(), m_batchOwn.height());
     // The two passes of drawSceneObject with depth marks, each for every
@@ -407,10 +414,14 @@ void GLRenderer::flushLookBatch(Functions* f, bool withFills)
     f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
     f->glBlendEquation(GL_MAX);
     f->glDepthRange(0.0, 1.0);
-    f->glEnable(GL_DEPTH_TEST);
-    f->glDepthFunc(GL_LEQUAL);
-    f->glDepthMask(GL_TRUE);
+    if (depthRead) {
+        f->glEnable(GL_DEPTH_TEST);
+        f->glDepthFunc(GL_LEQUAL);
+        f->glDepthMask(GL_TRUE);
+    }
     m_lookBatch->draw(f, false);
+    if (!stencilRead && !depthRead)
+        ++m_untestedLookBatches;
     f->glBlendEquation(GL_FUNC_ADD);
     f->glDepthFunc(GL_GREATER);
     f->glDepthMask(GL_FALSE);
@@ -423,6 +434,7 @@ void GLRenderer::flushLookBatch(Functions* f, bool withFills)
     m_lookBatch->clear();
     m_batchOwn = {};
     m_batchRead = {};
+    m_batchMark = {};
     ++m_lookBatches;
 }
 

@@ -78,6 +78,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
 void GLRenderer::resetFrameCounts()
 {
     m_composedLayerPixels = 0;
+    m_clearedDepthStencilPixels = 0;
     // The looks' area installs the batch when its first look is made, which
     // can come after the first frames: while there is none, each frame asks
     // again.
@@ -89,6 +90,7 @@ void GLRenderer::resetFrameCounts()
     m_fillBatches = 0;
     m_batchedLooks = 0;
     m_lookBatches = 0;
+    m_untestedLookBatches = 0;
     m_gatheredLayers = 0;
     m_stencilMarks = 0;
 }

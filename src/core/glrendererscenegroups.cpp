@@ -28,6 +28,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     target->prepareTexture(f);
     GroupsFrame frame;
     frame.f = f;
+    frame.target = framebuffer;
     frame.w = framebuffer->width();
     frame.h = framebuffer->height();
     frame.fb = framebuffer->framebuffer();
@@ -65,10 +66,14 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
     // where a stencil alone is read, masked and written back, sample by
     // sample, by the software rasteriser.
     constexpr GLbitfield depthStencil = GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    // With multisampling the looks draw into the multisampled twin; the
+    // plain target's stencil is read only after a resolve has copied all of
+    // it from there, and its depth not at all.
+    const GLbitfield plain = frame.msaa ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | depthStencil;
     auto clearTexture = [&](GLName texture) {
         f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
         f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        f->glClear(GL_COLOR_BUFFER_BIT | depthStencil);
+        f->glClear(plain);
     };
     setColorWrites(f, true);
     setStencilTest(f, false);
@@ -85,15 +90,71 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
     }
     // With bounded layers every layer clears what it uses before drawing,
     // and the spare is only read where a pass has just written it.
+    m_clipBitDirty = false;
     if (frame.msaa) {
-        // Bits 3 and 7 of the multisampled stencil live across groups; they
-        // start clean every frame.
+        // The multisampled depth and stencil start clean every frame: bits 3
+        // and 7 of the stencil live across groups.
         f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
-        f->glClear(m_layerBounds ? depthStencil : GL_COLOR_BUFFER_BIT | depthStencil);
+        if (m_layerBounds) {
+            clearWrittenDepthStencil(frame);
+        } else {
+            f->glClear(GL_COLOR_BUFFER_BIT | depthStencil);
+            m_clearedDepthStencilPixels += std::uint64_t(frame.w) * std::uint64_t(frame.h);
+            frame.target->forgetMultisampleWrittenArea();
+        }
     }
     f->glDepthMask(GL_FALSE);
     frame.depthStencilClear = true;
-    m_clipBitDirty = false;
+}
+
+void GLRenderer::clearWrittenDepthStencil(GroupsFrame& frame)
+{
+    // Outside what the last frame drawn into them wrote, the depth and
+    // stencil still hold the values a clear leaves. Clearing all of them,
+    // four samples a pixel, is a fill of the whole multisampled target.
+    Functions* f = frame.f;
+    const PixelRect whole{0, 0, frame.w, frame.h};
+    PixelRect written = whole;
+    int area[4];
+    if (frame.target->multisampleWrittenArea(area))
+        written = PixelRect{area[0], area[1], area[2], area[3]}.intersected(whole);
+    if (!written.empty()) {
+        const bool part = !(written == whole);
+        if (part) {
+            f->glEnable(GL_SCISSOR_TEST);
+            f->glScissor(written.x0, written.y0, written.width(), written.height());
+        }
+        f->glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        f->glDisable(GL_SCISSOR_TEST);
+        m_clearedDepthStencilPixels += std::uint64_t(written.width()) * std::uint64_t(written.height());
+    }
+    // The clip bit of a turned even-odd shape reaches past its object's
+    // rectangle (it writes nothing else there): short of a whole clear, its
+    // readers clear it first where they read it.
+    m_clipBitDirty = !(written == whole);
+    PixelRect bounds;
+    if (!depthStencilWriteBounds(frame, bounds)) {
+        frame.target->forgetMultisampleWrittenArea();
+        return;
+    }
+    const int next[4] = {bounds.x0, bounds.y0, bounds.x1, bounds.y1};
+    frame.target->setMultisampleWrittenArea(next);
+}
+
+bool GLRenderer::depthStencilWriteBounds(const GroupsFrame& frame, PixelRect& bounds) const
+{
+    // Every look's passes, their depth and coverage marks and the batches
+    // draw under their objects' scissors; masks and clip shapes draw their
+    // own meshes, unturned, inside the same rectangles. Hidden objects draw
+    // nothing. The rectangles are taken in the renderer's resolution.
+    if (m_width != frame.w || m_height != frame.h)
+        return false;
+    bounds = {};
+    for (const RenderGroup* g : m_groups)
+        for (const SceneGLObject* o : g->sceneObjects())
+            if (o && !o->hidden())
+                bounds.unite(objectBounds(o));
+    return true;
 }
 
 bool GLRenderer::collectGroupTraits(Scene* scene)
@@ -293,6 +354,7 @@ void GLRenderer::startLayerPlan()
     m_layerObjectRects.clear();
     m_layerObjectIndex = 0;
     m_layerLookCount = 0;
+    m_layerMasked = false;
 }
 
 bool GLRenderer::addLayerObjects(const GroupStep& step, bool withRects)
@@ -325,6 +387,7 @@ bool GLRenderer::drawGroupObjects(GroupsFrame& frame, RenderGroup* group)
             setStencilTest(f, true);
             setColorWrites(f, false);
             drawClipMasks(o, f);
+            m_layerMasked = m_layerMasked || o->mask();
         }
     }
     setColorWrites(f, true);

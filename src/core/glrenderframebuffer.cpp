@@ -143,8 +143,23 @@ GLuint GLRenderFramebuffer::prepareMultisampled(QOpenGLFunctions_3_3_Core* f)
     createRenderbuffer(m_multisampleRenderbuffer, m_width, m_height, f, true);
     createFramebuffer(f, m_multisampleFramebuffer, m_multisampleTexture, m_multisampleRenderbuffer, true);
     m_samples = multisampleCount(f);
+    m_multisampleWrittenKnown = false;
     updateAccount();
     return m_multisampleFramebuffer;
+}
+
+bool GLRenderFramebuffer::multisampleWrittenArea(int area[4]) const
+{
+    if (!m_multisampleWrittenKnown || m_multisampleFramebuffer == 0)
+        return false;
+    std::copy(m_multisampleWritten, m_multisampleWritten + 4, area);
+    return true;
+}
+
+void GLRenderFramebuffer::setMultisampleWrittenArea(const int area[4])
+{
+    std::copy(area, area + 4, m_multisampleWritten);
+    m_multisampleWrittenKnown = true;
 }
 
 void GLRenderFramebuffer::updateAccount()
@@ -186,6 +201,7 @@ void GLRenderFramebuffer::freeGL()
     m_framebuffer = m_multisampleFramebuffer = 0;
     m_renderbuffer = m_multisampleRenderbuffer = 0;
     m_samples = 0;
+    m_multisampleWrittenKnown = false;
     m_account.clear();
     m_initialized = false;
 }

@@ -75,6 +75,13 @@ public:
     // makes it again.
     GLuint multisampleFramebuffer() const { return m_multisampleFramebuffer; }
     GLuint multisampleTexture() const { return m_multisampleTexture; }
+    // Where the multisampled depth and stencil may hold other than the
+    // values a clear leaves (x0, y0, x1, y1; empty when they hold none):
+    // false when that is not known, as for a buffer just made, whose
+    // contents are undefined.
+    bool multisampleWrittenArea(int area[4]) const;
+    void setMultisampleWrittenArea(const int area[4]);
+    void forgetMultisampleWrittenArea() { m_multisampleWrittenKnown = false; }
     int width() const { return m_width; }
     int height() const { return m_height; }
     // Samples of the multisampled target, queried when it was made; 0 before.
@@ -104,6 +111,8 @@ private:
     int m_height = 0;
     MemoryAccount m_account{QStringLiteral("frame buffer"), QStringLiteral("output render target")};
     int m_samples = 0;
+    bool m_multisampleWrittenKnown = false;
+    int m_multisampleWritten[4] = {0, 0, 0, 0};
     glm::mat4 m_projection{1.0f};
     std::vector<GLRenderTexture*> m_renderTextures;
 };

@@ -228,6 +228,80 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
     }
 }
 
+TEST_F(LayerBounds, StencilLeftByAnEarlierFrameDoesNotShowInTheNext)
+{
+    // An earlier frame writes the stencil on the left (inside 28, 45) where
+    // it draws no colour; the next one draws there.
+    struct StaleCase
+    {
+        const char* what;
+        std::function<void()> earlier;
+        std::function<void()> next;
+        // Whether the next frame shows colour at the left, and a pixel it
+        // draws.
+        bool leftShown;
+        int drawnX;
+    };
+    const StaleCase cases[] = {
+        {"a mask, over nothing, then a shape where it was",
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 90.0f);
+             scene->setSceneObjectMask(g, addObject(g, quad(-1.6f, -0.7f, -0.7f, 0.7f), QColor(9, 9, 9)), true);
+             addObject(g, quad(0.9f, -0.3f, 1.5f, 0.3f), QColor(0, 0, 255));
+         },
+         [this] { addObject(addGroup(NORMAL, 90.0f), quad(-1.5f, -0.6f, -0.8f, 0.6f), QColor(255, 0, 0)); },
+         true, 28},
+        {"a clip shape with no look, then one on the right clipping a shape over the frame",
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 90.0f);
+             const SceneObjectID shape = scene->addSceneObject(g, new SceneGLObject(quad(-1.6f, -0.7f, -0.7f, 0.7f)),
+                                                              -1, SceneObjectID());
+             scene->setSceneObjectClipShape(g, shape, true);
+             const SceneObjectID inside = addObject(g, quad(0.9f, -0.3f, 1.5f, 0.3f), QColor(0, 0, 255));
+             scene->setSceneObjectClipped(g, inside, true);
+         },
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 90.0f);
+             const SceneObjectID shape = scene->addSceneObject(g, new SceneGLObject(quad(0.8f, -0.5f, 1.6f, 0.5f)),
+                                                              -1, SceneObjectID());
+             scene->setSceneObjectClipShape(g, shape, true);
+             const SceneObjectID inside = addObject(g, quad(-1.7f, -0.8f, 1.7f, 0.8f), QColor(0, 255, 0));
+             scene->setSceneObjectClipped(g, inside, true);
+         },
+         false, 137},
+    };
+    renderer.setMultisampling(true);
+    const std::uint64_t frame = std::uint64_t(kWidth) * std::uint64_t(kHeight);
+    for (const StaleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* earlier = manager->scene(manager->addScene(SceneID()));
+        scene = earlier;
+        c.earlier();
+        Scene* next = manager->scene(manager->addScene(SceneID()));
+        scene = next;
+        c.next();
+        // Whole-frame layers clear the whole multisampled target.
+        const QImage expected = render(next, false);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(renderer.clearedDepthStencilPixels(), frame);
+        EXPECT_EQ(expected.pixelColor(28, 45).alpha() > 0, c.leftShown);
+        EXPECT_GT(expected.pixelColor(c.drawnX, 45).alpha(), 0) << "the case draws something";
+        render(earlier, true);
+        EXPECT_EQ(renderer.clearedDepthStencilPixels(), frame) << "what the earlier frame wrote is not known";
+        const QImage shown = render(next, true);
+        EXPECT_TRUE(shown == expected) << "differences: " << firstDifference(shown, expected);
+        // The clear covered the left, where the earlier frame wrote.
+        EXPECT_GE(renderer.clearedDepthStencilPixels(), std::uint64_t(0.9f * kUnit * 1.4f * kUnit));
+        EXPECT_LT(renderer.clearedDepthStencilPixels(), frame);
+        // A frame after itself clears what it wrote, and shows the same.
+        const QImage again = render(next, true);
+        EXPECT_TRUE(again == expected) << "differences: " << firstDifference(again, expected);
+        EXPECT_LT(renderer.clearedDepthStencilPixels(), frame);
+        manager->removeScene(next->id());
+        manager->removeScene(earlier->id());
+    }
+}
+
 TEST_F(LayerBounds, CoverageMarkedInDepthDrawsTheSameFramesAsStencilMarks)
 {
     // A quad whose first triangle is given twice: overlapping triangles of

@@ -124,9 +124,12 @@ struct BatchCase
 {
     const char* what;
     std::function<void()> build;
-    // Looks the frame draws through a batch, and in how many batches.
+    // Looks the frame draws through a batch, in how many batches, and how
+    // many of those need neither depth nor stencil test (no look of theirs
+    // meets another of its layer, and no mask is in it).
     std::uint64_t batched;
     std::uint64_t batches;
+    std::uint64_t untested;
 };
 
 TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
@@ -140,7 +143,7 @@ TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
                  addPlayer(addGroup(), x, y, x + 0.9f, y + 1.1f, 0, 0.08f * float(k % 3 - 1));
              }
          },
-         8, 1},
+         8, 1, 0},
         {"two images and a plain shape between players",
          [this] {
              addPlayer(addGroup(), -1.6f, -0.9f, -0.2f, 0.6f, 0);
@@ -150,7 +153,7 @@ TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
              addPlayer(addGroup(), 0.0f, 0.0f, 1.7f, 1.0f, 1);
              addPlayer(addGroup(), -1.0f, 0.1f, 0.2f, 1.0f, 1);
          },
-         5, 3},
+         5, 3, 0},
         {"one group of overlapping players",
          [this] {
              const RenderGroupID group = addGroup();
@@ -158,7 +161,24 @@ TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
              addPlayer(group, -0.4f, -0.4f, 1.0f, 0.9f, 0, -0.1f);
              addPlayer(group, 0.2f, -0.9f, 1.6f, 0.2f, 0);
          },
-         3, 1},
+         3, 1, 0},
+        {"a grid of players apart from one another",
+         [this] {
+             for (int k = 0; k < 6; ++k) {
+                 const float x = -1.6f + 1.1f * float(k % 3);
+                 const float y = -0.9f + 0.95f * float(k / 3);
+                 addPlayer(addGroup(), x, y, x + 0.9f, y + 0.8f, 0, 0.05f * float(k % 2));
+             }
+         },
+         6, 1, 1},
+        {"players apart from one another, one of them masked",
+         [this] {
+             const RenderGroupID masked = addGroup();
+             scene->setSceneObjectMask(masked, addShape(masked, -1.0f, -0.3f, -0.4f, 0.3f, QColor(0, 0, 255)), true);
+             addPlayer(masked, -1.5f, -0.8f, -0.1f, 0.7f, 0);
+             addPlayer(masked, 0.3f, -0.8f, 1.5f, 0.7f, 0);
+         },
+         2, 1, 0},
         {"players in layers of their own, over a mask and a clip shape",
          [this] {
              addPlayer(addGroup(90.0f), -1.5f, -0.8f, 0.0f, 0.6f, 0);
@@ -176,7 +196,9 @@ TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
          },
          // The masked group's two players show two images; the clipped
          // one and its unclipped neighbour differ in their stencil test.
-         6, 6},
+         // The players alone in their layers, and the neighbour, which
+         // meets no other look of its layer, draw untested.
+         6, 6, 3},
     };
     for (bool msaa : {false, true}) {
         renderer.setMultisampling(msaa);
@@ -194,6 +216,7 @@ TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
             const QImage batched = frame(true);
             EXPECT_EQ(renderer.batchedLooks(), c.batched);
             EXPECT_EQ(renderer.lookBatches(), c.batches);
+            EXPECT_EQ(renderer.untestedLookBatches(), c.untested);
             EXPECT_TRUE(batched == alone) << "differences: " << firstDifference(batched, alone);
             int drawn = 0;
             for (int y = 0; y < alone.height(); y += 5)
