@@ -525,7 +525,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     createBottomDock();
     createRightDock();
     createSources();
-    createMasterShadersPanel();
     installProjectBlockServices();
     m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
     m_mainMenu->setupActions();
@@ -1071,6 +1070,9 @@ void MainWindow::createEffectsPanels()
 {
     if (m_effectsPanelArea || !m_effectsPanelLayout)
         return;
+    // The master shaders' view, hidden like the others, is made with them:
+    // the list it shows, and its bindable actions, exist without it.
+    createMasterShadersPanel();
     m_effectsPanelArea = OV2::createEffectsPanelArea(m_effectsPanelWidget, m_effectsButton, m_projectManager.get());
     m_effectsPanelLayout->addWidget(m_effectsPanelArea);
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
