@@ -525,7 +525,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     createBottomDock();
     createRightDock();
     createSources();
-    createMasterShadersPanel();
     installProjectBlockServices();
     m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
     m_mainMenu->setupActions();
@@ -1071,6 +1070,9 @@ void MainWindow::createEffectsPanels()
 {
     if (m_effectsPanelArea || !m_effectsPanelLayout)
         return;
+    // The master shaders' view, hidden like the others, is made with them:
+    // the list it shows, and its bindable actions, exist without it.
+    createMasterShadersPanel();
     m_effectsPanelArea = OV2::createEffectsPanelArea(m_effectsPanelWidget, m_effectsButton, m_projectManager.get());
     m_effectsPanelLayout->addWidget(m_effectsPanelArea);
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
@@ -1187,7 +1189,6 @@ void MainWindow::onInitialSequenceReady()
         m_deferredTasks.push_back([this] { onInitialSequenceReady(); });
         return;
     }
-    createEffectsPanels();
     if (canInitialize())
         markInitialized();
 }
@@ -1212,6 +1213,10 @@ bool MainWindow::canInitialize() const
 void MainWindow::markInitialized()
 {
     ov_assert(canInitialize(), OV_CHECK_MSG("app/mainwindow", "Forbidden call"));
+    // The right side's panels, hidden until a button shows one, are no part
+    // of the first picture: the first show and its answer do not wait for
+    // them.
+    createEffectsPanels();
     m_isInitialized = true;
     emit initialized();
     if (m_glManager)
@@ -1434,13 +1439,6 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     m_firstShowDone = true;
     startRendering();
-    // The right side's panels are built while the render thread makes its
-    // context and shaders, which the first sequence waits for: the window is
-    // then initialised when the later of the two ends, not after both.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_closing)
-            createEffectsPanels();
-    });
     if (m_stats)
         m_stats->values().graphicsCard = OV2::probedRenderer();
     if (m_projectManager)

@@ -2,6 +2,7 @@
 
 #include "app/Help/dialogframe.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,6 +79,8 @@ QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& befo
     account();
     if (!errors().isEmpty())
         qWarning() << "QML view" << source.toString() << errors();
+    // The document, built while the view is hidden, is drawn by its show.
+    dropFrameWhileHidden();
 }
 
 QmlWidget::~QmlWidget()
@@ -98,6 +102,26 @@ QmlWidget::~QmlWidget()
         shared.engine->setIncubationController(shared.views.front()->quickWindow()->incubationController());
 }
 
+void QmlWidget::dropFrameWhileHidden()
+{
+    if (isVisible())
+        return;
+    // QQuickWidget batches requests behind a short precise timer and draws
+    // when it fires, unless the view is hidden then. A view shown in the
+    // same turn of the event loop as the requests (a window built and shown
+    // at once) would draw its first frame at the show and the same frame
+    // again when that timer fires. Firing it now, hidden, draws nothing and
+    // leaves the view with no pending frame.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher)
+        return;
+    for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(this))
+        if (timer.timerType == Qt::PreciseTimer && timer.interval > 0) {
+            QTimerEvent fired(timer.timerId);
+            QQuickWidget::timerEvent(&fired);
+        }
+}
+
 void QmlWidget::resizeEvent(QResizeEvent* event)
 {
     if (!isVisible()) {
@@ -106,6 +130,9 @@ void QmlWidget::resizeEvent(QResizeEvent* event)
             if (QQuickItem* r = rootObject())
                 r->setSize(QSizeF(event->size()));
         account();
+        // A window's first show lays its views out just before they become
+        // visible: the show draws them at that size.
+        dropFrameWhileHidden();
         return;
     }
     m_resizeHeld = false;

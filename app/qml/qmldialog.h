@@ -47,6 +47,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Lets the frame a hidden view has pending go undrawn: its next show
+    // draws the document as it is then (called where the view is built and
+    // where it is resized while hidden, as a window's first show does).
+    void dropFrameWhileHidden();
     // The heap the view's document was built on and the frame buffer the
     // view draws into, at the view's size.
     void account();

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
@@ -20,6 +22,7 @@
 #include <QQmlEngine>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -358,6 +361,59 @@ TEST_F(QmlDialogTest, AHiddenViewDrawsOnlyOnceShownAndOnceAtItsFirstShow)
     const QImage again = view->grabFramebuffer();
     EXPECT_EQ(again.size(), QSize(60, 50) * view->devicePixelRatioF());
     EXPECT_EQ(again.pixelColor(again.width() / 2, again.height() / 2), QColor(0, 255, 0));
+}
+
+// A view built, laid out and shown in the same turn of the event loop (as a
+// window's first show does) draws one frame, not the same frame again once
+// the requests made while it was hidden come due; what changed while it was
+// hidden is in the picture of its next show.
+TEST_F(QmlDialogTest, AViewBuiltAndShownAtOnceDrawsOnceAndShowsWhatChangedWhileHidden)
+{
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
+    int frames = 0;
+    // Every request the view had pending is due before this timer fires.
+    const auto settle = [] {
+        bool due = false;
+        QTimer::singleShot(100, Qt::PreciseTimer, [&due] { due = true; });
+        EXPECT_TRUE(spinUntil([&due] { return due; }));
+    };
+    auto* view = new OV2::QmlWidget(document("import QtQuick 2.15\nRectangle { color: \"#00ff00\" }\n"), &host,
+                                    [](OV2::QmlWidget*) {});
+    // The centre of each frame as drawn, read before anything else draws.
+    QColor drawn;
+    QObject::connect(
+        view->quickWindow(), &QQuickWindow::afterRendering, view,
+        [&frames, &drawn, view] {
+            ++frames;
+            const QSize size = view->size() * view->devicePixelRatioF();
+            unsigned char pixel[4] = {};
+            QOpenGLContext::currentContext()->functions()->glReadPixels(size.width() / 2, size.height() / 2, 1, 1,
+                                                                       GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            drawn = QColor(pixel[0], pixel[1], pixel[2]);
+        },
+        Qt::DirectConnection);
+    view->setGeometry(10, 10, 120, 80);
+    view->show();
+    settle();
+    EXPECT_EQ(frames, 1) << "built and shown at once";
+    EXPECT_EQ(drawn, QColor(0, 255, 0));
+
+    view->hide();
+    ASSERT_TRUE(view->rootObject());
+    view->rootObject()->setProperty("color", QColor(0, 0, 255));
+    view->resize(60, 50);
+    view->show();
+    settle();
+    EXPECT_EQ(drawn, QColor(0, 0, 255)) << "changed while hidden, then shown at once";
+
+    // Shown, a change still draws.
+    frames = 0;
+    view->rootObject()->setProperty("color", QColor(255, 0, 0));
+    EXPECT_TRUE(spinUntil([&frames] { return frames > 0; }));
+    EXPECT_EQ(drawn, QColor(255, 0, 0));
 }
 
 } // namespace test_qmldialog
