@@ -1,8 +1,8 @@
 // JACK MIDI clients on a JACK server of the test's own: what an output sends
 // reaches the inputs connected to it, whole and in order; a controller's two
-// ports can come and go many times while another client keeps changing the
-// graph (with ports registered and dropped on active clients, as RtMidi's
-// are, this crashed in about one run of four); misuse is refused with a
+// ports can come and go many times while other clients change the graph
+// (the way RtMidi's ports crashed: a port dropped on a client that is still
+// active while libjack tells it about a change); misuse is refused with a
 // reason.
 
 #include "src/ressource/jackmidiclient.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -131,30 +132,46 @@ TEST_F(JackMidiClients, AControllersPortsComeAndGoWhileTheGraphChanges)
     Arrivals arrivals;
     auto input = open("Orvane Test Input", Direction::Input, arrivals.receiver());
     ASSERT_TRUE(input);
-    // Another client comes and goes all the while: the server keeps telling
-    // every client about the changes.
-    std::atomic<bool> stop{false};
+    // In each round another client comes and goes on a thread of its own
+    // while the controller closes: the server is then telling every client
+    // about that change too.
+    std::mutex mutex;
+    std::condition_variable wake;
+    int asked = 0;
+    bool stop = false;
     std::atomic<int> churned{0};
     std::thread churn([&] {
-        while (!stop) {
+        for (int done = 0;; ++done) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return stop || asked > done; });
+                if (stop)
+                    return;
+            }
             std::string error;
-            if (auto other = JackMidiClient::open("Orvane Test Churn", "MIDI 1", Direction::Output, {}, error))
+            if (JackMidiClient::open("Orvane Test Churn", "MIDI 1", Direction::Output, {}, error))
                 ++churned;
         }
     });
     // Stops it however the test ends.
     struct Join
     {
-        std::atomic<bool>& stop;
+        std::mutex& mutex;
+        std::condition_variable& wake;
+        bool& stop;
         std::thread& thread;
         void operator()()
         {
-            stop = true;
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                stop = true;
+            }
+            wake.notify_all();
             if (thread.joinable())
                 thread.join();
         }
         ~Join() { (*this)(); }
-    } join{stop, churn};
+    } join{mutex, wake, stop, churn};
     for (int round = 0; round < 30; ++round) {
         auto keys = open("Orvane Test Pad (capture)", Direction::Output);
         auto leds = open("Orvane Test Pad (playback)", Direction::Input);
@@ -170,6 +187,11 @@ TEST_F(JackMidiClients, AControllersPortsComeAndGoWhileTheGraphChanges)
         } else {
             keys->send({0xB0, 8, std::uint8_t(round)}, error);
         }
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            ++asked;
+        }
+        wake.notify_all();
         leds.reset();
         keys.reset();
     }
