@@ -1,5 +1,7 @@
 #include "src/ressource/rtmidibackend.h"
 
+#include "src/ressource/jackmidiclient.h"
+
 #include <QDebug>
 #include <QString>
 
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace OV2 {
 
@@ -160,6 +163,84 @@ private:
     std::unique_ptr<RtMidiOut> m_port;
 };
 
+// On JACK a port is a client of JACK's own API (jackmidiclient.h), made
+// when the port opens and closed when it closes. RtMidi's JACK ports are not
+// used: they register and drop their ports on active clients, and an output
+// frees its queue while its client still runs its cycles; either crashes now
+// and then when the graph changes at the same time (a device's ports
+// closing, a controller leaving).
+class JackInputPort : public MidiBackend::InputPort
+{
+public:
+    // sources lists the ports the index of open() counts in.
+    JackInputPort(std::function<std::vector<std::string>()> sources, MidiBackend::Receiver receiver)
+        : m_sources(std::move(sources)), m_receiver(std::move(receiver))
+    {
+    }
+
+    bool open(unsigned index, std::string& error) override
+    {
+        close();
+        const std::vector<std::string> names = m_sources();
+        if (index >= names.size()) {
+            error = "No MIDI input " + std::to_string(index) + " among the " + std::to_string(names.size()) + " listed";
+            return false;
+        }
+        auto client = JackMidiClient::open(InputClientName, InputPortName, JackMidiClient::Direction::Input,
+                                           m_receiver, error);
+        if (!client || !client->connect(names[index], error))
+            return false;
+        m_client = std::move(client);
+        return true;
+    }
+    bool isOpen() const override { return m_client != nullptr; }
+    void close() override { m_client.reset(); }
+
+private:
+    std::function<std::vector<std::string>()> m_sources;
+    MidiBackend::Receiver m_receiver;
+    std::unique_ptr<JackMidiClient> m_client;
+};
+
+class JackOutputPort : public MidiBackend::OutputPort
+{
+public:
+    explicit JackOutputPort(std::function<std::vector<std::string>()> destinations)
+        : m_destinations(std::move(destinations))
+    {
+    }
+
+    bool open(unsigned index, std::string& error) override
+    {
+        close();
+        const std::vector<std::string> names = m_destinations();
+        if (index >= names.size()) {
+            error = "No MIDI output " + std::to_string(index) + " among the " + std::to_string(names.size()) + " listed";
+            return false;
+        }
+        auto client = JackMidiClient::open(OutputClientName, OutputPortName, JackMidiClient::Direction::Output, {},
+                                           error);
+        if (!client || !client->connect(names[index], error))
+            return false;
+        m_client = std::move(client);
+        return true;
+    }
+    bool isOpen() const override { return m_client != nullptr; }
+    void close() override { m_client.reset(); }
+    bool send(const std::vector<std::uint8_t>& message, std::string& error) override
+    {
+        if (!m_client) {
+            error = "The MIDI output is not open";
+            return false;
+        }
+        return m_client->send(message, error);
+    }
+
+private:
+    std::function<std::vector<std::string>()> m_destinations;
+    std::unique_ptr<JackMidiClient> m_client;
+};
+
 bool compiled(RtMidi::Api api)
 {
     std::vector<RtMidi::Api> apis;
@@ -231,6 +312,10 @@ std::vector<std::string> RtMidiBackend::outputPortNames()
 
 std::unique_ptr<MidiBackend::InputPort> RtMidiBackend::createInput(Receiver receiver, std::string& error)
 {
+    // The ports never outlive their backend (the MIDI manager drops its
+    // devices before it).
+    if (m_service == Service::Jack)
+        return std::make_unique<JackInputPort>([this] { return inputPortNames(); }, std::move(receiver));
     CollectErrors collect(error);
     try {
         return std::make_unique<RtInputPort>(std::make_unique<RtMidiIn>(apiOf(m_service), InputClientName, QueueLimit),
@@ -243,6 +328,8 @@ std::unique_ptr<MidiBackend::InputPort> RtMidiBackend::createInput(Receiver rece
 
 std::unique_ptr<MidiBackend::OutputPort> RtMidiBackend::createOutput(std::string& error)
 {
+    if (m_service == Service::Jack)
+        return std::make_unique<JackOutputPort>([this] { return outputPortNames(); });
     CollectErrors collect(error);
     try {
         return std::make_unique<RtOutputPort>(std::make_unique<RtMidiOut>(apiOf(m_service), OutputClientName));

@@ -1,6 +1,8 @@
 #pragma once
 
-// MIDI through RtMidi, on one of its services (ALSA sequencer or JACK). The
+// MIDI through RtMidi, on one of its services (ALSA sequencer or JACK); on
+// JACK, RtMidi only lists the ports, and each port that opens is a JACK
+// client of its own (jackmidiclient.h). The
 // driver's errors reach the caller of the call that caused them as a text,
 // and are logged when they come from the driver's own thread; nothing is
 // thrown out of this class. Not thread-safe: the MIDI manager serialises the

@@ -2,52 +2,46 @@
 
 #include "testsupport.h"
 
-#include <QElapsedTimer>
+#include "src/ressource/jackmidiclient.h"
 
-#include <rtmidi/RtMidi.h>
+#include <QElapsedTimer>
 
 namespace OV2::test {
 
 JackController::JackController(const std::string& name) : m_name(name)
 {
     for (int attempt = 0; attempt < Attempts && !m_leds; ++attempt) {
-        try {
-            auto keys = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + " (capture)");
-            keys->openVirtualPort("MIDI 1");
-            auto leds = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + " (playback)", 100);
-            leds->setCallback(&JackController::received, this);
-            leds->openVirtualPort("MIDI 1");
-            m_keys = std::move(keys);
-            m_leds = std::move(leds);
-        } catch (const RtMidiError& e) {
-            m_error = e.what();
-        }
+        m_error.clear();
+        auto keys = JackMidiClient::open(name + " (capture)", "MIDI 1", JackMidiClient::Direction::Output, {}, m_error);
+        if (!keys)
+            continue;
+        auto leds = JackMidiClient::open(
+            name + " (playback)", "MIDI 1", JackMidiClient::Direction::Input,
+            [this](const Bytes& message) {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                m_received.push_back(message);
+            },
+            m_error);
+        if (!leds)
+            continue;
+        m_keys = std::move(keys);
+        m_leds = std::move(leds);
     }
 }
 
-JackController::~JackController()
-{
-    if (m_leds)
-        m_leds->cancelCallback();
-}
+JackController::~JackController() = default;
 
 void JackController::play(const Bytes& bytes)
 {
+    std::string error;
     if (m_keys)
-        m_keys->sendMessage(bytes.data(), bytes.size());
+        m_keys->send(bytes, error);
 }
 
 std::vector<JackController::Bytes> JackController::received() const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_received;
-}
-
-void JackController::received(double, std::vector<unsigned char>* message, void* data)
-{
-    auto* self = static_cast<JackController*>(data);
-    std::lock_guard<std::mutex> guard(self->m_mutex);
-    self->m_received.emplace_back(message->begin(), message->end());
 }
 
 bool sendUntil(const std::function<void()>& send, const std::function<bool()>& arrived)

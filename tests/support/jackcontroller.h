@@ -1,10 +1,10 @@
 #pragma once
 
-// A MIDI controller on JACK as RtMidi makes one, for the tests that run a JACK
-// server of their own (jackserver.h): what it plays leaves from
-// "<name> (capture):MIDI 1", what it is sent arrives at
-// "<name> (playback):MIDI 1" (JACK's names for the two directions of a
-// device).
+// A MIDI controller on JACK, for the tests that run a JACK server of their
+// own (jackserver.h): what it plays leaves from "<name> (capture):MIDI 1",
+// what it is sent arrives at "<name> (playback):MIDI 1" (JACK's names for the
+// two directions of a device). Its two ports are JACK clients as the
+// application's own (src/ressource/jackmidiclient.h).
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-class RtMidiIn;
-class RtMidiOut;
+namespace OV2 {
+class JackMidiClient;
+}
 
 namespace OV2::test {
 
@@ -42,16 +43,14 @@ public:
     std::vector<Bytes> received() const;
 
 private:
-    static void received(double, std::vector<unsigned char>* message, void* data);
-
     std::string m_name;
-    // Declared before the ports: the driver's thread may still call in
-    // while they close.
+    // Declared before the ports: JACK's process thread may still call in
+    // until they close.
     mutable std::mutex m_mutex;
     std::vector<Bytes> m_received;
     std::string m_error;
-    std::unique_ptr<RtMidiOut> m_keys;
-    std::unique_ptr<RtMidiIn> m_leds;
+    std::unique_ptr<JackMidiClient> m_keys;
+    std::unique_ptr<JackMidiClient> m_leds;
 };
 
 // JACK applies a new port connection to its graph from a later cycle on:
