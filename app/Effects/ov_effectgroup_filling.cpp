@@ -1692,6 +1692,12 @@ void OV_EffectGroup_Filling::onColorModeChosen(const OV2::FillingEffect& chosen)
 void OV_EffectGroup_Filling::setTabIcon(int tab, bool on)
 {
     m_tabs->setTabIcon(tab, tabIcon(tab, on));
+    // The tab's selector shows its chosen mode lit only while its category
+    // is on.
+    if (tab == 0)
+        m_colorSelector->setCssButtonChecked(on);
+    else if (tab == 1)
+        m_specialSelector->setCssButtonChecked(on);
 }
 
 void OV_EffectGroup_Filling::countCategorySwitch(int key)

@@ -458,6 +458,41 @@ TEST_F(FillingPageTest, CategorySwitchesWriteTheModesEffectAndCountOnlyRealSwitc
     EXPECT_EQ(stats.values().clicks.value(2), 1);
 }
 
+// The colour and special selectors light their chosen mode only while
+// their category is on, switched from the page or read from the group.
+TEST_F(FillingPageTest, EachSelectorShowsWhetherItsCategoryIsOn)
+{
+    showPage();
+    const auto lit = [](OV_EffectModeSelector* selector) {
+        return selector->itemContainer()->property("effectActivate").toBool();
+    };
+    const struct
+    {
+        const char* category;
+        void (OV_EffectGroup_Filling::*toggle)(bool);
+        OV_EffectModeSelector* selector;
+        Effect effect;
+    } cases[] = {{"colour", &OV_EffectGroup_Filling::onColorToggled, page->colorModeSelector(), Effect::PlainColorNormal},
+                 {"special", &OV_EffectGroup_Filling::onSpecialToggled, page->specialModeSelector(),
+                  Effect::FillInside}};
+    page->setColorMode(Effect::PlainColorNormal);
+    page->setSpecialMode(int(Effect::FillInside));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        ((*page).*c.toggle)(true);
+        ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(c.effect); }));
+        EXPECT_TRUE(lit(c.selector));
+        ((*page).*c.toggle)(false);
+        ASSERT_TRUE(spinUntil([&] { return !fx().hasEffect(c.effect); }));
+        EXPECT_FALSE(lit(c.selector));
+        // Read from a group whose category is on.
+        fx().toggleEffect(c.effect, true, [](bool) {});
+        ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(c.effect); }));
+        page->updateFromSelectedGroup();
+        EXPECT_TRUE(lit(c.selector));
+    }
+}
+
 TEST_F(FillingPageTest, SpecialModesOutsideTheTenFillsAreRefused)
 {
     page->setSpecialMode(9);
