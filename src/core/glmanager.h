@@ -45,13 +45,6 @@ class QThread;
 
 namespace OV2 {
 
-namespace binding {
-struct Artnet;
-struct Key;
-struct MIDI;
-struct OSC;
-} // namespace binding
-
 class GeoObject;
 class GLAppearance;
 class GLManagerArea;

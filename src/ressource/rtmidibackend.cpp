@@ -169,6 +169,25 @@ private:
 // frees its queue while its client still runs its cycles; either crashes now
 // and then when the graph changes at the same time (a device's ports
 // closing, a controller leaving).
+// The index-th of the listed ports, reached through a JACK client of its
+// own; null, with the reason in error, when there is no such port or JACK
+// refuses.
+std::unique_ptr<JackMidiClient> openListedJackPort(const std::vector<std::string>& names, unsigned index,
+                                                   const char* kind, const char* clientName, const char* portName,
+                                                   JackMidiClient::Direction direction,
+                                                   MidiBackend::Receiver receiver, std::string& error)
+{
+    if (index >= names.size()) {
+        error = std::string("No MIDI ") + kind + " " + std::to_string(index) + " among the " +
+                std::to_string(names.size()) + " listed";
+        return nullptr;
+    }
+    auto client = JackMidiClient::open(clientName, portName, direction, std::move(receiver), error);
+    if (!client || !client->connect(names[index], error))
+        return nullptr;
+    return client;
+}
+
 class JackInputPort : public MidiBackend::InputPort
 {
 public:
@@ -181,17 +200,9 @@ public:
     bool open(unsigned index, std::string& error) override
     {
         close();
-        const std::vector<std::string> names = m_sources();
-        if (index >= names.size()) {
-            error = "No MIDI input " + std::to_string(index) + " among the " + std::to_string(names.size()) + " listed";
-            return false;
-        }
-        auto client = JackMidiClient::open(InputClientName, InputPortName, JackMidiClient::Direction::Input,
-                                           m_receiver, error);
-        if (!client || !client->connect(names[index], error))
-            return false;
-        m_client = std::move(client);
-        return true;
+        m_client = openListedJackPort(m_sources(), index, "input", InputClientName, InputPortName,
+                                      JackMidiClient::Direction::Input, m_receiver, error);
+        return m_client != nullptr;
     }
     bool isOpen() const override { return m_client != nullptr; }
     void close() override { m_client.reset(); }
@@ -213,17 +224,9 @@ public:
     bool open(unsigned index, std::string& error) override
     {
         close();
-        const std::vector<std::string> names = m_destinations();
-        if (index >= names.size()) {
-            error = "No MIDI output " + std::to_string(index) + " among the " + std::to_string(names.size()) + " listed";
-            return false;
-        }
-        auto client = JackMidiClient::open(OutputClientName, OutputPortName, JackMidiClient::Direction::Output, {},
-                                           error);
-        if (!client || !client->connect(names[index], error))
-            return false;
-        m_client = std::move(client);
-        return true;
+        m_client = openListedJackPort(m_destinations(), index, "output", OutputClientName, OutputPortName,
+                                      JackMidiClient::Direction::Output, {}, error);
+        return m_client != nullptr;
     }
     bool isOpen() const override { return m_client != nullptr; }
     void close() override { m_client.reset(); }
