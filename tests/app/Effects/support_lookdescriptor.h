@@ -1,7 +1,7 @@
 #pragma once
 
-// A look's uniform descriptor as its file in the source tree gives it: each
-// uniform's minimum and maximum numbers, empty where it has none.
+// A look's uniform descriptor as the program holds it: each uniform's
+// minimum and maximum numbers, empty where it has none.
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,13 @@ struct DescriptorRange
     std::vector<double> maximum;
 };
 
-// The descriptor of a resource path (":/shaders/..."); a missing or broken
-// file fails the test.
+// The descriptor at a look's path (":/shaders/..."), read from the
+// resources built into the program as the look reads it: files of the
+// source tree edited or checked out since the build do not change what the
+// program's rows are held against. A missing or broken file fails the test.
 inline std::map<QString, DescriptorRange> readDescriptor(const std::string& resource)
 {
-    // ":/shaders/..." is the tree's "shaders/...".
-    const QString path = QStringLiteral(ORVANE_SOURCE_DIR "/") + QString::fromStdString(resource).mid(2);
+    const QString path = QString::fromStdString(resource);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "no descriptor " << path.toStdString();
