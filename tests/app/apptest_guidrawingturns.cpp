@@ -24,9 +24,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using OV2::GLManager;
 using OV2::GLWorker;
@@ -40,22 +42,24 @@ std::int64_t steadyMs()
         .count();
 }
 
-// The frames: each waits, inside the frame, until it may end.
+// The frames: each waits, inside the frame, until it may end. The start of
+// each of the first frames is kept by its number.
 std::atomic<bool> g_frameMayEnd{true};
 std::atomic<int> g_framesStarted{0};
-std::atomic<std::int64_t> g_lastFrameStart{0};
+std::array<std::atomic<std::int64_t>, 256> g_frameStarts{};
 
 class CountingGLView : public QOpenGLWidget
 {
 public:
     std::atomic<int> paints{0};
-    std::int64_t lastPaint = 0;
+    // When each drawing happened, by its number.
+    std::vector<std::int64_t> paintTimes;
 
 protected:
     void paintGL() override
     {
+        paintTimes.push_back(steadyMs());
         ++paints;
-        lastPaint = steadyMs();
     }
 };
 
@@ -76,7 +80,10 @@ protected:
         m_previousSteps = GLWorker::renderSteps();
         GLWorker::RenderSteps steps;
         steps.renderScenes = [](GLManager&) {
-            g_lastFrameStart = steadyMs();
+            const std::int64_t start = steadyMs();
+            const int number = g_framesStarted.load();
+            if (number < int(g_frameStarts.size()))
+                g_frameStarts[std::size_t(number)] = start;
             ++g_framesStarted;
             QElapsedTimer waited;
             waited.start();
@@ -118,10 +125,14 @@ TEST_F(GuiDrawingTurns, AWindowComposedWithOpenGLDrawsAfterTheFrameAndTheNextFra
     ASSERT_TRUE(spinUntil([&] { return view->paints.load() > 0 && plain.paints > 0; }));
 
     g_frameMayEnd = false;
+    const int framesBefore = g_framesStarted.load();
     manager->setRenderingEnabled(true);
     manager->worker()->requestFrame();
-    ASSERT_TRUE(spinUntil([&] { return GLWorker::isFrameRendering(); }));
-    const int framesBefore = g_framesStarted.load();
+    // The frame is marked rendering before it reaches its scenes: a busy
+    // machine can hold the render thread between the two. The frames after
+    // it are counted from the one that got there.
+    ASSERT_TRUE(spinUntil([&] { return g_framesStarted.load() > framesBefore && GLWorker::isFrameRendering(); }));
+    const int framesRendering = g_framesStarted.load();
     const int glPaints = view->paints.load();
     const int plainPaints = plain.paints;
     view->update();
@@ -136,12 +147,14 @@ TEST_F(GuiDrawingTurns, AWindowComposedWithOpenGLDrawsAfterTheFrameAndTheNextFra
     const std::int64_t frameEnded = steadyMs();
     g_frameMayEnd = true;
     ASSERT_TRUE(spinUntil([&] { return view->paints.load() > glPaints; })) << "the window did not draw after the frame";
-    ASSERT_TRUE(spinUntil([&] { return g_framesStarted.load() > framesBefore; }));
+    ASSERT_TRUE(spinUntil([&] { return g_framesStarted.load() > framesRendering; }));
+    ASSERT_LT(framesRendering, int(g_frameStarts.size()));
     // The next frame waits for the window's drawing, for the longest hold at
     // most: a GUI thread that a busy machine keeps from drawing that long
     // lets the frame go first.
-    const std::int64_t nextStart = g_lastFrameStart.load();
-    if (nextStart < view->lastPaint)
+    const std::int64_t nextStart = g_frameStarts[std::size_t(framesRendering)].load();
+    const std::int64_t drawnAfter = view->paintTimes.at(std::size_t(glPaints));
+    if (nextStart < drawnAfter)
         EXPECT_GE(nextStart - frameEnded, GLWorker::GuiDrawingHoldMs - 1) // whole milliseconds either side
             << "the next frame began before the window drew, without waiting for it";
     manager->setRenderingEnabled(false);
