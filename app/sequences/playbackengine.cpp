@@ -431,6 +431,15 @@ void SequenceDisplayerPrivate::requestDisplay(SequenceBackend* seq, Beats beats,
 
 void SequenceDisplayerPrivate::armDisplayTimer(std::uint64_t generation, double quantum)
 {
+    // Requests from several threads post their arming in any order: an
+    // earlier request's arming that comes after a newer one's would take the
+    // timer from it, and the newer request would then never be shown nor
+    // completed. Only the request still waiting arms the timer.
+    {
+        std::lock_guard<std::mutex> lock(m_switchMutex);
+        if (!m_pending.sequence || m_pending.generation != generation)
+            return;
+    }
     const std::int64_t delay = m_link ? m_link->timeToNextQuantum(quantum) : 0;
     // A new expiry cancels the wait of an earlier request; one whose wait
     // had already ended finds a newer generation in showPending.
