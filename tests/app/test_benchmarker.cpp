@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -266,12 +265,7 @@ TEST(Benchmarker, ALongRunKeepsTheLatestSamplesAndTheStatisticsOfAll)
     EXPECT_EQ(custom.value("first").toDouble(), double(extra)) << "the post-processing sees the oldest kept first";
 }
 
-// Bytes in use on the heap, of every arena.
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+using OV2::test::heapInUse;
 
 // The ring of a long run fills for as long as its record needs to take
 // kKeptSamples samples (close to an hour for a video's frame record): what

@@ -47,7 +47,6 @@
 
 #include <algorithm>
 
-#include <malloc.h>
 
 #include <QAction>
 #include <QApplication>
@@ -702,10 +701,7 @@ TEST(SplashScreen, FrameLabelsAndPicture)
 // splash screen: nothing keeps it in the pixmap cache for the rest of the run.
 TEST(SplashScreen, ItsPictureGoesWithIt)
 {
-    const auto heapInUse = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return std::int64_t(info.uordblks + info.hblkhd);
-    };
+    using OV2::test::heapInUse;
     { OV_SplashScreen warmUp; } // fonts and styles, read once for the run
     QPixmapCache::clear();
     const std::int64_t before = heapInUse();

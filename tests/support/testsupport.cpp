@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,6 +25,12 @@
 #include <mutex>
 
 namespace OV2::test {
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
 {

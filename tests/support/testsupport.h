@@ -47,6 +47,9 @@ using OV2::makeOffscreenContext;
 // context; false (the log is printed) when a stage or the link failed.
 bool linkProgram(QOpenGLShaderProgram& program, const char* vertex, const char* fragment);
 
+// Bytes the heap hands out now, in every arena (every thread's).
+std::size_t heapInUse();
+
 // Whole-file helpers; writeAll creates the folders on the way and records a
 // test failure when the file cannot be written.
 QByteArray readAll(const QString& path);

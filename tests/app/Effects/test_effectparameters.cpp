@@ -503,16 +503,42 @@ TEST(EffectSets, GradientMotionDrivesTheAngleAnimation)
     EXPECT_FLOAT_EQ(gradient.maxAngle, 0.3f);
 }
 
+namespace {
+
+// A gradient set on two shapes while the render side holds its answers to
+// the set's animation switches; at the end the set lets its shapes go and
+// the host is put back.
+struct HeldGradient
+{
+    std::shared_ptr<ManagerHost> host = installHeldHost();
+    InstalledRecorder side;
+    Shapes shapes {Effect::PlainColorGradient, 2};
+    PlainColorGradientEffectParameters gradient;
+
+    ~HeldGradient()
+    {
+        gradient.release(shapes.list);
+        resetAnimationHost(host.get());
+    }
+    static std::shared_ptr<ManagerHost> installHeldHost()
+    {
+        auto held = std::make_shared<ManagerHost>();
+        held->holdAnswers = true;
+        setAnimationHost(held);
+        return held;
+    }
+};
+
+} // namespace
+
 TEST(EffectSets, ARadialGradientAppliedKeepsItsAngleStillWhileTheRenderSideAnswers)
 {
     // The render side holds its answers: what the set is until then is
     // what a project saved meanwhile writes.
-    auto host = std::make_shared<ManagerHost>();
-    host->holdAnswers = true;
-    setAnimationHost(host);
-    InstalledRecorder side;
-    Shapes shapes(Effect::PlainColorGradient, 2);
-    PlainColorGradientEffectParameters gradient;
+    HeldGradient held;
+    auto& host = held.host;
+    auto& shapes = held.shapes;
+    auto& gradient = held.gradient;
     // As a project reads it: a radial gradient with the rotating motion,
     // whose angle does not move.
     gradient.gradientMode = 1;
@@ -529,8 +555,6 @@ TEST(EffectSets, ARadialGradientAppliedKeepsItsAngleStillWhileTheRenderSideAnswe
     host->releaseHeld();
     EXPECT_TRUE(spinUntil([&] { return !gradient.angle.isChangingSource(); }));
     EXPECT_EQ(gradient.angle.animationMode(), 5);
-    gradient.release(shapes.list);
-    resetAnimationHost(host.get());
 }
 
 // The angle switched twice while the render side holds its answers: the
@@ -539,12 +563,11 @@ TEST(EffectSets, ARadialGradientAppliedKeepsItsAngleStillWhileTheRenderSideAnswe
 // shapes still get the turning angle bound, then the still one.
 TEST(EffectSets, AGradientSavedWhileItsAngleSwitchesWritesTheLastSwitchAskedFor)
 {
-    auto host = std::make_shared<ManagerHost>();
-    host->holdAnswers = true;
-    setAnimationHost(host);
-    InstalledRecorder side;
-    Shapes shapes(Effect::PlainColorGradient, 2);
-    PlainColorGradientEffectParameters gradient;
+    HeldGradient held;
+    auto& host = held.host;
+    auto& side = held.side;
+    auto& shapes = held.shapes;
+    auto& gradient = held.gradient;
     gradient.apply(shapes.list, 0);
     const auto savedAngleType = [&gradient] {
         QByteArray bytes;
@@ -577,8 +600,6 @@ TEST(EffectSets, AGradientSavedWhileItsAngleSwitchesWritesTheLastSwitchAskedFor)
         EXPECT_EQ(b.name, "gradientAngle");
     for (quint32 look : {101u, 102u})
         EXPECT_FALSE(std::isnan(sentTo(*side.side, "gradientAngle", look))) << look;
-    gradient.release(shapes.list);
-    resetAnimationHost(host.get());
 }
 
 TEST(EffectSets, RandomColourPoolEditsWaitForTheSourcesAndReachThem)

@@ -16,7 +16,6 @@
 #include <QOpenGLShaderProgram>
 #include <QTemporaryDir>
 
-#include <malloc.h>
 
 #include <array>
 #include <limits>
@@ -578,16 +577,7 @@ TEST(RessourceClientsCollectionGL, ADescriptorGivesRangesAndHooksInTheProgramsOr
     EXPECT_TRUE(capture.contains(QStringLiteral("Uniform field name not recognized : COLOUR in file ")));
 }
 
-namespace {
-
-// Bytes the heap hands out now, to every thread.
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-} // namespace
+using OV2::test::heapInUse;
 
 // The looks of many shapes are built from one descriptor file: their
 // clients read one descriptor per uniform instead of a copy each, until the

@@ -27,7 +27,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 
-#include <malloc.h>
 
 #include <functional>
 #include <memory>
@@ -750,8 +749,7 @@ namespace {
 
 long long mallocBytesInUse()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
+    return static_cast<long long>(OV2::test::heapInUse());
 }
 
 } // namespace

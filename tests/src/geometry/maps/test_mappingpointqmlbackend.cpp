@@ -19,7 +19,6 @@
 
 #include <QSignalSpy>
 
-#include <malloc.h>
 
 #include <cmath>
 #include <memory>
@@ -338,16 +337,7 @@ TEST_F(MappingPointQmlBackendTest, ACentreMoveShiftsItsRangeByTheMoveInPixels)
     }
 }
 
-namespace {
-
-// Bytes the heap hands out now.
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-} // namespace
+using OV2::test::heapInUse;
 
 // A map's points are shown in the panel one at a time: a vertex's or a
 // tangent's QML face is made when it is first asked for, a centre's (whose
