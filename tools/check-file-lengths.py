@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Checks that no source file of app/ or src/ runs over 2,000 lines.
+"""Checks that no C++ source file of the tree runs over 2,000 lines.
 
   check-file-lengths.py [ROOT] [--max N]
 
-Prints each .h/.cpp under ROOT/app and ROOT/src longer than the limit, with
-its line count, and exits 1 when there is any. A file that long is split by
+Prints each .h/.cpp under ROOT/app, src, Quill, netsync, tests and bench
+longer than the limit, with its line count, and exits 1 when there is any. A file that long is split by
 moving a family of its code to a file of its own beside it.
 """
 
@@ -12,7 +12,7 @@ import argparse
 import os
 import sys
 
-FOLDERS = ("app", "src")
+FOLDERS = ("app", "src", "Quill", "netsync", "tests", "bench")
 SOURCE_EXT = (".h", ".cpp")
 MAX_LINES = 2000
 

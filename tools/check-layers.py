@@ -2,18 +2,15 @@
 """Checks that includes and library links go one way, down the layers.
 
 Reads the table of tools/layers.txt, then
-  - scans every .h/.cpp under Quill, src, app, tests and bench for
+  - scans every .h/.cpp under Quill, netsync, src, app, tests and bench for
     `#include "..."` lines naming a file of the tree, and
-  - reads target_link_libraries() of the orvane_* libraries in
-    src/CMakeLists.txt, Quill/CMakeLists.txt and app/CMakeLists.txt,
+  - reads target_link_libraries() of the orvane_* libraries and of the
+    libraries the table names in the CMakeLists.txt of Quill, netsync, src
+    and app,
 and prints each include or link that goes against the table. Exits 1 when
-there is any.
+there is any: no violation is tolerated.
 
-  check-layers.py [--root DIR] [--allow-known [FILE]]
-
---allow-known tolerates the violations listed in FILE (tools/layers-known.txt
-by default), one "<file>:<header>" or "<file>:<library> links <library>" a
-line, and names the entries that no longer occur so the list can shrink.
+  check-layers.py [--root DIR]
 """
 
 import argparse
@@ -22,8 +19,8 @@ import os
 import re
 import sys
 
-SCANNED = ("Quill", "src", "app", "tests", "bench")
-CMAKE_FILES = ("src/CMakeLists.txt", "Quill/CMakeLists.txt", "app/CMakeLists.txt")
+SCANNED = ("Quill", "netsync", "src", "app", "tests", "bench")
+CMAKE_FILES = ("src/CMakeLists.txt", "Quill/CMakeLists.txt", "netsync/CMakeLists.txt", "app/CMakeLists.txt")
 SOURCE_EXT = (".h", ".cpp")
 # Folders the build adds to the include path besides the tree root.
 EXTRA_INCLUDE_ROOTS = ("tests",)
@@ -107,7 +104,7 @@ def source_files(root):
 
 
 def include_violations(root, folders, allowed):
-    """Yields (file, line, key, message) for each include against the table."""
+    """Yields a message naming the file and line of each include against the table."""
     for rel in source_files(root):
         own = layer_of(rel, folders)
         if own is None:
@@ -123,12 +120,17 @@ def include_violations(root, folders, allowed):
                 other = layer_of(target, folders)
                 if other is None or other in allowed[own]:
                     continue
-                yield (rel, number, f"{rel}:{m.group(1)}",
-                       f"{rel}:{number}: layer {own} includes layer {other}: {m.group(1)}")
+                yield f"{rel}:{number}: layer {own} includes layer {other}: {m.group(1)}"
+
+
+def is_project_library(name, libraries):
+    """Whether a CMake target is one of the tree's libraries: the table names
+    it, or it has the orvane_ prefix (and then must be in the table)."""
+    return name in libraries or name.startswith("orvane_")
 
 
 def link_violations(root, allowed, libraries):
-    """Yields (file, line, key, message) for each library link against the table."""
+    """Yields a message naming the file and line of each library link against the table."""
     for rel in CMAKE_FILES:
         path = os.path.join(root, rel)
         if not os.path.isfile(path):
@@ -140,44 +142,27 @@ def link_violations(root, allowed, libraries):
         for m in LINK_RE.finditer(text):
             number = text.count("\n", 0, m.start()) + 1
             words = m.group(1).split()
-            if not words or not words[0].startswith("orvane_"):
+            if not words or not is_project_library(words[0], libraries):
                 continue
             target = words[0]
             if target not in libraries:
-                yield (rel, number, f"{rel}:{target}",
-                       f"{rel}:{number}: library {target} has no layer: add '# library {target}: <layer>' to tools/layers.txt")
+                yield f"{rel}:{number}: library {target} has no layer: add '# library {target}: <layer>' to tools/layers.txt"
                 continue
             own = libraries[target]
             for lib in words[1:]:
-                if lib in LINK_KEYWORDS or not lib.startswith("orvane_"):
+                if lib in LINK_KEYWORDS or not is_project_library(lib, libraries):
                     continue
                 other = libraries.get(lib)
                 if other is None:
-                    yield (rel, number, f"{rel}:{lib}",
-                           f"{rel}:{number}: library {lib} has no layer: add '# library {lib}: <layer>' to tools/layers.txt")
+                    yield f"{rel}:{number}: library {lib} has no layer: add '# library {lib}: <layer>' to tools/layers.txt"
                 elif other not in allowed[own]:
-                    yield (rel, number, f"{rel}:{target} links {lib}",
-                           f"{rel}:{number}: layer {own} links layer {other}: {target} links {lib}")
-
-
-def read_known(path):
-    known = set()
-    with open(path, encoding="utf-8") as f:
-        for raw in f:
-            line = raw.strip()
-            if line and not line.startswith("#"):
-                known.add(line)
-    return known
+                    yield f"{rel}:{number}: layer {own} links layer {other}: {target} links {lib}"
 
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description="Checks that includes and links go down the layers.")
     parser.add_argument("--root", default=os.path.dirname(here), help="the tree (default: this script's tree)")
-    parser.add_argument("--allow-known", nargs="?", const="", default=None, metavar="FILE",
-                        help="tolerate the violations listed in FILE (default tools/layers-known.txt)")
-    parser.add_argument("--list-known", action="store_true",
-                        help="print today's violations in the format of the known list, and exit 0")
     args = parser.parse_args(argv)
     root = os.path.abspath(args.root)
 
@@ -190,31 +175,9 @@ def main(argv):
     found = list(include_violations(root, folders, allowed))
     found += list(link_violations(root, allowed, libraries))
 
-    if args.list_known:
-        for key in sorted({key for _, _, key, _ in found}):
-            print(key)
-        return 0
-
-    known = set()
-    if args.allow_known is not None:
-        known_path = args.allow_known or os.path.join(root, "tools", "layers-known.txt")
-        try:
-            known = read_known(known_path)
-        except OSError as e:
-            print(f"check-layers: {e}", file=sys.stderr)
-            return 2
-
-    bad = [message for _, _, key, message in found if key not in known]
-    for message in bad:
+    for message in found:
         print(message)
-    seen = {key for _, _, key, _ in found}
-    stale = sorted(known - seen)
-    for key in stale:
-        print(f"check-layers: no longer found, remove from the known list: {key}", file=sys.stderr)
-    tolerated = len(found) - len(bad)
-    if tolerated:
-        print(f"check-layers: {tolerated} known violations tolerated", file=sys.stderr)
-    return 1 if bad else 0
+    return 1 if found else 0
 
 
 if __name__ == "__main__":

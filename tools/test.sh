@@ -27,9 +27,8 @@ case $sanitize in
     *) echo "ORVANE_SANITIZE must be empty or address, not '$sanitize'"; exit 1 ;;
 esac
 "$src/tools/install-deps.sh"
-# Includes and links go down the layers; the known list holds what is still
-# moving (fails before the build is paid for).
-python3 "$src/tools/check-layers.py" --allow-known
+# Includes and links go down the layers (fails before the build is paid for).
+python3 "$src/tools/check-layers.py"
 # ORVANE_DEBUG_INFO (full, lines, none) and ORVANE_TEST_PER_FILE (ON: one
 # process per test file) choose how the tests are built and run; .ci/run sets
 # the quick forms.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The file length checker on a tiny tree: files of app/ and src/ at the
-limit pass; one line over is reported with its count; files outside app/ and
-src/ and files that are not sources are not counted."""
+"""The file length checker on a tiny tree: C++ files at the limit pass; one
+line over is reported with its count, in every source folder of the tree
+(app, src, Quill, netsync, tests, bench); files of other folders and files
+that are not C++ sources are not counted."""
 
 import os
 import subprocess
@@ -38,7 +39,10 @@ class CheckFileLengths(unittest.TestCase):
             ({"app/a.cpp": 11, "src/core/b.h": 10}, ["app/a.cpp: 11 lines, over 10"]),
             ({"src/core/deep/c.h": 12, "app/x/d.cpp": 30},
              ["app/x/d.cpp: 30 lines, over 10", "src/core/deep/c.h: 12 lines, over 10"]),
-            ({"tests/t.cpp": 50, "app/notes.txt": 50, "Quill/q.cpp": 50}, []),
+            ({"tests/t.cpp": 10, "bench/b.h": 10, "Quill/q.cpp": 10, "netsync/n.cpp": 10}, []),
+            ({"tests/app/t.cpp": 11, "bench/b.h": 12, "Quill/q.cpp": 10, "netsync/n.h": 13},
+             ["netsync/n.h: 13 lines, over 10", "tests/app/t.cpp: 11 lines, over 10", "bench/b.h: 12 lines, over 10"]),
+            ({"app/notes.txt": 50, "tests/e2e/run.py": 50, "docs/a.cpp": 50, "app/qml/A.qml": 50}, []),
         ]
         for files, reported in cases:
             with self.subTest(files=files):

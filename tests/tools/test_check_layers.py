@@ -2,7 +2,7 @@
 """The include checker on a tiny tree: an include down the layers passes, one
 up the layers is reported with its file, line and layers, a unit named by
 pattern takes its own layer, a library linking upwards is reported, and
---allow-known tolerates exactly what it lists."""
+the network library's folder and links are held like the others'."""
 
 import os
 import subprocess
@@ -70,19 +70,33 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("library orvane_other has no layer", result.stdout)
 
-    def test_allow_known_tolerates_only_what_it_lists(self):
-        self.write("src/low/low.cpp", '#include "src/low/high/high.h"\n#include "../high/user.cpp"\n')
-        self.write("known.txt", "# tolerated for now\nsrc/low/low.cpp:src/low/high/high.h\nsrc/gone.cpp:src/x.h\n")
-        known = os.path.join(self.root, "known.txt")
-        result = self.run_checker("--allow-known", known)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout.splitlines(), [
-            "src/low/low.cpp:2: layer low includes layer high: ../high/user.cpp"])
-        self.assertIn("no longer found, remove from the known list: src/gone.cpp:src/x.h", result.stderr)
-
-        self.write("known.txt", "src/low/low.cpp:src/low/high/high.h\nsrc/low/low.cpp:../high/user.cpp\n")
-        result = self.run_checker("--allow-known", known)
-        self.assertEqual(result.returncode, 0, result.stdout)
+    def test_the_network_library_is_held_like_the_others(self):
+        # netsync has no orvane_ prefix: the table names it, so its links and
+        # the includes of its folder are checked; a target the table does not
+        # name and without the prefix (a system library) is not.
+        table = TABLE.replace("low:   src/low          |", "low:   src/low netsync  |") + "# library netsync: low\n"
+        cases = [
+            ({"netsync/CMakeLists.txt": "target_link_libraries(netsync PUBLIC Qt5::Network othersync)\n",
+              "src/CMakeLists.txt": "target_link_libraries(orvane_high PUBLIC netsync orvane_low)\n"
+                                    "target_link_libraries(orvane_low PRIVATE netsync)\n",
+              "netsync/sync.cpp": '#include "sync.h"\n#include "src/low/low.h"\n',
+              "netsync/sync.h": "#pragma once\n"}, []),
+            ({"netsync/CMakeLists.txt": "target_link_libraries(netsync\n    PUBLIC orvane_high)\n"},
+             ["netsync/CMakeLists.txt:1: layer low links layer high: netsync links orvane_high"]),
+            ({"src/CMakeLists.txt": "target_link_libraries(orvane_low PUBLIC netsync)\n",
+              "netsync/sync.cpp": '#include <QObject>\n#include "src/low/high/high.h"\n'},
+             ["netsync/sync.cpp:2: layer low includes layer high: src/low/high/high.h"]),
+        ]
+        for files, reported in cases:
+            with self.subTest(files=sorted(files)):
+                self.tearDown()
+                self.setUp()
+                self.write("tools/layers.txt", table)
+                for rel, text in files.items():
+                    self.write(rel, text)
+                result = self.run_checker()
+                self.assertEqual(result.stdout.splitlines(), reported, result.stderr)
+                self.assertEqual(result.returncode, 1 if reported else 0)
 
     def test_a_unit_named_in_a_folder_of_another_layer_takes_its_own_layer(self):
         # src/low/panel.* is of the high layer though its folder is low's.
