@@ -844,16 +844,13 @@ void OV_SourcesSettings::fillStreamList()
 
 void OV_SourcesSettings::on_cb_stream_activated(int index)
 {
-    if (!m_source || index < 0)
+    const SourceKindDescriptor* row = sourceKindDescriptor(SourceKind(m_kind));
+    if (!m_source || index < 0 || !row || !row->followStream)
         return;
+    // The name goes to the setter of the source's kind; "(no stream)" is the
+    // empty name.
     const QString name = m_stream->itemData(index).toString();
-    m_edits->record([&] {
-        switch (SourceKind(m_kind)) {
-        case SourceKind::NDI: m_source->setNdiSender(name.isEmpty() ? QStringLiteral("none") : name, true, {}); break;
-        case SourceKind::SpoutSyphon: m_source->setSpoutSyphonSender(name, true, {}); break;
-        default: m_source->setStreamConnectedDevice(name, true, {}); break;
-        }
-    });
+    m_edits->record([&] { (m_source->*row->followStream)(name, true, {}); });
 }
 
 void OV_SourcesSettings::onParentNameChanged(QString parentName)

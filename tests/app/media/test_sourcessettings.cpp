@@ -53,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace OV2;
 using namespace OV2::test;
 
@@ -389,6 +391,67 @@ TEST_F(SourcesSettings, StreamListHoldsNoStreamTheDevicesAndTheStoredOne)
     EXPECT_EQ(list->itemText(1), QStringLiteral("/dev/video7"));
     EXPECT_EQ(list->itemText(2), QStringLiteral("vid_046d&pid_0825 (inactive)"));
     EXPECT_EQ(list->currentIndex(), 2);
+}
+
+// Choosing an entry of the stream list hands its name to the setter of the
+// source's kind, as one undo step; "(no stream)" hands the empty name.
+TEST_F(SourcesSettings, AChosenStreamGoesToTheSetterOfItsKind)
+{
+    UndoRedoStack stack;
+    OV_SourcesSettings::setStreamLister([](int kind) { return QStringList{QStringLiteral("sender %1").arg(kind)}; });
+    // The change signal of each stream setter: the device's, NDI's, Spout's.
+    using Signal = void (OV_Source::*)(QString);
+    const Signal changes[] = {&OV_Source::streamConnectedDeviceChanged, &OV_Source::ndiSenderChanged,
+                              &OV_Source::spoutSyphonSenderChanged};
+    struct Row
+    {
+        SourceKind kind;
+        std::function<void(MediaController::SourceCallback)> add;
+        std::size_t own;
+    };
+    const std::vector<Row> rows = {
+        {SourceKind::Camera, [&](auto cb) { controller->addCameraSource(cb, MediaID(), MediaID()); }, 0},
+        {SourceKind::DeckLink, [&](auto cb) { controller->addDeckLinkSource(cb, MediaID(), MediaID()); }, 0},
+        {SourceKind::NDI, [&](auto cb) { controller->addNdiSource(cb, MediaID(), MediaID()); }, 1},
+        {SourceKind::SpoutSyphon, [&](auto cb) { controller->addSpoutSyphonSource(cb, MediaID(), MediaID()); }, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        OV_Source* source = added(row.add);
+        ASSERT_TRUE(source);
+        const QString sender = QStringLiteral("sender %1").arg(int(row.kind));
+        auto* list = source->settingsWidget()->findChild<QComboBox*>(QStringLiteral("cb_stream"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(spinUntil([&] { return list->findData(sender) == 1; }));
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (Signal signal : changes)
+            spies.push_back(std::make_unique<QSignalSpy>(source, signal));
+        QSignalSpy& own = *spies[row.own];
+        const auto choose = [&](int index) {
+            const std::size_t done = stack.doneCount();
+            list->setCurrentIndex(index);
+            emit list->activated(index);
+            EXPECT_EQ(stack.doneCount(), done + 1);
+        };
+
+        choose(1);
+        ASSERT_TRUE(spinUntil([&] { return own.count() == 1; }));
+        EXPECT_EQ(own.takeFirst().at(0).toString(), sender);
+        EXPECT_EQ(source->settings().streamOrDeviceName, sender);
+
+        choose(list->findData(QString()));
+        ASSERT_TRUE(spinUntil([&] { return own.count() == 1; }));
+        EXPECT_EQ(own.takeFirst().at(0).toString(), QString());
+        EXPECT_EQ(source->settings().streamOrDeviceName, QString());
+
+        stack.undoLastDoneAction();
+        EXPECT_TRUE(spinUntil([&] { return source->settings().streamOrDeviceName == sender; }));
+        gl->waitForPendingTasks();
+        QCoreApplication::processEvents();
+        for (std::size_t i = 0; i < spies.size(); ++i)
+            if (i != row.own)
+                EXPECT_EQ(spies[i]->count(), 0) << "another kind's setter ran";
+    }
 }
 
 TEST_F(SourcesSettings, ThePanelIsDarkAndEveryLabelReadsOnIt)
