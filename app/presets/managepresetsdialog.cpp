@@ -2,6 +2,7 @@
 
 #include "app/Actions/undoredostack.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "app/globalaccessors.h"
 #include "app/presets/presetsmanager.h"
 #include "app/presets/shaderpreset.h"
 
@@ -26,14 +27,6 @@ QPointer<ManagePresetsDialog>& dialogPointer()
     return dialog;
 }
 
-QWidget* mainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->inherits("QMainWindow"))
-            return widget;
-    return nullptr;
-}
-
 } // namespace
 
 ManagePresetsDialog::ManagePresetsDialog(QWidget* parent) : QmlDialog(parent)
@@ -52,7 +45,7 @@ ManagePresetsDialog::~ManagePresetsDialog()
 ManagePresetsDialog* ManagePresetsDialog::instance()
 {
     if (!dialogPointer()) {
-        auto* dialog = new ManagePresetsDialog(mainWindow());
+        auto* dialog = new ManagePresetsDialog(mainWindowWidget());
         dialog->setModal(true);
         if (UndoRedoStack::exists())
             dialog->installEventFilter(UndoRedoStack::instance());

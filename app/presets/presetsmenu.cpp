@@ -4,6 +4,7 @@
 #include "app/presets/managepresetsdialog.h"
 #include "app/presets/presetsmanager.h"
 #include "app/presets/presettarget.h"
+#include "app/globalaccessors.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -19,14 +20,6 @@ QPointer<PresetsMenu>& currentMenu()
 {
     static QPointer<PresetsMenu> menu;
     return menu;
-}
-
-QWidget* mainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->inherits("QMainWindow"))
-            return widget;
-    return nullptr;
 }
 
 } // namespace
@@ -106,7 +99,7 @@ PresetsMenu* PresetsMenu::open(const QPoint& globalPoint, PresetType type, Prese
         qWarning("Presets menu: nothing to apply presets to");
         return nullptr;
     }
-    auto* menu = new PresetsMenu(mainWindow());
+    auto* menu = new PresetsMenu(mainWindowWidget());
     currentMenu() = menu;
     menu->populate(type, target);
     menu->popup(globalPoint);
@@ -231,7 +224,7 @@ void PresetsMenu::addPresetEntries(bool builtIn)
             key += QLatin1Char('/') + folder;
             QMenu* sub = m_submenus.value(key);
             if (!sub) {
-                sub = new QMenu(folder, mainWindow());
+                sub = new QMenu(folder, mainWindowWidget());
                 sub->setStyleSheet(menuStyleSheet());
                 m_submenus.insert(key, sub);
                 parent->addMenu(sub);
@@ -331,7 +324,7 @@ void PresetsMenu::placeOnScreen()
 void PresetsMenu::hideEvent(QHideEvent* event)
 {
     QMenu::hideEvent(event);
-    if (QWidget* window = mainWindow())
+    if (QWidget* window = mainWindowWidget())
         window->setFocus(Qt::OtherFocusReason);
     // A pop-up is used once; it goes however it was closed.
     deleteLater();

@@ -2,8 +2,8 @@
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
+#include "app/globalaccessors.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QMap>
 #include <QPointer>
@@ -32,14 +32,6 @@ QMap<QString, QPointer<ShadersLibraryDialog>>& dialogs()
     return all;
 }
 
-QWidget* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("MainWindow"))
-            return w;
-    return nullptr;
-}
-
 } // namespace
 
 ShadersLibraryDialog::ShadersLibraryDialog(const QString& libraryType, QWidget* parent)
@@ -65,7 +57,7 @@ ShadersLibraryDialog* ShadersLibraryDialog::forKind(const QString& libraryType)
             if (ShadersLibraryDialog* dialog = dialogs().value(type))
                 dialog->choose(paths);
         });
-        d = new ShadersLibraryDialog(libraryType, mainWindow());
+        d = new ShadersLibraryDialog(libraryType, mainWindowWidget());
     }
     return d;
 }
