@@ -1069,7 +1069,8 @@ void MediaController::reserveSourceIds(std::shared_ptr<std::vector<SourceBluepri
         for (SourceBlueprint* bp : *refused)
             manager->generateMediaID([bp, left, toGui](MediaID id) {
                 bp->mediaID = id;
-                if (bp->type == int(SourceKind::Playlist) && bp->playlistSources)
+                const SourceKindDescriptor* row = sourceKindOfType(bp->type);
+                if (row && row->kind == SourceKind::Playlist && bp->playlistSources)
                     for (SourceBlueprint& member : *bp->playlistSources)
                         member.playlistID = id;
                 if (left->fetch_sub(1) == 1)
