@@ -7,8 +7,9 @@ Reads the table of tools/layers.txt, then
   - reads target_link_libraries() of the orvane_* libraries and of the
     libraries the table names in the CMakeLists.txt of Quill, netsync, src
     and app,
-and prints each include or link that goes against the table. Exits 1 when
-there is any: no violation is tolerated.
+and prints each include or link that goes against the table, and each
+scanned source that no layer holds. Exits 1 when there is any: no violation
+is tolerated.
 
   check-layers.py [--root DIR]
 """
@@ -108,6 +109,8 @@ def include_violations(root, folders, allowed):
     for rel in source_files(root):
         own = layer_of(rel, folders)
         if own is None:
+            # A folder the table does not name would escape every floor.
+            yield f"{rel}: in no layer: add its folder to tools/layers.txt"
             continue
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):

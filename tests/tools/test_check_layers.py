@@ -70,6 +70,19 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("library orvane_other has no layer", result.stdout)
 
+    def test_a_source_in_no_layer_is_reported(self):
+        # A new folder the table does not name, and a source beside the
+        # scanned folders' layers: neither may escape the check.
+        self.write("src/other/new.h", '#pragma once\n#include "src/low/high/high.h"\n')
+        self.write("app/panel.cpp", '#include "src/low/low.h"\n')
+        self.write("docs/example.cpp", '#include "src/low/high/high.h"\n')
+        result = self.run_checker()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            "src/other/new.h: in no layer: add its folder to tools/layers.txt",
+            "app/panel.cpp: in no layer: add its folder to tools/layers.txt",
+        ])
+
     def test_the_network_library_is_held_like_the_others(self):
         # netsync has no orvane_ prefix: the table names it, so its links and
         # the includes of its folder are checked; a target the table does not
