@@ -148,6 +148,36 @@ GLuint GLRenderFramebuffer::prepareMultisampled(QOpenGLFunctions_3_3_Core* f)
     return m_multisampleFramebuffer;
 }
 
+void GLRenderFramebuffer::releaseDepthStencil(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_renderbuffer == 0)
+        return;
+    GLint draw = 0, read = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    f->glDeleteRenderbuffers(1, &m_renderbuffer);
+    m_renderbuffer = 0;
+    updateAccount();
+}
+
+void GLRenderFramebuffer::releaseMultisampled(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_multisampleFramebuffer == 0)
+        return;
+    // A bound frame buffer that is deleted reverts to the default one.
+    f->glDeleteFramebuffers(1, &m_multisampleFramebuffer);
+    f->glDeleteTextures(1, &m_multisampleTexture);
+    f->glDeleteRenderbuffers(1, &m_multisampleRenderbuffer);
+    m_multisampleFramebuffer = m_multisampleTexture = m_multisampleRenderbuffer = 0;
+    m_samples = 0;
+    m_multisampleWrittenKnown = false;
+    updateAccount();
+}
+
 bool GLRenderFramebuffer::multisampleWrittenArea(int area[4]) const
 {
     if (!m_multisampleWrittenKnown || m_multisampleFramebuffer == 0)

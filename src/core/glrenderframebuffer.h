@@ -1,8 +1,8 @@
 #pragma once
 
 // The output render target: a plain frame buffer, its depth-stencil buffer
-// once a frame draws something and, once a frame is drawn with
-// multisampling, a multisampled one of the same size; two scratch colour
+// while frames read it and, while frames are drawn with multisampling, a
+// multisampled one of the same size; two scratch colour
 // textures that rotate with the main textures of the
 // render textures attached to it, and the canvas projection for the size.
 // Also the creation helpers for off-screen targets used across the program.
@@ -63,17 +63,23 @@ public:
     // is initialised): frames that only clear the picture never hold it.
     // Keeps the bound frame buffers.
     GLuint prepareDepthStencil(QOpenGLFunctions_3_3_Core* f);
-    // 0 until prepareDepthStencil made it, and after a resize until it
-    // makes it again.
+    // 0 until prepareDepthStencil made it, and after a resize or a release
+    // until it makes it again.
     GLuint depthStencilBuffer() const { return m_renderbuffer; }
+    // Detaches and frees the plain depth-stencil buffer, with the target's
+    // context current. Keeps the bound frame buffers.
+    void releaseDepthStencil(QOpenGLFunctions_3_3_Core* f);
     // The multisampled frame buffer, made at the first call with the
     // target's context current (0 before the target is initialised). Its
     // images are four to eight times the plain ones: a target never drawn
     // with multisampling never holds them.
     GLuint prepareMultisampled(QOpenGLFunctions_3_3_Core* f);
-    // 0 until prepareMultisampled made it, and after a resize until it
-    // makes it again.
+    // 0 until prepareMultisampled made it, and after a resize or a release
+    // until it makes it again.
     GLuint multisampleFramebuffer() const { return m_multisampleFramebuffer; }
+    // Frees the multisampled frame buffer and its images, with the target's
+    // context current.
+    void releaseMultisampled(QOpenGLFunctions_3_3_Core* f);
     GLuint multisampleTexture() const { return m_multisampleTexture; }
     // Where the multisampled depth and stencil may hold other than the
     // values a clear leaves (x0, y0, x1, y1; empty when they hold none):

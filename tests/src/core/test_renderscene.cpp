@@ -686,6 +686,95 @@ TEST_F(RenderScene, GroupSceneAndMasterEffects)
     expectNear(render(master).pixelColor(kLeft), QColor(255, 0, 0), 3);
 }
 
+// The target's depth-stencil buffer and multisampled images exist while a
+// frame reads them: with multisampling on, the plain depth and stencil only
+// where a group's effects or a clipped pass after the groups read the
+// resolved stencil; with it off, no multisampled images. A frame drawn with
+// every buffer made first, as before any went, shows the same picture as
+// the next one without the unread ones, and the memory report follows.
+TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    const auto targetBytes = [] {
+        std::int64_t bytes = -1;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == kWidth)
+                bytes = e.bytes;
+        return bytes;
+    };
+    // A masked group under a group with a clip shape, its own effect and
+    // the scene's effect, both switched per case.
+    const RenderGroupID top = addGroup(0);
+    const RenderGroupID bottom = addGroup(1);
+    const SceneObjectID mask = addObject(bottom, &left, QColor(255, 0, 255));
+    scene->setSceneObjectMask(bottom, mask, true);
+    addObject(bottom, &full, QColor(0, 255, 0, 200));
+    TestMesh middle;
+    middle.setId(GeoObjectID(30));
+    middle.setTessellation({{-1, -0.5}, {1.2, -0.5}, {1.2, 0.7}, {-1, 0.7}}, {0, 1, 2, 0, 2, 3});
+    addObject(top, &middle, QColor(255, 0, 0, 160));
+    const SceneObjectID clip = addObject(top, &left, QColor(0, 0, 0, 0));
+    scene->setSceneObjectClipShape(top, clip, true);
+    GLShaderEffect* groupEffect = makeEffect("groupinvert.frag", kInvert, kInvertDescriptor);
+    scene->addRenderGroupShaderEffect(top, lastEffectId);
+    GLShaderEffect* sceneEffect = makeEffect("sceneinvert.frag", kInvert, kInvertDescriptor);
+    scene->addShaderEffect(lastEffectId);
+    ASSERT_NE(makeEffect("twopasses.fs", kTwoPasses), nullptr);
+    manager->addMasterShaderEffect(lastEffectId);
+    const std::vector<GLShaderEffect*> master = manager->masterShaderEffects();
+    ASSERT_EQ(master.size(), 1u);
+
+    struct Case
+    {
+        const char* name;
+        bool msaa;
+        bool fxaa;
+        bool master;
+        bool groupEffect;
+        bool clippedSceneEffect;
+        bool depthStencil;
+    };
+    // In this order each case follows one that held other buffers.
+    const Case cases[] = {
+        {"multisampled", true, false, false, false, false, false},
+        {"multisampled, FXAA", true, true, false, false, false, false},
+        {"multisampled, a master shader", true, false, true, false, false, false},
+        {"multisampled, a group effect", true, false, false, true, false, true},
+        {"multisampled, FXAA and a master shader", true, true, true, false, false, false},
+        {"multisampled, a clipped scene effect", true, false, false, false, true, true},
+        {"single-sampled", false, false, false, false, false, true},
+        {"single-sampled, FXAA and a master shader", false, true, true, false, false, true},
+        {"multisampled again, a group effect", true, true, false, true, false, true},
+        {"multisampled again", true, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.setMultisampling(c.msaa);
+        renderer.setFxaaEnabled(c.fxaa);
+        groupEffect->setActivated(c.groupEffect);
+        sceneEffect->setActivated(c.clippedSceneEffect);
+        scene->setShadersClipped(c.clippedSceneEffect);
+        const std::vector<GLShaderEffect*> masterChain = c.master ? master : std::vector<GLShaderEffect*>();
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_NE(target->prepareDepthStencil(f), 0u);
+        ASSERT_NE(target->prepareMultisampled(f), 0u);
+        const QImage eager = render(masterChain);
+        const QImage kept = render(masterChain);
+        EXPECT_TRUE(kept == eager) << firstDifference(kept, eager);
+        EXPECT_GT(kept.pixelColor(kRight).alpha(), 0) << "the groups draw";
+        const QImage settled = render(masterChain);
+        EXPECT_TRUE(settled == kept) << "a frame after the buffers settled: " << firstDifference(settled, kept);
+        EXPECT_EQ(target->depthStencilBuffer() != 0, c.depthStencil);
+        EXPECT_EQ(target->multisampleFramebuffer() != 0, c.msaa);
+        const std::int64_t plain = imageBytes(kWidth, kHeight);
+        const std::int64_t multisampled = c.msaa ? 2 * imageBytes(kWidth, kHeight, target->samples()) : 0;
+        EXPECT_EQ(targetBytes(), (c.depthStencil ? 3 : 2) * plain + multisampled);
+        EXPECT_EQ(f->glGetError(), 0u);
+    }
+    dropScenes();
+}
+
 // Media shown on a shape: the look's texture is its "processedImage".
 class TestTextureLook : public BlankAppearance
 {
