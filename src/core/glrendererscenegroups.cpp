@@ -40,8 +40,17 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     frame.drawFb = frame.msaa ? multisampled : frame.fb;
     prepareGroupsDepthStencil(frame, anyDrawable);
     frame.layer = framebuffer->textureA();
-    frame.accumulation = framebuffer->textureB();
-    frame.spare = target->mainTexture();
+    if (anyDrawable) {
+        frame.accumulation = framebuffer->prepareSecondScratch(f);
+        frame.spare = target->mainTexture();
+    } else {
+        // With no group to draw, the picture is only cleared and run through
+        // the scene's effects: it is its own accumulation and the first
+        // scratch texture its spare, so that a show with nothing to draw
+        // never holds the second.
+        frame.accumulation = target->mainTexture();
+        frame.spare = frame.layer;
+    }
     clearGroupTargets(frame);
     collectClipBitsRead();
     if (anyDrawable) {

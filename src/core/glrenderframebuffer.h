@@ -2,9 +2,10 @@
 
 // The output render target: a plain frame buffer, its depth-stencil buffer
 // while frames read it and, while frames are drawn with multisampling, a
-// multisampled one of the same size; two scratch colour
-// textures that rotate with the main textures of the
-// render textures attached to it, and the canvas projection for the size.
+// multisampled one of the same size; two scratch colour textures (the
+// second once a frame draws groups) that rotate with the main textures of
+// the render textures attached to it, and the canvas projection for the
+// size.
 // Also the creation helpers for off-screen targets used across the program.
 
 #include "src/core/base/memoryaccount.h"
@@ -94,7 +95,15 @@ public:
     int samples() const { return m_samples; }
     const glm::mat4& projection() const { return m_projection; }
     GLuint textureA() const { return m_textureA; }
+    // 0 until prepareSecondScratch made it, and after a resize until it
+    // makes it again.
     GLuint textureB() const { return m_textureB; }
+    // The second scratch texture, made at the first call with the target's
+    // context current (0 before the target is initialised): only a frame
+    // that draws groups takes a layer and an accumulation besides the
+    // picture, so a start that only clears and sends its picture never
+    // holds it. Keeps the bound texture.
+    GLuint prepareSecondScratch(QOpenGLFunctions_3_3_Core* f);
     const std::vector<GLRenderTexture*>& renderTextures() const { return m_renderTextures; }
     QOpenGLContext* context() const { return m_context; }
     QSurface* surface() const { return m_surface; }

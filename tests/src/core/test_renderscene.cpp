@@ -563,7 +563,7 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     const RenderGroupID group = addGroup(0);
     EXPECT_EQ(render().pixelColor(kRight).alpha(), 0);
     EXPECT_EQ(target->depthStencilBuffer(), 0u) << "an empty group draws nothing";
-    EXPECT_EQ(targetBytes(kWidth), 2 * imageBytes(kWidth, kHeight));
+    EXPECT_EQ(targetBytes(kWidth), imageBytes(kWidth, kHeight));
 
     const SceneObjectID mask = addObject(group, &left, QColor(255, 0, 255));
     scene->setSceneObjectMask(group, mask, true);
@@ -581,7 +581,8 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     manager->setRenderingResolution(kWidth / 2, kHeight / 2);
     ASSERT_TRUE(context.makeCurrent(&surface));
     EXPECT_EQ(target->depthStencilBuffer(), 0u) << "a resize lets it go";
-    EXPECT_EQ(targetBytes(kWidth / 2), 2 * imageBytes(kWidth / 2, kHeight / 2));
+    EXPECT_EQ(target->textureB(), 0u) << "and the second scratch texture";
+    EXPECT_EQ(targetBytes(kWidth / 2), imageBytes(kWidth / 2, kHeight / 2));
     render();
     EXPECT_NE(target->depthStencilBuffer(), 0u) << "the next frame that draws makes it again";
     EXPECT_EQ(targetBytes(kWidth / 2), 3 * imageBytes(kWidth / 2, kHeight / 2));
@@ -773,6 +774,66 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         EXPECT_EQ(f->glGetError(), 0u);
     }
     dropScenes();
+}
+
+// A scene whose groups have nothing to draw is cleared and run through its
+// own effects, the final pass and the master chain without the target's
+// second scratch texture; the first frame that draws makes it, and it stays.
+TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    const auto targetBytes = [] {
+        std::int64_t bytes = -1;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == kWidth)
+                bytes = e.bytes;
+        return bytes;
+    };
+    renderer.setMultisampling(false);
+    const RenderGroupID group = addGroup(0);
+    const SceneObjectID object = addObject(group, &left, QColor(0, 255, 0));
+    GLShaderEffect* orange = makeEffect("orange.frag", "#version 330 core\nout vec4 fragColor;\n"
+                                                       "void main() { fragColor = vec4(1.0, 0.5, 0.0, 1.0); }\n",
+                                        "<SHADER></SHADER>\n");
+    scene->addShaderEffect(lastEffectId);
+    ASSERT_NE(makeEffect("twopasses.fs", kTwoPasses), nullptr);
+    manager->addMasterShaderEffect(lastEffectId);
+    const std::vector<GLShaderEffect*> master = manager->masterShaderEffects();
+    ASSERT_EQ(master.size(), 1u);
+
+    struct Step
+    {
+        const char* name;
+        bool hidden;
+        bool sceneEffect;
+        bool fxaaAndMaster;
+        QColor left;
+        QColor right;
+        bool second;
+    };
+    const QColor clear(0, 0, 0, 0);
+    // The master chain's first pass makes every pixel opaque.
+    const Step steps[] = {
+        {"a hidden object", true, false, false, clear, clear, false},
+        {"a hidden object, FXAA and a master shader", true, false, true, QColor(0, 0, 0), QColor(0, 0, 0), false},
+        {"a hidden object and a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), false},
+        {"a shown object", false, false, false, QColor(0, 255, 0), clear, true},
+        {"hidden again, a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        scene->setSceneObjectHidden(group, object, step.hidden);
+        orange->setActivated(step.sceneEffect);
+        renderer.setFxaaEnabled(step.fxaaAndMaster);
+        const QImage image = render(step.fxaaAndMaster ? master : std::vector<GLShaderEffect*>());
+        expectNear(image.pixelColor(kLeft), step.left, 3);
+        expectNear(image.pixelColor(kRight), step.right, 3);
+        EXPECT_EQ(target->textureB() != 0, step.second);
+        const int depthStencil = target->depthStencilBuffer() != 0 ? 1 : 0;
+        EXPECT_EQ(targetBytes(), (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
+        EXPECT_EQ(f->glGetError(), 0u);
+    }
 }
 
 // Media shown on a shape: the look's texture is its "processedImage".
