@@ -419,9 +419,13 @@ private:
     bool depthStencilWriteBounds(const GroupsFrame& frame, PixelRect& bounds) const;
     // Fills m_groups and m_traits; whether any group has something to draw.
     bool collectGroupTraits(Scene* scene);
-    // Whether a group of the scene has a shown object with a look or an
-    // active effect, or the scene an active effect of its own.
-    bool sceneDrawsAnything(Scene* scene);
+    // Makes the plain target's depth-stencil buffer for a groups frame
+    // that draws into it or reads the stencil resolved into it.
+    void prepareGroupsDepthStencil(const GroupsFrame& frame, bool anyDrawable);
+    // After a drawn frame: with multisampling on, the plain depth-stencil
+    // buffer no pass of the frame read goes; with it off, the multisampled
+    // images go.
+    void releaseUnreadTargetBuffers(GLRenderFramebuffer* framebuffer, Functions* f);
     void collectClipBitsRead();
     void drawGroupLayers(GroupsFrame& frame);
     void runGroupStep(GroupsFrame& frame, std::size_t stepIndex);
@@ -594,6 +598,9 @@ private:
     // Whether a pass after the groups reads the resolved stencil (a clipped
     // scene, master or transition effect); set by renderScene.
     bool m_stencilNeededAfterGroups = true;
+    // Whether a groups pass of this frame drew into or read the plain
+    // target's depth and stencil.
+    bool m_plainDepthStencilRead = false;
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_passThroughPass;

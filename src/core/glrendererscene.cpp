@@ -57,12 +57,6 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
                                                                 && transition->beginSceneField()->shadersClipped());
     if (!anyMaster && !transitionRunning && presentDirectScene(scene, f, toOutputs))
         return;
-    // A frame whose groups draw nothing and whose later passes are not
-    // clipped reads and writes no stencil: the plain target's depth-stencil
-    // buffer is made by the first frame that needs it.
-    Scene* begin = transitionRunning ? transition->beginSceneField() : nullptr;
-    if (m_stencilNeededAfterGroups || sceneDrawsAnything(scene) || (begin && sceneDrawsAnything(begin)))
-        framebuffer->prepareDepthStencil(f);
     resetDrawState(f, framebuffer->framebuffer(), framebuffer->width(), framebuffer->height());
     const bool transitionDrawn = transitionRunning && drawTransition(scene, framebuffer, f);
     if (!transitionDrawn) {
@@ -73,12 +67,22 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
             transition->advance(std::int64_t(m_timeDelta));
     }
     finishScene(scene, masterEffects, f, toOutputs);
+    releaseUnreadTargetBuffers(framebuffer, f);
+}
+
+void GLRenderer::releaseUnreadTargetBuffers(GLRenderFramebuffer* framebuffer, Functions* f)
+{
+    if (!m_multisampling)
+        framebuffer->releaseMultisampled(f);
+    else if (!m_plainDepthStencilRead)
+        framebuffer->releaseDepthStencil(f);
 }
 
 void GLRenderer::resetFrameCounts()
 {
     m_composedLayerPixels = 0;
     m_clearedDepthStencilPixels = 0;
+    m_plainDepthStencilRead = false;
     // The looks' area installs the batch when its first look is made, which
     // can come after the first frames: while there is none, each frame asks
     // again.

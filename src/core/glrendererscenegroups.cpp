@@ -38,9 +38,19 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     const GLName multisampled = m_multisampling && anyDrawable ? framebuffer->prepareMultisampled(f) : 0;
     frame.msaa = multisampled != 0;
     frame.drawFb = frame.msaa ? multisampled : frame.fb;
+    prepareGroupsDepthStencil(frame, anyDrawable);
     frame.layer = framebuffer->textureA();
-    frame.accumulation = framebuffer->textureB();
-    frame.spare = target->mainTexture();
+    if (anyDrawable) {
+        frame.accumulation = framebuffer->prepareSecondScratch(f);
+        frame.spare = target->mainTexture();
+    } else {
+        // With no group to draw, the picture is only cleared and run through
+        // the scene's effects: it is its own accumulation and the first
+        // scratch texture its spare, so that a show with nothing to draw
+        // never holds the second.
+        frame.accumulation = target->mainTexture();
+        frame.spare = frame.layer;
+    }
     clearGroupTargets(frame);
     collectClipBitsRead();
     if (anyDrawable) {
@@ -183,18 +193,19 @@ bool GLRenderer::collectGroupTraits(Scene* scene)
     return anyDrawable;
 }
 
-bool GLRenderer::sceneDrawsAnything(Scene* scene)
+void GLRenderer::prepareGroupsDepthStencil(const GroupsFrame& frame, bool anyDrawable)
 {
-    for (RenderGroup* g : scene->renderGroups()) {
-        for (SceneGLObject* o : g->sceneObjects())
-            if (o && !o->hidden() && o->appearances().size() > 0)
-                return true;
-        g->collectExistingShaderEffects(m_effectList);
-        if (std::any_of(m_effectList.begin(), m_effectList.end(), effectActive))
-            return true;
-    }
-    scene->collectExistingShaderEffects(m_effectList);
-    return std::any_of(m_effectList.begin(), m_effectList.end(), effectActive);
+    // Drawn without multisampling, the looks, masks and clip shapes draw
+    // into the plain target's depth and stencil. With it they draw into the
+    // multisampled twin, and the plain stencil is read only where a resolve
+    // copied it: for a group's effects and for a clipped pass after the
+    // groups. A frame with nothing to draw and no such reader needs none.
+    const bool groupEffects = std::any_of(m_traits.begin(), m_traits.end(),
+                                          [](const GroupTraits& t) { return t.activeEffect; });
+    if (!m_stencilNeededAfterGroups && !groupEffects && (frame.msaa || !anyDrawable))
+        return;
+    frame.target->prepareDepthStencil(frame.f);
+    m_plainDepthStencilRead = true;
 }
 
 void GLRenderer::collectClipBitsRead()

@@ -114,9 +114,17 @@ void GLRenderFramebuffer::initializeGL(QOpenGLContext* context, QSurface* surfac
 void GLRenderFramebuffer::createObjects(QOpenGLFunctions_3_3_Core* f)
 {
     createTexture(m_textureA, colourDescription(m_width, m_height, false), f);
-    createTexture(m_textureB, colourDescription(m_width, m_height, false), f);
     createFramebuffer(f, m_framebuffer, m_textureA, 0, false);
     updateAccount();
+}
+
+GLuint GLRenderFramebuffer::prepareSecondScratch(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized || m_textureB != 0)
+        return m_textureB;
+    createTexture(m_textureB, colourDescription(m_width, m_height, false), f);
+    updateAccount();
+    return m_textureB;
 }
 
 GLuint GLRenderFramebuffer::prepareDepthStencil(QOpenGLFunctions_3_3_Core* f)
@@ -148,6 +156,36 @@ GLuint GLRenderFramebuffer::prepareMultisampled(QOpenGLFunctions_3_3_Core* f)
     return m_multisampleFramebuffer;
 }
 
+void GLRenderFramebuffer::releaseDepthStencil(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_renderbuffer == 0)
+        return;
+    GLint draw = 0, read = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    f->glDeleteRenderbuffers(1, &m_renderbuffer);
+    m_renderbuffer = 0;
+    updateAccount();
+}
+
+void GLRenderFramebuffer::releaseMultisampled(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_multisampleFramebuffer == 0)
+        return;
+    // A bound frame buffer that is deleted reverts to the default one.
+    f->glDeleteFramebuffers(1, &m_multisampleFramebuffer);
+    f->glDeleteTextures(1, &m_multisampleTexture);
+    f->glDeleteRenderbuffers(1, &m_multisampleRenderbuffer);
+    m_multisampleFramebuffer = m_multisampleTexture = m_multisampleRenderbuffer = 0;
+    m_samples = 0;
+    m_multisampleWrittenKnown = false;
+    updateAccount();
+}
+
 bool GLRenderFramebuffer::multisampleWrittenArea(int area[4]) const
 {
     if (!m_multisampleWrittenKnown || m_multisampleFramebuffer == 0)
@@ -164,19 +202,21 @@ void GLRenderFramebuffer::setMultisampleWrittenArea(const int area[4])
 
 void GLRenderFramebuffer::updateAccount()
 {
-    // Two scratch colour images, the depth-stencil one once it is made,
-    // then the multisampled colour and depth-stencil images once they are.
+    // The scratch colour images made so far, the depth-stencil one once it
+    // is made, then the multisampled colour and depth-stencil images once
+    // they are.
+    const int colours = (m_textureA != 0 ? 1 : 0) + (m_textureB != 0 ? 1 : 0);
     const bool depthStencil = m_renderbuffer != 0;
-    const std::int64_t plain = (depthStencil ? 3 : 2) * imageBytes(m_width, m_height);
-    const QString colour = depthStencil ? QStringLiteral("2 colour textures, a depth-stencil buffer")
-                                        : QStringLiteral("2 colour textures");
-    if (m_multisampleFramebuffer == 0) {
-        m_account.set(m_width, m_height, plain, depthStencil ? QStringLiteral("2 colour textures and a depth-stencil buffer")
-                                                             : colour);
-        return;
+    const bool multisampled = m_multisampleFramebuffer != 0;
+    std::int64_t bytes = (colours + (depthStencil ? 1 : 0)) * imageBytes(m_width, m_height);
+    QString holds = colours == 1 ? QStringLiteral("1 colour texture") : QStringLiteral("%1 colour textures").arg(colours);
+    if (depthStencil)
+        holds += multisampled ? QStringLiteral(", a depth-stencil buffer") : QStringLiteral(" and a depth-stencil buffer");
+    if (multisampled) {
+        bytes += 2 * imageBytes(m_width, m_height, m_samples);
+        holds += QStringLiteral(", a %1-sample colour texture and depth-stencil buffer").arg(m_samples);
     }
-    m_account.set(m_width, m_height, plain + 2 * imageBytes(m_width, m_height, m_samples),
-                  QStringLiteral("%1, a %2-sample colour texture and depth-stencil buffer").arg(colour).arg(m_samples));
+    m_account.set(m_width, m_height, bytes, holds);
 }
 
 void GLRenderFramebuffer::freeGL()
@@ -254,6 +294,9 @@ void GLRenderFramebuffer::detachRenderTexture(GLRenderTexture* texture)
 
 void GLRenderFramebuffer::swapTexture(GLuint texture, GLuint& mainTexture)
 {
+    // A scratch slot not made yet holds no texture.
+    if (texture == 0)
+        return;
     if (m_textureA == texture)
         m_textureA = mainTexture;
     else if (m_textureB == texture)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The output render target: a plain frame buffer, its depth-stencil buffer
-// once a frame draws something and, once a frame is drawn with
-// multisampling, a multisampled one of the same size; two scratch colour
-// textures that rotate with the main textures of the
-// render textures attached to it, and the canvas projection for the size.
+// while frames read it and, while frames are drawn with multisampling, a
+// multisampled one of the same size; two scratch colour textures (the
+// second once a frame draws groups) that rotate with the main textures of
+// the render textures attached to it, and the canvas projection for the
+// size.
 // Also the creation helpers for off-screen targets used across the program.
 
 #include "src/core/base/memoryaccount.h"
@@ -63,17 +64,23 @@ public:
     // is initialised): frames that only clear the picture never hold it.
     // Keeps the bound frame buffers.
     GLuint prepareDepthStencil(QOpenGLFunctions_3_3_Core* f);
-    // 0 until prepareDepthStencil made it, and after a resize until it
-    // makes it again.
+    // 0 until prepareDepthStencil made it, and after a resize or a release
+    // until it makes it again.
     GLuint depthStencilBuffer() const { return m_renderbuffer; }
+    // Detaches and frees the plain depth-stencil buffer, with the target's
+    // context current. Keeps the bound frame buffers.
+    void releaseDepthStencil(QOpenGLFunctions_3_3_Core* f);
     // The multisampled frame buffer, made at the first call with the
     // target's context current (0 before the target is initialised). Its
     // images are four to eight times the plain ones: a target never drawn
     // with multisampling never holds them.
     GLuint prepareMultisampled(QOpenGLFunctions_3_3_Core* f);
-    // 0 until prepareMultisampled made it, and after a resize until it
-    // makes it again.
+    // 0 until prepareMultisampled made it, and after a resize or a release
+    // until it makes it again.
     GLuint multisampleFramebuffer() const { return m_multisampleFramebuffer; }
+    // Frees the multisampled frame buffer and its images, with the target's
+    // context current.
+    void releaseMultisampled(QOpenGLFunctions_3_3_Core* f);
     GLuint multisampleTexture() const { return m_multisampleTexture; }
     // Where the multisampled depth and stencil may hold other than the
     // values a clear leaves (x0, y0, x1, y1; empty when they hold none):
@@ -88,7 +95,15 @@ public:
     int samples() const { return m_samples; }
     const glm::mat4& projection() const { return m_projection; }
     GLuint textureA() const { return m_textureA; }
+    // 0 until prepareSecondScratch made it, and after a resize until it
+    // makes it again.
     GLuint textureB() const { return m_textureB; }
+    // The second scratch texture, made at the first call with the target's
+    // context current (0 before the target is initialised): only a frame
+    // that draws groups takes a layer and an accumulation besides the
+    // picture, so a start that only clears and sends its picture never
+    // holds it. Keeps the bound texture.
+    GLuint prepareSecondScratch(QOpenGLFunctions_3_3_Core* f);
     const std::vector<GLRenderTexture*>& renderTextures() const { return m_renderTextures; }
     QOpenGLContext* context() const { return m_context; }
     QSurface* surface() const { return m_surface; }

@@ -271,12 +271,14 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
         if (kind == "frame buffer") {
             frameBuffers << name;
             EXPECT_GT(pixels, 0) << name.toStdString();
-            // The render target: two plain colour images of 4 bytes a pixel
-            // (its depth-stencil buffer comes with the first frame that
-            // draws, its multisampled images with the first multisampled
-            // drawing); a scene's picture, one image.
-            EXPECT_GE(bytes, (name == "output render target" ? 2 : 1) * 4 * pixels) << name.toStdString();
+            // At least one image of 4 bytes a pixel: the render target's
+            // first scratch image (its second, its depth-stencil buffer and
+            // its multisampled images come with the first frame that
+            // draws), a scene's picture.
+            EXPECT_GE(bytes, 4 * pixels) << name.toStdString();
             if (name == "output render target") {
+                EXPECT_EQ(item.value("holds").toString(), QStringLiteral("1 colour texture"))
+                    << "a start without a project draws no group";
                 EXPECT_FALSE(item.value("holds").toString().contains("sample"))
                     << "a start without a project draws nothing multisampled";
                 EXPECT_FALSE(item.value("holds").toString().contains("depth-stencil"))

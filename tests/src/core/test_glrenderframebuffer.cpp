@@ -258,7 +258,7 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     target.initializeGL(&context, &surface);
     EXPECT_EQ(target.multisampleFramebuffer(), 0u);
     EXPECT_EQ(target.samples(), 0);
-    EXPECT_EQ(accounted(48), 2 * OV2::imageBytes(48, 24));
+    EXPECT_EQ(accounted(48), OV2::imageBytes(48, 24));
 
     const GLuint made = target.prepareMultisampled(f);
     ASSERT_NE(made, 0u);
@@ -266,7 +266,7 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     EXPECT_EQ(target.prepareMultisampled(f), made) << "made once";
     const int samples = target.samples();
     EXPECT_GE(samples, 1);
-    EXPECT_EQ(accounted(48), 2 * OV2::imageBytes(48, 24) + 2 * OV2::imageBytes(48, 24, samples));
+    EXPECT_EQ(accounted(48), OV2::imageBytes(48, 24) + 2 * OV2::imageBytes(48, 24, samples));
     GLint width = 0;
     f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target.multisampleTexture());
     f->glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_WIDTH, &width);
@@ -277,11 +277,19 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     target.setSize(20, 10);
     EXPECT_EQ(target.multisampleFramebuffer(), 0u);
     EXPECT_FALSE(f->glIsTexture(texture));
-    EXPECT_EQ(accounted(20), 2 * OV2::imageBytes(20, 10));
+    EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10));
     ASSERT_NE(target.prepareMultisampled(f), 0u);
     f->glBindFramebuffer(GL_FRAMEBUFFER, target.multisampleFramebuffer());
     EXPECT_EQ(f->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint released = target.multisampleTexture();
+    target.releaseMultisampled(f);
+    EXPECT_EQ(target.multisampleFramebuffer(), 0u);
+    EXPECT_FALSE(f->glIsTexture(released));
+    EXPECT_EQ(target.samples(), 0);
+    EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10)) << "a release lets them go";
+    ASSERT_NE(target.prepareMultisampled(f), 0u);
+    EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10) + 2 * OV2::imageBytes(20, 10, samples));
     const GLuint again = target.multisampleTexture();
     target.freeGL();
     EXPECT_FALSE(f->glIsTexture(again));
@@ -319,7 +327,7 @@ TEST_F(GLFixture, TheDepthStencilBufferIsMadeOnDemand)
     target.initializeGL(&context, &surface);
     EXPECT_EQ(target.depthStencilBuffer(), 0u);
     EXPECT_EQ(attached(target.framebuffer()), 0u);
-    EXPECT_EQ(accounted(48), 2 * OV2::imageBytes(48, 24));
+    EXPECT_EQ(accounted(48), OV2::imageBytes(48, 24));
 
     GLuint draw = 0, read = 0;
     OV2::TextureDescription d;
@@ -340,7 +348,7 @@ TEST_F(GLFixture, TheDepthStencilBufferIsMadeOnDemand)
     ASSERT_NE(made, 0u);
     EXPECT_EQ(target.prepareDepthStencil(f), made) << "made once";
     EXPECT_EQ(attached(target.framebuffer()), made);
-    EXPECT_EQ(accounted(48), 3 * OV2::imageBytes(48, 24));
+    EXPECT_EQ(accounted(48), 2 * OV2::imageBytes(48, 24));
     GLint width = 0, stencil = 0;
     f->glBindRenderbuffer(GL_RENDERBUFFER, made);
     f->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
@@ -353,7 +361,21 @@ TEST_F(GLFixture, TheDepthStencilBufferIsMadeOnDemand)
     EXPECT_EQ(target.depthStencilBuffer(), 0u);
     EXPECT_FALSE(f->glIsRenderbuffer(made));
     EXPECT_EQ(attached(target.framebuffer()), 0u);
-    EXPECT_EQ(accounted(20), 2 * OV2::imageBytes(20, 10));
+    EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10));
+    const GLuint remade = target.prepareDepthStencil(f);
+    ASSERT_NE(remade, 0u);
+    EXPECT_EQ(attached(target.framebuffer()), remade);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    target.releaseDepthStencil(f);
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBound);
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
+    EXPECT_EQ(GLuint(drawBound), draw) << "a release keeps the bindings";
+    EXPECT_EQ(GLuint(readBound), read) << "a release keeps the bindings";
+    EXPECT_EQ(target.depthStencilBuffer(), 0u);
+    EXPECT_FALSE(f->glIsRenderbuffer(remade));
+    EXPECT_EQ(attached(target.framebuffer()), 0u);
+    EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10));
     const GLuint again = target.prepareDepthStencil(f);
     ASSERT_NE(again, 0u);
     EXPECT_EQ(attached(target.framebuffer()), again);
@@ -379,6 +401,17 @@ TEST_F(GLFixture, TargetLifeCycleAndSwap)
     EXPECT_EQ(texSize(target.textureA()), QSize(40, 20));
     EXPECT_FLOAT_EQ(target.projection()[0][0], 0.5f);
 
+    // The second scratch texture comes when asked for, once; until then its
+    // slot takes no texture in a swap.
+    EXPECT_EQ(target.textureB(), 0u);
+    GLuint unmade = 0;
+    target.swapTexture(0, unmade);
+    EXPECT_EQ(target.textureB(), 0u);
+    const GLuint second = target.prepareSecondScratch(f);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(target.prepareSecondScratch(f), second) << "made once";
+    EXPECT_EQ(texSize(second), QSize(40, 20));
+
     GLuint outsider = 12345, a = target.textureA(), b = target.textureB();
     target.swapTexture(999, outsider);
     EXPECT_EQ(outsider, 12345u);
@@ -396,6 +429,7 @@ TEST_F(GLFixture, TargetLifeCycleAndSwap)
     target.freeGL();
     EXPECT_FALSE(target.isInitialized());
     EXPECT_FALSE(f->glIsTexture(ta));
+    EXPECT_FALSE(f->glIsTexture(b));
     EXPECT_EQ(target.width(), 40);
 }
 

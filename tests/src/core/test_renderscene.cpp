@@ -563,7 +563,7 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     const RenderGroupID group = addGroup(0);
     EXPECT_EQ(render().pixelColor(kRight).alpha(), 0);
     EXPECT_EQ(target->depthStencilBuffer(), 0u) << "an empty group draws nothing";
-    EXPECT_EQ(targetBytes(kWidth), 2 * imageBytes(kWidth, kHeight));
+    EXPECT_EQ(targetBytes(kWidth), imageBytes(kWidth, kHeight));
 
     const SceneObjectID mask = addObject(group, &left, QColor(255, 0, 255));
     scene->setSceneObjectMask(group, mask, true);
@@ -581,7 +581,8 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     manager->setRenderingResolution(kWidth / 2, kHeight / 2);
     ASSERT_TRUE(context.makeCurrent(&surface));
     EXPECT_EQ(target->depthStencilBuffer(), 0u) << "a resize lets it go";
-    EXPECT_EQ(targetBytes(kWidth / 2), 2 * imageBytes(kWidth / 2, kHeight / 2));
+    EXPECT_EQ(target->textureB(), 0u) << "and the second scratch texture";
+    EXPECT_EQ(targetBytes(kWidth / 2), imageBytes(kWidth / 2, kHeight / 2));
     render();
     EXPECT_NE(target->depthStencilBuffer(), 0u) << "the next frame that draws makes it again";
     EXPECT_EQ(targetBytes(kWidth / 2), 3 * imageBytes(kWidth / 2, kHeight / 2));
@@ -684,6 +685,155 @@ TEST_F(RenderScene, GroupSceneAndMasterEffects)
     // A switched-off effect is left out.
     twoPasses->setActivated(false);
     expectNear(render(master).pixelColor(kLeft), QColor(255, 0, 0), 3);
+}
+
+// The target's depth-stencil buffer and multisampled images exist while a
+// frame reads them: with multisampling on, the plain depth and stencil only
+// where a group's effects or a clipped pass after the groups read the
+// resolved stencil; with it off, no multisampled images. A frame drawn with
+// every buffer made first, as before any went, shows the same picture as
+// the next one without the unread ones, and the memory report follows.
+TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    const auto targetBytes = [] {
+        std::int64_t bytes = -1;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == kWidth)
+                bytes = e.bytes;
+        return bytes;
+    };
+    // A masked group under a group with a clip shape, its own effect and
+    // the scene's effect, both switched per case.
+    const RenderGroupID top = addGroup(0);
+    const RenderGroupID bottom = addGroup(1);
+    const SceneObjectID mask = addObject(bottom, &left, QColor(255, 0, 255));
+    scene->setSceneObjectMask(bottom, mask, true);
+    addObject(bottom, &full, QColor(0, 255, 0, 200));
+    TestMesh middle;
+    middle.setId(GeoObjectID(30));
+    middle.setTessellation({{-1, -0.5}, {1.2, -0.5}, {1.2, 0.7}, {-1, 0.7}}, {0, 1, 2, 0, 2, 3});
+    addObject(top, &middle, QColor(255, 0, 0, 160));
+    const SceneObjectID clip = addObject(top, &left, QColor(0, 0, 0, 0));
+    scene->setSceneObjectClipShape(top, clip, true);
+    GLShaderEffect* groupEffect = makeEffect("groupinvert.frag", kInvert, kInvertDescriptor);
+    scene->addRenderGroupShaderEffect(top, lastEffectId);
+    GLShaderEffect* sceneEffect = makeEffect("sceneinvert.frag", kInvert, kInvertDescriptor);
+    scene->addShaderEffect(lastEffectId);
+    ASSERT_NE(makeEffect("twopasses.fs", kTwoPasses), nullptr);
+    manager->addMasterShaderEffect(lastEffectId);
+    const std::vector<GLShaderEffect*> master = manager->masterShaderEffects();
+    ASSERT_EQ(master.size(), 1u);
+
+    struct Case
+    {
+        const char* name;
+        bool msaa;
+        bool fxaa;
+        bool master;
+        bool groupEffect;
+        bool clippedSceneEffect;
+        bool depthStencil;
+    };
+    // In this order each case follows one that held other buffers.
+    const Case cases[] = {
+        {"multisampled", true, false, false, false, false, false},
+        {"multisampled, FXAA", true, true, false, false, false, false},
+        {"multisampled, a master shader", true, false, true, false, false, false},
+        {"multisampled, a group effect", true, false, false, true, false, true},
+        {"multisampled, FXAA and a master shader", true, true, true, false, false, false},
+        {"multisampled, a clipped scene effect", true, false, false, false, true, true},
+        {"single-sampled", false, false, false, false, false, true},
+        {"single-sampled, FXAA and a master shader", false, true, true, false, false, true},
+        {"multisampled again, a group effect", true, true, false, true, false, true},
+        {"multisampled again", true, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.setMultisampling(c.msaa);
+        renderer.setFxaaEnabled(c.fxaa);
+        groupEffect->setActivated(c.groupEffect);
+        sceneEffect->setActivated(c.clippedSceneEffect);
+        scene->setShadersClipped(c.clippedSceneEffect);
+        const std::vector<GLShaderEffect*> masterChain = c.master ? master : std::vector<GLShaderEffect*>();
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_NE(target->prepareDepthStencil(f), 0u);
+        ASSERT_NE(target->prepareMultisampled(f), 0u);
+        const QImage eager = render(masterChain);
+        const QImage kept = render(masterChain);
+        EXPECT_TRUE(kept == eager) << firstDifference(kept, eager);
+        EXPECT_GT(kept.pixelColor(kRight).alpha(), 0) << "the groups draw";
+        const QImage settled = render(masterChain);
+        EXPECT_TRUE(settled == kept) << "a frame after the buffers settled: " << firstDifference(settled, kept);
+        EXPECT_EQ(target->depthStencilBuffer() != 0, c.depthStencil);
+        EXPECT_EQ(target->multisampleFramebuffer() != 0, c.msaa);
+        const std::int64_t plain = imageBytes(kWidth, kHeight);
+        const std::int64_t multisampled = c.msaa ? 2 * imageBytes(kWidth, kHeight, target->samples()) : 0;
+        EXPECT_EQ(targetBytes(), (c.depthStencil ? 3 : 2) * plain + multisampled);
+        EXPECT_EQ(f->glGetError(), 0u);
+    }
+    dropScenes();
+}
+
+// A scene whose groups have nothing to draw is cleared and run through its
+// own effects, the final pass and the master chain without the target's
+// second scratch texture; the first frame that draws makes it, and it stays.
+TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    const auto targetBytes = [] {
+        std::int64_t bytes = -1;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == kWidth)
+                bytes = e.bytes;
+        return bytes;
+    };
+    renderer.setMultisampling(false);
+    const RenderGroupID group = addGroup(0);
+    const SceneObjectID object = addObject(group, &left, QColor(0, 255, 0));
+    GLShaderEffect* orange = makeEffect("orange.frag", "#version 330 core\nout vec4 fragColor;\n"
+                                                       "void main() { fragColor = vec4(1.0, 0.5, 0.0, 1.0); }\n",
+                                        "<SHADER></SHADER>\n");
+    scene->addShaderEffect(lastEffectId);
+    ASSERT_NE(makeEffect("twopasses.fs", kTwoPasses), nullptr);
+    manager->addMasterShaderEffect(lastEffectId);
+    const std::vector<GLShaderEffect*> master = manager->masterShaderEffects();
+    ASSERT_EQ(master.size(), 1u);
+
+    struct Step
+    {
+        const char* name;
+        bool hidden;
+        bool sceneEffect;
+        bool fxaaAndMaster;
+        QColor left;
+        QColor right;
+        bool second;
+    };
+    const QColor clear(0, 0, 0, 0);
+    // The master chain's first pass makes every pixel opaque.
+    const Step steps[] = {
+        {"a hidden object", true, false, false, clear, clear, false},
+        {"a hidden object, FXAA and a master shader", true, false, true, QColor(0, 0, 0), QColor(0, 0, 0), false},
+        {"a hidden object and a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), false},
+        {"a shown object", false, false, false, QColor(0, 255, 0), clear, true},
+        {"hidden again, a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        scene->setSceneObjectHidden(group, object, step.hidden);
+        orange->setActivated(step.sceneEffect);
+        renderer.setFxaaEnabled(step.fxaaAndMaster);
+        const QImage image = render(step.fxaaAndMaster ? master : std::vector<GLShaderEffect*>());
+        expectNear(image.pixelColor(kLeft), step.left, 3);
+        expectNear(image.pixelColor(kRight), step.right, 3);
+        EXPECT_EQ(target->textureB() != 0, step.second);
+        const int depthStencil = target->depthStencilBuffer() != 0 ? 1 : 0;
+        EXPECT_EQ(targetBytes(), (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
+        EXPECT_EQ(f->glGetError(), 0u);
+    }
 }
 
 // Media shown on a shape: the look's texture is its "processedImage".
