@@ -2,7 +2,10 @@
 
 #include "app/Effects/effectedittraits.h"
 #include "app/Effects/floatsection.h"
+#include "app/Effects/effecteditconnector.h"
 #include "app/Effects/rotationeffectparameters.h"
+#include "app/Effects/shaderlookparameters.h"
+#include "app/Effects/shaderlooksection.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -22,6 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cmath>
@@ -278,6 +282,19 @@ void countCategorySwitch(EffectType category)
         stats->countEffectSwitch(int(category));
 }
 
+constexpr int kBuiltInStructurePages = 6;
+
+// The structure looks of shader files, in number order: their pages follow
+// the six built-in ones.
+std::vector<Effect> structureLookEffects()
+{
+    std::vector<Effect> out;
+    for (const ShaderLookRow& row : shaderLookRows())
+        if (row.spec.category == EffectType::Structure)
+            out.push_back(row.effect);
+    return out;
+}
+
 QIcon categoryIcon(const char* name, bool on)
 {
     return QIcon(QStringLiteral(":/icones/effects_categories/transformation_%1_40x32_%2.png")
@@ -306,6 +323,7 @@ OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent, OV
               ui->layout_structureStrokes, ui->layout_structureElastic})
             layout->setAlignment(Qt::AlignTop);
         setupControls();
+        createShaderLookPages();
     });
     // The editors of the rotation and of each structure effect, a step each.
     steps.push_back([this] { createRotationControls(); });
@@ -316,6 +334,7 @@ OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent, OV
         for (int i = 0; i < 6; ++i)
             wireStructureControls(i);
         createControlsGroups();
+        wireShaderLooks();
         setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Transformation"));
         updateFromSelectedGroup();
         connect(ui->tabWidget_transformation, &QTabWidget::currentChanged, this,
@@ -409,6 +428,50 @@ void OV_EffectGroup_Transformation::createRotationControls()
     rotation.speed->setLabel(tr("Speed"));
     rotation.speed->setPercentRange();
     rotation.phaseOffset = static_cast<OV_Widget_Phase*>(speed->addPhase());
+}
+
+void OV_EffectGroup_Transformation::createShaderLookPages()
+{
+    for (Effect look : structureLookEffects()) {
+        auto* page = new QWidget();
+        page->setObjectName(QStringLiteral("shaderLook"));
+        auto* column = new QVBoxLayout(page);
+        column->setObjectName(QStringLiteral("layout_structureShaderLook"));
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(5);
+        column->setAlignment(Qt::AlignTop);
+        auto* section = new ShaderLookSection(*shaderLookRow(toInt(look)), page);
+        column->addWidget(section);
+        ui->stackedWidget_structure->addWidget(page);
+        m_lookSections.push_back(section);
+    }
+}
+
+void OV_EffectGroup_Transformation::wireShaderLooks()
+{
+    for (ShaderLookSection* section : m_lookSections) {
+        const Effect look = section->row().effect;
+        section->edited = [this, section, look](int index, const glm::vec4& before, const glm::vec4& after) {
+            apply([look, index, after](OV_GroupContent& group) {
+                if (GroupEffectsBackend* effects = group.groupEffectsBackend())
+                    effects->setShaderLookValue(look, index, after);
+            });
+            const EffectSetter<glm::vec4> setter = [look, index](GroupEffectsBackend& b, glm::vec4 v) {
+                b.setShaderLookValue(look, index, v);
+            };
+            recordEffectEdit<ShaderLookSection, glm::vec4>(
+                section, &refreshing, setter, [index](ShaderLookSection& s, glm::vec4 v) { s.showValue(index, v); },
+                before, after);
+        };
+    }
+}
+
+ShaderLookSection* OV_EffectGroup_Transformation::shaderLookSection(Effect look) const
+{
+    for (ShaderLookSection* section : m_lookSections)
+        if (section->row().effect == look)
+            return section;
+    return nullptr;
 }
 
 void OV_EffectGroup_Transformation::createStructureControls(int index)
@@ -687,8 +750,12 @@ void OV_EffectGroup_Transformation::showCategoryTab(int category)
 int OV_EffectGroup_Transformation::structurePageIndex(Effect effect)
 {
     const int index = int(effect) - int(Effect::StructRadialGlow);
-    if (index >= 0 && index < 6)
+    if (index >= 0 && index < kBuiltInStructurePages)
         return index;
+    const std::vector<Effect> looks = structureLookEffects();
+    const auto found = std::find(looks.begin(), looks.end(), effect);
+    if (found != looks.end())
+        return kBuiltInStructurePages + int(found - looks.begin());
     ov_assert(false, OV_CHECK_MSG("app/Effects/ov_effectgroup_transformation.cpp",
                                   QStringLiteral("Structure effect not handled : ") + QString::number(int(effect))));
     return -1;
@@ -707,9 +774,14 @@ void OV_EffectGroup_Transformation::onTabIndexChanged(int index)
 
 void OV_EffectGroup_Transformation::onStructurePageIndexChanged(int index)
 {
-    if (index >= 0 && index < 6)
+    const std::vector<Effect> looks = structureLookEffects();
+    if (index >= 0 && index < kBuiltInStructurePages) {
         refreshStructure(index);
-    else
+    } else if (index >= kBuiltInStructurePages && index < kBuiltInStructurePages + int(looks.size())) {
+        const Effect look = looks[std::size_t(index - kBuiltInStructurePages)];
+        const RefreshingScope quiet(refreshing);
+        loadSelectedGroup("a structure look load", [this, look](OV_GroupContent& group) { loadShaderLook(group, look); });
+    } else
         ov_assert(false, OV_CHECK_MSG("app/Effects/ov_effectgroup_transformation.cpp",
                                       QStringLiteral("Invalid Structure FX Index")));
 }
@@ -1045,9 +1117,13 @@ void OV_EffectGroup_Transformation::chooseStructureEffect(bool categoryActive, c
         return;
     }
     // The switch-offs complete in any order and possibly on the render
-    // thread; the call that takes the count of six to zero switches the
-    // chosen effect on, on the GUI thread, where the group lives.
-    auto left = std::make_shared<std::atomic<int>>(6);
+    // thread; the call that takes the count of structures to zero switches
+    // the chosen effect on, on the GUI thread, where the group lives.
+    std::vector<Effect> structures{Effect::StructElastic, Effect::StructOrigami,   Effect::StructRadialGlow,
+                                   Effect::StructWireFrame, Effect::StructStrokes, Effect::StructRoundTrip};
+    for (Effect look : structureLookEffects())
+        structures.push_back(look);
+    auto left = std::make_shared<std::atomic<int>>(int(structures.size()));
     auto switchOn = [toggle, chosen, done] {
         toggle(chosen, true, [done](bool) {
             if (done)
@@ -1063,8 +1139,7 @@ void OV_EffectGroup_Transformation::chooseStructureEffect(bool categoryActive, c
         else
             QMetaObject::invokeMethod(application, switchOn, Qt::QueuedConnection);
     };
-    for (Effect e : {Effect::StructElastic, Effect::StructOrigami, Effect::StructRadialGlow, Effect::StructWireFrame,
-                     Effect::StructStrokes, Effect::StructRoundTrip}) {
+    for (Effect e : structures) {
         if (e == chosen)
             count();
         else
@@ -1165,6 +1240,9 @@ void OV_EffectGroup_Transformation::loadStructureTab(OV_GroupContent& group)
     for (int i = 0; i < 6; ++i)
         if (!active || effects->hasEffect(kinds[i].effect))
             loadStructure(group, i);
+    for (Effect look : structureLookEffects())
+        if (!active || effects->hasEffect(look))
+            loadShaderLook(group, look);
 }
 
 void OV_EffectGroup_Transformation::selectStructurePage(OV_GroupContent& group, Effect effect)
@@ -1177,6 +1255,15 @@ void OV_EffectGroup_Transformation::selectStructurePage(OV_GroupContent& group, 
     displayedStructureEffect = effect;
     ui->widget_structureMode->setStructureMode(effect);
     ui->stackedWidget_structure->setCurrentIndex(structurePageIndex(effect));
+}
+
+void OV_EffectGroup_Transformation::loadShaderLook(OV_GroupContent& group, Effect look)
+{
+    OV_EFFECTS(group)
+    selectStructurePage(group, look);
+    if (ShaderLookSection* section = shaderLookSection(look))
+        if (const auto* set = dynamic_cast<const ShaderLookParameters*>(effects->effectParameters(look)))
+            section->showValues(*set);
 }
 
 void OV_EffectGroup_Transformation::loadStructure(OV_GroupContent& group, int index)

@@ -3,7 +3,8 @@
 // The transformation page of the Group Effects panel: the Rotation of the
 // selected group (effect 23, category 5, tab 0) and its structure effect
 // (category 6, tab 1), one of Radial Glow, WireFrame, RoundTrip, Strokes,
-// Origami and Elastic (effects 16 to 21), of which at most one is on.
+// Origami and Elastic (effects 16 to 21) and the registered structure looks
+// of shader files, of which at most one is on.
 //
 // Every editor writes twice: its change signal runs a function on the
 // selected group that writes the editor's state into the group's effects
@@ -41,6 +42,7 @@ class OV_Widget_Color;
 
 namespace OV2 {
 class GroupEffectsBackend;
+class ShaderLookSection;
 } // namespace OV2
 
 class OV_EffectGroup_Transformation : public QWidget
@@ -98,10 +100,11 @@ public:
     void onStructureToggled(bool checked);
     // 5 shows the Rotation tab, 6 the Structure tab; others are ignored.
     void showCategoryTab(int category);
-    // Stack index of a structure effect (16 to 21 give 0 to 5), -1 otherwise.
+    // Stack index of a structure effect (16 to 21 give 0 to 5, the structure
+    // looks of shader files 6 on, in number order), -1 otherwise.
     static int structurePageIndex(OV2::Effect effect);
     // The structure choice as an undoable edit sets it: with the Structure
-    // category on, the five others are switched off and, once all have
+    // category on, the other structures are switched off and, once all have
     // completed (in any order, on any thread), the chosen one on; done runs
     // after that, or at once when the category is off.
     static void chooseStructureEffect(OV2::GroupEffectsBackend& effects, OV2::Effect chosen,
@@ -123,6 +126,8 @@ public:
     const RotationEditors& rotationEditors() const { return rotation; }
     // By stack index (0 Radial Glow .. 5 Elastic).
     const StructureEditors& structureEditors(int index) const { return structure[std::size_t(index)]; }
+    // The section of a structure look of shader files; null for another effect.
+    OV2::ShaderLookSection* shaderLookSection(OV2::Effect look) const;
     OV2::Effect displayedEffect() const { return displayedStructureEffect; }
     bool isSectionKindUnfolded(int kind) const { return sectionUnfolded[std::size_t(kind)]; }
 
@@ -242,6 +247,10 @@ private:
     void wireRotationControls();
     void wireStructureControls(int index);
     void createControlsGroups();
+    // A stack page for each structure look of shader files, after the six
+    // built-in ones, and its edits: one undo step each.
+    void createShaderLookPages();
+    void wireShaderLooks();
 
     void onTabIndexChanged(int index);
     void onStructurePageIndexChanged(int index);
@@ -270,10 +279,12 @@ private:
     void loadStructureTab(OV_GroupContent& group);
     void loadStructure(OV_GroupContent& group, int index);
     void selectStructurePage(OV_GroupContent& group, OV2::Effect effect);
+    void loadShaderLook(OV_GroupContent& group, OV2::Effect look);
 
     std::unique_ptr<OV_EffectGroup_TransformationForm> ui;
     RotationEditors rotation;
     std::array<StructureEditors, 6> structure;
+    std::vector<OV2::ShaderLookSection*> m_lookSections;
     bool refreshing = false;
     bool dirty = true;
     OV2::Effect displayedStructureEffect = OV2::Effect::StructRadialGlow;

@@ -131,8 +131,8 @@ int registerShaderLook(const ShaderLookSpec& spec)
         qWarning().noquote() << "The look \"" + spec.title + "\" is not added: " + why;
         return -1;
     };
-    if (spec.category != EffectType::Special)
-        return refuse(QStringLiteral("only the special fillings offer looks of shader files"));
+    if (spec.category != EffectType::Special && spec.category != EffectType::Structure)
+        return refuse(QStringLiteral("only the special fillings and the structures offer looks of shader files"));
     if (spec.title.isEmpty())
         return refuse(QStringLiteral("it has no title"));
     if (spec.element.isEmpty() || elementIsTaken(spec.element))
@@ -143,7 +143,9 @@ int registerShaderLook(const ShaderLookSpec& spec)
         return refuse(QStringLiteral("its descriptor ") + spec.descriptor + QStringLiteral(" cannot be used (") + error
                       + QStringLiteral(")"));
     const int number = toInt(row.effect);
-    if (!addShaderFilesLook(number, {spec.vertex, spec.fragment, spec.descriptor.toStdString()}))
+    const ShaderLookMesh mesh =
+        spec.category == EffectType::Structure ? ShaderLookMesh::OutlineBand : ShaderLookMesh::Fill;
+    if (!addShaderFilesLook(number, {spec.vertex, spec.fragment, spec.descriptor.toStdString(), mesh}))
         return refuse(QStringLiteral("the renderer has a look numbered ") + QString::number(number));
     lookRows().push_back(std::move(row));
     lookEffectLists().byIdentifier.push_back(toEffect(number));

@@ -35,7 +35,9 @@ struct ShaderLookUniform
 };
 
 // What a start-up table says of a look: its category (the special
-// fillings, whose selector and page offer such looks), its selector title,
+// fillings or the structures, whose selectors and pages offer such looks; a
+// special filling's shaders draw the shape's fill mesh, a structure's the
+// ring band along its outline), its selector title,
 // its element name, its button's image file, its shader files and uniform
 // descriptor, and whether the random effects may choose it.
 struct ShaderLookSpec
@@ -64,8 +66,9 @@ bool readShaderLookUniforms(const QString& descriptor, std::vector<ShaderLookUni
 
 // Registers the look: it gets the first number past the effects known so
 // far and the renderer makes its look by that number. -1, with a message,
-// for another category than the special fillings, an empty title, an element another
-// effect uses, or a descriptor that cannot be read.
+// for another category than the special fillings and the structures, an
+// empty title, an element another effect uses, or a descriptor that cannot
+// be read.
 int registerShaderLook(const ShaderLookSpec& spec);
 
 // The registered rows, in number order.

@@ -1,8 +1,9 @@
 #pragma once
 
-// The checker look of tests/data/looks, registered once in the test's
-// process before any group is made: a look the random effects may choose,
-// offered among the special fillings.
+// The looks of tests/data/looks, each registered once in the test's
+// process before any group is made, and both of which the random effects
+// may choose: the checker, offered among the special fillings, and the
+// ribbon, a band along the outline, offered among the structures.
 
 #include "app/Effects/shaderlooks.h"
 
@@ -30,6 +31,27 @@ inline ShaderLookSpec checkerLookSpec()
 inline const ShaderLookRow* checkerLook()
 {
     static const int number = registerShaderLook(checkerLookSpec());
+    return shaderLookRow(number);
+}
+
+inline ShaderLookSpec ribbonLookSpec()
+{
+    const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
+    ShaderLookSpec spec;
+    spec.category = EffectType::Structure;
+    spec.title = QStringLiteral("Ribbon");
+    spec.element = QStringLiteral("ribbonEffectParameters");
+    spec.icon = folder + QStringLiteral("ribbon.png");
+    spec.vertex = folder + QStringLiteral("ribbon.vert");
+    spec.fragment = folder + QStringLiteral("ribbon.frag");
+    spec.descriptor = folder + QStringLiteral("ribbon.xml");
+    spec.randomised = true;
+    return spec;
+}
+
+inline const ShaderLookRow* ribbonLook()
+{
+    static const int number = registerShaderLook(ribbonLookSpec());
     return shaderLookRow(number);
 }
 

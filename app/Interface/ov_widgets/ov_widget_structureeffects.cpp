@@ -7,7 +7,7 @@ static_assert(eachButtonHasAPlace(kButtons), "one place for each button of the s
 
 const ModeSelectorSpec kSpec = {"OV_Widget_StructureEffects", "frame_panel", 134, false, 10, 8, true, false, false,
                                 kButtons.data(), int(kButtons.size()), effectButtonIndex(kButtons, OV2::Effect::StructRadialGlow),
-                                "onButtonStructureModeToggled()", "onButtonStructureModeClicked()"};
+                                "onButtonStructureModeToggled()", "onButtonStructureModeClicked()", OV2::EffectType::Structure};
 
 } // namespace
 

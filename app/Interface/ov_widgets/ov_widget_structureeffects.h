@@ -1,6 +1,7 @@
 #pragma once
 
-// Chooses the structure effect (Radial Glow to Elastic).
+// Chooses the structure effect (Radial Glow to Elastic, then the registered
+// structure looks of shader files).
 // One of the effect mode selectors: a click that moves the check is one
 // edit with the old and the new value; the setter changes without an edit.
 

@@ -174,30 +174,45 @@ TEST(ShaderLookParameters, AGroupsEffectsRecordHoldsTheLookAfterTheBuiltInEffect
 
 TEST(ShaderLookParameters, TheRandomEffectsDrawTheLookAndTakeItsValuesInItsRange)
 {
-    const ShaderLookRow* row = checkerLook();
-    ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(row->spec.randomised);
+    // The checker is one of eleven special fillings, the ribbon one of seven
+    // structures, each category drawn in half of the blueprints: four
+    // hundred draw each all but surely.
+    const ShaderLookRow* checker = checkerLook();
+    const ShaderLookRow* ribbon = ribbonLook();
+    for (const ShaderLookRow* row : {checker, ribbon}) {
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->spec.randomised);
+    }
     EffectsGroupFixture f(1);
-    int drawn = 0;
-    bool moved = false;
-    // The look is one of eleven special fillings, drawn in half of the
-    // blueprints: four hundred draw it all but surely.
+    struct Draws
+    {
+        const ShaderLookRow* row;
+        int drawn = 0;
+        bool moved = false;
+    };
+    Draws draws[] = {{checker}, {ribbon}};
     for (int i = 0; i < 400; ++i) {
         std::shared_ptr<GroupEffectsBlueprint> random = makeRandomGroupEffectsBlueprint(*f.backend, 100.f);
         ASSERT_NE(random, nullptr);
-        drawn += random->hasEffect(row->effect) ? 1 : 0;
-        auto* set = random->parametersAs<ShaderLookParameters>(row->effect);
-        ASSERT_NE(set, nullptr);
-        for (int v = 0; v < set->valueCount(); ++v) {
-            const ShaderLookUniform& u = row->uniforms[std::size_t(v)];
-            for (int c = 0; c < u.components; ++c) {
-                EXPECT_GE(set->value(v)[c], u.minimum[c]) << u.uniform << " " << c;
-                EXPECT_LE(set->value(v)[c], u.maximum[c]) << u.uniform << " " << c;
+        for (Draws& d : draws) {
+            const ShaderLookRow* row = d.row;
+            d.drawn += random->hasEffect(row->effect) ? 1 : 0;
+            auto* set = random->parametersAs<ShaderLookParameters>(row->effect);
+            ASSERT_NE(set, nullptr) << row->spec.title.toStdString();
+            for (int v = 0; v < set->valueCount(); ++v) {
+                const ShaderLookUniform& u = row->uniforms[std::size_t(v)];
+                for (int c = 0; c < u.components; ++c) {
+                    EXPECT_GE(set->value(v)[c], u.minimum[c]) << row->spec.title.toStdString() << " " << u.uniform;
+                    EXPECT_LE(set->value(v)[c], u.maximum[c]) << row->spec.title.toStdString() << " " << u.uniform;
+                }
+                d.moved = d.moved || set->value(v) != u.defaultValue;
             }
-            moved = moved || set->value(v) != u.defaultValue;
         }
     }
-    EXPECT_GT(drawn, 0);
-    EXPECT_LT(drawn, 400);
-    EXPECT_TRUE(moved) << "the values stayed at the descriptor's defaults";
+    for (const Draws& d : draws) {
+        const std::string look = d.row->spec.title.toStdString();
+        EXPECT_GT(d.drawn, 0) << look;
+        EXPECT_LT(d.drawn, 400) << look;
+        EXPECT_TRUE(d.moved) << look << ": the values stayed at the descriptor's defaults";
+    }
 }

@@ -1,6 +1,7 @@
-// Looks of shader files: a registered look is numbered past the built-in
-// effects and joins the effect lists, its descriptor gives its values, and
-// a look that cannot be used is refused whole.
+// Looks of shader files: a registered look, a special filling or a
+// structure, is numbered past the built-in effects and joins the effect
+// lists, its descriptor gives its values, and a look that cannot be used is
+// refused whole.
 
 #include "app/Effects/effect.h"
 #include "app/Effects/shaderlooks.h"
@@ -26,52 +27,76 @@ std::vector<int> numbers(const std::vector<Effect>& effects)
     return out;
 }
 
+// The fixture's looks, registered in one order whichever test asks first.
+std::pair<const ShaderLookRow*, const ShaderLookRow*> registeredLooks()
+{
+    const ShaderLookRow* checker = test::checkerLook();
+    return {checker, test::ribbonLook()};
+}
+
 } // namespace shaderlookstest
 
-TEST(ShaderLooks, ARegisteredLookIsNumberedPastTheBuiltInEffectsAndJoinsTheirLists)
+TEST(ShaderLooks, RegisteredLooksAreNumberedPastTheBuiltInEffectsAndJoinTheirLists)
 {
-    const ShaderLookRow* row = test::checkerLook();
-    ASSERT_NE(row, nullptr);
-    const int id = toInt(row->effect);
-    EXPECT_EQ(id, EffectCount) << "the first free number";
-    EXPECT_EQ(effectCount(), EffectCount + 1);
-    EXPECT_EQ(shaderLookRow(id), row);
+    const auto [checker, ribbon] = shaderlookstest::registeredLooks();
+    ASSERT_NE(checker, nullptr);
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(effectCount(), EffectCount + 2);
+    EXPECT_EQ(shaderLookRow(EffectCount + 2), nullptr);
     EXPECT_EQ(shaderLookRow(toInt(Effect::FillMosaic)), nullptr);
-    EXPECT_EQ(shaderLookRow(id + 1), nullptr);
-
-    EXPECT_TRUE(hasParameterSet(id));
-    EXPECT_TRUE(effectDrawsLook(id));
     EXPECT_FALSE(effectDrawsLook(toInt(Effect::Snake)));
-    EXPECT_EQ(effectCategory(id), int(EffectType::Special));
-    EXPECT_EQ(effectElementName(id), QStringLiteral("checkerEffectParameters"));
 
-    // The built-in effects keep their order; the look comes after them.
+    // Each look takes the first free number, and the renderer makes it: a
+    // special filling sorted with the named special fillings, a structure
+    // with the named structures.
+    struct Case
+    {
+        const ShaderLookRow* row;
+        int number;
+        EffectType category;
+        const char* element;
+        int sortedAs;
+    };
+    const Case cases[] = {
+        {checker, EffectCount, EffectType::Special, "checkerEffectParameters", GLAppearanceBackend::Mosaic},
+        {ribbon, EffectCount + 1, EffectType::Structure, "ribbonEffectParameters", GLAppearanceBackend::RadialGlow},
+    };
+    for (const Case& c : cases) {
+        const int id = toInt(c.row->effect);
+        EXPECT_EQ(id, c.number) << c.element;
+        EXPECT_EQ(shaderLookRow(id), c.row) << c.element;
+        EXPECT_TRUE(hasParameterSet(id)) << c.element;
+        EXPECT_TRUE(effectDrawsLook(id)) << c.element;
+        EXPECT_EQ(effectCategory(id), int(c.category)) << c.element;
+        EXPECT_EQ(effectElementName(id), QLatin1String(c.element));
+        std::unique_ptr<GLAppearance> look(createEffectAppearance(id));
+        ASSERT_NE(look, nullptr) << c.element;
+        EXPECT_EQ(look->typeId(), c.sortedAs) << c.element;
+    }
+
+    // The built-in effects keep their order; the looks come after them.
+    const std::vector<int> looks{EffectCount, EffectCount + 1};
     std::vector<int> sets = shaderlookstest::numbers(setEffects());
     std::vector<int> record = shaderlookstest::numbers(recordOrderEffects());
-    ASSERT_FALSE(sets.empty());
-    ASSERT_FALSE(record.empty());
-    EXPECT_EQ(sets.back(), id);
-    EXPECT_EQ(record.back(), id);
-    sets.pop_back();
-    record.pop_back();
+    ASSERT_GE(sets.size(), 2u);
+    ASSERT_GE(record.size(), 2u);
+    EXPECT_EQ(std::vector<int>(sets.end() - 2, sets.end()), looks);
+    EXPECT_EQ(std::vector<int>(record.end() - 2, record.end()), looks);
+    sets.resize(sets.size() - 2);
+    record.resize(record.size() - 2);
     EXPECT_EQ(sets, shaderlookstest::numbers({parameterEffects.begin(), parameterEffects.end()}));
     EXPECT_EQ(record, shaderlookstest::numbers({recordEffects.begin(), recordEffects.end()}));
 
-    // The random effects may draw it among the special fillings only.
-    const std::vector<int> special = shaderlookstest::numbers(effectsOf({EffectType::Special}));
-    EXPECT_EQ(special, (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, id}));
+    // The random effects may draw each among its own category only.
+    EXPECT_EQ(shaderlookstest::numbers(effectsOf({EffectType::Special})),
+              (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, EffectCount}));
     EXPECT_EQ(shaderlookstest::numbers(effectsOf({EffectType::Structure})),
-              (std::vector<int>{16, 17, 18, 19, 20, 21}));
-
-    // The renderer makes the look of its number.
-    std::unique_ptr<GLAppearance> look(createEffectAppearance(id));
-    ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->typeId(), ShaderFilesLook::kTypeId);
+              (std::vector<int>{16, 17, 18, 19, 20, 21, EffectCount + 1}));
 }
 
 TEST(ShaderLooks, TheDescriptorGivesEachValueItsLabelDefaultAndRange)
 {
-    const ShaderLookRow* row = test::checkerLook();
+    const ShaderLookRow* row = shaderlookstest::registeredLooks().first;
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->uniforms.size(), 2u);
     const ShaderLookUniform& color = row->uniforms[0];
@@ -92,7 +117,7 @@ TEST(ShaderLooks, TheDescriptorGivesEachValueItsLabelDefaultAndRange)
 
 TEST(ShaderLooks, ALookThatCannotBeUsedIsRefusedAndNothingIsAdded)
 {
-    ASSERT_NE(test::checkerLook(), nullptr);
+    ASSERT_NE(shaderlookstest::registeredLooks().second, nullptr);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString noValues = dir.filePath(QStringLiteral("novalues.xml"));
@@ -112,8 +137,8 @@ TEST(ShaderLooks, ALookThatCannotBeUsedIsRefusedAndNothingIsAdded)
     const Case cases[] = {
         {"the colours' category",
          [](ShaderLookSpec& s, const QString&, const QString&) { s.category = EffectType::Color; }},
-        {"the structures' category",
-         [](ShaderLookSpec& s, const QString&, const QString&) { s.category = EffectType::Structure; }},
+        {"the rotation's category",
+         [](ShaderLookSpec& s, const QString&, const QString&) { s.category = EffectType::Rotation; }},
         {"no title", [](ShaderLookSpec& s, const QString&, const QString&) { s.title.clear(); }},
         {"a built-in effect's element",
          [](ShaderLookSpec& s, const QString&, const QString&) { s.element = QStringLiteral("borderEffectParameters"); }},

@@ -1,11 +1,16 @@
 // A look made only of shader files and a uniform descriptor: the effect
 // factory makes it for the number it was given, it draws what its shaders
 // say with the descriptor's defaults, a value set through its clients
-// changes the frame, and a number a built-in look has is refused.
+// changes the frame, and a number a built-in look has is refused. A
+// structure's shaders draw the ring band along the outline; a shape draws
+// a filling of shader files over its colour filling and a structure over
+// its fillings, under its outline.
 
 #include "lookframe.h"
 
+#include "src/appearance/borderappearance.h"
 #include "src/appearance/effectappearance.h"
+#include "src/appearance/plaincolorappearance.h"
 #include "src/appearance/shaderfileslook.h"
 
 #include <glm/vec4.hpp>
@@ -20,14 +25,23 @@ using OV2::test::Rgba;
 namespace {
 
 constexpr int kSize = 16;
-// A number no built-in look has.
+// Numbers no built-in look has.
 constexpr int kFixtureEffect = 40;
+constexpr int kBandEffect = 41;
 
 ShaderLookFiles checkerFiles()
 {
     const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
     return {folder + QStringLiteral("checker.vert"), folder + QStringLiteral("checker.frag"),
             (folder + QStringLiteral("checker.xml")).toStdString()};
+}
+
+// A band "thickness" wide inside the outline, in "color".
+ShaderLookFiles ribbonFiles()
+{
+    const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
+    return {folder + QStringLiteral("ribbon.vert"), folder + QStringLiteral("ribbon.frag"),
+            (folder + QStringLiteral("ribbon.xml")).toStdString(), ShaderLookMesh::OutlineBand};
 }
 
 class ShaderFilesLooks : public OV2::test::LookFrame
@@ -37,6 +51,7 @@ protected:
     void TearDown() override
     {
         removeShaderFilesLook(kFixtureEffect);
+        removeShaderFilesLook(kBandEffect);
         LookFrame::TearDown();
     }
 
@@ -62,7 +77,7 @@ TEST_F(ShaderFilesLooks, TheFactoryMakesTheLookOfItsNumberAndRefusesBuiltInNumbe
 
     std::unique_ptr<GLAppearance> look(createEffectAppearance(kFixtureEffect));
     ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->typeId(), ShaderFilesLook::kTypeId);
+    EXPECT_EQ(look->typeId(), ShaderFilesLook::kFillOrder);
     EXPECT_EQ(look->descriptorPath(), checkerFiles().descriptor);
     std::unique_ptr<GLAppearance> elastic(createEffectAppearance(21));
     ASSERT_NE(elastic, nullptr);
@@ -93,4 +108,51 @@ TEST_F(ShaderFilesLooks, TheLookDrawsItsShadersWithTheDescriptorsValues)
     frame = draw(look, 0.0f);
     expectColour(at(frame, 12, 3), {0, 1, 0, 1}, "lower right, one cell");
     expectColour(at(frame, 3, 12), {0, 1, 0, 1}, "upper left, one cell");
+}
+
+TEST_F(ShaderFilesLooks, AStructuresShadersDrawTheBandAlongTheOutline)
+{
+    ASSERT_TRUE(addShaderFilesLook(kBandEffect, ribbonFiles()));
+    GLAppearance* look = addLook(square(false, 1.0f), createEffectAppearance(kBandEffect));
+    ASSERT_TRUE(look->isInitialized());
+    ASSERT_NE(look->program(), nullptr);
+    ASSERT_NE(look->backend(), nullptr);
+    EXPECT_EQ(look->backend()->typeId(), ShaderFilesLook::kBandTypeId);
+
+    // Pixel columns 1, 3 and 8 lie 0.19, 0.44 and 1 inside the left edge
+    // (the row, 8, is far from the others).
+    struct Case
+    {
+        float thickness;
+        bool at1, at3, at8;
+    };
+    const Case cases[] = {{0.3f, true, false, false}, {0.6f, true, true, false}};
+    for (const Case& c : cases) {
+        look->clients().setValue("thickness", AnyValue(c.thickness));
+        const std::vector<Rgba> frame = draw(look, 0.0f);
+        const Rgba red{1, 0, 0, 1}, clear{0, 0, 0, 0};
+        expectColour(at(frame, 1, 8), c.at1 ? red : clear, "0.19 inside");
+        expectColour(at(frame, 3, 8), c.at3 ? red : clear, "0.44 inside");
+        expectColour(at(frame, 8, 8), c.at8 ? red : clear, "the centre");
+        expectColour(at(frame, 14, 8), c.at1 ? red : clear, "0.19 inside the right edge");
+    }
+}
+
+TEST_F(ShaderFilesLooks, AShapeDrawsTheLooksWhereTheirNamedKindsDraw)
+{
+    ASSERT_TRUE(addShaderFilesLook(kFixtureEffect, checkerFiles()));
+    ASSERT_TRUE(addShaderFilesLook(kBandEffect, ribbonFiles()));
+    // Put on in the reverse of the drawing order: the shape sorts them.
+    SceneGLObject object(square(false, 1.0f));
+    GLAppearance* border = new BorderAppearance();
+    GLAppearance* band = createEffectAppearance(kBandEffect);
+    GLAppearance* fill = createEffectAppearance(kFixtureEffect);
+    GLAppearance* colour = new PlainColorAppearance();
+    for (GLAppearance* look : {border, band, fill, colour})
+        object.addAppearance(look);
+    std::vector<const SceneLook*> order;
+    for (const SceneLook* look : object.appearances())
+        order.push_back(look);
+    EXPECT_EQ(order, (std::vector<const SceneLook*>{colour, fill, band, border}))
+        << "colour filling, special filling, structure, outline";
 }
