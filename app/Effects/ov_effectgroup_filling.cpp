@@ -915,11 +915,14 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
                 },
                 e.member);
         }
-    m_snakeApplyOn->setLearnableNames(name(b + QStringLiteral("Snake")), true);
-    snakeSustain->setLearnableNames(name(n + QStringLiteral("Step / Sustain")), true);
-    snakeRelease->setLearnableNames(name(n + QStringLiteral("Step / Release")), true);
-    snakeSpeed->setLearnableNames(name(n + QStringLiteral("Speed")), true);
-    snakeDirection->setLearnableNames(name(b + QStringLiteral("Snake")), true);
+    // The snake tab's editors are named under "Snake" by their rows' words.
+    using S = OV2::SnakeEffectParameters;
+    const QString snake = b + QStringLiteral("Snake");
+    m_snakeApplyOn->setLearnableNames(name(snake), true);
+    snakeSustain->setLearnableNames(name(snake + plain<S, &S::sustain>().learnName()), true);
+    snakeRelease->setLearnableNames(name(snake + plain<S, &S::releaseMs>().learnName()), true);
+    snakeSpeed->setLearnableNames(name(snake + plain<S, &S::frequency>().learnName()), true);
+    snakeDirection->setLearnableNames(name(snake + plain<S, &S::direction>().learnName()), true);
 }
 
 QWidget* OV_EffectGroup_Filling::box(const QString& objectName) const
