@@ -23,12 +23,12 @@ const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
     using namespace effectfields;
     using namespace animablestarts;
     static const EffectFields<B> table{
-        animable<B>("color", &B::color, colour("borderColor"), "Color"),
+        shown<B>(animable<B>("color", &B::color, colour("borderColor"), "Color"), "Color"),
         animable<B>("thickness", &B::thickness, {"borderThickness", 0.005f, 0.025f, 0.125f, 0.0f, 0.5f, true, 0.005f},
                     "Thickness", "Thickness"),
         starting<B>({"mode", &B::mode, "borderMode"}, 0),
         starting<B>({"speedOrTempo", &B::speedOrTempo}, TempoMode),
-        learned<B>(starting<B>({"phaseOffset", &B::phaseOffset}, 0), "Speed / PhaseOffset"),
+        shown<B>(learned<B>(starting<B>({"phaseOffset", &B::phaseOffset}, 0), "Speed / PhaseOffset"), "Speed"),
         starting<B>({"tempoMultiplier", &B::tempoMultiplier}, 1),
         // Written and read by hand: the file keeps the user's speed.
         [] {
@@ -39,10 +39,15 @@ const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
             return row;
         }(),
         animable<B>("depth", &B::depth, share("repeatDepth", 1.0f, 0.2f, 0.8f, 0.01f), "Depth", "Depth"),
-        learned<B>(starting<B>({"innerOffset", &B::innerOffset, "innerOffset"}, 0.5), "Duplication / InnerOffset"),
-        learned<B>(starting<B>({"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, 1), "Perspective"),
-        learned<B>(starting<B>({"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"}, 1), "Duplication"),
-        starting<B>({"usesCustomCenter", &B::usesCustomCenter, "usesCustomCenter", true}, 1),
+        shown<B>(learned<B>(starting<B>({"innerOffset", &B::innerOffset, "innerOffset"}, 0.5), "Duplication / InnerOffset"),
+                 "Duplications", {"Inner Offset"}),
+        shown<B>(learned<B>(starting<B>({"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true}, 1),
+                            "Perspective"),
+                 "Depth", {"Perspective", 0, 0, {}, EditorStart::OwnScale, {"Scale stroke", "None"}}),
+        // The editor shows the copies drawn besides the shape itself.
+        shown<B>(learned<B>(starting<B>({"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"}, 1), "Duplication"),
+                 "Duplications", {"Number", 0, 30, 0}),
+        shown<B>(starting<B>({"usesCustomCenter", &B::usesCustomCenter, "usesCustomCenter", true}, 1), "Path"),
     };
     return table;
 }

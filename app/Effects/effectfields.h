@@ -15,6 +15,7 @@
 #include "src/core/base/recordcheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -66,6 +67,24 @@ inline AnimableStart frequency(const char* uniform, float step = 0.0f)
 }
 } // namespace animablestarts
 
+// How a page's editor of a plain value (or of a colour) starts, in the
+// editor's own numbers: its label (null: the editor's own), its range and
+// value (a number's, the slider position of a phase editor given a scale),
+// the range and value of a number's multiplier where another row's count
+// is edited through it, and the texts of a toggle's choices, left to right.
+struct EditorStart
+{
+    // The range a phase editor shows: its own (-50..50 for -0.5..0.5), a
+    // percentage, or seconds.
+    enum Scale { OwnScale, Percent, Seconds };
+    const char* label = nullptr;
+    int minimum = 0;
+    int maximum = 0;
+    std::optional<int> value;
+    Scale scale = OwnScale;
+    std::array<const char*, 3> choices{};
+};
+
 template<class Set>
 struct EffectField
 {
@@ -101,6 +120,8 @@ struct EffectField
     // The title of the section an effect page shows this value's editor
     // in ("Thickness"); null: no page shows it in a section of its own.
     const char* label = nullptr;
+    // A plain value's or a colour's editor on a page.
+    EditorStart editor{};
 };
 
 template<class Set>
@@ -237,6 +258,16 @@ template<class Set>
 EffectField<Set> learned(EffectField<Set> row, const char* learn)
 {
     row.learn = learn;
+    return row;
+}
+
+// A row shown on a page: the title of the section it sits in and how its
+// editor starts.
+template<class Set>
+EffectField<Set> shown(EffectField<Set> row, const char* label, EditorStart editor = {})
+{
+    row.label = label;
+    row.editor = std::move(editor);
     return row;
 }
 

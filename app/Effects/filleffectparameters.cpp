@@ -10,6 +10,7 @@ using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
 using effectfields::learned;
+using effectfields::shown;
 using effectfields::starting;
 
 namespace {
@@ -43,10 +44,10 @@ const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fiel
     using F = FillInsideEffectParameters;
     // The outside fill sends its colour and fade under uniforms of its own.
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("insideColor"), "Color"),
+        shown<F>(animable<F>("color", &F::color, colour("insideColor"), "Color"), "Color"),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),
         animable<F>("fade", &F::fade, unitStart("insideSmooth"), "Fade", "Fade"),
-        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
+        shown<F>(learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""), "Path"),
     };
     return table;
 }
@@ -89,7 +90,7 @@ const EffectFields<FillCornerEffectParameters>& FillCornerEffectParameters::fiel
     using F = FillCornerEffectParameters;
     static const EffectFields<F> table{
         // The colour's control goes by the effect's name.
-        animable<F>("color", &F::color, colour("cornersColor"), ""),
+        shown<F>(animable<F>("color", &F::color, colour("cornersColor"), ""), "Color"),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),
         animable<F>("fade", &F::fade, unitStart("cornersSmooth", 0.0f)),
     };
@@ -121,8 +122,8 @@ const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters
 {
     using F = FillSwipeSoloEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("swipeColor"), "Color"),
-        learned<F>(starting<F>({"angle", &F::angle, "swipeAngle"}, 0), "Direction"),
+        shown<F>(animable<F>("color", &F::color, colour("swipeColor"), "Color"), "Color"),
+        shown<F>(learned<F>(starting<F>({"angle", &F::angle, "swipeAngle"}, 0), "Direction"), "Path", {"Direction", 0, 0, 0}),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),
         animable<F>("fade", &F::fade, unitStart("swipeSmooth"), "Fade", "Fade"),
     };
@@ -186,8 +187,8 @@ const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fiel
 {
     using F = FillStairsEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("stairsColor"), "Color"),
-        learned<F>(starting<F>({"angle", &F::angle, "stairsAngle"}, 0), "Direction"),
+        shown<F>(animable<F>("color", &F::color, colour("stairsColor"), "Color"), "Color"),
+        shown<F>(learned<F>(starting<F>({"angle", &F::angle, "stairsAngle"}, 0), "Direction"), "Path", {"Direction", 0, 0, 0}),
         animable<F>("fade", &F::fade, unitStart("stairsSmooth"), "Fade", "Fade"),
         starting<F>({"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true}, 10),
         animable<F>("fillPercentage", &F::fillPercentage, unitStart("fillPercentage"), "Fill", "Fill Percentage"),

@@ -6,6 +6,7 @@
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
+#include "app/Effects/plainsection.h"
 #include "app/Effects/shaderlookparameters.h"
 #include "app/Effects/shaderlooksection.h"
 #include "app/Effects/snakeeffectparameters.h"
@@ -132,11 +133,9 @@ const ColorPageInfo kColorPages[3] = {
 enum FoldKind { ColorTabBoxes, ColorBoxes, FillBoxes, FadeBoxes, PathBoxes, SpeedBoxes, WidthBoxes, SpacingBoxes,
                 FoldKindCount };
 constexpr int kFoldsAlone = -1;
-// The word of a special page's box name per kind, and the title of a box
-// of no float editor's; a box a float editor opens is titled by that
-// editor's row.
+// The word of a special page's box name per kind; a box is titled by the
+// row of the editor that opens it.
 const char* const kBoxWord[FoldKindCount] = {"", "Color", "Fill", "Fade", "Path", "Speed", "Width", "Spacing"};
-const char* const kBoxTitle[FoldKindCount] = {"", "Color", "", "", "Path", "", "", ""};
 
 // The groups that keep like editors of the special pages in step.
 enum Group { NoGroup, Colors, Fills, Phases, Fades, Widths, Spacings, Speeds, Directions, Centers };
@@ -170,6 +169,12 @@ OV2::FloatSection section()
 {
     return OV2::FloatSection::of<Set>(member);
 }
+// The member's colour or plain value as its row has the page show it.
+template<class Set, auto member>
+OV2::PlainSection plain()
+{
+    return OV2::PlainSection::of<Set>(member);
+}
 
 using FI = OV2::FillInsideEffectParameters;
 using FC = OV2::FillCornerEffectParameters;
@@ -199,17 +204,18 @@ struct SpecialEditor
     // editor's default, LFO ends and range in steps of the row's step, the
     // parameter units per editor unit).
     OV2::FloatSection row;
-    // Direction: its first angle.
-    float value = 0;
-    const char* label = "";                          // direction
+    // Colour, centre, direction: the parameter's row (the title of the box
+    // it opens; a direction's label and first angle).
+    OV2::PlainSection plain;
 };
 
 SpecialEditor colour(OV_Widget_Color* Self::*m, Prefix prefix, LearnWord learn, Parameter p,
-                     void (B::*set)(const glm::vec4&))
+                     void (B::*set)(const glm::vec4&), const OV2::PlainSection& row)
 {
     SpecialEditor e{m, ColorBoxes, prefix, learn, Colors};
     e.parameter = p;
     e.setColor = set;
+    e.plain = row;
     return e;
 }
 SpecialEditor sliders(OV_Widget_SlidersMode* Self::*m, int box, Prefix prefix, LearnWord learn, Group group,
@@ -229,21 +235,22 @@ SpecialEditor phase(OV_Widget_Phase* Self::*m, int box, Prefix prefix, LearnWord
     e.readFloat = read;
     return e;
 }
-SpecialEditor centre(OV_Widget_Center* Self::*m, LearnWord learn, void (B::*set)(bool), bool (*read)(B&))
+SpecialEditor centre(OV_Widget_Center* Self::*m, LearnWord learn, void (B::*set)(bool), bool (*read)(B&),
+                     const OV2::PlainSection& row)
 {
     SpecialEditor e{m, PathBoxes, UnderSpecial, learn, Centers};
     e.setBool = set;
     e.readBool = read;
+    e.plain = row;
     return e;
 }
 SpecialEditor direction(OV_Widget_FillDirection* Self::*m, Prefix prefix, LearnWord learn, Group group,
-                        const char* label, float angle, void (B::*set)(float), float (*read)(B&))
+                        void (B::*set)(float), float (*read)(B&), const OV2::PlainSection& row)
 {
     SpecialEditor e{m, PathBoxes, prefix, learn, group};
-    e.label = label;
-    e.value = angle;
     e.setFloat = set;
     e.readFloat = read;
+    e.plain = row;
     return e;
 }
 
@@ -264,60 +271,60 @@ const std::vector<SpecialPage>& specialPages()
 {
     static const std::vector<SpecialPage> pages = {
         {6, "inside", "Inside", "Inside", {
-            colour(&Self::insideColor, UnderSpecial, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillInside().color; }, &B::setFillInsideColor),
+            colour(&Self::insideColor, UnderSpecial, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillInside().color; }, &B::setFillInsideColor, plain<FI, &FI::color>()),
             sliders(&Self::insideFill, FillBoxes, UnderSpecial, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillInside().fillPercentage; }, &B::setFillInsidePercentage, section<FI, &FI::fillPercentage>()),
             phase(&Self::insidePhase, FillBoxes, UnderSpecial, &phaseWord<FI, &FI::fillPercentage>, &B::setFillInsidePhaseFactor, [](B& b) { return b.fillInside().fillPercentage.interSetPhaseFactor(); }),
             sliders(&Self::insideFade, FadeBoxes, UnderSpecial, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillInside().fade; }, &B::setFillInsideFade, section<FI, &FI::fade>()),
-            centre(&Self::insideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillInsideUsesCustomCenter, [](B& b) { return b.fillInside().usesCustomCenter; }),
+            centre(&Self::insideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillInsideUsesCustomCenter, [](B& b) { return b.fillInside().usesCustomCenter; }, plain<FI, &FI::usesCustomCenter>()),
         }},
         {7, "outside", "Outside", "Outside", {
-            colour(&Self::outsideColor, OnBase, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillOutside().color; }, &B::setFillOutsideColor),
+            colour(&Self::outsideColor, OnBase, &word<FI, &FI::color>, [](B& b) -> auto& { return b.fillOutside().color; }, &B::setFillOutsideColor, plain<FI, &FI::color>()),
             sliders(&Self::outsideFill, FillBoxes, OnBase, &word<FI, &FI::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillOutside().fillPercentage; }, &B::setFillOutsidePercentage, section<FI, &FI::fillPercentage>()),
             phase(&Self::outsidePhase, FillBoxes, OnBase, &phaseWord<FI, &FI::fillPercentage>, &B::setFillOutsidePhaseFactor, [](B& b) { return b.fillOutside().fillPercentage.interSetPhaseFactor(); }),
             sliders(&Self::outsideFade, FadeBoxes, OnBase, &word<FI, &FI::fade>, Fades, [](B& b) -> auto& { return b.fillOutside().fade; }, &B::setFillOutsideFade, section<FI, &FI::fade>()),
-            centre(&Self::outsideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillOutsideUsesCustomCenter, [](B& b) { return b.fillOutside().usesCustomCenter; }),
+            centre(&Self::outsideCenter, &word<FI, &FI::usesCustomCenter>, &B::setFillOutsideUsesCustomCenter, [](B& b) { return b.fillOutside().usesCustomCenter; }, plain<FI, &FI::usesCustomCenter>()),
         }},
         {8, "corner", "Corner", "Corner", {
-            colour(&Self::cornerColor, UnderSpecial, &word<FC, &FC::color>, [](B& b) -> auto& { return b.fillCorner().color; }, &B::setFillCornerColor),
+            colour(&Self::cornerColor, UnderSpecial, &word<FC, &FC::color>, [](B& b) -> auto& { return b.fillCorner().color; }, &B::setFillCornerColor, plain<FC, &FC::color>()),
             sliders(&Self::cornerFill, FillBoxes, UnderSpecial, &word<FC, &FC::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillCorner().fillPercentage; }, &B::setFillCornerPercentage, section<FC, &FC::fillPercentage>()),
             phase(&Self::cornerPhase, FillBoxes, UnderSpecial, &phaseWord<FC, &FC::fillPercentage>, &B::setFillCornerPhaseFactor, [](B& b) { return b.fillCorner().fillPercentage.interSetPhaseFactor(); }),
         }},
         {9, "swipeSolo", "SwipeSolo", "Swipe Solo", {
-            colour(&Self::swipeSoloColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeSolo().color; }, &B::setFillSwipeSoloColor),
+            colour(&Self::swipeSoloColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeSolo().color; }, &B::setFillSwipeSoloColor, plain<FS, &FS::color>()),
             sliders(&Self::swipeSoloFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeSolo().fillPercentage; }, &B::setFillSwipeSoloPercentage, section<FS, &FS::fillPercentage>()),
             phase(&Self::swipeSoloPhase, FillBoxes, UnderSpecial, &phaseWord<FS, &FS::fillPercentage>, &B::setFillSwipeSoloPhaseFactor, [](B& b) { return b.fillSwipeSolo().fillPercentage.interSetPhaseFactor(); }),
             sliders(&Self::swipeSoloFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeSolo().fade; }, &B::setFillSwipeSoloFade, section<FS, &FS::fade>()),
-            direction(&Self::swipeSoloDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, "Direction", 0, &B::setFillSwipeSoloAngle, [](B& b) { return b.fillSwipeSolo().angle; }),
+            direction(&Self::swipeSoloDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, &B::setFillSwipeSoloAngle, [](B& b) { return b.fillSwipeSolo().angle; }, plain<FS, &FS::angle>()),
         }},
         {10, "swipeGlobal", "SwipeGlobal", "Swipe Global", {
-            colour(&Self::swipeGlobalColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeGlobal().color; }, &B::setFillSwipeGlobalColor),
+            colour(&Self::swipeGlobalColor, UnderSpecial, &word<FS, &FS::color>, [](B& b) -> auto& { return b.fillSwipeGlobal().color; }, &B::setFillSwipeGlobalColor, plain<FS, &FS::color>()),
             sliders(&Self::swipeGlobalFill, FillBoxes, UnderSpecial, &word<FS, &FS::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillSwipeGlobal().fillPercentage; }, &B::setFillSwipeGlobalPercentage, section<FS, &FS::fillPercentage>()),
             sliders(&Self::swipeGlobalFade, FadeBoxes, UnderSpecial, &word<FS, &FS::fade>, Fades, [](B& b) -> auto& { return b.fillSwipeGlobal().fade; }, &B::setFillSwipeGlobalFade, section<FS, &FS::fade>()),
-            direction(&Self::swipeGlobalDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, "Direction", 0, &B::setFillSwipeGlobalAngle, [](B& b) { return b.fillSwipeGlobal().angle; }),
+            direction(&Self::swipeGlobalDirection, UnderSpecial, &word<FS, &FS::angle>, Directions, &B::setFillSwipeGlobalAngle, [](B& b) { return b.fillSwipeGlobal().angle; }, plain<FS, &FS::angle>()),
         }},
         {11, "stairs", "Stairs", "Stairs", {
-            colour(&Self::stairsColor, UnderSpecial, &word<FT, &FT::color>, [](B& b) -> auto& { return b.fillStairs().color; }, &B::setFillStairsColor),
+            colour(&Self::stairsColor, UnderSpecial, &word<FT, &FT::color>, [](B& b) -> auto& { return b.fillStairs().color; }, &B::setFillStairsColor, plain<FT, &FT::color>()),
             sliders(&Self::stairsFill, FillBoxes, UnderSpecial, &word<FT, &FT::fillPercentage>, Fills, [](B& b) -> auto& { return b.fillStairs().fillPercentage; }, &B::setFillStairsPercentage, section<FT, &FT::fillPercentage>()),
             phase(&Self::stairsPhase, FillBoxes, UnderSpecial, &phaseWord<FT, &FT::fillPercentage>, &B::setFillStairsPhaseFactor, [](B& b) { return b.fillStairs().fillPercentage.interSetPhaseFactor(); }),
             sliders(&Self::stairsFade, FadeBoxes, UnderSpecial, &word<FT, &FT::fade>, Fades, [](B& b) -> auto& { return b.fillStairs().fade; }, &B::setFillStairsFade, section<FT, &FT::fade>()),
-            direction(&Self::stairsDirection, UnderSpecial, &word<FT, &FT::angle>, Directions, "Direction", 0, &B::setFillStairsAngle, [](B& b) { return b.fillStairs().angle; }),
+            direction(&Self::stairsDirection, UnderSpecial, &word<FT, &FT::angle>, Directions, &B::setFillStairsAngle, [](B& b) { return b.fillStairs().angle; }, plain<FT, &FT::angle>()),
         }},
         {12, "hypnotic", "Hypnotic", "Hypnotic", {
-            colour(&Self::hypnoticColor, OnBase, &word<FH, &FH::color>, [](B& b) -> auto& { return b.fillHypno().color; }, &B::setFillHypnoColor),
+            colour(&Self::hypnoticColor, OnBase, &word<FH, &FH::color>, [](B& b) -> auto& { return b.fillHypno().color; }, &B::setFillHypnoColor, plain<FH, &FH::color>()),
             sliders(&Self::hypnoticSpeed, SpeedBoxes, OnBase, &word<FH, &FH::frequency>, Speeds, [](B& b) -> auto& { return b.fillHypno().frequency; }, &B::setFillHypnoFrequency, section<FH, &FH::frequency>()),
             phase(&Self::hypnoticPhase, SpeedBoxes, UnderSpecial, &word<FH, &FH::phaseOffset>, &B::setFillHypnoPhaseOffset, [](B& b) { return b.fillHypno().frequency.interSetPhaseFactor(); }),
-            centre(&Self::hypnoticCenter, &word<FH, &FH::usesCustomCenter>, &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }),
+            centre(&Self::hypnoticCenter, &word<FH, &FH::usesCustomCenter>, &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }, plain<FH, &FH::usesCustomCenter>()),
         }},
         {13, "stripes", "Stripes", "Stripes", {
-            colour(&Self::stripesColor, OnBase, &word<FP, &FP::color>, [](B& b) -> auto& { return b.fillStripes().color; }, &B::setFillStripesColor),
+            colour(&Self::stripesColor, OnBase, &word<FP, &FP::color>, [](B& b) -> auto& { return b.fillStripes().color; }, &B::setFillStripesColor, plain<FP, &FP::color>()),
             sliders(&Self::stripesSpeed, SpeedBoxes, OnBase, &word<FP, &FP::speed>, Speeds, [](B& b) -> auto& { return b.fillStripes().speed; }, &B::setFillStripesSpeed, section<FP, &FP::speed>()),
             phase(&Self::stripesPhase, SpeedBoxes, UnderSpecial, &word<FP, &FP::phaseOffset>, &B::setFillStripesPhaseOffset, [](B& b) { return b.fillStripes().speed.interSetPhaseFactor(); }),
             sliders(&Self::stripesWidth, WidthBoxes, OnBase, &word<FP, &FP::width>, Widths, [](B& b) -> auto& { return b.fillStripes().width; }, &B::setFillStripesWidth, section<FP, &FP::width>()),
             sliders(&Self::stripesSpacing, SpacingBoxes, OnBase, &word<FP, &FP::spacing>, Spacings, [](B& b) -> auto& { return b.fillStripes().spacing; }, &B::setFillStripesSpacing, section<FP, &FP::spacing>()),
-            direction(&Self::stripesDirection, UnderSpecial, &word<FP, &FP::angle>, Directions, "Direction", 0, &B::setFillStripesAngle, [](B& b) { return b.fillStripes().angle; }),
+            direction(&Self::stripesDirection, UnderSpecial, &word<FP, &FP::angle>, Directions, &B::setFillStripesAngle, [](B& b) { return b.fillStripes().angle; }, plain<FP, &FP::angle>()),
         }},
         {14, "doubleStripes", "DoubleStripes", "Double Stripes", {
-            colour(&Self::doubleStripesColor, UnderSpecial, &word<FD, &FD::color>, [](B& b) -> auto& { return b.fillDoubleStripes().color; }, &B::setFillDoubleStripesColor),
+            colour(&Self::doubleStripesColor, UnderSpecial, &word<FD, &FD::color>, [](B& b) -> auto& { return b.fillDoubleStripes().color; }, &B::setFillDoubleStripesColor, plain<FD, &FD::color>()),
             sliders(&Self::doubleStripesSpeed1, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed1>, Speeds, [](B& b) -> auto& { return b.fillDoubleStripes().speed1; }, &B::setFillDoubleStripesSpeed1, section<FD, &FD::speed1>()),
             sliders(&Self::doubleStripesSpeed2, SpeedBoxes, UnderSpecial, &word<FD, &FD::speed2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().speed2; }, &B::setFillDoubleStripesSpeed2, section<FD, &FD::speed2>()),
             phase(&Self::doubleStripesPhase, SpeedBoxes, UnderSpecial, &word<FD, &FD::phaseOffset>, &B::setFillDoubleStripesPhaseOffset, [](B& b) { return b.fillDoubleStripes().speed1.interSetPhaseFactor(); }),
@@ -326,14 +333,14 @@ const std::vector<SpecialPage>& specialPages()
             sliders(&Self::doubleStripesSpacing1, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing1>, Spacings, [](B& b) -> auto& { return b.fillDoubleStripes().spacing1; }, &B::setFillDoubleStripesSpacing1, section<FD, &FD::spacing1>()),
             sliders(&Self::doubleStripesSpacing2, SpacingBoxes, UnderSpecial, &word<FD, &FD::spacing2>, NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().spacing2; }, &B::setFillDoubleStripesSpacing2, section<FD, &FD::spacing2>()),
             // Stored bindings name the two directions under "Snake / ".
-            direction(&Self::doubleStripesDirection1, UnderSnake, &word<FD, &FD::angle1>, Directions, "Direction 1", 0, &B::setFillDoubleStripesAngle1, [](B& b) { return b.fillDoubleStripes().angle1; }),
-            direction(&Self::doubleStripesDirection2, UnderSnake, &word<FD, &FD::angle2>, NoGroup, "Direction 2", 45, &B::setFillDoubleStripesAngle2, [](B& b) { return b.fillDoubleStripes().angle2; }),
+            direction(&Self::doubleStripesDirection1, UnderSnake, &word<FD, &FD::angle1>, Directions, &B::setFillDoubleStripesAngle1, [](B& b) { return b.fillDoubleStripes().angle1; }, plain<FD, &FD::angle1>()),
+            direction(&Self::doubleStripesDirection2, UnderSnake, &word<FD, &FD::angle2>, NoGroup, &B::setFillDoubleStripesAngle2, [](B& b) { return b.fillDoubleStripes().angle2; }, plain<FD, &FD::angle2>()),
         }},
         {15, "mosaic", "Mosaic", "Mosaic", {
-            colour(&Self::mosaicColor, UnderSpecial, &word<FM, &FM::color>, [](B& b) -> auto& { return b.fillMosaic().color; }, &B::setFillMosaicColor),
+            colour(&Self::mosaicColor, UnderSpecial, &word<FM, &FM::color>, [](B& b) -> auto& { return b.fillMosaic().color; }, &B::setFillMosaicColor, plain<FM, &FM::color>()),
             sliders(&Self::mosaicSpeed, SpeedBoxes, UnderSpecial, &word<FM, &FM::frequency>, Speeds, [](B& b) -> auto& { return b.fillMosaic().frequency; }, &B::setFillMosaicFrequency, section<FM, &FM::frequency>()),
             phase(&Self::mosaicPhase, SpeedBoxes, UnderSpecial, &word<FM, &FM::phaseOffset>, &B::setFillMosaicPhaseOffset, [](B& b) { return b.fillMosaic().phaseOffset; }),
-            centre(&Self::mosaicCenter, &word<FM, &FM::usesCustomCenter>, &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }),
+            centre(&Self::mosaicCenter, &word<FM, &FM::usesCustomCenter>, &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }, plain<FM, &FM::usesCustomCenter>()),
         }},
     };
     return pages;
@@ -829,7 +836,7 @@ void OV_EffectGroup_Filling::buildSpecialPage(std::size_t p)
             box = addBox(column,
                          QStringLiteral("widget_special%1%2Category")
                              .arg(QLatin1String(page.boxWord), QLatin1String(kBoxWord[e.box])),
-                         e.row.start ? e.row.title() : QString(QLatin1String(kBoxTitle[e.box])), e.box);
+                         e.row.start ? e.row.title() : e.plain.label ? e.plain.title() : QString(), e.box);
         const int effect = page.effect;
         std::visit(
             [&](auto member) {
@@ -849,8 +856,7 @@ void OV_EffectGroup_Filling::buildSpecialPage(std::size_t p)
                     editor = qobject_cast<W*>(box->addCenter());
                     m_centers.push_back({editor, effect, e.setBool, e.readBool});
                 } else {
-                    editor = qobject_cast<W*>(
-                        box->addFillDirection(tr(e.label), 0, int(e.value), 0));
+                    editor = e.plain.addFillDirection(box);
                     m_directions.push_back({editor, effect, e.setFloat, e.readFloat});
                 }
                 this->*member = editor;
@@ -861,28 +867,21 @@ void OV_EffectGroup_Filling::buildSpecialPage(std::size_t p)
 
 void OV_EffectGroup_Filling::buildSnakeTab()
 {
-    OV_Widget_SimpleWidget* box =
-        addBox(m_snakeColumn, QStringLiteral("widget_snakePathCategory"), QStringLiteral("Path"), kFoldsAlone);
+    using S = OV2::SnakeEffectParameters;
+    OV_Widget_SimpleWidget* box = addBox(m_snakeColumn, QStringLiteral("widget_snakePathCategory"),
+                                         plain<S, &S::direction>().title(), kFoldsAlone);
     snakeDrawPath = qobject_cast<OV_Widget_drawSnake*>(box->addDrawSnake());
     snakeDirection = qobject_cast<OV_Widget_SensRotation*>(box->addSensRotation());
-    box = addBox(m_snakeColumn, QStringLiteral("widget_snakeSizeCategory"), QStringLiteral("Step"), kFoldsAlone);
-    snakeSustain = qobject_cast<OV_Widget_Phase*>(box->addPhase());
-    snakeSustain->setLabel(tr("Sustain (s)"));
-    snakeSustain->setSecondsRange();
-    snakeSustain->setValue(25);
-    snakeRelease = qobject_cast<OV_Widget_Phase*>(box->addPhase());
-    snakeRelease->setLabel(tr("Release (s)"));
-    snakeRelease->setSecondsRange();
-    snakeRelease->setValue(25);
+    box = addBox(m_snakeColumn, QStringLiteral("widget_snakeSizeCategory"), plain<S, &S::sustain>().title(),
+                 kFoldsAlone);
+    snakeSustain = plain<S, &S::sustain>().addPhase(box);
+    snakeRelease = plain<S, &S::releaseMs>().addPhase(box);
     m_snakeTempoBox = new OV_Widget_SimpleWidget_Toggle(m_snakeColumn->parentWidget());
     m_snakeTempoBox->setObjectName(QStringLiteral("widget_snakeTempoSpeedCategory"));
     m_snakeColumn->addWidget(m_snakeTempoBox);
     registerBox(m_snakeTempoBox, kFoldsAlone);
     snakeSpeedTempo = qobject_cast<OV_widget_speedtempo*>(m_snakeTempoBox->addSpeedTempo());
-    snakeSpeed = qobject_cast<OV_Widget_Phase*>(m_snakeTempoBox->addPhase());
-    snakeSpeed->setLabel(tr("Speed"));
-    snakeSpeed->setPercentRange();
-    snakeSpeed->setValue(50);
+    snakeSpeed = plain<S, &S::frequency>().addPhase(m_snakeTempoBox);
     snakeSpeed->hide();
 }
 
@@ -916,11 +915,14 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
                 },
                 e.member);
         }
-    m_snakeApplyOn->setLearnableNames(name(b + QStringLiteral("Snake")), true);
-    snakeSustain->setLearnableNames(name(n + QStringLiteral("Step / Sustain")), true);
-    snakeRelease->setLearnableNames(name(n + QStringLiteral("Step / Release")), true);
-    snakeSpeed->setLearnableNames(name(n + QStringLiteral("Speed")), true);
-    snakeDirection->setLearnableNames(name(b + QStringLiteral("Snake")), true);
+    // The snake tab's editors are named under "Snake" by their rows' words.
+    using S = OV2::SnakeEffectParameters;
+    const QString snake = b + QStringLiteral("Snake");
+    m_snakeApplyOn->setLearnableNames(name(snake), true);
+    snakeSustain->setLearnableNames(name(snake + plain<S, &S::sustain>().learnName()), true);
+    snakeRelease->setLearnableNames(name(snake + plain<S, &S::releaseMs>().learnName()), true);
+    snakeSpeed->setLearnableNames(name(snake + plain<S, &S::frequency>().learnName()), true);
+    snakeDirection->setLearnableNames(name(snake + plain<S, &S::direction>().learnName()), true);
 }
 
 QWidget* OV_EffectGroup_Filling::box(const QString& objectName) const

@@ -5,6 +5,7 @@
 #include "app/Effects/effecteditconnector.h"
 #include "app/Effects/floatsection.h"
 #include "app/Effects/lineeffectparameters.h"
+#include "app/Effects/plainsection.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_foldablesection.h"
@@ -316,20 +317,6 @@ OV_Widget_SlidersMode* OV_EffectGroup_Outline::addSliders(OV_FoldableSection* bo
     return kind.row.addEditor(box);
 }
 
-OV_Widget_Phase* OV_EffectGroup_Outline::addPhase(OV_FoldableSection* box, const QString& label)
-{
-    auto* control = qobject_cast<OV_Widget_Phase*>(box->addPhase());
-    if (!label.isEmpty())
-        control->setLabel(label);
-    return control;
-}
-
-OV_Widget_Number* OV_EffectGroup_Outline::addNumber(OV_Widget_SimpleWidget* box, const QString& title, int minimum,
-                                                    int maximum, int value)
-{
-    return qobject_cast<OV_Widget_Number*>(box->addNumber(title, false, minimum, maximum, value, 1, 1, 1));
-}
-
 // ---- Construction and wiring
 
 void OV_EffectGroup_Outline::setupControls()
@@ -487,8 +474,11 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
     const QString name = QString::fromLatin1(kLineModes[std::size_t(mode)].name);
     const QString stem = QStringLiteral("widget_line") + name;
     bool* flag = &refreshing;
+    using L = OV2::LineEffectParameters;
+    using OV2::PlainSection;
 
-    p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"), LineColor);
+    p.colorBox =
+        addBox(p.page, stem + QStringLiteral("ColorCategory"), PlainSection::of<L>(&L::color).title(), LineColor);
     p.thicknessBox =
         addFloatBox(p.page, stem + QStringLiteral("ThicknessCategory"), kinds().lineThickness, LineThickness);
     p.fadeBox = addFloatBox(p.page, stem + QStringLiteral("FadeCategory"), kinds().lineFade, LineFade);
@@ -496,10 +486,11 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
         p.lineLengthBox =
             addFloatBox(p.page, stem + QStringLiteral("LineLengthCategory"), kinds().lineLength, LineLineLength);
     p.speedBox = addFloatBox(p.page, stem + QStringLiteral("SpeedCategory"), kinds().lineSpeed, LineSpeed);
-    p.duplicationsBox =
-        addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"), LineDuplications);
+    p.duplicationsBox = addBox(p.page, stem + QStringLiteral("DuplicationsCategory"),
+                               PlainSection::of<L>(&L::nbRepeats).title(), LineDuplications);
     p.depthBox = addFloatBox(p.page, stem + QStringLiteral("DepthCategory"), kinds().lineDepth, LineDepth);
-    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"), LinePath);
+    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), PlainSection::of<L>(&L::usesCustomCenter).title(),
+                       LinePath);
     // The tutorial finds the visible one by these names.
     p.duplicationsBox->setObjectName(QStringLiteral("Line") + name + QStringLiteral("Duplications"));
 
@@ -511,14 +502,13 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
     if (mode != Yoyo)
         p.length = addSliders(p.lineLengthBox, kinds().lineLength);
     if (mode == Normal)
-        p.dashes = addNumber(p.lineLengthBox, tr("Dashes"), 1, 10, 1);
+        p.dashes = PlainSection::of<L>(&L::linesNumber).addNumber(p.lineLengthBox);
     p.speed = addSliders(p.speedBox, kinds().lineSpeed);
-    p.phase = addPhase(p.speedBox, QString());
-    p.duplication = addNumber(p.duplicationsBox, tr("Number"), 0, 30, 0);
-    p.innerOffset = addPhase(p.duplicationsBox, tr("Inner Offset"));
+    p.phase = PlainSection::of<L>(&L::phaseOffset).addPhase(p.speedBox);
+    p.duplication = PlainSection::of<L>(&L::nbRepeats).addNumber(p.duplicationsBox);
+    p.innerOffset = PlainSection::of<L>(&L::innerOffset).addPhase(p.duplicationsBox);
     p.depth = addSliders(p.depthBox, kinds().lineDepth);
-    p.perspective = qobject_cast<OV_Widget_textToggle*>(
-        p.depthBox->addTextToggle(tr("Perspective"), QStringLiteral("Scale stroke"), QStringLiteral("None")));
+    p.perspective = PlainSection::of<L>(&L::scaleMode).addTextToggle(p.depthBox);
     p.direction = qobject_cast<OV_Widget_SensRotation*>(p.pathBox->addSensRotation());
     p.center = qobject_cast<OV_Widget_Center*>(p.pathBox->addCenter());
 
@@ -595,8 +585,11 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
     const QString stem = QStringLiteral("widget_border") + name;
     const bool timed = mode != Basic;
     bool* flag = &refreshing;
+    using Set = OV2::BorderEffectParameters;
+    using OV2::PlainSection;
 
-    p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"), BorderColor);
+    p.colorBox =
+        addBox(p.page, stem + QStringLiteral("ColorCategory"), PlainSection::of<Set>(&Set::color).title(), BorderColor);
     p.thicknessBox =
         addFloatBox(p.page, stem + QStringLiteral("ThicknessCategory"), kinds().borderThickness, BorderThickness);
     if (timed) {
@@ -606,10 +599,11 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
         p.page->layout()->addWidget(p.tempoSpeedBox);
         registerBox(p.tempoSpeedBox, boxName, BorderTempoSpeed);
     }
-    p.duplicationsBox =
-        addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"), BorderDuplications);
+    p.duplicationsBox = addBox(p.page, stem + QStringLiteral("DuplicationsCategory"),
+                               PlainSection::of<Set>(&Set::nbRepeats).title(), BorderDuplications);
     p.depthBox = addFloatBox(p.page, stem + QStringLiteral("DepthCategory"), kinds().borderDepth, BorderDepth);
-    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"), BorderPath);
+    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"),
+                       PlainSection::of<Set>(&Set::usesCustomCenter).title(), BorderPath);
 
     p.color = new OV_Widget_Color(p.colorBox);
     p.colorBox->settingsFrame()->layout()->addWidget(p.color);
@@ -619,14 +613,13 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
         p.speed = addSliders(p.tempoSpeedBox, kinds().borderSpeed);
         p.speed->hide();
         p.tempoMultiplier = qobject_cast<OV_widget_speedtempo*>(p.tempoSpeedBox->addSpeedTempo());
-        p.phase = addPhase(p.tempoSpeedBox, QString());
+        p.phase = PlainSection::of<Set>(&Set::phaseOffset).addPhase(p.tempoSpeedBox);
     }
-    p.duplication = addNumber(p.duplicationsBox, tr("Number"), 0, 30, 0);
+    p.duplication = PlainSection::of<Set>(&Set::nbRepeats).addNumber(p.duplicationsBox);
     if (timed)
-        p.innerOffset = addPhase(p.duplicationsBox, tr("Inner Offset"));
+        p.innerOffset = PlainSection::of<Set>(&Set::innerOffset).addPhase(p.duplicationsBox);
     p.depth = addSliders(p.depthBox, kinds().borderDepth);
-    p.perspective = qobject_cast<OV_Widget_textToggle*>(
-        p.depthBox->addTextToggle(tr("Perspective"), QStringLiteral("Scale stroke"), QStringLiteral("None")));
+    p.perspective = PlainSection::of<Set>(&Set::scaleMode).addTextToggle(p.depthBox);
     p.center = qobject_cast<OV_Widget_Center*>(p.pathBox->addCenter());
 
     wireColor(p.color, true);
@@ -755,8 +748,9 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
     const QString borderBase = base + QStringLiteral("Border / ");
     const QString lineBase = base + QStringLiteral("Line / ");
-    const QString scale = QStringLiteral("Scale stroke");
-    const QString none = QStringLiteral("None");
+    // The toggle's buttons are named by their texts.
+    const OV2::PlainSection borderPerspective = OV2::PlainSection::of<B>(&B::scaleMode);
+    const OV2::PlainSection linePerspective = OV2::PlainSection::of<L>(&L::scaleMode);
     for (int mode = Normal; mode <= Yoyo; ++mode) {
         const LinePage& p = m_line[std::size_t(mode)];
         const QString m = lineBase + QString::fromLatin1(kLineModes[std::size_t(mode)].name);
@@ -775,7 +769,8 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
         if (mode == Boomerang)
             p.length->setLearnableNames(m + kinds().lineLength.row.learnName(), true);
         p.depth->setLearnableNames(m + kinds().lineDepth.row.learnName(), true);
-        p.perspective->setLearnableNames(m + learnName<L>(&L::scaleMode), scale, none, true);
+        p.perspective->setLearnableNames(m + linePerspective.learnName(), linePerspective.choice(0),
+                                         linePerspective.choice(1), true);
         p.direction->setLearnableNames(m, true);
         p.center->setLearnableNames(m, true);
     }
@@ -796,7 +791,8 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
         if (p.speed)
             p.speed->setLearnableNames(b + kinds().borderSpeed.row.learnName(), true);
         p.depth->setLearnableNames(b + kinds().borderDepth.row.learnName(), true);
-        p.perspective->setLearnableNames(b + learnName<B>(&B::scaleMode), scale, none, true);
+        p.perspective->setLearnableNames(b + borderPerspective.learnName(), borderPerspective.choice(0),
+                                         borderPerspective.choice(1), true);
         p.center->setLearnableNames(b, true);
     }
 }

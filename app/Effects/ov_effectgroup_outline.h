@@ -291,9 +291,6 @@ private:
     OV_Widget_SimpleWidget* addFloatBox(QWidget* page, const QString& objectName, const SlidersKind& kind,
                                         int foldKind);
     OV_Widget_SlidersMode* addSliders(OV_FoldableSection* box, const SlidersKind& kind);
-    OV_Widget_Phase* addPhase(OV_FoldableSection* box, const QString& label);
-    OV_Widget_Number* addNumber(OV_Widget_SimpleWidget* box, const QString& title, int minimum, int maximum,
-                                int value);
     void onFolded(int kind, bool visible, bool& guard);
 
     // Runs the function on the selected group's effects; nothing without one.

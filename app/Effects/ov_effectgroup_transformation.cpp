@@ -3,6 +3,7 @@
 #include "app/Effects/effectedittraits.h"
 #include "app/Effects/floatsection.h"
 #include "app/Effects/effecteditconnector.h"
+#include "app/Effects/plainsection.h"
 #include "app/Effects/rotationeffectparameters.h"
 #include "app/Effects/shaderlookparameters.h"
 #include "app/Effects/shaderlooksection.h"
@@ -111,6 +112,10 @@ struct StructureKind
     // S, D): its section's title, the editor's default, LFO ends and range
     // in steps of the row's step.
     OV2::FloatSection (*editorRow)(char editor);
+    // The set's row of a plain editor or of the colour, by its letter (as
+    // the learn order's, i the Instances editor's multiplier): its section's
+    // title and how the editor starts.
+    OV2::PlainSection (*plainRow)(char editor);
     std::array<Section, SectionKinds> sections;
 };
 
@@ -130,36 +135,48 @@ OV2::FloatSection structureRow(char editor)
     return FloatSection::of<Set>(&Set::thickness);
 }
 
+// The row of a plain editor or of the colour in the set's table, by its
+// letter.
+template<class Set>
+OV2::PlainSection structurePlainRow(char editor)
+{
+    using OV2::PlainSection;
+    using Count = quint32 StructEffectParameters::*;
+    switch (editor) {
+    case 'C': return PlainSection::of<Set>(&Set::color);
+    case 'P': return PlainSection::of<Set>(&Set::phaseOffset);
+    case 'N': return PlainSection::of<Set>(&Set::innerPhase);
+    case 'd': return PlainSection::of<Set>(&Set::direction);
+    case 'c': return PlainSection::of<Set>(&Set::usesCustomCenter);
+    case 'M': return PlainSection::of<Set>(&Set::type);
+    case 'L': return PlainSection::of<Set>(&Set::stringToggled);
+    case 'I':
+    case 'i': {
+        // The Instances editor's number is the set's first count, its
+        // multiplier the one after it.
+        bool found = false;
+        for (Count count : {&Set::waves, &Set::strokes, &Set::instances}) {
+            if (!effectfields::findIf(Set::fields(), static_cast<quint32 Set::*>(count)))
+                continue;
+            if (editor == 'I' || found)
+                return PlainSection::of<Set>(count);
+            found = true;
+        }
+        break;
+    }
+    default: break;
+    }
+    // Every letter names a row of the set's table.
+    std::abort();
+}
+
 // The learn word of an editor from the set's table.
 template<class Set>
 QString structureLearnWord(char editor)
 {
-    using effectfields::learnName;
-    using Count = quint32 StructEffectParameters::*;
-    switch (editor) {
-    case 'C': return learnName<Set>(&Set::color);
-    case 'T': return learnName<Set>(&Set::thickness);
-    case 'S': return learnName<Set>(&Set::speed);
-    case 'D':
-        if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
-            return learnName<Set>(&Set::depth);
-        break;
-    case 'P': return learnName<Set>(&Set::phaseOffset);
-    case 'N': return learnName<Set>(&Set::innerPhase);
-    case 'd': return learnName<Set>(&Set::direction);
-    case 'c': return learnName<Set>(&Set::usesCustomCenter);
-    case 'M': return learnName<Set>(&Set::type);
-    case 'L': return learnName<Set>(&Set::stringToggled);
-    case 'I':
-        // The Instances editor drives the set's first count.
-        for (Count count : {&Set::waves, &Set::strokes, &Set::instances})
-            if (effectfields::findIf(Set::fields(), static_cast<quint32 Set::*>(count)))
-                return learnName<Set>(static_cast<quint32 Set::*>(count));
-        break;
-    default: break;
-    }
-    // Every letter of a learn order names a row of the set's table.
-    std::abort();
+    if (editor == 'T' || editor == 'S' || editor == 'D')
+        return structureRow<Set>(editor).learnName();
+    return structurePlainRow<Set>(editor).learnName();
 }
 
 const StructureKind kinds[6] = {
@@ -168,6 +185,7 @@ const StructureKind kinds[6] = {
      &B::setRadialGlowThickness, &B::setRadialGlowSpeed, nullptr, &B::setRadialGlowInnerPhase,
      &B::setRadialGlowPhaseOffset, &B::setRadialGlowStrokes, &B::setRadialGlowWaves, nullptr, nullptr,
      &B::setRadialGlowUsesCustomCenter, "CTINSPc", &structureLearnWord<StructRadialGlowEffectParameters>, &structureRow<StructRadialGlowEffectParameters>,
+     &structurePlainRow<StructRadialGlowEffectParameters>,
      {&Form::widget_structureRadialGlowColorCategory, &Form::widget_structureRadialGlowThicknessCategory,
       &Form::widget_structureRadialGlowSpeedCategory, &Form::widget_structureRadialGlowInstancesCategory,
       &Form::widget_structureRadialGlowPathCategory}},
@@ -176,6 +194,7 @@ const StructureKind kinds[6] = {
      &B::setWireFrameThickness, &B::setWireFrameSpeed, nullptr, &B::setWireFrameInnerPhase,
      &B::setWireFramePhaseOffset, &B::setWireFrameStrokes, &B::setWireFrameWaves, nullptr, &B::setWireFrameDirection,
      nullptr, "CTINSPd", &structureLearnWord<StructWireFrameEffectParameters>, &structureRow<StructWireFrameEffectParameters>,
+     &structurePlainRow<StructWireFrameEffectParameters>,
      {&Form::widget_structureWireFrameColorCategory, &Form::widget_structureWireFrameThicknessCategory,
       &Form::widget_structureWireFrameSpeedCategory, &Form::widget_structureWireFrameInstancesCategory,
       &Form::widget_structureWireFramePathCategory}},
@@ -184,6 +203,7 @@ const StructureKind kinds[6] = {
      &B::setRoundTripThickness, &B::setRoundTripSpeed, &B::setRoundTripDepth, &B::setRoundTripInnerPhase,
      &B::setRoundTripPhaseOffset, &B::setRoundTripStrokes, &B::setRoundTripWaves, nullptr, &B::setRoundTripDirection,
      &B::setRoundTripUsesCustomCenter, "CDINSPTdc", &structureLearnWord<StructRoundTripEffectParameters>, &structureRow<StructRoundTripEffectParameters>,
+     &structurePlainRow<StructRoundTripEffectParameters>,
      {&Form::widget_structureRoundTripColorCategory, &Form::widget_structureRoundTripThicknessCategory,
       &Form::widget_structureRoundTripSpeedCategory, &Form::widget_structureRoundTripInstancesCategory,
       &Form::widget_structureRoundTripPathCategory}},
@@ -191,6 +211,7 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structStrokes(); }, &B::setStrokesColor, &B::setStrokesThickness,
      &B::setStrokesSpeed, nullptr, &B::setStrokesInnerPhase, &B::setStrokesPhaseOffset, &B::setStrokesStrokes,
      nullptr, nullptr, &B::setStrokesDirection, nullptr, "CSPTINd", &structureLearnWord<StructStrokesEffectParameters>, &structureRow<StructStrokesEffectParameters>,
+     &structurePlainRow<StructStrokesEffectParameters>,
      {&Form::widget_structureStrokesColorCategory, &Form::widget_structureStrokesThicknessCategory,
       &Form::widget_structureStrokesSpeedCategory, &Form::widget_structureStrokesInstancesCategory,
       &Form::widget_structureStrokesPathCategory}},
@@ -198,12 +219,14 @@ const StructureKind kinds[6] = {
      [](B& e) -> StructEffectParameters& { return e.structOrigami(); }, &B::setOrigamiColor, &B::setOrigamiThickness,
      &B::setOrigamiSpeed, nullptr, &B::setOrigamiInnerPhase, &B::setOrigamiPhaseOffset, nullptr, nullptr,
      &B::setOrigamiInstances, nullptr, nullptr, "CSPTIN", &structureLearnWord<StructOrigamiEffectParameters>, &structureRow<StructOrigamiEffectParameters>,
+     &structurePlainRow<StructOrigamiEffectParameters>,
      {&Form::widget_structureOrigamiColorCategory, &Form::widget_structureOrigamiThicknessCategory,
       &Form::widget_structureOrigamiSpeedCategory, &Form::widget_structureOrigamiInstancesCategory, nullptr}},
     {Effect::StructElastic, "Elastic",
      [](B& e) -> StructEffectParameters& { return e.structElastic(); }, &B::setElasticColor, &B::setElasticThickness,
      &B::setElasticSpeed, nullptr, &B::setElasticInnerPhase, &B::setElasticPhaseOffset, nullptr, nullptr,
      &B::setElasticInstances, nullptr, &B::setElasticUsesCustomCenter, "CSPTINcML", &structureLearnWord<StructElasticEffectParameters>, &structureRow<StructElasticEffectParameters>,
+     &structurePlainRow<StructElasticEffectParameters>,
      {&Form::widget_structureElasticColorCategory, &Form::widget_structureElasticThicknessCategory,
       &Form::widget_structureElasticSpeedCategory, &Form::widget_structureElasticInstancesCategory,
       &Form::widget_structureElasticPathCategory}},
@@ -377,19 +400,30 @@ void OV_EffectGroup_Transformation::setupControls()
     ui->tabWidget_transformation->setCurrentIndex(0);
     ui->stackedWidget_structure->setCurrentIndex(0);
 
-    ui->widget_rotationPathCategory->setTitle(tr("Path"));
-    ui->widget_rotationSpeedCategory->setTitle(tr("Speed"));
-    // The thickness and speed sections are titled by their editors' rows.
-    const char* titles[SectionKinds] = {"Color", nullptr, nullptr, "Instances", "Path"};
-    for (int i = 0; i < 6; ++i)
+    using R = OV2::RotationEffectParameters;
+    ui->widget_rotationPathCategory->setTitle(OV2::PlainSection::of<R>(&R::usesCustomCenter).title());
+    ui->widget_rotationSpeedCategory->setTitle(OV2::PlainSection::of<R>(&R::frequency).title());
+    // Each section is titled by the row of its first editor: the colour,
+    // the float editors, the Instances number, the direction or else the
+    // centre.
+    for (int i = 0; i < 6; ++i) {
+        const StructureKind& structureKind = kinds[i];
+        auto title = [&](int kind) {
+            switch (kind) {
+            case ColorSection: return structureKind.plainRow('C').title();
+            case ThicknessSection: return slidersRow(i, ThicknessSliders).title();
+            case SpeedSection: return slidersRow(i, SpeedSliders).title();
+            case InstancesSection: return structureKind.plainRow('I').title();
+            default: return structureKind.plainRow(structureKind.setDirection ? 'd' : 'c').title();
+            }
+        };
         for (int kind = 0; kind < SectionKinds; ++kind)
-            if (Section section = kinds[i].sections[std::size_t(kind)])
-                (ui.get()->*section)
-                    ->setTitle(kind == ThicknessSection ? slidersRow(i, ThicknessSliders).title()
-                               : kind == SpeedSection   ? slidersRow(i, SpeedSliders).title()
-                                                        : tr(titles[kind]));
+            if (Section section = structureKind.sections[std::size_t(kind)])
+                (ui.get()->*section)->setTitle(title(kind));
+    }
     ui->widget_structureRoundTripDepthCategory->setTitle(structureRow<StructRoundTripEffectParameters>('D').title());
-    ui->widget_structureElasticMotionCategory->setTitle(tr("Type"));
+    ui->widget_structureElasticMotionCategory->setTitle(
+        OV2::PlainSection::of<StructElasticEffectParameters>(&StructElasticEffectParameters::type).title());
 
     // Fold signals by name: every structure section but the Elastic Type one.
     const char* kindWords[SectionKinds] = {"Color", "Thickness", "Speed", "Instances", "Path"};
@@ -424,10 +458,9 @@ void OV_EffectGroup_Transformation::createRotationControls()
     rotation.direction = static_cast<OV_Widget_SensRotation*>(path->addSensRotation());
     rotation.center = static_cast<OV_Widget_Center*>(path->addCenter());
     OV_Widget_SimpleWidget* speed = ui->widget_rotationSpeedCategory;
-    rotation.speed = static_cast<OV_Widget_Phase*>(speed->addPhase());
-    rotation.speed->setLabel(tr("Speed"));
-    rotation.speed->setPercentRange();
-    rotation.phaseOffset = static_cast<OV_Widget_Phase*>(speed->addPhase());
+    using R = OV2::RotationEffectParameters;
+    rotation.speed = OV2::PlainSection::of<R>(&R::frequency).addPhase(speed);
+    rotation.phaseOffset = OV2::PlainSection::of<R>(&R::phaseOffset).addPhase(speed);
 }
 
 void OV_EffectGroup_Transformation::createShaderLookPages()
@@ -486,23 +519,20 @@ void OV_EffectGroup_Transformation::createStructureControls(int index)
     section(ColorSection)->settingsFrame()->layout()->addWidget(editors.color);
     if (kind.effect == Effect::StructElastic) {
         OV_Widget_SimpleWidget* type = ui->widget_structureElasticMotionCategory;
-        editors.motion = static_cast<OV_Widget_ToggleThreeChoices*>(
-            type->addThreeChoices(tr("Motion"), tr("Rotate"), tr("Swing"), tr("Scale")));
-        editors.link = static_cast<OV_Widget_ToggleThreeChoices*>(
-            type->addThreeChoices(tr("Link"), tr("Line"), QString(), tr("None")));
+        editors.motion = kind.plainRow('M').addThreeChoices(type);
+        editors.link = kind.plainRow('L').addThreeChoices(type);
     }
     editors.thickness = sliders(section(ThicknessSection), ThicknessSliders);
     if (kind.setDepth)
         editors.depth = sliders(ui->widget_structureRoundTripDepthCategory, DepthSliders);
     editors.speed = sliders(section(SpeedSection), SpeedSliders);
-    editors.phaseOffset = static_cast<OV_Widget_Phase*>(section(SpeedSection)->addPhase());
+    editors.phaseOffset = kind.plainRow('P').addPhase(section(SpeedSection));
 
     // Radial Glow, WireFrame and RoundTrip count waves times strokes.
-    const bool multiplier = kind.setWaves != nullptr;
-    editors.instances = static_cast<OV_Widget_Number*>(section(InstancesSection)->addNumber(
-        tr("Number"), multiplier, 1, 50, multiplier ? 15 : 1, 1, multiplier ? 5 : 1, 1));
-    editors.innerOffset = static_cast<OV_Widget_Phase*>(section(InstancesSection)->addPhase());
-    editors.innerOffset->setLabel(tr("Inner Offset"));
+    const OV2::PlainSection multiplier = kind.setWaves ? kind.plainRow('i') : OV2::PlainSection();
+    editors.instances =
+        kind.plainRow('I').addNumber(section(InstancesSection), kind.setWaves ? &multiplier : nullptr);
+    editors.innerOffset = kind.plainRow('N').addPhase(section(InstancesSection));
 
     if (kind.setDirection)
         editors.direction = static_cast<OV_Widget_SensRotation*>(section(PathSection)->addSensRotation());

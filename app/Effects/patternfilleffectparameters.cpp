@@ -10,6 +10,7 @@ using animablestarts::colour;
 using animablestarts::share;
 using effectfields::animable;
 using effectfields::learned;
+using effectfields::shown;
 using effectfields::starting;
 
 // ---- Hypno
@@ -29,9 +30,9 @@ const EffectFields<FillHypnoEffectParameters>& FillHypnoEffectParameters::fields
         starting<F>({"bandsNb", &F::bandsNb, "bandsNb"}, 6),
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
         starting<F>({"curve", &F::curve, "curve"}, 0),
-        animable<F>("color", &F::color, colour("color"), "Color"),
+        shown<F>(animable<F>("color", &F::color, colour("color"), "Color"), "Color"),
         animable<F>("frequency", &F::frequency, animablestarts::frequency("frequency", 0.02f), "Speed", "Speed"),
-        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
+        shown<F>(learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""), "Path"),
     };
     return table;
 }
@@ -75,8 +76,8 @@ const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fi
     static const EffectFields<F> table{
         animable<F>("width", &F::width, share("width", 0.1f, 0.05f, 0.25f, 0.01f), "Width", "Width"),
         animable<F>("spacing", &F::spacing, share("spacing", 0.1f, 0.05f, 0.25f, 0.01f), "Spacing", "Spacing"),
-        animable<F>("color", &F::color, colour("inColor"), "Color"),
-        learned<F>(starting<F>({"angle", &F::angle, "angle"}, 0), "Direction"),
+        shown<F>(animable<F>("color", &F::color, colour("inColor"), "Color"), "Color"),
+        shown<F>(learned<F>(starting<F>({"angle", &F::angle, "angle"}, 0), "Direction"), "Path", {"Direction", 0, 0, 0}),
         animable<F>("speed", &F::speed, animablestarts::frequency("speed", 0.02f), "Speed", "Speed"),
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
     };
@@ -119,9 +120,9 @@ const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectPa
         animable<F>("width2", &F::width2, share("width2", 0.2f, 0.1f, 0.3f, 0.01f), "Width 2", "Width"),
         animable<F>("spacing1", &F::spacing1, share("spacing1", 0.1f, 0.05f, 0.25f, 0.01f), "Spacing 1", "Spacing"),
         animable<F>("spacing2", &F::spacing2, share("spacing2", 0.2f, 0.1f, 0.3f, 0.01f), "Spacing 2", "Spacing"),
-        animable<F>("color", &F::color, colour("inColor"), "Color"),
-        learned<F>(starting<F>({"angle1", &F::angle1, "angle1"}, 0), "Direction 1"),
-        learned<F>(starting<F>({"angle2", &F::angle2, "angle2"}, 0), "Direction 2"),
+        shown<F>(animable<F>("color", &F::color, colour("inColor"), "Color"), "Color"),
+        shown<F>(learned<F>(starting<F>({"angle1", &F::angle1, "angle1"}, 0), "Direction 1"), "Path", {"Direction 1", 0, 0, 0}),
+        shown<F>(learned<F>(starting<F>({"angle2", &F::angle2, "angle2"}, 0), "Direction 2"), "Path", {"Direction 2", 0, 0, 45}),
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
         animable<F>("speed1", &F::speed1, animablestarts::frequency("speed1", 0.02f), "Speed 1", "Speed"),
         animable<F>("speed2", &F::speed2, animablestarts::frequency("speed2", 0.02f), "Speed 2", "Speed"),
@@ -157,10 +158,10 @@ const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fiel
 {
     using F = FillMosaicEffectParameters;
     static const EffectFields<F> table{
-        animable<F>("color", &F::color, colour("mosaicColor"), "Color"),
+        shown<F>(animable<F>("color", &F::color, colour("mosaicColor"), "Color"), "Color"),
         animable<F>("frequency", &F::frequency, animablestarts::frequency("mosaicSparkleFrequency", 0.02f), "Speed", "Speed"),
         learned<F>(starting<F>({"phaseOffset", &F::phaseOffset}, 0), "Speed / PhaseOffset"),
-        learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""),
+        shown<F>(learned<F>(starting<F>({"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true}, 1), ""), "Path"),
     };
     return table;
 }

@@ -19,17 +19,20 @@ const EffectFields<RotationEffectParameters>& RotationEffectParameters::fields()
 {
     using R = RotationEffectParameters;
     using effectfields::learned;
+    using effectfields::shown;
     using effectfields::starting;
     // The three axes share one control; the direction and the centre go by
     // the page's name.
+    // The speed is edited as a percentage.
     static const EffectFields<R> table{
-        learned<R>(starting<R>({"applyOnX", &R::applyOnX}, 1), "Path"),
-        learned<R>(starting<R>({"applyOnY", &R::applyOnY}, 0), "Path"),
-        learned<R>(starting<R>({"applyOnZ", &R::applyOnZ}, 0), "Path"),
-        learned<R>(starting<R>({"direction", &R::direction}, LEFT), ""),
-        learned<R>(starting<R>({"frequency", &R::frequency}, 0.5), "Speed"),
-        learned<R>(starting<R>({"phaseOffset", &R::phaseOffset}, 0), "PhaseOffset"),
-        learned<R>(starting<R>({"usesCustomCenter", &R::usesCustomCenter, nullptr, true}, 1), ""),
+        shown<R>(learned<R>(starting<R>({"applyOnX", &R::applyOnX}, 1), "Path"), "Path"),
+        shown<R>(learned<R>(starting<R>({"applyOnY", &R::applyOnY}, 0), "Path"), "Path"),
+        shown<R>(learned<R>(starting<R>({"applyOnZ", &R::applyOnZ}, 0), "Path"), "Path"),
+        shown<R>(learned<R>(starting<R>({"direction", &R::direction}, LEFT), ""), "Path"),
+        shown<R>(learned<R>(starting<R>({"frequency", &R::frequency}, 0.5), "Speed"), "Speed",
+                 {"Speed", 0, 0, {}, EditorStart::Percent}),
+        shown<R>(learned<R>(starting<R>({"phaseOffset", &R::phaseOffset}, 0), "PhaseOffset"), "Speed"),
+        shown<R>(learned<R>(starting<R>({"usesCustomCenter", &R::usesCustomCenter, nullptr, true}, 1), ""), "Path"),
     };
     return table;
 }

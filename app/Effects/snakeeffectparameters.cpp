@@ -94,16 +94,23 @@ void SnakeEffectParameters::connectTempo()
 const EffectFields<SnakeEffectParameters>& SnakeEffectParameters::fields()
 {
     using S = SnakeEffectParameters;
+    using effectfields::learned;
+    using effectfields::shown;
+    // The sustain and release are edited in seconds, the slider in
+    // hundredths (25: 0.25 s), the speed as a percentage.
     static const EffectFields<S> table{
-        {"sustain", &S::sustain, nullptr, false, {}, false, true},
-        {"release", &S::releaseMs, nullptr, false, {}, false, true},
+        shown<S>(learned<S>({"sustain", &S::sustain, nullptr, false, {}, false, true}, "Step / Sustain"), "Step",
+                 {"Sustain (s)", 0, 0, 25, EditorStart::Seconds}),
+        shown<S>(learned<S>({"release", &S::releaseMs, nullptr, false, {}, false, true}, "Step / Release"), "Step",
+                 {"Release (s)", 0, 0, 25, EditorStart::Seconds}),
         {"tempoMode", &S::tempoMode, nullptr, true},
-        {"frequency", &S::frequency},
+        shown<S>(learned<S>({"frequency", &S::frequency}, "Speed"), "Speed", {"Speed", 0, 0, 50, EditorStart::Percent}),
         {"tempoMultiplier", &S::tempoMultiplier},
         {"snakeObjects", std::monostate(), nullptr, false, {}, false, true},
         {"applyOnColor", &S::applyOnColor},
         {"applyOnSpecial", &S::applyOnSpecial},
-        {"direction", &S::direction},
+        // The direction switch goes by the tab's name.
+        shown<S>(learned<S>({"direction", &S::direction}, ""), "Path"),
     };
     return table;
 }

@@ -101,7 +101,8 @@ namespace {
 template<class Set>
 EffectField<Set> colourRow()
 {
-    return effectfields::animable<Set>("color", &Set::color, animablestarts::colour("color"), "Color");
+    return effectfields::shown<Set>(
+        effectfields::animable<Set>("color", &Set::color, animablestarts::colour("color"), "Color"), "Color");
 }
 template<class Set>
 EffectField<Set> thicknessRow()
@@ -139,39 +140,55 @@ StructEffectParameters::CommonStarts commonStarts()
 }
 
 // A count read from a file goes through the same bounds as a controller's;
-// the set's counts share the Instances control.
+// the set's counts share the Instances control, the first as its number
+// (1..50 from the given value), a second one as its multiplier (1..5 from
+// 1).
 template<class Set>
-EffectField<Set> count(const char* element, quint32 StructEffectParameters::*member)
+EffectField<Set> count(const char* element, quint32 StructEffectParameters::*member, int shownFrom = 1)
 {
     EffectField<Set> row{element, typename EffectField<Set>::Member(static_cast<quint32 Set::*>(member))};
     row.countRange = {StructEffectParameters::MinCount, StructEffectParameters::MaxCount};
     row.learn = "Instances";
     row.initial = 1;
+    return effectfields::shown<Set>(row, "Instances", {"Number", 1, 50, shownFrom});
+}
+template<class Set>
+EffectField<Set> multiplierCount(const char* element, quint32 StructEffectParameters::*member)
+{
+    EffectField<Set> row = count<Set>(element, member);
+    row.editor = {nullptr, 1, 5, 1};
     return row;
 }
 
 // The flag is optional in files: older ones have none and keep the centre.
-// Its control goes by the effect's name, as the direction's does.
+// Its control goes by the effect's name, as the direction's does; a look
+// whose page shows no centre keeps the flag unshown.
 template<class Set>
-EffectField<Set> customCenter()
+EffectField<Set> customCenter(bool onPage)
 {
     EffectField<Set> row{"usesCustomCenter", &Set::usesCustomCenter, nullptr, true};
-    return effectfields::learned<Set>(effectfields::starting<Set>(row, 1), "");
+    row = effectfields::learned<Set>(effectfields::starting<Set>(row, 1), "");
+    return onPage ? effectfields::shown<Set>(row, "Path") : row;
 }
 template<class Set>
 EffectField<Set> directionRow()
 {
-    return effectfields::learned<Set>(effectfields::starting<Set>({"direction", &Set::direction}, 0), "");
+    return effectfields::shown<Set>(
+        effectfields::learned<Set>(effectfields::starting<Set>({"direction", &Set::direction}, 0), ""), "Path");
 }
 template<class Set>
 EffectField<Set> innerPhaseRow()
 {
-    return effectfields::learned<Set>(effectfields::starting<Set>({"innerPhase", &Set::innerPhase}, 0.5), "InnerOffset");
+    return effectfields::shown<Set>(
+        effectfields::learned<Set>(effectfields::starting<Set>({"innerPhase", &Set::innerPhase}, 0.5), "InnerOffset"),
+        "Instances", {"Inner Offset"});
 }
 template<class Set>
 EffectField<Set> phaseOffsetRow()
 {
-    return effectfields::learned<Set>(effectfields::starting<Set>({"phaseOffset", &Set::phaseOffset}, 0), "PhaseOffset");
+    return effectfields::shown<Set>(
+        effectfields::learned<Set>(effectfields::starting<Set>({"phaseOffset", &Set::phaseOffset}, 0), "PhaseOffset"),
+        "Speed");
 }
 
 } // namespace
@@ -188,11 +205,11 @@ const EffectFields<StructRadialGlowEffectParameters>& StructRadialGlowEffectPara
 {
     using T = StructRadialGlowEffectParameters;
     static const EffectFields<T> table = withCommon<T>("speed", {
-        count<T>("strokes", &T::strokes),
-        count<T>("waves", &T::waves),
+        multiplierCount<T>("strokes", &T::strokes),
+        count<T>("waves", &T::waves, 15),
         innerPhaseRow<T>(),
         phaseOffsetRow<T>(),
-        customCenter<T>(),
+        customCenter<T>(true),
     });
     return table;
 }
@@ -220,12 +237,12 @@ const EffectFields<StructWireFrameEffectParameters>& StructWireFrameEffectParame
 {
     using T = StructWireFrameEffectParameters;
     static const EffectFields<T> table = withCommon<T>("speed", {
-        count<T>("strokes", &T::strokes),
-        count<T>("waves", &T::waves),
+        multiplierCount<T>("strokes", &T::strokes),
+        count<T>("waves", &T::waves, 15),
         innerPhaseRow<T>(),
         directionRow<T>(),
         phaseOffsetRow<T>(),
-        customCenter<T>(),
+        customCenter<T>(false),
     });
     return table;
 }
@@ -260,12 +277,12 @@ const EffectFields<StructRoundTripEffectParameters>& StructRoundTripEffectParame
 {
     using T = StructRoundTripEffectParameters;
     static const EffectFields<T> table = withCommon<T>("speed", {
-        count<T>("strokes", &T::strokes),
-        count<T>("waves", &T::waves),
+        multiplierCount<T>("strokes", &T::strokes),
+        count<T>("waves", &T::waves, 15),
         innerPhaseRow<T>(),
         phaseOffsetRow<T>(),
         directionRow<T>(),
-        customCenter<T>(),
+        customCenter<T>(true),
     });
     return table;
 }
@@ -301,7 +318,7 @@ const EffectFields<StructStrokesEffectParameters>& StructStrokesEffectParameters
         innerPhaseRow<T>(),
         directionRow<T>(),
         phaseOffsetRow<T>(),
-        customCenter<T>(),
+        customCenter<T>(false),
     });
     return table;
 }
@@ -332,7 +349,7 @@ const EffectFields<StructOrigamiEffectParameters>& StructOrigamiEffectParameters
         count<T>("instances", &T::instances),
         innerPhaseRow<T>(),
         phaseOffsetRow<T>(),
-        customCenter<T>(),
+        customCenter<T>(false),
     });
     return table;
 }
@@ -372,15 +389,19 @@ const EffectFields<StructElasticEffectParameters>& StructElasticEffectParameters
     using T = StructElasticEffectParameters;
     static const EffectFields<T> table{
         colourRow<T>(),
-        effectfields::learned<T>(effectfields::starting<T>({"type", &T::type}, 0), "Motion"),
+        effectfields::shown<T>(effectfields::learned<T>(effectfields::starting<T>({"type", &T::type}, 0), "Motion"),
+                               "Type", {"Motion", 0, 0, {}, EditorStart::OwnScale, {"Rotate", "Swing", "Scale"}}),
         phaseOffsetRow<T>(),
         thicknessRow<T>(),
         speedRow<T>("speed"),
         count<T>("instances", &T::instances),
         innerPhaseRow<T>(),
-        customCenter<T>(),
-        effectfields::learned<T>(
-            effectfields::starting<T>({"stringToggled", &T::stringToggled, nullptr, false, {}, false, true}, 0), "Link"),
+        customCenter<T>(true),
+        effectfields::shown<T>(
+            effectfields::learned<T>(
+                effectfields::starting<T>({"stringToggled", &T::stringToggled, nullptr, false, {}, false, true}, 0),
+                "Link"),
+            "Type", {"Link", 0, 0, {}, EditorStart::OwnScale, {"Line", nullptr, "None"}}),
     };
     return table;
 }
