@@ -120,21 +120,17 @@ void FirstPictureWarmUp::Scene::draw()
         return;
     }
     result.drawnOffGuiThread = QThread::currentThread() != QCoreApplication::instance()->thread();
-    bool quickDrawn = false;
+    // The scene graph takes the items' state while their thread waits;
+    // what it took is drawn after the painter's kinds, which the canvas's
+    // first paint, the window's first drawing, needs first.
+    std::unique_ptr<QOpenGLFramebufferObject> quickTarget;
     if (root) {
-        QOpenGLFramebufferObject target(quickSize, QOpenGLFramebufferObject::CombinedDepthStencil);
+        quickTarget = std::make_unique<QOpenGLFramebufferObject>(quickSize, QOpenGLFramebufferObject::CombinedDepthStencil);
         control->initialize(&context);
-        window->setRenderTarget(&target);
+        window->setRenderTarget(quickTarget.get());
         control->sync();
-        synced.release();
-        control->render();
-        result.quickPicture = target.toImage();
-        quickDrawn = true;
-        control->invalidate();
-        window->setRenderTarget(nullptr);
-    } else {
-        synced.release();
     }
+    synced.release();
     {
         // The canvas draws into its widget's frame buffer: a texture with a
         // combined depth and stencil attachment.
@@ -149,6 +145,15 @@ void FirstPictureWarmUp::Scene::draw()
         painter.end();
         result.painterPicture = target.toImage();
         target.release();
+    }
+    bool quickDrawn = false;
+    if (quickTarget) {
+        control->render();
+        result.quickPicture = quickTarget->toImage();
+        quickDrawn = true;
+        control->invalidate();
+        window->setRenderTarget(nullptr);
+        quickTarget.reset();
     }
     context.functions()->glFinish();
     context.doneCurrent();
