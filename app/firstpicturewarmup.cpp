@@ -20,6 +20,8 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <malloc.h>
+
 static void initWarmUpQmlResources()
 {
     Q_INIT_RESOURCE(qmlcomponents);
@@ -203,6 +205,9 @@ FirstPictureWarmUp::~FirstPictureWarmUp()
     m_scene->control.reset();
     m_scene->component.reset();
     m_scene->engine.reset();
+    // What the thread allocated sits in a heap arena of its own, freed but
+    // kept resident: it goes back to the system.
+    malloc_trim(0);
 }
 
 const FirstPictureWarmUp::Result& FirstPictureWarmUp::finish()
