@@ -10,6 +10,7 @@
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/crashreporter.h"
+#include "app/firstpicturewarmup.h"
 #include "app/graphicscheck.h"
 #include "app/logfile.h"
 #include "app/mainwindow.h"
@@ -254,6 +255,12 @@ int runApplication(int argc, char** argv)
 
     app.connectInternalSignals();
 
+    // The first frames' drawing variants compile on a thread of their own
+    // while the window is built; the window's frames find them compiled.
+    std::unique_ptr<OV2::FirstPictureWarmUp> warmUp;
+    if (OV2::FirstPictureWarmUp::worthwhileFor(OV2::probedRenderer()))
+        warmUp = std::make_unique<OV2::FirstPictureWarmUp>();
+
     OV2::installMainWindow(new MainWindow(nullptr, argc, argv));
     MainWindow* window = OV2::installedMainWindow();
     OV2::recordStartupStep(QStringLiteral("main_window_built"));
@@ -278,8 +285,10 @@ int runApplication(int argc, char** argv)
     // asks the operator something comes after them, so that a show machine
     // started unattended is running before anyone answers.
     const bool withArgument = argc > 1;
-    window->runWhenInitialized([window, &app, withArgument] {
+    window->runWhenInitialized([window, &app, withArgument, &warmUp] {
         OV2::recordStartupStep(QStringLiteral("main_window_initialized"));
+        // Long done by now: its scene and its engine go.
+        warmUp.reset();
         qInfo() << "Start-up finished";
         // After the current event: the window's own start (its rendering)
         // goes on while a dialog waits for its answer.
