@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Checks that no C++ source file of the tree runs over 2,000 lines.
+"""Checks that no source file of the tree (C++, Python, QML) runs over 2,000 lines.
 
   check-file-lengths.py [ROOT] [--max N]
 
-Prints each .h/.cpp under ROOT/app, src, Quill, netsync, tests and bench
-longer than the limit, with its line count, and exits 1 when there is any. A file that long is split by
+Prints each .h/.cpp/.py/.qml under ROOT/app, src, Quill, netsync, tests,
+bench and tools longer than the limit, with its line count, and exits 1 when there is any. A file that long is split by
 moving a family of its code to a file of its own beside it.
 """
 
@@ -12,8 +12,8 @@ import argparse
 import os
 import sys
 
-FOLDERS = ("app", "src", "Quill", "netsync", "tests", "bench")
-SOURCE_EXT = (".h", ".cpp")
+FOLDERS = ("app", "src", "Quill", "netsync", "tests", "bench", "tools")
+SOURCE_EXT = (".h", ".cpp", ".py", ".qml")
 MAX_LINES = 2000
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The file length checker on a tiny tree: C++ files at the limit pass; one
-line over is reported with its count, in every source folder of the tree
-(app, src, Quill, netsync, tests, bench); files of other folders and files
-that are not C++ sources are not counted."""
+"""The file length checker on a tiny tree: source files (C++, Python, QML)
+at the limit pass; one line over is reported with its count, in every source
+folder of the tree (app, src, Quill, netsync, tests, bench, tools); files of
+other folders and files that are not sources are not counted."""
 
 import os
 import subprocess
@@ -42,7 +42,9 @@ class CheckFileLengths(unittest.TestCase):
             ({"tests/t.cpp": 10, "bench/b.h": 10, "Quill/q.cpp": 10, "netsync/n.cpp": 10}, []),
             ({"tests/app/t.cpp": 11, "bench/b.h": 12, "Quill/q.cpp": 10, "netsync/n.h": 13},
              ["netsync/n.h: 13 lines, over 10", "tests/app/t.cpp: 11 lines, over 10", "bench/b.h: 12 lines, over 10"]),
-            ({"app/notes.txt": 50, "tests/e2e/run.py": 50, "docs/a.cpp": 50, "app/qml/A.qml": 50}, []),
+            ({"tests/e2e/run.py": 11, "app/qml/A.qml": 12, "tools/t.py": 10},
+             ["app/qml/A.qml: 12 lines, over 10", "tests/e2e/run.py: 11 lines, over 10"]),
+            ({"app/notes.txt": 50, "tests/e2e/run.md": 50, "docs/a.cpp": 50, "docs/b.py": 50}, []),
         ]
         for files, reported in cases:
             with self.subTest(files=files):
