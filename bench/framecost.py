@@ -13,11 +13,17 @@ Cases (each a generated project that opens its outputs itself, as a saved
 show does; the canvas is 1920 x 1080, each output screen 1920 x 1080):
 
   shape    one square with a plain-colour look, on one output; the baseline
-           draws the square into a multisampled canvas buffer, resolves it
-           and shows it through a warp grid
+           draws the square into a multisampled canvas buffer, clears and
+           resolves only the square's rectangle (the rest of its canvas
+           stays black from one clear at its start) and shows it through a
+           warp grid with a plain texture read, as Orvane does on an output
+           with no soft edge
   players  64 players on an 8 x 8 grid showing one 1080p video (made here
            with ffmpeg, 30 frames a second); the baseline decodes it once
-           and uploads each new frame once for its 64 textured quads
+           and uploads each new frame once for its 64 textured quads, each
+           the player's own rectangle, sampled as Orvane samples the video
+           (RGBA, linear, no mipmaps, 4 samples), cleared and resolved over
+           the rectangle they cover
   still    the same 64 players showing a still 1080p picture, against the
            same baseline (its video costs it a decode and an upload the
            picture does not); a last line compares Orvane's video case with

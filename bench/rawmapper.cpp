@@ -3,15 +3,19 @@
 // canvas into a 1920 x 1080 multisampled frame buffer, resolves it, and
 // shows it full screen on each output screen (screen 1 on, one output per
 // screen) through a warp grid, as fast as the pace allows and no more: the
-// same frame period as the program it is measured against.
+// same frame period as the program it is measured against. Only the
+// rectangle its shapes cover is cleared and resolved each frame: the canvas
+// outside it is cleared once and stays black. An output with no soft edge
+// shows the canvas with a plain texture read.
 //
 //   rawmapper --case shape|players|outputs [--video FILE] [--seconds S]
 //             [--fps F] [--outputs N]
 //
 //   shape    one square of one colour
-//   players  64 textured quads on an 8 x 8 grid showing one video: one
-//            decode on a worker (FFmpeg, RGBA through swscale) and one
-//            upload per new frame, shared by the 64 quads
+//   players  64 textured quads on an 8 x 8 grid showing one video, each
+//            where framecost.py's project puts its player: one decode on a
+//            worker (FFmpeg, RGBA through swscale) and one upload per new
+//            frame, shared by the 64 quads
 //   outputs  the square on N outputs (4 unless told), each showing a
 //            quarter of the canvas and its overlap through a moved warp
 //            grid, its inner edges blended by a soft-edge ramp
@@ -256,6 +260,13 @@ in vec2 uv;
 out vec4 result;
 void main() { result = texture(picture, uv) * vec4(1.0, 1.0, 1.0, opacity); })";
 
+// An output with no soft edge: the canvas through the warp grid as it is.
+const char* const PlainOutputFragment = R"(#version 330 core
+uniform sampler2D canvas;
+in vec2 uv;
+out vec4 result;
+void main() { result = texture(canvas, uv); })";
+
 // The output's pass: the canvas through the warp grid, the inner edges
 // faded over their overlap (a ramp per side, 0 where there is none) and a
 // gamma.
@@ -296,6 +307,33 @@ Mesh makeMesh(QOpenGLFunctions_3_3_Core* f, const std::vector<float>& vertices)
     f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
     m.count = GLsizei(vertices.size() / 4);
     return m;
+}
+
+struct PixelRect
+{
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+};
+
+// The canvas pixels the triangles of `vertices` (position, texture
+// coordinate) may cover.
+PixelRect coveredPixels(const std::vector<float>& vertices)
+{
+    float x0 = 1.f, y0 = 1.f, x1 = -1.f, y1 = -1.f;
+    for (std::size_t i = 0; i + 3 < vertices.size(); i += 4) {
+        x0 = std::min(x0, vertices[i]);
+        x1 = std::max(x1, vertices[i]);
+        y0 = std::min(y0, vertices[i + 1]);
+        y1 = std::max(y1, vertices[i + 1]);
+    }
+    auto pixel = [](float ndc, int size, bool up) {
+        const float p = (ndc + 1.f) * 0.5f * float(size);
+        return std::clamp(int(up ? std::ceil(p) : std::floor(p)), 0, size);
+    };
+    return {pixel(x0, CanvasWidth, false), pixel(y0, CanvasHeight, false), pixel(x1, CanvasWidth, true),
+            pixel(y1, CanvasHeight, true)};
 }
 
 void addQuad(std::vector<float>& v, float x0, float y0, float x1, float y1, float u0 = 0, float v0 = 0, float u1 = 1,
@@ -446,13 +484,23 @@ int main(int argc, char** argv)
     addQuad(square, -0.566f * CanvasHeight / CanvasWidth, -0.566f, 0.566f * CanvasHeight / CanvasWidth, 0.566f);
     const Mesh shape = makeMesh(f, square);
     std::vector<float> grid;
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j) {
-            const float x = -1.f + 0.25f * float(i), y = -1.f + 0.25f * float(j);
-            // Video rows come top first: the quad shows them upright.
-            addQuad(grid, x + 0.01f, y + 0.01f, x + 0.24f, y + 0.24f, 0.f, 1.f, 1.f, 0.f);
-        }
+    // The players of framecost.py's project, given in canvas units (the
+    // canvas's half-height is 1): column c from x = -1.6 + 0.4 c, 0.38 wide;
+    // row r down from y = 0.9 - 0.225 r, 0.21 high.
+    const float unit = float(CanvasHeight) / float(CanvasWidth);
+    for (int n = 0; n < 64; ++n) {
+        const float x0 = -1.6f + 0.4f * float(n % 8), y1 = 0.9f - 0.225f * float(n / 8);
+        const float x1 = x0 + 0.38f, y0 = y1 - 0.21f;
+        // Video rows come top first: the quad shows them upright.
+        addQuad(grid, x0 * unit, y0, x1 * unit, y1, 0.f, 1.f, 1.f, 0.f);
+    }
     const Mesh players = makeMesh(f, grid);
+    const PixelRect drawn = coveredPixels(o.kind == "players" ? grid : square);
+    // Outside the drawn rectangle the canvas stays as this clear leaves it.
+    f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    f->glViewport(0, 0, CanvasWidth, CanvasHeight);
+    f->glClearColor(0.f, 0.f, 0.f, 1.f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
 
     std::unique_ptr<Decoder> decoder;
     GLuint video = 0;
@@ -493,7 +541,7 @@ int main(int argc, char** argv)
         out.context->makeCurrent(out.window.get());
         out.f = out.context->versionFunctions<QOpenGLFunctions_3_3_Core>();
         out.f->initializeOpenGLFunctions();
-        out.program = compile(out.f, QuadVertex, OutputFragment);
+        out.program = compile(out.f, QuadVertex, o.kind == "outputs" ? OutputFragment : PlainOutputFragment);
         if (o.kind == "outputs") {
             // A 2 x 2 wall: each output shows its quarter and 10 % of the
             // canvas beyond each inner edge, faded over that overlap.
@@ -536,7 +584,10 @@ int main(int argc, char** argv)
         f->glBindFramebuffer(GL_FRAMEBUFFER, multisampled);
         f->glViewport(0, 0, CanvasWidth, CanvasHeight);
         f->glClearColor(0.f, 0.f, 0.f, 1.f);
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0);
         f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glDisable(GL_SCISSOR_TEST);
         // The group's opacity: a 1 Hz sine between 0 and 1.
         const float alpha = 0.5f + 0.5f * std::sin(float(2.0 * M_PI * ms / 1000.0));
         f->glEnable(GL_BLEND);
@@ -573,8 +624,8 @@ int main(int argc, char** argv)
         f->glDisable(GL_BLEND);
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled);
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-        f->glBlitFramebuffer(0, 0, CanvasWidth, CanvasHeight, 0, 0, CanvasWidth, CanvasHeight, GL_COLOR_BUFFER_BIT,
-                             GL_NEAREST);
+        f->glBlitFramebuffer(drawn.x0, drawn.y0, drawn.x1, drawn.y1, drawn.x0, drawn.y0, drawn.x1, drawn.y1,
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
         f->glFlush();
         for (Output& out : outputs) {
             if (!out.window->isExposed())

@@ -353,7 +353,8 @@ public:
     // (a layer over the whole frame counts every pixel).
     std::uint64_t composedLayerPixels() const { return m_composedLayerPixels; }
     // Pixels of the multisampled depth and stencil the last renderScene
-    // cleared before drawing its groups.
+    // cleared before drawing its groups (none when no pass of its groups
+    // tested, wrote or copied them).
     std::uint64_t clearedDepthStencilPixels() const { return m_clearedDepthStencilPixels; }
 
     // Shared by every full-screen pass (valid after initializeGL).
@@ -411,9 +412,14 @@ private:
 
     // Group layers (glrendererscenegroups.cpp, glrenderergathering.cpp).
     void clearGroupTargets(GroupsFrame& frame);
-    // Clears the multisampled depth and stencil where the last frame drawn
-    // into them may have written, and keeps where this frame may write.
+    // Readies the clear of the multisampled depth and stencil where the last
+    // frame drawn into them may have written; the clear itself waits for the
+    // frame's first use of them (clearPendingDepthStencil).
     void clearWrittenDepthStencil(GroupsFrame& frame);
+    // Makes the waiting clear, if any, before a pass tests, writes or copies
+    // the multisampled depth and stencil, and keeps where this frame may
+    // write them. The bindings, scissor and write masks are left as found.
+    void clearPendingDepthStencil(Functions* f);
     // The pixels this frame's groups may write depth or stencil in; false
     // when they cannot be told.
     bool depthStencilWriteBounds(const GroupsFrame& frame, PixelRect& bounds) const;
@@ -566,6 +572,19 @@ private:
     std::unique_ptr<SceneLookBatch> m_lookBatch;
     bool m_lookBatchMade = false;
     StencilTest m_batchStencil;
+    // The multisampled depth-stencil clear a frame has not needed yet: the
+    // buffer, what to clear in it, and what this frame may write there
+    // (none: not known, the buffer forgets its written area).
+    struct DepthStencilClear
+    {
+        bool pending = false;
+        GLRenderFramebuffer* target = nullptr;
+        GLName framebuffer = 0;
+        PixelRect area;
+        bool bounded = false;
+        PixelRect writes;
+    };
+    DepthStencilClear m_depthStencilClear;
     PixelRect m_batchOwn;
     PixelRect m_batchRead;
     PixelRect m_batchMark;

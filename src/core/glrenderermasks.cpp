@@ -40,6 +40,8 @@ GLRenderer::StencilTest GLRenderer::groupEffectStencil(bool shadersClipped)
 
 void GLRenderer::setStencilTest(Functions* f, bool on)
 {
+    if (on)
+        clearPendingDepthStencil(f);
     if (m_stencilTestOn == on)
         return;
     m_stencilTestOn = on;

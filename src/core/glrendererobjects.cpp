@@ -132,6 +132,7 @@ void GLRenderer::drawInstances(SceneLook* appearance, int reference, int mask, F
     const int instances = 1;
     const bool depth = evenOdd && m_colorWritesOn;
     if (depth) {
+        clearPendingDepthStencil(f);
         f->glEnable(GL_DEPTH_TEST);
         f->glDepthMask(GL_TRUE);
         f->glDepthFunc(GL_LEQUAL);
@@ -415,6 +416,7 @@ void GLRenderer::flushLookBatch(Functions* f, bool withFills)
     f->glBlendEquation(GL_MAX);
     f->glDepthRange(0.0, 1.0);
     if (depthRead) {
+        clearPendingDepthStencil(f);
         f->glEnable(GL_DEPTH_TEST);
         f->glDepthFunc(GL_LEQUAL);
         f->glDepthMask(GL_TRUE);
@@ -549,6 +551,7 @@ void GLRenderer::drawLookPasses(Functions* f, SceneLook* a, const StencilTest& t
     if (depthMarks) {
         const double depth = double(++m_layerLookCount) / double(1 << 20);
         f->glDepthRange(depth, depth);
+        clearPendingDepthStencil(f);
         f->glEnable(GL_DEPTH_TEST);
         f->glDepthFunc(GL_LEQUAL);
         f->glDepthMask(GL_TRUE);

@@ -61,6 +61,9 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
         drawGroupLayers(frame);
     }
     flushLookBatch(f);
+    // No pass of these groups used the multisampled depth and stencil: they
+    // hold what they held, and the buffer keeps its written area.
+    m_depthStencilClear.pending = false;
     m_layerPlanActive = false;
     m_depthMarks = false;
     m_layerObjectRects.clear();
@@ -122,33 +125,63 @@ void GLRenderer::clearWrittenDepthStencil(GroupsFrame& frame)
     // Outside what the last frame drawn into them wrote, the depth and
     // stencil still hold the values a clear leaves. Clearing all of them,
     // four samples a pixel, is a fill of the whole multisampled target.
-    Functions* f = frame.f;
+    // A frame whose passes neither test nor copy them, as 64 players apart
+    // from one another, needs no clear at all: the clear waits for the
+    // first pass that does.
     const PixelRect whole{0, 0, frame.w, frame.h};
     PixelRect written = whole;
     int area[4];
     if (frame.target->multisampleWrittenArea(area))
         written = PixelRect{area[0], area[1], area[2], area[3]}.intersected(whole);
-    if (!written.empty()) {
-        const bool part = !(written == whole);
-        if (part) {
-            f->glEnable(GL_SCISSOR_TEST);
-            f->glScissor(written.x0, written.y0, written.width(), written.height());
-        }
-        f->glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        f->glDisable(GL_SCISSOR_TEST);
-        m_clearedDepthStencilPixels += std::uint64_t(written.width()) * std::uint64_t(written.height());
-    }
     // The clip bit of a turned even-odd shape reaches past its object's
     // rectangle (it writes nothing else there): short of a whole clear, its
     // readers clear it first where they read it.
     m_clipBitDirty = !(written == whole);
-    PixelRect bounds;
-    if (!depthStencilWriteBounds(frame, bounds)) {
-        frame.target->forgetMultisampleWrittenArea();
+    DepthStencilClear& c = m_depthStencilClear;
+    c.pending = true;
+    c.target = frame.target;
+    c.framebuffer = frame.drawFb;
+    c.area = written;
+    c.bounded = depthStencilWriteBounds(frame, c.writes);
+}
+
+void GLRenderer::clearPendingDepthStencil(Functions* f)
+{
+    DepthStencilClear& c = m_depthStencilClear;
+    if (!c.pending)
+        return;
+    c.pending = false;
+    if (!c.area.empty()) {
+        GLint drawBinding = 0;
+        GLint box[4] = {0, 0, 0, 0};
+        GLint stencilMask = 0;
+        GLboolean depthMask = GL_FALSE;
+        f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+        f->glGetIntegerv(GL_SCISSOR_BOX, box);
+        f->glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+        f->glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        const GLboolean scissored = f->glIsEnabled(GL_SCISSOR_TEST);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.framebuffer);
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(c.area.x0, c.area.y0, c.area.width(), c.area.height());
+        f->glStencilMask(0xFF);
+        f->glDepthMask(GL_TRUE);
+        f->glClearDepth(1.0);
+        f->glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        f->glStencilMask(GLuint(stencilMask));
+        f->glDepthMask(depthMask);
+        f->glScissor(box[0], box[1], box[2], box[3]);
+        if (!scissored)
+            f->glDisable(GL_SCISSOR_TEST);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
+        m_clearedDepthStencilPixels += std::uint64_t(c.area.width()) * std::uint64_t(c.area.height());
+    }
+    if (!c.bounded) {
+        c.target->forgetMultisampleWrittenArea();
         return;
     }
-    const int next[4] = {bounds.x0, bounds.y0, bounds.x1, bounds.y1};
-    frame.target->setMultisampleWrittenArea(next);
+    const int next[4] = {c.writes.x0, c.writes.y0, c.writes.x1, c.writes.y1};
+    c.target->setMultisampleWrittenArea(next);
 }
 
 bool GLRenderer::depthStencilWriteBounds(const GroupsFrame& frame, PixelRect& bounds) const
@@ -304,6 +337,8 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
             frame.accumulationClear = false;
             return;
         }
+        if (frame.msaa && resolveStencil)
+            clearPendingDepthStencil(f);
         if (frame.msaa)
             resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, resolveStencil);
         composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL, 1.f,
@@ -431,6 +466,7 @@ void GLRenderer::resolveLayerRing(GroupsFrame& frame, const PixelRect& ring, boo
     }
     if (lastStep && m_stencilNeededAfterGroups) {
         // The scene's clip region spans every group.
+        clearPendingDepthStencil(f);
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
         f->glBlitFramebuffer(0, 0, frame.w, frame.h, 0, 0, frame.w, frame.h, GL_STENCIL_BUFFER_BIT, GL_NEAREST);
@@ -445,6 +481,8 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
     Functions* f = frame.f;
     RenderGroup* group = m_groups[std::size_t(step.group)];
     const GroupTraits& traits = m_traits[std::size_t(step.group)];
+    if (frame.msaa && resolveStencil)
+        clearPendingDepthStencil(f);
     if (frame.msaa)
         resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, resolveStencil);
     if (traits.activeEffect) {

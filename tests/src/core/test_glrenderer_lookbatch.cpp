@@ -409,6 +409,115 @@ TEST_F(LookBatch, AClippedPlayerStillClipsWhenOtherMarksAreSkipped)
     }
 }
 
+// Frames drawn one after another with bounded layers, each against the same
+// frame with whole-frame layers (which clear all of the depth and stencil).
+// A frame none of whose passes tests or copies the multisampled depth and
+// stencil, as players apart from one another, clears none of them; a later
+// frame that uses them clears what the last one that did may have written.
+TEST_F(LookBatch, DepthAndStencilAreClearedOnlyForFramesThatUseThem)
+{
+    struct Frame
+    {
+        std::function<void()> build;
+        bool clears;
+    };
+    struct SequenceCase
+    {
+        const char* what;
+        std::vector<Frame> frames;
+    };
+    // Players on a grid of `columns` x `rows` over x0..x1 showing one image,
+    // in a group of their own, each `size` of its cell.
+    auto players = [this](float x0, float x1, int columns, int rows, int image = 0, float size = 0.6f) {
+        const RenderGroupID group = addGroup(70.0f);
+        const float w = (x1 - x0) / float(columns);
+        const float h = 1.8f / float(rows);
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows; ++r)
+                addPlayer(group, x0 + w * float(c), -0.9f + h * float(r), x0 + w * (float(c) + size),
+                          -0.9f + h * (float(r) + size), image);
+    };
+    // A mask on the left over nothing, and a player on the right.
+    auto maskOnTheLeft = [this] {
+        const RenderGroupID masked = addGroup();
+        scene->setSceneObjectMask(masked, addShape(masked, -1.6f, -0.7f, -0.6f, 0.7f, QColor(0, 0, 255)), true);
+        addPlayer(masked, 0.6f, -0.5f, 1.5f, 0.5f, 0);
+    };
+    // A mask on the right, and players where the other mask was: their test
+    // reads the stencil there.
+    auto maskOnTheRight = [this] {
+        const RenderGroupID masked = addGroup();
+        scene->setSceneObjectMask(masked, addShape(masked, 0.8f, -0.3f, 1.4f, 0.3f, QColor(0, 0, 255)), true);
+        addPlayer(masked, -1.7f, -0.8f, -1.1f, 0.8f, 0);
+        addPlayer(masked, -1.0f, -0.8f, -0.4f, 0.8f, 1);
+        addPlayer(masked, 0.6f, -0.6f, 1.6f, 0.6f, 0);
+    };
+    // Two players of one layer meeting on the left: the second reads the
+    // first's depth mark.
+    auto meetingOnTheLeft = [this] {
+        const RenderGroupID group = addGroup();
+        addPlayer(group, -1.6f, -0.7f, -0.8f, 0.5f, 0);
+        addPlayer(group, -1.2f, -0.5f, -0.5f, 0.7f, 1);
+    };
+    auto twoLayers = [&] {
+        players(-1.7f, -0.2f, 3, 3);
+        players(0.2f, 1.7f, 3, 3, 1);
+    };
+    const SequenceCase cases[] = {
+        {"one player", {{[&] { players(-0.5f, 0.5f, 1, 1); }, false}, {[&] { players(-0.5f, 0.5f, 1, 1); }, false}}},
+        {"64 players apart from one another",
+         {{[&] { players(-1.7f, 1.7f, 8, 8, 0, 0.4f); }, false},
+          {[&] { players(-1.7f, 1.7f, 8, 8, 0, 0.4f); }, false}}},
+        {"a mask, players away from it, then a mask elsewhere and players where the first was",
+         {{maskOnTheLeft, true}, {[&] { players(0.5f, 1.7f, 2, 2); }, false}, {maskOnTheRight, true}}},
+        {"two layers of players, a mask, the two layers again, then players meeting where the mask was",
+         {{twoLayers, false}, {maskOnTheLeft, true}, {twoLayers, false}, {meetingOnTheLeft, true},
+          {maskOnTheRight, true}}},
+    };
+    auto drawnPixels = [](const QImage& image) {
+        int drawn = 0;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                drawn += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+        return drawn;
+    };
+    renderer.setMultisampling(true);
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Scene*> scenes;
+        std::vector<QImage> expected;
+        looks.clear();
+        for (const Frame& each : c.frames) {
+            scene = manager->scene(manager->addScene(SceneID()));
+            nextOrder = 0;
+            each.build();
+            scenes.push_back(scene);
+        }
+        renderer.setLayerBounds(false);
+        for (Scene* s : scenes) {
+            scene = s;
+            // The first frame makes the looks' GL state.
+            frame(true);
+            expected.push_back(frame(true));
+            ASSERT_FALSE(expected.back().isNull());
+            EXPECT_GT(drawnPixels(expected.back()), 10) << "the frame draws something";
+        }
+        renderer.setLayerBounds(true);
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i + 1));
+            scene = scenes[i];
+            const QImage shown = frame(true);
+            EXPECT_TRUE(shown == expected[i]) << "differences: " << firstDifference(shown, expected[i]);
+            if (c.frames[i].clears)
+                EXPECT_GT(renderer.clearedDepthStencilPixels(), 0u);
+            else
+                EXPECT_EQ(renderer.clearedDepthStencilPixels(), 0u);
+        }
+        for (Scene* s : scenes)
+            manager->removeScene(s->id());
+    }
+}
+
 } // namespace
 
 } // namespace test_glrenderer_lookbatch
