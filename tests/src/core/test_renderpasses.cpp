@@ -18,7 +18,9 @@
 #include <QOpenGLShaderProgram>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -192,6 +194,63 @@ TEST_F(RenderPasses, ComposeBlendModesAndOpacity)
         expectPixel(image, 0, 0, c.r, c.g, c.b, c.a, c.name);
         expectPixel(image, W / 2, H - 1, c.r, c.g, c.b, c.a, c.name);
     }
+}
+
+TEST_F(RenderPasses, NormalComposeProgramGivesThePixelsOfTheProgramOfEveryMode)
+{
+    // Two images of noise: every pixel pairs another source with another
+    // backdrop, both of any alpha.
+    QImage source(W, H, QImage::Format_RGBA8888);
+    QImage below(W, H, QImage::Format_RGBA8888);
+    unsigned seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) & 0xFF);
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            source.setPixelColor(x, y, QColor(next(), next(), next(), next()));
+            below.setPixelColor(x, y, QColor(next(), next(), next(), next()));
+        }
+    const GLuint layer = texture(source);
+    const GLuint backdrop = texture(below);
+    const GLuint general = blank(W, H);
+    const GLuint normal = blank(W, H);
+    struct Case
+    {
+        const char* what;
+        float opacity;
+        GLuint backdrop;
+    } cases[] = {
+        {"full opacity", 1.f, backdrop},     {"half opacity", 0.5f, backdrop},
+        {"no opacity", 0.f, backdrop},       {"a fifth of opacity", 0.2f, backdrop},
+        {"over nothing", 0.5f, 0},           {"over nothing, full opacity", 1.f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_renderer->setNormalCompose(false);
+        s_renderer->composeLayer(s_f, s_fbo, layer, c.backdrop, general, W, H, 0, c.opacity, false);
+        s_renderer->setNormalCompose(true);
+        const std::uint64_t before = s_renderer->normalComposes();
+        s_renderer->composeLayer(s_f, s_fbo, layer, c.backdrop, normal, W, H, 0, c.opacity, false);
+        EXPECT_EQ(s_renderer->normalComposes(), before + 1) << "the normal program drew";
+        const QImage a = read(general);
+        const QImage b = read(normal);
+        int largest = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                    std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+            }
+        EXPECT_LE(largest, 1);
+    }
+    // Another mode, or the edge correction, keeps the program of every mode.
+    const std::uint64_t before = s_renderer->normalComposes();
+    s_renderer->composeLayer(s_f, s_fbo, layer, backdrop, normal, W, H, 2, 0.5f, false);
+    s_renderer->composeLayer(s_f, s_fbo, layer, backdrop, normal, W, H, 0, 0.5f, true);
+    EXPECT_EQ(s_renderer->normalComposes(), before);
 }
 
 TEST_F(RenderPasses, MsaaCorrectionBrightensDarkFringesOnly)
@@ -432,7 +491,7 @@ TEST_F(RenderPasses, MultisampleResolveSmoothsEdges)
 TEST_F(RenderPasses, EveryBuiltInShaderFileIsRegistered)
 {
     for (const char* file : {"passthrough.vert", "passthrough.frag", "passthrough.xml", "compose.frag",
-                             "finalpostprocessing.frag"})
+                             "composenormal.frag", "finalpostprocessing.frag"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/shaders/postprocessing/core/") + QLatin1String(file))) << file;
     EXPECT_FALSE(QDir(QStringLiteral(":/shaders/appearances")).entryList(QDir::Files).isEmpty())
         << "the appearance shaders are registered too";
