@@ -153,7 +153,7 @@ void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(passthroughVertexShaderPath));
     m_program->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                       QString::fromLatin1(passthroughFragmentShaderPath));
+                                       QString::fromLatin1(passthroughPlainFragmentShaderPath));
     m_program->bindAttributeLocation("vertexPosition", 0);
     m_program->bindAttributeLocation("textureCoordinates", 1);
     if (!m_program->link())
@@ -385,9 +385,6 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, co
     f->glEnable(GL_BLEND);
     m_program->bind();
     m_program->setUniformValue("processedImage", 0);
-    // Two sampler kinds may not share a unit, even an unused one.
-    m_program->setUniformValue("processedImageRect", 1);
-    m_program->setUniformValue("rectangle", false);
     m_program->setUniformValue("hFlip", false);
     // The image's first row is the top of the frame.
     m_program->setUniformValue("vFlip", true);

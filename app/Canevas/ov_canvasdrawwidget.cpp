@@ -1372,8 +1372,6 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, unsigned tex
     }
     m_previewProgramObject->bind();
     m_previewProgramObject->setUniformValue("processedImage", 0);
-    m_previewProgramObject->setUniformValue("processedImageRect", 1);
-    m_previewProgramObject->setUniformValue("rectangle", false);
     m_previewProgramObject->setUniformValue("hFlip", false);
     m_previewProgramObject->setUniformValue("vFlip", false);
     f->glActiveTexture(GL_TEXTURE0);
@@ -1399,7 +1397,7 @@ void OV_CanvasDrawWidget::initializeGL()
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
                                                         QString::fromLatin1(OV2::passthroughVertexShaderPath));
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                                        QString::fromLatin1(OV2::passthroughFragmentShaderPath));
+                                                        QString::fromLatin1(OV2::passthroughPlainFragmentShaderPath));
         m_previewProgramObject->bindAttributeLocation("vertexPosition", 0);
         m_previewProgramObject->bindAttributeLocation("textureCoordinates", 1);
         if (!m_previewProgramObject->link()) {
