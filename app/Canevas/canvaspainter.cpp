@@ -153,7 +153,7 @@ void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(passthroughVertexShaderPath));
     m_program->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                       QString::fromLatin1(passthroughFragmentShaderPath));
+                                       QString::fromLatin1(passthroughPlainFragmentShaderPath));
     m_program->bindAttributeLocation("vertexPosition", 0);
     m_program->bindAttributeLocation("textureCoordinates", 1);
     if (!m_program->link())
@@ -262,6 +262,36 @@ ShapeDrawContext CanvasPainter::shapeContext(VgContext& vg) const
     return c;
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel of a premultiplied image that is
+// not transparent (all of whose bytes are zero otherwise).
+QRect paintedBounds(const QImage& image)
+{
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        int x0 = 0;
+        while (x0 < image.width() && row[x0] == 0)
+            ++x0;
+        if (x0 == image.width())
+            continue;
+        int x1 = image.width() - 1;
+        while (row[x1] == 0)
+            --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
 void CanvasPainter::drawFaces(QPainter& painter, const CanvasFacesData& faces)
 {
     VgContext vg;
@@ -285,6 +315,7 @@ void CanvasPainter::drawFaces(QPainter& painter, const CanvasFacesData& faces)
 
 void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, const QRect& area)
 {
+    m_facesComposedPixels = 0;
     if (!m_glInitialised || hideGeometry || !f)
         return;
     if (isFacesDirty()) {
@@ -318,6 +349,7 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, co
             QPainter painter(&m_facesImage);
             drawFaces(painter, *faces);
         }
+        m_facesBounds = paintedBounds(m_facesImage).adjusted(-1, -1, 1, 1).intersected(m_facesImage.rect());
         f->glBindTexture(GL_TEXTURE_2D, m_facesTexture);
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -327,24 +359,32 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, co
     }
     if (m_facesEmpty || m_facesTexture == 0)
         return;
+    // Transparent texels leave the target as it is (the caller blends
+    // premultiplied colour): only the rectangle the image drew in is
+    // composited, a small part of the canvas for most shows.
+    QRect composed = area.isValid() ? area : QRect(0, 0, m_widthPx, m_heightPx);
+    if (facesWithinTheirBounds)
+        composed = composed.intersected(m_facesBounds);
+    if (composed.isEmpty())
+        return;
+    const bool whole = composed == QRect(0, 0, m_widthPx, m_heightPx);
     // Composite over the target.
     f->glBindFramebuffer(GL_FRAMEBUFFER, target);
     f->glViewport(0, 0, m_widthPx, m_heightPx);
     f->glDisable(GL_DEPTH_TEST);
-    if (area.isValid()) {
+    if (!whole) {
         // GL's rows count from the bottom.
         f->glEnable(GL_SCISSOR_TEST);
-        f->glScissor(area.x(), m_heightPx - area.y() - area.height(), area.width(), area.height());
+        f->glScissor(composed.x(), m_heightPx - composed.y() - composed.height(), composed.width(),
+                     composed.height());
     } else {
         f->glDisable(GL_SCISSOR_TEST);
     }
+    m_facesComposedPixels = std::uint64_t(composed.width()) * std::uint64_t(composed.height());
     f->glDisable(GL_STENCIL_TEST);
     f->glEnable(GL_BLEND);
     m_program->bind();
     m_program->setUniformValue("processedImage", 0);
-    // Two sampler kinds may not share a unit, even an unused one.
-    m_program->setUniformValue("processedImageRect", 1);
-    m_program->setUniformValue("rectangle", false);
     m_program->setUniformValue("hFlip", false);
     // The image's first row is the top of the frame.
     m_program->setUniformValue("vFlip", true);
@@ -355,7 +395,7 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, co
     f->glBindVertexArray(0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     m_program->release();
-    if (area.isValid())
+    if (!whole)
         f->glDisable(GL_SCISSOR_TEST);
 }
 

@@ -65,6 +65,10 @@ public:
     bool hideEditingAids = false;
     bool hideGeometry = false;
     bool drawCursor = false;
+    // On (the default), the faces are composited only over the rectangle
+    // their image drew in; off, over the whole target. Both give the same
+    // picture: outside that rectangle the image is transparent.
+    bool facesWithinTheirBounds = true;
 
     // On the thread of the owner's context.
     void initGL(QOpenGLContext* context, QSurface* surface);
@@ -100,6 +104,8 @@ public:
     QImage lastFacesImage() const { return m_facesImage; }
     // The texture the faces are composed from; 0 while no shape is drawn.
     unsigned facesTexture() const { return m_facesTexture; }
+    // The device pixels the last paintFaces composited.
+    std::uint64_t facesComposedPixels() const { return m_facesComposedPixels; }
     int widthPx() const { return m_widthPx; }
     int heightPx() const { return m_heightPx; }
     float devicePixelRatio() const { return m_ratio; }
@@ -151,6 +157,10 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     std::shared_ptr<CanvasSceneStore> m_store;
     QImage m_facesImage;
+    // Where the faces image is not transparent, grown by a pixel (device
+    // pixels, top left origin).
+    QRect m_facesBounds;
+    std::uint64_t m_facesComposedPixels = 0;
     // Made with the first faces texture: an empty canvas is not in the
     // memory report.
     std::optional<MemoryAccount> m_facesAccount;

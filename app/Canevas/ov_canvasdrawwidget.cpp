@@ -1339,9 +1339,24 @@ void OV_CanvasDrawWidget::onDisplayedSequenceChanged()
     });
 }
 
-void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
+QRect OV_CanvasDrawWidget::previewCoveredRect() const
 {
-    const unsigned texture = m_outputTextureId.load();
+    // drawPreview's conditions for drawing, and for drawing unblended, over
+    // the whole of the first canvas rectangle: its corners must fall on
+    // whole device pixels.
+    if (!m_contentShown || m_canvasRects.isEmpty() || !m_previewProgramObject ||
+        (m_backgroundDisplayed && m_backgroundLoaded))
+        return QRect();
+    const QRect r = m_canvasRects.front();
+    const qreal ratio = devicePixelRatioF();
+    for (const qreal v : {r.left() * ratio, r.width() * ratio, (height() - r.bottom() - 1) * ratio, r.height() * ratio})
+        if (v != std::floor(v))
+            return QRect();
+    return r;
+}
+
+void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, unsigned texture)
+{
     if (!texture || m_canvasRects.isEmpty() || !m_previewProgramObject)
         return;
     const qreal ratio = devicePixelRatioF();
@@ -1357,8 +1372,6 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
     }
     m_previewProgramObject->bind();
     m_previewProgramObject->setUniformValue("processedImage", 0);
-    m_previewProgramObject->setUniformValue("processedImageRect", 1);
-    m_previewProgramObject->setUniformValue("rectangle", false);
     m_previewProgramObject->setUniformValue("hFlip", false);
     m_previewProgramObject->setUniformValue("vFlip", false);
     f->glActiveTexture(GL_TEXTURE0);
@@ -1384,7 +1397,7 @@ void OV_CanvasDrawWidget::initializeGL()
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
                                                         QString::fromLatin1(OV2::passthroughVertexShaderPath));
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                                        QString::fromLatin1(OV2::passthroughFragmentShaderPath));
+                                                        QString::fromLatin1(OV2::passthroughPlainFragmentShaderPath));
         m_previewProgramObject->bindAttributeLocation("vertexPosition", 0);
         m_previewProgramObject->bindAttributeLocation("textureCoordinates", 1);
         if (!m_previewProgramObject->link()) {
@@ -1431,7 +1444,9 @@ void OV_CanvasDrawWidget::paintGL()
     OV2::WindowServices* window = OV2::WindowServices::existing();
     OV2::SequenceBackend* displayed =
         window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
-    const bool previewShown = m_preview && edited && displayed == edited && m_outputTextureId.load() != 0;
+    // Read once: the preview drawn and the fills it spares agree.
+    const unsigned previewTexture = m_outputTextureId.load();
+    const bool previewShown = m_preview && edited && displayed == edited && previewTexture != 0;
     // The scene texture is read only between the read's begin and end: the
     // GPU waits for the render thread's fence, and the render thread for
     // ours. The read holds the texture's lock, so nothing in between takes
@@ -1478,9 +1493,19 @@ void OV_CanvasDrawWidget::paintGL()
     if (partial)
         painter.setClipRect(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(rect(), QColor(QStringLiteral("#1e1e1e")));
+    // Under a preview drawn without blending nothing painted before it
+    // shows: the frame's fills leave its rectangle out.
+    const QRect covered = previewShown && read.isActive() ? previewCoveredRect() : QRect();
+    const QColor around(QStringLiteral("#1e1e1e"));
+    if (covered.isValid()) {
+        for (const QRect& band : QRegion(rect()).subtracted(covered))
+            painter.fillRect(band, around);
+    } else {
+        painter.fillRect(rect(), around);
+    }
     for (const QRect& r : m_canvasRects) {
-        painter.fillRect(r, Qt::black);
+        if (r != covered)
+            painter.fillRect(r, Qt::black);
         painter.setPen(QColor(120, 120, 120));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r.adjusted(-1, -1, 1, 1));
@@ -1495,7 +1520,7 @@ void OV_CanvasDrawWidget::paintGL()
         // Sampled only under the read: the render thread may be writing it.
         if (previewShown && read.isActive()) {
             painter.beginNativePainting();
-            drawPreview(f);
+            drawPreview(f, previewTexture);
             painter.endNativePainting();
         }
         // Ended before the faces: nothing after the preview needs the image.

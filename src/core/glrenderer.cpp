@@ -85,6 +85,10 @@ GLRenderer::GLRenderer()
         std::vector<U>{{"blendMode", true, 1, {0.f, 0.f}}, {"opacity", false, 1, {1.f, 0.f}},
                        {"msaaCorrection", true, 1, {1.f, 0.f}}, {"resolution", false, 2, {1920.f, 1080.f}}},
         std::vector<std::pair<const char*, int>>{{"processedImage", 0}, {"backdropTexture", 1}});
+    m_composeNormalPass = std::make_unique<Pass>(
+        QStringLiteral(":/shaders/postprocessing/core/composenormal.frag"),
+        std::vector<U>{{"opacity", false, 1, {1.f, 0.f}}},
+        std::vector<std::pair<const char*, int>>{{"processedImage", 0}, {"backdropTexture", 1}});
     m_passThroughPass = std::make_unique<Pass>(
         QString::fromLatin1(passthroughFragmentShaderPath),
         std::vector<U>{{"hFlip", true, 1, {0.f, 0.f}}, {"vFlip", true, 1, {0.f, 0.f}},
@@ -138,6 +142,7 @@ void GLRenderer::initializeGL(QOpenGLContext* context, QSurface* surface)
     m_finalPass->set(FinalFxaa, m_fxaa ? 1.f : 0.f);
     m_composePass->initializeGL(f);
     m_composePass->set(ComposeResolution, float(m_width), float(m_height));
+    m_composeNormalPass->initializeGL(f);
     m_finalPass->set(FinalMasterOpacity, m_masterOpacity);
     m_initialised = true;
 
@@ -178,6 +183,7 @@ void GLRenderer::releaseGL()
     m_passThroughPass->releaseGL();
     m_finalPass->releaseGL();
     m_composePass->releaseGL();
+    m_composeNormalPass->releaseGL();
     for (auto& slot : m_outputSenders) {
         if (slot.sender)
             slot.sender->free();

@@ -105,6 +105,14 @@ public:
     // whose stencil is read after the groups, go one at a time.
     void setLayerGathering(bool enabled) { m_layerGathering = enabled; }
     bool layerGathering() const { return m_layerGathering; }
+    // On (the default), a layer composed with the normal blend mode and no
+    // edge correction is drawn by a program of that case alone; off, by the
+    // program of every blend mode. Both give the same image.
+    void setNormalCompose(bool enabled) { m_normalCompose = enabled; }
+    bool normalCompose() const { return m_normalCompose; }
+    // Layers the last renderScene composed with the program of the normal
+    // blend mode alone.
+    std::uint64_t normalComposes() const { return m_normalComposes; }
     // Layers the last renderScene composed in a gathering of several.
     std::uint64_t gatheredLayers() const { return m_gatheredLayers; }
     // Looks the last renderScene drew through a batch, and the batches.
@@ -558,6 +566,8 @@ private:
     bool m_depthCoverage = true;
     bool m_lookBatching = true;
     bool m_layerGathering = true;
+    bool m_normalCompose = true;
+    std::uint64_t m_normalComposes = 0;
     std::uint64_t m_gatheredLayers = 0;
     struct LayerRun
     {
@@ -622,6 +632,7 @@ private:
     bool m_plainDepthStencilRead = false;
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
+    std::unique_ptr<Pass> m_composeNormalPass;
     std::unique_ptr<Pass> m_passThroughPass;
     struct OutputSenderSlot
     {

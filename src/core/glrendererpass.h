@@ -23,6 +23,7 @@ namespace glrendererpass {
 
 // Uniform indices of the passes.
 enum ComposeUniform { ComposeBlendMode, ComposeOpacity, ComposeMsaa, ComposeResolution };
+enum ComposeNormalUniform { ComposeNormalOpacity };
 enum FinalUniform { FinalFxaa, FinalMasterOpacity, FinalResolution };
 enum PassThroughUniform { PassHFlip, PassVFlip, PassRectangle };
 

@@ -7,6 +7,7 @@
 #include "src/core/glrendererpass.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/rendergroup.h"
 #include "src/core/shadereffectstack.h"
 #include "src/core/base/glcontextguard.h"
 
@@ -81,14 +82,23 @@ bool GLRenderer::renderEffectToTexture(unsigned effectId, GLName framebuffer, GL
 void GLRenderer::composeLayer(Functions* f, GLName framebuffer, GLName layer, GLName backdrop, GLName output,
                               int width, int height, int blendMode, float opacity, bool msaaCorrection)
 {
-    Pass& pass = *m_composePass;
-    if (!pass.compiled)
+    if (!m_composePass->compiled)
         return;
+    // The most common layer, normal and uncorrected, is drawn by the program
+    // of that case alone.
+    const bool normal =
+        m_normalCompose && blendMode == NORMAL && !msaaCorrection && m_composeNormalPass->compiled;
+    Pass& pass = normal ? *m_composeNormalPass : *m_composePass;
     f->glDisable(GL_BLEND);
-    pass.set(ComposeBlendMode, float(blendMode));
-    pass.set(ComposeOpacity, opacity);
-    pass.set(ComposeMsaa, msaaCorrection ? 1.f : 0.f);
-    pass.set(ComposeResolution, float(width), float(height));
+    if (normal) {
+        pass.set(ComposeNormalOpacity, opacity);
+        ++m_normalComposes;
+    } else {
+        pass.set(ComposeBlendMode, float(blendMode));
+        pass.set(ComposeOpacity, opacity);
+        pass.set(ComposeMsaa, msaaCorrection ? 1.f : 0.f);
+        pass.set(ComposeResolution, float(width), float(height));
+    }
     f->glActiveTexture(GL_TEXTURE1);
     f->glBindTexture(GL_TEXTURE_2D, backdrop ? backdrop : fallbackTexture());
     f->glActiveTexture(GL_TEXTURE0);

@@ -96,6 +96,7 @@ void GLRenderer::resetFrameCounts()
     m_lookBatches = 0;
     m_untestedLookBatches = 0;
     m_gatheredLayers = 0;
+    m_normalComposes = 0;
     m_stencilMarks = 0;
 }
 

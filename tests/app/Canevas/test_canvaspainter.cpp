@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 using namespace OV2;
 
@@ -216,6 +217,78 @@ TEST_F(GLPainterFixture, TheFacesHoldAnImageAndATextureOnlyWhileThereAreShapes)
     EXPECT_TRUE(painter->lastFacesImage().isNull());
     EXPECT_EQ(painter->facesTexture(), 0u);
     EXPECT_EQ(accounted(), -1);
+    EXPECT_EQ(f->glGetError(), 0u);
+}
+
+// The faces are composited only over the rectangle their image drew in: the
+// same frame as a composite over the whole target, for less of it.
+TEST_F(GLPainterFixture, TheFacesAreCompositedOnlyWhereTheirImageDrew)
+{
+    const std::uint64_t whole = 200 * 100;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<Coordinates>> faces;
+        bool selected;
+        QRect area; // a hover repaint's area, or the whole frame
+        bool lessThanTheFrame;
+    } cases[] = {
+        {"a face in the middle", {{{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}}, false, {}, true},
+        {"a selected face, its handles beyond its outline",
+         {{{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}}, true, {}, true},
+        {"a turned face over the frame's edges", {{{-1.4f, 0.2f}, {0.1f, 1.3f}, {0.9f, 0.1f}, {-0.2f, -1.2f}}}, false,
+         {}, true},
+        {"two faces at opposite corners",
+         {{{-0.8f, 0.7f}, {-0.6f, 0.7f}, {-0.6f, 0.5f}, {-0.8f, 0.5f}},
+          {{0.6f, -0.5f}, {0.8f, -0.5f}, {0.8f, -0.7f}, {0.6f, -0.7f}}},
+         false, {}, true},
+        {"a face covering the frame", {{{-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}, {-1.5f, -1.5f}}}, false, {}, false},
+        {"a face outside the frame", {{{1.2f, 0.5f}, {1.6f, 0.5f}, {1.6f, -0.5f}, {1.2f, -0.5f}}}, false, {}, true},
+        {"a hover repaint across the face's edge", {{{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}},
+         false, QRect(30, 10, 60, 40), true},
+    };
+    painter->fillUnselectedFaces = true;
+    painter->fillAlpha = 0.6f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto faces = std::make_shared<CanvasFacesData>();
+        CanvasGroupData group;
+        group.colour = QColor(40, 220, 90);
+        for (const auto& corners : c.faces)
+            group.others.push_back(face(corners, {c.selected, c.selected}));
+        faces->groups.push_back(group);
+        painter->sceneStore()->publishFaces(faces);
+        auto composite = [&](bool bounded, std::uint64_t& pixels) {
+            painter->facesWithinTheirBounds = bounded;
+            fbo->bind();
+            f->glViewport(0, 0, 200, 100);
+            f->glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+            f->glEnable(GL_BLEND);
+            f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            painter->paintFaces(f, fbo->handle(), c.area);
+            pixels = painter->facesComposedPixels();
+            return fbo->toImage();
+        };
+        std::uint64_t boundedPixels = 0;
+        std::uint64_t wholePixels = 0;
+        const QImage bounded = composite(true, boundedPixels);
+        const QImage everywhere = composite(false, wholePixels);
+        const std::uint64_t asked = c.area.isValid() ? std::uint64_t(c.area.width() * c.area.height()) : whole;
+        EXPECT_EQ(wholePixels, asked);
+        EXPECT_EQ(bounded, everywhere) << "the same frame";
+        if (c.lessThanTheFrame)
+            EXPECT_LT(boundedPixels, asked);
+        else
+            EXPECT_EQ(boundedPixels, asked);
+        // A face outside the frame shows nothing; the others show.
+        bool shows = false;
+        for (int y = 0; y < everywhere.height() && !shows; ++y)
+            for (int x = 0; x < everywhere.width() && !shows; ++x)
+                shows = !near(everywhere.pixelColor(x, y), QColor(0, 0, 255), 0);
+        EXPECT_EQ(shows, std::string(c.what) != "a face outside the frame");
+    }
+    painter->facesWithinTheirBounds = true;
     EXPECT_EQ(f->glGetError(), 0u);
 }
 

@@ -1,8 +1,10 @@
-// The canvas's preview in the main window, against a render thread that
-// holds the displayed scene's image for a long frame: a paint that finds the
+// The canvas's preview in the main window: against a render thread that
+// holds the displayed scene's image for a long frame, a paint that finds the
 // image busy keeps what it showed and asks for nothing more, and the image's
-// publication brings the next paint.
+// publication brings the next paint; the preview covers the canvas's
+// rectangle to its edges.
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
@@ -24,11 +26,15 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QRectF>
 
+#include <glm/vec4.hpp>
+
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 
 using OV2::test::MainWindowTest;
+using OV2::test::StartedMainWindowTest;
 using OV2::test::spinUntil;
 
 namespace {
@@ -126,4 +132,61 @@ TEST_F(MainWindowTest, ABusyPreviewRepaintsOnceAndAgainOnlyOnThePublication)
     OV2::applicationPostRoutine();
     EXPECT_EQ(OV2::installedMainWindow(), nullptr);
     controllersFabricInstance.reset();
+}
+
+// A shape of one colour past every edge of the canvas, its centre and
+// corners off the canvas too: every pixel of the canvas's rectangle shows
+// the preview's colour, to the rectangle's edges, and the backdrop lies
+// around it.
+TEST_F(StartedMainWindowTest, ThePreviewCoversTheCanvasRectangleToItsEdges)
+{
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->isPreview());
+    OV_GroupContent* group = edited().currentGroupContent();
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(addFace(group->groupId, -10.0f, -10.0f, 24.0f).isNull());
+    OV2::GroupEffectsBackend& looks = *group->groupEffectsBackend();
+    bool on = false;
+    looks.toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
+    ASSERT_TRUE(spinUntil([&] { return on && looks.hasEffect(OV2::Effect::PlainColorNormal); }));
+    looks.setPlainColor(glm::vec4(0.2f, 0.6f, 0.9f, 1.f));
+    const QImage drawn = renderedFrame();
+    ASSERT_FALSE(drawn.isNull());
+    const QColor colour = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+    ASSERT_EQ(colour.alpha(), 255) << "the shape covers the frame";
+    const auto near = [](const QColor& a, const QColor& b, int tolerance) {
+        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+               std::abs(a.blue() - b.blue()) <= tolerance;
+    };
+    // The canvas's frame once its preview shows the shape (the faces drawn
+    // over it may tint it evenly).
+    QImage shot;
+    QRect area;
+    ASSERT_TRUE(spinUntil([&] {
+        if (canvas->canvasRects().isEmpty())
+            return false;
+        shot = canvas->grabFramebuffer();
+        if (shot.isNull())
+            return false;
+        const qreal ratio = shot.width() / double(canvas->width());
+        const QRect r = canvas->canvasRects().front();
+        area = QRect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
+        return near(shot.pixelColor(area.center()), colour, 40);
+    })) << shot.pixelColor(area.center()).name().toStdString() << " against " << colour.name().toStdString();
+    ASSERT_GE(area.left(), 4);
+    const QColor inside = shot.pixelColor(area.center());
+    int unlike = 0;
+    QPoint first;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!near(shot.pixelColor(x, y), inside, 2) && unlike++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
+                         << shot.pixelColor(first).name().toStdString() << " against "
+                         << inside.name().toStdString();
+    // Around the rectangle the canvas shows its backdrop (tinted by the
+    // selected shape's fill), not the preview.
+    EXPECT_FALSE(near(shot.pixelColor(area.left() / 2, area.center().y()), inside, 40));
+    EXPECT_FALSE(near(shot.pixelColor(area.center().x(), (area.bottom() + shot.height()) / 2), inside, 40));
 }

@@ -5,6 +5,7 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glshadereffect.h"
+#include "src/core/passthroughshader.h"
 
 #include "support/testsupport.h"
 
@@ -18,8 +19,11 @@
 #include <QOpenGLShaderProgram>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -194,6 +198,63 @@ TEST_F(RenderPasses, ComposeBlendModesAndOpacity)
     }
 }
 
+TEST_F(RenderPasses, NormalComposeProgramGivesThePixelsOfTheProgramOfEveryMode)
+{
+    // Two images of noise: every pixel pairs another source with another
+    // backdrop, both of any alpha.
+    QImage source(W, H, QImage::Format_RGBA8888);
+    QImage below(W, H, QImage::Format_RGBA8888);
+    unsigned seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) & 0xFF);
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            source.setPixelColor(x, y, QColor(next(), next(), next(), next()));
+            below.setPixelColor(x, y, QColor(next(), next(), next(), next()));
+        }
+    const GLuint layer = texture(source);
+    const GLuint backdrop = texture(below);
+    const GLuint general = blank(W, H);
+    const GLuint normal = blank(W, H);
+    struct Case
+    {
+        const char* what;
+        float opacity;
+        GLuint backdrop;
+    } cases[] = {
+        {"full opacity", 1.f, backdrop},     {"half opacity", 0.5f, backdrop},
+        {"no opacity", 0.f, backdrop},       {"a fifth of opacity", 0.2f, backdrop},
+        {"over nothing", 0.5f, 0},           {"over nothing, full opacity", 1.f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_renderer->setNormalCompose(false);
+        s_renderer->composeLayer(s_f, s_fbo, layer, c.backdrop, general, W, H, 0, c.opacity, false);
+        s_renderer->setNormalCompose(true);
+        const std::uint64_t before = s_renderer->normalComposes();
+        s_renderer->composeLayer(s_f, s_fbo, layer, c.backdrop, normal, W, H, 0, c.opacity, false);
+        EXPECT_EQ(s_renderer->normalComposes(), before + 1) << "the normal program drew";
+        const QImage a = read(general);
+        const QImage b = read(normal);
+        int largest = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                    std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+            }
+        EXPECT_LE(largest, 1);
+    }
+    // Another mode, or the edge correction, keeps the program of every mode.
+    const std::uint64_t before = s_renderer->normalComposes();
+    s_renderer->composeLayer(s_f, s_fbo, layer, backdrop, normal, W, H, 2, 0.5f, false);
+    s_renderer->composeLayer(s_f, s_fbo, layer, backdrop, normal, W, H, 0, 0.5f, true);
+    EXPECT_EQ(s_renderer->normalComposes(), before);
+}
+
 TEST_F(RenderPasses, MsaaCorrectionBrightensDarkFringesOnly)
 {
     // A white square whose outer ring is the dark, half-covered result of a
@@ -305,6 +366,72 @@ TEST_F(RenderPasses, PassThroughFlipsAndReadBackIsTopRowFirst)
         EXPECT_EQ(image.pixelColor(c.gx, c.gy), QColor(0, 255, 0)) << c.h << c.v;
         EXPECT_EQ(image.pixelColor(5, c.redRow), QColor(255, 0, 0)) << c.h << c.v;
     }
+}
+
+// The plain pass-through program (2D textures only) draws the pixels of the
+// pass-through program, flipped or not, scaled or not.
+TEST_F(RenderPasses, PlainPassThroughDrawsThePixelsOfThePassThrough)
+{
+    auto program = [](const char* fragment) {
+        auto p = std::make_unique<QOpenGLShaderProgram>();
+        p->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(OV2::passthroughVertexShaderPath));
+        p->addShaderFromSourceFile(QOpenGLShader::Fragment, QString::fromLatin1(fragment));
+        p->bindAttributeLocation("vertexPosition", 0);
+        p->bindAttributeLocation("textureCoordinates", 1);
+        EXPECT_TRUE(p->link()) << fragment;
+        return p;
+    };
+    const auto full = program(OV2::passthroughFragmentShaderPath);
+    const auto plain = program(OV2::passthroughPlainFragmentShaderPath);
+    QImage noise(W, H, QImage::Format_RGBA8888);
+    unsigned seed = 777u;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.setPixel(x, y, seed);
+        }
+    const GLuint in = texture(noise, GL_LINEAR);
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    OV2::createFullscreenQuad(s_f, vao, vbo, ebo);
+    auto draw = [&](QOpenGLShaderProgram& p, bool h, bool v, int w, int hgt) {
+        const GLuint out = blank(w, hgt);
+        s_f->glBindFramebuffer(GL_FRAMEBUFFER, s_fbo);
+        s_f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out, 0);
+        s_f->glViewport(0, 0, w, hgt);
+        s_f->glDisable(GL_BLEND);
+        p.bind();
+        p.setUniformValue("processedImage", 0);
+        p.setUniformValue("processedImageRect", 1);
+        p.setUniformValue("rectangle", false);
+        p.setUniformValue("hFlip", h);
+        p.setUniformValue("vFlip", v);
+        s_f->glActiveTexture(GL_TEXTURE0);
+        s_f->glBindTexture(GL_TEXTURE_2D, in);
+        s_f->glBindVertexArray(vao);
+        s_f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        s_f->glBindVertexArray(0);
+        p.release();
+        s_f->glEnable(GL_BLEND);
+        s_f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return read(out);
+    };
+    struct Case
+    {
+        bool h, v;
+        int w, hgt;
+    } cases[] = {{false, false, W, H}, {false, true, W, H}, {true, false, W, H}, {true, true, W, H},
+                 {false, true, 203, 97}, {false, false, 2 * W, H + 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h) + std::to_string(c.v) + " at " + std::to_string(c.w) + "x" +
+                     std::to_string(c.hgt));
+        const QImage expected = draw(*full, c.h, c.v, c.w, c.hgt);
+        const QImage image = draw(*plain, c.h, c.v, c.w, c.hgt);
+        EXPECT_EQ(image, expected);
+        EXPECT_NE(image.pixel(c.w / 3, c.hgt / 3), image.pixel(c.w / 3 + 1, c.hgt / 3)) << "the noise is drawn";
+    }
+    s_f->glDeleteBuffers(1, &vbo);
+    s_f->glDeleteBuffers(1, &ebo);
+    s_f->glDeleteVertexArrays(1, &vao);
 }
 
 // The quad's set-up keeps its buffers in its vertex array and leaves the
@@ -431,8 +558,8 @@ TEST_F(RenderPasses, MultisampleResolveSmoothsEdges)
 
 TEST_F(RenderPasses, EveryBuiltInShaderFileIsRegistered)
 {
-    for (const char* file : {"passthrough.vert", "passthrough.frag", "passthrough.xml", "compose.frag",
-                             "finalpostprocessing.frag"})
+    for (const char* file : {"passthrough.vert", "passthrough.frag", "passthroughplain.frag", "passthrough.xml",
+                             "compose.frag", "composenormal.frag", "finalpostprocessing.frag"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/shaders/postprocessing/core/") + QLatin1String(file))) << file;
     EXPECT_FALSE(QDir(QStringLiteral(":/shaders/appearances")).entryList(QDir::Files).isEmpty())
         << "the appearance shaders are registered too";

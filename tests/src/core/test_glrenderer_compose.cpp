@@ -1,0 +1,190 @@
+// The compose of a layer with the normal blend mode and no edge correction,
+// drawn by the program of that case alone: whole frames against the same
+// frames composed by the program of every blend mode.
+#include "src/appearance/blankappearance.h"
+#include "src/core/glrenderer.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
+#include "support/scenerenderfixture.h"
+#include "support/testmesh.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test_glrenderer_compose {
+
+using namespace OV2;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+
+class NormalCompose : public OV2::test::SceneRenderFixture
+{
+protected:
+    NormalCompose() : SceneRenderFixture(kWidth, kHeight) {}
+    void releaseMeshes() override { meshes.clear(); }
+
+    // A quad of canvas units turned by `degrees` about its centre: its
+    // edges cross pixels, and multisampling leaves part-covered ones.
+    TestMesh* quad(float x0, float y0, float x1, float y1, float degrees)
+    {
+        auto mesh = std::make_unique<TestMesh>();
+        mesh->setId(GeoObjectID(quint32(meshes.size() + 1)));
+        const float cx = 0.5f * (x0 + x1);
+        const float cy = 0.5f * (y0 + y1);
+        const float c = std::cos(degrees * 3.14159265f / 180.0f);
+        const float s = std::sin(degrees * 3.14159265f / 180.0f);
+        std::vector<Coordinates> corners = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (Coordinates& p : corners) {
+            const float dx = p.x - cx;
+            const float dy = p.y - cy;
+            p = Coordinates(cx + c * dx - s * dy, cy + s * dx + c * dy);
+        }
+        mesh->setTessellation(corners, {0, 1, 2, 0, 2, 3});
+        meshes.push_back(std::move(mesh));
+        return meshes.back().get();
+    }
+    SceneObjectID addObject(RenderGroupID group, GeoObject* geo, const QColor& colour)
+    {
+        const SceneObjectID id = scene->addSceneObject(group, new SceneGLObject(geo), -1, SceneObjectID());
+        auto* look = new BlankAppearance();
+        look->setColor(colour);
+        scene->addAppearance(group, id, look);
+        return id;
+    }
+    QImage renderWith(bool normalProgram)
+    {
+        renderer.setNormalCompose(normalProgram);
+        return render();
+    }
+    // The largest difference of one channel of one pixel.
+    static int largestDifference(const QImage& a, const QImage& b)
+    {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                    std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+            }
+        return largest;
+    }
+    static bool anyColour(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() != 0)
+                    return true;
+        return false;
+    }
+
+    std::vector<std::unique_ptr<TestMesh>> meshes;
+};
+
+struct ComposeCase
+{
+    const char* what;
+    std::function<void()> build;
+    // Layers composed by the normal program, multisampled and not: an edge
+    // correction is applied to multisampled layers only.
+    std::uint64_t normalMultisampled;
+    std::uint64_t normalSingleSampled;
+};
+
+TEST_F(NormalCompose, TheNormalProgramDrawsTheFramesOfTheProgramOfEveryMode)
+{
+    const ComposeCase cases[] = {
+        {"one layer at full opacity",
+         [this] { addObject(addGroup(100.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1, 1},
+        {"one layer at half opacity",
+         [this] { addObject(addGroup(50.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1, 1},
+        {"one layer at no opacity",
+         [this] { addObject(addGroup(0.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1, 1},
+        {"a translucent look at a third of opacity",
+         [this] { addObject(addGroup(33.0f), quad(-1.5f, -0.9f, 1.2f, 0.6f, 11.0f), QColor(30, 220, 140, 150)); },
+         1, 1},
+        {"two layers, the normal one over a screen one",
+         [this] {
+             addObject(addGroup(80.0f, SCREEN), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
+             addObject(addGroup(50.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
+         },
+         1, 1},
+        {"two normal layers overlapping",
+         [this] {
+             addObject(addGroup(70.0f), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
+             addObject(addGroup(40.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
+         },
+         2, 2},
+        {"two normal layers apart, composed together",
+         [this] {
+             addObject(addGroup(60.0f), quad(-1.7f, -0.9f, -0.5f, 0.2f, 12.0f), QColor(20, 90, 250));
+             addObject(addGroup(45.0f), quad(0.4f, -0.2f, 1.6f, 0.9f, -8.0f), QColor(250, 200, 30, 180));
+         },
+         2, 2},
+        {"a masked layer",
+         [this] {
+             const RenderGroupID group = addGroup(70.0f);
+             const SceneObjectID mask = addObject(group, quad(-0.4f, -0.5f, 0.5f, 0.4f, 40.0f), QColor(255, 0, 255));
+             scene->setSceneObjectMask(group, mask, true);
+             addObject(group, quad(-1.3f, -0.8f, 1.2f, 0.8f, 9.0f), QColor(90, 230, 60));
+         },
+         1, 1},
+        {"an edge-corrected layer keeps the program of every mode",
+         [this] {
+             addObject(addGroup(60.0f, NORMAL, true), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90));
+         },
+         0, 1},
+    };
+    for (bool msaa : {true, false}) {
+        renderer.setMultisampling(msaa);
+        for (const ComposeCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled"));
+            scene = manager->scene(manager->addScene(SceneID()));
+            c.build();
+            const QImage general = renderWith(false);
+            EXPECT_EQ(renderer.normalComposes(), 0u);
+            const QImage normal = renderWith(true);
+            EXPECT_EQ(renderer.normalComposes(), msaa ? c.normalMultisampled : c.normalSingleSampled);
+            EXPECT_LE(largestDifference(normal, general), 1) << firstDifference(normal, general);
+            // A frame drawn after the other program's frame, into targets it
+            // left behind, is the same.
+            EXPECT_LE(largestDifference(renderWith(true), renderWith(false)), 1);
+        }
+    }
+}
+
+TEST_F(NormalCompose, AFrameOfTheNormalProgramShowsItsLayers)
+{
+    // The comparison above holds for two programs that both draw nothing:
+    // this frame is checked against its own colours.
+    renderer.setMultisampling(false);
+    addObject(addGroup(50.0f), quad(-2.0f, -1.0f, 0.0f, 1.0f, 0.0f), QColor(200, 40, 90));
+    const QImage image = renderWith(true);
+    ASSERT_EQ(renderer.normalComposes(), 1u);
+    ASSERT_TRUE(anyColour(image));
+    const QColor inside = image.pixelColor(20, 45);
+    // Half opacity over a clear frame: the colour at half strength, half
+    // covering.
+    EXPECT_NEAR(inside.red(), 100, 2);
+    EXPECT_NEAR(inside.green(), 20, 2);
+    EXPECT_NEAR(inside.blue(), 45, 2);
+    EXPECT_NEAR(inside.alpha(), 128, 2);
+    EXPECT_EQ(image.pixelColor(140, 45).alpha(), 0) << "outside the shape nothing is drawn";
+}
+
+} // namespace
+
+} // namespace test_glrenderer_compose
