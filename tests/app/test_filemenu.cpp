@@ -449,10 +449,6 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
 
     QAction* import = command("actionImportMaps");
     ASSERT_NE(import, nullptr);
-    import->trigger();
-    OV2::ManageMapsDialog* manage = OV2::ManageMapsDialog::existing();
-    ASSERT_NE(manage, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(manage, 30000));
     // Whichever step fails, no dialog of this case stays open for the next
     // to click into.
     struct CloseDialogs
@@ -464,6 +460,10 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
                     dialog->done(QDialog::Rejected);
         }
     } closeDialogs;
+    import->trigger();
+    OV2::ManageMapsDialog* manage = OV2::ManageMapsDialog::existing();
+    ASSERT_NE(manage, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manage, 30000));
     QQuickItem* manageRoot = manage->qmlWidget()->root();
     ASSERT_NE(manageRoot, nullptr);
     EXPECT_EQ(manageRoot->property("title").toString(), QStringLiteral("Manage Maps"));
@@ -478,14 +478,15 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
             return;
         chose = true;
         chooser.stop();
-        // A step that fails ends the chooser's own event loop, so that the
-        // test goes on to report it.
+        // A step that fails, returning before the last, ends the chooser's
+        // own event loop, so that the test goes on to report it.
         struct EndOnFailure
         {
             QDialog* dialog;
+            bool reachedEnd = false;
             ~EndOnFailure()
             {
-                if (::testing::Test::HasFailure() && dialog->isVisible())
+                if (!reachedEnd && dialog->isVisible())
                     dialog->done(QDialog::Rejected);
             }
         } endOnFailure{dialog};
@@ -506,10 +507,12 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
             ASSERT_TRUE(spinUntil([&] { return box->property("checked").toBool(); }));
         }
         ASSERT_TRUE(clickItemAbove(under, dialog->view(), findItem(root, QStringLiteral("importButton"))));
+        endOnFailure.reachedEnd = true;
     });
     chooser.start();
 
-    ASSERT_TRUE(clickItemAbove({window}, manage->view(), findItem(manageRoot, QStringLiteral("importFromProjectButton"))));
+    ASSERT_TRUE(
+        clickItemAbove({window}, manage->view(), findItem(manageRoot, QStringLiteral("importFromProjectButton"))));
     QFileDialog* files = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
