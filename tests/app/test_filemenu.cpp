@@ -23,7 +23,7 @@
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/media/support_video.h"
 #include "support/quickitems.h"
-#include "support/realclick.h"
+#include "support/xstacking.h"
 #include "support_mainwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -449,13 +449,21 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
 
     QAction* import = command("actionImportMaps");
     ASSERT_NE(import, nullptr);
+    // Whichever step fails, no dialog of this case stays open for the next
+    // to click into.
+    struct CloseDialogs
+    {
+        ~CloseDialogs()
+        {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+        }
+    } closeDialogs;
     import->trigger();
     OV2::ManageMapsDialog* manage = OV2::ManageMapsDialog::existing();
     ASSERT_NE(manage, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(manage, 30000));
-    // With no window manager nothing keeps a dialog above its window: the
-    // main window, mapped late on a loaded machine, may cover it.
-    manage->raise();
     QQuickItem* manageRoot = manage->qmlWidget()->root();
     ASSERT_NE(manageRoot, nullptr);
     EXPECT_EQ(manageRoot->property("title").toString(), QStringLiteral("Manage Maps"));
@@ -470,6 +478,18 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
             return;
         chose = true;
         chooser.stop();
+        // A step that fails, returning before the last, ends the chooser's
+        // own event loop, so that the test goes on to report it.
+        struct EndOnFailure
+        {
+            QDialog* dialog;
+            bool reachedEnd = false;
+            ~EndOnFailure()
+            {
+                if (!reachedEnd && dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            }
+        } endOnFailure{dialog};
         QQuickItem* root = dialog->qmlWidget()->root();
         std::vector<QQuickItem*> boxes;
         ASSERT_TRUE(spinUntil([&] {
@@ -480,15 +500,19 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
                         boxes.push_back(box);
             return boxes.size() == 2 && QTest::qWaitForWindowExposed(dialog, 30000);
         }));
+        // Over the main window and "Manage Maps", as the X server stacks them.
+        const std::vector<const QWidget*> under{window, manage};
         for (QQuickItem* box : boxes) {
-            ASSERT_TRUE(clickItem(dialog->view(), box));
+            ASSERT_TRUE(clickItemAbove(under, dialog->view(), box));
             ASSERT_TRUE(spinUntil([&] { return box->property("checked").toBool(); }));
         }
-        ASSERT_TRUE(clickItem(dialog->view(), findItem(root, QStringLiteral("importButton"))));
+        ASSERT_TRUE(clickItemAbove(under, dialog->view(), findItem(root, QStringLiteral("importButton"))));
+        endOnFailure.reachedEnd = true;
     });
     chooser.start();
 
-    ASSERT_TRUE(clickItem(manage->view(), findItem(manageRoot, QStringLiteral("importFromProjectButton"))));
+    ASSERT_TRUE(
+        clickItemAbove({window}, manage->view(), findItem(manageRoot, QStringLiteral("importFromProjectButton"))));
     QFileDialog* files = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,12 +49,17 @@ inline bool clickAt(const QPoint& global, int button = 1)
     return atPointer(global, {"click", QString::number(button)});
 }
 
+// What else must hold before a click at a global position: empty when it
+// does, else what is missing, for the wait's message.
+using ClickCheck = std::function<std::string(const QPoint& global)>;
+
 // Clicks the middle of a QML item (or of the place a hidden one keeps) once
 // the view shows that place: the item has a size, its place held over two
 // passes of the event loop (a view just shown lays its items out after its
-// first frames), the last click's buttons are up and the view is what the
-// window shows there.
-inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
+// first frames), the last click's buttons are up, the view is what the
+// window shows there and the check also, when given, finds nothing missing
+// in the same pass.
+inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1, const ClickCheck& also = {})
 {
     if (!view || !item)
         return false;
@@ -62,19 +68,22 @@ inline bool clickItem(QQuickWidget* view, QQuickItem* item, int button = 1)
         return view->mapToGlobal(centre.toPoint());
     };
     std::optional<QPoint> last;
+    std::string missing;
     const bool ready = spinUntil([&] {
         const QPoint now = place();
         const bool held = last == now;
         last = now;
-        return held && item->width() > 0 && item->height() > 0
-               && QGuiApplication::mouseButtons() == Qt::NoButton && QApplication::widgetAt(now) == view;
+        missing = also ? also(now) : std::string();
+        return held && item->width() > 0 && item->height() > 0 && QGuiApplication::mouseButtons() == Qt::NoButton
+               && QApplication::widgetAt(now) == view && missing.empty();
     });
     if (!ready) {
         QWidget* shown = last ? QApplication::widgetAt(*last) : nullptr;
-        qWarning("clickItem: at %d,%d an item of %gx%g, buttons %d, the window shows %s \"%s\" there, not its view",
+        qWarning("clickItem: at %d,%d an item of %gx%g, buttons %d, the window shows %s \"%s\" there%s%s%s",
                  last ? last->x() : -1, last ? last->y() : -1, item->width(), item->height(),
                  int(QGuiApplication::mouseButtons()), shown ? shown->metaObject()->className() : "nothing",
-                 shown ? qPrintable(shown->objectName()) : "");
+                 shown ? qPrintable(shown->objectName()) : "", shown == view ? "" : ", not its view",
+                 missing.empty() ? "" : "; ", missing.c_str());
     }
     return ready && clickAt(place(), button);
 }
