@@ -1339,24 +1339,9 @@ void OV_CanvasDrawWidget::onDisplayedSequenceChanged()
     });
 }
 
-QRect OV_CanvasDrawWidget::previewCoveredRect() const
+void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
 {
-    // drawPreview's conditions for drawing, and for drawing unblended, over
-    // the whole of the first canvas rectangle: its corners must fall on
-    // whole device pixels.
-    if (!m_contentShown || m_canvasRects.isEmpty() || !m_previewProgramObject ||
-        (m_backgroundDisplayed && m_backgroundLoaded))
-        return QRect();
-    const QRect r = m_canvasRects.front();
-    const qreal ratio = devicePixelRatioF();
-    for (const qreal v : {r.left() * ratio, r.width() * ratio, (height() - r.bottom() - 1) * ratio, r.height() * ratio})
-        if (v != std::floor(v))
-            return QRect();
-    return r;
-}
-
-void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, unsigned texture)
-{
+    const unsigned texture = m_outputTextureId.load();
     if (!texture || m_canvasRects.isEmpty() || !m_previewProgramObject)
         return;
     const qreal ratio = devicePixelRatioF();
@@ -1444,9 +1429,7 @@ void OV_CanvasDrawWidget::paintGL()
     OV2::WindowServices* window = OV2::WindowServices::existing();
     OV2::SequenceBackend* displayed =
         window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
-    // Read once: the preview drawn and the fills it spares agree.
-    const unsigned previewTexture = m_outputTextureId.load();
-    const bool previewShown = m_preview && edited && displayed == edited && previewTexture != 0;
+    const bool previewShown = m_preview && edited && displayed == edited && m_outputTextureId.load() != 0;
     // The scene texture is read only between the read's begin and end: the
     // GPU waits for the render thread's fence, and the render thread for
     // ours. The read holds the texture's lock, so nothing in between takes
@@ -1493,19 +1476,9 @@ void OV_CanvasDrawWidget::paintGL()
     if (partial)
         painter.setClipRect(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // Under a preview drawn without blending nothing painted before it
-    // shows: the frame's fills leave its rectangle out.
-    const QRect covered = previewShown && read.isActive() ? previewCoveredRect() : QRect();
-    const QColor around(QStringLiteral("#1e1e1e"));
-    if (covered.isValid()) {
-        for (const QRect& band : QRegion(rect()).subtracted(covered))
-            painter.fillRect(band, around);
-    } else {
-        painter.fillRect(rect(), around);
-    }
+    painter.fillRect(rect(), QColor(QStringLiteral("#1e1e1e")));
     for (const QRect& r : m_canvasRects) {
-        if (r != covered)
-            painter.fillRect(r, Qt::black);
+        painter.fillRect(r, Qt::black);
         painter.setPen(QColor(120, 120, 120));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r.adjusted(-1, -1, 1, 1));
@@ -1520,7 +1493,7 @@ void OV_CanvasDrawWidget::paintGL()
         // Sampled only under the read: the render thread may be writing it.
         if (previewShown && read.isActive()) {
             painter.beginNativePainting();
-            drawPreview(f, previewTexture);
+            drawPreview(f);
             painter.endNativePainting();
         }
         // Ended before the faces: nothing after the preview needs the image.

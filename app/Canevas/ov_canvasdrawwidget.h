@@ -392,10 +392,7 @@ private:
     void drawMagnetEdges(QPainter& painter);
     void drawOutputRegions(QPainter& painter);
     void drawEdgeShadows(QPainter& painter);
-    void drawPreview(QOpenGLFunctions_3_3_Core* f, unsigned texture);
-    // The first canvas rectangle when the preview will cover it whole,
-    // unblended; otherwise an invalid rectangle.
-    QRect previewCoveredRect() const;
+    void drawPreview(QOpenGLFunctions_3_3_Core* f);
     void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
     void tellSnakeModeFollowers(bool on);
