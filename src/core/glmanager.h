@@ -18,6 +18,7 @@
 #include "src/core/base/threadawaremutex.h"
 #include "src/core/base/coordinates.h"
 #include "src/ressource/controllerdoors.h"
+#include "src/ressource/protocolsettings.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -84,7 +85,7 @@ struct RequestedPointIds
     bool given = false;
 };
 
-class GLManager : public QObject, public ControllerDoors<GLManager>
+class GLManager : public QObject, public ControllerDoors<GLManager>, public ProtocolSettingDoors<GLManager>
 {
     Q_OBJECT
 
@@ -530,23 +531,13 @@ public:
     void stopControllerLearning();
     // The named doors of the family, one per protocol and operation, are
     // ControllerDoors'.
-    void setOSCEnabled(bool enabled);
-    void setOSCInputPort(int port);
-    void setOSCOutputPort(int port);
-    void setOSCOutputIp(const QString& address);
-    void closeMidiDevices();
-    void switchToMidiDevice(const std::string& name, std::function<void(bool)> callback);
-    void setMidiFeedbackEnabled(bool enabled);
-    void setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback);
-    // The Art-Net receiver closes its socket and forgets its address.
-    void disconnectArtnet();
-    // Binds on the address the user chose; onError gets the socket's error
-    // text when binding fails.
-    void setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError);
-    void setArtnetSubnet(int subnet);
-    void setArtnetUniverse(int universe);
-    // The Net of the port address (seven bits) a packet must carry.
-    void setArtnetNet(int net);
+    // The protocols' settings: each row of src/ressource/protocolsettings.h
+    // reaches the ressource manager on the render thread, whose reply (when
+    // the row has one) goes to then there; the named doors
+    // (setOSCEnabled, switchToMidiDevice, setArtnetNetwork, ...) are
+    // ProtocolSettingDoors'.
+    template<class Row>
+    void protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then = {});
 
     // ---- Media creation and playlists. Creation callbacks run on the
     // render thread with the media's texture RessourceID (low half) and its
