@@ -85,7 +85,8 @@ struct RequestedPointIds
     bool given = false;
 };
 
-class GLManager : public QObject, public ControllerDoors<GLManager>, public ProtocolSettingDoors<GLManager>
+class GLManager : public QObject, public ControllerDoors<GLManager>, public ProtocolSettingDoors<GLManager>,
+                  public MediaSettingDoors<GLManager>
 {
     Q_OBJECT
 
@@ -598,22 +599,8 @@ public:
     template<class Setting>
     void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
                          std::function<void()> done = {});
-    // The rows' named setters: setVideoVolume(id, volume) is
-    // setMediaSetting<mediasetting::VideoVolume>(id, volume); a row marked
-    // Done takes a completion too. seekVideo's position: 0 start, 1 end.
-#define OV2_GLMANAGER_SETTER_Done(Setting, setter, Type)                                                       \
-    void setter(MediaID id, mediasetting::Arg<Type> value, std::function<void()> done = {})                    \
-    {                                                                                                          \
-        setMediaSetting<mediasetting::Setting>(id, value, std::move(done));                                    \
-    }
-#define OV2_GLMANAGER_SETTER_NoDone(Setting, setter, Type)                                                     \
-    void setter(MediaID id, mediasetting::Arg<Type> value) { setMediaSetting<mediasetting::Setting>(id, value); }
-#define OV2_GLMANAGER_SETTER(Setting, setter, Type, Kind, member, completion, project)                         \
-    OV2_GLMANAGER_SETTER_##completion(Setting, setter, Type)
-    OV2_MEDIA_SETTINGS(OV2_GLMANAGER_SETTER)
-#undef OV2_GLMANAGER_SETTER
-#undef OV2_GLMANAGER_SETTER_NoDone
-#undef OV2_GLMANAGER_SETTER_Done
+    // The rows' named setters (setVideoVolume, seekVideo, ...; seekVideo's
+    // position: 0 start, 1 end) are MediaSettingDoors'.
 
     // ---- Media playback. Completions run on the render thread once the
     // media has applied the change, also when the media is of another kind.

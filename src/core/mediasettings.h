@@ -3,9 +3,9 @@
 // The settings a media takes, one row each. The GL manager's door
 // (GLManager::setMediaSetting) posts a row's value to the render thread, where
 // the media bin's door (MediaBin::setMediaSetting) hands it to the member of
-// the row's media kind; a media of another kind ignores it. Both classes make
-// each row's named setter from its row, and each row is a type here
-// (mediasetting::VideoVolume) that names it to the doors.
+// the row's media kind; a media of another kind ignores it. Each row is a
+// type here (mediasetting::VideoVolume) that names it to the doors, and
+// MediaSettingDoors gives both classes each row's named setter.
 //
 // Columns: the setting; its named setter; the value it carries; the media
 // kind that takes it and the member called with the value; whether the GL
@@ -41,8 +41,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "src/core/base/ids.h"
+
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace OV2 {
 
@@ -66,4 +69,40 @@ OV2_MEDIA_SETTINGS(OV2_MEDIA_SETTING_ROW)
 #undef OV2_MEDIA_SETTING_ROW
 
 } // namespace mediasetting
+
+// The rows' named setters, in a class with the rows' one door
+// setMediaSetting<Setting>(id, value[, done]): setVideoVolume(id, volume) is
+// setMediaSetting<mediasetting::VideoVolume>(id, volume). A row marked Done
+// hands its completion on to a family whose door takes one (the GL
+// manager's: it runs once the media has the value).
+template<class Family>
+class MediaSettingDoors
+{
+public:
+#define OV2_MEDIA_SETTING_DOOR_Done(Setting, setter, Type)                                                     \
+    template<class... Done>                                                                                    \
+    void setter(MediaID id, mediasetting::Arg<Type> value, Done&&... done)                                     \
+    {                                                                                                          \
+        family().template setMediaSetting<mediasetting::Setting>(id, value, std::forward<Done>(done)...);       \
+    }
+#define OV2_MEDIA_SETTING_DOOR_NoDone(Setting, setter, Type)                                                   \
+    void setter(MediaID id, mediasetting::Arg<Type> value)                                                     \
+    {                                                                                                          \
+        family().template setMediaSetting<mediasetting::Setting>(id, value);                                   \
+    }
+#define OV2_MEDIA_SETTING_DOOR(Setting, setter, Type, Kind, member, completion, project)                       \
+    OV2_MEDIA_SETTING_DOOR_##completion(Setting, setter, Type)
+    OV2_MEDIA_SETTINGS(OV2_MEDIA_SETTING_DOOR)
+#undef OV2_MEDIA_SETTING_DOOR
+#undef OV2_MEDIA_SETTING_DOOR_NoDone
+#undef OV2_MEDIA_SETTING_DOOR_Done
+
+protected:
+    MediaSettingDoors() = default;
+    ~MediaSettingDoors() = default;
+
+private:
+    Family& family() { return static_cast<Family&>(*this); }
+};
+
 } // namespace OV2

@@ -43,7 +43,7 @@ class Renderable;
 class Ressource;
 
 
-class MediaBin
+class MediaBin : public MediaSettingDoors<MediaBin>
 {
 public:
     // Runs once per frame with the frame's time step in milliseconds (0 when
@@ -167,12 +167,7 @@ public:
     // a media of another kind ignores it.
     template<class Setting>
     void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value);
-    // The rows' named setters: setVideoVolume(id, volume) is
-    // setMediaSetting<mediasetting::VideoVolume>(id, volume).
-#define OV2_MEDIABIN_SETTER(Setting, setter, Type, Kind, member, completion, project)                          \
-    void setter(MediaID id, mediasetting::Arg<Type> value) { setMediaSetting<mediasetting::Setting>(id, value); }
-    OV2_MEDIA_SETTINGS(OV2_MEDIABIN_SETTER)
-#undef OV2_MEDIABIN_SETTER
+    // The rows' named setters are MediaSettingDoors'.
 
     // ---- Per-media commands.
     void startMediaDisplay(MediaID id);
