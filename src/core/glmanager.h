@@ -599,16 +599,20 @@ public:
     template<class Setting>
     void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
                          std::function<void()> done = {});
-    // The rows' named setters (setVideoVolume, seekVideo, ...; seekVideo's
-    // position: 0 start, 1 end) are MediaSettingDoors'.
+    // A reply row's door (src/core/mediasettings.h): the callback gets, on
+    // the render thread, whether the value changed and the media's value now
+    // (no change and the value asked for, for an absent media).
+    template<class Setting>
+    void setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                  std::function<void(bool, typename Setting::Value)> callback);
+    // The rows' named setters (setVideoVolume, seekVideo, setMediaLoopMode,
+    // ...; seekVideo's position: 0 start, 1 end) are MediaSettingDoors'.
 
     // ---- Media playback. Completions run on the render thread once the
     // media has applied the change, also when the media is of another kind.
     void startMediaDisplay(MediaID id);
     void endMediaDisplay(MediaID id);
     void restartMedia(MediaID id, std::function<void()> done = {});
-    // The callback gets whether the mode changed and the media's mode now.
-    void setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback);
     // The render thread makes the picture; the pixmap is made from it on the
     // GUI thread, where the callback runs (through the installed GUI poster).
     // For an identifier that names no media the callback gets an empty

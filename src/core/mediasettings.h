@@ -35,6 +35,14 @@
     X(NDISender, setNDISender, QString, NDIMedia, setSenderName, Done, Marks)                                    \
     X(SpoutSyphonSender, setSpoutSyphonSender, QString, SpoutSyphonMedia, setSenderName, Done, Marks)
 
+// Settings whose door reports back whether the media took the value and the
+// media's value now (a media may refuse the value asked for: following the
+// next member needs a playlist). Columns: the setting; its named setter; the
+// value it carries; the media kind, its member that takes the value (and
+// returns whether it changed) and the member that reads it; Marks or Keeps.
+#define OV2_MEDIA_REPLY_SETTINGS(X)                                                                              \
+    X(LoopMode, setMediaLoopMode, OV2::MediaLoopMode, Media, setLoopMode, loopMode, Marks)
+
 #include "src/core/base/beats.h"
 
 #include <QSize>
@@ -49,6 +57,7 @@
 
 namespace OV2 {
 
+enum class MediaLoopMode : std::int32_t;
 enum class VideoPlaybackDirection : std::int32_t;
 
 namespace mediasetting {
@@ -67,6 +76,15 @@ using Arg = std::conditional_t<std::is_class<Value>::value, const Value&, Value>
     };
 OV2_MEDIA_SETTINGS(OV2_MEDIA_SETTING_ROW)
 #undef OV2_MEDIA_SETTING_ROW
+
+#define OV2_MEDIA_REPLY_SETTING_ROW(Setting, setter, Type, Kind, member, getter, project) \
+    struct Setting                                                                        \
+    {                                                                                     \
+        using Value = Type;                                                               \
+        static constexpr Change change = Change::project;                                 \
+    };
+OV2_MEDIA_REPLY_SETTINGS(OV2_MEDIA_REPLY_SETTING_ROW)
+#undef OV2_MEDIA_REPLY_SETTING_ROW
 
 } // namespace mediasetting
 
@@ -96,6 +114,18 @@ public:
 #undef OV2_MEDIA_SETTING_DOOR
 #undef OV2_MEDIA_SETTING_DOOR_NoDone
 #undef OV2_MEDIA_SETTING_DOOR_Done
+    // A reply row's setter hands on what takes the reply: the GL manager's
+    // callback (whether the value changed, the media's value now), or where
+    // the bin writes the value now.
+#define OV2_MEDIA_REPLY_SETTING_DOOR(Setting, setter, Type, Kind, member, getter, project)                     \
+    template<class... Reply>                                                                                   \
+    decltype(auto) setter(MediaID id, mediasetting::Arg<Type> value, Reply&&... reply)                         \
+    {                                                                                                          \
+        return family().template setMediaSettingWithReply<mediasetting::Setting>(id, value,                    \
+                                                                                 std::forward<Reply>(reply)...); \
+    }
+    OV2_MEDIA_REPLY_SETTINGS(OV2_MEDIA_REPLY_SETTING_DOOR)
+#undef OV2_MEDIA_REPLY_SETTING_DOOR
 
 protected:
     MediaSettingDoors() = default;

@@ -167,6 +167,12 @@ public:
     // a media of another kind ignores it.
     template<class Setting>
     void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value);
+    // A reply row's door: whether the value changed; current, when given,
+    // receives the media's value as it now is (untouched for an absent
+    // media).
+    template<class Setting>
+    bool setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                  typename Setting::Value* current = nullptr);
     // The rows' named setters are MediaSettingDoors'.
 
     // ---- Per-media commands.
@@ -174,9 +180,6 @@ public:
     void endMediaDisplay(MediaID id);
     // Pushes the current texture again and starts from the beginning.
     void restartMedia(MediaID id);
-    // Whether the mode changed; current, when given, receives the media's
-    // mode as it now is (untouched for an absent media).
-    bool setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* current = nullptr);
     // For an identifier not in use the callback gets a transparent 100 x 100
     // image at once.
     void requestMediaPreview(MediaID id, PreviewCallback callback);
