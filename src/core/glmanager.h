@@ -18,6 +18,7 @@
 #include "src/core/base/threadawaremutex.h"
 #include "src/core/base/coordinates.h"
 #include "src/ressource/controllerdoors.h"
+#include "src/ressource/protocolsettings.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -84,7 +85,8 @@ struct RequestedPointIds
     bool given = false;
 };
 
-class GLManager : public QObject, public ControllerDoors<GLManager>
+class GLManager : public QObject, public ControllerDoors<GLManager>, public ProtocolSettingDoors<GLManager>,
+                  public MediaSettingDoors<GLManager>
 {
     Q_OBJECT
 
@@ -530,23 +532,13 @@ public:
     void stopControllerLearning();
     // The named doors of the family, one per protocol and operation, are
     // ControllerDoors'.
-    void setOSCEnabled(bool enabled);
-    void setOSCInputPort(int port);
-    void setOSCOutputPort(int port);
-    void setOSCOutputIp(const QString& address);
-    void closeMidiDevices();
-    void switchToMidiDevice(const std::string& name, std::function<void(bool)> callback);
-    void setMidiFeedbackEnabled(bool enabled);
-    void setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback);
-    // The Art-Net receiver closes its socket and forgets its address.
-    void disconnectArtnet();
-    // Binds on the address the user chose; onError gets the socket's error
-    // text when binding fails.
-    void setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError);
-    void setArtnetSubnet(int subnet);
-    void setArtnetUniverse(int universe);
-    // The Net of the port address (seven bits) a packet must carry.
-    void setArtnetNet(int net);
+    // The protocols' settings: each row of src/ressource/protocolsettings.h
+    // reaches the ressource manager on the render thread, whose reply (when
+    // the row has one) goes to then there; the named doors
+    // (setOSCEnabled, switchToMidiDevice, setArtnetNetwork, ...) are
+    // ProtocolSettingDoors'.
+    template<class Row>
+    void protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then = {});
 
     // ---- Media creation and playlists. Creation callbacks run on the
     // render thread with the media's texture RessourceID (low half) and its
@@ -607,30 +599,20 @@ public:
     template<class Setting>
     void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
                          std::function<void()> done = {});
-    // The rows' named setters: setVideoVolume(id, volume) is
-    // setMediaSetting<mediasetting::VideoVolume>(id, volume); a row marked
-    // Done takes a completion too. seekVideo's position: 0 start, 1 end.
-#define OV2_GLMANAGER_SETTER_Done(Setting, setter, Type)                                                       \
-    void setter(MediaID id, mediasetting::Arg<Type> value, std::function<void()> done = {})                    \
-    {                                                                                                          \
-        setMediaSetting<mediasetting::Setting>(id, value, std::move(done));                                    \
-    }
-#define OV2_GLMANAGER_SETTER_NoDone(Setting, setter, Type)                                                     \
-    void setter(MediaID id, mediasetting::Arg<Type> value) { setMediaSetting<mediasetting::Setting>(id, value); }
-#define OV2_GLMANAGER_SETTER(Setting, setter, Type, Kind, member, completion, project)                         \
-    OV2_GLMANAGER_SETTER_##completion(Setting, setter, Type)
-    OV2_MEDIA_SETTINGS(OV2_GLMANAGER_SETTER)
-#undef OV2_GLMANAGER_SETTER
-#undef OV2_GLMANAGER_SETTER_NoDone
-#undef OV2_GLMANAGER_SETTER_Done
+    // A reply row's door (src/core/mediasettings.h): the callback gets, on
+    // the render thread, whether the value changed and the media's value now
+    // (no change and the value asked for, for an absent media).
+    template<class Setting>
+    void setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                  std::function<void(bool, typename Setting::Value)> callback);
+    // The rows' named setters (setVideoVolume, seekVideo, setMediaLoopMode,
+    // ...; seekVideo's position: 0 start, 1 end) are MediaSettingDoors'.
 
     // ---- Media playback. Completions run on the render thread once the
     // media has applied the change, also when the media is of another kind.
     void startMediaDisplay(MediaID id);
     void endMediaDisplay(MediaID id);
     void restartMedia(MediaID id, std::function<void()> done = {});
-    // The callback gets whether the mode changed and the media's mode now.
-    void setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback);
     // The render thread makes the picture; the pixmap is made from it on the
     // GUI thread, where the callback runs (through the installed GUI poster).
     // For an identifier that names no media the callback gets an empty

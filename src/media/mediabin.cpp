@@ -474,17 +474,6 @@ void MediaBin::restartMedia(MediaID id)
         m->resetPlayback();
 }
 
-bool MediaBin::setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* current)
-{
-    Media* m = find(id, "MediaBin::setMediaLoopMode");
-    if (!m)
-        return false;
-    const bool changed = m->setLoopMode(mode);
-    if (current)
-        *current = m->loopMode();
-    return changed;
-}
-
 void MediaBin::requestMediaPreview(MediaID id, PreviewCallback callback)
 {
     if (!ov_verify(bool(callback), OV_CHECK_MSG("src/media/mediabin", QStringLiteral("Preview without a callback"))))
@@ -533,7 +522,43 @@ void applySetting(Kind& media, void (Owner::*member)(Param), const Value& value)
     (media.*member)(static_cast<Param>(value));
 }
 
+// What each reply row sets and reads.
+template<class Setting>
+struct ReplySettingTarget;
+
+#define OV2_MEDIABIN_REPLY_TARGET(Setting, setter, Type, MediaKind, member, getter, project)                   \
+    template<>                                                                                                 \
+    struct ReplySettingTarget<mediasetting::Setting>                                                           \
+    {                                                                                                          \
+        using Kind = MediaKind;                                                                                \
+        static constexpr auto member_ = &MediaKind::member;                                                   \
+        static constexpr auto getter_ = &MediaKind::getter;                                                   \
+        static constexpr const char* where = "MediaBin::" #setter;                                             \
+    };
+OV2_MEDIA_REPLY_SETTINGS(OV2_MEDIABIN_REPLY_TARGET)
+#undef OV2_MEDIABIN_REPLY_TARGET
+
 } // namespace
+
+template<class Setting>
+bool MediaBin::setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                        typename Setting::Value* current)
+{
+    using Target = ReplySettingTarget<Setting>;
+    auto* media = findKind<typename Target::Kind>(id, Target::where);
+    if (!media)
+        return false;
+    const bool changed = (media->*Target::member_)(value);
+    if (current)
+        *current = (media->*Target::getter_)();
+    return changed;
+}
+
+#define OV2_MEDIABIN_REPLY_SETTING(Setting, setter, Type, Kind, member, getter, project)                      \
+    template bool MediaBin::setMediaSettingWithReply<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,    \
+                                                                            Type*);
+OV2_MEDIA_REPLY_SETTINGS(OV2_MEDIABIN_REPLY_SETTING)
+#undef OV2_MEDIABIN_REPLY_SETTING
 
 template<class Setting>
 void MediaBin::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value)

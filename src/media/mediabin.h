@@ -43,7 +43,7 @@ class Renderable;
 class Ressource;
 
 
-class MediaBin
+class MediaBin : public MediaSettingDoors<MediaBin>
 {
 public:
     // Runs once per frame with the frame's time step in milliseconds (0 when
@@ -167,21 +167,19 @@ public:
     // a media of another kind ignores it.
     template<class Setting>
     void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value);
-    // The rows' named setters: setVideoVolume(id, volume) is
-    // setMediaSetting<mediasetting::VideoVolume>(id, volume).
-#define OV2_MEDIABIN_SETTER(Setting, setter, Type, Kind, member, completion, project)                          \
-    void setter(MediaID id, mediasetting::Arg<Type> value) { setMediaSetting<mediasetting::Setting>(id, value); }
-    OV2_MEDIA_SETTINGS(OV2_MEDIABIN_SETTER)
-#undef OV2_MEDIABIN_SETTER
+    // A reply row's door: whether the value changed; current, when given,
+    // receives the media's value as it now is (untouched for an absent
+    // media).
+    template<class Setting>
+    bool setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                  typename Setting::Value* current = nullptr);
+    // The rows' named setters are MediaSettingDoors'.
 
     // ---- Per-media commands.
     void startMediaDisplay(MediaID id);
     void endMediaDisplay(MediaID id);
     // Pushes the current texture again and starts from the beginning.
     void restartMedia(MediaID id);
-    // Whether the mode changed; current, when given, receives the media's
-    // mode as it now is (untouched for an absent media).
-    bool setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* current = nullptr);
     // For an identifier not in use the callback gets a transparent 100 x 100
     // image at once.
     void requestMediaPreview(MediaID id, PreviewCallback callback);

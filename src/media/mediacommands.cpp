@@ -381,18 +381,28 @@ void GLManager::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::
 OV2_MEDIA_SETTINGS(OV2_GLMANAGER_SETTING)
 #undef OV2_GLMANAGER_SETTING
 
-void GLManager::setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback)
+template<class Setting>
+void GLManager::setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                         std::function<void(bool, typename Setting::Value)> callback)
 {
-    post([this, id, mode, callback = std::move(callback)] {
-        Reply<bool, MediaLoopMode> reply(callback);
-        // An absent media keeps nothing: it answers no change with the mode
+    using Value = typename Setting::Value;
+    post([this, id, value = Value(value), callback = std::move(callback)] {
+        Reply<bool, Value> reply(callback);
+        // An absent media keeps nothing: it answers no change with the value
         // that was asked for.
-        MediaLoopMode current = mode;
-        const bool changed = mediaBinOf(*this).setMediaLoopMode(id, mode, &current);
+        Value current = value;
+        const bool changed = mediaBinOf(*this).setMediaSettingWithReply<Setting>(id, value, &current);
         reply.set(changed, current);
     }, false);
-    markModified();
+    if (Setting::change == mediasetting::Change::Marks)
+        markModified();
 }
+
+#define OV2_GLMANAGER_REPLY_SETTING(Setting, setter, Type, Kind, member, getter, project)                     \
+    template void GLManager::setMediaSettingWithReply<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,   \
+                                                                             std::function<void(bool, Type)>);
+OV2_MEDIA_REPLY_SETTINGS(OV2_GLMANAGER_REPLY_SETTING)
+#undef OV2_GLMANAGER_REPLY_SETTING
 
 void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
 {

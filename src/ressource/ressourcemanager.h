@@ -17,6 +17,7 @@
 #include "src/ressource/bindingmidi.h"
 #include "src/ressource/bindingosc.h"
 #include "src/ressource/controllerdoors.h"
+#include "src/ressource/protocolsettings.h"
 
 #include "Quill/opaquelist.h"
 
@@ -34,7 +35,7 @@ class Ressource;
 class RessourceClient;
 class SampleClock;
 
-class RessourceManager : public ControllerDoors<RessourceManager>
+class RessourceManager : public ControllerDoors<RessourceManager>, public ProtocolSettingDoors<RessourceManager>
 {
 public:
     struct Entry
@@ -133,21 +134,12 @@ public:
     // The named doors of the family, one per protocol and operation, are
     // ControllerDoors'.
 
-    // Forwarders to the protocol managers.
-    bool setOSCEnabled(bool enabled);
-    void setOSCInputPort(int port);
-    void setOSCOutputPort(int port);
-    void setOSCOutputIp(const QString& address);
-    void closeMidiDevices();
-    bool switchToMidiDevice(const std::string& name);
-    void setMidiFeedbackEnabled(bool enabled);
-    void setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback);
-    void resetArtnetNetwork();
-    void setArtnetNetwork(const QString& address, const std::function<void(const QString&)>& onError);
-    void setArtnetSubnet(int subnet);
-    void setArtnetUniverse(int universe);
+    // The protocols' settings: each row of protocolsettings.h applied to its
+    // protocol manager; the named doors are ProtocolSettingDoors'.
+    template<class Row>
+    typename Row::Reply protocolSetting(typename Row::Args args);
+    // Sub-Net and Universe together, as the low byte of the port address.
     void setArtnetSubUni(int subUni);
-    void setArtnetNet(int net);
 
     // The same operations under their other names.
     void pushValue(RessourceID id, const AnyValue& value) { setRessourceValue(id, value); }
@@ -163,7 +155,8 @@ public:
     {
         setArtnetNetwork(address, onError);
     }
-    void stopArtnet() { resetArtnetNetwork(); }
+    void resetArtnetNetwork() { disconnectArtnet(); }
+    void stopArtnet() { disconnectArtnet(); }
     void setOSCOutputAddress(const QString& address) { setOSCOutputIp(address); }
     void closeMidiInputs() { closeMidiDevices(); }
     bool switchMidiDevice(const std::string& name) { return switchToMidiDevice(name); }

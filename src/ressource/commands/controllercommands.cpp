@@ -4,6 +4,8 @@
 #include "src/ressource/binding.h"
 #include "src/ressource/ressourcemanager.h"
 
+#include <type_traits>
+
 // The controller commands: keyboard, MIDI, OSC and Art-Net inputs, their
 // learning and bindings, and the protocols' settings.
 
@@ -121,77 +123,27 @@ void GLManager::stopControllerLearning()
 OV_EACH_BINDING_RECORD(OV_CONTROLLER_DOORS)
 #undef OV_CONTROLLER_DOORS
 
-void GLManager::setOSCEnabled(bool enabled)
+template<class Row>
+void GLManager::protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then)
 {
-    withRessources([enabled](RessourceManager& r) { r.setOSCEnabled(enabled); }, false);
-}
-
-void GLManager::setOSCInputPort(int port)
-{
-    withRessources([port](RessourceManager& r) { r.setOSCInputPort(port); }, false);
-}
-
-void GLManager::setOSCOutputPort(int port)
-{
-    withRessources([port](RessourceManager& r) { r.setOSCOutputPort(port); }, false);
-}
-
-void GLManager::setOSCOutputIp(const QString& address)
-{
-    withRessources([address](RessourceManager& r) { r.setOSCOutputIp(address); }, false);
-}
-
-void GLManager::closeMidiDevices()
-{
-    withRessources([](RessourceManager& r) { r.closeMidiDevices(); }, false);
-}
-
-void GLManager::switchToMidiDevice(const std::string& name, std::function<void(bool)> callback)
-{
-    post([this, name, callback = std::move(callback)] {
-        Reply<bool> reply(callback);
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::switchToMidiDevice"))
-            reply.set(ressources->switchToMidiDevice(name));
+    post([this, args = std::move(args), then = std::move(then)]() mutable {
+        RessourceManager* ressources = ressourcesForTask("GLManager::protocolSetting");
+        if constexpr (std::is_void_v<typename Row::Reply>) {
+            Completion done(then);
+            if (ressources)
+                ressources->protocolSetting<Row>(std::move(args));
+        } else {
+            Reply<typename Row::Reply> reply(then);
+            if (ressources)
+                reply.set(ressources->protocolSetting<Row>(std::move(args)));
+        }
     }, false);
 }
 
-void GLManager::setMidiFeedbackEnabled(bool enabled)
-{
-    withRessources([enabled](RessourceManager& r) { r.setMidiFeedbackEnabled(enabled); }, false);
-}
-
-void GLManager::setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback)
-{
-    withRessources([callback = std::move(callback)](RessourceManager& r) { r.setMidiMessageCallback(callback); },
-                   false);
-}
-
-void GLManager::disconnectArtnet()
-{
-    withRessources([](RessourceManager& r) { r.resetArtnetNetwork(); }, false);
-}
-
-void GLManager::setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError)
-{
-    // The Art-Net manager binds on the chosen address only (every interface
-    // only when the user's setting asks for it).
-    withRessources([address, onError = std::move(onError)](RessourceManager& r) { r.setArtnetNetwork(address, onError); },
-                   false);
-}
-
-void GLManager::setArtnetSubnet(int subnet)
-{
-    withRessources([subnet](RessourceManager& r) { r.setArtnetSubnet(subnet); }, false);
-}
-
-void GLManager::setArtnetUniverse(int universe)
-{
-    withRessources([universe](RessourceManager& r) { r.setArtnetUniverse(universe); }, false);
-}
-
-void GLManager::setArtnetNet(int net)
-{
-    withRessources([net](RessourceManager& r) { r.setArtnetNet(net); }, false);
-}
+#define OV_PROTOCOL_SETTING(Row)                                                                                   \
+    template void GLManager::protocolSetting<protocolsetting::Row>(protocolsetting::Row::Args,                   \
+                                                                  protocolsetting::ReplyCallback<protocolsetting::Row>);
+OV2_PROTOCOL_SETTINGS(OV_PROTOCOL_SETTING)
+#undef OV_PROTOCOL_SETTING
 
 } // namespace OV2

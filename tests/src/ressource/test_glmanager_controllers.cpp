@@ -34,6 +34,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace OV2;
@@ -549,6 +552,136 @@ TEST_P(GLManagerControllers, ArtnetBindsTheChosenAddressNeverEveryInterfaceUnles
     manager->setArtnetSubnet(0);
     manager->setArtnetUniverse(0);
     manager->waitForPendingTasks();
+}
+
+// What the protocol managers hold of their settings, read on the render
+// thread. heard: the MIDI message callback got a message of the open device.
+struct ProtocolState
+{
+    bool oscEnabled = false;
+    int oscInputPort = 0;
+    int oscOutputPort = 0;
+    QString oscOutputIp;
+    std::string midiDevice;
+    bool midiFeedback = false;
+    bool heard = false;
+    QString artnetNetwork;
+    int artnetNet = 0;
+    int artnetSubnet = 0;
+    int artnetUniverse = 0;
+
+    auto fields() const
+    {
+        return std::tie(oscEnabled, oscInputPort, oscOutputPort, oscOutputIp, midiDevice, midiFeedback, heard,
+                        artnetNetwork, artnetNet, artnetSubnet, artnetUniverse);
+    }
+    bool operator==(const ProtocolState& other) const { return fields() == other.fields(); }
+};
+
+std::ostream& operator<<(std::ostream& out, const ProtocolState& s)
+{
+    return out << "OSC " << s.oscEnabled << " in " << s.oscInputPort << " out " << s.oscOutputPort << " to "
+               << s.oscOutputIp.toStdString() << ", MIDI '" << s.midiDevice << "' feedback " << s.midiFeedback
+               << " heard " << s.heard << ", Art-Net '" << s.artnetNetwork.toStdString() << "' net "
+               << s.artnetNet << " subnet " << s.artnetSubnet << " universe " << s.artnetUniverse;
+}
+
+// Each protocol setting, set through the GL manager's door, changes its own
+// protocol manager's own value and nothing else: a setting handed to another
+// protocol, or to another value of its own, shows here.
+TEST_P(GLManagerControllers, EachProtocolSettingReachesItsOwnValue)
+{
+    const std::pair<quint16, quint16> ports = freePorts();
+    const int in = ports.first;
+    const int out = ports.second;
+    ASSERT_NE(in, 0);
+    ASSERT_NE(out, 0);
+    auto devices = test::FakeMidiDevices::make({"t5-table"}, {"t5-table"});
+    onRender([&] { MidiManager::instance().setBackend(devices->backend()); });
+    std::atomic<int> messages{0};
+    const auto state = [&] {
+        ProtocolState s;
+        onRender([&] {
+            OSCManager& osc = OSCManager::instance();
+            MidiManager& midi = MidiManager::instance();
+            ArtnetManager& artnet = ArtnetManager::instance();
+            s.oscEnabled = osc.isEnabled();
+            s.oscInputPort = osc.inputPort();
+            s.oscOutputPort = osc.outputPort();
+            s.oscOutputIp = osc.outputIp();
+            s.midiDevice = midi.currentDevice();
+            s.midiFeedback = midi.isFeedbackEnabled();
+            const int before = messages.load();
+            midi.handleMessage("t5-table", {0xB0, 5, 6});
+            s.heard = messages.load() > before;
+            s.artnetNetwork = artnet.networkIp();
+            s.artnetNet = artnet.net();
+            s.artnetSubnet = artnet.subnet();
+            s.artnetUniverse = artnet.universe();
+        });
+        return s;
+    };
+    const ProtocolState initially = state();
+    Reply<bool> opened;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(GLManager&)> set;
+        std::function<void(ProtocolState&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"setOSCInputPort", [&](GLManager& m) { m.setOSCInputPort(in); },
+         [&](ProtocolState& s) { s.oscInputPort = in; }},
+        {"setOSCOutputPort", [&](GLManager& m) { m.setOSCOutputPort(out); },
+         [&](ProtocolState& s) { s.oscOutputPort = out; }},
+        {"setOSCOutputIp", [](GLManager& m) { m.setOSCOutputIp(QStringLiteral("127.0.0.3")); },
+         [](ProtocolState& s) { s.oscOutputIp = QStringLiteral("127.0.0.3"); }},
+        {"setOSCEnabled on", [](GLManager& m) { m.setOSCEnabled(true); },
+         [](ProtocolState& s) { s.oscEnabled = true; }},
+        {"setOSCEnabled off", [](GLManager& m) { m.setOSCEnabled(false); },
+         [](ProtocolState& s) { s.oscEnabled = false; }},
+        {"switchToMidiDevice", [&](GLManager& m) { m.switchToMidiDevice("t5-table", opened.fn()); },
+         [](ProtocolState& s) { s.midiDevice = "t5-table"; }},
+        {"setMidiMessageCallback",
+         [&](GLManager& m) { m.setMidiMessageCallback([&](unsigned, unsigned, unsigned, int) { ++messages; }); },
+         [](ProtocolState& s) { s.heard = true; }},
+        {"setMidiFeedbackEnabled", [&](GLManager& m) { m.setMidiFeedbackEnabled(!initially.midiFeedback); },
+         [&](ProtocolState& s) { s.midiFeedback = !initially.midiFeedback; }},
+        {"closeMidiDevices", [](GLManager& m) { m.closeMidiDevices(); },
+         [](ProtocolState& s) { s.midiDevice.clear(); }},
+        {"setArtnetNet", [](GLManager& m) { m.setArtnetNet(5); }, [](ProtocolState& s) { s.artnetNet = 5; }},
+        {"setArtnetSubnet", [](GLManager& m) { m.setArtnetSubnet(3); },
+         [](ProtocolState& s) { s.artnetSubnet = 3; }},
+        {"setArtnetUniverse", [](GLManager& m) { m.setArtnetUniverse(9); },
+         [](ProtocolState& s) { s.artnetUniverse = 9; }},
+        {"setArtnetNetwork", [](GLManager& m) { m.setArtnetNetwork(QStringLiteral("127.0.0.1"), {}); },
+         [](ProtocolState& s) { s.artnetNetwork = QStringLiteral("127.0.0.1"); }},
+        {"disconnectArtnet", [](GLManager& m) { m.disconnectArtnet(); },
+         [](ProtocolState& s) { s.artnetNetwork.clear(); }},
+    };
+    ProtocolState expected = initially;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(*manager);
+        c.change(expected);
+        manager->waitForPendingTasks();
+        EXPECT_EQ(state(), expected);
+    }
+    ASSERT_TRUE(opened.wait());
+    EXPECT_TRUE(opened.value);
+    EXPECT_EQ(opened.thread.load(), render);
+
+    manager->setMidiMessageCallback({});
+    manager->setMidiFeedbackEnabled(initially.midiFeedback);
+    manager->setArtnetNet(initially.artnetNet);
+    manager->setArtnetSubnet(initially.artnetSubnet);
+    manager->setArtnetUniverse(initially.artnetUniverse);
+    manager->setOSCOutputIp(initially.oscOutputIp);
+    manager->setOSCInputPort(7000);
+    manager->setOSCOutputPort(7001);
+    manager->waitForPendingTasks();
+    onRender([] { MidiManager::instance().setBackend(nullptr); });
 }
 
 TEST_P(GLManagerControllers, AnInputOfAnotherProtocolIsLeftAlone)
