@@ -4,14 +4,17 @@
 // a small resolution, with one scene to draw into: the set-up of the pixel
 // tests that render whole scenes and read them back.
 
+#include "src/appearance/blankappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "support/testmesh.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 
 #include <QColor>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +93,37 @@ protected:
         scene->setRenderGroupOpacity(id, opacity);
         scene->setRenderGroupMsaaCorrection(id, msaaCorrection);
         return id;
+    }
+
+    // An object of `geo` in `group`, drawn by a plain look of `colour`.
+    SceneObjectID addObject(RenderGroupID group, GeoObject* geo, const QColor& colour)
+    {
+        const SceneObjectID id = scene->addSceneObject(group, new SceneGLObject(geo), -1, SceneObjectID());
+        auto* look = new BlankAppearance();
+        look->setColor(colour);
+        scene->addAppearance(group, id, look);
+        return id;
+    }
+
+    // A quad of canvas units turned by `degrees` about its centre: turned,
+    // its edges cross pixels, and multisampling leaves part-covered ones.
+    static std::unique_ptr<TestMesh> turnedQuad(GeoObjectID id, float x0, float y0, float x1, float y1,
+                                                float degrees)
+    {
+        auto mesh = std::make_unique<TestMesh>();
+        mesh->setId(id);
+        const float cx = 0.5f * (x0 + x1);
+        const float cy = 0.5f * (y0 + y1);
+        const float c = std::cos(degrees * 3.14159265f / 180.0f);
+        const float s = std::sin(degrees * 3.14159265f / 180.0f);
+        std::vector<Coordinates> corners = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (Coordinates& p : corners) {
+            const float dx = p.x - cx;
+            const float dy = p.y - cy;
+            p = Coordinates(cx + c * dx - s * dy, cy + s * dx + c * dy);
+        }
+        mesh->setTessellation(corners, {0, 1, 2, 0, 2, 3});
+        return mesh;
     }
 
     // Where two frames first differ, for the message of a failed check.

@@ -62,29 +62,8 @@ protected:
     // A quad of canvas units, turned by `degrees` about its centre.
     TestMesh* quad(float x0, float y0, float x1, float y1, float degrees = 0.0f)
     {
-        auto mesh = std::make_unique<TestMesh>();
-        mesh->setId(GeoObjectID(quint32(meshes.size() + 1)));
-        const float cx = 0.5f * (x0 + x1);
-        const float cy = 0.5f * (y0 + y1);
-        const float c = std::cos(degrees * 3.14159265f / 180.0f);
-        const float s = std::sin(degrees * 3.14159265f / 180.0f);
-        std::vector<Coordinates> corners = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        for (Coordinates& p : corners) {
-            const float dx = p.x - cx;
-            const float dy = p.y - cy;
-            p = Coordinates(cx + c * dx - s * dy, cy + s * dx + c * dy);
-        }
-        mesh->setTessellation(corners, {0, 1, 2, 0, 2, 3});
-        meshes.push_back(std::move(mesh));
+        meshes.push_back(turnedQuad(GeoObjectID(quint32(meshes.size() + 1)), x0, y0, x1, y1, degrees));
         return meshes.back().get();
-    }
-    SceneObjectID addObject(RenderGroupID group, GeoObject* geo, const QColor& colour)
-    {
-        const SceneObjectID id = scene->addSceneObject(group, new SceneGLObject(geo), -1, SceneObjectID());
-        auto* look = new BlankAppearance();
-        look->setColor(colour);
-        scene->addAppearance(group, id, look);
-        return id;
     }
     void addLook(RenderGroupID group, SceneObjectID object, const QColor& colour)
     {

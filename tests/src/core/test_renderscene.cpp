@@ -74,15 +74,6 @@ protected:
         scene->setRenderGroupOpacity(id, opacity);
         return id;
     }
-    SceneObjectID addObject(RenderGroupID group, GeoObject* geo, const QColor& colour)
-    {
-        auto* object = new SceneGLObject(geo);
-        const SceneObjectID id = scene->addSceneObject(group, object, -1, SceneObjectID());
-        auto* look = new BlankAppearance();
-        look->setColor(colour);
-        scene->addAppearance(group, id, look);
-        return id;
-    }
     // Tests with geometry of their own end its scene objects before it goes.
     void dropScenes()
     {
