@@ -722,6 +722,7 @@ void OV_EffectGroup_Filling::wireShaderLooks()
 {
     for (OV2::ShaderLookSection* section : m_lookSections) {
         const Effect look = section->row().effect;
+        section->wireNumbers([this](const std::function<void(GroupEffectsBackend&)>& fn) { write(fn); }, &refreshing);
         section->edited = [this, section, look](int index, const glm::vec4& before, const glm::vec4& after) {
             write([&](GroupEffectsBackend& b) { b.setShaderLookValue(look, index, after); });
             const OV2::EffectSetter<glm::vec4> setter = [look, index](GroupEffectsBackend& b, glm::vec4 v) {
@@ -916,6 +917,8 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
                 },
                 e.member);
         }
+    for (OV2::ShaderLookSection* section : m_lookSections)
+        m_learnableNames << section->setLearnableNames(prefixes[UnderSpecial]);
     m_snakeApplyOn->setLearnableNames(name(b + QStringLiteral("Snake")), true);
     snakeSustain->setLearnableNames(name(n + QStringLiteral("Step / Sustain")), true);
     snakeRelease->setLearnableNames(name(n + QStringLiteral("Step / Release")), true);
