@@ -2,6 +2,7 @@
 
 #include "app/Effects/effectparameters.h"
 #include "app/Effects/effectsrenderside.h"
+#include "app/Effects/shaderlooks.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/base/recordcheck.h"
 #include "src/geometry/maps/abstractgroupobject.h"
@@ -195,7 +196,7 @@ void AnimableEffectParameter::readXml(QXmlGet& xml)
     if (recordCheck(!uniform.empty(),
                     QStringLiteral("AnimableEffectParameter::readXml Empty client name for %1").arg(name)))
         m_uniform = uniform;
-    if (recordCheck(effect >= 0 && effect < EffectCount,
+    if (recordCheck(effect >= 0 && effect < effectCount(),
                     QStringLiteral("AnimableEffectParameter::readXml Unknown effect %1 for %2").arg(effect).arg(name)))
         m_effect = toEffect(effect);
     // A broken range from a file would fail every later spread: keep the

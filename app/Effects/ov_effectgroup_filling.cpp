@@ -729,6 +729,7 @@ void OV_EffectGroup_Filling::wireShaderLooks()
 {
     for (OV2::ShaderLookSection* section : m_lookSections) {
         const Effect look = section->row().effect;
+        section->wireNumbers([this](const std::function<void(GroupEffectsBackend&)>& fn) { write(fn); }, &refreshing);
         section->edited = [this, section, look](int index, const glm::vec4& before, const glm::vec4& after) {
             write([&](GroupEffectsBackend& b) { b.setShaderLookValue(look, index, after); });
             const OV2::EffectSetter<glm::vec4> setter = [look, index](GroupEffectsBackend& b, glm::vec4 v) {
@@ -915,6 +916,8 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
                 },
                 e.member);
         }
+    for (OV2::ShaderLookSection* section : m_lookSections)
+        m_learnableNames << section->setLearnableNames(prefixes[UnderSpecial]);
     // The snake tab's editors are named under "Snake" by their rows' words.
     using S = OV2::SnakeEffectParameters;
     const QString snake = b + QStringLiteral("Snake");

@@ -484,6 +484,14 @@ void OV_EffectGroup_Transformation::wireShaderLooks()
 {
     for (ShaderLookSection* section : m_lookSections) {
         const Effect look = section->row().effect;
+        section->wireNumbers(
+            [this](const std::function<void(GroupEffectsBackend&)>& fn) {
+                apply([fn](OV_GroupContent& group) {
+                    if (GroupEffectsBackend* effects = group.groupEffectsBackend())
+                        fn(*effects);
+                });
+            },
+            &refreshing);
         section->edited = [this, section, look](int index, const glm::vec4& before, const glm::vec4& after) {
             apply([look, index, after](OV_GroupContent& group) {
                 if (GroupEffectsBackend* effects = group.groupEffectsBackend())
@@ -765,6 +773,8 @@ void OV_EffectGroup_Transformation::setLearnableNames(const QString& base)
             }
         }
     }
+    for (ShaderLookSection* section : m_lookSections)
+        m_editorNames << section->setLearnableNames(structurePrefix);
 }
 
 // ---- tabs, pages, folding

@@ -19,22 +19,52 @@ glm::vec4 keptInRange(const ShaderLookUniform& u, const glm::vec4& value)
     return out;
 }
 
+// A number of the look: its fixed value the descriptor's default, its LFO
+// ends and its absolute range the descriptor's range, the same on every
+// shape.
+std::unique_ptr<AnimableEffectParameter> animableOf(const ShaderLookUniform& u, Effect effect)
+{
+    const float low = glm::min(u.minimum.x, u.maximum.x);
+    const float high = glm::max(u.minimum.x, u.maximum.x);
+    const float start = keptInRange(u, u.defaultValue).x;
+    return std::make_unique<AnimableEffectParameter>(u.uniform, effect, AnyValue(start), AnyValue(low),
+                                                     AnyValue(high), AnyValue(low), AnyValue(high), false);
+}
+
 } // namespace
 
 ShaderLookParameters::ShaderLookParameters(const ShaderLookRow& row) : EffectParameters(row.effect), m_row(row)
 {
-    for (const ShaderLookUniform& u : row.uniforms)
+    for (const ShaderLookUniform& u : row.uniforms) {
         m_values.push_back(keptInRange(u, u.defaultValue));
+        m_animables.push_back(u.components == 1 ? animableOf(u, row.effect) : nullptr);
+    }
 }
 
 ShaderLookParameters::ShaderLookParameters(const ShaderLookParameters& other)
     : EffectParameters(other), m_row(other.m_row), m_values(other.m_values)
 {
+    for (const auto& a : other.m_animables)
+        m_animables.push_back(a ? std::make_unique<AnimableEffectParameter>(*a) : nullptr);
 }
 
 glm::vec4 ShaderLookParameters::value(int index) const
 {
-    return index >= 0 && index < valueCount() ? m_values[std::size_t(index)] : glm::vec4(0.0f);
+    if (index < 0 || index >= valueCount())
+        return glm::vec4(0.0f);
+    if (const AnimableEffectParameter* a = animable(index))
+        return glm::vec4(a->floatValue(), 0.0f, 0.0f, 0.0f);
+    return m_values[std::size_t(index)];
+}
+
+AnimableEffectParameter* ShaderLookParameters::animable(int index)
+{
+    return index >= 0 && index < valueCount() ? m_animables[std::size_t(index)].get() : nullptr;
+}
+
+const AnimableEffectParameter* ShaderLookParameters::animable(int index) const
+{
+    return index >= 0 && index < valueCount() ? m_animables[std::size_t(index)].get() : nullptr;
 }
 
 int ShaderLookParameters::indexOf(const std::string& uniform) const
@@ -49,23 +79,27 @@ void ShaderLookParameters::setValue(int index, const glm::vec4& value, const Gro
 {
     if (index < 0 || index >= valueCount())
         return;
-    m_values[std::size_t(index)] = keptInRange(m_row.uniforms[std::size_t(index)], value);
+    const glm::vec4 kept = keptInRange(m_row.uniforms[std::size_t(index)], value);
+    if (AnimableEffectParameter* a = animable(index)) {
+        a->applyValue(AnyValue(kept.x), objects, 0);
+        return;
+    }
+    m_values[std::size_t(index)] = kept;
     sendValue(index, objects);
 }
 
 void ShaderLookParameters::sendValue(int index, const GroupObjectList& objects) const
 {
     const ShaderLookUniform& u = m_row.uniforms[std::size_t(index)];
-    const glm::vec4& v = m_values[std::size_t(index)];
-    send(objects, u.uniform, u.components == 1 ? AnyValue(v.x) : AnyValue(v));
+    send(objects, u.uniform, AnyValue(m_values[std::size_t(index)]));
 }
 
 QXmlStreamWriter& ShaderLookParameters::writeXml(QXmlStreamWriter& xml) const
 {
     for (int i = 0; i < valueCount(); ++i) {
         const ShaderLookUniform& u = m_row.uniforms[std::size_t(i)];
-        if (u.components == 1)
-            effectxml::putFloat(xml, u.uniform.c_str(), m_values[std::size_t(i)].x);
+        if (const AnimableEffectParameter* a = animable(i))
+            effectxml::putParameter(xml, u.uniform.c_str(), *a);
         else
             effectxml::putColor(xml, u.uniform.c_str(), m_values[std::size_t(i)]);
     }
@@ -74,9 +108,16 @@ QXmlStreamWriter& ShaderLookParameters::writeXml(QXmlStreamWriter& xml) const
 
 void ShaderLookParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    Q_UNUSED(phaseIndex)
+    for (int i = 0; i < valueCount(); ++i) {
+        if (AnimableEffectParameter* a = animable(i))
+            a->applyValue(a->value(), objects, phaseIndex);
+        else
+            sendValue(i, objects);
+    }
+    // The animations after the fixed values, as the built-in sets do.
     for (int i = 0; i < valueCount(); ++i)
-        sendValue(i, objects);
+        if (AnimableEffectParameter* a = animable(i))
+            a->reapplyAnimation(objects, phaseIndex);
 }
 
 std::unique_ptr<EffectParameters> ShaderLookParameters::clone() const
@@ -90,12 +131,36 @@ std::unique_ptr<ShaderLookParameters> ShaderLookParameters::fromXml(const Shader
     for (int i = 0; i < set->valueCount(); ++i) {
         const ShaderLookUniform& u = row.uniforms[std::size_t(i)];
         const QString tag = QString::fromStdString(u.uniform);
+        if (AnimableEffectParameter* a = set->animable(i)) {
+            if (!xml.findNext(tag))
+                continue;
+            // A number alone is its fixed value; otherwise the element
+            // holds the animable value, an unreadable one keeping the whole
+            // of its default.
+            bool isNumber = false;
+            const float number = xml.getString().trimmed().toFloat(&isNumber);
+            if (isNumber) {
+                a->applyValue(AnyValue(keptInRange(u, glm::vec4(number)).x), {}, 0);
+                continue;
+            }
+            if (!xml.descend())
+                continue;
+            AnimableEffectParameter read(*a);
+            try {
+                read.readXml(xml);
+                read.setMinValue(AnyValue(keptInRange(u, glm::vec4(anyCast<float>(read.minValue()))).x));
+                read.setMaxValue(AnyValue(keptInRange(u, glm::vec4(anyCast<float>(read.maxValue()))).x));
+                read.applyValue(AnyValue(keptInRange(u, glm::vec4(read.floatValue())).x), {}, 0);
+                set->m_animables[std::size_t(i)] = std::make_unique<AnimableEffectParameter>(read);
+            } catch (const std::exception&) {
+            }
+            xml.rise();
+            continue;
+        }
         if (!xml.findNext(tag))
             continue;
         glm::vec4 read = u.defaultValue;
-        if (u.components == 1) {
-            read.x = float(xml.getDouble(double(u.defaultValue.x)));
-        } else {
+        {
             try {
                 read = anyCast<glm::vec4>(AnimableParameterBlueprint::readTypedValue(xml, 1));
             } catch (const std::exception&) {

@@ -2,14 +2,17 @@
 
 // The parameter set of a look made of shader files: one value for each
 // uniform its descriptor gives, starting at the descriptor's default and
-// kept in its range. The set writes each value under its uniform's name and
-// sends it as that uniform.
+// kept in its range. A number is animable like the built-in looks' numbers
+// (a fixed value, an LFO between two ends, an audio band), its ends starting
+// at the descriptor's range; a colour is one fixed value. The set writes
+// each value under its uniform's name and sends it as that uniform.
 
 #include "app/Effects/effectparameters.h"
 #include "app/Effects/shaderlooks.h"
 
 #include <glm/vec4.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace OV2 {
@@ -31,6 +34,10 @@ public:
     // Stores the value, kept in the uniform's range, and sends it to the
     // objects carrying the look. An index outside the row changes nothing.
     void setValue(int index, const glm::vec4& value, const GroupObjectList& objects);
+    // The animable value of the row's number at index; null for a colour or
+    // an index outside the row.
+    AnimableEffectParameter* animable(int index);
+    const AnimableEffectParameter* animable(int index) const;
 
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
@@ -44,7 +51,10 @@ private:
     void sendValue(int index, const GroupObjectList& objects) const;
 
     const ShaderLookRow& m_row;
+    // The colours' values (a number's entry is unused).
     std::vector<glm::vec4> m_values;
+    // The numbers' animable values (null for a colour).
+    std::vector<std::unique_ptr<AnimableEffectParameter>> m_animables;
 };
 
 } // namespace OV2

@@ -142,6 +142,12 @@ int registerShaderLook(const ShaderLookSpec& spec)
     if (!readShaderLookUniforms(spec.descriptor, row.uniforms, &error))
         return refuse(QStringLiteral("its descriptor ") + spec.descriptor + QStringLiteral(" cannot be used (") + error
                       + QStringLiteral(")"));
+    const auto opacity = std::find_if(row.uniforms.begin(), row.uniforms.end(),
+                                      [](const ShaderLookUniform& u) { return u.uniform == SnakeOpacityUniform; });
+    if (opacity != row.uniforms.end()) {
+        row.uniforms.erase(opacity);
+        row.dimmedBySnake = true;
+    }
     const int number = toInt(row.effect);
     const ShaderLookMesh mesh =
         spec.category == EffectType::Structure ? ShaderLookMesh::OutlineBand : ShaderLookMesh::Fill;

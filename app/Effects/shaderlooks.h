@@ -52,11 +52,19 @@ struct ShaderLookSpec
     bool randomised = false;
 };
 
+// The uniform through which the snake dims the looks it runs over.
+inline constexpr char SnakeOpacityUniform[] = "mainOpacity";
+
 struct ShaderLookRow
 {
     Effect effect;
     ShaderLookSpec spec;
+    // The values the look's set holds and its section shows.
     std::vector<ShaderLookUniform> uniforms;
+    // The descriptor declares the snake's opacity uniform: the snake drives
+    // it (it is no value of the set), so it dims the look as it dims the
+    // built-in special fillings.
+    bool dimmedBySnake = false;
 };
 
 // The uniforms a descriptor describes with a number or a colour default,
@@ -64,7 +72,8 @@ struct ShaderLookRow
 // describes none.
 bool readShaderLookUniforms(const QString& descriptor, std::vector<ShaderLookUniform>& uniforms, QString* error);
 
-// Registers the look: it gets the first number past the effects known so
+// Registers the look: a descriptor's snake opacity uniform is the row's
+// dimmedBySnake, the other uniforms its values. It gets the first number past the effects known so
 // far and the renderer makes its look by that number. -1, with a message,
 // for another category than the special fillings and the structures, an
 // empty title, an element another effect uses, or a descriptor that cannot

@@ -2,6 +2,7 @@
 
 #include "src/core/base/ovcheck.h"
 #include "app/Effects/effectsrenderside.h"
+#include "app/Effects/shaderlooks.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/cyclicenveloppe.h"
 #include "src/ressource/tempo.h"
@@ -17,6 +18,12 @@ namespace OV2 {
 namespace {
 const int ColorEffects[] = {3, 4, 5};
 const int SpecialEffects[] = {12, 8, 6, 15, 11, 7, 13, 9, 10, 14};
+
+// A special look of shader files whose descriptor declares the opacity.
+bool dimsLook(const ShaderLookRow& row)
+{
+    return row.dimmedBySnake && row.spec.category == EffectType::Special;
+}
 
 template<std::size_t N>
 int firstOf(const AbstractGroupObject& object, const int (&effects)[N])
@@ -35,7 +42,14 @@ int colorEffectOf(const AbstractGroupObject& object)
 
 int specialEffectOf(const AbstractGroupObject& object)
 {
-    return firstOf(object, SpecialEffects);
+    const int builtIn = firstOf(object, SpecialEffects);
+    if (builtIn >= 0)
+        return builtIn;
+    // Then the special looks of shader files the snake dims.
+    for (const ShaderLookRow& row : shaderLookRows())
+        if (dimsLook(row) && object.hasEffect(toInt(row.effect)))
+            return toInt(row.effect);
+    return -1;
 }
 
 GLAppearanceID colorAppearanceOf(const AbstractGroupObject& object)
@@ -144,6 +158,8 @@ bool SnakeEffectParameters::appliesTo(int e) const
         return applyOnColor;
     if ((e >= 6 && e <= 9) || (e >= 11 && e <= 15))
         return applyOnSpecial;
+    if (const ShaderLookRow* row = shaderLookRow(e))
+        return dimsLook(*row) && applyOnSpecial;
     return false;
 }
 
@@ -159,12 +175,12 @@ void SnakeEffectParameters::bindLooks(bool colour)
             continue;
         if (on) {
             side->bindAppearanceParameterToRessource(m_envelope, object->sceneID, object->renderGroupID,
-                                                     object->sceneObjectID, id, "mainOpacity");
+                                                     object->sceneObjectID, id, SnakeOpacityUniform);
         } else {
             side->unbindAppearanceParameterFromRessource(m_envelope, object->sceneID, object->renderGroupID,
-                                                         object->sceneObjectID, id, "mainOpacity");
+                                                         object->sceneObjectID, id, SnakeOpacityUniform);
             side->setAppearanceParameter(object->sceneID, object->renderGroupID, object->sceneObjectID, id,
-                                         "mainOpacity", AnyValue(1.0f));
+                                         SnakeOpacityUniform, AnyValue(1.0f));
         }
     }
 }
@@ -189,7 +205,7 @@ void SnakeEffectParameters::unbindAll()
         for (GLAppearanceID id : {colorAppearanceOf(*object), specialAppearanceOf(*object)})
             if (!id.isNull())
                 side->setAppearanceParameter(object->sceneID, object->renderGroupID, object->sceneObjectID, id,
-                                             "mainOpacity", AnyValue(1.0f));
+                                             SnakeOpacityUniform, AnyValue(1.0f));
 }
 
 void SnakeEffectParameters::phaseStep()

@@ -86,7 +86,8 @@ private:
 };
 
 // The colour look of an object (first of effects 3, 4, 5) and its special
-// look (first of 12, 8, 6, 15, 11, 7, 13, 9, 10, 14); 0 when none.
+// look (first of 12, 8, 6, 15, 11, 7, 13, 9, 10, 14, then the special looks
+// of shader files that declare the snake's opacity); 0 when none.
 GLAppearanceID colorAppearanceOf(const AbstractGroupObject& object);
 GLAppearanceID specialAppearanceOf(const AbstractGroupObject& object);
 int colorEffectOf(const AbstractGroupObject& object);

@@ -1,9 +1,10 @@
 #pragma once
 
 // The looks of tests/data/looks, each registered once in the test's
-// process before any group is made, and both of which the random effects
+// process before any group is made, and all of which the random effects
 // may choose: the checker, offered among the special fillings, and the
-// ribbon, a band along the outline, offered among the structures.
+// ribbon, a band along the outline, offered among the structures; the
+// veil, a special filling whose descriptor declares the snake's opacity.
 
 #include "app/Effects/shaderlooks.h"
 
@@ -52,6 +53,22 @@ inline ShaderLookSpec ribbonLookSpec()
 inline const ShaderLookRow* ribbonLook()
 {
     static const int number = registerShaderLook(ribbonLookSpec());
+    return shaderLookRow(number);
+}
+
+inline const ShaderLookRow* veilLook()
+{
+    static const int number = [] {
+        const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
+        ShaderLookSpec spec = checkerLookSpec();
+        spec.title = QStringLiteral("Veil");
+        spec.element = QStringLiteral("veilEffectParameters");
+        spec.icon = folder + QStringLiteral("veil.png");
+        spec.vertex = folder + QStringLiteral("veil.vert");
+        spec.fragment = folder + QStringLiteral("veil.frag");
+        spec.descriptor = folder + QStringLiteral("veil.xml");
+        return registerShaderLook(spec);
+    }();
     return shaderLookRow(number);
 }
 

@@ -455,7 +455,13 @@ void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
 {
     m_minimum = minimum;
     m_maximum = maximum;
-    m_slider->setRange(int(minimum), int(maximum));
+    {
+        // The slider clamped into the range is no move of the operator: its
+        // queued copy would reach the box after a value set next. The box
+        // clamps itself.
+        const QSignalBlocker blocker(m_slider);
+        m_slider->setRange(int(minimum), int(maximum));
+    }
     m_number->setMinimum(minimum);
     m_number->setMaximum(maximum);
     applyShownRange();

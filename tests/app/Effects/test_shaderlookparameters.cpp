@@ -113,6 +113,27 @@ TEST(ShaderLookParameters, WritesAndReadsItsValuesUnderTheirUniformsNames)
     EXPECT_FLOAT_EQ(back->value(Cells).x, 9.0f);
     EXPECT_EQ(writeSet(*back), text);
 
+    // The number's animation comes back with it: its mode, its ends (kept
+    // in the descriptor's range) and its speed; the colour has none.
+    EXPECT_EQ(set->animable(Color), nullptr);
+    AnimableEffectParameter* cells = set->animable(Cells);
+    ASSERT_NE(cells, nullptr);
+    cells->storeAnimationMode(1);
+    cells->setMinValue(AnyValue(3.0f));
+    cells->setMaxValue(AnyValue(12.0f));
+    cells->setFrequency(1.5f);
+    const QByteArray animated = writeSet(*set);
+    std::unique_ptr<EffectParameters> readAnimated = readSet(toInt(set->effect), animated);
+    auto* lfo = dynamic_cast<ShaderLookParameters*>(readAnimated.get());
+    ASSERT_NE(lfo, nullptr);
+    ASSERT_NE(lfo->animable(Cells), nullptr);
+    EXPECT_EQ(lfo->animable(Cells)->animationMode(), 1);
+    EXPECT_FLOAT_EQ(anyCast<float>(lfo->animable(Cells)->minValue()), 3.0f);
+    EXPECT_FLOAT_EQ(anyCast<float>(lfo->animable(Cells)->maxValue()), 12.0f);
+    EXPECT_FLOAT_EQ(lfo->animable(Cells)->frequency(), 1.5f);
+    EXPECT_FLOAT_EQ(lfo->value(Cells).x, 9.0f);
+    EXPECT_EQ(writeSet(*lfo), animated);
+
     // A value whose element is absent or out of range: the default, or the
     // range's end.
     struct Case

@@ -4,7 +4,10 @@
 // section edits its values (one undo step each) and the frame draws them
 // over the group's colour filling, a preset of the category holds it, and
 // a saved project writes it and reads it back with the same values and the
-// same picture.
+// same picture. A look's number is animable like the built-in looks'
+// numbers (an LFO moves the picture and comes back with the project) and
+// its editor answers a binding to its learn name; the snake dims a special
+// look whose descriptor declares the snake's opacity, and only such a look.
 
 #include "app/support_checkerlook.h"
 #include "app/support_mainwindowfixture.h"
@@ -14,7 +17,11 @@
 #include "app/Effects/shaderlookparameters.h"
 #include "app/Effects/shaderlooksection.h"
 #include "app/Groups/groupeffectsbackend.h"
-#include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Effects/snakeeffectparameters.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
@@ -22,15 +29,22 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/presets/preset.h"
 #include "app/presets/presettarget.h"
+#include "src/interface/learnablebase.h"
 #include "src/interface/learnablecontrols.h"
+#include "src/ressource/binding.h"
 
 #include <QLabel>
+#include <QSlider>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <glm/vec4.hpp>
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -89,14 +103,21 @@ struct LookCase
     // The stepped value's range, default and value one step down.
     float minimum, maximum, byDefault, stepped;
     bool (*shows)(const FrameAt&, float);
+    // The learn name of the stepped value's editor.
+    const char* learnName;
+    // A point of the face that is red for some values of the stepped
+    // number and shows the filling for others.
+    Coordinates probe;
 };
 
 const LookCase kCases[] = {
     {"special", &checkerLook, EffectType::Special, Effect::FillInside, "pb_look_checker", "Checker",
-     "<checkerEffectParameters>", "Cells", PresetType::SpecialEffectPreset, 1.f, 16.f, 2.f, 1.f, &checkerShows},
+     "<checkerEffectParameters>", "Cells", PresetType::SpecialEffectPreset, 1.f, 16.f, 2.f, 1.9f, &checkerShows,
+     "SelectedSeq / SelectedGroup / Filling / Special / Checker / Cells", {0.15f, -0.6f}},
     {"structure", &ribbonLook, EffectType::Structure, Effect::StructRadialGlow, "pb_look_ribbon", "Ribbon",
-     "<ribbonEffectParameters>", "Thickness", PresetType::StructureEffectPreset, 0.f, 1.f, 0.3f, 0.2f,
-     &ribbonShows},
+     "<ribbonEffectParameters>", "Thickness", PresetType::StructureEffectPreset, 0.f, 1.f, 0.3f, 0.29f,
+     &ribbonShows, "SelectedSeq / SelectedGroup / Transformation / Structure / Ribbon / Thickness",
+     {-0.2f, -0.65f}},
 };
 
 class ShaderLookInMainWindow : public StartedMainWindowTest, public ::testing::WithParamInterface<LookCase>
@@ -108,6 +129,7 @@ protected:
         // program registers its looks, in one order whichever case runs.
         ASSERT_NE(checkerLook(), nullptr);
         ASSERT_NE(ribbonLook(), nullptr);
+        ASSERT_NE(veilLook(), nullptr);
         look = GetParam().look();
         StartedMainWindowTest::SetUp();
     }
@@ -147,6 +169,69 @@ protected:
         return panel.transformationPage()->shaderLookSection(look->effect);
     }
 
+    // The face, a blue colour filling and the look switched on by its
+    // button, its section shown.
+    void switchOn(GroupEffectsBackend*& fx, ShaderLookSection*& lookSection)
+    {
+        const LookCase& c = GetParam();
+        OV_GroupContent* group = firstGroup();
+        edited().setCurrentGroup(group->groupId);
+        ASSERT_FALSE(addFace(group->groupId, -0.9f, -0.9f, 1.6f).isNull());
+        fx = group->groupEffectsBackend();
+        fx->setPlainColor(glm::vec4(0.f, 0.f, 1.f, 1.f));
+        int on = 0;
+        for (Effect e : {Effect::PlainColorNormal, c.replaced})
+            fx->toggleEffect(e, true, [&on](bool) { ++on; });
+        ASSERT_TRUE(spinUntil([&] { return on == 2 && fx->hasEffect(c.replaced); }));
+        EffectsPanel* panel = showEffectsPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->showEffectCategory(c.category);
+        LearnablePushButton* button = selector(*panel, c.category)->buttonOfMode(toInt(look->effect));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return fx->hasEffect(look->effect) && set(*fx); }));
+        lookSection = section(*panel, c.category);
+        ASSERT_NE(lookSection, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return lookSection->isVisible(); }));
+        ASSERT_NE(lookSection->numberEditor(Stepped), nullptr);
+    }
+    // The case's probe shows the look's red in some frame and the filling
+    // in another.
+    bool probeMoves()
+    {
+        bool redSeen = false, fillingSeen = false;
+        return spinUntil([&] {
+            const QImage frame = renderedFrame();
+            if (frame.isNull())
+                return false;
+            const QColor at = frame.pixelColor(framePixel(frame, GetParam().probe));
+            redSeen = redSeen || red(at);
+            fillingSeen = fillingSeen || blue(at);
+            return redSeen && fillingSeen;
+        });
+    }
+    // The project saved, opened again; the reopened group's set, null when
+    // it lost the look.
+    ShaderLookParameters* saveAndReopen(const QString& path)
+    {
+        ProjectManager* projects = window->projectManager();
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!ProjectManager::createProjectFolder(folder, QFileInfo(path).completeBaseName())
+            || !projects->writeProjectFile(path))
+            return nullptr;
+        bool loaded = false;
+        projects->openProject(path, [&loaded] { loaded = true; });
+        if (!spinUntil([&] { return loaded; }, 60000))
+            return nullptr;
+        if (!spinUntil([&] {
+                GroupEffectsBackend* b = edited().groupContents().empty() ? nullptr : firstGroup()->groupEffectsBackend();
+                return b && b->hasEffect(look->effect) && set(*b);
+            }))
+            return nullptr;
+        return set(*firstGroup()->groupEffectsBackend());
+    }
+
     const ShaderLookRow* look = nullptr;
 };
 
@@ -176,7 +261,15 @@ TEST_P(ShaderLookInMainWindow, IsChosenEditedHeldByPresetsSavedAndDrawn)
     LearnablePushButton* button = modes->buttonOfMode(toInt(look->effect));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->objectName(), QLatin1String(c.button));
-    EXPECT_EQ(modes->modeButton(modes->buttonCount() - 1), button) << "after the built-in buttons";
+    // The category's looks are the last buttons, in the order they came.
+    std::vector<LearnablePushButton*> looks;
+    for (const ShaderLookRow& row : shaderLookRows())
+        if (row.spec.category == c.category)
+            looks.push_back(modes->buttonOfMode(toInt(row.effect)));
+    ASSERT_LE(looks.size(), std::size_t(modes->buttonCount()));
+    for (std::size_t k = 0; k < looks.size(); ++k)
+        EXPECT_EQ(modes->modeButton(modes->buttonCount() - int(looks.size() - k)), looks[k])
+            << "after the built-in buttons";
     EXPECT_EQ(button->toolTip(), QLatin1String(c.title));
     ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -191,15 +284,22 @@ TEST_P(ShaderLookInMainWindow, IsChosenEditedHeldByPresetsSavedAndDrawn)
     ASSERT_NE(lookSection, nullptr);
     ASSERT_TRUE(spinUntil([&] { return lookSection->isVisible(); }));
     ASSERT_EQ(lookSection->editorCount(), 2);
-    EXPECT_EQ(lookSection->label(Color)->text(), QStringLiteral("Color"));
-    EXPECT_EQ(lookSection->label(Stepped)->text(), QLatin1String(c.steppedLabel));
+    EXPECT_EQ(lookSection->labelText(Color), QStringLiteral("Color"));
+    EXPECT_EQ(lookSection->labelText(Stepped), QLatin1String(c.steppedLabel));
     ASSERT_NE(lookSection->colorEditor(Color), nullptr);
     EXPECT_EQ(lookSection->colorEditor(Color)->value(), glm::vec4(1.f, 0.f, 0.f, 1.f));
-    OV_CustomSpinBox* box = lookSection->numberEditor(Stepped);
+    // The number is the animable editor, in steps of the section's step.
+    OV_Widget_SlidersMode* sliders = lookSection->numberEditor(Stepped);
+    ASSERT_NE(sliders, nullptr);
+    const float k = lookSection->stepOf(Stepped);
+    EXPECT_NEAR(sliders->slider()->minimum() * k, c.minimum, 1e-4f);
+    EXPECT_NEAR(sliders->slider()->maximum() * k, c.maximum, 1e-4f);
+    EXPECT_NEAR(sliders->value() * k, c.byDefault, 1e-4f);
+    EXPECT_EQ(sliders->parameterAnimationMode(), 0);
+    LearnableDoubleSpinBox* box = sliders->numberBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_FLOAT_EQ(box->minimum(), c.minimum);
-    EXPECT_FLOAT_EQ(box->maximum(), c.maximum);
-    EXPECT_FLOAT_EQ(box->value(), c.byDefault);
+    ASSERT_TRUE(spinUntil([&] { return box->isVisible(); }));
+    auto boxShows = [&](float v) { return std::abs(sliders->value() * k - v) < 1e-4f; };
 
     // A step down on the box: in the set, the frame and one undo step.
     auto steppedIs = [&](float v) { return set(*fx) && std::abs(set(*fx)->value(Stepped).x - v) < 1e-4f; };
@@ -209,9 +309,9 @@ TEST_P(ShaderLookInMainWindow, IsChosenEditedHeldByPresetsSavedAndDrawn)
     EXPECT_TRUE(framed(c.stepped));
     EXPECT_EQ(undo().doneCount(), steps + 1);
     undo().undoLastDoneAction();
-    ASSERT_TRUE(spinUntil([&] { return steppedIs(c.byDefault) && std::abs(box->value() - c.byDefault) < 1e-4f; }));
+    ASSERT_TRUE(spinUntil([&] { return steppedIs(c.byDefault) && boxShows(c.byDefault); }));
     undo().redoLastUndoneAction();
-    ASSERT_TRUE(spinUntil([&] { return steppedIs(c.stepped) && std::abs(box->value() - c.stepped) < 1e-4f; }));
+    ASSERT_TRUE(spinUntil([&] { return steppedIs(c.stepped) && boxShows(c.stepped); }));
 
     // A preset of the category holds the look and its values.
     QTemporaryDir dir;
@@ -262,7 +362,171 @@ TEST_P(ShaderLookInMainWindow, IsChosenEditedHeldByPresetsSavedAndDrawn)
     EXPECT_EQ(readAll(again), saved) << "the reopened project saves the same";
 }
 
+// The operator picks an LFO in the number's editor: one undo step, the
+// number moves the picture over the frames, and the project brings the LFO
+// back.
+TEST_P(ShaderLookInMainWindow, AnLfoOnItsNumberMovesThePictureAndComesBackWithTheProject)
+{
+    GroupEffectsBackend* fx = nullptr;
+    ShaderLookSection* lookSection = nullptr;
+    ASSERT_NO_FATAL_FAILURE(switchOn(fx, lookSection));
+    OV_Widget_SlidersMode* sliders = lookSection->numberEditor(Stepped);
+    LearnableComboBox* modes = sliders->modeBox();
+    ASSERT_TRUE(spinUntil([&] { return modes->isVisible(); }));
+    ASSERT_FALSE(set(*fx)->animable(Color)) << "a colour is one fixed value";
+    const AnimableEffectParameter* number = set(*fx)->animable(Stepped);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->animationMode(), 0);
+
+    const std::size_t steps = undo().doneCount();
+    modes->setFocus();
+    QTest::keyClick(modes, Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] { return set(*fx)->animable(Stepped)->animationMode() == 1; }));
+    EXPECT_EQ(undo().doneCount(), steps + 1) << "the mode is one undo step";
+    // Its ends are the descriptor's range.
+    EXPECT_NEAR(anyCast<float>(set(*fx)->animable(Stepped)->minValue()), GetParam().minimum, 1e-4f);
+    EXPECT_NEAR(anyCast<float>(set(*fx)->animable(Stepped)->maxValue()), GetParam().maximum, 1e-4f);
+    EXPECT_TRUE(probeMoves()) << "the LFO moves the picture";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lfo/lfo.ov"));
+    ShaderLookParameters* reopened = saveAndReopen(path);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->animable(Stepped), nullptr);
+    EXPECT_EQ(reopened->animable(Stepped)->animationMode(), 1);
+    EXPECT_TRUE(probeMoves()) << "the reopened project's LFO moves the picture";
+    const QString again = dir.filePath(QStringLiteral("lfo/again.ov"));
+    ASSERT_TRUE(window->projectManager()->writeProjectFile(again));
+    EXPECT_EQ(readAll(again), readAll(path)) << "the reopened project saves the same";
+}
+
+// A key bound to the number editor's learn name, applied as a project's
+// bindings are: held, it sets the top of the range; released, the bottom;
+// the project brings the binding back.
+TEST_P(ShaderLookInMainWindow, AKeyBoundToItsNumberSetsItAndComesBackWithTheProject)
+{
+    const LookCase& c = GetParam();
+    GroupEffectsBackend* fx = nullptr;
+    ShaderLookSection* lookSection = nullptr;
+    ASSERT_NO_FATAL_FAILURE(switchOn(fx, lookSection));
+    const QString command = QLatin1String(c.learnName) + QStringLiteral(" / Value");
+    ASSERT_TRUE(LearnableBase::learnCommands().contains(command)) << command.toStdString();
+
+    Binding bound;
+    bound.command = command;
+    binding::Key held(Qt::Key_K);
+    held.forceToggle = false;
+    held.min = 0.f;
+    held.max = 1.f;
+    bound.key = held;
+    BindingsDialog* dialog = bindingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Whatever happens below, the next test starts with no binding.
+    struct Unbind
+    {
+        BindingsDialog* dialog;
+        ~Unbind()
+        {
+            bool cleared = false;
+            dialog->clearAllBindings([&cleared] { cleared = true; });
+            EXPECT_TRUE(spinUntil([&] { return cleared; }));
+        }
+    } unbind{dialog};
+    std::optional<std::size_t> unplaced;
+    dialog->restoreLoadedBindings({bound}, [&](std::vector<Binding> rest) { unplaced = rest.size(); });
+    ASSERT_TRUE(spinUntil([&] { return unplaced.has_value(); }));
+    ASSERT_EQ(unplaced, std::size_t(0)) << "the editor's learn name takes the binding";
+
+    auto valueIs = [&](float v) {
+        GroupEffectsBackend* b = firstGroup()->groupEffectsBackend();
+        return b && set(*b) && std::abs(set(*b)->value(Stepped).x - v) < 1e-3f;
+    };
+    auto press = [&](float top, float bottom) {
+        window->canvas()->setFocus();
+        QTest::keyPress(window.get(), Qt::Key_K);
+        const bool up = spinUntil([&] { return valueIs(top); });
+        QTest::keyRelease(window.get(), Qt::Key_K);
+        return up && spinUntil([&] { return valueIs(bottom); });
+    };
+    EXPECT_TRUE(press(c.maximum, c.minimum)) << "the key moves the value";
+    // The bindings dialog lists it, as a project saves them.
+    ASSERT_TRUE(spinUntil([&] { return dialog->page<binding::Key>().rowsOfCommand(command).size() == 1; }));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("keys/keys.ov"));
+    ASSERT_NE(saveAndReopen(path), nullptr);
+    EXPECT_TRUE(readAll(path).contains(command.toUtf8())) << "the binding is saved";
+    EXPECT_TRUE(spinUntil([&] { return dialog->page<binding::Key>().rowsOfCommand(command).size() == 1; }));
+    EXPECT_TRUE(press(c.maximum, c.minimum)) << "the reopened binding moves the value";
+}
+
 INSTANTIATE_TEST_SUITE_P(Categories, ShaderLookInMainWindow, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+// The snake over two groups, each with one face on its path: one shows a
+// special look whose descriptor declares the snake's opacity, the other
+// one that does not.
+class SnakeOverLooks : public StartedMainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(checkerLook(), nullptr);
+        ASSERT_NE(ribbonLook(), nullptr);
+        ASSERT_NE(veilLook(), nullptr);
+        StartedMainWindowTest::SetUp();
+    }
+    // A group with one face wearing the look and a snake at one cycle a
+    // second over that face.
+    void dress(OV_GroupContent& group, const ShaderLookRow& look, float x)
+    {
+        const MappingGeoObjectID face = addFace(group.groupId, x, -0.9f, 0.8f);
+        ASSERT_FALSE(face.isNull());
+        GroupEffectsBackend& fx = *group.groupEffectsBackend();
+        for (Effect e : {look.effect, Effect::Snake}) {
+            bool on = false;
+            fx.toggleEffect(e, true, [&on](bool) { on = true; });
+            ASSERT_TRUE(spinUntil([&] { return on && fx.hasEffect(e); }));
+        }
+        fx.setSnakeTempoMode(false);
+        fx.setSnakeFrequency(1.f);
+        fx.setSnakePath({face});
+        ASSERT_TRUE(spinUntil([&] { return fx.snake().pathObjects().size() == 1; }));
+    }
+};
+
+TEST_F(SnakeOverLooks, DimsTheLookThatDeclaresItsOpacityAndNotTheOther)
+{
+    OV_GroupContent* first = edited().groupContents().front();
+    OV_GroupContent* second = nullptr;
+    edited().addGroup([&second](OV_GroupContent* g) { second = g; });
+    ASSERT_TRUE(spinUntil([&] { return second != nullptr; }));
+    // The checker's lower left cell is red; the veil is red all over.
+    ASSERT_NO_FATAL_FAILURE(dress(*first, *checkerLook(), -0.9f));
+    ASSERT_NO_FATAL_FAILURE(dress(*second, *veilLook(), 0.1f));
+    EXPECT_TRUE(checkerLook()->dimmedBySnake == false && veilLook()->dimmedBySnake);
+    EXPECT_TRUE(second->groupEffectsBackend()->snake().appliesTo(toInt(veilLook()->effect)));
+    EXPECT_FALSE(first->groupEffectsBackend()->snake().appliesTo(toInt(checkerLook()->effect)));
+    const Coordinates checker{-0.7f, -0.7f}, veil{0.3f, -0.7f};
+
+    // Over the frames the veil goes dark and red again; the checker stays.
+    bool veilDark = false, veilRedAgain = false, checkerDimmed = false, checkerRed = false;
+    EXPECT_TRUE(spinUntil([&] {
+        const QImage frame = renderedFrame();
+        if (frame.isNull())
+            return false;
+        const bool red = shaderlooksmainwindow::red(frame.pixelColor(framePixel(frame, checker)));
+        checkerRed = checkerRed || red;
+        checkerDimmed = checkerDimmed || !red;
+        const bool veilRed = shaderlooksmainwindow::red(frame.pixelColor(framePixel(frame, veil)));
+        veilDark = veilDark || !veilRed;
+        veilRedAgain = veilRedAgain || (veilDark && veilRed);
+        return veilDark && veilRedAgain;
+    })) << "the veil dimmed " << veilDark << ", came back " << veilRedAgain;
+    EXPECT_TRUE(checkerRed);
+    EXPECT_FALSE(checkerDimmed) << "the snake dimmed a look without its opacity";
+}
 
 } // namespace shaderlooksmainwindow

@@ -24,6 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,6 +89,26 @@ TEST(OV_Widget_SlidersMode, ANewEditorShowsTheFixedValueOneInTempoMode)
     EXPECT_EQ(e.editor->modeBox()->itemText(10), QStringLiteral("High"));
     EXPECT_TRUE(e.editor->slider()->isVisible());
     EXPECT_FALSE(e.editor->doubleSlider()->isVisible());
+}
+
+// A range that moves the slider, then a value at once (as an owner builds
+// an editor): once the queued moves have run, the editor and its number box
+// hold the value, not the slider's clamped one.
+TEST(OV_Widget_SlidersMode, AValueSetRightAfterARangeThatMovesTheSliderStays)
+{
+    struct Case
+    {
+        float minimum, maximum, value;
+    };
+    for (const Case& c : {Case{10.f, 160.f, 20.f}, Case{-50.f, -10.f, -20.f}}) {
+        Editor e;
+        e.editor->setRange(c.minimum, c.maximum);
+        e.editor->setValue(c.value);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FLOAT_EQ(e.editor->value(), c.value) << c.minimum;
+        EXPECT_FLOAT_EQ(e.editor->numberBox()->value(), c.value) << c.minimum;
+        EXPECT_EQ(e.editor->slider()->value(), int(c.value)) << c.minimum;
+    }
 }
 
 // A holder of the animable interface announces a change through it: each
