@@ -890,7 +890,6 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
 {
     const QString b = base.isEmpty() ? QString() : base + QStringLiteral(" / ");
     const QString prefixes[3] = {b + QStringLiteral("Special / "), b, b + QStringLiteral("Snake / ")};
-    const QString& n = prefixes[UnderSnake];
     m_learnableNames.clear();
     auto name = [this](const QString& full) {
         m_learnableNames << full;

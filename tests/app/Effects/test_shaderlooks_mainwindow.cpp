@@ -12,6 +12,7 @@
 #include "app/support_checkerlook.h"
 #include "app/support_mainwindowfixture.h"
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Effects/shaderlookparameters.h"
