@@ -170,20 +170,30 @@ protected:
         return panel.transformationPage()->shaderLookSection(look->effect);
     }
 
+    // In the first group, made current: one face over all test positions
+    // (its right angle low on the left) with a blue colour filling and the
+    // category's built-in effect on.
+    void faceUnderFilling(GroupEffectsBackend*& fx)
+    {
+        OV_GroupContent* group = firstGroup();
+        edited().setCurrentGroup(group->groupId);
+        ASSERT_FALSE(addFace(group->groupId, -0.9f, -0.9f, 1.6f).isNull());
+        GroupEffectsBackend* b = group->groupEffectsBackend();
+        b->setPlainColor(glm::vec4(0.f, 0.f, 1.f, 1.f));
+        int on = 0;
+        for (Effect e : {Effect::PlainColorNormal, GetParam().replaced})
+            b->toggleEffect(e, true, [&on](bool) { ++on; });
+        ASSERT_TRUE(spinUntil([&] { return on == 2 && b->hasEffect(GetParam().replaced); }));
+        fx = b;
+    }
     // The face, a blue colour filling and the look switched on by its
     // button, its section shown.
     void switchOn(GroupEffectsBackend*& fx, ShaderLookSection*& lookSection)
     {
         const LookCase& c = GetParam();
-        OV_GroupContent* group = firstGroup();
-        edited().setCurrentGroup(group->groupId);
-        ASSERT_FALSE(addFace(group->groupId, -0.9f, -0.9f, 1.6f).isNull());
-        fx = group->groupEffectsBackend();
-        fx->setPlainColor(glm::vec4(0.f, 0.f, 1.f, 1.f));
-        int on = 0;
-        for (Effect e : {Effect::PlainColorNormal, c.replaced})
-            fx->toggleEffect(e, true, [&on](bool) { ++on; });
-        ASSERT_TRUE(spinUntil([&] { return on == 2 && fx->hasEffect(c.replaced); }));
+        fx = nullptr;
+        faceUnderFilling(fx);
+        ASSERT_NE(fx, nullptr);
         EffectsPanel* panel = showEffectsPanel();
         ASSERT_NE(panel, nullptr);
         panel->showEffectCategory(c.category);
@@ -240,16 +250,9 @@ TEST_P(ShaderLookInMainWindow, IsChosenEditedHeldByPresetsSavedAndDrawn)
 {
     const LookCase& c = GetParam();
     ASSERT_NE(look, nullptr);
-    OV_GroupContent* group = firstGroup();
-    edited().setCurrentGroup(group->groupId);
-    // One face over all test positions: its right angle low on the left.
-    ASSERT_FALSE(addFace(group->groupId, -0.9f, -0.9f, 1.6f).isNull());
-    GroupEffectsBackend* fx = group->groupEffectsBackend();
-    fx->setPlainColor(glm::vec4(0.f, 0.f, 1.f, 1.f));
-    int on = 0;
-    for (Effect e : {Effect::PlainColorNormal, c.replaced})
-        fx->toggleEffect(e, true, [&on](bool) { ++on; });
-    ASSERT_TRUE(spinUntil([&] { return on == 2 && fx->hasEffect(c.replaced); }));
+    GroupEffectsBackend* fx = nullptr;
+    faceUnderFilling(fx);
+    ASSERT_NE(fx, nullptr);
 
     // The panel: the look's button after the built-in ones, and a click on
     // it switches the category's effect to the look; the colour filling
