@@ -23,77 +23,33 @@ namespace protocolsetting {
 using MidiMessageCallback = std::function<void(unsigned int, unsigned int, unsigned int, int)>;
 using NetworkError = std::function<void(const QString&)>;
 
+// A row: the reply the protocol gives, then what the setting carries.
+template<class R, class... A>
+struct SettingRow
+{
+    using Args = std::tuple<A...>;
+    using Reply = R;
+};
+
 // Whether the OSC receiver listens; the reply is whether it does now.
-struct OSCEnabled
-{
-    using Args = std::tuple<bool>;
-    using Reply = bool;
-};
-struct OSCInputPort
-{
-    using Args = std::tuple<int>;
-    using Reply = void;
-};
-struct OSCOutputPort
-{
-    using Args = std::tuple<int>;
-    using Reply = void;
-};
-struct OSCOutputIp
-{
-    using Args = std::tuple<QString>;
-    using Reply = void;
-};
-struct MidiDevicesClosed
-{
-    using Args = std::tuple<>;
-    using Reply = void;
-};
+struct OSCEnabled : SettingRow<bool, bool> {};
+struct OSCInputPort : SettingRow<void, int> {};
+struct OSCOutputPort : SettingRow<void, int> {};
+struct OSCOutputIp : SettingRow<void, QString> {};
+struct MidiDevicesClosed : SettingRow<void> {};
 // The reply is whether the device is open now.
-struct MidiDevice
-{
-    using Args = std::tuple<std::string>;
-    using Reply = bool;
-};
-struct MidiFeedbackEnabled
-{
-    using Args = std::tuple<bool>;
-    using Reply = void;
-};
-struct MidiMessage
-{
-    using Args = std::tuple<MidiMessageCallback>;
-    using Reply = void;
-};
+struct MidiDevice : SettingRow<bool, std::string> {};
+struct MidiFeedbackEnabled : SettingRow<void, bool> {};
+struct MidiMessage : SettingRow<void, MidiMessageCallback> {};
 // The Art-Net receiver closes its socket and forgets its address.
-struct ArtnetDisconnected
-{
-    using Args = std::tuple<>;
-    using Reply = void;
-};
+struct ArtnetDisconnected : SettingRow<void> {};
 // Binds on the address the user chose; the error callback gets the socket's
 // error text when binding fails.
-struct ArtnetNetwork
-{
-    using Args = std::tuple<QString, NetworkError>;
-    using Reply = void;
-};
-struct ArtnetSubnet
-{
-    using Args = std::tuple<int>;
-    using Reply = void;
-};
-struct ArtnetUniverse
-{
-    using Args = std::tuple<int>;
-    using Reply = void;
-};
+struct ArtnetNetwork : SettingRow<void, QString, NetworkError> {};
+struct ArtnetSubnet : SettingRow<void, int> {};
+struct ArtnetUniverse : SettingRow<void, int> {};
 // The Net of the port address (seven bits) a packet must carry.
-struct ArtnetNet
-{
-    using Args = std::tuple<int>;
-    using Reply = void;
-};
+struct ArtnetNet : SettingRow<void, int> {};
 
 // Every row, for the families' explicit instantiations.
 #define OV2_PROTOCOL_SETTINGS(X)                                                                                   \
