@@ -5,6 +5,7 @@
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/randomgroupeffects.h"
+#include "src/core/base/calledonce.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -70,19 +71,6 @@ float smallestShapeSize(MappingID mapping)
         }
     });
     return smallest;
-}
-
-// Calls done once, however often the returned function runs.
-std::function<void()> once(std::function<void()> done)
-{
-    auto pending = std::make_shared<std::function<void()>>(std::move(done));
-    return [pending] {
-        if (!*pending)
-            return;
-        std::function<void()> d = std::move(*pending);
-        *pending = nullptr;
-        d();
-    };
 }
 
 } // namespace
@@ -247,7 +235,7 @@ void EffectPresetTarget::resetToDefaults(bool undoable, Done done)
 
 void EffectPresetTarget::applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done)
 {
-    Done finish = once(done ? std::move(done) : Done([] {}));
+    Done finish = calledOnce(std::move(done));
     OV_GroupContent* group = m_group.get();
     if (!group || !group->groupEffectsBackend()) {
         finish();
