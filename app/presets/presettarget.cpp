@@ -192,14 +192,7 @@ void EffectPresetTarget::applyPreset(Preset* preset, bool undoable, Done done)
     auto effectPreset = dynamic_cast<EffectPreset*>(preset);
     BlueprintPtr current = captureBlueprint();
     BlueprintPtr source = effectPreset ? effectPreset->takeBlueprint() : nullptr;
-    if (!current || !source) {
-        if (done)
-            done();
-        return;
-    }
-    moveFamilyParameters(source, current);
-    copyFamilyActivation(source, current);
-    applyBlueprint(current, undoable, std::move(done));
+    applyFamilyOf(std::move(source), std::move(current), Activation::AsInSource, undoable, std::move(done));
 }
 
 void EffectPresetTarget::randomize(bool undoable, Done done)
@@ -209,27 +202,29 @@ void EffectPresetTarget::randomize(bool undoable, Done done)
     BlueprintPtr current = captureBlueprint();
     BlueprintPtr source = effects ? makeRandomGroupEffectsBlueprint(*effects, smallestShapeSize(group->mappingID()))
                                   : nullptr;
-    if (!current || !source) {
-        if (done)
-            done();
-        return;
-    }
-    moveFamilyParameters(source, current);
-    activateFamily(current);
-    applyBlueprint(current, undoable, std::move(done));
+    applyFamilyOf(std::move(source), std::move(current), Activation::Family, undoable, std::move(done));
 }
 
 void EffectPresetTarget::resetToDefaults(bool undoable, Done done)
 {
     BlueprintPtr current = captureBlueprint();
     BlueprintPtr source = makeDefaultGroupEffectsBlueprint();
+    applyFamilyOf(std::move(source), std::move(current), Activation::AsInSource, undoable, std::move(done));
+}
+
+void EffectPresetTarget::applyFamilyOf(BlueprintPtr source, BlueprintPtr current, Activation activation, bool undoable,
+                                       Done done)
+{
     if (!current || !source) {
         if (done)
             done();
         return;
     }
     moveFamilyParameters(source, current);
-    copyFamilyActivation(source, current);
+    if (activation == Activation::AsInSource)
+        copyFamilyActivation(source, current);
+    else
+        activateFamily(current);
     applyBlueprint(current, undoable, std::move(done));
 }
 
