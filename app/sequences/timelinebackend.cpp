@@ -398,16 +398,8 @@ void TimelineBackend::applyCueSelected(TimelineCueID id, bool selected)
     TimelineCue* c = cue(id);
     if (!c || c->isSelected() == selected)
         return;
-    if (selected) {
-        bool any = false;
-        for (TimelineCue* o : m_cues)
-            if (o->isSelected()) {
-                o->setSelected(false);
-                any = true;
-            }
-        if (any)
-            emit selectedCueChanged();
-    }
+    if (selected && deselectCues())
+        emit selectedCueChanged();
     c->setSelected(selected);
     emit selectedCueChanged();
 }
@@ -583,14 +575,19 @@ void TimelineBackend::removeSelectedCues()
 void TimelineBackend::clearCuesSelection()
 {
     Lock guard(m_cuesMutex);
+    if (deselectCues())
+        emit selectedCueChanged();
+}
+
+bool TimelineBackend::deselectCues()
+{
     bool any = false;
     for (TimelineCue* c : m_cues)
         if (c->isSelected()) {
             c->setSelected(false);
             any = true;
         }
-    if (any)
-        emit selectedCueChanged();
+    return any;
 }
 
 void TimelineBackend::copySelectedCueToClipboard()
