@@ -112,45 +112,41 @@ std::unique_ptr<UndoRedoAction> AbstractPointToPoint::mousePressedAt(Coordinates
     }
 
     // A new point at the press position.
-    std::weak_ptr<bool> alive = m_alive;
-    auto redo = [this, alive, position](const UndoRedoAction::Completion& done) {
-        if (alive.expired()) {
-            done();
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            if (m_state != Idle) {
-                qDebug() << "AbstractPointToPoint::mousePressedAt doAction state machine weirdness";
-                m_state = Idle;
-            }
-            if (m_bezierPoints.empty())
-                m_bezierPoints.insert(m_bezierPoints.end(), 3, position);
-            else
-                m_bezierPoints.insert(m_bezierPoints.end() - 1, 3, position);
-            m_state = DraggingNewTangents;
-        }
-        repaint();
-        done();
-    };
-    auto undo = [this, alive](const UndoRedoAction::Completion& done) {
-        if (alive.expired()) {
-            done();
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            const std::size_t size = m_bezierPoints.size();
-            if (size == 3)
-                m_bezierPoints.clear();
-            else if (size > 3)
-                m_bezierPoints.erase(m_bezierPoints.begin() + long(size - 4), m_bezierPoints.begin() + long(size - 1));
+    auto redo = pathStep([this, position] {
+        if (m_state != Idle) {
+            qDebug() << "AbstractPointToPoint::mousePressedAt doAction state machine weirdness";
             m_state = Idle;
         }
-        repaint();
+        if (m_bezierPoints.empty())
+            m_bezierPoints.insert(m_bezierPoints.end(), 3, position);
+        else
+            m_bezierPoints.insert(m_bezierPoints.end() - 1, 3, position);
+        m_state = DraggingNewTangents;
+    });
+    auto undo = pathStep([this] {
+        const std::size_t size = m_bezierPoints.size();
+        if (size == 3)
+            m_bezierPoints.clear();
+        else if (size > 3)
+            m_bezierPoints.erase(m_bezierPoints.begin() + long(size - 4), m_bezierPoints.begin() + long(size - 1));
+        m_state = Idle;
+    });
+    return std::make_unique<UndoRedoLambdaAction>(redo, undo);
+}
+
+UndoRedoLambdaAction::Step AbstractPointToPoint::pathStep(std::function<void()> change)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    return [this, alive, change = std::move(change)](const UndoRedoAction::Completion& done) {
+        if (!alive.expired()) {
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                change();
+            }
+            repaint();
+        }
         done();
     };
-    return std::make_unique<UndoRedoLambdaAction>(redo, undo);
 }
 
 void AbstractPointToPoint::mouseMovedTo(Coordinates position)
@@ -218,36 +214,15 @@ std::unique_ptr<UndoRedoAction> AbstractPointToPoint::mouseReleasedAt(Coordinate
             m_bezierPoints[n - 2] = point;
             m_bezierPoints[lastInTangent()] = point;
         }
-        std::weak_ptr<bool> alive = m_alive;
-        auto redo = [this, alive, corner, position](const UndoRedoAction::Completion& done) {
-            if (alive.expired()) {
-                done();
-                return;
+        auto redo = pathStep([this, corner, position] {
+            const std::size_t size = m_bezierPoints.size();
+            if (size >= 3 && !corner) {
+                m_bezierPoints[size - 2] = position;
+                m_bezierPoints[lastInTangent()] = mirror(position, m_bezierPoints[size - 3]);
             }
-            {
-                std::lock_guard<std::mutex> guard(m_mutex);
-                const std::size_t size = m_bezierPoints.size();
-                if (size >= 3 && !corner) {
-                    m_bezierPoints[size - 2] = position;
-                    m_bezierPoints[lastInTangent()] = mirror(position, m_bezierPoints[size - 3]);
-                }
-                m_state = Idle;
-            }
-            repaint();
-            done();
-        };
-        auto undo = [this, alive](const UndoRedoAction::Completion& done) {
-            if (alive.expired()) {
-                done();
-                return;
-            }
-            {
-                std::lock_guard<std::mutex> guard(m_mutex);
-                m_state = DraggingNewTangents;
-            }
-            repaint();
-            done();
-        };
+            m_state = Idle;
+        });
+        auto undo = pathStep([this] { m_state = DraggingNewTangents; });
         result = std::make_unique<UndoRedoLambdaAction>(redo, undo);
         // Joined with the press's action: one undo takes the point away.
         result->setStandsAlone(false);

@@ -77,6 +77,9 @@ private:
     // Index of the in-tangent of the last point: n-4, or the closing entry
     // when the path holds only P0.
     std::size_t lastInTangent() const;
+    // An undo step that makes change to the path under its lock and then
+    // repaints; once the tool is gone the step only completes.
+    UndoRedoLambdaAction::Step pathStep(std::function<void()> change);
 
     int m_state = Idle;
     bool m_active = false;

@@ -46,12 +46,7 @@ UndoRedoStack::UndoRedoStack() = default;
 
 UndoRedoStack::~UndoRedoStack()
 {
-    for (UndoRedoAction* a : m_doneActions)
-        deleteUnlessRunning(a);
-    for (UndoRedoAction* a : m_undoneActions)
-        deleteUnlessRunning(a);
-    m_doneActions.clear();
-    m_undoneActions.clear();
+    dropListedActions();
     // A running action that has left both lists is ours too; its completion
     // can no longer find the stack.
     if (m_currentAction && m_waiting)
@@ -253,7 +248,7 @@ void UndoRedoStack::redoLastUndoneAction()
     replay(false);
 }
 
-void UndoRedoStack::clear()
+void UndoRedoStack::dropListedActions()
 {
     for (UndoRedoAction* a : m_doneActions)
         deleteUnlessRunning(a);
@@ -261,6 +256,11 @@ void UndoRedoStack::clear()
         deleteUnlessRunning(a);
     m_doneActions.clear();
     m_undoneActions.clear();
+}
+
+void UndoRedoStack::clear()
+{
+    dropListedActions();
     emit stackChanged();
 }
 

@@ -92,6 +92,8 @@ private:
     void replay(bool undo);
     bool isListed(const UndoRedoAction* action) const;
     void deleteUnlessRunning(UndoRedoAction* action);
+    // Empties both lists, deleting their actions but a running one.
+    void dropListedActions();
     static bool mouseButtonHeld();
 
     std::deque<UndoRedoAction*> m_doneActions;

@@ -29,17 +29,6 @@ SceneViewController* layersController()
     return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
 }
 
-QString sequenceNameOf(SceneID scene)
-{
-    if (!SequenceManager::exists())
-        return QString();
-    SequenceBackend* sequence = SequenceManager::instance()->sequence(scene);
-    if (!sequence)
-        return QString();
-    const QVariant name = sequence->property("name");
-    return name.isValid() ? name.toString() : sequence->objectName();
-}
-
 bool isLockedObject(AbstractGroupObject* o)
 {
     auto* g = dynamic_cast<GroupObject*>(o);
@@ -232,7 +221,7 @@ GroupBackend::~GroupBackend()
 QString GroupBackend::learnablePrefix() const
 {
     return m_knownPrefix.read(
-        [this] { return QStringLiteral("%0 / %1").arg(sequenceNameOf(m_group->sceneID()), m_group->name); });
+        [this] { return QStringLiteral("%0 / %1").arg(SequenceManager::sequenceNameOf(m_group->sceneID()), m_group->name); });
 }
 
 void GroupBackend::setKnownSequenceName(const QString& name)

@@ -842,14 +842,7 @@ void OV_GroupContent::reorderSelection(std::function<int(int)> indexOf, bool doR
         done();
     };
     Q_UNUSED(undoReversed)
-    auto undo = [scene, id, recorded](std::function<void()> done) {
-        if (OV_GroupContent* group = findGroup(scene, id)) {
-            group->restoreOrders(*recorded);
-            group->renumberSublists();
-        }
-        done();
-    };
-    pushAction(std::make_unique<SequenceLambdaAction>(scene, redo, undo), false);
+    pushReorder(recorded, std::move(redo));
 }
 
 void OV_GroupContent::moveSelectionForward()
@@ -895,6 +888,14 @@ void OV_GroupContent::moveSelectionAfter(MappingGeoObjectID target)
         done();
     };
     Q_UNUSED(allBefore)
+    pushReorder(recorded, std::move(redo));
+}
+
+void OV_GroupContent::pushReorder(std::shared_ptr<const std::vector<OrderedMgoid>> recorded,
+                                  std::function<void(std::function<void()>)> redo)
+{
+    const SceneID scene = m_scene;
+    const GroupID id = groupId;
     auto undo = [scene, id, recorded](std::function<void()> done) {
         if (OV_GroupContent* group = findGroup(scene, id)) {
             group->restoreOrders(*recorded);
@@ -902,7 +903,7 @@ void OV_GroupContent::moveSelectionAfter(MappingGeoObjectID target)
         }
         done();
     };
-    pushAction(std::make_unique<SequenceLambdaAction>(scene, redo, undo), false);
+    pushAction(std::make_unique<SequenceLambdaAction>(scene, std::move(redo), undo), false);
 }
 
 void OV_GroupContent::restoreOrders(const std::vector<OrderedMgoid>& recorded)

@@ -187,6 +187,10 @@ private:
     // Puts each recorded object back at its recorded index: the recorded
     // objects leave their sublists first, then return in ascending order.
     void restoreOrders(const std::vector<OrderedMgoid>& recorded);
+    // Pushes redo as one step whose undo puts the recorded objects back at
+    // their orders (restoreOrders) and renumbers the sublists.
+    void pushReorder(std::shared_ptr<const std::vector<OrderedMgoid>> recorded,
+                     std::function<void(std::function<void()>)> redo);
 
     OV2::RenderGroupID m_renderGroup;
     OV2::SceneID m_scene;

@@ -56,18 +56,6 @@ signals:
     void warpingModeChanged();
 };
 
-QString sequenceName(SceneID scene)
-{
-    if (!SequenceManager::exists())
-        return QString();
-    SequenceBackend* sequence = SequenceManager::instance()->sequence(scene);
-    if (!sequence)
-        return QString();
-    // The sequence's name property where it has one, else its object name.
-    const QVariant name = sequence->property("name");
-    return name.isValid() ? name.toString() : sequence->objectName();
-}
-
 // Runs f with the player's texture look under the scene manager's lock;
 // false when the look is not (or no longer) there.
 template<class F>
@@ -158,7 +146,7 @@ PlayerBackend::PlayerBackend(PlayerGroupObject* player, Resolver resolver)
         PlayerBackend* b = find ? find() : nullptr;
         if (!b)
             return QString();
-        return QStringLiteral("%0 / %1 / Effect ").arg(sequenceName(b->player()->sceneID), b->name());
+        return QStringLiteral("%0 / %1 / Effect ").arg(SequenceManager::sequenceNameOf(b->player()->sceneID), b->name());
     };
     m_postshaders = new PostshaderListBackend(finder, add, remove, position, move, learnable, {}, true, {}, this);
 

@@ -6,7 +6,12 @@
 
 namespace OV2::outputxml {
 
-bool toInts(const QString& text, QVector<int>& out)
+namespace {
+
+// The list's items, split at ';' and read by convert; false, out emptied,
+// when one is not a number. Empty text is the empty list.
+template <typename T, typename Convert>
+bool toNumbers(const QString& text, QVector<T>& out, Convert convert)
 {
     out.clear();
     if (text.trimmed().isEmpty())
@@ -14,7 +19,7 @@ bool toInts(const QString& text, QVector<int>& out)
     const QStringList items = text.split(QLatin1Char(';'));
     for (const QString& item : items) {
         bool ok = false;
-        const int value = item.trimmed().toInt(&ok, 10);
+        const T value = convert(item.trimmed(), &ok);
         if (!ok) {
             out.clear();
             return false;
@@ -24,22 +29,16 @@ bool toInts(const QString& text, QVector<int>& out)
     return true;
 }
 
+} // namespace
+
+bool toInts(const QString& text, QVector<int>& out)
+{
+    return toNumbers(text, out, [](const QString& item, bool* ok) { return item.toInt(ok, 10); });
+}
+
 bool toDoubles(const QString& text, QVector<double>& out)
 {
-    out.clear();
-    if (text.trimmed().isEmpty())
-        return true;
-    const QStringList items = text.split(QLatin1Char(';'));
-    for (const QString& item : items) {
-        bool ok = false;
-        const double value = item.trimmed().toDouble(&ok);
-        if (!ok) {
-            out.clear();
-            return false;
-        }
-        out.push_back(value);
-    }
-    return true;
+    return toNumbers(text, out, [](const QString& item, bool* ok) { return item.toDouble(ok); });
 }
 
 QString fromInts(const QVector<int>& values)

@@ -5,6 +5,7 @@
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/randomgroupeffects.h"
+#include "src/core/base/calledonce.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -70,19 +71,6 @@ float smallestShapeSize(MappingID mapping)
         }
     });
     return smallest;
-}
-
-// Calls done once, however often the returned function runs.
-std::function<void()> once(std::function<void()> done)
-{
-    auto pending = std::make_shared<std::function<void()>>(std::move(done));
-    return [pending] {
-        if (!*pending)
-            return;
-        std::function<void()> d = std::move(*pending);
-        *pending = nullptr;
-        d();
-    };
 }
 
 } // namespace
@@ -204,14 +192,7 @@ void EffectPresetTarget::applyPreset(Preset* preset, bool undoable, Done done)
     auto effectPreset = dynamic_cast<EffectPreset*>(preset);
     BlueprintPtr current = captureBlueprint();
     BlueprintPtr source = effectPreset ? effectPreset->takeBlueprint() : nullptr;
-    if (!current || !source) {
-        if (done)
-            done();
-        return;
-    }
-    moveFamilyParameters(source, current);
-    copyFamilyActivation(source, current);
-    applyBlueprint(current, undoable, std::move(done));
+    applyFamilyOf(std::move(source), std::move(current), Activation::AsInSource, undoable, std::move(done));
 }
 
 void EffectPresetTarget::randomize(bool undoable, Done done)
@@ -221,33 +202,35 @@ void EffectPresetTarget::randomize(bool undoable, Done done)
     BlueprintPtr current = captureBlueprint();
     BlueprintPtr source = effects ? makeRandomGroupEffectsBlueprint(*effects, smallestShapeSize(group->mappingID()))
                                   : nullptr;
-    if (!current || !source) {
-        if (done)
-            done();
-        return;
-    }
-    moveFamilyParameters(source, current);
-    activateFamily(current);
-    applyBlueprint(current, undoable, std::move(done));
+    applyFamilyOf(std::move(source), std::move(current), Activation::Family, undoable, std::move(done));
 }
 
 void EffectPresetTarget::resetToDefaults(bool undoable, Done done)
 {
     BlueprintPtr current = captureBlueprint();
     BlueprintPtr source = makeDefaultGroupEffectsBlueprint();
+    applyFamilyOf(std::move(source), std::move(current), Activation::AsInSource, undoable, std::move(done));
+}
+
+void EffectPresetTarget::applyFamilyOf(BlueprintPtr source, BlueprintPtr current, Activation activation, bool undoable,
+                                       Done done)
+{
     if (!current || !source) {
         if (done)
             done();
         return;
     }
     moveFamilyParameters(source, current);
-    copyFamilyActivation(source, current);
+    if (activation == Activation::AsInSource)
+        copyFamilyActivation(source, current);
+    else
+        activateFamily(current);
     applyBlueprint(current, undoable, std::move(done));
 }
 
 void EffectPresetTarget::applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done)
 {
-    Done finish = once(done ? std::move(done) : Done([] {}));
+    Done finish = calledOnce(std::move(done));
     OV_GroupContent* group = m_group.get();
     if (!group || !group->groupEffectsBackend()) {
         finish();

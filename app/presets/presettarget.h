@@ -85,7 +85,14 @@ public:
     virtual void activateFamily(BlueprintPtr& destination) const;
 
 private:
+    // Which of the family's effects a source leaves active: those active in
+    // the source, or the family switched on (activateFamily).
+    enum class Activation { AsInSource, Family };
+
     bool isSingle() const;
+    // The family's sets of source over current, the effects switched as
+    // activation says, applied; done alone when either is missing.
+    void applyFamilyOf(BlueprintPtr source, BlueprintPtr current, Activation activation, bool undoable, Done done);
     void applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done);
 
     ObjectGuard<OV_GroupContent> m_group;

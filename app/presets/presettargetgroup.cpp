@@ -3,6 +3,7 @@
 #include "app/Groups/groupcontentblueprint.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "src/core/base/calledonce.h"
 
 #include <QDebug>
 
@@ -12,26 +13,13 @@ namespace {
 
 using Done = PresetTarget::Done;
 
-// Calls done once, however often the returned function runs.
-Done callOnce(Done done)
-{
-    auto pending = std::make_shared<Done>(done ? std::move(done) : Done([] {}));
-    return [pending] {
-        if (!*pending)
-            return;
-        Done d = std::move(*pending);
-        *pending = nullptr;
-        d();
-    };
-}
-
 // One undo step on the group: the first redo finishes the application, a
 // later redo after an undo does not call done again.
 template<class Blueprint, class Apply>
 void pushUndoable(OV_GroupContent& group, std::shared_ptr<Blueprint> blueprint, std::shared_ptr<Blueprint> backup,
                   Apply apply, Done done)
 {
-    Done finish = callOnce(std::move(done));
+    Done finish = calledOnce(std::move(done));
     auto redo = [blueprint, apply, finish](OV_GroupContent& g, std::function<void()> stepDone) {
         apply(g, blueprint, [finish, stepDone] {
             finish();
@@ -177,7 +165,7 @@ void GroupWidePresetTarget<Kind>::resetToDefaults(bool undoable, Done done)
 template<class Kind>
 void GroupWidePresetTarget<Kind>::applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done)
 {
-    Done finish = callOnce(std::move(done));
+    Done finish = calledOnce(std::move(done));
     OV_GroupContent* group = m_group.get();
     if (!group || !blueprint) {
         finish();

@@ -3,6 +3,7 @@
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "src/core/base/calledonce.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
 
@@ -18,19 +19,6 @@ QString lastPart(const QString& baseDir)
 {
     const QStringList parts = baseDir.split(ShaderPreset::pathSeparatorRegularExpression(), Qt::KeepEmptyParts);
     return parts.isEmpty() ? QString() : parts.back();
-}
-
-// Calls done once, however often the returned function runs.
-std::function<void()> once(std::function<void()> done)
-{
-    auto pending = std::make_shared<std::function<void()>>(std::move(done));
-    return [pending] {
-        if (!*pending)
-            return;
-        std::function<void()> d = std::move(*pending);
-        *pending = nullptr;
-        d();
-    };
 }
 
 void call(const std::function<void()>& done)
@@ -179,7 +167,7 @@ void ShaderPresetTarget::applyBlueprint(std::shared_ptr<ShaderBlueprint> bluepri
         return;
     }
     const std::shared_ptr<ShaderBlueprint> before = shader->blueprint();
-    const Done finish = once(done ? std::move(done) : Done([] {}));
+    const Done finish = calledOnce(std::move(done));
     QPointer<ShaderPresetTarget> self(this);
     auto applyTo = [self](std::shared_ptr<ShaderBlueprint> values, Done after) {
         return [self, values, after](const UndoRedoAction::Completion& stepDone) {

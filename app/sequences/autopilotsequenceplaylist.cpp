@@ -50,6 +50,21 @@ void AutoPilotSequencePlaylist::onAsio(std::function<void()> fn)
 
 bool AutoPilotSequencePlaylist::eligible(const SequenceBackend* seq) const { return seq && !seq->isMarkedAsDraft(); }
 
+SequenceBackend* AutoPilotSequencePlaylist::nextAfter(const std::vector<SequenceBackend*>& order,
+                                                      const SequenceBackend* shown, bool mayRepeat) const
+{
+    auto at = std::find(order.begin(), order.end(), shown);
+    if (at != order.end())
+        for (auto it = at + 1; it != order.end(); ++it)
+            if (eligible(*it))
+                return *it;
+    if (m_backend->isLoopActivated())
+        for (SequenceBackend* s : order)
+            if (eligible(s) && (mayRepeat || s != shown))
+                return s;
+    return nullptr;
+}
+
 void AutoPilotSequencePlaylist::setGridId(SequencesGridID id)
 {
     m_gridId = id;
@@ -105,15 +120,7 @@ void AutoPilotSequencePlaylist::startNow()
         scheduleNextNow();
         return;
     } else {
-        auto at = std::find(order.begin(), order.end(), shown);
-        if (at != order.end())
-            for (auto it = at + 1; it != order.end() && !next; ++it)
-                if (eligible(*it))
-                    next = *it;
-        if (!next && m_backend->isLoopActivated())
-            for (SequenceBackend* s : order)
-                if (!next && eligible(s) && s != shown)
-                    next = s;
+        next = nextAfter(order, shown, false);
     }
     setGridId(edited->id);
     if (!next) {
@@ -149,10 +156,7 @@ void AutoPilotSequencePlaylist::scheduleNext()
 
 void AutoPilotSequencePlaylist::scheduleNextNow()
 {
-    m_endedSources.clear();
-    if (m_timedCallId != 0)
-        m_engine->cancelTimedCall(m_timedCallId);
-    m_armedDelayShadow = -1;
+    stopNow();
     if (!m_backend->isActive() || m_backend->triggerNextMode() == AutoPilotBackend::Source)
         return;
     const std::int64_t delay = stepDurationMs();
@@ -182,10 +186,7 @@ void AutoPilotSequencePlaylist::advance()
 
 void AutoPilotSequencePlaylist::advanceNow()
 {
-    m_endedSources.clear();
-    if (m_timedCallId != 0)
-        m_engine->cancelTimedCall(m_timedCallId);
-    m_armedDelayShadow = -1;
+    stopNow();
     if (!m_backend->isActive())
         return;
     SequenceBackend* shown = m_engine->displayedSequence();
@@ -194,15 +195,7 @@ void AutoPilotSequencePlaylist::advanceNow()
     SequenceBackend* next = nullptr;
     if (m_backend->playbackDirectionMode() == AutoPilotBackend::LeftToRight) {
         bool found = withGrid([&](const std::vector<SequenceBackend*>& order, SequencesGridID) {
-            auto at = std::find(order.begin(), order.end(), shown);
-            if (at != order.end())
-                for (auto it = at + 1; it != order.end() && !next; ++it)
-                    if (eligible(*it))
-                        next = *it;
-            if (!next && m_backend->isLoopActivated())
-                for (SequenceBackend* s : order)
-                    if (!next && eligible(s))
-                        next = s;
+            next = nextAfter(order, shown, true);
         });
         if (!found || !next)
             return; // the last one stays, no timer armed

@@ -77,10 +77,16 @@ private:
     // Runs fn on the Asio Thread while this object lives.
     void onAsio(std::function<void()> fn);
     void startNow();
+    // Cancels the armed step and forgets the sources that ended.
     void stopNow();
     void scheduleNextNow();
     void advanceNow();
     bool eligible(const SequenceBackend* seq) const;
+    // The first eligible sequence after shown in order; past the end, when
+    // the loop is on, the first eligible from the start (shown itself only
+    // when mayRepeat).
+    SequenceBackend* nextAfter(const std::vector<SequenceBackend*>& order, const SequenceBackend* shown,
+                               bool mayRepeat) const;
     // The auto-pilot grid, or the edited one when it is unknown.
     bool withGrid(const std::function<void(const std::vector<SequenceBackend*>&, SequencesGridID)>& fn) const;
     void setGridId(SequencesGridID id);

@@ -956,6 +956,12 @@ SequenceBackend* SequenceManager::sequence(SceneID id) const
     return findSequence(id);
 }
 
+QString SequenceManager::sequenceNameOf(SceneID id)
+{
+    SequenceBackend* sequence = exists() ? instance()->sequence(id) : nullptr;
+    return sequence ? sequence->name() : QString();
+}
+
 std::vector<SceneID> SequenceManager::sequenceIds() const
 {
     ThreadAwareLocker guard = lock();

@@ -171,6 +171,9 @@ public:
     bool isSequenceAvailable(SceneID id) const;
     // Null when absent.
     SequenceBackend* sequence(SceneID id) const;
+    // The name of the scene's sequence, shown in the history's entries;
+    // empty when there is no such sequence or no manager.
+    static QString sequenceNameOf(SceneID id);
     std::vector<SceneID> sequenceIds() const;
     // The name told apart from those of the other sequences than the one of
     // that scene (uniqueCountedName).

@@ -15,6 +15,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
 #include "app/layers/sceneviewcontroller.h"
+#include "src/core/base/calledonce.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -47,19 +48,6 @@ void push(std::unique_ptr<UndoRedoAction> action, bool standsAlone = true)
     }
     std::shared_ptr<UndoRedoAction> kept(std::move(action));
     kept->redo([kept] {});
-}
-
-// Runs the function the first time it is called only.
-std::function<void()> once(std::function<void()> f)
-{
-    auto left = std::make_shared<std::function<void()>>(std::move(f));
-    return [left] {
-        if (!*left)
-            return;
-        std::function<void()> run = std::move(*left);
-        *left = nullptr;
-        run();
-    };
 }
 
 std::function<void()> g_playerShapeNotifier;
@@ -291,7 +279,7 @@ void SequenceManager::moveGroupInSequence(SceneID sceneID, quint32 groupId, int 
         return;
     }
     auto oldIndex = std::make_shared<int>(0);
-    auto first = std::make_shared<std::function<void()>>(once(completion ? std::move(completion) : [] {}));
+    auto first = std::make_shared<std::function<void()>>(calledOnce(std::move(completion)));
     QPointer<SequenceManager> self(this);
     auto move = [self, sceneID, groupId, newIndex, oldIndex, first](const UndoRedoAction::Completion& done) {
         if (SequenceBackend* seq = self ? self->findSequence(sceneID) : nullptr) {
@@ -369,7 +357,7 @@ void SequenceManager::collectSelectedObjects(SceneID sceneID, std::vector<Transf
 void SequenceManager::moveObjectsToGroup(SceneID sceneID, quint32 targetGroup, std::vector<TransferedObject> transfers,
                                          std::function<void()> completion)
 {
-    auto finish = once(completion ? std::move(completion) : [] {});
+    auto finish = calledOnce(std::move(completion));
     SequenceBackend* seq = findSequence(sceneID);
     if (transfers.empty() || !seq || !seq->hasGroupContent(targetGroup)) {
         finish();
@@ -467,7 +455,7 @@ void SequenceManager::addMappingGeoObjectToSequences(MappingID map, MappingGeoOb
 {
     addPendingShapeCreation(map, shape);
     QPointer<SequenceManager> self(this);
-    auto finish = once([self, map, shape, completion] {
+    auto finish = calledOnce([self, map, shape, completion] {
         if (self)
             self->removePendingShapeCreation(map, shape);
         if (completion)
@@ -521,7 +509,7 @@ void SequenceManager::addMappingGeoObjectToSequences(MappingID map, MappingGeoOb
 void SequenceManager::addMappingGeoObjectsToSequences(MappingID map, const std::vector<MappingGeoObjectID>& shapes,
                                                       std::function<void()> completion)
 {
-    auto finish = once(completion ? std::move(completion) : [] {});
+    auto finish = calledOnce(std::move(completion));
     if (shapes.empty()) {
         finish();
         return;

@@ -3,6 +3,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "src/core/base/ovcheck.h"
 #include "src/ressource/qxmlputget.h"
+#include "src/core/base/uniquename.h"
 
 #include <QDebug>
 #include <QXmlStreamWriter>
@@ -23,13 +24,6 @@ quint32 decimalOrZero(const QString& text)
     bool ok = false;
     const qulonglong v = text.trimmed().toULongLong(&ok);
     return ok && v <= 0xffffffffull ? quint32(v) : 0u;
-}
-
-QString gridNameKey(const QString& s)
-{
-    QString out = s.toLower();
-    out.remove(QLatin1Char(' '));
-    return out;
 }
 
 } // namespace
@@ -349,10 +343,10 @@ std::optional<QPoint> SequencesGrid::coordinatesOf(SceneID id) const
 
 SequenceBackend* SequencesGrid::findSequenceByName(const QString& name) const
 {
-    const QString wanted = gridNameKey(name);
+    const QString wanted = nameLookupKey(name);
     SequenceBackend* found = nullptr;
     forEachCell(false, [&](QPoint, const SequenceCell* c) {
-        if (c->sequence() && gridNameKey(c->sequence()->name()) == wanted) {
+        if (c->sequence() && nameLookupKey(c->sequence()->name()) == wanted) {
             found = c->sequence();
             return false;
         }

@@ -4,6 +4,7 @@
 #include "app/sequences/timelineaudioassetfactory.h"
 #include "app/sequences/uniquename.h"
 #include "app/sharedconstants.h"
+#include "src/core/base/uniquename.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
@@ -23,13 +24,6 @@ namespace {
 const QString scrollKey = QStringLiteral("scrollFollowsTimeline");
 const QColor markerColour(QStringLiteral("#707070"));
 const QColor darkColour(QStringLiteral("#111111"));
-
-QString blanksRemovedLower(const QString& s)
-{
-    QString out = s.toLower();
-    out.remove(QLatin1Char(' '));
-    return out;
-}
 
 qint64 steadyNs()
 {
@@ -271,10 +265,10 @@ TimelineCue* TimelineBackend::findCueAtOrBefore(qint64 timestamp, const std::fun
 
 TimelineCue* TimelineBackend::findCueByName(const QString& name) const
 {
-    const QString wanted = blanksRemovedLower(name);
+    const QString wanted = nameLookupKey(name);
     Lock guard(m_cuesMutex);
     for (TimelineCue* c : m_cues)
-        if (blanksRemovedLower(c->name()) == wanted)
+        if (nameLookupKey(c->name()) == wanted)
             return c;
     return nullptr;
 }
@@ -398,16 +392,8 @@ void TimelineBackend::applyCueSelected(TimelineCueID id, bool selected)
     TimelineCue* c = cue(id);
     if (!c || c->isSelected() == selected)
         return;
-    if (selected) {
-        bool any = false;
-        for (TimelineCue* o : m_cues)
-            if (o->isSelected()) {
-                o->setSelected(false);
-                any = true;
-            }
-        if (any)
-            emit selectedCueChanged();
-    }
+    if (selected && deselectCues())
+        emit selectedCueChanged();
     c->setSelected(selected);
     emit selectedCueChanged();
 }
@@ -583,14 +569,19 @@ void TimelineBackend::removeSelectedCues()
 void TimelineBackend::clearCuesSelection()
 {
     Lock guard(m_cuesMutex);
+    if (deselectCues())
+        emit selectedCueChanged();
+}
+
+bool TimelineBackend::deselectCues()
+{
     bool any = false;
     for (TimelineCue* c : m_cues)
         if (c->isSelected()) {
             c->setSelected(false);
             any = true;
         }
-    if (any)
-        emit selectedCueChanged();
+    return any;
 }
 
 void TimelineBackend::copySelectedCueToClipboard()

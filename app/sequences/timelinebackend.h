@@ -263,6 +263,8 @@ private:
     void applyCueTimestamp(TimelineCueID id, qint64 timestamp);
     void applyCueName(TimelineCueID id, const QString& name);
     void applyCueSelected(TimelineCueID id, bool selected);
+    // Unselects every cue, the cues' lock held; whether one was selected.
+    bool deselectCues();
     void doRemoveCue(TimelineCueID id);
     QString makeUniqueCueName(const QString& wanted) const;
 

@@ -463,9 +463,13 @@ void Controller::buildValidationEvents()
     OV2::MappingManager* maps = OV2::MappingManager::exists() ? OV2::MappingManager::instance() : nullptr;
     OV2::SceneViewController* layers = OV2::SceneViewController::exists() ? OV2::SceneViewController::instance() : nullptr;
     OV2::MediaController* media = services() ? services()->mediaController() : nullptr;
-    const auto onSelection = [maps](QObject* context, std::function<void()> notify) {
-        return QObject::connect(maps, &OV2::MappingManager::selectionChanged, context, std::move(notify));
+    // The subscription to a model signal, whatever it carries.
+    const auto on = [](auto* sender, auto signal) {
+        return [sender, signal](QObject* context, std::function<void()> notify) {
+            return QObject::connect(sender, signal, context, [notify] { notify(); });
+        };
     };
+    const auto onSelection = on(maps, &OV2::MappingManager::selectionChanged);
     std::vector<ModelEvent> modelEvents;
     if (maps) {
         modelEvents.push_back({QStringLiteral("ShapesSelected/3"), maps, onSelection, [onCurrentMap] {
@@ -481,11 +485,7 @@ void Controller::buildValidationEvents()
                                }});
     }
     if (layers)
-        modelEvents.push_back({QStringLiteral("Groups/2"), layers,
-                               [layers](QObject* context, std::function<void()> notify) {
-                                   return QObject::connect(layers, &OV2::SceneViewController::groupAdded, context,
-                                                           [notify] { notify(); });
-                               },
+        modelEvents.push_back({QStringLiteral("Groups/2"), layers, on(layers, &OV2::SceneViewController::groupAdded),
                                [] {
                                    bool two = false;
                                    if (OV2::SequenceManager::exists())
@@ -494,11 +494,7 @@ void Controller::buildValidationEvents()
                                    return two;
                                }});
     if (media)
-        modelEvents.push_back({QStringLiteral("Sources/1"), media,
-                               [media](QObject* context, std::function<void()> notify) {
-                                   return QObject::connect(media, &OV2::MediaController::mediaLoaded, context,
-                                                           [notify] { notify(); });
-                               },
+        modelEvents.push_back({QStringLiteral("Sources/1"), media, on(media, &OV2::MediaController::mediaLoaded),
                                [] { return true; }});
     for (const ModelEvent& m : modelEvents) {
         auto fired = std::make_shared<bool>(false);

@@ -191,6 +191,19 @@ void BilinearPatch::updateTextureCoordinates()
     }
 }
 
+void BilinearPatch::placeVerticesOn(const Perspective& p)
+{
+    const int vrows = int(m_vertexRows);
+    const int vcols = int(m_vertexColumns);
+    Coordinates* vertices = m_vertices.data();
+#pragma omp parallel for schedule(static) if (vrows * vcols > parallelVertices)
+    for (int i = 0; i < vrows; ++i) {
+        const float v = 1.0f - float(i) / float(vrows - 1);
+        for (int j = 0; j < vcols; ++j)
+            vertices[std::size_t(i) * vcols + j] = toF(p.at(float(j) / float(vcols - 1), v));
+    }
+}
+
 void BilinearPatch::placeOnPerspectiveGrid()
 {
     const Perspective p = perspective();
@@ -201,15 +214,7 @@ void BilinearPatch::placeOnPerspectiveGrid()
         for (int c = 0; c < cols; ++c)
             m_controlPoints[std::size_t(r) * cols + c].position = toF(p.at(float(c) / float(cols - 1), v));
     }
-    const int vrows = int(m_vertexRows);
-    const int vcols = int(m_vertexColumns);
-    Coordinates* vertices = m_vertices.data();
-#pragma omp parallel for schedule(static) if (vrows * vcols > parallelVertices)
-    for (int i = 0; i < vrows; ++i) {
-        const float v = 1.0f - float(i) / float(vrows - 1);
-        for (int j = 0; j < vcols; ++j)
-            vertices[std::size_t(i) * vcols + j] = toF(p.at(float(j) / float(vcols - 1), v));
-    }
+    placeVerticesOn(p);
 }
 
 void BilinearPatch::resetWarping()
@@ -546,15 +551,7 @@ void BilinearPatch::setWarpingResolutionAlongAxis(int axis, unsigned count)
 void BilinearPatch::rebuildFromControlPoints()
 {
     const Perspective p = perspective();
-    const int vrows = int(m_vertexRows);
-    const int vcols = int(m_vertexColumns);
-    Coordinates* vertices = m_vertices.data();
-#pragma omp parallel for schedule(static) if (vrows * vcols > parallelVertices)
-    for (int i = 0; i < vrows; ++i) {
-        const float v = 1.0f - float(i) / float(vrows - 1);
-        for (int j = 0; j < vcols; ++j)
-            vertices[std::size_t(i) * vcols + j] = toF(p.at(float(j) / float(vcols - 1), v));
-    }
+    placeVerticesOn(p);
     for (unsigned r = 0; r < m_rows; ++r) {
         const float v = 1.0f - float(r) / float(m_rows - 1);
         for (unsigned c = 0; c < m_columns; ++c) {

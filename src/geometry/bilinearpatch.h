@@ -123,6 +123,8 @@ private:
     void buildTopology();
     void updateTextureCoordinates();
     void placeOnPerspectiveGrid();
+    // Every vertex of the tessellation on the plain perspective grid.
+    void placeVerticesOn(const Perspective& p);
     void moveControlPoint(unsigned index, const glm::dvec2& delta);
     void moveCorner(HandleID handle, const Coordinates& delta);
     void updateFoldState();

@@ -15,15 +15,8 @@ MappingPath::MappingPath(Mapping* mapping, const std::vector<Coordinates>& posit
 {
     if (positions.empty())
         return;
-    {
-        ThreadAwareLocker guard(m_mutex);
-        m_positions.clear();
-        m_mappingGeoObjectIDs.clear();
-        m_mapping = mapping;
-        m_mappingId = mapping ? mapping->mappingID() : MappingID();
-        m_isActive = true;
-    }
     // The base operations: a subclass is not built yet.
+    MappingPath::activate(mapping);
     MappingPath::startPath(positions.front());
     for (auto it = positions.begin() + 1; it != positions.end(); ++it) {
         const std::vector<MappingGeoObjectID> shapes = shapesAt(*it);

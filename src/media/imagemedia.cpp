@@ -108,22 +108,6 @@ QString ImageMedia::displayName() const
     return QFileInfo(QString::fromStdString(m_path)).fileName();
 }
 
-void ImageMedia::setTextureId(GLuint)
-{
-    ov_assert(false, OV_CHECK_MSG("src/media/imagemedia", QStringLiteral("should not set")));
-}
-
-void ImageMedia::setFboId(GLuint)
-{
-    ov_assert(false, OV_CHECK_MSG("src/media/imagemedia", QStringLiteral("should not set")));
-}
-
-void ImageMedia::play()
-{
-    publishTexture(m_texture);
-    TimedMedia::play();
-}
-
 void ImageMedia::initDisplay()
 {
     if (!isGLInitialized() || m_texture != 0 || width() <= 0 || height() <= 0)
@@ -223,17 +207,7 @@ void ImageMedia::readFilePreview(const QString& path, QSize size, PreviewCallbac
 void ImageMedia::releaseDisplay()
 {
     dropDecode();
-    if (!isGLInitialized())
-        return;
-    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/imagemedia", __LINE__);
-    if (m_texture != 0) {
-        if (QOpenGLFunctions_3_3_Core* f = guard.functions())
-            f->glDeleteTextures(1, &m_texture);
-        m_texture = 0;
-    }
-    // A waiting playlist member does not blank the playlist.
-    if (!(isInPlaylist() && !isDisplaying()))
-        publishTexture(0);
+    releaseTexture();
 }
 
 } // namespace OV2

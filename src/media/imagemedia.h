@@ -12,7 +12,7 @@
 // the first exported frame already shows the picture.
 
 #include "src/core/base/picturedecodetask.h"
-#include "src/media/timedmedia.h"
+#include "src/media/stilltexturemedia.h"
 
 #include <QImage>
 
@@ -21,7 +21,7 @@
 
 namespace OV2 {
 
-class ImageMedia : public TimedMedia
+class ImageMedia : public StillTextureMedia
 {
     Q_OBJECT
 
@@ -32,14 +32,8 @@ public:
     // The load step: reads the file for its size and marks the media loaded.
     void load(const std::string& path);
 
-    GLuint textureId() const override { return m_texture; }
     QString displayName() const override;
     void fillBlueprint(MediaBlueprint& bp) const override;
-    GLuint fboId() const override { return 0; }
-    void setTextureId(GLuint texture) override;
-    void setFboId(GLuint fbo) override;
-    bool supportsExternalFramebuffer() const override { return false; }
-    void play() override;
     void initDisplay() override;
     void releaseDisplay() override;
     // Shown, the texture's picture; otherwise the file's, read and scaled
@@ -68,7 +62,6 @@ private:
     void dropDecode() { m_decode.reset(); }
 
     std::string m_path;
-    GLuint m_texture = 0;
     int m_uploads = 0;
     std::unique_ptr<PictureDecodeTask> m_decode;
 };

@@ -261,16 +261,8 @@ bool Media::setLoopMode(MediaLoopMode mode)
         return false;
     const bool changed = mode != m_loopMode;
     m_loopMode = mode;
-    if (m_stoppedAtEnd || m_pausedAtEnd) {
-        m_stoppedAtEnd = false;
-        m_pausedAtEnd = false;
-        publishTexture(textureId());
-        if (m_inPlaylist)
-            setPlaylistTexture(textureId());
-        if (m_displaying)
-            play();
-        restart();
-    }
+    if (m_stoppedAtEnd || m_pausedAtEnd)
+        resetPlayback();
     applyLoopMode(mode);
     return changed;
 }

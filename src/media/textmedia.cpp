@@ -133,22 +133,6 @@ void TextMedia::requestPreview(PreviewCallback callback)
     callback(renderPreview());
 }
 
-void TextMedia::setTextureId(GLuint)
-{
-    ov_assert(false, OV_CHECK_MSG("src/media/textmedia", QStringLiteral("should not set")));
-}
-
-void TextMedia::setFboId(GLuint)
-{
-    ov_assert(false, OV_CHECK_MSG("src/media/textmedia", QStringLiteral("should not set")));
-}
-
-void TextMedia::play()
-{
-    publishTexture(m_texture);
-    TimedMedia::play();
-}
-
 void TextMedia::initDisplay()
 {
     if (!isGLInitialized())
@@ -177,16 +161,7 @@ void TextMedia::initDisplay()
 
 void TextMedia::releaseDisplay()
 {
-    if (!isGLInitialized())
-        return;
-    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/textmedia", __LINE__);
-    if (m_texture != 0) {
-        if (QOpenGLFunctions_3_3_Core* f = guard.functions())
-            f->glDeleteTextures(1, &m_texture);
-        m_texture = 0;
-    }
-    if (!(isInPlaylist() && !isDisplaying()))
-        publishTexture(0);
+    releaseTexture();
 }
 
 void TextMedia::onIdAssigned()

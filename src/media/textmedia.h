@@ -5,14 +5,14 @@
 // A font family the system does not have is reported and painted with Qt's
 // substitute.
 
-#include "src/media/timedmedia.h"
+#include "src/media/stilltexturemedia.h"
 
 #include <QColor>
 #include <QFont>
 
 namespace OV2 {
 
-class TextMedia : public TimedMedia
+class TextMedia : public StillTextureMedia
 {
     Q_OBJECT
 
@@ -37,12 +37,6 @@ public:
     void setSize(QSize size) override;
     void requestPreview(PreviewCallback callback) override;
     QString displayName() const override { return QStringLiteral("Text Media"); }
-    GLuint textureId() const override { return m_texture; }
-    GLuint fboId() const override { return 0; }
-    void setTextureId(GLuint texture) override;
-    void setFboId(GLuint fbo) override;
-    bool supportsExternalFramebuffer() const override { return false; }
-    void play() override;
     void initDisplay() override;
     void releaseDisplay() override;
     void onIdAssigned() override;
@@ -58,7 +52,6 @@ private:
     QString m_text;
     QFont m_font;
     QColor m_colour{255, 255, 255, 255};
-    GLuint m_texture = 0;
     int m_alignment = 132;
 };
 

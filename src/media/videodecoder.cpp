@@ -401,6 +401,32 @@ struct VideoDecoder::Impl
         av_buffer_unref(&hardwareDevice);
     }
 
+    // Drops the frames a seek held, moves the demuxer to the key frame at or
+    // before ms (the stream's start when that fails) and flushes the picture
+    // decoder, which then reads on from there.
+    void rewindTo(double ms)
+    {
+        for (AVFrame* f : pending)
+            av_frame_free(&f);
+        pending.clear();
+        const std::int64_t ts = startTime + std::int64_t(std::max(0.0, ms) / 1000.0 / av_q2d(timeBase));
+        if (av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            av_seek_frame(format, stream, startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        avcodec_flush_buffers(codec);
+        flushing = false;
+        ended = false;
+    }
+
+    // Marks the decoding up to a seek's target for as long as it lives.
+    struct Seeking
+    {
+        explicit Seeking(bool& flag) : flag(flag) { flag = true; }
+        ~Seeking() { flag = false; }
+        Seeking(const Seeking&) = delete;
+        Seeking& operator=(const Seeking&) = delete;
+        bool& flag;
+    };
+
     void dropHeldAudio()
     {
         for (AVPacket* p : heldAudio)
@@ -869,27 +895,14 @@ bool VideoDecoder::seekExact(double ms)
 {
     if (!d->codec)
         return false;
-    for (AVFrame* f : d->pending)
-        av_frame_free(&f);
-    d->pending.clear();
-    const std::int64_t ts = d->startTime + std::int64_t(std::max(0.0, ms) / 1000.0 / av_q2d(d->timeBase));
-    if (av_seek_frame(d->format, d->stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(d->format, d->stream, d->startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    avcodec_flush_buffers(d->codec);
+    d->rewindTo(ms);
     d->dropHeldAudio();
     if (d->audio) {
         avcodec_flush_buffers(d->audio);
         swr_init(d->resampler); // drops what it held for the old place
     }
-    d->flushing = false;
-    d->ended = false;
     // Sound before the target would be heard out of place.
-    d->seeking = true;
-    struct SeekEnd
-    {
-        bool& flag;
-        ~SeekEnd() { flag = false; }
-    } seekEnd{d->seeking};
+    const Impl::Seeking seeking(d->seeking);
     // Half a millisecond of slack: times come from rounded time bases.
     const double target = ms + 0.5;
     AVFrame* candidate = nullptr;
@@ -931,22 +944,8 @@ bool VideoDecoder::decodeBefore(double beforeMs, std::size_t maxFrames, std::vec
     out.clear();
     if (!d->codec)
         return false;
-    for (AVFrame* f : d->pending)
-        av_frame_free(&f);
-    d->pending.clear();
-    const double keyMs = std::max(0.0, beforeMs - 1.0);
-    const std::int64_t ts = d->startTime + std::int64_t(keyMs / 1000.0 / av_q2d(d->timeBase));
-    if (av_seek_frame(d->format, d->stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(d->format, d->stream, d->startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    avcodec_flush_buffers(d->codec);
-    d->flushing = false;
-    d->ended = false;
-    d->seeking = true;
-    struct SeekEnd
-    {
-        bool& flag;
-        ~SeekEnd() { flag = false; }
-    } seekEnd{d->seeking};
+    d->rewindTo(beforeMs - 1.0);
+    const Impl::Seeking seeking(d->seeking);
     maxFrames = std::max<std::size_t>(1, maxFrames);
     DecodedFrame timing;
     for (;;) {

@@ -250,28 +250,26 @@ void AnimableParameterBase::setPhase(float phase)
     emit phaseChanged();
 }
 
-void AnimableParameterBase::setFrequency(float frequency)
+bool AnimableParameterBase::storeRate(float& stored, float value)
 {
     // A number that is not finite could drive no animation: refused.
-    if (!std::isfinite(frequency))
-        return;
-    if (!isAnimatable())
-        return;
-    m_frequency = frequency;
+    if (!std::isfinite(value) || !isAnimatable())
+        return false;
+    stored = value;
     m_deferredCalls.post([this] { retuneFrequency(); });
-    emit frequencyChanged();
+    return true;
+}
+
+void AnimableParameterBase::setFrequency(float frequency)
+{
+    if (storeRate(m_frequency, frequency))
+        emit frequencyChanged();
 }
 
 void AnimableParameterBase::setTempoMultiplier(float multiplier)
 {
-    // A number that is not finite could drive no animation: refused.
-    if (!std::isfinite(multiplier))
-        return;
-    if (!isAnimatable())
-        return;
-    m_tempoMultiplier = multiplier;
-    m_deferredCalls.post([this] { retuneFrequency(); });
-    emit tempoMultiplierChanged();
+    if (storeRate(m_tempoMultiplier, multiplier))
+        emit tempoMultiplierChanged();
 }
 
 void AnimableParameterBase::setTimeMode(int mode)

@@ -214,6 +214,10 @@ private:
     void onLFOAdded(RessourceID id, int shape, std::function<void()> done);
     void ensureInterpolator(AnimationHost& host, std::function<void()> then);
     void finishAnimated(std::function<void()> done);
+    // The frequency or the tempo multiplier (stored) takes value and the LFO
+    // is retuned; false, nothing stored, for a value that is not finite or a
+    // parameter that cannot be animated.
+    bool storeRate(float& stored, float value);
     void retuneFrequency();
     void retuneRange();
     // Runs fn(id) later on the GUI thread, unless this parameter is gone by

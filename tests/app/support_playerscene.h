@@ -17,17 +17,16 @@
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glworker.h"
-#include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappingmanager.h"
+#include "support/drawingrenderside.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
-#include <QSettings>
 
 #include <atomic>
 #include <memory>
@@ -46,22 +45,8 @@ protected:
     {
         qRegisterMetaType<SceneID>();
         qRegisterMetaType<RenderGroupID>();
-        QSettings().setValue(QStringLiteral("singleThreaded"), false);
-        previousSteps = GLWorker::renderSteps();
-        previousResolution = renderingResolution();
-        // The render side starts at the size it keeps: no full-HD buffers
-        // made first.
-        setRenderingResolution(QSize(kWidth, kHeight));
-        installRenderPipeline();
-        GLManager::setRenderingModeSource([] {
-            GLManager::RenderingMode mode;
-            mode.ready = true;
-            return mode;
-        });
-        gl = std::make_unique<GLManager>();
-        std::atomic<bool> ready{false};
-        ASSERT_TRUE(gl->initializeGL([&] { ready = true; }));
-        ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
+        gl = startDrawingRenderSide(QSize(kWidth, kHeight), before);
+        ASSERT_NE(gl, nullptr);
         gl->setRenderingResolution(kWidth, kHeight);
         setMappingGLManager(gl.get());
         effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
@@ -155,13 +140,7 @@ protected:
         maps.reset();
         resetEffectsRenderSide(effectsSide.get());
         setMappingGLManager(nullptr);
-        if (gl)
-            gl->stop();
-        gl.reset();
-        GLManager::setRenderingModeSource({});
-        GLWorker::setRenderSteps(previousSteps);
-        setRenderingResolution(previousResolution);
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        stopDrawingRenderSide(gl, before);
     }
 
     // The output texture of the last frame.
@@ -175,8 +154,7 @@ protected:
         return picture;
     }
 
-    GLWorker::RenderSteps previousSteps;
-    QSize previousResolution;
+    RenderSideBefore before;
     std::unique_ptr<GLManager> gl;
     std::shared_ptr<GLManagerEffectsRenderSide> effectsSide;
     std::unique_ptr<MappingManager> maps;

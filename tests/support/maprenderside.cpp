@@ -1,4 +1,5 @@
 #include "support/maprenderside.h"
+#include "support/drawingrenderside.h"
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glcoordinates.h"
@@ -6,7 +7,6 @@
 #include "src/core/glworker.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrendertexture.h"
-#include "src/core/renderpipeline.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappinghandle.h"
@@ -36,6 +36,12 @@ bool& drawing()
     static bool on = false;
     return on;
 }
+// What a drawing side changed, put back when it stops.
+RenderSideBefore& drawnBefore()
+{
+    static RenderSideBefore before;
+    return before;
+}
 } // namespace
 
 std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded)
@@ -54,23 +60,12 @@ std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded)
 
 std::unique_ptr<GLManager> startDrawingMapRenderSide(QSize resolution)
 {
-    QSettings().setValue(QStringLiteral("singleThreaded"), false);
-    stepsBefore() = GLWorker::renderSteps();
-    installRenderPipeline();
-    GLManager::setRenderingModeSource([] {
-        GLManager::RenderingMode mode;
-        mode.ready = true;
-        return mode;
-    });
     drawing() = true;
-    setRenderingResolution(resolution);
-    auto manager = std::make_unique<GLManager>();
-    std::atomic<bool> ready{false};
-    if (!manager->initializeGL([&ready] { ready = true; }) || !spinUntil([&ready] { return ready.load(); }, 120000)) {
+    std::unique_ptr<GLManager> manager = startDrawingRenderSide(resolution, drawnBefore());
+    if (manager)
+        setMappingGLManager(manager.get());
+    else
         stopMapRenderSide(manager);
-        return nullptr;
-    }
-    setMappingGLManager(manager.get());
     return manager;
 }
 
@@ -78,12 +73,11 @@ void stopMapRenderSide(std::unique_ptr<GLManager>& manager)
 {
     setMappingGLManager(nullptr);
     // A drawing side tears its GL down before it goes.
-    const bool drew = std::exchange(drawing(), false);
-    if (manager && drew)
-        manager->stop();
+    if (std::exchange(drawing(), false)) {
+        stopDrawingRenderSide(manager, drawnBefore());
+        return;
+    }
     manager.reset();
-    if (drew)
-        GLManager::setRenderingModeSource({});
     GLWorker::setRenderSteps(std::exchange(stepsBefore(), {}));
     QSettings().remove(QStringLiteral("singleThreaded"));
 }

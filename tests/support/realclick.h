@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QStandardPaths>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -47,6 +48,19 @@ inline bool atPointer(const QPoint& global, const QStringList& then)
 inline bool clickAt(const QPoint& global, int button = 1)
 {
     return atPointer(global, {"click", QString::number(button)});
+}
+
+// A click of button 1 at the middle of a QML item as the view places it
+// now: a person's through the X server where xdotool runs there, else one
+// sent to the view. False when the real click failed.
+inline bool clickItemNow(QQuickWidget* view, QQuickItem* item)
+{
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+        && QGuiApplication::platformName() == QLatin1String("xcb"))
+        return clickAt(view->mapToGlobal(centre));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
 }
 
 // What else must hold before a click at a global position: empty when it

@@ -309,14 +309,19 @@ void PostshaderListBackend::moveShaderOnBottom(GLShaderEffectId id)
     moveShaderUndoably(index, int(m_entries.size()) - 1);
 }
 
-void PostshaderListBackend::moveShaderUndoably(int from, int to)
+bool PostshaderListBackend::clampMove(int& from, int& to) const
 {
     const int size = int(m_entries.size());
     if (size == 0)
-        return;
+        return false;
     from = std::clamp(from, 0, size - 1);
     to = std::clamp(to, 0, size - 1);
-    if (from == to)
+    return from != to;
+}
+
+void PostshaderListBackend::moveShaderUndoably(int from, int to)
+{
+    if (!clampMove(from, to))
         return;
     const Finder finder = m_finder;
     auto moving = [finder](int a, int b) {
@@ -771,12 +776,7 @@ void PostshaderListBackend::removeShader(int index)
 
 void PostshaderListBackend::moveShader(int from, int to)
 {
-    const int size = int(m_entries.size());
-    if (size == 0)
-        return;
-    from = std::clamp(from, 0, size - 1);
-    to = std::clamp(to, 0, size - 1);
-    if (from == to)
+    if (!clampMove(from, to))
         return;
     const unsigned renderFrom = position(m_entries[std::size_t(from)].effect);
     const unsigned renderTo = position(m_entries[std::size_t(to)].effect);

@@ -186,6 +186,8 @@ signals:
 
 private:
     using Entry = PostshaderEntry;
+    // A move's two places, kept in the list; false when it moves nothing.
+    bool clampMove(int& from, int& to) const;
     std::unique_ptr<ShaderInterface> makeShaderInterface(GLShaderEffectId effect);
     friend class PostshaderAssetFactory;
     // Asks for the record's file through the asset tables.

@@ -23,4 +23,11 @@ QString uniqueCountedName(const QString& requested, const std::function<bool(con
     return candidate;
 }
 
+QString nameLookupKey(const QString& name)
+{
+    QString key = name.toLower();
+    key.remove(QLatin1Char(' '));
+    return key;
+}
+
 } // namespace OV2

@@ -13,4 +13,8 @@ namespace OV2 {
 
 QString uniqueCountedName(const QString& requested, const std::function<bool(const QString&)>& taken);
 
+// How a name is compared when a shape, a map, a sequence or a cue is looked
+// up by name (from a controller's address): case and blanks ignored.
+QString nameLookupKey(const QString& name);
+
 } // namespace OV2

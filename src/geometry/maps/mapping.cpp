@@ -16,6 +16,7 @@
 #include "src/geometry/maps/mappingspatialquery.h"
 #include "src/geometry/maps/mappingtangenteditor.h"
 #include "src/geometry/maps/mappingtransformer.h"
+#include "src/core/base/uniquename.h"
 
 #include <QMetaType>
 #include <QPointer>
@@ -40,13 +41,6 @@ Mapping::EditorAccess& editor()
 {
     static Mapping::EditorAccess e;
     return e;
-}
-
-QString normalisedName(const QString& name)
-{
-    QString n = name.toLower();
-    n.remove(QLatin1Char(' '));
-    return n;
 }
 
 } // namespace
@@ -370,9 +364,9 @@ std::vector<MappingGeoObjectID> Mapping::mappingGeoObjectsAt(Coordinates positio
 
 MappingGeoObject* Mapping::findMappingGeoObjectByName(const QString& name) const
 {
-    const QString wanted = normalisedName(name);
+    const QString wanted = nameLookupKey(name);
     for (MappingGeoObject* shape : m_mappingGeoObjects)
-        if (normalisedName(shape->name()) == wanted)
+        if (nameLookupKey(shape->name()) == wanted)
             return shape;
     return nullptr;
 }

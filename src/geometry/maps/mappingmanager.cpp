@@ -6,6 +6,7 @@
 #include "src/geometry/maps/mappinggeoobjectview.h"
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/pointidtranslator.h"
+#include "src/core/base/uniquename.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -37,13 +38,6 @@ MappingManager::Services& servicesStore()
 {
     static MappingManager::Services s;
     return s;
-}
-
-QString normalisedMapName(const QString& name)
-{
-    QString n = name.toLower();
-    n.remove(QLatin1Char(' '));
-    return n;
 }
 
 void translateBlueprints(const std::vector<std::unique_ptr<MappingGeoObjectBlueprint>>& blueprints, Coordinates delta)
@@ -267,9 +261,9 @@ void MappingManager::renameMapping(OV2::MappingID mid, QString name)
 
 Mapping* MappingManager::findMappingByName(const QString& name) const
 {
-    const QString wanted = normalisedMapName(name);
+    const QString wanted = nameLookupKey(name);
     for (Mapping* m : m_mappings)
-        if (normalisedMapName(m->name()) == wanted)
+        if (nameLookupKey(m->name()) == wanted)
             return m;
     return nullptr;
 }

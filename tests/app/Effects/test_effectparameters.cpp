@@ -16,6 +16,7 @@
 #include "src/ressource/tempo.h"
 #include "src/ressource/qxmlputget.h"
 #include "support/testsupport.h"
+#include "support/samevalue.h"
 
 #include <gtest/gtest.h>
 
@@ -161,19 +162,6 @@ struct SetDefaults
     Effect effect;
     std::vector<Default> sent;
 };
-
-bool sameValue(const AnyValue& a, const AnyValue& b)
-{
-    if (const float* x = std::any_cast<float>(&a))
-        return std::any_cast<float>(&b) && std::fabs(*x - *std::any_cast<float>(&b)) < 1e-6f;
-    if (const int* x = std::any_cast<int>(&a))
-        return std::any_cast<int>(&b) && *x == *std::any_cast<int>(&b);
-    if (const bool* x = std::any_cast<bool>(&a))
-        return std::any_cast<bool>(&b) && *x == *std::any_cast<bool>(&b);
-    if (const glm::vec4* x = std::any_cast<glm::vec4>(&a))
-        return std::any_cast<glm::vec4>(&b) && *x == *std::any_cast<glm::vec4>(&b);
-    return false;
-}
 
 TEST(EffectSets, EverySetSendsItsDefaultsToItsOwnUniforms)
 {

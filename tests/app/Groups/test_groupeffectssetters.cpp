@@ -10,6 +10,7 @@
 #include "app/Groups/support_groupeffects.h"
 #include "src/ressource/randomcolorressource.h"
 #include "src/ressource/tempo.h"
+#include "support/samevalue.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,6 @@ struct SetterRow
     const char* uniform;
     AnyValue expected;
 };
-
-bool sameValue(const AnyValue& a, const AnyValue& b)
-{
-    if (const float* x = std::any_cast<float>(&a))
-        return std::any_cast<float>(&b) && std::fabs(*x - *std::any_cast<float>(&b)) < 1e-6f;
-    if (const int* x = std::any_cast<int>(&a))
-        return std::any_cast<int>(&b) && *x == *std::any_cast<int>(&b);
-    if (const bool* x = std::any_cast<bool>(&a))
-        return std::any_cast<bool>(&b) && *x == *std::any_cast<bool>(&b);
-    if (const glm::vec4* x = std::any_cast<glm::vec4>(&a))
-        return std::any_cast<glm::vec4>(&b) && *x == *std::any_cast<glm::vec4>(&b);
-    return false;
-}
 
 // The rows run in order on one group: a row sees the values the rows
 // before it stored (a phase factor spreads the percentage set just before).

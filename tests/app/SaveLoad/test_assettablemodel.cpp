@@ -4,6 +4,7 @@
 #include "app/Interface/qmlfiledialog.h"
 #include "app/SaveLoad/assettablemodel.h"
 #include "support_assetfixture.h"
+#include "support/realclick.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -44,19 +45,7 @@ protected:
     }
 
     // Clicks the item: a real click on the X server where xdotool is there.
-    static void click(QQuickWidget* view, QQuickItem* target)
-    {
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (!xdotool.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
-            const QPoint global = view->mapToGlobal(centre.toPoint());
-            ASSERT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(global.x()),
-                                                  QString::number(global.y()), "click", "1"}),
-                      0);
-            return;
-        }
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    static void click(QQuickWidget* view, QQuickItem* target) { ASSERT_TRUE(test::clickItemNow(view, target)); }
 };
 
 TEST_F(AssetTableModelTest, RowsRolesAndHeadersUnderTheModelTester)

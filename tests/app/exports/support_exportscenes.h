@@ -12,13 +12,12 @@
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
-#include "src/core/renderpipeline.h"
+#include "support/drawingrenderside.h"
 #include "support/testsupport.h"
 
 #include <QColor>
 #include <QDir>
 #include <QQmlEngine>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,20 +33,8 @@ protected:
     void startRendering(QSize size)
     {
         ASSERT_TRUE(shaders.isValid());
-        QSettings().setValue(QStringLiteral("singleThreaded"), false);
-        previousSteps = GLWorker::renderSteps();
-        previousResolution = renderingResolution();
-        setRenderingResolution(size);
-        installRenderPipeline();
-        GLManager::setRenderingModeSource([] {
-            GLManager::RenderingMode mode;
-            mode.ready = true;
-            return mode;
-        });
-        gl = std::make_unique<GLManager>();
-        std::atomic<bool> ready{false};
-        ASSERT_TRUE(gl->initializeGL([&] { ready = true; }));
-        ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
+        gl = startDrawingRenderSide(size, before);
+        ASSERT_NE(gl, nullptr);
         gl->setRenderingResolution(size);
         gl->waitForPendingTasks();
         QDir(exportFolderPath()).removeRecursively();
@@ -89,15 +76,9 @@ protected:
 
     void stopRendering()
     {
-        if (gl) {
+        if (gl)
             gl->setRenderingEnabled(false);
-            gl->stop();
-        }
-        gl.reset();
-        GLManager::setRenderingModeSource({});
-        GLWorker::setRenderSteps(previousSteps);
-        setRenderingResolution(previousResolution);
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        stopDrawingRenderSide(gl, before);
         setExportProjectPathSource({});
     }
 
@@ -121,8 +102,7 @@ protected:
     }
 
     QTemporaryDir shaders;
-    GLWorker::RenderSteps previousSteps;
-    QSize previousResolution;
+    RenderSideBefore before;
     std::unique_ptr<GLManager> gl;
 };
 

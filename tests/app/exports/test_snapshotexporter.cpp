@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 

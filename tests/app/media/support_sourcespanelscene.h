@@ -9,6 +9,7 @@
 #include "app/support_playerscene.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "app/media/mediacontroller.h"
 #include "app/media/sourcespanelconnection.h"
 #include "src/core/base/threadawarelocker.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -79,6 +81,20 @@ protected:
         add([&](MediaID id) { made = id; });
         EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
         return made.isNull() ? nullptr : controller->sourceById(made);
+    }
+
+    // A source made again from its record: true once the completion has
+    // come (it comes once), the render side's tasks for it done and the
+    // GUI thread's queued answers delivered.
+    bool restore(const SourceBlueprint& bp)
+    {
+        int done = 0;
+        controller->createSource(bp, [&] { ++done; });
+        const bool ok = spinUntil([&] { return done > 0; });
+        gl->waitForPendingTasks();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(done, 1);
+        return ok;
     }
 
     // Runs f on the render thread with the media of the identifier (null

@@ -108,14 +108,6 @@ protected:
         EXPECT_EQ(enter.isAccepted(), asked) << "the drag and the drop agree";
         return asked;
     }
-    bool restore(const SourceBlueprint& bp)
-    {
-        int done = 0;
-        controller->createSource(bp, [&] { ++done; });
-        const bool ok = spinUntil([&] { return done > 0; });
-        EXPECT_EQ(done, 1);
-        return ok;
-    }
     QString mediaClassOf(MediaID id)
     {
         QString name;

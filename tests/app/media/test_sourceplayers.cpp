@@ -116,12 +116,6 @@ protected:
         });
         return bp;
     }
-    bool restore(const SourceBlueprint& bp)
-    {
-        int done = 0;
-        controller->createSource(bp, [&] { ++done; });
-        return spinUntil([&] { return done > 0; });
-    }
     OV_Source* addImage(const QString& path)
     {
         return added([&](auto cb) { controller->addImageSource(path, cb, MediaID(), MediaID()); });

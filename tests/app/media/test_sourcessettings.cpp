@@ -96,15 +96,6 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
         return made;
     }
-    bool restore(const SourceBlueprint& bp)
-    {
-        int done = 0;
-        controller->createSource(bp, [&] { ++done; });
-        const bool ok = spinUntil([&] { return done > 0; });
-        gl->waitForPendingTasks();
-        QCoreApplication::processEvents();
-        return ok;
-    }
     OV_Source* video()
     {
         const QString clip = makeClip(dir.path(), QStringLiteral("clip.mp4"),

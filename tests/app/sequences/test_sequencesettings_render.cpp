@@ -18,6 +18,7 @@
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/qxmlputget.h"
 
+#include "app/support_livebindings.h"
 #include "app/support_playerscene.h"
 
 #include <gtest/gtest.h>
@@ -52,44 +53,10 @@ void main() {
     gl_FragColor = hasBeginTexture ? mix(a, b, softness) : b;
 })";
 
-// A binding side that knows the live actions by command id and binds saved
-// names again when they are live.
-class BindingSide : public BindingControllerBase
+// Binds saved names again when they are live.
+class BindingSide : public test::LiveBindingSide
 {
 public:
-    BindingSide() : m_former(&BindingControllerBase::current()) { install(this); }
-    ~BindingSide() override
-    {
-        uninstall(this);
-        install(m_former);
-    }
-    BindingSide(const BindingSide&) = delete;
-    BindingSide& operator=(const BindingSide&) = delete;
-
-    std::vector<int> registerInterface(AssignableInterfaceBase* interface) override
-    {
-        std::vector<int> ids;
-        for (std::size_t i = 0; i < interface->actionCount(); ++i) {
-            ids.push_back(++m_next);
-            m_live[m_next] = interface;
-        }
-        return ids;
-    }
-    void removeInterfaceBindings(AssignableInterfaceBase* interface) override
-    {
-        for (auto it = m_live.begin(); it != m_live.end();)
-            it = it->second == interface ? m_live.erase(it) : std::next(it);
-    }
-    // Every action has a key binding here, so that each is saved.
-    Binding getBinding(int actionId) override
-    {
-        Binding b;
-        const auto it = m_live.find(actionId);
-        if (it != m_live.end() && it->second->hasGlobalId(actionId))
-            b.command = it->second->actionByGlobalId(actionId)->commandName();
-        b.key = binding::Key(actionId);
-        return b;
-    }
     void applyBindings(std::vector<Binding> saved, std::function<void(std::vector<Binding>)> done) override
     {
         applied = saved;
@@ -99,20 +66,7 @@ public:
                 unmatched.push_back(b);
         done(unmatched);
     }
-
-    bool isLive(const QString& name) const
-    {
-        for (const auto& [id, interface] : m_live)
-            if (interface->hasGlobalId(id) && interface->actionByGlobalId(id)->name() == name)
-                return true;
-        return false;
-    }
     std::vector<Binding> applied;
-
-private:
-    BindingControllerBase* m_former;
-    std::map<int, AssignableInterfaceBase*> m_live;
-    int m_next = 0;
 };
 
 std::vector<QString> namesOf(const std::vector<BindingDescription>& bindings)

@@ -12,14 +12,13 @@
 #include "app/stats/rateyourexperiencebackend.h"
 #include "support/testsupport.h"
 #include "support/quickitems.h"
+#include "support/realclick.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQuickItem>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <utility>
@@ -49,16 +48,7 @@ void click(OV2::RateYourExperienceController& controller, const char* name)
     view->grabFramebuffer();
     spinUntil([&] { return controller.dialog()->height() == qRound(view->rootObject()->height()); });
     view->grabFramebuffer();
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (!xdotool.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QPoint global = view->mapToGlobal(centre.toPoint());
-        ASSERT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(global.x()),
-                                              QString::number(global.y()), "click", "1"}),
-                  0);
-        return;
-    }
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    ASSERT_TRUE(OV2::test::clickItemNow(view, target)) << name;
 }
 
 QSettings& store()

@@ -4,6 +4,7 @@
 // also at a clock of a million milliseconds.
 
 #include "lookframe.h"
+#include "support_polygon.h"
 
 #include "src/appearance/borderappearance.h"
 #include "src/appearance/cornersappearance.h"
@@ -26,6 +27,8 @@
 
 using namespace OV2;
 using OV2::test::Rgba;
+using OV2::test::insidePolygon;
+using OV2::test::polygonEdgeDistance;
 
 namespace {
 
@@ -53,32 +56,6 @@ float fract(float x)
 float ndc(int i)
 {
     return (2.0f * (float(i) + 0.5f)) / float(kFillSize) - 1.0f;
-}
-
-// Even-odd test of a point against a closed polygon.
-bool insidePolygon(const std::vector<Coordinates>& polygon, float x, float y)
-{
-    bool in = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Coordinates& a = polygon[i];
-        const Coordinates& b = polygon[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
-            in = !in;
-    }
-    return in;
-}
-
-// Distance from a point to a closed polygon's edges.
-float polygonEdgeDistance(const std::vector<Coordinates>& polygon, float x, float y)
-{
-    float best = 1e9f;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Coordinates a = polygon[j], b = polygon[i];
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        const float t = clamp01(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy));
-        best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
-    }
-    return best;
 }
 
 struct Param

@@ -12,6 +12,7 @@
 #include "src/core/sceneglobject.h"
 #include "src/geometry/curve.h"
 #include "support/scenerenderfixture.h"
+#include "support_polygon.h"
 
 #include <glm/vec4.hpp>
 
@@ -27,6 +28,8 @@
 #include <vector>
 
 using namespace OV2;
+using OV2::test::insidePolygon;
+using OV2::test::polygonEdgeDistance;
 
 namespace {
 
@@ -54,30 +57,6 @@ std::unique_ptr<Curve> bezierCup()
     return Curve::fromRawBezierPoints(raw);
 }
 
-bool insidePolygon(const std::vector<Coordinates>& polygon, float x, float y)
-{
-    bool in = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Coordinates& a = polygon[i];
-        const Coordinates& b = polygon[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
-            in = !in;
-    }
-    return in;
-}
-
-float edgeDistance(const std::vector<Coordinates>& polygon, float x, float y)
-{
-    float best = 1e9f;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Coordinates a = polygon[j], b = polygon[i];
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        const float t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
-    }
-    return best;
-}
-
 // Canvas position of the centre of pixel (column, row) of the read-back
 // (top row first).
 Coordinates canvasAt(int column, int row)
@@ -99,7 +78,7 @@ std::vector<Zone> zones(const std::vector<Coordinates>& outline)
             const Coordinates p = canvasAt(column, row);
             if (p.x < -0.9f || p.x > 0.9f || p.y < -0.8f || p.y > 0.8f)
                 continue;
-            if (edgeDistance(outline, p.x, p.y) * kPixelsPerUnit < 1.5f)
+            if (polygonEdgeDistance(outline, p.x, p.y) * kPixelsPerUnit < 1.5f)
                 continue;
             z[std::size_t(row * kWidth + column)] = insidePolygon(outline, p.x, p.y) ? Zone::Inside : Zone::Outside;
         }

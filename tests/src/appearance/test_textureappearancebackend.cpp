@@ -11,6 +11,7 @@
 #include "src/geometry/bilinearpatch.h"
 #include "support/testsupport.h"
 
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>

@@ -15,6 +15,7 @@
 #include "app/sequences/sequencemanager.h"
 
 #include "app/Interface/ov_widgets/support_mousedrag.h"
+#include "app/support_livebindings.h"
 #include "app/support_playerscene.h"
 
 #include <gtest/gtest.h>
@@ -49,40 +50,10 @@ const char* const kLabelled = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image
 {"NAME":"gain","TYPE":"float","DEFAULT":1}]}*/
 void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * amount * gain; })";
 
-// Binds every live action (a key binding under its command name) and
-// records what is bound again.
-class BindingSide : public BindingControllerBase
+// Records what is bound again.
+class BindingSide : public test::LiveBindingSide
 {
 public:
-    BindingSide() : m_former(&BindingControllerBase::current()) { install(this); }
-    ~BindingSide() override
-    {
-        uninstall(this);
-        install(m_former);
-    }
-    std::vector<int> registerInterface(AssignableInterfaceBase* interface) override
-    {
-        std::vector<int> ids;
-        for (std::size_t i = 0; i < interface->actionCount(); ++i) {
-            ids.push_back(++m_next);
-            m_live[m_next] = interface;
-        }
-        return ids;
-    }
-    void removeInterfaceBindings(AssignableInterfaceBase* interface) override
-    {
-        for (auto it = m_live.begin(); it != m_live.end();)
-            it = it->second == interface ? m_live.erase(it) : std::next(it);
-    }
-    Binding getBinding(int actionId) override
-    {
-        Binding b;
-        const auto it = m_live.find(actionId);
-        if (it != m_live.end() && it->second->hasGlobalId(actionId))
-            b.command = it->second->actionByGlobalId(actionId)->commandName();
-        b.key = binding::Key(actionId);
-        return b;
-    }
     void applyBindings(std::vector<Binding> saved, std::function<void(std::vector<Binding>)> done) override
     {
         for (Binding& b : saved)
@@ -91,11 +62,6 @@ public:
             done({});
     }
     std::vector<QString> applied;
-
-private:
-    BindingControllerBase* m_former;
-    std::map<int, AssignableInterfaceBase*> m_live;
-    int m_next = 0;
 };
 
 class PostshaderList : public test::PlayerScene

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+using OV2::nameLookupKey;
 using OV2::uniqueCountedName;
 
 TEST(UniqueCountedName, AClashTakesTheFirstFreeSuffixOfTheBase)
@@ -29,4 +30,25 @@ TEST(UniqueCountedName, AClashTakesTheFirstFreeSuffixOfTheBase)
                                     [&c](const QString& name) { return c.taken.contains(name); }),
                   QLatin1String(c.result))
             << c.requested;
+}
+
+TEST(NameLookupKey, NamesDifferingOnlyInCaseOrBlanksMeetOthersDoNot)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Map 1", "map1", true},
+        {" Intro  Loop ", "introloop", true},
+        {"\u00c9toile", "\u00e9toile", true},
+        {"Seq 1", "Seq 2", false},
+        {"Seq_1", "Seq 1", false},
+        {"Seq\t1", "Seq 1", false},
+        {"", " ", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nameLookupKey(QString::fromUtf8(c.a)) == nameLookupKey(QString::fromUtf8(c.b)), c.same)
+            << c.a << " / " << c.b;
 }
