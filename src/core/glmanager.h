@@ -9,6 +9,7 @@
 #include "Quill/opaquelist.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/beats.h"
+#include "src/core/glressourcecommands.h"
 #include "src/core/glshadereffectid.h"
 #include "src/core/mediasettings.h"
 #include "src/core/base/ids.h"
@@ -71,10 +72,6 @@ struct ShaderEffectSummary;
 enum class MediaLoopMode : std::int32_t;
 enum TangentSymmetryMode : int;
 
-// What a scene-texture lock callback may move a lock into: it stays held
-// while the registration runs and is released when the task ends.
-using LockPtrWrapper = ThreadAwareLocker;
-
 // The identifiers a curve insertion gives its three new handles, in handle
 // order; only used when given is set (an undone deletion, a loaded project).
 struct RequestedPointIds
@@ -85,7 +82,10 @@ struct RequestedPointIds
     bool given = false;
 };
 
-class GLManager : public QObject, public ControllerDoors<GLManager>, public ProtocolSettingDoors<GLManager>,
+class GLManager : public QObject,
+                  public GLRessourceCommands,
+                  public ControllerDoors<GLManager>,
+                  public ProtocolSettingDoors<GLManager>,
                   public MediaSettingDoors<GLManager>
 {
     Q_OBJECT
@@ -433,24 +433,8 @@ public:
                                                      ThreadAwareLocker& guard);
     bool hasShaderEffect(GLShaderEffectId effect);
 
-    // ---- Ressources and their clients. Callbacks run on the render thread,
-    // or at once here with the failure result when a check fails. The
-    // commands that wait (removeRessource, registerClientForRessource,
-    // unregisterClientForRessource) jump the queue of ordinary tasks: they
-    // run at the head of the render thread's next drain.
-
-    // The callback gets the new identifier (null at once for a null ressource).
-    void addRessource(std::function<void(RessourceID)> callback, Ressource* ressource, bool owned);
-    void addRessource(std::function<void(RessourceID)> callback, Ressource* ressource);
-    // Waits. Controller bindings of the ressource go first.
-    void removeRessource(RessourceID id);
-    void removeRessourceIfNoClient(RessourceID id);
-    // The callback's owner owns the ressource afterwards (null when unknown).
-    void takeRessource(RessourceID id, std::function<void(Ressource*)> callback);
-    // Synchronous, with this manager's lock moved into guard (the render
-    // thread removes ressources under it); null for an unknown identifier.
-    Ressource* ressource(RessourceID id, ThreadAwareLocker& guard);
-    void setRessourceValue(RessourceID id, const AnyValue& value);
+    // ---- Scenes with their textures as ressources, a client's empty frame,
+    // the looks' parameters bound to ressources.
     // Adds a scene (0: a new identifier) and registers its render texture as
     // a ressource.
     void addScene(std::function<void(SceneID)> callback, SceneID requested = SceneID());
@@ -464,22 +448,10 @@ public:
     // calls above count every requested identifier when they are made), so
     // its maker can use it before the render thread has made the scene.
     SceneID reserveSceneId();
-    // Both wait.
-    void registerClientForRessource(RessourceID id, RessourceClient* client);
-    void unregisterClientForRessource(RessourceID id, RessourceClient* client);
-    // done runs once, at once when the identifier is null.
-    void unregisterAllClientsOfRessource(RessourceID id, std::function<void()> done);
-    void unregisterClientFromAllRessources(RessourceClient* client);
-    // lockCallback runs first on the render thread; false cancels.
-    void registerClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
-                                                std::function<bool(LockPtrWrapper&)> lockCallback);
-    void unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
-                                                  std::function<bool(LockPtrWrapper&)> lockCallback);
     // Posts: hands the client a black texture of the rendering resolution
     // (its value callback gets the texture name), then runs its change
     // callback, on the render thread; as a displayed scene's frame would.
     void renderEmptyFrameToClient(RessourceClient* client);
-    void registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group);
     // The callback gets whether the parameter was attached and is now detached.
     void unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
                                                 SceneObjectID object, GLAppearanceID appearance,
@@ -488,32 +460,6 @@ public:
     bool isAppearanceParameterBoundToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
                                                SceneObjectID object, GLAppearanceID appearance,
                                                const std::string& name);
-    void setLFOFrequency(RessourceID id, float hz);
-    void setLFOMin(RessourceID id, float value);
-    void setLFOMax(RessourceID id, float value);
-    void setLFOPhaseOffset(RessourceID id, float cycles);
-    void setLFOInterSetPhaseFactor(RessourceID id, float cycles);
-    void setCyclicEnveloppeAttack(RessourceID id, float ms);
-    void setCyclicEnveloppeDecay(RessourceID id, float ms);
-    void setCyclicEnveloppeSustain(RessourceID id, float ms);
-    void setCyclicEnveloppeRelease(RessourceID id, float ms);
-    void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
-    // Posted, never waiting: safe from a destructor on the GUI thread.
-    void removeRessourceLater(RessourceID id);
-    // Both ends at once (the larger first when the range moves up).
-    void setLFORange(RessourceID id, float minimum, float maximum);
-    // An interpolator's ends (of its value type) and invert flag.
-    void setInterpolatorEnds(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted);
-    // The interpolator's input leaves every ressource, then listens to
-    // `source` (none when null).
-    void setInterpolatorSource(RessourceID interpolator, RessourceID source);
-    // From now on the animable parameters make their ressources here, until
-    // this manager goes or another one is asked (the composition root asks
-    // once the manager exists).
-    void useForAnimableParameters();
-    // From now on the inputs of new controller bindings are handed to this
-    // manager's render thread, until this manager goes or another one is asked.
-    void useForControllerInputs();
 
     // ---- Controller inputs and protocol settings. Binding, device and error
     // callbacks run on the render thread.
@@ -633,6 +579,8 @@ signals:
 
 private:
     friend class GLWorker;
+    // The families reach the posting, the checks' helpers and the managers.
+    friend class GLRessourceCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -658,8 +606,6 @@ private:
     // Render thread: the controller bindings of the ressource go, then the
     // ressource.
     void dropRessource(RessourceID id);
-    // The identifier the scene's main render texture is registered under.
-    RessourceID sceneTextureRessource(SceneID scene);
     // Render thread, with the effects' and this manager's locks held: the
     // scene added (0 on failure), its render texture registered.
     SceneID addSceneNow(SceneID requested);
