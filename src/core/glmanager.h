@@ -9,6 +9,7 @@
 #include "Quill/opaquelist.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/beats.h"
+#include "src/core/glplaybackcommands.h"
 #include "src/core/glressourcecommands.h"
 #include "src/core/glshadereffectid.h"
 #include "src/core/mediasettings.h"
@@ -84,6 +85,7 @@ struct RequestedPointIds
 
 class GLManager : public QObject,
                   public GLRessourceCommands,
+                  public GLPlaybackCommands,
                   public ControllerDoors<GLManager>,
                   public ProtocolSettingDoors<GLManager>,
                   public MediaSettingDoors<GLManager>
@@ -537,39 +539,6 @@ public:
     Media* media(MediaID id, ThreadAwareLocker& guard);
     bool hasMedia(MediaID id);
 
-    // ---- Media settings: one door for every row of src/core/mediasettings.h.
-    // The value reaches the media bin on the render thread, which hands it to
-    // the media of the row's kind (a media of another kind ignores it); done
-    // runs there once it has, also for a media of another kind or none. A
-    // row whose change is the project's marks the project modified.
-    template<class Setting>
-    void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                         std::function<void()> done = {});
-    // A reply row's door (src/core/mediasettings.h): the callback gets, on
-    // the render thread, whether the value changed and the media's value now
-    // (no change and the value asked for, for an absent media).
-    template<class Setting>
-    void setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                                  std::function<void(bool, typename Setting::Value)> callback);
-    // The rows' named setters (setVideoVolume, seekVideo, setMediaLoopMode,
-    // ...; seekVideo's position: 0 start, 1 end) are MediaSettingDoors'.
-
-    // ---- Media playback. Completions run on the render thread once the
-    // media has applied the change, also when the media is of another kind.
-    void startMediaDisplay(MediaID id);
-    void endMediaDisplay(MediaID id);
-    void restartMedia(MediaID id, std::function<void()> done = {});
-    // The render thread makes the picture; the pixmap is made from it on the
-    // GUI thread, where the callback runs (through the installed GUI poster).
-    // For an identifier that names no media the callback gets an empty
-    // 100 x 100 pixmap, also on the GUI thread.
-    void requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback);
-    void reconnectStreamMedia(MediaID id, std::function<void()> done = {});
-    // Every media restarts in (or leaves) export mode; frames advance by the
-    // fixed frame step; the render clock starts again from 0.
-    void setVideoExportMode(bool enabled);
-    bool videoExportMode() const { return m_videoExportMode.load(); }
-
 public slots:
     void onDisplayedSequenceChanged();
 
@@ -581,6 +550,7 @@ private:
     friend class GLWorker;
     // The families reach the posting, the checks' helpers and the managers.
     friend class GLRessourceCommands;
+    friend class GLPlaybackCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -617,7 +587,6 @@ private:
     void createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create);
     void removeMediaRessources(const std::vector<RessourceID>& textures);
     void withMediaBin(std::function<void(MediaBin&)> op, bool modified);
-    void withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified);
 
     std::shared_ptr<GLRenderer> m_renderer;
     std::shared_ptr<SceneManager> m_sceneManager;
@@ -648,7 +617,6 @@ private:
     bool m_threadEnded = false;
     std::atomic<bool> m_renderThreadDone{false};
     std::atomic<bool> m_fixedStepMode{false};
-    std::atomic<bool> m_videoExportMode{false};
     std::atomic<double> m_fixedFrameStep{1000.0 / 60.0};
     QString m_device;
     std::atomic<int> m_maxTextureSize{0};

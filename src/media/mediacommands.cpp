@@ -342,69 +342,74 @@ bool GLManager::hasMedia(MediaID id)
     return mediaBinOf(*this).hasMedia(id);
 }
 
-void GLManager::withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified)
+GLManager& GLPlaybackCommands::self()
 {
-    post([this, op = std::move(op), done = std::move(done)] {
+    return static_cast<GLManager&>(*this);
+}
+
+void GLPlaybackCommands::withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified)
+{
+    self().post([this, op = std::move(op), done = std::move(done)] {
         Completion reply(done);
-        op(mediaBinOf(*this));
+        op(mediaBinOf(self()));
     }, false);
     if (modified)
-        markModified();
+        GLManager::markModified();
 }
 
-void GLManager::startMediaDisplay(MediaID id)
+void GLPlaybackCommands::startMediaDisplay(MediaID id)
 {
-    withMediaBin([id](MediaBin& bin) { bin.startMediaDisplay(id); }, false);
+    withMedia([id](MediaBin& bin) { bin.startMediaDisplay(id); }, {}, false);
 }
 
-void GLManager::endMediaDisplay(MediaID id)
+void GLPlaybackCommands::endMediaDisplay(MediaID id)
 {
-    withMediaBin([id](MediaBin& bin) { bin.endMediaDisplay(id); }, false);
+    withMedia([id](MediaBin& bin) { bin.endMediaDisplay(id); }, {}, false);
 }
 
-void GLManager::restartMedia(MediaID id, std::function<void()> done)
+void GLPlaybackCommands::restartMedia(MediaID id, std::function<void()> done)
 {
     withMedia([id](MediaBin& bin) { bin.restartMedia(id); }, std::move(done), false);
 }
 
 template<class Setting>
-void GLManager::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                                std::function<void()> done)
+void GLPlaybackCommands::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                         std::function<void()> done)
 {
     withMedia([id, value = typename Setting::Value(value)](MediaBin& bin) { bin.setMediaSetting<Setting>(id, value); },
               std::move(done), Setting::change == mediasetting::Change::Marks);
 }
 
 #define OV2_GLMANAGER_SETTING(Setting, setter, Type, Kind, member, completion, project)                        \
-    template void GLManager::setMediaSetting<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,            \
-                                                                    std::function<void()>);
+    template void GLPlaybackCommands::setMediaSetting<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,   \
+                                                                             std::function<void()>);
 OV2_MEDIA_SETTINGS(OV2_GLMANAGER_SETTING)
 #undef OV2_GLMANAGER_SETTING
 
 template<class Setting>
-void GLManager::setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                                         std::function<void(bool, typename Setting::Value)> callback)
+void GLPlaybackCommands::setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                                  std::function<void(bool, typename Setting::Value)> callback)
 {
     using Value = typename Setting::Value;
-    post([this, id, value = Value(value), callback = std::move(callback)] {
+    self().post([this, id, value = Value(value), callback = std::move(callback)] {
         Reply<bool, Value> reply(callback);
         // An absent media keeps nothing: it answers no change with the value
         // that was asked for.
         Value current = value;
-        const bool changed = mediaBinOf(*this).setMediaSettingWithReply<Setting>(id, value, &current);
+        const bool changed = mediaBinOf(self()).setMediaSettingWithReply<Setting>(id, value, &current);
         reply.set(changed, current);
     }, false);
     if (Setting::change == mediasetting::Change::Marks)
-        markModified();
+        GLManager::markModified();
 }
 
 #define OV2_GLMANAGER_REPLY_SETTING(Setting, setter, Type, Kind, member, getter, project)                     \
-    template void GLManager::setMediaSettingWithReply<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,   \
-                                                                             std::function<void(bool, Type)>);
+    template void GLPlaybackCommands::setMediaSettingWithReply<mediasetting::Setting>(                           \
+        MediaID, mediasetting::Arg<Type>, std::function<void(bool, Type)>);
 OV2_MEDIA_REPLY_SETTINGS(OV2_GLMANAGER_REPLY_SETTING)
 #undef OV2_GLMANAGER_REPLY_SETTING
 
-void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
+void GLPlaybackCommands::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
 {
     if (!callback)
         return;
@@ -416,36 +421,36 @@ void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> c
         const QSize preview = PlayerWrapper::previewSize(image.size());
         if (image.width() > preview.width() || image.height() > preview.height())
             image = smoothlyScaled(image, preview, Qt::IgnoreAspectRatio);
-        postToGui([callback, image = std::move(image)] {
+        GLManager::postToGui([callback, image = std::move(image)] {
             QPixmap pixmap = QPixmap::fromImage(image);
             callback(std::move(pixmap));
         });
     };
-    post([this, id, deliver] {
-        if (!mediaBinOf(*this).hasMedia(id)) {
+    self().post([this, id, deliver] {
+        if (!mediaBinOf(self()).hasMedia(id)) {
             QImage empty(100, 100, QImage::Format_ARGB32_Premultiplied);
             empty.fill(Qt::transparent);
             deliver(std::move(empty));
             return;
         }
-        mediaBinOf(*this).requestMediaPreview(id, deliver);
+        mediaBinOf(self()).requestMediaPreview(id, deliver);
     }, false);
 }
 
-void GLManager::reconnectStreamMedia(MediaID id, std::function<void()> done)
+void GLPlaybackCommands::reconnectStreamMedia(MediaID id, std::function<void()> done)
 {
     withMedia([id](MediaBin& bin) { bin.reconnectStreamMedia(id); }, std::move(done), false);
 }
 
-void GLManager::setVideoExportMode(bool enabled)
+void GLPlaybackCommands::setVideoExportMode(bool enabled)
 {
-    post([this, enabled] {
+    self().post([this, enabled] {
         m_videoExportMode = enabled;
-        mediaBinOf(*this);
+        mediaBinOf(self());
         // From this thread these run at once: the fixed steps, every area's
         // export mode (the media restart), then the clock.
-        setFixedStepMode(enabled);
-        resetRenderClock();
+        self().setFixedStepMode(enabled);
+        self().resetRenderClock();
     }, false);
 }
 
