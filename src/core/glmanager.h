@@ -9,6 +9,7 @@
 #include "Quill/opaquelist.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/beats.h"
+#include "src/core/glmediacommands.h"
 #include "src/core/glplaybackcommands.h"
 #include "src/core/glressourcecommands.h"
 #include "src/core/glshadereffectid.h"
@@ -47,7 +48,6 @@ class QOpenGLFunctions_3_3_Core;
 class QThread;
 
 namespace OV2 {
-
 class GeoObject;
 class GLAppearance;
 class GLManagerArea;
@@ -85,6 +85,7 @@ struct RequestedPointIds
 
 class GLManager : public QObject,
                   public GLRessourceCommands,
+                  public GLMediaCommands,
                   public GLPlaybackCommands,
                   public ControllerDoors<GLManager>,
                   public ProtocolSettingDoors<GLManager>,
@@ -186,8 +187,6 @@ public:
     SceneManager* sceneManager() const { return m_sceneManager.get(); }
     RessourceManager* ressourceManager() const { return m_ressourceManager.get(); }
     GLShaderEffectManager* shaderEffectManager() const { return m_shaderEffectManager.get(); }
-    // The media bin (the media commands' area, made on first use).
-    MediaBin* mediaBin() const;
     SampleClock* sampleClock() const { return m_sampleClock.get(); }
     // The render areas hear of the renderer as it comes and goes.
     void setRenderer(std::shared_ptr<GLRenderer> renderer);
@@ -233,7 +232,6 @@ public:
     // Draws the geometry in a render group; index -1 puts it first.
     void addSceneObject(std::function<void(SceneObjectID)> callback, GeoObjectID geometry, SceneID scene,
                         RenderGroupID group, int index, SceneObjectID requested = SceneObjectID());
-    void generateMediaID(std::function<void(MediaID)> callback);
 
     // Curves. The insertion reports (first tangent, point, second tangent),
     // or three zeros when it failed.
@@ -488,57 +486,6 @@ public:
     template<class Row>
     void protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then = {});
 
-    // ---- Media creation and playlists. Creation callbacks run on the
-    // render thread with the media's texture RessourceID (low half) and its
-    // MediaID (high half); a requested MediaID in use gives another one.
-    using MediaCallback = std::function<void(OpaqueMediaID)>;
-    void addCameraMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addDeckLinkMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
-                                    MediaID requested = MediaID());
-    void addGifMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                               MediaID requested = MediaID());
-    void addImageMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                 MediaID requested = MediaID());
-    void addNDIMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addPlaylistMedia(MediaCallback callback, MediaID requested = MediaID());
-    // requestedEffect: the shader effect's identifier (0: any).
-    void addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID(),
-                        int requestedEffect = 0);
-    void addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                  MediaID requested = MediaID(), int requestedEffect = 0);
-    void addSpoutSyphonMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
-                                       MediaID requested = MediaID());
-    void addTextMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                 MediaID requested = MediaID());
-    // Removes the media (a playlist with its members) and their texture
-    // ressources.
-    void removeMedia(MediaID id);
-    void removeMediaFromPlaylist(MediaID member, MediaID playlist);
-    // index -1: after the last member.
-    void addMediaToPlaylist(MediaID playlist, MediaID member, int index);
-    void movePlaylistMember(MediaID playlist, MediaID member, int index);
-    void playPlaylistMember(MediaID playlist, MediaID member);
-    void rewindPlaylist(MediaID playlist);
-    void playNextPlaylistMember(MediaID playlist);
-    void playPreviousPlaylistMember(MediaID playlist);
-    // The callback gets whether the identifier is now reserved.
-    void reserveMediaId(MediaID id, std::function<void(bool)> callback);
-    void clearReservedMediaIds();
-    // Synchronous, with this manager's lock moved into guard (the render
-    // thread deletes media under it); null (reported), guard empty, for an
-    // identifier not in use.
-    Media* media(MediaID id, ThreadAwareLocker& guard);
-    bool hasMedia(MediaID id);
-
 public slots:
     void onDisplayedSequenceChanged();
 
@@ -551,6 +498,7 @@ private:
     // The families reach the posting, the checks' helpers and the managers.
     friend class GLRessourceCommands;
     friend class GLPlaybackCommands;
+    friend class GLMediaCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -584,9 +532,6 @@ private:
     TextureAppearance* textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
                                          GLAppearanceID appearance, const char* where);
     void withRessources(std::function<void(RessourceManager&)> op, bool modified);
-    void createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create);
-    void removeMediaRessources(const std::vector<RessourceID>& textures);
-    void withMediaBin(std::function<void(MediaBin&)> op, bool modified);
 
     std::shared_ptr<GLRenderer> m_renderer;
     std::shared_ptr<SceneManager> m_sceneManager;
