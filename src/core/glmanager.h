@@ -10,6 +10,7 @@
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/beats.h"
 #include "src/core/glmediacommands.h"
+#include "src/core/glscenecommands.h"
 #include "src/core/glplaybackcommands.h"
 #include "src/core/glressourcecommands.h"
 #include "src/core/glshadereffectid.h"
@@ -86,6 +87,7 @@ struct RequestedPointIds
 class GLManager : public QObject,
                   public GLRessourceCommands,
                   public GLMediaCommands,
+                  public GLSceneCommands,
                   public GLPlaybackCommands,
                   public ControllerDoors<GLManager>,
                   public ProtocolSettingDoors<GLManager>,
@@ -281,74 +283,11 @@ public:
                                    GLAppearanceID appearance, const QString& shaderPath, GLShaderEffectId requested,
                                    std::function<void(GLShaderEffectId)> callback);
 
-    // ---- Scenes, render groups and scene objects. The identifiers named
-    // non-zero are checked here; a task whose object has gone meanwhile
-    // skips it with one message. Completions run once on the render thread,
-    // or at once here when a check fails.
-
-    void addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene,
-                        RenderGroupID requested = RenderGroupID());
-    // The same for several groups in one task, made in the order asked; the
-    // callback gets one identifier per request (0 for a refused one).
-    void addRenderGroups(std::function<void(std::vector<RenderGroupID>)> callback, SceneID scene,
-                         std::vector<RenderGroupID> requested);
-    void removeRenderGroup(SceneID scene, RenderGroupID group);
-    // Groups are drawn by ascending order; equal orders keep their places.
-    void setRenderGroupOrder(SceneID scene, RenderGroupID group, int order);
-    // The same for several groups of the scene in one task, in that order.
-    void setRenderGroupOrders(SceneID scene, std::vector<std::pair<RenderGroupID, int>> orders);
-    void setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode, std::function<void()>&& done);
-    // In percent.
-    void setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent, std::function<void()>&& done);
-    void setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on, const std::function<void()>& done);
-    void setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on, std::function<void()>&& done);
-    void setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on, std::function<void()>&& done);
-
-    void removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object);
-    // Positions past the end mean the last one.
-    void moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position);
-    // A warp grid whose outline is not convex stays hidden.
-    void setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden);
-    void setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                                 const std::function<void()>& done);
-    void setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                            const std::function<void()>& done);
-    void setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                               std::function<void()>&& done);
-    void resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                  const std::function<void()>& done);
-
-    void setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done);
-    void setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done);
-    void setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs, GLShaderEffectId requested,
-                            std::function<void()>&& done);
-    void setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done);
-    void clearSceneTransition(SceneID scene);
-    void removeScene(SceneID scene);
-
-    // The scene shown on the outputs; 0 clears them to transparent black.
-    void setDisplayedScene(SceneID scene);
-    void clearDisplayedScene();
-    // Scenes rendered every frame after the displayed one.
-    void setAdditionalSceneRendered(SceneID scene, bool rendered);
-
-    // Synchronous: the scene, with the GL manager's lock moved into guard
-    // (read it while the guard lives: the render thread edits the tree's
-    // groups, objects and looks and removes scenes only under it); null,
-    // with a message and guard empty, when there is none. Found in the
-    // tree's index: it never waits for the render loop's frame.
-    Scene* scene(SceneID id, ThreadAwareLocker& guard);
-
     // Where onDisplayedSequenceChanged asks which scene the displayed
     // sequence has (0: none) and whether the main window is closing; the
     // sequence displayer and the main window install them.
     static void setDisplayedSequenceSceneSource(std::function<SceneID()> source);
     static void setClosingCheck(std::function<bool()> closing);
-
-    // Render thread only (the frame loop and tasks).
-    Scene* displayedScene() const { return m_displayedScene; }
-    SceneID displayedSceneId() const { return m_displayedSceneId; }
-    const std::vector<Scene*>& additionalScenes() const { return m_additionalScenes; }
 
     // ---- Renderer and outputs.
     void setFxaaEnabled(bool enabled);
@@ -433,21 +372,7 @@ public:
                                                      ThreadAwareLocker& guard);
     bool hasShaderEffect(GLShaderEffectId effect);
 
-    // ---- Scenes with their textures as ressources, a client's empty frame,
-    // the looks' parameters bound to ressources.
-    // Adds a scene (0: a new identifier) and registers its render texture as
-    // a ressource.
-    void addScene(std::function<void(SceneID)> callback, SceneID requested = SceneID());
-    // The same with render groups in it, in one task: the callback gets the
-    // scene (0 on failure) and one identifier per requested group, in the
-    // order asked (0 for a refused one, all 0 without a scene).
-    void addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
-                                  SceneID requested, std::vector<RenderGroupID> groups);
-    // Any thread, no lock: an identifier no scene has and no other call of
-    // this hands out. A scene then asked for under it is made under it (the
-    // calls above count every requested identifier when they are made), so
-    // its maker can use it before the render thread has made the scene.
-    SceneID reserveSceneId();
+    // ---- A client's empty frame, the looks' parameters bound to ressources.
     // Posts: hands the client a black texture of the rendering resolution
     // (its value callback gets the texture name), then runs its change
     // callback, on the render thread; as a displayed scene's frame would.
@@ -499,6 +424,7 @@ private:
     friend class GLRessourceCommands;
     friend class GLPlaybackCommands;
     friend class GLMediaCommands;
+    friend class GLSceneCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -524,9 +450,6 @@ private:
     // Render thread: the controller bindings of the ressource go, then the
     // ressource.
     void dropRessource(RessourceID id);
-    // Render thread, with the effects' and this manager's locks held: the
-    // scene added (0 on failure), its render texture registered.
-    SceneID addSceneNow(SceneID requested);
     // Render thread: the texture look at that address, or null after one
     // ov_verify (gone, or not a texture look).
     TextureAppearance* textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
@@ -539,17 +462,11 @@ private:
     // Copies of the managers' addresses for the readers on other threads;
     // the render thread sets and resets them with the managers.
     std::atomic<SceneManager*> m_sceneManagerAddress{nullptr};
-    // Above every scene identifier asked for or handed out.
-    std::atomic<SceneID::value_type> m_nextSceneId{1};
-    void countSceneId(SceneID id);
     std::atomic<RessourceManager*> m_ressourceManagerAddress{nullptr};
     struct Areas;
     std::unique_ptr<Areas> m_areas;
     std::unique_ptr<SampleClock> m_sampleClock;
     std::shared_ptr<GLShaderEffectManager> m_shaderEffectManager;
-    std::vector<Scene*> m_additionalScenes;
-    Scene* m_displayedScene = nullptr;
-    SceneID m_displayedSceneId;
     std::unique_ptr<QThread> m_graphicsThread;
     GLWorker* m_worker = nullptr;
     std::unique_ptr<TaskQueue> m_taskQueue;
