@@ -12,6 +12,7 @@
 #include "src/core/glgeometrycommands.h"
 #include "src/core/glmediacommands.h"
 #include "src/core/glscenecommands.h"
+#include "src/core/glshadereffectcommands.h"
 #include "src/core/glplaybackcommands.h"
 #include "src/core/glressourcecommands.h"
 #include "src/core/glshadereffectid.h"
@@ -79,6 +80,7 @@ class GLManager : public QObject,
                   public GLRessourceCommands,
                   public GLMediaCommands,
                   public GLSceneCommands,
+                  public GLShaderEffectCommands,
                   public GLPlaybackCommands,
                   public ControllerDoors<GLManager>,
                   public ProtocolSettingDoors<GLManager>,
@@ -204,11 +206,6 @@ public:
     // which never waits: busy tells a refused read from a missing scene).
     GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy = nullptr);
 
-    // Shader effects created for a render group or a texture look.
-    void createShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
-                            std::function<void(GLShaderEffectId)> callback);
-    void addRenderGroupShaderEffect(SceneID scene, RenderGroupID group, const QString& shaderPath,
-                                    GLShaderEffectId requested, std::function<void(GLShaderEffectId)> callback);
     void addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
                                    GLAppearanceID appearance, const QString& shaderPath, GLShaderEffectId requested,
                                    std::function<void(GLShaderEffectId)> callback);
@@ -261,44 +258,10 @@ public:
     void resetAppearanceContinuity(SceneID scene, RenderGroupID group, const SceneObjectID& object,
                                    GLAppearanceID appearance);
 
-    // ---- Shader-effect stacks (master, scene, render group, texture look).
-    // The add callbacks run on the render thread, with 0 at once when the
-    // check fails. Removing an effect from its stack deletes it.
-    void addSceneShaderEffect(SceneID scene, const QString& shaderPath, GLShaderEffectId requested,
-                              std::function<void(GLShaderEffectId)> callback);
-    void addMasterShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
-                               std::function<void(GLShaderEffectId)> callback);
-    // Positions past the end mean the last one.
-    void moveSceneShaderEffect(SceneID scene, unsigned from, unsigned to);
-    void moveRenderGroupShaderEffect(SceneID scene, RenderGroupID group, unsigned from, unsigned to);
-    void moveMasterShaderEffect(unsigned from, unsigned to);
     void moveAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
                                     GLAppearanceID appearance, unsigned from, unsigned to);
-    void removeSceneShaderEffect(SceneID scene, GLShaderEffectId effect);
-    void removeRenderGroupShaderEffect(SceneID scene, RenderGroupID group, GLShaderEffectId effect);
-    void removeMasterShaderEffect(GLShaderEffectId effect);
     void removeAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
                                       GLAppearanceID appearance, GLShaderEffectId effect);
-    // Single effects; an identifier the manager does not hold is ignored.
-    void deleteShaderEffect(GLShaderEffectId effect);
-    // done runs with the effect manager's and this manager's locks held.
-    void reloadShaderEffect(GLShaderEffectId effect, const QString& fragmentPath, const QString& vertexPath,
-                            std::function<void()> done);
-    void setShaderEffectActivated(GLShaderEffectId effect, bool activated, std::function<void()> done);
-    void setShaderEffectSize(GLShaderEffectId effect, int width, int height);
-    void setShaderEffectsSize(const std::list<GLShaderEffectId>& effects, int width, int height);
-    void setShaderEffectParameter(GLShaderEffectId effect, const std::string& name, const AnyValue& value);
-    void bindShaderEffectParameterToRessource(GLShaderEffectId effect, const std::string& name,
-                                              RessourceID ressource);
-    // Synchronous. The index is the master stack's length when absent.
-    unsigned masterShaderEffectIndex(GLShaderEffectId effect);
-    // The effects, with the effect manager's lock moved into guard (read
-    // them while the guard lives). Every identifier must exist.
-    std::list<GLShaderEffect*> shaderEffects(const std::list<GLShaderEffectId>& effects, ThreadAwareLocker& guard);
-    // Identifiers that do not exist are skipped.
-    std::list<GLShaderEffect*> existingShaderEffects(const std::list<GLShaderEffectId>& effects,
-                                                     ThreadAwareLocker& guard);
-    bool hasShaderEffect(GLShaderEffectId effect);
 
     // ---- A client's empty frame, the looks' parameters bound to ressources.
     // Posts: hands the client a black texture of the rendering resolution
@@ -354,6 +317,7 @@ private:
     friend class GLMediaCommands;
     friend class GLSceneCommands;
     friend class GLGeometryCommands;
+    friend class GLShaderEffectCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
