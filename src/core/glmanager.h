@@ -10,6 +10,7 @@
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/beats.h"
 #include "src/core/glgeometrycommands.h"
+#include "src/core/glappearancecommands.h"
 #include "src/core/glmediacommands.h"
 #include "src/core/glscenecommands.h"
 #include "src/core/glshadereffectcommands.h"
@@ -81,6 +82,7 @@ class GLManager : public QObject,
                   public GLMediaCommands,
                   public GLSceneCommands,
                   public GLShaderEffectCommands,
+                  public GLAppearanceCommands,
                   public GLPlaybackCommands,
                   public ControllerDoors<GLManager>,
                   public ProtocolSettingDoors<GLManager>,
@@ -206,10 +208,6 @@ public:
     // which never waits: busy tells a refused read from a missing scene).
     GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy = nullptr);
 
-    void addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                   GLAppearanceID appearance, const QString& shaderPath, GLShaderEffectId requested,
-                                   std::function<void(GLShaderEffectId)> callback);
-
     // Where onDisplayedSequenceChanged asks which scene the displayed
     // sequence has (0: none) and whether the main window is closing; the
     // sequence displayer and the main window install them.
@@ -231,51 +229,11 @@ public:
 
     bool hasRessource(RessourceID id) const;
 
-    // ---- Appearances. setAppearanceParameter, bindAppearanceParameterToRessource
-    // and removeAppearance check the whole address (scene, group, object,
-    // appearance) under the manager's lock on the calling thread. Completions
-    // run on the render thread, or at once here when a check fails.
-
-    // The appearance moves to the render thread and belongs to the scene
-    // object once adopted; the callback gets its new identifier. On a failed
-    // check the callback gets 0 at once and the appearance stays the caller's.
-    void addAppearance(const std::function<void(GLAppearanceID)>& callback, SceneID scene, RenderGroupID group,
-                       SceneObjectID object, GLAppearance* appearance);
-    // done runs once: after the removal, or at once when a check fails.
-    void removeAppearance(std::function<void()>&& done, SceneID scene, RenderGroupID group, SceneObjectID object,
-                          GLAppearanceID appearance);
-    // The uniform client of that exact name takes the value (its type must be
-    // the uniform's); on screen the next frame.
-    void setAppearanceParameter(const SceneID& scene, const RenderGroupID& group, const SceneObjectID& object,
-                                const GLAppearanceID& appearance, const std::string& name, const AnyValue& value);
-    // The client found by name or label listens to the ressource (exclusive:
-    // it leaves its other ressources first). done runs exactly once: on the
-    // render thread once the task ran, or at once here when a check fails.
-    void bindAppearanceParameterToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                            SceneObjectID object, GLAppearanceID appearance, const std::string& name,
-                                            const std::function<void()>& done, bool exclusive);
-    // Speed-driven uniforms restart their phase.
-    void resetAppearanceContinuity(SceneID scene, RenderGroupID group, const SceneObjectID& object,
-                                   GLAppearanceID appearance);
-
-    void moveAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                    GLAppearanceID appearance, unsigned from, unsigned to);
-    void removeAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                      GLAppearanceID appearance, GLShaderEffectId effect);
-
-    // ---- A client's empty frame, the looks' parameters bound to ressources.
+    // ---- A client's empty frame.
     // Posts: hands the client a black texture of the rendering resolution
     // (its value callback gets the texture name), then runs its change
     // callback, on the render thread; as a displayed scene's frame would.
     void renderEmptyFrameToClient(RessourceClient* client);
-    // The callback gets whether the parameter was attached and is now detached.
-    void unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                                SceneObjectID object, GLAppearanceID appearance,
-                                                const std::string& name, std::function<void(bool)> callback);
-    // Synchronous.
-    bool isAppearanceParameterBoundToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                               SceneObjectID object, GLAppearanceID appearance,
-                                               const std::string& name);
 
     // ---- Controller inputs and protocol settings. Binding, device and error
     // callbacks run on the render thread.
@@ -318,6 +276,7 @@ private:
     friend class GLSceneCommands;
     friend class GLGeometryCommands;
     friend class GLShaderEffectCommands;
+    friend class GLAppearanceCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -340,10 +299,6 @@ private:
     // Render thread: the controller bindings of the ressource go, then the
     // ressource.
     void dropRessource(RessourceID id);
-    // Render thread: the texture look at that address, or null after one
-    // ov_verify (gone, or not a texture look).
-    TextureAppearance* textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                         GLAppearanceID appearance, const char* where);
     void withRessources(std::function<void(RessourceManager&)> op, bool modified);
 
     std::shared_ptr<GLRenderer> m_renderer;
