@@ -12,6 +12,7 @@
 #include "src/core/glgeometrycommands.h"
 #include "src/core/glappearancecommands.h"
 #include "src/core/glmediacommands.h"
+#include "src/core/gloutputcommands.h"
 #include "src/core/glscenecommands.h"
 #include "src/core/glshadereffectcommands.h"
 #include "src/core/glplaybackcommands.h"
@@ -83,6 +84,7 @@ class GLManager : public QObject,
                   public GLSceneCommands,
                   public GLShaderEffectCommands,
                   public GLAppearanceCommands,
+                  public GLOutputCommands,
                   public GLPlaybackCommands,
                   public ControllerDoors<GLManager>,
                   public ProtocolSettingDoors<GLManager>,
@@ -176,6 +178,8 @@ public:
     double fixedFrameStep() const { return m_fixedFrameStep.load(); }
 
     void setRenderingResolution(QSize size);
+    // By width and height too: the output commands' door.
+    using GLOutputCommands::setRenderingResolution;
     QSize renderingResolution() const;
 
     // Render-side managers (render thread). The renderer's and the scene
@@ -214,26 +218,7 @@ public:
     static void setDisplayedSequenceSceneSource(std::function<SceneID()> source);
     static void setClosingCheck(std::function<bool()> closing);
 
-    // ---- Renderer and outputs.
-    void setFxaaEnabled(bool enabled);
-    void setMsaaEnabled(bool enabled);
-    void setNdiOutputEnabled(bool enabled);
-    void setSpoutOutputEnabled(bool enabled);
-    void setMasterOpacity(float opacity);
-    void setMasterShadersClipping(bool clipped);
-    void setRenderingResolution(int width, int height);
-    // Time, frame index and every look's continuity start again from 0.
-    void resetRenderClock();
-    // Clears the output and hands the cleared texture's name to the client.
-    void pushClearedOutputToClient(RessourceClient* client);
-
     bool hasRessource(RessourceID id) const;
-
-    // ---- A client's empty frame.
-    // Posts: hands the client a black texture of the rendering resolution
-    // (its value callback gets the texture name), then runs its change
-    // callback, on the render thread; as a displayed scene's frame would.
-    void renderEmptyFrameToClient(RessourceClient* client);
 
     // ---- Controller inputs and protocol settings. Binding, device and error
     // callbacks run on the render thread.
@@ -277,6 +262,7 @@ private:
     friend class GLGeometryCommands;
     friend class GLShaderEffectCommands;
     friend class GLAppearanceCommands;
+    friend class GLOutputCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -291,7 +277,6 @@ private:
     // The ressource of that identifier, from the ressource manager or the
     // installed lookup; null when neither knows it. Any thread.
     Ressource* findRessource(RessourceID id);
-    void enableOutputSender(int entry, bool enabled);
     // Posts a task whose caller blocks, ahead of the queued ordinary tasks.
     void postWaiting(std::function<void()> task);
     // Render thread: the manager, or null after one ov_verify at line.
