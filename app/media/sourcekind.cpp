@@ -13,8 +13,8 @@ namespace {
 using Made = GLManager::MediaCallback;
 
 // A media made from a file, at the end of the bin or of the playlist.
-template<void (GLManager::*Plain)(Made, const std::string&, MediaID),
-         void (GLManager::*ToPlaylist)(Made, MediaID, const std::string&, int, MediaID)>
+template<void (GLMediaCommands::*Plain)(Made, const std::string&, MediaID),
+         void (GLMediaCommands::*ToPlaylist)(Made, MediaID, const std::string&, int, MediaID)>
 void makeFileMedia(GLManager& manager, MediaMade made, const MediaOrder& order)
 {
     if (order.playlist.isNull())
@@ -24,7 +24,8 @@ void makeFileMedia(GLManager& manager, MediaMade made, const MediaOrder& order)
 }
 
 // A media of no file: an input or a text.
-template<void (GLManager::*Plain)(Made, MediaID), void (GLManager::*ToPlaylist)(Made, MediaID, int, MediaID)>
+template<void (GLMediaCommands::*Plain)(Made, MediaID),
+         void (GLMediaCommands::*ToPlaylist)(Made, MediaID, int, MediaID)>
 void makeMedia(GLManager& manager, MediaMade made, const MediaOrder& order)
 {
     if (order.playlist.isNull())

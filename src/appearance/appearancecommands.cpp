@@ -19,16 +19,22 @@ namespace OV2 {
 
 using namespace glcommand;
 
+GLManager& GLAppearanceCommands::self()
+{
+    return static_cast<GLManager&>(*this);
+}
 
-void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                          GLAppearanceID appearance, const QString& shaderPath,
-                                          GLShaderEffectId requested, std::function<void(GLShaderEffectId)> callback)
+
+void GLAppearanceCommands::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                                     GLAppearanceID appearance, const QString& shaderPath,
+                                                     GLShaderEffectId requested,
+                                                     std::function<void(GLShaderEffectId)> callback)
 {
     if (!idsValid("GLManager::addAppearanceShaderEffect", {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()})) {
         callBack(callback, GLShaderEffectId());
         return;
     }
-    post([this, scene, group, object, appearance, shaderPath, requested, callback = std::move(callback)] {
+    self().post([this, scene, group, object, appearance, shaderPath, requested, callback = std::move(callback)] {
         // Only texture looks keep an effect stack: any other look, or one
         // that has gone, is refused before an effect is made for it.
         if (!textureAppearance(scene, group, object, appearance, "GLManager::addAppearanceShaderEffect")) {
@@ -36,13 +42,13 @@ void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, Sc
             return;
         }
         // On this thread the nested command runs at once, inside this task.
-        createShaderEffect(shaderPath, requested, [this, scene, group, object, appearance, callback](GLShaderEffectId id) {
+        self().createShaderEffect(shaderPath, requested, [this, scene, group, object, appearance, callback](GLShaderEffectId id) {
             if (TextureAppearance* look = textureAppearance(scene, group, object, appearance, "GLManager::addAppearanceShaderEffect"))
                 look->addShaderEffect(id);
             callBack(callback, id);
         });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
 namespace {
@@ -99,23 +105,23 @@ void setClientValue(RessourceClientsCollection& clients, const std::string& name
 
 } // namespace
 
-void GLManager::addAppearance(const std::function<void(GLAppearanceID)>& callback, SceneID scene,
-                              RenderGroupID group, SceneObjectID object, GLAppearance* appearance)
+void GLAppearanceCommands::addAppearance(const std::function<void(GLAppearanceID)>& callback, SceneID scene,
+                                         RenderGroupID group, SceneObjectID object, GLAppearance* appearance)
 {
     if (!idsValid("GLManager::addAppearance", {!scene.isNull(), !group.isNull(), !object.isNull()})
         || !ov_verify(appearance != nullptr, checkMessage("GLManager::addAppearance", QStringLiteral("Null appearance")))) {
         callBack(callback, GLAppearanceID());
         return;
     }
-    moveToGraphicsThread(appearance);
-    post([this, callback, scene, group, object, appearance] {
+    self().moveToGraphicsThread(appearance);
+    self().post([this, callback, scene, group, object, appearance] {
         // Declared first: runs after both locks are released.
         Reply<GLAppearanceID> reply(callback);
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
         Scene* owner = nullptr;
         {
-            ThreadAwareLocker guard(m_lock);
-            const bool adopted = applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object,
+            ThreadAwareLocker guard(self().m_lock);
+            const bool adopted = applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object,
                                                 "GLManager::addAppearance", [&](Scene& s) {
                                                     reply.set(s.addAppearance(group, object, appearance, BuildGL::Later));
                                                     owner = &s;
@@ -133,14 +139,14 @@ void GLManager::addAppearance(const std::function<void(GLAppearanceID)>& callbac
         if (owner)
             owner->buildPendingGL(group, object);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::removeAppearance(std::function<void()>&& done, SceneID scene, RenderGroupID group,
-                                 SceneObjectID object, GLAppearanceID appearance)
+void GLAppearanceCommands::removeAppearance(std::function<void()>&& done, SceneID scene, RenderGroupID group,
+                                            SceneObjectID object, GLAppearanceID appearance)
 {
-    ThreadAwareLocker guard(m_lock);
-    if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, "GLManager::removeAppearance")) {
+    ThreadAwareLocker guard(self().m_lock);
+    if (!appearanceAddressValid(self().m_sceneManager.get(), scene, group, object, appearance, "GLManager::removeAppearance")) {
         // The caller may be waiting for the removal to end: it ends here.
         guard.release();
         callBack(done);
@@ -148,69 +154,69 @@ void GLManager::removeAppearance(std::function<void()>&& done, SceneID scene, Re
     }
     // On the render thread the task runs at once and takes the effect
     // manager's lock, which must come first.
-    if (m_taskQueue->isOwnerThread())
+    if (self().m_taskQueue->isOwnerThread())
         guard.release();
-    post([this, done = std::move(done), scene, group, object, appearance] {
+    self().post([this, done = std::move(done), scene, group, object, appearance] {
         Completion reply(done);
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker lock(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::removeAppearance", [&](Scene& s) {
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker lock(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::removeAppearance", [&](Scene& s) {
             if (ov_verify(s.renderGroup(group)->sceneObject(object)->appearances().contains(appearance),
                           checkMessage("GLManager::removeAppearance", QStringLiteral("Invalid aid"))))
                 s.removeAppearance(group, object, appearance);
         });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setAppearanceParameter(const SceneID& scene, const RenderGroupID& group, const SceneObjectID& object,
-                                       const GLAppearanceID& appearance, const std::string& name,
-                                       const AnyValue& value)
+void GLAppearanceCommands::setAppearanceParameter(const SceneID& scene, const RenderGroupID& group,
+                                                  const SceneObjectID& object, const GLAppearanceID& appearance,
+                                                  const std::string& name, const AnyValue& value)
 {
-    ThreadAwareLocker guard(m_lock);
-    if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, "GLManager::setAppearanceParameter"))
+    ThreadAwareLocker guard(self().m_lock);
+    if (!appearanceAddressValid(self().m_sceneManager.get(), scene, group, object, appearance, "GLManager::setAppearanceParameter"))
         return;
-    post([this, scene, group, object, appearance, name, value] {
-        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance))
+    self().post([this, scene, group, object, appearance, name, value] {
+        if (GLAppearance* look = presentAppearance(self().m_sceneManager.get(), scene, group, object, appearance))
             setClientValue(look->clients(), name, value, "GLManager::setAppearanceParameter");
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::bindAppearanceParameterToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                                   SceneObjectID object, GLAppearanceID appearance,
-                                                   const std::string& name, const std::function<void()>& done,
-                                                   bool exclusive)
+void GLAppearanceCommands::bindAppearanceParameterToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
+                                                              SceneObjectID object, GLAppearanceID appearance,
+                                                              const std::string& name,
+                                                              const std::function<void()>& done, bool exclusive)
 {
-    ThreadAwareLocker guard(m_lock);
+    ThreadAwareLocker guard(self().m_lock);
     // Every failed check ends the command with done(), so a caller waiting
     // for the binding is never left waiting.
     const char* line = "GLManager::bindAppearanceParameterToRessource";
-    if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, line)
-        || !ov_verify(hasRessource(ressource), checkMessage("GLManager::bindAppearanceParameterToRessource", QStringLiteral("Invalid ID")))) {
+    if (!appearanceAddressValid(self().m_sceneManager.get(), scene, group, object, appearance, line)
+        || !ov_verify(self().hasRessource(ressource), checkMessage("GLManager::bindAppearanceParameterToRessource", QStringLiteral("Invalid ID")))) {
         guard.release();
         callBack(done);
         return;
     }
-    post([this, ressource, scene, group, object, appearance, name, done, exclusive] {
+    self().post([this, ressource, scene, group, object, appearance, name, done, exclusive] {
         Completion reply(done);
-        GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
-        RessourceManager* ressources = m_ressourceManager.get();
+        GLAppearance* look = presentAppearance(self().m_sceneManager.get(), scene, group, object, appearance);
+        RessourceManager* ressources = self().m_ressourceManager.get();
         if (!look || !ressources)
             return;
         if (RessourceClient* client = look->clients().clientByNameOrLabel(name))
             ressources->connect(ressource, client, exclusive);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::resetAppearanceContinuity(SceneID scene, RenderGroupID group, const SceneObjectID& object,
-                                          GLAppearanceID appearance)
+void GLAppearanceCommands::resetAppearanceContinuity(SceneID scene, RenderGroupID group, const SceneObjectID& object,
+                                                     GLAppearanceID appearance)
 {
     if (!idsValid("GLManager::resetAppearanceContinuity", {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
         return;
-    post([this, scene, group, object, appearance] {
-        GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
+    self().post([this, scene, group, object, appearance] {
+        GLAppearance* look = presentAppearance(self().m_sceneManager.get(), scene, group, object, appearance);
         if (ov_verify(look != nullptr, checkMessage("GLManager::resetAppearanceContinuity", QStringLiteral("No appearance %1 in scene object %2")
                                                                   .arg(appearance.value())
                                                                   .arg(object.value()))))
@@ -218,10 +224,10 @@ void GLManager::resetAppearanceContinuity(SceneID scene, RenderGroupID group, co
     }, false);
 }
 
-TextureAppearance* GLManager::textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                                GLAppearanceID appearance, const char* where)
+TextureAppearance* GLAppearanceCommands::textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                                           GLAppearanceID appearance, const char* where)
 {
-    GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
+    GLAppearance* look = presentAppearance(self().m_sceneManager.get(), scene, group, object, appearance);
     if (!ov_verify(look != nullptr, checkMessage(where, QStringLiteral("No appearance %1 in scene object %2")
                                                            .arg(appearance.value())
                                                            .arg(object.value()))))
@@ -231,64 +237,65 @@ TextureAppearance* GLManager::textureAppearance(SceneID scene, RenderGroupID gro
     return texture;
 }
 
-void GLManager::moveAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                           GLAppearanceID appearance, unsigned from, unsigned to)
+void GLAppearanceCommands::moveAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                                      GLAppearanceID appearance, unsigned from, unsigned to)
 {
     if (!idsValid("GLManager::moveAppearanceShaderEffect", {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
         return;
-    post([this, scene, group, object, appearance, from, to] {
+    self().post([this, scene, group, object, appearance, from, to] {
         if (TextureAppearance* look = textureAppearance(scene, group, object, appearance, "GLManager::moveAppearanceShaderEffect"))
             look->moveShaderEffect(from, to);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::removeAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                             GLAppearanceID appearance, GLShaderEffectId effect)
+void GLAppearanceCommands::removeAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                                        GLAppearanceID appearance, GLShaderEffectId effect)
 {
     if (!idsValid("GLManager::removeAppearanceShaderEffect", {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
         return;
-    post([this, scene, group, object, appearance, effect] {
+    self().post([this, scene, group, object, appearance, effect] {
         if (TextureAppearance* look = textureAppearance(scene, group, object, appearance, "GLManager::removeAppearanceShaderEffect"))
             look->removeShaderEffect(effect);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                                       SceneObjectID object, GLAppearanceID appearance,
-                                                       const std::string& name, std::function<void(bool)> callback)
+void GLAppearanceCommands::unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene,
+                                                                  RenderGroupID group, SceneObjectID object,
+                                                                  GLAppearanceID appearance, const std::string& name,
+                                                                  std::function<void(bool)> callback)
 {
     if (!idsValid("GLManager::unbindAppearanceParameterFromRessource", {!ressource.isNull(), !scene.isNull(), !group.isNull(), !object.isNull(),
                          !appearance.isNull()})) {
         callBack(callback, false);
         return;
     }
-    post([this, ressource, scene, group, object, appearance, name, callback = std::move(callback)] {
+    self().post([this, ressource, scene, group, object, appearance, name, callback = std::move(callback)] {
         Reply<bool> reply(callback);
-        GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
+        GLAppearance* look = presentAppearance(self().m_sceneManager.get(), scene, group, object, appearance);
         if (!ov_verify(look != nullptr, checkMessage("GLManager::unbindAppearanceParameterFromRessource", QStringLiteral("No appearance %1 in scene object %2")
                                                                    .arg(appearance.value())
                                                                    .arg(object.value()))))
             return;
-        RessourceManager* ressources = ressourcesForTask("GLManager::unbindAppearanceParameterFromRessource");
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::unbindAppearanceParameterFromRessource");
         RessourceClient* client = look->clients().clientByNameOrLabel(name);
         if (!ressources || !client)
             return;
         const bool attached = ressources->hasClient(ressource, client);
         reply.set(ressources->disconnect(ressource, client) && attached);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-bool GLManager::isAppearanceParameterBoundToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                                      SceneObjectID object, GLAppearanceID appearance,
-                                                      const std::string& name)
+bool GLAppearanceCommands::isAppearanceParameterBoundToRessource(RessourceID ressource, SceneID scene,
+                                                                 RenderGroupID group, SceneObjectID object,
+                                                                 GLAppearanceID appearance, const std::string& name)
 {
     if (!idsValid("GLManager::isAppearanceParameterBoundToRessource", {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
         return false;
-    SceneManager* scenes = m_sceneManager.get();
-    RessourceManager* ressources = m_ressourceManager.get();
+    SceneManager* scenes = self().m_sceneManager.get();
+    RessourceManager* ressources = self().m_ressourceManager.get();
     if (!scenes || !ressources)
         return false;
     // Held while the look is read, so a render task cannot delete it

@@ -9,6 +9,14 @@
 #include "Quill/opaquelist.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/beats.h"
+#include "src/core/glgeometrycommands.h"
+#include "src/core/glappearancecommands.h"
+#include "src/core/glmediacommands.h"
+#include "src/core/gloutputcommands.h"
+#include "src/core/glscenecommands.h"
+#include "src/core/glshadereffectcommands.h"
+#include "src/core/glplaybackcommands.h"
+#include "src/core/glressourcecommands.h"
 #include "src/core/glshadereffectid.h"
 #include "src/core/mediasettings.h"
 #include "src/core/base/ids.h"
@@ -45,7 +53,6 @@ class QOpenGLFunctions_3_3_Core;
 class QThread;
 
 namespace OV2 {
-
 class GeoObject;
 class GLAppearance;
 class GLManagerArea;
@@ -69,23 +76,18 @@ class SceneManager;
 struct ShaderEffectSummary;
 
 enum class MediaLoopMode : std::int32_t;
-enum TangentSymmetryMode : int;
 
-// What a scene-texture lock callback may move a lock into: it stays held
-// while the registration runs and is released when the task ends.
-using LockPtrWrapper = ThreadAwareLocker;
-
-// The identifiers a curve insertion gives its three new handles, in handle
-// order; only used when given is set (an undone deletion, a loaded project).
-struct RequestedPointIds
-{
-    HandleID firstTangent;
-    HandleID point;
-    HandleID secondTangent;
-    bool given = false;
-};
-
-class GLManager : public QObject, public ControllerDoors<GLManager>, public ProtocolSettingDoors<GLManager>,
+class GLManager : public QObject,
+                  public GLGeometryCommands,
+                  public GLRessourceCommands,
+                  public GLMediaCommands,
+                  public GLSceneCommands,
+                  public GLShaderEffectCommands,
+                  public GLAppearanceCommands,
+                  public GLOutputCommands,
+                  public GLPlaybackCommands,
+                  public ControllerDoors<GLManager>,
+                  public ProtocolSettingDoors<GLManager>,
                   public MediaSettingDoors<GLManager>
 {
     Q_OBJECT
@@ -176,6 +178,8 @@ public:
     double fixedFrameStep() const { return m_fixedFrameStep.load(); }
 
     void setRenderingResolution(QSize size);
+    // By width and height too: the output commands' door.
+    using GLOutputCommands::setRenderingResolution;
     QSize renderingResolution() const;
 
     // Render-side managers (render thread). The renderer's and the scene
@@ -184,8 +188,6 @@ public:
     SceneManager* sceneManager() const { return m_sceneManager.get(); }
     RessourceManager* ressourceManager() const { return m_ressourceManager.get(); }
     GLShaderEffectManager* shaderEffectManager() const { return m_shaderEffectManager.get(); }
-    // The media bin (the media commands' area, made on first use).
-    MediaBin* mediaBin() const;
     SampleClock* sampleClock() const { return m_sampleClock.get(); }
     // The render areas hear of the renderer as it comes and goes.
     void setRenderer(std::shared_ptr<GLRenderer> renderer);
@@ -210,310 +212,13 @@ public:
     // which never waits: busy tells a refused read from a missing scene).
     GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy = nullptr);
 
-    // ---- Geometry. Every command checks its identifiers here, then runs on
-    // the render thread; callbacks run there too unless said otherwise, and
-    // exactly once, also when the command fails.
-
-    // Takes ownership; the object moves to the render thread. Stored under
-    // requested when it is given and free, else under a new identifier.
-    void addGeoObject(std::function<void(GeoObjectID)> callback, GeoObject* object,
-                      GeoObjectID requested = GeoObjectID());
-    // Removes the scene objects that draw it, then schedules its deletion.
-    void removeGeoObject(GeoObjectID id);
-    // The object with its geometry lock moved into guard (read it while the
-    // guard lives); null, and guard empty, when there is no such object.
-    // While holding it, call none of the commands that run on the calling
-    // thread (geoObject, registerHandleView, unregisterHandleView): a render
-    // task editing this object holds the manager's lock and waits for the
-    // guard.
-    GeoObject* geoObject(GeoObjectID id, ThreadAwareLocker& guard);
-    bool hasGeoObject(GeoObjectID id);
-    // Draws the geometry in a render group; index -1 puts it first.
-    void addSceneObject(std::function<void(SceneObjectID)> callback, GeoObjectID geometry, SceneID scene,
-                        RenderGroupID group, int index, SceneObjectID requested = SceneObjectID());
-    void generateMediaID(std::function<void(MediaID)> callback);
-
-    // Curves. The insertion reports (first tangent, point, second tangent),
-    // or three zeros when it failed.
-    void insertCurvePoint(std::function<void(HandleID, HandleID, HandleID)> callback, GeoObjectID id,
-                          HandleID previousPoint, Coordinates position, RequestedPointIds requested = {});
-    void removeCurvePoint(GeoObjectID id, HandleID point);
-    void resetCurveTangents(GeoObjectID id, HandleID point);
-    void setTangentMode(GeoObjectID id, HandleID point, TangentSymmetryMode mode, std::function<void()> callback);
-    void reinitializeCurveBackends(GeoObjectID id);
-    // Samples every segment of the curve again, with its normals, polygon set
-    // and buffers; not waited for. Nothing for another kind of object.
-    void recomputeCurveSegments(GeoObjectID id);
-
-    // Any geometry. Angles in radians.
-    void translateGeoObject(GeoObjectID id, Coordinates delta, std::function<void()> callback);
-    // The same move of several objects in one task (a drag of a selection);
-    // the callback runs once, after the last. Unknown identifiers are
-    // reported and skipped.
-    void translateGeoObjects(std::vector<GeoObjectID> ids, Coordinates delta, std::function<void()> callback);
-    void rotateGeoObject(GeoObjectID id, Coordinates centre, float angle, std::function<void()> callback);
-    void scaleGeoObject(GeoObjectID id, Coordinates origin, float xFactor, float yFactor, float angle,
-                        std::function<void()> callback);
-    // The callback runs on the GUI thread, after its event loop has turned.
-    void setHandleCoordinates(GeoObjectID id, HandleID handle, Coordinates position, std::function<void()> callback);
-    void setAccurateRendering(GeoObjectID id, bool accurate, std::function<void()> callback);
-
-    // Warp grids. Axis 0 is X, 1 is Y. The callbacks run on the render
-    // thread once the grid has changed (or the change was refused).
-    void resetWarping(GeoObjectID id, std::function<void()> callback = {});
-    void setWarpingResolution(GeoObjectID id, int axis, int count, std::function<void()> callback);
-    void setPlayerCropArea(GeoObjectID id, QRectF area, std::function<void()> callback);
-
-    // A ressource drives the curve's centre on one axis (0 X, any other Y).
-    void bindCurveCenterToRessource(RessourceID ressource, GeoObjectID id, int axis);
-    void unbindCurveCenterFromRessource(GeoObjectID id, int axis);
-
-    // Not posted: run on the calling thread under the manager's lock.
-    void registerHandleView(GeoObjectID id, HandleID handle, HandleView* view);
-    void unregisterHandleView(GeoObjectID id, HandleID handle, HandleView* view);
-
-    // Shader effects created for a render group or a texture look.
-    void createShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
-                            std::function<void(GLShaderEffectId)> callback);
-    void addRenderGroupShaderEffect(SceneID scene, RenderGroupID group, const QString& shaderPath,
-                                    GLShaderEffectId requested, std::function<void(GLShaderEffectId)> callback);
-    void addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                   GLAppearanceID appearance, const QString& shaderPath, GLShaderEffectId requested,
-                                   std::function<void(GLShaderEffectId)> callback);
-
-    // ---- Scenes, render groups and scene objects. The identifiers named
-    // non-zero are checked here; a task whose object has gone meanwhile
-    // skips it with one message. Completions run once on the render thread,
-    // or at once here when a check fails.
-
-    void addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene,
-                        RenderGroupID requested = RenderGroupID());
-    // The same for several groups in one task, made in the order asked; the
-    // callback gets one identifier per request (0 for a refused one).
-    void addRenderGroups(std::function<void(std::vector<RenderGroupID>)> callback, SceneID scene,
-                         std::vector<RenderGroupID> requested);
-    void removeRenderGroup(SceneID scene, RenderGroupID group);
-    // Groups are drawn by ascending order; equal orders keep their places.
-    void setRenderGroupOrder(SceneID scene, RenderGroupID group, int order);
-    // The same for several groups of the scene in one task, in that order.
-    void setRenderGroupOrders(SceneID scene, std::vector<std::pair<RenderGroupID, int>> orders);
-    void setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode, std::function<void()>&& done);
-    // In percent.
-    void setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent, std::function<void()>&& done);
-    void setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on, const std::function<void()>& done);
-    void setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on, std::function<void()>&& done);
-    void setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on, std::function<void()>&& done);
-
-    void removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object);
-    // Positions past the end mean the last one.
-    void moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position);
-    // A warp grid whose outline is not convex stays hidden.
-    void setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden);
-    void setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                                 const std::function<void()>& done);
-    void setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                            const std::function<void()>& done);
-    void setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                               std::function<void()>&& done);
-    void resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                  const std::function<void()>& done);
-
-    void setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done);
-    void setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done);
-    void setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs, GLShaderEffectId requested,
-                            std::function<void()>&& done);
-    void setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done);
-    void clearSceneTransition(SceneID scene);
-    void removeScene(SceneID scene);
-
-    // The scene shown on the outputs; 0 clears them to transparent black.
-    void setDisplayedScene(SceneID scene);
-    void clearDisplayedScene();
-    // Scenes rendered every frame after the displayed one.
-    void setAdditionalSceneRendered(SceneID scene, bool rendered);
-
-    // Synchronous: the scene, with the GL manager's lock moved into guard
-    // (read it while the guard lives: the render thread edits the tree's
-    // groups, objects and looks and removes scenes only under it); null,
-    // with a message and guard empty, when there is none. Found in the
-    // tree's index: it never waits for the render loop's frame.
-    Scene* scene(SceneID id, ThreadAwareLocker& guard);
-
     // Where onDisplayedSequenceChanged asks which scene the displayed
     // sequence has (0: none) and whether the main window is closing; the
     // sequence displayer and the main window install them.
     static void setDisplayedSequenceSceneSource(std::function<SceneID()> source);
     static void setClosingCheck(std::function<bool()> closing);
 
-    // Render thread only (the frame loop and tasks).
-    Scene* displayedScene() const { return m_displayedScene; }
-    SceneID displayedSceneId() const { return m_displayedSceneId; }
-    const std::vector<Scene*>& additionalScenes() const { return m_additionalScenes; }
-
-    // ---- Renderer and outputs.
-    void setFxaaEnabled(bool enabled);
-    void setMsaaEnabled(bool enabled);
-    void setNdiOutputEnabled(bool enabled);
-    void setSpoutOutputEnabled(bool enabled);
-    void setMasterOpacity(float opacity);
-    void setMasterShadersClipping(bool clipped);
-    void setRenderingResolution(int width, int height);
-    // Time, frame index and every look's continuity start again from 0.
-    void resetRenderClock();
-    // Clears the output and hands the cleared texture's name to the client.
-    void pushClearedOutputToClient(RessourceClient* client);
-
-    // A geometry identifier nothing is stored under, never handed out again.
-    GeoObjectID nextGeoObjectId();
     bool hasRessource(RessourceID id) const;
-
-    // ---- Appearances. setAppearanceParameter, bindAppearanceParameterToRessource
-    // and removeAppearance check the whole address (scene, group, object,
-    // appearance) under the manager's lock on the calling thread. Completions
-    // run on the render thread, or at once here when a check fails.
-
-    // The appearance moves to the render thread and belongs to the scene
-    // object once adopted; the callback gets its new identifier. On a failed
-    // check the callback gets 0 at once and the appearance stays the caller's.
-    void addAppearance(const std::function<void(GLAppearanceID)>& callback, SceneID scene, RenderGroupID group,
-                       SceneObjectID object, GLAppearance* appearance);
-    // done runs once: after the removal, or at once when a check fails.
-    void removeAppearance(std::function<void()>&& done, SceneID scene, RenderGroupID group, SceneObjectID object,
-                          GLAppearanceID appearance);
-    // The uniform client of that exact name takes the value (its type must be
-    // the uniform's); on screen the next frame.
-    void setAppearanceParameter(const SceneID& scene, const RenderGroupID& group, const SceneObjectID& object,
-                                const GLAppearanceID& appearance, const std::string& name, const AnyValue& value);
-    // The client found by name or label listens to the ressource (exclusive:
-    // it leaves its other ressources first). done runs exactly once: on the
-    // render thread once the task ran, or at once here when a check fails.
-    void bindAppearanceParameterToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                            SceneObjectID object, GLAppearanceID appearance, const std::string& name,
-                                            const std::function<void()>& done, bool exclusive);
-    // Speed-driven uniforms restart their phase.
-    void resetAppearanceContinuity(SceneID scene, RenderGroupID group, const SceneObjectID& object,
-                                   GLAppearanceID appearance);
-
-    // ---- Shader-effect stacks (master, scene, render group, texture look).
-    // The add callbacks run on the render thread, with 0 at once when the
-    // check fails. Removing an effect from its stack deletes it.
-    void addSceneShaderEffect(SceneID scene, const QString& shaderPath, GLShaderEffectId requested,
-                              std::function<void(GLShaderEffectId)> callback);
-    void addMasterShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
-                               std::function<void(GLShaderEffectId)> callback);
-    // Positions past the end mean the last one.
-    void moveSceneShaderEffect(SceneID scene, unsigned from, unsigned to);
-    void moveRenderGroupShaderEffect(SceneID scene, RenderGroupID group, unsigned from, unsigned to);
-    void moveMasterShaderEffect(unsigned from, unsigned to);
-    void moveAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                    GLAppearanceID appearance, unsigned from, unsigned to);
-    void removeSceneShaderEffect(SceneID scene, GLShaderEffectId effect);
-    void removeRenderGroupShaderEffect(SceneID scene, RenderGroupID group, GLShaderEffectId effect);
-    void removeMasterShaderEffect(GLShaderEffectId effect);
-    void removeAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                      GLAppearanceID appearance, GLShaderEffectId effect);
-    // Single effects; an identifier the manager does not hold is ignored.
-    void deleteShaderEffect(GLShaderEffectId effect);
-    // done runs with the effect manager's and this manager's locks held.
-    void reloadShaderEffect(GLShaderEffectId effect, const QString& fragmentPath, const QString& vertexPath,
-                            std::function<void()> done);
-    void setShaderEffectActivated(GLShaderEffectId effect, bool activated, std::function<void()> done);
-    void setShaderEffectSize(GLShaderEffectId effect, int width, int height);
-    void setShaderEffectsSize(const std::list<GLShaderEffectId>& effects, int width, int height);
-    void setShaderEffectParameter(GLShaderEffectId effect, const std::string& name, const AnyValue& value);
-    void bindShaderEffectParameterToRessource(GLShaderEffectId effect, const std::string& name,
-                                              RessourceID ressource);
-    // Synchronous. The index is the master stack's length when absent.
-    unsigned masterShaderEffectIndex(GLShaderEffectId effect);
-    // The effects, with the effect manager's lock moved into guard (read
-    // them while the guard lives). Every identifier must exist.
-    std::list<GLShaderEffect*> shaderEffects(const std::list<GLShaderEffectId>& effects, ThreadAwareLocker& guard);
-    // Identifiers that do not exist are skipped.
-    std::list<GLShaderEffect*> existingShaderEffects(const std::list<GLShaderEffectId>& effects,
-                                                     ThreadAwareLocker& guard);
-    bool hasShaderEffect(GLShaderEffectId effect);
-
-    // ---- Ressources and their clients. Callbacks run on the render thread,
-    // or at once here with the failure result when a check fails. The
-    // commands that wait (removeRessource, registerClientForRessource,
-    // unregisterClientForRessource) jump the queue of ordinary tasks: they
-    // run at the head of the render thread's next drain.
-
-    // The callback gets the new identifier (null at once for a null ressource).
-    void addRessource(std::function<void(RessourceID)> callback, Ressource* ressource, bool owned);
-    void addRessource(std::function<void(RessourceID)> callback, Ressource* ressource);
-    // Waits. Controller bindings of the ressource go first.
-    void removeRessource(RessourceID id);
-    void removeRessourceIfNoClient(RessourceID id);
-    // The callback's owner owns the ressource afterwards (null when unknown).
-    void takeRessource(RessourceID id, std::function<void(Ressource*)> callback);
-    // Synchronous, with this manager's lock moved into guard (the render
-    // thread removes ressources under it); null for an unknown identifier.
-    Ressource* ressource(RessourceID id, ThreadAwareLocker& guard);
-    void setRessourceValue(RessourceID id, const AnyValue& value);
-    // Adds a scene (0: a new identifier) and registers its render texture as
-    // a ressource.
-    void addScene(std::function<void(SceneID)> callback, SceneID requested = SceneID());
-    // The same with render groups in it, in one task: the callback gets the
-    // scene (0 on failure) and one identifier per requested group, in the
-    // order asked (0 for a refused one, all 0 without a scene).
-    void addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
-                                  SceneID requested, std::vector<RenderGroupID> groups);
-    // Any thread, no lock: an identifier no scene has and no other call of
-    // this hands out. A scene then asked for under it is made under it (the
-    // calls above count every requested identifier when they are made), so
-    // its maker can use it before the render thread has made the scene.
-    SceneID reserveSceneId();
-    // Both wait.
-    void registerClientForRessource(RessourceID id, RessourceClient* client);
-    void unregisterClientForRessource(RessourceID id, RessourceClient* client);
-    // done runs once, at once when the identifier is null.
-    void unregisterAllClientsOfRessource(RessourceID id, std::function<void()> done);
-    void unregisterClientFromAllRessources(RessourceClient* client);
-    // lockCallback runs first on the render thread; false cancels.
-    void registerClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
-                                                std::function<bool(LockPtrWrapper&)> lockCallback);
-    void unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
-                                                  std::function<bool(LockPtrWrapper&)> lockCallback);
-    // Posts: hands the client a black texture of the rendering resolution
-    // (its value callback gets the texture name), then runs its change
-    // callback, on the render thread; as a displayed scene's frame would.
-    void renderEmptyFrameToClient(RessourceClient* client);
-    void registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group);
-    // The callback gets whether the parameter was attached and is now detached.
-    void unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                                SceneObjectID object, GLAppearanceID appearance,
-                                                const std::string& name, std::function<void(bool)> callback);
-    // Synchronous.
-    bool isAppearanceParameterBoundToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
-                                               SceneObjectID object, GLAppearanceID appearance,
-                                               const std::string& name);
-    void setLFOFrequency(RessourceID id, float hz);
-    void setLFOMin(RessourceID id, float value);
-    void setLFOMax(RessourceID id, float value);
-    void setLFOPhaseOffset(RessourceID id, float cycles);
-    void setLFOInterSetPhaseFactor(RessourceID id, float cycles);
-    void setCyclicEnveloppeAttack(RessourceID id, float ms);
-    void setCyclicEnveloppeDecay(RessourceID id, float ms);
-    void setCyclicEnveloppeSustain(RessourceID id, float ms);
-    void setCyclicEnveloppeRelease(RessourceID id, float ms);
-    void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
-    // Posted, never waiting: safe from a destructor on the GUI thread.
-    void removeRessourceLater(RessourceID id);
-    // Both ends at once (the larger first when the range moves up).
-    void setLFORange(RessourceID id, float minimum, float maximum);
-    // An interpolator's ends (of its value type) and invert flag.
-    void setInterpolatorEnds(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted);
-    // The interpolator's input leaves every ressource, then listens to
-    // `source` (none when null).
-    void setInterpolatorSource(RessourceID interpolator, RessourceID source);
-    // From now on the animable parameters make their ressources here, until
-    // this manager goes or another one is asked (the composition root asks
-    // once the manager exists).
-    void useForAnimableParameters();
-    // From now on the inputs of new controller bindings are handed to this
-    // manager's render thread, until this manager goes or another one is asked.
-    void useForControllerInputs();
 
     // ---- Controller inputs and protocol settings. Binding, device and error
     // callbacks run on the render thread.
@@ -540,90 +245,6 @@ public:
     template<class Row>
     void protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then = {});
 
-    // ---- Media creation and playlists. Creation callbacks run on the
-    // render thread with the media's texture RessourceID (low half) and its
-    // MediaID (high half); a requested MediaID in use gives another one.
-    using MediaCallback = std::function<void(OpaqueMediaID)>;
-    void addCameraMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addDeckLinkMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
-                                    MediaID requested = MediaID());
-    void addGifMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                               MediaID requested = MediaID());
-    void addImageMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                 MediaID requested = MediaID());
-    void addNDIMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addPlaylistMedia(MediaCallback callback, MediaID requested = MediaID());
-    // requestedEffect: the shader effect's identifier (0: any).
-    void addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID(),
-                        int requestedEffect = 0);
-    void addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                  MediaID requested = MediaID(), int requestedEffect = 0);
-    void addSpoutSyphonMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
-                                       MediaID requested = MediaID());
-    void addTextMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                 MediaID requested = MediaID());
-    // Removes the media (a playlist with its members) and their texture
-    // ressources.
-    void removeMedia(MediaID id);
-    void removeMediaFromPlaylist(MediaID member, MediaID playlist);
-    // index -1: after the last member.
-    void addMediaToPlaylist(MediaID playlist, MediaID member, int index);
-    void movePlaylistMember(MediaID playlist, MediaID member, int index);
-    void playPlaylistMember(MediaID playlist, MediaID member);
-    void rewindPlaylist(MediaID playlist);
-    void playNextPlaylistMember(MediaID playlist);
-    void playPreviousPlaylistMember(MediaID playlist);
-    // The callback gets whether the identifier is now reserved.
-    void reserveMediaId(MediaID id, std::function<void(bool)> callback);
-    void clearReservedMediaIds();
-    // Synchronous, with this manager's lock moved into guard (the render
-    // thread deletes media under it); null (reported), guard empty, for an
-    // identifier not in use.
-    Media* media(MediaID id, ThreadAwareLocker& guard);
-    bool hasMedia(MediaID id);
-
-    // ---- Media settings: one door for every row of src/core/mediasettings.h.
-    // The value reaches the media bin on the render thread, which hands it to
-    // the media of the row's kind (a media of another kind ignores it); done
-    // runs there once it has, also for a media of another kind or none. A
-    // row whose change is the project's marks the project modified.
-    template<class Setting>
-    void setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                         std::function<void()> done = {});
-    // A reply row's door (src/core/mediasettings.h): the callback gets, on
-    // the render thread, whether the value changed and the media's value now
-    // (no change and the value asked for, for an absent media).
-    template<class Setting>
-    void setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                                  std::function<void(bool, typename Setting::Value)> callback);
-    // The rows' named setters (setVideoVolume, seekVideo, setMediaLoopMode,
-    // ...; seekVideo's position: 0 start, 1 end) are MediaSettingDoors'.
-
-    // ---- Media playback. Completions run on the render thread once the
-    // media has applied the change, also when the media is of another kind.
-    void startMediaDisplay(MediaID id);
-    void endMediaDisplay(MediaID id);
-    void restartMedia(MediaID id, std::function<void()> done = {});
-    // The render thread makes the picture; the pixmap is made from it on the
-    // GUI thread, where the callback runs (through the installed GUI poster).
-    // For an identifier that names no media the callback gets an empty
-    // 100 x 100 pixmap, also on the GUI thread.
-    void requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback);
-    void reconnectStreamMedia(MediaID id, std::function<void()> done = {});
-    // Every media restarts in (or leaves) export mode; frames advance by the
-    // fixed frame step; the render clock starts again from 0.
-    void setVideoExportMode(bool enabled);
-    bool videoExportMode() const { return m_videoExportMode.load(); }
-
 public slots:
     void onDisplayedSequenceChanged();
 
@@ -633,6 +254,15 @@ signals:
 
 private:
     friend class GLWorker;
+    // The families reach the posting, the checks' helpers and the managers.
+    friend class GLRessourceCommands;
+    friend class GLPlaybackCommands;
+    friend class GLMediaCommands;
+    friend class GLSceneCommands;
+    friend class GLGeometryCommands;
+    friend class GLShaderEffectCommands;
+    friend class GLAppearanceCommands;
+    friend class GLOutputCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -647,10 +277,6 @@ private:
     // The ressource of that identifier, from the ressource manager or the
     // installed lookup; null when neither knows it. Any thread.
     Ressource* findRessource(RessourceID id);
-    // On the render thread with the manager's lock held: the object, or null
-    // after one ov_verify naming the missing identifier and the command.
-    GeoObject* findGeoObject(GeoObjectID id, const char* where);
-    void enableOutputSender(int entry, bool enabled);
     // Posts a task whose caller blocks, ahead of the queued ordinary tasks.
     void postWaiting(std::function<void()> task);
     // Render thread: the manager, or null after one ov_verify at line.
@@ -658,20 +284,7 @@ private:
     // Render thread: the controller bindings of the ressource go, then the
     // ressource.
     void dropRessource(RessourceID id);
-    // The identifier the scene's main render texture is registered under.
-    RessourceID sceneTextureRessource(SceneID scene);
-    // Render thread, with the effects' and this manager's locks held: the
-    // scene added (0 on failure), its render texture registered.
-    SceneID addSceneNow(SceneID requested);
-    // Render thread: the texture look at that address, or null after one
-    // ov_verify (gone, or not a texture look).
-    TextureAppearance* textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                         GLAppearanceID appearance, const char* where);
     void withRessources(std::function<void(RessourceManager&)> op, bool modified);
-    void createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create);
-    void removeMediaRessources(const std::vector<RessourceID>& textures);
-    void withMediaBin(std::function<void(MediaBin&)> op, bool modified);
-    void withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified);
 
     std::shared_ptr<GLRenderer> m_renderer;
     std::shared_ptr<SceneManager> m_sceneManager;
@@ -679,17 +292,11 @@ private:
     // Copies of the managers' addresses for the readers on other threads;
     // the render thread sets and resets them with the managers.
     std::atomic<SceneManager*> m_sceneManagerAddress{nullptr};
-    // Above every scene identifier asked for or handed out.
-    std::atomic<SceneID::value_type> m_nextSceneId{1};
-    void countSceneId(SceneID id);
     std::atomic<RessourceManager*> m_ressourceManagerAddress{nullptr};
     struct Areas;
     std::unique_ptr<Areas> m_areas;
     std::unique_ptr<SampleClock> m_sampleClock;
     std::shared_ptr<GLShaderEffectManager> m_shaderEffectManager;
-    std::vector<Scene*> m_additionalScenes;
-    Scene* m_displayedScene = nullptr;
-    SceneID m_displayedSceneId;
     std::unique_ptr<QThread> m_graphicsThread;
     GLWorker* m_worker = nullptr;
     std::unique_ptr<TaskQueue> m_taskQueue;
@@ -702,7 +309,6 @@ private:
     bool m_threadEnded = false;
     std::atomic<bool> m_renderThreadDone{false};
     std::atomic<bool> m_fixedStepMode{false};
-    std::atomic<bool> m_videoExportMode{false};
     std::atomic<double> m_fixedFrameStep{1000.0 / 60.0};
     QString m_device;
     std::atomic<int> m_maxTextureSize{0};

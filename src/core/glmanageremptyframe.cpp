@@ -8,6 +8,7 @@
 #include "src/core/glmanagerarea.h"
 #include "src/ressource/ressourceclient.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <cstdint>
@@ -61,21 +62,21 @@ private:
 
 } // namespace
 
-void GLManager::renderEmptyFrameToClient(RessourceClient* client)
+void GLOutputCommands::renderEmptyFrameToClient(RessourceClient* client)
 {
     if (!client)
         return;
-    post([this, client = client->handle()] {
-        if (!m_context || !m_surface)
+    self().post([this, client = client->handle()] {
+        if (!self().m_context || !self().m_surface)
             return;
-        QSize size = renderingResolution();
+        QSize size = self().renderingResolution();
         if (!size.isValid() || size.isEmpty())
             size = QSize(1, 1);
         GLuint texture = 0;
         {
-            GLContextGuard guard(m_context.get(), m_surface.get(), GLContextGuard::OnFailure::Fatal,
+            GLContextGuard guard(self().m_context.get(), self().m_surface.get(), GLContextGuard::OnFailure::Fatal,
                                  "src/core/glmanageremptyframe", __LINE__);
-            texture = glManagerArea<EmptyFrameArea>(*this).texture(guard.functions(), size);
+            texture = glManagerArea<EmptyFrameArea>(self()).texture(guard.functions(), size);
         }
         client.withClient([&](RessourceClient& c) {
             c.setValue(AnyValue(std::uint32_t(texture)));

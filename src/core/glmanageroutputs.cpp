@@ -13,81 +13,86 @@ namespace OV2 {
 
 using namespace glcommand;
 
-void GLManager::setFxaaEnabled(bool enabled)
+GLManager& GLOutputCommands::self()
 {
-    post([this, enabled] {
-        if (GLRenderer* output = m_renderer.get())
+    return static_cast<GLManager&>(*this);
+}
+
+void GLOutputCommands::setFxaaEnabled(bool enabled)
+{
+    self().post([this, enabled] {
+        if (GLRenderer* output = self().m_renderer.get())
             output->setFxaaEnabled(enabled);
     }, false);
 }
 
-void GLManager::setMsaaEnabled(bool enabled)
+void GLOutputCommands::setMsaaEnabled(bool enabled)
 {
-    post([this, enabled] {
-        if (GLRenderer* output = m_renderer.get())
+    self().post([this, enabled] {
+        if (GLRenderer* output = self().m_renderer.get())
             output->setMultisampling(enabled);
     }, false);
 }
 
-void GLManager::enableOutputSender(int entry, bool enabled)
+void GLOutputCommands::enableOutputSender(int entry, bool enabled)
 {
-    post([this, entry, enabled] {
-        if (GLRenderer* output = m_renderer.get())
+    self().post([this, entry, enabled] {
+        if (GLRenderer* output = self().m_renderer.get())
             output->setOutputSenderEnabled(entry, enabled);
         // An active sender keeps the normal frame period; on this thread it
         // runs at once.
-        updateRenderingMode();
+        self().updateRenderingMode();
     }, false);
 }
 
-void GLManager::setNdiOutputEnabled(bool enabled)
+void GLOutputCommands::setNdiOutputEnabled(bool enabled)
 {
     enableOutputSender(GLRenderer::NdiSenderEntry, enabled);
 }
 
-void GLManager::setSpoutOutputEnabled(bool enabled)
+void GLOutputCommands::setSpoutOutputEnabled(bool enabled)
 {
     enableOutputSender(GLRenderer::SpoutSenderEntry, enabled);
 }
 
-void GLManager::setMasterOpacity(float opacity)
+void GLOutputCommands::setMasterOpacity(float opacity)
 {
-    post([this, opacity] {
-        if (GLRenderer* output = m_renderer.get())
+    self().post([this, opacity] {
+        if (GLRenderer* output = self().m_renderer.get())
             output->setMasterOpacity(opacity);
     }, false);
 }
 
-void GLManager::setMasterShadersClipping(bool clipped)
+void GLOutputCommands::setMasterShadersClipping(bool clipped)
 {
-    post([this, clipped] {
-        if (GLRenderer* output = m_renderer.get())
+    self().post([this, clipped] {
+        if (GLRenderer* output = self().m_renderer.get())
             output->setMasterShadersClipping(clipped);
     }, false);
 }
 
-void GLManager::setRenderingResolution(int width, int height)
+void GLOutputCommands::setRenderingResolution(int width, int height)
 {
-    setRenderingResolution(QSize(width, height));
+    self().setRenderingResolution(QSize(width, height));
 }
 
-void GLManager::resetRenderClock()
+void GLOutputCommands::resetRenderClock()
 {
-    post([this] {
-        if (GLRenderer* output = m_renderer.get())
+    self().post([this] {
+        if (GLRenderer* output = self().m_renderer.get())
             output->resetClock();
-        if (SceneManager* scenes = m_sceneManager.get())
+        if (SceneManager* scenes = self().m_sceneManager.get())
             scenes->resetTime();
     }, false);
 }
 
-void GLManager::pushClearedOutputToClient(RessourceClient* client)
+void GLOutputCommands::pushClearedOutputToClient(RessourceClient* client)
 {
     if (!ov_verify(client != nullptr, checkMessage("GLManager::pushClearedOutputToClient", QStringLiteral("Null ressource client"))))
         return;
-    post([this, client] {
-        GLRenderer* output = m_renderer.get();
-        SceneManager* scenes = m_sceneManager.get();
+    self().post([this, client] {
+        GLRenderer* output = self().m_renderer.get();
+        SceneManager* scenes = self().m_sceneManager.get();
         if (!ov_verify(output && scenes && output->isInitialised() && scenes->isInitialized(),
                        checkMessage("GLManager::pushClearedOutputToClient", QStringLiteral("No output to clear"))))
             return;

@@ -29,35 +29,41 @@ RenderGroupID addRenderGroupTo(Scene& s, RenderGroupID requested)
 
 } // namespace
 
-void GLManager::addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene, RenderGroupID requested)
+GLManager& GLSceneCommands::self()
+{
+    return static_cast<GLManager&>(*this);
+}
+
+void GLSceneCommands::addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene,
+                                     RenderGroupID requested)
 {
     if (!idsValid("GLManager::addRenderGroup", {!scene.isNull()})) {
         callBack(callback, RenderGroupID());
         return;
     }
-    post([this, callback = std::move(callback), scene, requested] {
+    self().post([this, callback = std::move(callback), scene, requested] {
         Reply<RenderGroupID> reply(callback);
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroup",
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroup",
                        [&](Scene& s) { reply.set(addRenderGroupTo(s, requested)); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::addRenderGroups(std::function<void(std::vector<RenderGroupID>)> callback, SceneID scene,
-                                std::vector<RenderGroupID> requested)
+void GLSceneCommands::addRenderGroups(std::function<void(std::vector<RenderGroupID>)> callback, SceneID scene,
+                                      std::vector<RenderGroupID> requested)
 {
     if (!idsValid("GLManager::addRenderGroups", {!scene.isNull()})) {
         callBack(callback, std::vector<RenderGroupID>(requested.size()));
         return;
     }
-    post([this, callback = std::move(callback), scene, requested = std::move(requested)] {
+    self().post([this, callback = std::move(callback), scene, requested = std::move(requested)] {
         Reply<std::vector<RenderGroupID>> reply(callback);
         reply.set(std::vector<RenderGroupID>(requested.size()));
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroups", [&](Scene& s) {
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroups", [&](Scene& s) {
             std::vector<RenderGroupID> made;
             made.reserve(requested.size());
             for (RenderGroupID wanted : requested)
@@ -65,42 +71,42 @@ void GLManager::addRenderGroups(std::function<void(std::vector<RenderGroupID>)> 
             reply.set(std::move(made));
         });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::removeRenderGroup(SceneID scene, RenderGroupID group)
+void GLSceneCommands::removeRenderGroup(SceneID scene, RenderGroupID group)
 {
     if (!idsValid("GLManager::removeRenderGroup", {!scene.isNull(), !group.isNull()}))
         return;
-    post([this, scene, group] {
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::removeRenderGroup",
+    self().post([this, scene, group] {
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::removeRenderGroup",
                        [&](Scene& s) { s.removeRenderGroup(group); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setRenderGroupOrder(SceneID scene, RenderGroupID group, int order)
+void GLSceneCommands::setRenderGroupOrder(SceneID scene, RenderGroupID group, int order)
 {
-    post([this, scene, group, order] {
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOrder",
+    self().post([this, scene, group, order] {
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOrder",
                        [&](Scene& s) { s.setRenderGroupOrder(group, order); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setRenderGroupOrders(SceneID scene, std::vector<std::pair<RenderGroupID, int>> orders)
+void GLSceneCommands::setRenderGroupOrders(SceneID scene, std::vector<std::pair<RenderGroupID, int>> orders)
 {
-    post([this, scene, orders = std::move(orders)] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, scene, orders = std::move(orders)] {
+        ThreadAwareLocker guard(self().m_lock);
         // The groups still there, each missing one reported; sorted once.
         Scene* target = nullptr;
         std::vector<std::pair<RenderGroupID, int>> present;
         present.reserve(orders.size());
         for (const std::pair<RenderGroupID, int>& o : orders)
-            applyToPresent(m_sceneManager.get(), Target::Group, scene, o.first, {}, "GLManager::setRenderGroupOrders",
+            applyToPresent(self().m_sceneManager.get(), Target::Group, scene, o.first, {}, "GLManager::setRenderGroupOrders",
                            [&](Scene& s) {
                                target = &s;
                                present.push_back(o);
@@ -108,224 +114,226 @@ void GLManager::setRenderGroupOrders(SceneID scene, std::vector<std::pair<Render
         if (target)
             target->setRenderGroupOrders(present);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode, std::function<void()>&& done)
+void GLSceneCommands::setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode,
+                                              std::function<void()>&& done)
 {
     if (!idsValid("GLManager::setRenderGroupBlendMode", {!scene.isNull(), !group.isNull()})) {
         callBack(done);
         return;
     }
-    post([this, scene, group, mode, done = std::move(done)] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, scene, group, mode, done = std::move(done)] {
+        ThreadAwareLocker guard(self().m_lock);
         // Declared after the lock: runs before it is released.
         Completion reply(done);
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupBlendMode",
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupBlendMode",
                        [&](Scene& s) { s.setRenderGroupBlendMode(group, mode); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent, std::function<void()>&& done)
+void GLSceneCommands::setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent,
+                                            std::function<void()>&& done)
 {
     if (!idsValid("GLManager::setRenderGroupOpacity", {!scene.isNull(), !group.isNull()})) {
         callBack(done);
         return;
     }
-    post([this, scene, group, percent, done = std::move(done)] {
+    self().post([this, scene, group, percent, done = std::move(done)] {
         Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOpacity",
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOpacity",
                        [&](Scene& s) { s.setRenderGroupOpacity(group, percent); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on,
-                                             const std::function<void()>& done)
+void GLSceneCommands::setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on,
+                                                   const std::function<void()>& done)
 {
-    post([this, scene, group, on, done] {
+    self().post([this, scene, group, on, done] {
         Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupMsaaCorrection",
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupMsaaCorrection",
                        [&](Scene& s) { s.setRenderGroupMsaaCorrection(group, on); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on,
-                                             std::function<void()>&& done)
+void GLSceneCommands::setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on,
+                                                   std::function<void()>&& done)
 {
-    post([this, scene, group, on, done = std::move(done)] {
+    self().post([this, scene, group, on, done = std::move(done)] {
         Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupEffectsClipped",
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupEffectsClipped",
                        [&](Scene& s) { s.setRenderGroupEffectsClipped(group, on); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on,
-                                             std::function<void()>&& done)
+void GLSceneCommands::setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on,
+                                                   std::function<void()>&& done)
 {
-    post([this, scene, group, on, done = std::move(done)] {
+    self().post([this, scene, group, on, done = std::move(done)] {
         Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupShadersClipped",
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupShadersClipped",
                        [&](Scene& s) { s.setRenderGroupShadersClipped(group, on); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object)
+void GLSceneCommands::removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object)
 {
     if (!idsValid("GLManager::removeSceneObject", {!scene.isNull(), !group.isNull()}))
         return;
-    post([this, scene, group, object] {
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::removeSceneObject",
+    self().post([this, scene, group, object] {
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::removeSceneObject",
                        [&](Scene& s) { s.removeSceneObject(group, object); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position)
+void GLSceneCommands::moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position)
 {
-    post([this, scene, group, object, position] {
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::moveSceneObject",
+    self().post([this, scene, group, object, position] {
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::moveSceneObject",
                        [&](Scene& s) { s.moveSceneObject(group, object, position); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden)
+void GLSceneCommands::setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden)
 {
-    post([this, scene, group, object, hidden] {
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectHidden",
+    self().post([this, scene, group, object, hidden] {
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectHidden",
                        [&](Scene& s) { s.setSceneObjectHidden(group, object, hidden); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                                        const std::function<void()>& done)
+void GLSceneCommands::setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                              const std::function<void()>& done)
 {
-    post([this, scene, group, object, on, done] {
+    self().post([this, scene, group, object, on, done] {
         Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipShape",
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipShape",
                        [&](Scene& s) { s.setSceneObjectClipShape(group, object, on); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                                   const std::function<void()>& done)
-{
-    post([this, scene, group, object, on, done] {
-        Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectMask",
-                       [&](Scene& s) { s.setSceneObjectMask(group, object, on); });
-    }, false);
-    markModified();
-}
-
-void GLManager::setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
-                                      std::function<void()>&& done)
-{
-    post([this, scene, group, object, on, done = std::move(done)] {
-        ThreadAwareLocker guard(m_lock);
-        // Declared after the lock: runs before it is released.
-        Completion reply(done);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipped",
-                       [&](Scene& s) { s.setSceneObjectClipped(group, object, on); });
-    }, false);
-    markModified();
-}
-
-void GLManager::resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
+void GLSceneCommands::setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
                                          const std::function<void()>& done)
 {
-    post([this, scene, group, object, done] {
+    self().post([this, scene, group, object, on, done] {
         Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::resetSceneObjectClipping",
-                       [&](Scene& s) { s.resetSceneObjectClipping(group, object); });
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectMask",
+                       [&](Scene& s) { s.setSceneObjectMask(group, object, on); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done)
+void GLSceneCommands::setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                            std::function<void()>&& done)
 {
-    post([this, scene, on, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneShadersClipped",
-                       [&](Scene& s) { s.setShadersClipped(on); });
-    }, false);
-    markModified();
-}
-
-void GLManager::setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done)
-{
-    post([this, scene, on, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionClipped",
-                       [&](Scene& s) { s.setTransitionClipped(on); });
-    }, false);
-    markModified();
-}
-
-void GLManager::setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs,
-                                   GLShaderEffectId requested, std::function<void()>&& done)
-{
-    post([this, scene, shaderPath, durationMs, requested, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransition",
-                       [&](Scene& s) { s.setTransition(shaderPath, durationMs, requested); });
-    }, false);
-    markModified();
-}
-
-void GLManager::setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done)
-{
-    post([this, scene, durationMs, done = std::move(done)] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, scene, group, object, on, done = std::move(done)] {
+        ThreadAwareLocker guard(self().m_lock);
         // Declared after the lock: runs before it is released.
         Completion reply(done);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionDuration",
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipped",
+                       [&](Scene& s) { s.setSceneObjectClipped(group, object, on); });
+    }, false);
+    GLManager::markModified();
+}
+
+void GLSceneCommands::resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                               const std::function<void()>& done)
+{
+    self().post([this, scene, group, object, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::resetSceneObjectClipping",
+                       [&](Scene& s) { s.resetSceneObjectClipping(group, object); });
+    }, false);
+    GLManager::markModified();
+}
+
+void GLSceneCommands::setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done)
+{
+    self().post([this, scene, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneShadersClipped",
+                       [&](Scene& s) { s.setShadersClipped(on); });
+    }, false);
+    GLManager::markModified();
+}
+
+void GLSceneCommands::setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done)
+{
+    self().post([this, scene, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionClipped",
+                       [&](Scene& s) { s.setTransitionClipped(on); });
+    }, false);
+    GLManager::markModified();
+}
+
+void GLSceneCommands::setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs,
+                                         GLShaderEffectId requested, std::function<void()>&& done)
+{
+    self().post([this, scene, shaderPath, durationMs, requested, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransition",
+                       [&](Scene& s) { s.setTransition(shaderPath, durationMs, requested); });
+    }, false);
+    GLManager::markModified();
+}
+
+void GLSceneCommands::setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done)
+{
+    self().post([this, scene, durationMs, done = std::move(done)] {
+        ThreadAwareLocker guard(self().m_lock);
+        // Declared after the lock: runs before it is released.
+        Completion reply(done);
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionDuration",
                        [&](Scene& s) { s.setTransitionDuration(durationMs); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::clearSceneTransition(SceneID scene)
+void GLSceneCommands::clearSceneTransition(SceneID scene)
 {
-    post([this, scene] {
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::clearSceneTransition",
+    self().post([this, scene] {
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::clearSceneTransition",
                        [&](Scene& s) { s.clearTransition(); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::removeScene(SceneID scene)
+void GLSceneCommands::removeScene(SceneID scene)
 {
     if (!idsValid("GLManager::removeScene", {!scene.isNull()}))
         return;
-    post([this, scene] {
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
-        SceneManager* scenes = m_sceneManager.get();
+    self().post([this, scene] {
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
+        SceneManager* scenes = self().m_sceneManager.get();
         if (!applyToPresent(scenes, Target::Scene, scene, {}, {}, "GLManager::removeScene", [](Scene&) {}))
             return;
         // On this thread both run at once, inside this task.
@@ -334,18 +342,18 @@ void GLManager::removeScene(SceneID scene)
             clearDisplayedScene();
         scenes->removeScene(scene);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setDisplayedScene(SceneID scene)
+void GLSceneCommands::setDisplayedScene(SceneID scene)
 {
-    post([this, scene] {
+    self().post([this, scene] {
         if (scene.isNull()) {
             clearDisplayedScene();
             return;
         }
-        ThreadAwareLocker guard(m_lock);
-        SceneManager* scenes = m_sceneManager.get();
+        ThreadAwareLocker guard(self().m_lock);
+        SceneManager* scenes = self().m_sceneManager.get();
         Scene* shown = nullptr;
         if (!applyToPresent(scenes, Target::Scene, scene, {}, {}, "GLManager::setDisplayedScene", [&](Scene& s) { shown = &s; }))
             return;
@@ -358,11 +366,11 @@ void GLManager::setDisplayedScene(SceneID scene)
     }, false);
 }
 
-void GLManager::clearDisplayedScene()
+void GLSceneCommands::clearDisplayedScene()
 {
-    post([this] {
-        GLRenderer* output = m_renderer.get();
-        SceneManager* scenes = m_sceneManager.get();
+    self().post([this] {
+        GLRenderer* output = self().m_renderer.get();
+        SceneManager* scenes = self().m_sceneManager.get();
         if (output && scenes && output->isInitialised() && scenes->isInitialized())
             output->clearToTextureAndSend(scenes->outputFramebuffer(), scenes->outputTexture());
         m_displayedSceneId = SceneID();
@@ -370,13 +378,13 @@ void GLManager::clearDisplayedScene()
     }, false);
 }
 
-void GLManager::setAdditionalSceneRendered(SceneID scene, bool rendered)
+void GLSceneCommands::setAdditionalSceneRendered(SceneID scene, bool rendered)
 {
     if (!idsValid("GLManager::setAdditionalSceneRendered", {!scene.isNull()}))
         return;
-    post([this, scene, rendered] {
+    self().post([this, scene, rendered] {
         Scene* target = nullptr;
-        if (!applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setAdditionalSceneRendered",
+        if (!applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setAdditionalSceneRendered",
                             [&](Scene& s) { target = &s; }))
             return;
         auto it = std::find(m_additionalScenes.begin(), m_additionalScenes.end(), target);
@@ -387,14 +395,14 @@ void GLManager::setAdditionalSceneRendered(SceneID scene, bool rendered)
     }, false);
 }
 
-Scene* GLManager::scene(SceneID id, ThreadAwareLocker& guard)
+Scene* GLSceneCommands::scene(SceneID id, ThreadAwareLocker& guard)
 {
     guard.release();
     // The render thread removes scenes under this lock. The index finds the
     // scene without the scene manager's lock, which the render loop holds
     // for its frame.
-    ThreadAwareLocker own(m_lock);
-    SceneManager* scenes = m_sceneManagerAddress.load(std::memory_order_acquire);
+    ThreadAwareLocker own(self().m_lock);
+    SceneManager* scenes = self().m_sceneManagerAddress.load(std::memory_order_acquire);
     if (!ov_verify(scenes != nullptr, checkMessage("GLManager::scene", QStringLiteral("No scene manager"))))
         return nullptr;
     Scene* found = id.isNull() ? nullptr : scenes->index().scene(id);
@@ -405,9 +413,9 @@ Scene* GLManager::scene(SceneID id, ThreadAwareLocker& guard)
     return found;
 }
 
-SceneID GLManager::addSceneNow(SceneID requested)
+SceneID GLSceneCommands::addSceneNow(SceneID requested)
 {
-    SceneManager* scenes = m_sceneManager.get();
+    SceneManager* scenes = self().m_sceneManager.get();
     if (!ov_verify(scenes != nullptr, checkMessage("GLManager::addScene", QStringLiteral("No scene manager"))))
         return SceneID();
     // As for render groups: a requested identifier in use (a stale undo
@@ -431,12 +439,12 @@ SceneID GLManager::addSceneNow(SceneID requested)
             texture = scenes->scene(id)->mainRenderTexture();
     }
     // The scene-texture commands read the identifier from the texture.
-    if (RessourceManager* ressources = ressourcesForTask("GLManager::addScene"); ressources && texture)
+    if (RessourceManager* ressources = self().ressourcesForTask("GLManager::addScene"); ressources && texture)
         ressources->addRessource(texture, false);
     return id;
 }
 
-SceneID GLManager::reserveSceneId()
+SceneID GLSceneCommands::reserveSceneId()
 {
     SceneID::value_type id = m_nextSceneId.fetch_add(1, std::memory_order_relaxed);
     // 0 is no identifier: the count skips it when it wraps.
@@ -445,7 +453,7 @@ SceneID GLManager::reserveSceneId()
     return SceneID(id);
 }
 
-void GLManager::countSceneId(SceneID id)
+void GLSceneCommands::countSceneId(SceneID id)
 {
     if (id.isNull())
         return;
@@ -455,39 +463,39 @@ void GLManager::countSceneId(SceneID id)
     }
 }
 
-void GLManager::addScene(std::function<void(SceneID)> callback, SceneID requested)
+void GLSceneCommands::addScene(std::function<void(SceneID)> callback, SceneID requested)
 {
     countSceneId(requested);
-    post([this, callback = std::move(callback), requested] {
+    self().post([this, callback = std::move(callback), requested] {
         Reply<SceneID> reply(callback);
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
         reply.set(addSceneNow(requested));
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
-                                         SceneID requested, std::vector<RenderGroupID> groups)
+void GLSceneCommands::addSceneWithRenderGroups(std::function<void(SceneID, std::vector<RenderGroupID>)> callback,
+                                               SceneID requested, std::vector<RenderGroupID> groups)
 {
     countSceneId(requested);
-    post([this, callback = std::move(callback), requested, groups = std::move(groups)] {
+    self().post([this, callback = std::move(callback), requested, groups = std::move(groups)] {
         Reply<SceneID, std::vector<RenderGroupID>> reply(callback);
         reply.set(SceneID(), std::vector<RenderGroupID>(groups.size()));
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
         const SceneID id = addSceneNow(requested);
         if (id.isNull())
             return;
         std::vector<RenderGroupID> made(groups.size());
-        applyToPresent(m_sceneManager.get(), Target::Scene, id, {}, {}, "GLManager::addSceneWithRenderGroups",
+        applyToPresent(self().m_sceneManager.get(), Target::Scene, id, {}, {}, "GLManager::addSceneWithRenderGroups",
                        [&](Scene& s) {
                            for (std::size_t i = 0; i < groups.size(); ++i)
                                made[i] = addRenderGroupTo(s, groups[i]);
                        });
         reply.set(id, std::move(made));
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
 } // namespace OV2

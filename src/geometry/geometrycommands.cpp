@@ -72,38 +72,44 @@ Curve* asCurve(GeoObject* object, const char* where)
 
 } // namespace
 
-GeoObject* GLManager::findGeoObject(GeoObjectID id, const char* where)
+GLManager& GLGeometryCommands::self()
 {
-    Quill::OpaqueList<GeoObjectID, GeoObject*>& objects = geometryObjects(*this);
+    return static_cast<GLManager&>(*this);
+}
+
+GeoObject* GLGeometryCommands::findGeoObject(GeoObjectID id, const char* where)
+{
+    Quill::OpaqueList<GeoObjectID, GeoObject*>& objects = geometryObjects(self());
     if (!ov_verify(objects.contains(id),
                    checkMessage(where, QStringLiteral("No geoObject with given id : ") + QString::number(id.value()))))
         return nullptr;
     return objects.at(id);
 }
 
-void GLManager::addGeoObject(std::function<void(GeoObjectID)> callback, GeoObject* object, GeoObjectID requested)
+void GLGeometryCommands::addGeoObject(std::function<void(GeoObjectID)> callback, GeoObject* object,
+                                      GeoObjectID requested)
 {
     if (!ov_verify(object != nullptr, checkMessage("GLManager::addGeoObject", QStringLiteral("Null geoObject")))) {
         callBack(callback, GeoObjectID());
         return;
     }
-    moveToGraphicsThread(object);
-    post([this, callback = std::move(callback), object, requested] {
+    self().moveToGraphicsThread(object);
+    self().post([this, callback = std::move(callback), object, requested] {
         Reply<GeoObjectID> reply(callback);
         {
             GeoObjectID id;
-            ThreadAwareLocker guard(m_lock);
+            ThreadAwareLocker guard(self().m_lock);
             // A requested identifier already in use (a stale undo step, a
             // damaged project) must not replace the object stored under it.
-            const bool free = !requested.isNull() && !geometryObjects(*this).contains(requested);
+            const bool free = !requested.isNull() && !geometryObjects(self()).contains(requested);
             ov_verify(requested.isNull() || free,
                       checkMessage("GLManager::addGeoObject", QStringLiteral("Requested geoObject id already in use : ")
                                                              + QString::number(requested.value())));
             if (free) {
-                geometryObjects(*this).insert(requested, object);
+                geometryObjects(self()).insert(requested, object);
                 id = requested;
             } else {
-                id = geometryObjects(*this).add(object);
+                id = geometryObjects(self()).add(object);
             }
             object->setId(id);
             reply.set(id);
@@ -111,19 +117,19 @@ void GLManager::addGeoObject(std::function<void(GeoObjectID)> callback, GeoObjec
     }, false);
 }
 
-void GLManager::removeGeoObject(GeoObjectID id)
+void GLGeometryCommands::removeGeoObject(GeoObjectID id)
 {
     if (!idsValid("GLManager::removeGeoObject", {!id.isNull()}))
         return;
-    post([this, id] {
-        ThreadAwareLocker effects = m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, id] {
+        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(self().m_lock);
         GeoObject* object = findGeoObject(id, "GLManager::removeGeoObject");
         if (!object)
             return;
         // Removing a scene object detaches it from the geometry's own list.
         const std::vector<SceneGLObject*> drawn = object->sceneObjects();
-        SceneManager* scenes = m_sceneManager.get();
+        SceneManager* scenes = self().m_sceneManager.get();
         for (SceneGLObject* sceneObject : drawn) {
             const SceneID sceneId = sceneObject->sceneID();
             const RenderGroupID groupId = sceneObject->renderGroupID();
@@ -143,11 +149,11 @@ void GLManager::removeGeoObject(GeoObjectID id)
             ov_verify(removed, checkMessage("GLManager::removeGeoObject", QStringLiteral("Scene object of geoObject %1 not found")
                                                                       .arg(id.value())));
         }
-        geometryObjects(*this).remove(id);
+        geometryObjects(self()).remove(id);
         bool threadEnded = false;
         {
-            std::lock_guard<RankedMutex> state(m_stateMutex);
-            threadEnded = m_threadEnded;
+            std::lock_guard<RankedMutex> state(self().m_stateMutex);
+            threadEnded = self().m_threadEnded;
         }
         // After the stop no event loop would run a deferred deletion.
         if (threadEnded)
@@ -157,39 +163,39 @@ void GLManager::removeGeoObject(GeoObjectID id)
     }, false);
 }
 
-GeoObject* GLManager::geoObject(GeoObjectID id, ThreadAwareLocker& guard)
+GeoObject* GLGeometryCommands::geoObject(GeoObjectID id, ThreadAwareLocker& guard)
 {
     guard.release();
     if (!idsValid("GLManager::geoObject", {!id.isNull()}))
         return nullptr;
-    ThreadAwareLocker own(m_lock);
+    ThreadAwareLocker own(self().m_lock);
     GeoObject* object = findGeoObject(id, "GLManager::geoObject");
     if (object)
         guard = object->lock();
     return object;
 }
 
-bool GLManager::hasGeoObject(GeoObjectID id)
+bool GLGeometryCommands::hasGeoObject(GeoObjectID id)
 {
-    ThreadAwareLocker own(m_lock);
-    return geometryObjects(*this).contains(id);
+    ThreadAwareLocker own(self().m_lock);
+    return geometryObjects(self()).contains(id);
 }
 
-void GLManager::addSceneObject(std::function<void(SceneObjectID)> callback, GeoObjectID geometry, SceneID scene,
-                               RenderGroupID group, int index, SceneObjectID requested)
+void GLGeometryCommands::addSceneObject(std::function<void(SceneObjectID)> callback, GeoObjectID geometry,
+                                        SceneID scene, RenderGroupID group, int index, SceneObjectID requested)
 {
     if (!idsValid("GLManager::addSceneObject", {!geometry.isNull(), !scene.isNull(), !group.isNull()})) {
         callBack(callback, SceneObjectID());
         return;
     }
-    post([this, callback = std::move(callback), geometry, scene, group, index, requested] {
+    self().post([this, callback = std::move(callback), geometry, scene, group, index, requested] {
         Reply<SceneObjectID> reply(callback);
         Scene* built = nullptr;
         SceneObjectID added;
         {
-            ThreadAwareLocker guard(m_lock);
+            ThreadAwareLocker guard(self().m_lock);
             GeoObject* object = findGeoObject(geometry, "GLManager::addSceneObject");
-            SceneManager* scenes = m_sceneManager.get();
+            SceneManager* scenes = self().m_sceneManager.get();
             if (object && scenes) {
                 ThreadAwareLocker sceneGuard = scenes->lock();
                 Scene* target = scenes->hasScene(scene) ? scenes->scene(scene) : nullptr;
@@ -219,25 +225,26 @@ void GLManager::addSceneObject(std::function<void(SceneObjectID)> callback, GeoO
         if (built)
             built->buildPendingGL(group, added);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::translateGeoObject(GeoObjectID id, Coordinates delta, std::function<void()> callback)
+void GLGeometryCommands::translateGeoObject(GeoObjectID id, Coordinates delta, std::function<void()> callback)
 {
     if (!idsValid("GLManager::translateGeoObject", {!id.isNull()})) {
         callBack(callback);
         return;
     }
-    post([this, id, delta, callback = std::move(callback)] {
+    self().post([this, id, delta, callback = std::move(callback)] {
         Completion done(callback);
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         if (GeoObject* object = findGeoObject(id, "GLManager::translateGeoObject"))
             object->translate(delta);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::translateGeoObjects(std::vector<GeoObjectID> ids, Coordinates delta, std::function<void()> callback)
+void GLGeometryCommands::translateGeoObjects(std::vector<GeoObjectID> ids, Coordinates delta,
+                                             std::function<void()> callback)
 {
     std::vector<GeoObjectID> valid;
     valid.reserve(ids.size());
@@ -249,58 +256,59 @@ void GLManager::translateGeoObjects(std::vector<GeoObjectID> ids, Coordinates de
         callBack(callback);
         return;
     }
-    post([this, ids = std::move(ids), delta, callback = std::move(callback)] {
+    self().post([this, ids = std::move(ids), delta, callback = std::move(callback)] {
         Completion done(callback);
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         for (GeoObjectID id : ids)
             if (GeoObject* object = findGeoObject(id, "GLManager::translateGeoObjects"))
                 object->translate(delta);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::rotateGeoObject(GeoObjectID id, Coordinates centre, float angle, std::function<void()> callback)
+void GLGeometryCommands::rotateGeoObject(GeoObjectID id, Coordinates centre, float angle,
+                                         std::function<void()> callback)
 {
     if (!idsValid("GLManager::rotateGeoObject", {!id.isNull()})) {
         callBack(callback);
         return;
     }
-    post([this, id, centre, angle, callback = std::move(callback)] {
+    self().post([this, id, centre, angle, callback = std::move(callback)] {
         Completion done(callback);
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         if (GeoObject* object = findGeoObject(id, "GLManager::rotateGeoObject"))
             object->rotate(centre, angle);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::scaleGeoObject(GeoObjectID id, Coordinates origin, float xFactor, float yFactor, float angle,
-                               std::function<void()> callback)
+void GLGeometryCommands::scaleGeoObject(GeoObjectID id, Coordinates origin, float xFactor, float yFactor, float angle,
+                                        std::function<void()> callback)
 {
     if (!idsValid("GLManager::scaleGeoObject", {!id.isNull()})) {
         callBack(callback);
         return;
     }
-    post([this, id, origin, xFactor, yFactor, angle, callback = std::move(callback)] {
+    self().post([this, id, origin, xFactor, yFactor, angle, callback = std::move(callback)] {
         Completion done(callback);
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         if (GeoObject* object = findGeoObject(id, "GLManager::scaleGeoObject"))
             object->scale(origin, xFactor, yFactor, angle);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setHandleCoordinates(GeoObjectID id, HandleID handle, Coordinates position,
-                                     std::function<void()> callback)
+void GLGeometryCommands::setHandleCoordinates(GeoObjectID id, HandleID handle, Coordinates position,
+                                              std::function<void()> callback)
 {
     if (!idsValid("GLManager::setHandleCoordinates", {!id.isNull(), !handle.isNull()})) {
         callBack(callback);
         return;
     }
-    post([this, id, handle, position, callback = std::move(callback)] {
+    self().post([this, id, handle, position, callback = std::move(callback)] {
         bool moved = false;
         {
-            ThreadAwareLocker guard(m_lock);
+            ThreadAwareLocker guard(self().m_lock);
             if (GeoObject* object = findGeoObject(id, "GLManager::setHandleCoordinates")) {
                 object->setHandleCoordinates(handle, position);
                 moved = true;
@@ -314,51 +322,51 @@ void GLManager::setHandleCoordinates(GeoObjectID id, HandleID handle, Coordinate
             return;
         // The map's drag code goes on from here on the GUI thread, never
         // inside this task, and only after its event loop has turned once.
-        postToGui([callback] { QTimer::singleShot(0, QCoreApplication::instance(), callback); });
+        GLManager::postToGui([callback] { QTimer::singleShot(0, QCoreApplication::instance(), callback); });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setAccurateRendering(GeoObjectID id, bool accurate, std::function<void()> callback)
+void GLGeometryCommands::setAccurateRendering(GeoObjectID id, bool accurate, std::function<void()> callback)
 {
-    post([this, id, accurate, callback = std::move(callback)] {
+    self().post([this, id, accurate, callback = std::move(callback)] {
         Completion done(callback);
         // Only tasks of this thread write the list, so it can be read here
         // without the manager's lock; the flag has the geometry's own lock.
-        if (id.isNull() || !geometryObjects(*this).contains(id)) {
+        if (id.isNull() || !geometryObjects(self()).contains(id)) {
             ov_verify(false, checkMessage("GLManager::setAccurateRendering", QStringLiteral("No geoObject with given id : ")
                                                         + QString::number(id.value())));
             return;
         }
-        geometryObjects(*this).at(id)->setAccurateRendering(accurate);
+        geometryObjects(self()).at(id)->setAccurateRendering(accurate);
     }, false);
 }
 
-void GLManager::resetWarping(GeoObjectID id, std::function<void()> callback)
+void GLGeometryCommands::resetWarping(GeoObjectID id, std::function<void()> callback)
 {
     const bool valid = !id.isNull();
-    post([this, id, callback = std::move(callback)] {
+    self().post([this, id, callback = std::move(callback)] {
         Completion done(callback);
         if (!idsValid("GLManager::resetWarping", {!id.isNull()}))
             return;
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         GeoObject* object = findGeoObject(id, "GLManager::resetWarping");
         auto* patch = dynamic_cast<BilinearPatch*>(object);
         if (object && ov_verify(patch != nullptr, checkMessage("GLManager::resetWarping", QStringLiteral("Not a bilinear patch"))))
             patch->resetWarping();
     }, false);
     if (valid)
-        markModified();
+        GLManager::markModified();
 }
 
-void GLManager::setWarpingResolution(GeoObjectID id, int axis, int count, std::function<void()> callback)
+void GLGeometryCommands::setWarpingResolution(GeoObjectID id, int axis, int count, std::function<void()> callback)
 {
     const bool valid = !id.isNull();
-    post([this, id, axis, count, callback = std::move(callback)] {
+    self().post([this, id, axis, count, callback = std::move(callback)] {
         Completion done(callback);
         if (!idsValid("GLManager::setWarpingResolution", {!id.isNull()}))
             return;
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         GeoObject* object = findGeoObject(id, "GLManager::setWarpingResolution");
         auto* patch = dynamic_cast<BilinearPatch*>(object);
         if (!object || !ov_verify(patch != nullptr, checkMessage("GLManager::setWarpingResolution", QStringLiteral("Not a bilinear patch"))))
@@ -369,37 +377,37 @@ void GLManager::setWarpingResolution(GeoObjectID id, int axis, int count, std::f
         patch->setWarpingResolutionAlongAxis(axis, unsigned(count));
     }, false);
     if (valid)
-        markModified();
+        GLManager::markModified();
 }
 
-void GLManager::setPlayerCropArea(GeoObjectID id, QRectF area, std::function<void()> callback)
+void GLGeometryCommands::setPlayerCropArea(GeoObjectID id, QRectF area, std::function<void()> callback)
 {
     const bool valid = !id.isNull();
-    post([this, id, area, callback = std::move(callback)] {
+    self().post([this, id, area, callback = std::move(callback)] {
         Completion done(callback);
         if (!idsValid("GLManager::setPlayerCropArea", {!id.isNull()}))
             return;
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         GeoObject* object = findGeoObject(id, "GLManager::setPlayerCropArea");
         auto* patch = dynamic_cast<BilinearPatch*>(object);
         if (object && ov_verify(patch != nullptr, checkMessage("GLManager::setPlayerCropArea", QStringLiteral("Not a bilinear patch"))))
             patch->setTextureRect(area);
     }, false);
     if (valid)
-        markModified();
+        GLManager::markModified();
 }
 
-void GLManager::insertCurvePoint(std::function<void(HandleID, HandleID, HandleID)> callback, GeoObjectID id,
-                                 HandleID previousPoint, Coordinates position, RequestedPointIds requested)
+void GLGeometryCommands::insertCurvePoint(std::function<void(HandleID, HandleID, HandleID)> callback, GeoObjectID id,
+                                          HandleID previousPoint, Coordinates position, RequestedPointIds requested)
 {
     if (!idsValid("GLManager::insertCurvePoint", {!id.isNull(), !previousPoint.isNull()})) {
         callBack(callback, HandleID(), HandleID(), HandleID());
         return;
     }
-    post([this, callback = std::move(callback), id, previousPoint, position, requested] {
+    self().post([this, callback = std::move(callback), id, previousPoint, position, requested] {
         Reply<HandleID, HandleID, HandleID> reply(callback);
         {
-            ThreadAwareLocker guard(m_lock);
+            ThreadAwareLocker guard(self().m_lock);
             auto* curve = asCurve(findGeoObject(id, "GLManager::insertCurvePoint"), "GLManager::insertCurvePoint");
             if (curve) {
                 std::optional<Curve::HandleTriple> given;
@@ -413,44 +421,44 @@ void GLManager::insertCurvePoint(std::function<void(HandleID, HandleID, HandleID
             }
         }
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::removeCurvePoint(GeoObjectID id, HandleID point)
+void GLGeometryCommands::removeCurvePoint(GeoObjectID id, HandleID point)
 {
     if (!idsValid("GLManager::removeCurvePoint", {!id.isNull(), !point.isNull()}))
         return;
-    post([this, id, point] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, id, point] {
+        ThreadAwareLocker guard(self().m_lock);
         if (Curve* curve = asCurve(findGeoObject(id, "GLManager::removeCurvePoint"), "GLManager::removeCurvePoint"))
             ov_verify(curve->removePoint(point),
                       checkMessage("GLManager::removeCurvePoint", QStringLiteral("Curve refused to remove handle %1")
                                                              .arg(point.value())));
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::resetCurveTangents(GeoObjectID id, HandleID point)
+void GLGeometryCommands::resetCurveTangents(GeoObjectID id, HandleID point)
 {
     if (!idsValid("GLManager::resetCurveTangents", {!id.isNull(), !point.isNull()}))
         return;
-    post([this, id, point] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, id, point] {
+        ThreadAwareLocker guard(self().m_lock);
         // The curve itself refuses a handle that is not one of its points.
         if (Curve* curve = asCurve(findGeoObject(id, "GLManager::resetCurveTangents"), "GLManager::resetCurveTangents"))
             curve->makeDefaultTangents(point);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setTangentMode(GeoObjectID id, HandleID point, TangentSymmetryMode mode,
-                               std::function<void()> callback)
+void GLGeometryCommands::setTangentMode(GeoObjectID id, HandleID point, TangentSymmetryMode mode,
+                                        std::function<void()> callback)
 {
     if (!idsValid("GLManager::setTangentMode", {!id.isNull(), !point.isNull()})) {
         callBack(callback);
         return;
     }
-    post([this, id, point, mode, callback = std::move(callback)] {
+    self().post([this, id, point, mode, callback = std::move(callback)] {
         Completion done(callback);
         // The curve stores 0 for tangents that move freely, which is what
         // both "no tangent" and "decorrelated" mean to it. A mode read from
@@ -459,40 +467,40 @@ void GLManager::setTangentMode(GeoObjectID id, HandleID point, TangentSymmetryMo
                        checkMessage("GLManager::setTangentMode", QStringLiteral("Invalid tangent mode %1").arg(int(mode)))))
             return;
         const int stored = mode == DECORRELATED ? int(NO_TANGENT) : int(mode);
-        ThreadAwareLocker guard(m_lock);
+        ThreadAwareLocker guard(self().m_lock);
         Curve* curve = asCurve(findGeoObject(id, "GLManager::setTangentMode"), "GLManager::setTangentMode");
         // Any of the anchor's three handles will do; the curve refuses one it
         // does not know.
         if (curve)
             curve->setTangentsSymmetry(point, stored);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::reinitializeCurveBackends(GeoObjectID id)
+void GLGeometryCommands::reinitializeCurveBackends(GeoObjectID id)
 {
-    post([this, id] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, id] {
+        ThreadAwareLocker guard(self().m_lock);
         if (auto* curve = dynamic_cast<Curve*>(findGeoObject(id, "GLManager::reinitializeCurveBackends")))
             curve->refreshSegments(true, false);
     }, false);
 }
 
-void GLManager::recomputeCurveSegments(GeoObjectID id)
+void GLGeometryCommands::recomputeCurveSegments(GeoObjectID id)
 {
-    post([this, id] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, id] {
+        ThreadAwareLocker guard(self().m_lock);
         if (auto* curve = dynamic_cast<Curve*>(findGeoObject(id, "GLManager::recomputeCurveSegments")))
             curve->rebuildTessellation();
     }, false);
 }
 
-void GLManager::bindCurveCenterToRessource(RessourceID ressource, GeoObjectID id, int axis)
+void GLGeometryCommands::bindCurveCenterToRessource(RessourceID ressource, GeoObjectID id, int axis)
 {
-    if (!idsValid("GLManager::bindCurveCenterToRessource", {findRessource(ressource) != nullptr}))
+    if (!idsValid("GLManager::bindCurveCenterToRessource", {self().findRessource(ressource) != nullptr}))
         return;
-    post([this, ressource, id, axis] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, ressource, id, axis] {
+        ThreadAwareLocker guard(self().m_lock);
         auto* curve = dynamic_cast<Curve*>(findGeoObject(id, "GLManager::bindCurveCenterToRessource"));
         if (!curve)
             return;
@@ -500,9 +508,9 @@ void GLManager::bindCurveCenterToRessource(RessourceID ressource, GeoObjectID id
         // gone while this task waited.
         RessourceClient* client = axis == 0 ? curve->centerXClient() : curve->centerYClient();
         bool connected = false;
-        if (RessourceManager* ressources = m_ressourceManager.get()) {
+        if (RessourceManager* ressources = self().m_ressourceManager.get()) {
             connected = ressources->connect(ressource, client, false) != nullptr;
-        } else if (Ressource* source = findRessource(ressource)) {
+        } else if (Ressource* source = self().findRessource(ressource)) {
             source->addClient(client);
             connected = true;
         }
@@ -510,40 +518,40 @@ void GLManager::bindCurveCenterToRessource(RessourceID ressource, GeoObjectID id
     }, false);
 }
 
-void GLManager::unbindCurveCenterFromRessource(GeoObjectID id, int axis)
+void GLGeometryCommands::unbindCurveCenterFromRessource(GeoObjectID id, int axis)
 {
-    post([this, id, axis] {
-        ThreadAwareLocker guard(m_lock);
+    self().post([this, id, axis] {
+        ThreadAwareLocker guard(self().m_lock);
         if (auto* curve = dynamic_cast<Curve*>(findGeoObject(id, "GLManager::unbindCurveCenterFromRessource")))
             (axis == 0 ? curve->centerXClient() : curve->centerYClient())->detachFromAll();
     }, false);
 }
 
-void GLManager::registerHandleView(GeoObjectID id, HandleID handle, HandleView* view)
+void GLGeometryCommands::registerHandleView(GeoObjectID id, HandleID handle, HandleView* view)
 {
     if (!idsValid("GLManager::registerHandleView", {!id.isNull(), !handle.isNull()}))
         return;
     if (!ov_verify(view != nullptr, checkMessage("GLManager::registerHandleView", QStringLiteral("Null handle view"))))
         return;
-    ThreadAwareLocker guard(m_lock);
+    ThreadAwareLocker guard(self().m_lock);
     if (GeoObject* object = findGeoObject(id, "GLManager::registerHandleView"))
         object->addHandleView(handle, view);
 }
 
-void GLManager::unregisterHandleView(GeoObjectID id, HandleID handle, HandleView* view)
+void GLGeometryCommands::unregisterHandleView(GeoObjectID id, HandleID handle, HandleView* view)
 {
     if (!idsValid("GLManager::unregisterHandleView", {!id.isNull(), !handle.isNull()}))
         return;
-    ThreadAwareLocker guard(m_lock);
+    ThreadAwareLocker guard(self().m_lock);
     // A view outliving its geometry (removed first) is normal: no message.
-    if (geometryObjects(*this).contains(id))
-        geometryObjects(*this).at(id)->removeHandleView(handle, view);
+    if (geometryObjects(self()).contains(id))
+        geometryObjects(self()).at(id)->removeHandleView(handle, view);
 }
 
-GeoObjectID GLManager::nextGeoObjectId()
+GeoObjectID GLGeometryCommands::nextGeoObjectId()
 {
-    ThreadAwareLocker guard(m_lock);
-    return geometryObjects(*this).takeNextId();
+    ThreadAwareLocker guard(self().m_lock);
+    return geometryObjects(self()).takeNextId();
 }
 
 } // namespace OV2

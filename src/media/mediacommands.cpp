@@ -63,106 +63,111 @@ void deleteInOrder(std::vector<std::unique_ptr<Media>>& taken)
 
 } // namespace
 
-void GLManager::generateMediaID(std::function<void(MediaID)> callback)
+GLManager& GLMediaCommands::self()
 {
-    post([this, callback = std::move(callback)] {
+    return static_cast<GLManager&>(*this);
+}
+
+void GLMediaCommands::generateMediaID(std::function<void(MediaID)> callback)
+{
+    self().post([this, callback = std::move(callback)] {
         Reply<MediaID> reply(callback);
         // The bin hands out the identifiers, so a generated one never meets
         // a media it holds.
-        reply.set(mediaBinOf(*this).takeNextMediaId());
+        reply.set(mediaBinOf(self()).takeNextMediaId());
     }, false);
 }
 
-void GLManager::createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create)
+void GLMediaCommands::createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create)
 {
-    post([this, callback = std::move(callback), create = std::move(create)] {
+    self().post([this, callback = std::move(callback), create = std::move(create)] {
         Reply<OpaqueMediaID> reply(callback);
         Ressource* texture = nullptr;
-        const MediaID id = create(mediaBinOf(*this), &texture);
+        const MediaID id = create(mediaBinOf(self()), &texture);
         // The media stays the owner of its texture.
         RessourceID textureId;
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::createMedia"); ressources && texture)
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::createMedia"); ressources && texture)
             textureId = ressources->addRessource(texture, false);
         reply.set(makeOpaqueMediaID(id, textureId));
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::addCameraMedia(MediaCallback callback, MediaID requested)
+void GLMediaCommands::addCameraMedia(MediaCallback callback, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addCameraMedia(texture, requested); });
 }
 
-void GLManager::addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+void GLMediaCommands::addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addCameraMediaToPlaylist(playlist, texture, index, requested);
     });
 }
 
-void GLManager::addDeckLinkMedia(MediaCallback callback, MediaID requested)
+void GLMediaCommands::addDeckLinkMedia(MediaCallback callback, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addDeckLinkMedia(texture, requested); });
 }
 
-void GLManager::addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+void GLMediaCommands::addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addDeckLinkMediaToPlaylist(playlist, texture, index, requested);
     });
 }
 
-void GLManager::addGifMedia(MediaCallback callback, const std::string& path, MediaID requested)
+void GLMediaCommands::addGifMedia(MediaCallback callback, const std::string& path, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addGifMedia(path, texture, requested); });
 }
 
-void GLManager::addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                      MediaID requested)
+void GLMediaCommands::addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
+                                            int index, MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addGifMediaToPlaylist(playlist, path, texture, index, requested);
     });
 }
 
-void GLManager::addImageMedia(MediaCallback callback, const std::string& path, MediaID requested)
+void GLMediaCommands::addImageMedia(MediaCallback callback, const std::string& path, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addImageMedia(path, texture, requested); });
 }
 
-void GLManager::addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                        MediaID requested)
+void GLMediaCommands::addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
+                                              int index, MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addImageMediaToPlaylist(playlist, path, texture, index, requested);
     });
 }
 
-void GLManager::addNDIMedia(MediaCallback callback, MediaID requested)
+void GLMediaCommands::addNDIMedia(MediaCallback callback, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addNDIMedia(texture, requested); });
 }
 
-void GLManager::addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+void GLMediaCommands::addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addNDIMediaToPlaylist(playlist, texture, index, requested);
     });
 }
 
-void GLManager::addPlaylistMedia(MediaCallback callback, MediaID requested)
+void GLMediaCommands::addPlaylistMedia(MediaCallback callback, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addPlaylistMedia(texture, requested); });
 }
 
-void GLManager::addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested,
-                               int requestedEffect)
+void GLMediaCommands::addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested,
+                                     int requestedEffect)
 {
     const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
@@ -170,8 +175,8 @@ void GLManager::addShaderMedia(MediaCallback callback, const std::string& path, 
     });
 }
 
-void GLManager::addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
-                                         int index, MediaID requested, int requestedEffect)
+void GLMediaCommands::addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
+                                               int index, MediaID requested, int requestedEffect)
 {
     const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
@@ -179,48 +184,48 @@ void GLManager::addShaderMediaToPlaylist(MediaCallback callback, MediaID playlis
     });
 }
 
-void GLManager::addSpoutSyphonMedia(MediaCallback callback, MediaID requested)
+void GLMediaCommands::addSpoutSyphonMedia(MediaCallback callback, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addSpoutSyphonMedia(texture, requested); });
 }
 
-void GLManager::addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
-                                              MediaID requested)
+void GLMediaCommands::addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
+                                                    MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addSpoutSyphonMediaToPlaylist(playlist, texture, index, requested);
     });
 }
 
-void GLManager::addTextMedia(MediaCallback callback, MediaID requested)
+void GLMediaCommands::addTextMedia(MediaCallback callback, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addTextMedia(texture, requested); });
 }
 
-void GLManager::addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+void GLMediaCommands::addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addTextMediaToPlaylist(playlist, texture, index, requested);
     });
 }
 
-void GLManager::addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested)
+void GLMediaCommands::addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested)
 {
     createMedia(std::move(callback),
                 [=](MediaBin& bin, Ressource** texture) { return bin.addVideoMedia(path, texture, requested); });
 }
 
-void GLManager::addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                        MediaID requested)
+void GLMediaCommands::addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
+                                              int index, MediaID requested)
 {
     createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
         return bin.addVideoMediaToPlaylist(playlist, path, texture, index, requested);
     });
 }
 
-void GLManager::removeMediaRessources(const std::vector<RessourceID>& textures)
+void GLMediaCommands::removeMediaRessources(const std::vector<RessourceID>& textures)
 {
     // The ressource manager reads a ressource when it forgets it: the
     // textures leave it while their media still exist. Nothing removed
@@ -230,36 +235,36 @@ void GLManager::removeMediaRessources(const std::vector<RessourceID>& textures)
         return;
     for (RessourceID texture : textures)
         if (!texture.isNull())
-            dropRessource(texture);
+            self().dropRessource(texture);
 }
 
-void GLManager::removeMedia(MediaID id)
+void GLMediaCommands::removeMedia(MediaID id)
 {
-    post([this, id] {
+    self().post([this, id] {
         // A reader holding a media through media() finishes first. The media
         // leave the bin under the lock and are deleted after it, since a
         // shader's deletion takes the shader-effect manager's lock, which
         // ranks before this one.
         std::vector<std::unique_ptr<Media>> taken;
         {
-            ThreadAwareLocker guard(m_lock);
-            MediaBin& bin = mediaBinOf(*this);
+            ThreadAwareLocker guard(self().m_lock);
+            MediaBin& bin = mediaBinOf(self());
             removeMediaRessources(bin.hasMedia(id) ? bin.ressourcesOf(id) : std::vector<RessourceID>());
             if (bin.hasMedia(id))
                 bin.removeMedia(id, &taken);
         }
         deleteInOrder(taken);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::removeMediaFromPlaylist(MediaID member, MediaID playlist)
+void GLMediaCommands::removeMediaFromPlaylist(MediaID member, MediaID playlist)
 {
-    post([this, member, playlist] {
+    self().post([this, member, playlist] {
         std::vector<std::unique_ptr<Media>> taken;
         {
-            ThreadAwareLocker guard(m_lock);
-            MediaBin& bin = mediaBinOf(*this);
+            ThreadAwareLocker guard(self().m_lock);
+            MediaBin& bin = mediaBinOf(self());
             auto* list = bin.hasMedia(playlist) ? dynamic_cast<PlaylistMedia*>(bin.media(playlist)) : nullptr;
             const bool held = list && list->hasMember(member);
             removeMediaRessources(held ? bin.ressourcesOf(member) : std::vector<RessourceID>());
@@ -268,143 +273,148 @@ void GLManager::removeMediaFromPlaylist(MediaID member, MediaID playlist)
         }
         deleteInOrder(taken);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::withMediaBin(std::function<void(MediaBin&)> op, bool modified)
+void GLMediaCommands::withMediaBin(std::function<void(MediaBin&)> op, bool modified)
 {
-    post([this, op = std::move(op)] { op(mediaBinOf(*this)); }, false);
+    self().post([this, op = std::move(op)] { op(mediaBinOf(self())); }, false);
     if (modified)
-        markModified();
+        GLManager::markModified();
 }
 
-void GLManager::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
+void GLMediaCommands::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
 {
     withMediaBin([=](MediaBin& bin) { bin.addMediaToPlaylist(playlist, member, index); }, true);
 }
 
-void GLManager::movePlaylistMember(MediaID playlist, MediaID member, int index)
+void GLMediaCommands::movePlaylistMember(MediaID playlist, MediaID member, int index)
 {
     withMediaBin([=](MediaBin& bin) { bin.movePlaylistMember(playlist, member, index); }, true);
 }
 
-void GLManager::playPlaylistMember(MediaID playlist, MediaID member)
+void GLMediaCommands::playPlaylistMember(MediaID playlist, MediaID member)
 {
     withMediaBin([=](MediaBin& bin) { bin.playPlaylistMember(playlist, member); }, false);
 }
 
-void GLManager::rewindPlaylist(MediaID playlist)
+void GLMediaCommands::rewindPlaylist(MediaID playlist)
 {
     withMediaBin([=](MediaBin& bin) { bin.rewindPlaylist(playlist); }, false);
 }
 
-void GLManager::playNextPlaylistMember(MediaID playlist)
+void GLMediaCommands::playNextPlaylistMember(MediaID playlist)
 {
     withMediaBin([=](MediaBin& bin) { bin.playNextPlaylistMember(playlist); }, false);
 }
 
-void GLManager::playPreviousPlaylistMember(MediaID playlist)
+void GLMediaCommands::playPreviousPlaylistMember(MediaID playlist)
 {
     withMediaBin([=](MediaBin& bin) { bin.playPreviousPlaylistMember(playlist); }, false);
 }
 
-void GLManager::reserveMediaId(MediaID id, std::function<void(bool)> callback)
+void GLMediaCommands::reserveMediaId(MediaID id, std::function<void(bool)> callback)
 {
-    post([this, id, callback = std::move(callback)] {
+    self().post([this, id, callback = std::move(callback)] {
         Reply<bool> reply(callback);
-        reply.set(mediaBinOf(*this).reserveMediaId(id));
+        reply.set(mediaBinOf(self()).reserveMediaId(id));
     }, false);
 }
 
-void GLManager::clearReservedMediaIds()
+void GLMediaCommands::clearReservedMediaIds()
 {
     withMediaBin([](MediaBin& bin) { bin.clearReservedMediaIds(); }, false);
 }
 
-MediaBin* GLManager::mediaBin() const
+MediaBin* GLMediaCommands::mediaBin() const
 {
-    return &mediaBinOf(const_cast<GLManager&>(*this));
+    return &mediaBinOf(const_cast<GLMediaCommands&>(*this).self());
 }
 
-Media* GLManager::media(MediaID id, ThreadAwareLocker& guard)
+Media* GLMediaCommands::media(MediaID id, ThreadAwareLocker& guard)
 {
     guard.release();
     // The removals take media out of the bin under this lock.
-    ThreadAwareLocker own(m_lock);
-    Media* found = mediaBinOf(*this).media(id);
+    ThreadAwareLocker own(self().m_lock);
+    Media* found = mediaBinOf(self()).media(id);
     if (found)
         guard = std::move(own);
     return found;
 }
 
-bool GLManager::hasMedia(MediaID id)
+bool GLMediaCommands::hasMedia(MediaID id)
 {
-    return mediaBinOf(*this).hasMedia(id);
+    return mediaBinOf(self()).hasMedia(id);
 }
 
-void GLManager::withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified)
+GLManager& GLPlaybackCommands::self()
 {
-    post([this, op = std::move(op), done = std::move(done)] {
+    return static_cast<GLManager&>(*this);
+}
+
+void GLPlaybackCommands::withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified)
+{
+    self().post([this, op = std::move(op), done = std::move(done)] {
         Completion reply(done);
-        op(mediaBinOf(*this));
+        op(mediaBinOf(self()));
     }, false);
     if (modified)
-        markModified();
+        GLManager::markModified();
 }
 
-void GLManager::startMediaDisplay(MediaID id)
+void GLPlaybackCommands::startMediaDisplay(MediaID id)
 {
-    withMediaBin([id](MediaBin& bin) { bin.startMediaDisplay(id); }, false);
+    withMedia([id](MediaBin& bin) { bin.startMediaDisplay(id); }, {}, false);
 }
 
-void GLManager::endMediaDisplay(MediaID id)
+void GLPlaybackCommands::endMediaDisplay(MediaID id)
 {
-    withMediaBin([id](MediaBin& bin) { bin.endMediaDisplay(id); }, false);
+    withMedia([id](MediaBin& bin) { bin.endMediaDisplay(id); }, {}, false);
 }
 
-void GLManager::restartMedia(MediaID id, std::function<void()> done)
+void GLPlaybackCommands::restartMedia(MediaID id, std::function<void()> done)
 {
     withMedia([id](MediaBin& bin) { bin.restartMedia(id); }, std::move(done), false);
 }
 
 template<class Setting>
-void GLManager::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                                std::function<void()> done)
+void GLPlaybackCommands::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                         std::function<void()> done)
 {
     withMedia([id, value = typename Setting::Value(value)](MediaBin& bin) { bin.setMediaSetting<Setting>(id, value); },
               std::move(done), Setting::change == mediasetting::Change::Marks);
 }
 
 #define OV2_GLMANAGER_SETTING(Setting, setter, Type, Kind, member, completion, project)                        \
-    template void GLManager::setMediaSetting<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,            \
-                                                                    std::function<void()>);
+    template void GLPlaybackCommands::setMediaSetting<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,   \
+                                                                             std::function<void()>);
 OV2_MEDIA_SETTINGS(OV2_GLMANAGER_SETTING)
 #undef OV2_GLMANAGER_SETTING
 
 template<class Setting>
-void GLManager::setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
-                                         std::function<void(bool, typename Setting::Value)> callback)
+void GLPlaybackCommands::setMediaSettingWithReply(MediaID id, mediasetting::Arg<typename Setting::Value> value,
+                                                  std::function<void(bool, typename Setting::Value)> callback)
 {
     using Value = typename Setting::Value;
-    post([this, id, value = Value(value), callback = std::move(callback)] {
+    self().post([this, id, value = Value(value), callback = std::move(callback)] {
         Reply<bool, Value> reply(callback);
         // An absent media keeps nothing: it answers no change with the value
         // that was asked for.
         Value current = value;
-        const bool changed = mediaBinOf(*this).setMediaSettingWithReply<Setting>(id, value, &current);
+        const bool changed = mediaBinOf(self()).setMediaSettingWithReply<Setting>(id, value, &current);
         reply.set(changed, current);
     }, false);
     if (Setting::change == mediasetting::Change::Marks)
-        markModified();
+        GLManager::markModified();
 }
 
 #define OV2_GLMANAGER_REPLY_SETTING(Setting, setter, Type, Kind, member, getter, project)                     \
-    template void GLManager::setMediaSettingWithReply<mediasetting::Setting>(MediaID, mediasetting::Arg<Type>,   \
-                                                                             std::function<void(bool, Type)>);
+    template void GLPlaybackCommands::setMediaSettingWithReply<mediasetting::Setting>(                           \
+        MediaID, mediasetting::Arg<Type>, std::function<void(bool, Type)>);
 OV2_MEDIA_REPLY_SETTINGS(OV2_GLMANAGER_REPLY_SETTING)
 #undef OV2_GLMANAGER_REPLY_SETTING
 
-void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
+void GLPlaybackCommands::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
 {
     if (!callback)
         return;
@@ -416,36 +426,36 @@ void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> c
         const QSize preview = PlayerWrapper::previewSize(image.size());
         if (image.width() > preview.width() || image.height() > preview.height())
             image = smoothlyScaled(image, preview, Qt::IgnoreAspectRatio);
-        postToGui([callback, image = std::move(image)] {
+        GLManager::postToGui([callback, image = std::move(image)] {
             QPixmap pixmap = QPixmap::fromImage(image);
             callback(std::move(pixmap));
         });
     };
-    post([this, id, deliver] {
-        if (!mediaBinOf(*this).hasMedia(id)) {
+    self().post([this, id, deliver] {
+        if (!mediaBinOf(self()).hasMedia(id)) {
             QImage empty(100, 100, QImage::Format_ARGB32_Premultiplied);
             empty.fill(Qt::transparent);
             deliver(std::move(empty));
             return;
         }
-        mediaBinOf(*this).requestMediaPreview(id, deliver);
+        mediaBinOf(self()).requestMediaPreview(id, deliver);
     }, false);
 }
 
-void GLManager::reconnectStreamMedia(MediaID id, std::function<void()> done)
+void GLPlaybackCommands::reconnectStreamMedia(MediaID id, std::function<void()> done)
 {
     withMedia([id](MediaBin& bin) { bin.reconnectStreamMedia(id); }, std::move(done), false);
 }
 
-void GLManager::setVideoExportMode(bool enabled)
+void GLPlaybackCommands::setVideoExportMode(bool enabled)
 {
-    post([this, enabled] {
+    self().post([this, enabled] {
         m_videoExportMode = enabled;
-        mediaBinOf(*this);
+        mediaBinOf(self());
         // From this thread these run at once: the fixed steps, every area's
         // export mode (the media restart), then the clock.
-        setFixedStepMode(enabled);
-        resetRenderClock();
+        self().setFixedStepMode(enabled);
+        self().resetRenderClock();
     }, false);
 }
 

@@ -20,7 +20,12 @@ namespace OV2 {
 
 using namespace glcommand;
 
-void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource, bool owned)
+GLManager& GLRessourceCommands::self()
+{
+    return static_cast<GLManager&>(*this);
+}
+
+void GLRessourceCommands::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource, bool owned)
 {
     if (!ov_verify(ressource != nullptr, checkMessage("GLManager::addRessource", QStringLiteral("Res is nullptr")))) {
         callBack(callback, RessourceID());
@@ -28,10 +33,10 @@ void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressourc
     }
     if (owned)
         if (auto* object = dynamic_cast<QObject*>(ressource))
-            moveToGraphicsThread(object);
-    post([this, callback = std::move(callback), ressource, owned] {
+            self().moveToGraphicsThread(object);
+    self().post([this, callback = std::move(callback), ressource, owned] {
         Reply<RessourceID> reply(callback);
-        RessourceManager* ressources = ressourcesForTask("GLManager::addRessource");
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::addRessource");
         if (!ressources) {
             // Handed over for good: without a manager nobody else frees it.
             if (owned)
@@ -42,57 +47,57 @@ void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressourc
     }, false);
 }
 
-void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource)
+void GLRessourceCommands::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource)
 {
     addRessource(std::move(callback), ressource, false);
 }
 
-void GLManager::removeRessource(RessourceID id)
+void GLRessourceCommands::removeRessource(RessourceID id)
 {
     if (!idsValid("GLManager::removeRessource", {!id.isNull()}))
         return;
-    postWaiting([this, id] { dropRessource(id); });
+    self().postWaiting([this, id] { self().dropRessource(id); });
 }
 
-void GLManager::removeRessourceIfNoClient(RessourceID id)
+void GLRessourceCommands::removeRessourceIfNoClient(RessourceID id)
 {
     if (!idsValid("GLManager::removeRessourceIfNoClient", {!id.isNull()}))
         return;
-    post([this, id] {
-        RessourceManager* ressources = ressourcesForTask("GLManager::removeRessourceIfNoClient");
+    self().post([this, id] {
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::removeRessourceIfNoClient");
         if (ressources && ressources->contains(id) && ressources->clientCount(id) == 0)
-            dropRessource(id);
+            self().dropRessource(id);
     }, false);
 }
 
-void GLManager::takeRessource(RessourceID id, std::function<void(Ressource*)> callback)
+void GLRessourceCommands::takeRessource(RessourceID id, std::function<void(Ressource*)> callback)
 {
     if (!idsValid("GLManager::takeRessource", {!id.isNull()})) {
         callBack<Ressource*>(callback, nullptr);
         return;
     }
-    post([this, id, callback = std::move(callback)] {
+    self().post([this, id, callback = std::move(callback)] {
         Reply<Ressource*> reply(callback);
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::takeRessource"))
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::takeRessource"))
             reply.set(ressources->takeRessource(id));
     }, false);
 }
 
-Ressource* GLManager::ressource(RessourceID id, ThreadAwareLocker& guard)
+Ressource* GLRessourceCommands::ressource(RessourceID id, ThreadAwareLocker& guard)
 {
     guard.release();
     // The render thread removes ressources under this lock.
-    ThreadAwareLocker own(m_lock);
-    Ressource* found = findRessource(id);
+    ThreadAwareLocker own(self().m_lock);
+    Ressource* found = self().findRessource(id);
     if (found)
         guard = std::move(own);
     return found;
 }
 
-void GLManager::setRessourceValue(RessourceID id, const AnyValue& value)
+void GLRessourceCommands::setRessourceValue(RessourceID id, const AnyValue& value)
 {
-    post([this, id, value] {
-        RessourceManager* ressources = ressourcesForTask("GLManager::setRessourceValue");
+    self().post([this, id, value] {
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::setRessourceValue");
         if (!ressources)
             return;
         // A client of another type refuses the value: reported, not fatal.
@@ -104,53 +109,53 @@ void GLManager::setRessourceValue(RessourceID id, const AnyValue& value)
     }, false);
 }
 
-void GLManager::registerClientForRessource(RessourceID id, RessourceClient* client)
+void GLRessourceCommands::registerClientForRessource(RessourceID id, RessourceClient* client)
 {
-    if (!idsValid("GLManager::registerClientForRessource", {!id.isNull()}) || !idsValid("GLManager::registerClientForRessource", {hasRessource(id)})
+    if (!idsValid("GLManager::registerClientForRessource", {!id.isNull()}) || !idsValid("GLManager::registerClientForRessource", {self().hasRessource(id)})
         || !ov_verify(client != nullptr, checkMessage("GLManager::registerClientForRessource", QStringLiteral("Null ressource client"))))
         return;
-    postWaiting([this, id, client] {
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::registerClientForRessource"))
+    self().postWaiting([this, id, client] {
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::registerClientForRessource"))
             ressources->connect(id, client, false);
     });
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::unregisterClientForRessource(RessourceID id, RessourceClient* client)
+void GLRessourceCommands::unregisterClientForRessource(RessourceID id, RessourceClient* client)
 {
     if (!idsValid("GLManager::unregisterClientForRessource", {!id.isNull()})
         || !ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientForRessource", QStringLiteral("Null ressource client"))))
         return;
-    postWaiting([this, id, client] {
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::unregisterClientForRessource"))
+    self().postWaiting([this, id, client] {
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::unregisterClientForRessource"))
             ressources->disconnect(id, client);
     });
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::unregisterAllClientsOfRessource(RessourceID id, std::function<void()> done)
+void GLRessourceCommands::unregisterAllClientsOfRessource(RessourceID id, std::function<void()> done)
 {
     if (!idsValid("GLManager::unregisterAllClientsOfRessource", {!id.isNull()})) {
         callBack(done);
         return;
     }
-    post([this, id, done = std::move(done)] {
+    self().post([this, id, done = std::move(done)] {
         Completion reply(done);
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::unregisterAllClientsOfRessource"))
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::unregisterAllClientsOfRessource"))
             ressources->unregisterAllClients(id);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::unregisterClientFromAllRessources(RessourceClient* client)
+void GLRessourceCommands::unregisterClientFromAllRessources(RessourceClient* client)
 {
     if (!ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientFromAllRessources", QStringLiteral("Null ressource client"))))
         return;
     // The task keeps the client's handle, not its address: the client may
     // go (its own destructor leaves its ressources) before the task runs.
-    post([this, client = client->handle()] {
+    self().post([this, client = client->handle()] {
         client.withClient([this](RessourceClient& c) {
-            if (RessourceManager* ressources = m_ressourceManager.get())
+            if (RessourceManager* ressources = self().m_ressourceManager.get())
                 ressources->detachClientFromAll(&c);
             else
                 c.detachFromAll();
@@ -158,9 +163,9 @@ void GLManager::unregisterClientFromAllRessources(RessourceClient* client)
     }, false);
 }
 
-RessourceID GLManager::sceneTextureRessource(SceneID scene)
+RessourceID GLRessourceCommands::sceneTextureRessource(SceneID scene)
 {
-    SceneManager* scenes = m_sceneManager.get();
+    SceneManager* scenes = self().m_sceneManager.get();
     if (!scenes)
         return RessourceID();
     ThreadAwareLocker guard = scenes->lock();
@@ -170,8 +175,8 @@ RessourceID GLManager::sceneTextureRessource(SceneID scene)
     return texture ? texture->id() : RessourceID();
 }
 
-void GLManager::registerClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
-                                                       std::function<bool(LockPtrWrapper&)> lockCallback)
+void GLRessourceCommands::registerClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                                 std::function<bool(LockPtrWrapper&)> lockCallback)
 {
     if (scene.isNull()) {
         qWarning().noquote() << "registerClientForSceneTextureRessource : sid is null !";
@@ -179,7 +184,7 @@ void GLManager::registerClientForSceneTextureRessource(SceneID scene, RessourceC
     }
     if (!ov_verify(client != nullptr, checkMessage("GLManager::registerClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
         return;
-    post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
+    self().post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
         // Released when the task ends, whichever way the callback answers.
         LockPtrWrapper wrapper;
         if (lockCallback && !lockCallback(wrapper))
@@ -187,55 +192,56 @@ void GLManager::registerClientForSceneTextureRessource(SceneID scene, RessourceC
         const RessourceID id = sceneTextureRessource(scene);
         if (id.isNull())
             return;
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::registerClientForSceneTextureRessource"))
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::registerClientForSceneTextureRessource"))
             client.withClient([&](RessourceClient& c) { ressources->connect(id, &c, true); });
     }, false);
 }
 
-void GLManager::unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
-                                                         std::function<bool(LockPtrWrapper&)> lockCallback)
+void GLRessourceCommands::unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                                   std::function<bool(LockPtrWrapper&)> lockCallback)
 {
     if (!idsValid("GLManager::unregisterClientForSceneTextureRessource", {!scene.isNull()})
         || !ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
         return;
-    post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
+    self().post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
         LockPtrWrapper wrapper;
         if (lockCallback && !lockCallback(wrapper))
             return;
         const RessourceID id = sceneTextureRessource(scene);
         if (id.isNull())
             return;
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::unregisterClientForSceneTextureRessource"))
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::unregisterClientForSceneTextureRessource"))
             client.withClient([&](RessourceClient& c) { ressources->disconnect(id, &c); });
     }, false);
 }
 
-void GLManager::registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group)
+void GLRessourceCommands::registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene,
+                                                                RenderGroupID group)
 {
-    if (!idsValid("GLManager::registerRenderGroupClientForRessource", {!group.isNull(), !scene.isNull(), !ressource.isNull(), hasRessource(ressource)}))
+    if (!idsValid("GLManager::registerRenderGroupClientForRessource", {!group.isNull(), !scene.isNull(), !ressource.isNull(), self().hasRessource(ressource)}))
         return;
-    post([this, ressource, scene, group] {
-        ThreadAwareLocker guard(m_lock);
-        RessourceManager* ressources = ressourcesForTask("GLManager::registerRenderGroupClientForRessource");
+    self().post([this, ressource, scene, group] {
+        ThreadAwareLocker guard(self().m_lock);
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::registerRenderGroupClientForRessource");
         if (!ressources)
             return;
-        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::registerRenderGroupClientForRessource", [&](Scene& s) {
+        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::registerRenderGroupClientForRessource", [&](Scene& s) {
             if (RessourceClient* client = s.renderGroup(group)->ressourceClient())
                 ressources->connect(ressource, client, false);
         });
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
 // LFOs and envelopes: the ressource manager checks the ressource's kind.
-#define OV_RESSOURCE_SETTER(NAME)                                                                                     \
-    void GLManager::NAME(RessourceID id, float value)                                                                 \
-    {                                                                                                                 \
-        post([this, id, value] {                                                                                      \
-            if (RessourceManager* ressources = ressourcesForTask("GLManager::" #NAME))                                                     \
-                ressources->NAME(id, value);                                                                          \
-        }, false);                                                                                                    \
-        markModified();                                                                                               \
+#define OV_RESSOURCE_SETTER(NAME)                                                                                      \
+    void GLRessourceCommands::NAME(RessourceID id, float value)                                                        \
+    {                                                                                                                  \
+        self().post([this, id, value] {                                                                                \
+            if (RessourceManager* ressources = self().ressourcesForTask("GLManager::" #NAME))                          \
+                ressources->NAME(id, value);                                                                           \
+        }, false);                                                                                                     \
+        GLManager::markModified();                                                                                     \
     }
 OV_RESSOURCE_SETTER(setLFOFrequency)
 OV_RESSOURCE_SETTER(setLFOMin)
@@ -249,17 +255,17 @@ OV_RESSOURCE_SETTER(setCyclicEnveloppeRelease)
 OV_RESSOURCE_SETTER(setCyclicEnveloppeSustainLevel)
 #undef OV_RESSOURCE_SETTER
 
-void GLManager::removeRessourceLater(RessourceID id)
+void GLRessourceCommands::removeRessourceLater(RessourceID id)
 {
     if (!idsValid("GLManager::removeRessourceLater", {!id.isNull()}))
         return;
-    post([this, id] { dropRessource(id); }, false);
+    self().post([this, id] { self().dropRessource(id); }, false);
 }
 
-void GLManager::setLFORange(RessourceID id, float minimum, float maximum)
+void GLRessourceCommands::setLFORange(RessourceID id, float minimum, float maximum)
 {
-    post([this, id, minimum, maximum] {
-        RessourceManager* ressources = ressourcesForTask("GLManager::setLFORange");
+    self().post([this, id, minimum, maximum] {
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::setLFORange");
         if (!ressources || !ressources->contains(id))
             return;
         LFO* lfo = dynamic_cast<LFO*>(ressources->ressource(id));
@@ -277,13 +283,13 @@ void GLManager::setLFORange(RessourceID id, float minimum, float maximum)
             lfo->setMax(high, false);
         }
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setInterpolatorEnds(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted)
+void GLRessourceCommands::setInterpolatorEnds(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted)
 {
-    post([this, id, a, b, inverted] {
-        RessourceManager* ressources = ressourcesForTask("GLManager::setInterpolatorEnds");
+    self().post([this, id, a, b, inverted] {
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::setInterpolatorEnds");
         if (!ressources || !ressources->contains(id))
             return;
         auto* interpolator = dynamic_cast<InterpolatorBase*>(ressources->ressource(id));
@@ -298,15 +304,15 @@ void GLManager::setInterpolatorEnds(RessourceID id, const AnyValue& a, const Any
         }
         interpolator->setInverted(inverted);
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
-void GLManager::setInterpolatorSource(RessourceID interpolator, RessourceID source)
+void GLRessourceCommands::setInterpolatorSource(RessourceID interpolator, RessourceID source)
 {
     if (!idsValid("GLManager::setInterpolatorSource", {!interpolator.isNull()}))
         return;
-    post([this, interpolator, source] {
-        RessourceManager* ressources = ressourcesForTask("GLManager::setInterpolatorSource");
+    self().post([this, interpolator, source] {
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::setInterpolatorSource");
         if (!ressources || !ressources->contains(interpolator))
             return;
         auto* target = dynamic_cast<InterpolatorBase*>(ressources->ressource(interpolator));
@@ -318,7 +324,7 @@ void GLManager::setInterpolatorSource(RessourceID interpolator, RessourceID sour
             ov_verify(ressources->hasClient(source, target->input()),
                       checkMessage("GLManager::setInterpolatorSource", QStringLiteral("Invalid ID")));
     }, false);
-    markModified();
+    GLManager::markModified();
 }
 
 namespace {
@@ -376,9 +382,9 @@ private:
 
 } // namespace
 
-void GLManager::useForAnimableParameters()
+void GLRessourceCommands::useForAnimableParameters()
 {
-    glManagerArea<AnimationHostArea>(*this).install();
+    glManagerArea<AnimationHostArea>(self()).install();
 }
 
 namespace {
@@ -406,9 +412,9 @@ private:
 
 } // namespace
 
-void GLManager::useForControllerInputs()
+void GLRessourceCommands::useForControllerInputs()
 {
-    glManagerArea<ControllerInputsArea>(*this).install();
+    glManagerArea<ControllerInputsArea>(self()).install();
 }
 
 } // namespace OV2
