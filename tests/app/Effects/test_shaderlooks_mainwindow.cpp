@@ -9,7 +9,9 @@
 // its editor answers a binding to its learn name; its colour is animable
 // like the built-in looks' colours; a change of an LFO's phase is one undo
 // step; the snake dims a special
-// look whose descriptor declares the snake's opacity, and only such a look.
+// look whose descriptor declares the snake's opacity, and only such a look;
+// a structure look whose descriptor declares strokes and waves draws that
+// many copies.
 
 #include "app/support_checkerlook.h"
 #include "app/support_mainwindowfixture.h"
@@ -137,6 +139,7 @@ protected:
         ASSERT_NE(checkerLook(), nullptr);
         ASSERT_NE(ribbonLook(), nullptr);
         ASSERT_NE(veilLook(), nullptr);
+        ASSERT_NE(ringsLook(), nullptr);
         look = GetParam().look();
         StartedMainWindowTest::SetUp();
     }
@@ -568,10 +571,9 @@ TEST_P(ShaderLookInMainWindow, AnLfoPhaseStepIsOneUndoStep)
 INSTANTIATE_TEST_SUITE_P(Categories, ShaderLookInMainWindow, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
-// The snake over two groups, each with one face on its path: one shows a
-// special look whose descriptor declares the snake's opacity, the other
-// one that does not.
-class SnakeOverLooks : public StartedMainWindowTest
+// The started main window with the fixture looks, registered first in one
+// order whichever test runs.
+class LooksInMainWindow : public StartedMainWindowTest
 {
 protected:
     void SetUp() override
@@ -579,8 +581,17 @@ protected:
         ASSERT_NE(checkerLook(), nullptr);
         ASSERT_NE(ribbonLook(), nullptr);
         ASSERT_NE(veilLook(), nullptr);
+        ASSERT_NE(ringsLook(), nullptr);
         StartedMainWindowTest::SetUp();
     }
+};
+
+// The snake over two groups, each with one face on its path: one shows a
+// special look whose descriptor declares the snake's opacity, the other
+// one that does not.
+class SnakeOverLooks : public LooksInMainWindow
+{
+protected:
     // A group with one face wearing the look and a snake at one cycle a
     // second over that face.
     void dress(OV_GroupContent& group, const ShaderLookRow& look, float x)
@@ -630,6 +641,78 @@ TEST_F(SnakeOverLooks, DimsTheLookThatDeclaresItsOpacityAndNotTheOther)
     })) << "the veil dimmed " << veilDark << ", came back " << veilRedAgain;
     EXPECT_TRUE(checkerRed);
     EXPECT_FALSE(checkerDimmed) << "the snake dimmed a look without its opacity";
+}
+
+// A structure look whose descriptor declares strokes and waves: its page
+// edits them as its other numbers, and the frame draws strokes times waves
+// copies of its band (copy n 0.25 n inside the outline), one undo step
+// each.
+TEST_F(LooksInMainWindow, AStructureLookDeclaringStrokesAndWavesDrawsItsCopies)
+{
+    const ShaderLookRow* rings = ringsLook();
+    OV_GroupContent* group = edited().groupContents().front();
+    edited().setCurrentGroup(group->groupId);
+    ASSERT_FALSE(addFace(group->groupId, -0.9f, -0.9f, 1.6f).isNull());
+    GroupEffectsBackend* fx = group->groupEffectsBackend();
+    fx->setPlainColor(glm::vec4(0.f, 0.f, 1.f, 1.f));
+    // A blue colour filling, and the structures on: the look's button
+    // chooses among them.
+    int on = 0;
+    for (Effect e : {Effect::PlainColorNormal, Effect::StructRadialGlow})
+        fx->toggleEffect(e, true, [&on](bool) { ++on; });
+    ASSERT_TRUE(spinUntil([&] { return on == 2 && fx->hasEffect(Effect::StructRadialGlow); }));
+    EffectsPanel* panel = showEffectsPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->showEffectCategory(EffectType::Structure);
+    LearnablePushButton* button =
+        panel->transformationPage()->form()->widget_structureMode->buttonOfMode(toInt(rings->effect));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return fx->hasEffect(rings->effect); }));
+    ShaderLookSection* section = panel->transformationPage()->shaderLookSection(rings->effect);
+    ASSERT_NE(section, nullptr);
+    constexpr int Strokes = 1, Waves = 2;
+    ASSERT_EQ(section->editorCount(), 3);
+    EXPECT_EQ(section->labelText(Strokes), QStringLiteral("Strokes"));
+    EXPECT_EQ(section->labelText(Waves), QStringLiteral("Waves"));
+
+    // The first copy 0.05 inside the lower edge, the second 0.3 inside it,
+    // the middle of the face none.
+    const Coordinates first{-0.2f, -0.85f}, second{-0.2f, -0.6f}, middle{-0.45f, -0.45f};
+    auto copies = [&](bool secondShown) {
+        return spinUntil([&] {
+            const QImage frame = renderedFrame();
+            if (frame.isNull())
+                return false;
+            auto at = [&frame](Coordinates p) { return frame.pixelColor(framePixel(frame, p)); };
+            return red(at(first)) && (secondShown ? red(at(second)) : blue(at(second))) && blue(at(middle));
+        });
+    };
+    EXPECT_TRUE(copies(false)) << "one copy at the descriptor's counts";
+
+    // Two strokes typed in the editor's box: two copies, one undo step.
+    LearnableDoubleSpinBox* box = section->numberEditor(Strokes)->numberBox();
+    ASSERT_TRUE(spinUntil([&] { return box->isVisible(); }));
+    const std::size_t steps = undo().doneCount();
+    // The keys go to the focused box of the active window.
+    box->window()->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return box->window()->isActiveWindow(); }));
+    box->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::keyClick(box, Qt::Key_Return);
+    auto set = [&] { return dynamic_cast<ShaderLookParameters*>(fx->effectParameters(rings->effect)); };
+    ASSERT_TRUE(spinUntil([&] { return set() && std::abs(set()->value(Strokes).x - 2.f) < 1e-4f; }));
+    EXPECT_TRUE(copies(true)) << "two copies";
+    EXPECT_EQ(undo().doneCount(), steps + 1);
+    undo().undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(set()->value(Strokes).x - 1.f) < 1e-4f; }));
+    EXPECT_TRUE(copies(false)) << "one copy again";
+    // The waves multiply the strokes.
+    fx->setShaderLookValue(rings->effect, Waves, glm::vec4(2.f));
+    EXPECT_TRUE(copies(true)) << "one stroke of two waves";
 }
 
 } // namespace shaderlooksmainwindow
