@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 
 namespace OV2 {
 
@@ -162,5 +163,21 @@ struct EffectEditTraits<Editor, EditSpeedOrTempo>
 template<class Editor>
 struct EffectEditTraits<Editor, EditInvert>
     : EditedSignalTraits<&Editor::invertAudioInterpolatorEdited, AnimableEditSignals<Editor>::showInvert> {};
+
+// Each LFO phase edit of an animable editor as one undo step, recorded as
+// connectEffectEdited records the other edits: the sliders editor tells its
+// phase edits itself, the colour editor through its LFO boxes. In cycles.
+template<class Editor>
+void connectPhaseEdited(Editor* editor, bool* refreshing, const EffectSetter<float>& setter)
+{
+    auto record = [editor, refreshing, setter](float before, float after) {
+        recordEffectEdit<Editor, float>(
+            editor, refreshing, setter, [](Editor& e, float v) { e.setPhase(v); }, before, after);
+    };
+    if constexpr (std::is_same_v<Editor, OV_Widget_Color>)
+        QObject::connect(editor->lfoControls(), &LfoSpeedControls::phaseEdited, editor, record);
+    else
+        QObject::connect(editor, &Editor::phaseEdited, editor, record);
+}
 
 } // namespace OV2

@@ -2,6 +2,7 @@
 
 #include "app/Effects/animableeffectparameter.h"
 #include "app/Effects/effecteditconnector.h"
+#include "app/Effects/effectedittraits.h"
 #include "app/Effects/floatsection.h"
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/patternfilleffectparameters.h"
@@ -727,19 +728,8 @@ void OV_EffectGroup_Filling::wireEditors()
 
 void OV_EffectGroup_Filling::wireShaderLooks()
 {
-    for (OV2::ShaderLookSection* section : m_lookSections) {
-        const Effect look = section->row().effect;
-        section->wireNumbers([this](const std::function<void(GroupEffectsBackend&)>& fn) { write(fn); }, &refreshing);
-        section->edited = [this, section, look](int index, const glm::vec4& before, const glm::vec4& after) {
-            write([&](GroupEffectsBackend& b) { b.setShaderLookValue(look, index, after); });
-            const OV2::EffectSetter<glm::vec4> setter = [look, index](GroupEffectsBackend& b, glm::vec4 v) {
-                b.setShaderLookValue(look, index, v);
-            };
-            OV2::recordEffectEdit<OV2::ShaderLookSection, glm::vec4>(
-                section, &refreshing, setter, [index](OV2::ShaderLookSection& s, glm::vec4 v) { s.showValue(index, v); },
-                before, after);
-        };
-    }
+    for (OV2::ShaderLookSection* section : m_lookSections)
+        section->wire([this](const std::function<void(GroupEffectsBackend&)>& fn) { write(fn); }, &refreshing);
 }
 
 OV2::ShaderLookSection* OV_EffectGroup_Filling::shaderLookSection(Effect look) const
@@ -1039,16 +1029,7 @@ void OV_EffectGroup_Filling::write(const std::function<void(GroupEffectsBackend&
 template<class W>
 void OV_EffectGroup_Filling::connectPhaseEdit(W* e, const std::function<AnimableEffectParameter&(GroupEffectsBackend&)>& param)
 {
-    const auto record = [this, e, param](float before, float after) {
-        OV2::recordEffectEdit<W, float>(
-            e, &refreshing, [param](GroupEffectsBackend& b, float v) { param(b).setPhase(v); },
-            [](W& w, float v) { w.setPhase(v); }, before, after);
-    };
-    // A colour's phase edits come from its LFO boxes.
-    if constexpr (std::is_same_v<W, OV_Widget_Color>)
-        connect(e->lfoControls(), &OV2::LfoSpeedControls::phaseEdited, this, record);
-    else
-        connect(e, &W::phaseEdited, this, record);
+    OV2::connectPhaseEdited(e, &refreshing, [param](GroupEffectsBackend& b, float v) { param(b).setPhase(v); });
 }
 
 void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)

@@ -482,9 +482,8 @@ void OV_EffectGroup_Transformation::createShaderLookPages()
 
 void OV_EffectGroup_Transformation::wireShaderLooks()
 {
-    for (ShaderLookSection* section : m_lookSections) {
-        const Effect look = section->row().effect;
-        section->wireNumbers(
+    for (ShaderLookSection* section : m_lookSections)
+        section->wire(
             [this](const std::function<void(GroupEffectsBackend&)>& fn) {
                 apply([fn](OV_GroupContent& group) {
                     if (GroupEffectsBackend* effects = group.groupEffectsBackend())
@@ -492,19 +491,6 @@ void OV_EffectGroup_Transformation::wireShaderLooks()
                 });
             },
             &refreshing);
-        section->edited = [this, section, look](int index, const glm::vec4& before, const glm::vec4& after) {
-            apply([look, index, after](OV_GroupContent& group) {
-                if (GroupEffectsBackend* effects = group.groupEffectsBackend())
-                    effects->setShaderLookValue(look, index, after);
-            });
-            const EffectSetter<glm::vec4> setter = [look, index](GroupEffectsBackend& b, glm::vec4 v) {
-                b.setShaderLookValue(look, index, v);
-            };
-            recordEffectEdit<ShaderLookSection, glm::vec4>(
-                section, &refreshing, setter, [index](ShaderLookSection& s, glm::vec4 v) { s.showValue(index, v); },
-                before, after);
-        };
-    }
 }
 
 ShaderLookSection* OV_EffectGroup_Transformation::shaderLookSection(Effect look) const
@@ -610,6 +596,7 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
                 [this, index](int mode) { colourAnimationModeChanged(index, mode); });
         connect(color, &OV_Widget_Color::tempoMultiplierChanged, this, [this, index](float) { colourTimingChanged(index); });
         connect(color, &OV_Widget_Color::frequencyChanged, this, [this, index](float) { colourTimingChanged(index); });
+        connect(color, &OV_Widget_Color::phaseChanged, this, [this, index](float) { colourTimingChanged(index); });
         auto colour = [index](B& e) -> AnimableEffectParameter& { return kinds[index].parameters(e).color; };
         connectEffectEdited(color, &refreshing, [index](B& e, glm::vec4 v) { (e.*kinds[index].setColor)(v); });
         connectEffectEdited<OV_Widget_Color, EditLfoMin>(color, &refreshing,
@@ -623,6 +610,7 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
             color, &refreshing, [colour](B& e, float v) { colour(e).setTempoMultiplier(v); });
         connectEffectEdited<OV_Widget_Color, EditFrequency>(color, &refreshing,
                                                             [colour](B& e, float v) { colour(e).setFrequency(v); });
+        connectPhaseEdited(color, &refreshing, [colour](B& e, float v) { colour(e).setPhase(v); });
         connectEffectEdited<OV_Widget_Color, EditSpeedOrTempo>(
             color, &refreshing, [colour](B& e, bool speed) { colour(e).setTimeMode(speed ? SpeedMode : TempoMode); });
         connectEffectEdited<OV_Widget_Color, EditInvert>(color, &refreshing,
@@ -641,6 +629,8 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
         connect(editor, &OV_Widget_SlidersMode::frequencyChanged, this,
                 [this, index, which](float) { slidersTimingChanged(index, which); });
         connect(editor, &OV_Widget_SlidersMode::tempoMultiplierChanged, this,
+                [this, index, which](float) { slidersTimingChanged(index, which); });
+        connect(editor, &OV_Widget_SlidersMode::phaseChanged, this,
                 [this, index, which](float) { slidersTimingChanged(index, which); });
 
         const float factor = slidersFactor(index, which);
@@ -662,6 +652,7 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
             editor, &refreshing, [parameter](B& e, float v) { parameter(e).setTempoMultiplier(v); });
         connectEffectEdited<OV_Widget_SlidersMode, EditFrequency>(
             editor, &refreshing, [parameter](B& e, float v) { parameter(e).setFrequency(v); });
+        connectPhaseEdited(editor, &refreshing, [parameter](B& e, float v) { parameter(e).setPhase(v); });
         connectEffectEdited<OV_Widget_SlidersMode, EditSpeedOrTempo>(
             editor, &refreshing, [parameter](B& e, bool speed) { parameter(e).setTimeMode(speed ? SpeedMode : TempoMode); });
         connectEffectEdited<OV_Widget_SlidersMode, EditInvert>(

@@ -19,42 +19,59 @@ glm::vec4 keptInRange(const ShaderLookUniform& u, const glm::vec4& value)
     return out;
 }
 
-// A number of the look: its fixed value the descriptor's default, its LFO
-// ends and its absolute range the descriptor's range, the same on every
-// shape.
+// A value of the look, the same on every shape. A number's fixed value is
+// the descriptor's default, its LFO ends and its absolute range the
+// descriptor's range. A colour's fixed value is the default and its ends
+// run, as the built-in looks' colours do, from the default made transparent
+// to the default; its absolute range is the descriptor's.
 std::unique_ptr<AnimableEffectParameter> animableOf(const ShaderLookUniform& u, Effect effect)
 {
+    const glm::vec4 start = keptInRange(u, u.defaultValue);
+    if (u.components != 1) {
+        const glm::vec4 low = glm::min(u.minimum, u.maximum), high = glm::max(u.minimum, u.maximum);
+        const glm::vec4 faded(start.r, start.g, start.b, low.a);
+        return std::make_unique<AnimableEffectParameter>(u.uniform, effect, AnyValue(start), AnyValue(faded),
+                                                         AnyValue(start), AnyValue(low), AnyValue(high), false);
+    }
     const float low = glm::min(u.minimum.x, u.maximum.x);
     const float high = glm::max(u.minimum.x, u.maximum.x);
-    const float start = keptInRange(u, u.defaultValue).x;
-    return std::make_unique<AnimableEffectParameter>(u.uniform, effect, AnyValue(start), AnyValue(low),
+    return std::make_unique<AnimableEffectParameter>(u.uniform, effect, AnyValue(start.x), AnyValue(low),
                                                      AnyValue(high), AnyValue(low), AnyValue(high), false);
+}
+
+// The value in the uniform's type: a number's first component, a colour.
+AnyValue typed(const ShaderLookUniform& u, const glm::vec4& value)
+{
+    const glm::vec4 kept = keptInRange(u, value);
+    return u.components == 1 ? AnyValue(kept.x) : AnyValue(kept);
+}
+
+glm::vec4 asVec4(const AnyValue& value)
+{
+    if (const float* f = std::any_cast<float>(&value))
+        return glm::vec4(*f, 0.0f, 0.0f, 0.0f);
+    return anyCast<glm::vec4>(value);
 }
 
 } // namespace
 
 ShaderLookParameters::ShaderLookParameters(const ShaderLookRow& row) : EffectParameters(row.effect), m_row(row)
 {
-    for (const ShaderLookUniform& u : row.uniforms) {
-        m_values.push_back(keptInRange(u, u.defaultValue));
-        m_animables.push_back(u.components == 1 ? animableOf(u, row.effect) : nullptr);
-    }
+    for (const ShaderLookUniform& u : row.uniforms)
+        m_animables.push_back(animableOf(u, row.effect));
 }
 
 ShaderLookParameters::ShaderLookParameters(const ShaderLookParameters& other)
-    : EffectParameters(other), m_row(other.m_row), m_values(other.m_values)
+    : EffectParameters(other), m_row(other.m_row)
 {
     for (const auto& a : other.m_animables)
-        m_animables.push_back(a ? std::make_unique<AnimableEffectParameter>(*a) : nullptr);
+        m_animables.push_back(std::make_unique<AnimableEffectParameter>(*a));
 }
 
 glm::vec4 ShaderLookParameters::value(int index) const
 {
-    if (index < 0 || index >= valueCount())
-        return glm::vec4(0.0f);
-    if (const AnimableEffectParameter* a = animable(index))
-        return glm::vec4(a->floatValue(), 0.0f, 0.0f, 0.0f);
-    return m_values[std::size_t(index)];
+    const AnimableEffectParameter* a = animable(index);
+    return a ? asVec4(a->value()) : glm::vec4(0.0f);
 }
 
 AnimableEffectParameter* ShaderLookParameters::animable(int index)
@@ -77,47 +94,26 @@ int ShaderLookParameters::indexOf(const std::string& uniform) const
 
 void ShaderLookParameters::setValue(int index, const glm::vec4& value, const GroupObjectList& objects)
 {
-    if (index < 0 || index >= valueCount())
-        return;
-    const glm::vec4 kept = keptInRange(m_row.uniforms[std::size_t(index)], value);
-    if (AnimableEffectParameter* a = animable(index)) {
-        a->applyValue(AnyValue(kept.x), objects, 0);
-        return;
-    }
-    m_values[std::size_t(index)] = kept;
-    sendValue(index, objects);
-}
-
-void ShaderLookParameters::sendValue(int index, const GroupObjectList& objects) const
-{
-    const ShaderLookUniform& u = m_row.uniforms[std::size_t(index)];
-    send(objects, u.uniform, AnyValue(m_values[std::size_t(index)]));
+    if (AnimableEffectParameter* a = animable(index))
+        a->applyValue(typed(m_row.uniforms[std::size_t(index)], value), objects, 0);
 }
 
 QXmlStreamWriter& ShaderLookParameters::writeXml(QXmlStreamWriter& xml) const
 {
-    for (int i = 0; i < valueCount(); ++i) {
-        const ShaderLookUniform& u = m_row.uniforms[std::size_t(i)];
-        if (const AnimableEffectParameter* a = animable(i))
-            effectxml::putParameter(xml, u.uniform.c_str(), *a);
-        else
-            effectxml::putColor(xml, u.uniform.c_str(), m_values[std::size_t(i)]);
-    }
+    for (int i = 0; i < valueCount(); ++i)
+        effectxml::putParameter(xml, m_row.uniforms[std::size_t(i)].uniform.c_str(), *animable(i));
     return xml;
 }
 
 void ShaderLookParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     for (int i = 0; i < valueCount(); ++i) {
-        if (AnimableEffectParameter* a = animable(i))
-            a->applyValue(a->value(), objects, phaseIndex);
-        else
-            sendValue(i, objects);
+        AnimableEffectParameter* a = animable(i);
+        a->applyValue(a->value(), objects, phaseIndex);
     }
     // The animations after the fixed values, as the built-in sets do.
     for (int i = 0; i < valueCount(); ++i)
-        if (AnimableEffectParameter* a = animable(i))
-            a->reapplyAnimation(objects, phaseIndex);
+        animable(i)->reapplyAnimation(objects, phaseIndex);
 }
 
 std::unique_ptr<EffectParameters> ShaderLookParameters::clone() const
@@ -130,44 +126,32 @@ std::unique_ptr<ShaderLookParameters> ShaderLookParameters::fromXml(const Shader
     auto set = std::make_unique<ShaderLookParameters>(row);
     for (int i = 0; i < set->valueCount(); ++i) {
         const ShaderLookUniform& u = row.uniforms[std::size_t(i)];
-        const QString tag = QString::fromStdString(u.uniform);
-        if (AnimableEffectParameter* a = set->animable(i)) {
-            if (!xml.findNext(tag))
-                continue;
-            // A number alone is its fixed value; otherwise the element
-            // holds the animable value, an unreadable one keeping the whole
-            // of its default.
-            bool isNumber = false;
-            const float number = xml.getString().trimmed().toFloat(&isNumber);
-            if (isNumber) {
-                a->applyValue(AnyValue(keptInRange(u, glm::vec4(number)).x), {}, 0);
-                continue;
-            }
-            if (!xml.descend())
-                continue;
-            AnimableEffectParameter read(*a);
-            try {
-                read.readXml(xml);
-                read.setMinValue(AnyValue(keptInRange(u, glm::vec4(anyCast<float>(read.minValue()))).x));
-                read.setMaxValue(AnyValue(keptInRange(u, glm::vec4(anyCast<float>(read.maxValue()))).x));
-                read.applyValue(AnyValue(keptInRange(u, glm::vec4(read.floatValue())).x), {}, 0);
-                set->m_animables[std::size_t(i)] = std::make_unique<AnimableEffectParameter>(read);
-            } catch (const std::exception&) {
-            }
-            xml.rise();
+        AnimableEffectParameter* a = set->animable(i);
+        if (!xml.findNext(QString::fromStdString(u.uniform)))
+            continue;
+        // The value's numbers alone are its fixed value; otherwise the
+        // element holds the animable value, an unreadable one keeping the
+        // whole of its default.
+        const QVector<double> numbers = xml.getDoubleVector();
+        if (numbers.size() == u.components) {
+            glm::vec4 read(0.0f);
+            for (int c = 0; c < u.components; ++c)
+                read[c] = float(numbers[c]);
+            a->applyValue(typed(u, read), {}, 0);
             continue;
         }
-        if (!xml.findNext(tag))
+        if (!xml.descend())
             continue;
-        glm::vec4 read = u.defaultValue;
-        {
-            try {
-                read = anyCast<glm::vec4>(AnimableParameterBlueprint::readTypedValue(xml, 1));
-            } catch (const std::exception&) {
-                read = u.defaultValue;
-            }
+        AnimableEffectParameter read(*a);
+        try {
+            read.readXml(xml);
+            read.setMinValue(typed(u, asVec4(read.minValue())));
+            read.setMaxValue(typed(u, asVec4(read.maxValue())));
+            read.applyValue(typed(u, asVec4(read.value())), {}, 0);
+            set->m_animables[std::size_t(i)] = std::make_unique<AnimableEffectParameter>(read);
+        } catch (const std::exception&) {
         }
-        set->m_values[std::size_t(i)] = keptInRange(u, read);
+        xml.rise();
     }
     return set;
 }

@@ -4,8 +4,10 @@
 // uniform its descriptor gives, starting at the descriptor's default and
 // kept in its range. A number is animable like the built-in looks' numbers
 // (a fixed value, an LFO between two ends, an audio band), its ends starting
-// at the descriptor's range; a colour is one fixed value. The set writes
-// each value under its uniform's name and sends it as that uniform.
+// at the descriptor's range; a colour is animable like the built-in looks'
+// colours, its ends starting at the default made transparent and the
+// default. The set writes each value under its uniform's name and sends it
+// as that uniform.
 
 #include "app/Effects/effectparameters.h"
 #include "app/Effects/shaderlooks.h"
@@ -25,7 +27,7 @@ public:
     ShaderLookParameters(const ShaderLookParameters& other);
 
     const ShaderLookRow& row() const { return m_row; }
-    int valueCount() const { return int(m_values.size()); }
+    int valueCount() const { return int(m_animables.size()); }
     // The value of the row's uniform at index (a number in its first
     // component); zero for an index outside the row.
     glm::vec4 value(int index) const;
@@ -34,8 +36,8 @@ public:
     // Stores the value, kept in the uniform's range, and sends it to the
     // objects carrying the look. An index outside the row changes nothing.
     void setValue(int index, const glm::vec4& value, const GroupObjectList& objects);
-    // The animable value of the row's number at index; null for a colour or
-    // an index outside the row.
+    // The animable value of the row's uniform at index; null for an index
+    // outside the row.
     AnimableEffectParameter* animable(int index);
     const AnimableEffectParameter* animable(int index) const;
 
@@ -48,12 +50,8 @@ public:
     static std::unique_ptr<ShaderLookParameters> fromXml(const ShaderLookRow& row, QXmlGet& xml);
 
 private:
-    void sendValue(int index, const GroupObjectList& objects) const;
-
     const ShaderLookRow& m_row;
-    // The colours' values (a number's entry is unused).
-    std::vector<glm::vec4> m_values;
-    // The numbers' animable values (null for a colour).
+    // One animable value per uniform of the row, in its order.
     std::vector<std::unique_ptr<AnimableEffectParameter>> m_animables;
 };
 

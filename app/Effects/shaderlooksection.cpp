@@ -9,10 +9,6 @@
 #include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 
-#include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -24,7 +20,6 @@ namespace OV2 {
 namespace {
 
 const char* const kSectionStyle =
-    "QLabel[lookValue=\"true\"] { font-family: \"Roboto Light\"; font-size: 12px; color: #cccccc; }\n"
     "QAbstractSpinBox { color: white; background-color: #282828; border: 1px solid #111111; "
     "border-radius: 2px; font-size: 11px; padding-left: 1px; }";
 
@@ -55,7 +50,10 @@ void setSortedRange(AnimableEffectParameter& p, float a, float b)
     p.setMaxValue(AnyValue(std::max(a, b)));
 }
 
-void applyTiming(const OV_Widget_SlidersMode& e, AnimableEffectParameter& p)
+// The editor's timing: speed or tempo, its frequency or multiplier, its
+// phase.
+template<class Editor>
+void applyTiming(const Editor& e, AnimableEffectParameter& p)
 {
     const bool tempo = e.isTempoMode();
     p.setTimeMode(tempo ? TempoMode : SpeedMode);
@@ -64,6 +62,27 @@ void applyTiming(const OV_Widget_SlidersMode& e, AnimableEffectParameter& p)
     else
         p.setFrequency(e.frequency());
     p.setPhase(e.phase());
+}
+
+// A change of the look's value at index, as an undo step's setter.
+auto onParameter(Effect look, int i)
+{
+    return [look, i](auto change) {
+        return [look, i, change](GroupEffectsBackend& b, auto v) {
+            if (AnimableEffectParameter* p = animableOf(b, look, i))
+                change(b, *p, v);
+        };
+    };
+}
+
+template<class Editor>
+void showTiming(Editor& e, const AnimableEffectParameter& p)
+{
+    e.setParameterAnimationMode(p.animationMode());
+    e.setTempoMultiplier(p.tempoMultiplier());
+    e.setFrequency(p.frequency());
+    e.setTempoMode(p.timeMode() != SpeedMode);
+    e.setPhase(p.phase());
 }
 
 } // namespace
@@ -76,29 +95,17 @@ ShaderLookSection::ShaderLookSection(const ShaderLookRow& row, QWidget* parent) 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The panel's section head: its title bar folds the editors.
-    auto* box = new OV_Widget_SimpleWidget(this);
-    box->setObjectName(QStringLiteral("widget_shaderLook"));
-    box->setTitle(row.spec.title);
-    column->addWidget(box);
-    auto* editors = new QWidget(box->settingsFrame());
-    box->settingsFrame()->layout()->addWidget(editors);
-    auto* grid = new QGridLayout(editors);
-    grid->setContentsMargins(0, 2, 8, 6);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-
     for (int i = 0; i < int(row.uniforms.size()); ++i) {
         const ShaderLookUniform& u = row.uniforms[std::size_t(i)];
         const QString word = QString::fromStdString(u.uniform);
         Editor e;
+        // A box of its own, titled with the label, as the built-in pages
+        // show a value.
+        e.box = new OV_Widget_SimpleWidget(this);
+        e.box->setObjectName(QStringLiteral("widget_") + word);
+        e.box->setTitle(u.label);
+        column->addWidget(e.box);
         if (u.components == 1) {
-            // A box of its own, titled with the label, as the built-in
-            // pages show a number.
-            e.box = new OV_Widget_SimpleWidget(this);
-            e.box->setObjectName(QStringLiteral("widget_") + word);
-            e.box->setTitle(u.label);
-            column->addWidget(e.box);
             e.step = stepFor(u);
             const float low = std::min(u.minimum.x, u.maximum.x), high = std::max(u.minimum.x, u.maximum.x);
             const AnimableStart start{nullptr, std::clamp(u.defaultValue.x, low, high), low, high, low, high, false,
@@ -108,29 +115,21 @@ ShaderLookSection::ShaderLookSection(const ShaderLookRow& row, QWidget* parent) 
             e.number->setObjectName(QStringLiteral("sliders_") + word);
             // Its boxes show the descriptor's numbers.
             e.number->setShownRange(low, high);
-            e.box->setUnfolded(true);
         } else {
-            e.label = new QLabel(u.label, editors);
-            e.label->setObjectName(QStringLiteral("label_") + word);
-            e.label->setProperty("lookValue", true);
-            e.label->setMinimumWidth(94);
-            grid->addWidget(e.label, i, 0);
-            e.color = new OV_Widget_Color(editors);
+            e.color = new OV_Widget_Color(e.box);
             e.color->setObjectName(QStringLiteral("color_") + word);
-            // One fixed colour: the look's value has no animation.
-            e.color->modeBox()->hide();
-            e.color->modeLine()->hide();
+            // The set's start: the default, animated from the default made
+            // transparent.
+            const glm::vec4 faded(u.defaultValue.r, u.defaultValue.g, u.defaultValue.b,
+                                  std::min(u.minimum.a, u.maximum.a));
             e.color->setValue(u.defaultValue);
-            connect(e.color, &OV_Widget_Color::colorEdited, this, [this, i](glm::vec4 before, glm::vec4 after) {
-                if (edited)
-                    edited(i, before, after);
-            });
-            grid->addWidget(e.color, i, 1);
+            e.color->setLeftValue(faded);
+            e.color->setRightValue(u.defaultValue);
+            e.box->settingsFrame()->layout()->addWidget(e.color);
         }
+        e.box->setUnfolded(true);
         m_editors.push_back(e);
     }
-    grid->setColumnStretch(1, 1);
-    box->setUnfolded(true);
 }
 
 void ShaderLookSection::showValues(const ShaderLookParameters& set)
@@ -138,19 +137,19 @@ void ShaderLookSection::showValues(const ShaderLookParameters& set)
     for (int i = 0; i < editorCount() && i < set.valueCount(); ++i) {
         const Editor& e = m_editors[std::size_t(i)];
         const AnimableEffectParameter* p = set.animable(i);
-        if (!e.number || !p) {
-            showValue(i, set.value(i));
-            continue;
+        if (e.number && !p->isColor()) {
+            const float s = 1.0f / e.step;
+            e.number->setValues(p->floatValue() * s, anyCast<float>(p->minValue()) * s,
+                                anyCast<float>(p->maxValue()) * s);
+            showTiming(*e.number, *p);
+            e.number->setInvertAudioInterpolator(p->invert());
+        } else if (e.color && p->isColor()) {
+            const QSignalBlocker block(e.color);
+            e.color->setValue(p->colorValue());
+            e.color->setLeftValue(anyCast<glm::vec4>(p->minValue()));
+            e.color->setRightValue(anyCast<glm::vec4>(p->maxValue()));
+            showTiming(*e.color, *p);
         }
-        const float s = 1.0f / e.step;
-        e.number->setValues(p->floatValue() * s, anyCast<float>(p->minValue()) * s,
-                            anyCast<float>(p->maxValue()) * s);
-        e.number->setParameterAnimationMode(p->animationMode());
-        e.number->setTempoMultiplier(p->tempoMultiplier());
-        e.number->setFrequency(p->frequency());
-        e.number->setTempoMode(p->timeMode() != SpeedMode);
-        e.number->setPhase(p->phase());
-        e.number->setInvertAudioInterpolator(p->invert());
     }
 }
 
@@ -175,83 +174,140 @@ void ShaderLookSection::showValue(int index, const glm::vec4& value)
     }
 }
 
-void ShaderLookSection::wireNumbers(const Write& write, bool* refreshing)
+void ShaderLookSection::wire(const Write& write, bool* refreshing)
+{
+    for (int i = 0; i < editorCount(); ++i) {
+        if (OV_Widget_SlidersMode* e = m_editors[std::size_t(i)].number)
+            wireNumber(e, i, m_editors[std::size_t(i)].step, write, refreshing);
+        else if (OV_Widget_Color* e = m_editors[std::size_t(i)].color)
+            wireColor(e, i, write, refreshing);
+    }
+}
+
+void ShaderLookSection::wireNumber(OV_Widget_SlidersMode* e, int i, float k, const Write& write, bool* refreshing)
+{
+    using W = OV_Widget_SlidersMode;
+    const Effect look = m_row.effect;
+    // The operator's moves, as they come.
+    connect(e, &W::valuesChanged, this, [write, e, look, i, k] {
+        write([&](GroupEffectsBackend& b) {
+            AnimableEffectParameter* p = animableOf(b, look, i);
+            if (!p)
+                return;
+            if (e->parameterAnimationMode() == 0)
+                b.setShaderLookValue(look, i, glm::vec4(e->value() * k));
+            else
+                setSortedRange(*p, e->leftValue() * k, e->rightValue() * k);
+        });
+    });
+    connect(e, &W::parameterAnimationModeChanged, this, [write, e, look, i](int mode) {
+        write([&](GroupEffectsBackend& b) {
+            if (AnimableEffectParameter* p = animableOf(b, look, i)) {
+                applyTiming(*e, *p);
+                p->setAnimationMode(mode, b.groupObjects(), 0);
+            }
+        });
+    });
+    wireTiming(e, i, write);
+    connect(e, &W::invertAudioInterpolatorChanged, this, [write, e, look, i] {
+        write([&](GroupEffectsBackend& b) {
+            if (AnimableEffectParameter* p = animableOf(b, look, i))
+                p->setInvert(e->invertAudioInterpolator());
+        });
+    });
+
+    // Each finished edit, one undo step.
+    auto on = onParameter(m_row.effect, i);
+    connectEffectEdited(e, refreshing, [look, i, k](GroupEffectsBackend& b, float v) {
+        b.setShaderLookValue(look, i, glm::vec4(v * k));
+    });
+    connectEffectEdited<W, EditLfoMin>(e, refreshing, on([k](GroupEffectsBackend&, AnimableEffectParameter& p, float v) {
+        setSortedRange(p, v * k, anyCast<float>(p.maxValue()));
+    }));
+    connectEffectEdited<W, EditLfoMax>(e, refreshing, on([k](GroupEffectsBackend&, AnimableEffectParameter& p, float v) {
+        setSortedRange(p, anyCast<float>(p.minValue()), v * k);
+    }));
+    connectEffectEdited<W, EditInvert>(e, refreshing, on([](GroupEffectsBackend&, AnimableEffectParameter& p, bool v) {
+        p.setInvert(v);
+    }));
+    wireTimingEdits(e, i, refreshing);
+}
+
+void ShaderLookSection::wireColor(OV_Widget_Color* e, int i, const Write& write, bool* refreshing)
+{
+    using W = OV_Widget_Color;
+    const Effect look = m_row.effect;
+    // The operator's moves, as they come: the fixed colour, or the two
+    // ends of the animation.
+    connect(e, &OV_EffectSubGroupProperties::valueChanged, this, [write, e, look, i] {
+        write([&](GroupEffectsBackend& b) {
+            AnimableEffectParameter* p = animableOf(b, look, i);
+            if (!p)
+                return;
+            if (e->parameterAnimationMode() == 0) {
+                b.setShaderLookValue(look, i, e->value());
+            } else {
+                p->setMinValue(AnyValue(e->leftValue()));
+                p->setMaxValue(AnyValue(e->rightValue()));
+            }
+        });
+    });
+    connect(e, &W::parameterAnimationModeChanged, this, [write, e, look, i](int mode) {
+        write([&](GroupEffectsBackend& b) {
+            if (AnimableEffectParameter* p = animableOf(b, look, i)) {
+                p->setMinValue(AnyValue(e->leftValue()));
+                p->setMaxValue(AnyValue(e->rightValue()));
+                applyTiming(*e, *p);
+                p->setAnimationMode(mode, b.groupObjects(), 0);
+            }
+        });
+    });
+    wireTiming(e, i, write);
+
+    // Each finished edit, one undo step.
+    auto on = onParameter(m_row.effect, i);
+    connectEffectEdited(e, refreshing, [look, i](GroupEffectsBackend& b, glm::vec4 v) {
+        b.setShaderLookValue(look, i, v);
+    });
+    connectEffectEdited<W, EditLfoMin>(e, refreshing, on([](GroupEffectsBackend&, AnimableEffectParameter& p, glm::vec4 v) {
+        p.setMinValue(AnyValue(v));
+    }));
+    connectEffectEdited<W, EditLfoMax>(e, refreshing, on([](GroupEffectsBackend&, AnimableEffectParameter& p, glm::vec4 v) {
+        p.setMaxValue(AnyValue(v));
+    }));
+    wireTimingEdits(e, i, refreshing);
+}
+
+template<class Editor>
+void ShaderLookSection::wireTiming(Editor* e, int i, const Write& write)
 {
     const Effect look = m_row.effect;
-    for (int i = 0; i < editorCount(); ++i) {
-        using W = OV_Widget_SlidersMode;
-        W* e = m_editors[std::size_t(i)].number;
-        if (!e)
-            continue;
-        const float k = m_editors[std::size_t(i)].step;
-        // The operator's moves, as they come.
-        connect(e, &W::valuesChanged, this, [write, e, look, i, k] {
-            write([&](GroupEffectsBackend& b) {
-                AnimableEffectParameter* p = animableOf(b, look, i);
-                if (!p)
-                    return;
-                if (e->parameterAnimationMode() == 0)
-                    b.setShaderLookValue(look, i, glm::vec4(e->value() * k));
-                else
-                    setSortedRange(*p, e->leftValue() * k, e->rightValue() * k);
-            });
+    auto timing = [write, e, look, i] {
+        write([&](GroupEffectsBackend& b) {
+            if (AnimableEffectParameter* p = animableOf(b, look, i))
+                applyTiming(*e, *p);
         });
-        connect(e, &W::parameterAnimationModeChanged, this, [write, e, look, i](int mode) {
-            write([&](GroupEffectsBackend& b) {
-                if (AnimableEffectParameter* p = animableOf(b, look, i)) {
-                    applyTiming(*e, *p);
-                    p->setAnimationMode(mode, b.groupObjects(), 0);
-                }
-            });
-        });
-        auto timing = [write, e, look, i] {
-            write([&](GroupEffectsBackend& b) {
-                if (AnimableEffectParameter* p = animableOf(b, look, i))
-                    applyTiming(*e, *p);
-            });
-        };
-        connect(e, &W::frequencyChanged, this, [timing](float) { timing(); });
-        connect(e, &W::tempoMultiplierChanged, this, [timing](float) { timing(); });
-        connect(e, &W::phaseChanged, this, [timing](float) { timing(); });
-        connect(e, &W::invertAudioInterpolatorChanged, this, [write, e, look, i] {
-            write([&](GroupEffectsBackend& b) {
-                if (AnimableEffectParameter* p = animableOf(b, look, i))
-                    p->setInvert(e->invertAudioInterpolator());
-            });
-        });
+    };
+    connect(e, &Editor::frequencyChanged, this, [timing](float) { timing(); });
+    connect(e, &Editor::tempoMultiplierChanged, this, [timing](float) { timing(); });
+    connect(e, &Editor::phaseChanged, this, [timing](float) { timing(); });
+}
 
-        // Each finished edit, one undo step.
-        auto on = [look, i](auto change) {
-            return [look, i, change](GroupEffectsBackend& b, auto v) {
-                if (AnimableEffectParameter* p = animableOf(b, look, i))
-                    change(b, *p, v);
-            };
-        };
-        connectEffectEdited(e, refreshing, [look, i, k](GroupEffectsBackend& b, float v) {
-            b.setShaderLookValue(look, i, glm::vec4(v * k));
-        });
-        connectEffectEdited<W, EditLfoMin>(e, refreshing, on([k](GroupEffectsBackend&, AnimableEffectParameter& p, float v) {
-            setSortedRange(p, v * k, anyCast<float>(p.maxValue()));
-        }));
-        connectEffectEdited<W, EditLfoMax>(e, refreshing, on([k](GroupEffectsBackend&, AnimableEffectParameter& p, float v) {
-            setSortedRange(p, anyCast<float>(p.minValue()), v * k);
-        }));
-        connectEffectEdited<W, EditAnimationMode>(e, refreshing, on([](GroupEffectsBackend& b, AnimableEffectParameter& p, int mode) {
-            p.setAnimationMode(mode, b.groupObjects(), 0);
-        }));
-        connectEffectEdited<W, EditTempoMultiplier>(e, refreshing, on([](GroupEffectsBackend&, AnimableEffectParameter& p, float v) {
-            p.setTempoMultiplier(v);
-        }));
-        connectEffectEdited<W, EditFrequency>(e, refreshing, on([](GroupEffectsBackend&, AnimableEffectParameter& p, float v) {
-            p.setFrequency(v);
-        }));
-        connectEffectEdited<W, EditSpeedOrTempo>(e, refreshing, on([](GroupEffectsBackend&, AnimableEffectParameter& p, bool speed) {
-            p.setTimeMode(speed ? SpeedMode : TempoMode);
-        }));
-        connectEffectEdited<W, EditInvert>(e, refreshing, on([](GroupEffectsBackend&, AnimableEffectParameter& p, bool v) {
-            p.setInvert(v);
-        }));
-    }
+template<class Editor>
+void ShaderLookSection::wireTimingEdits(Editor* e, int i, bool* refreshing)
+{
+    using P = AnimableEffectParameter;
+    using B = GroupEffectsBackend;
+    auto on = onParameter(m_row.effect, i);
+    connectEffectEdited<Editor, EditAnimationMode>(e, refreshing, on([](B& b, P& p, int mode) {
+        p.setAnimationMode(mode, b.groupObjects(), 0);
+    }));
+    connectEffectEdited<Editor, EditTempoMultiplier>(e, refreshing, on([](B&, P& p, float v) { p.setTempoMultiplier(v); }));
+    connectEffectEdited<Editor, EditFrequency>(e, refreshing, on([](B&, P& p, float v) { p.setFrequency(v); }));
+    connectPhaseEdited(e, refreshing, on([](B&, P& p, float v) { p.setPhase(v); }));
+    connectEffectEdited<Editor, EditSpeedOrTempo>(e, refreshing, on([](B&, P& p, bool speed) {
+        p.setTimeMode(speed ? SpeedMode : TempoMode);
+    }));
 }
 
 QStringList ShaderLookSection::setLearnableNames(const QString& prefix)

@@ -1,13 +1,13 @@
 #pragma once
 
-// The page section of a look of shader files, built from its row: under a
-// head naming the look, one editor for each value of its descriptor. A
-// colour is a swatch beside the uniform's label, its edits told to the
-// section's owner with the value's index and the colours before and after.
-// A number is the animable editor the built-in pages give their numbers,
-// in a box titled with the uniform's label, its range, default and LFO ends
-// the descriptor's; wired, it drives the set's value of the selected groups
-// and makes each edit one undo step. Showing values is no edit.
+// The page section of a look of shader files, built from its row: one
+// editor for each value of its descriptor, in a box titled with the
+// uniform's label, as the built-in pages show their values. A number is the animable editor the
+// built-in pages give their numbers, its range, default and LFO ends the
+// descriptor's; a colour is the animable colour editor the built-in pages
+// give their colours (a fixed colour, an LFO or an audio band between two
+// colours). Wired, each editor drives the set's value of the selected
+// groups and makes each edit one undo step. Showing values is no edit.
 
 #include "app/Effects/shaderlooks.h"
 
@@ -19,7 +19,6 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
 class OV_Widget_Color;
 class OV_Widget_SimpleWidget;
 class OV_Widget_SlidersMode;
@@ -42,30 +41,34 @@ public:
     // The editors of the value at index: one of the two is null.
     OV_Widget_SlidersMode* numberEditor(int index) const { return m_editors[std::size_t(index)].number; }
     OV_Widget_Color* colorEditor(int index) const { return m_editors[std::size_t(index)].color; }
-    // What names the value: a colour's label, a number's box title.
+    // What names the value: its box's title.
     QString labelText(int index) const;
     int editorCount() const { return int(m_editors.size()); }
     // The parameter units of one step of the number editor at index.
     float stepOf(int index) const { return m_editors[std::size_t(index)].step; }
 
-    // Drives the numbers' editors: write runs a change on the set of each
-    // selected group (the operator's moves as they come), and each finished
-    // edit is one undo step of the selected group.
+    // Drives the editors: write runs a change on the set of each selected
+    // group (the operator's moves as they come), and each finished edit is
+    // one undo step of the selected group.
     using Write = std::function<void(const std::function<void(GroupEffectsBackend&)>&)>;
-    void wireNumbers(const Write& write, bool* refreshing);
+    void wire(const Write& write, bool* refreshing);
 
     // Registers each editor for learning under prefix, the look's title and
     // the value's label ("<prefix>Checker / Cells"); the names, in order.
     QStringList setLearnableNames(const QString& prefix);
 
-    // Gets each operator's edit: the value's index, the value before and
-    // the new one.
-    std::function<void(int, const glm::vec4&, const glm::vec4&)> edited;
-
 private:
+    void wireNumber(OV_Widget_SlidersMode* e, int index, float step, const Write& write, bool* refreshing);
+    void wireColor(OV_Widget_Color* e, int index, const Write& write, bool* refreshing);
+    // The LFO's frequency, multiplier and phase as they move, and the undo
+    // steps of the mode and the timing, shared by both editors.
+    template<class Editor>
+    void wireTiming(Editor* e, int index, const Write& write);
+    template<class Editor>
+    void wireTimingEdits(Editor* e, int index, bool* refreshing);
+
     struct Editor
     {
-        QLabel* label = nullptr;
         OV_Widget_SimpleWidget* box = nullptr;
         OV_Widget_SlidersMode* number = nullptr;
         OV_Widget_Color* color = nullptr;

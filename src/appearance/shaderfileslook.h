@@ -9,8 +9,11 @@
 // (two rings of one vertex per outline sample, "vertexPosition", "vid",
 // "normal" and "sinth", and the uniform "vertCount", the vertices of both
 // rings: the outer ring starts at half of it) where they draw: over the
-// fillings, under the outline and the lines. Looks of one mesh on one shape
-// share it.
+// fillings, under the outline and the lines. A structure whose shaders
+// declare "strokes" or "waves" is drawn in copies as the named structures
+// are: strokes times waves of them, each count whole and kept to 1..50,
+// each copy with its "instanceID" (wave times strokes plus stroke). Looks
+// of one mesh on one shape share it.
 
 #include "src/appearance/glappearance.h"
 #include "src/appearance/glappearancebackend.h"
@@ -58,9 +61,12 @@ protected:
     QString fragmentShaderPath() const override { return m_files.fragment; }
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
     void updateGeometryUniforms() override;
+    std::vector<ParameterSetter> parameterSetters() override;
 
 private:
     ShaderLookFiles m_files;
+    int m_strokes = 1;
+    int m_waves = 1;
 };
 
 } // namespace OV2

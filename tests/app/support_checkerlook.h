@@ -4,7 +4,8 @@
 // process before any group is made, and all of which the random effects
 // may choose: the checker, offered among the special fillings, and the
 // ribbon, a band along the outline, offered among the structures; the
-// veil, a special filling whose descriptor declares the snake's opacity.
+// veil, a special filling whose descriptor declares the snake's opacity;
+// the rings, a structure whose descriptor declares strokes and waves.
 
 #include "app/Effects/shaderlooks.h"
 
@@ -67,6 +68,23 @@ inline const ShaderLookRow* veilLook()
         spec.vertex = folder + QStringLiteral("veil.vert");
         spec.fragment = folder + QStringLiteral("veil.frag");
         spec.descriptor = folder + QStringLiteral("veil.xml");
+        return registerShaderLook(spec);
+    }();
+    return shaderLookRow(number);
+}
+
+// Copy n of its band 0.1 wide laid 0.25 n inside the outline.
+inline const ShaderLookRow* ringsLook()
+{
+    static const int number = [] {
+        const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
+        ShaderLookSpec spec = ribbonLookSpec();
+        spec.title = QStringLiteral("Rings");
+        spec.element = QStringLiteral("ringsEffectParameters");
+        spec.icon = folder + QStringLiteral("rings.png");
+        spec.vertex = folder + QStringLiteral("rings.vert");
+        spec.fragment = folder + QStringLiteral("rings.frag");
+        spec.descriptor = folder + QStringLiteral("rings.xml");
         return registerShaderLook(spec);
     }();
     return shaderLookRow(number);

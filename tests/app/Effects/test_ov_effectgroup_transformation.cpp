@@ -17,6 +17,7 @@
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
 #include "app/qml/colorpicker.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -321,6 +323,48 @@ TEST_F(TransformationPageTest, LfoRangeEndsStaySortedThroughUndoAndRedo)
     ASSERT_TRUE(spinUntil([&] { return parameter.leftValue<float>() < 0.3f; }));
     EXPECT_FLOAT_EQ(parameter.leftValue<float>(), 0.2f);
     EXPECT_LE(parameter.leftValue<float>(), parameter.rightValue<float>());
+}
+
+// A step of the LFO phase box of a structure's colour or speed editor
+// reaches its parameter as it is made and is one undo step; undo and redo
+// bring the parameter and the box back. The editors keep the box hidden
+// (the phase is reached through the editor's interface and its learn name),
+// so the key goes to the box itself.
+TEST_F(TransformationPageTest, AnLfoPhaseStepReachesTheParameterAndIsOneUndoStep)
+{
+    showPage();
+    struct Case
+    {
+        const char* name;
+        QWidget* editor;
+        OV_CustomSpinBox* box;
+        AnimableEffectParameter* parameter;
+        std::function<void()> animate;
+    };
+    OV_Widget_Color* colour = editors(RadialGlow).color;
+    OV_Widget_SlidersMode* speed = editors(RadialGlow).speed;
+    const Case cases[] = {
+        {"colour", colour, colour->phaseBox(), &colourOf(RadialGlow), [colour] { colour->setParameterAnimationMode(1); }},
+        {"speed", speed, speed->phaseBox(), &effects().structRadialGlow().speed,
+         [speed] { speed->setParameterAnimationMode(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.animate();
+        settle();
+        ASSERT_FLOAT_EQ(c.parameter->phase(), 0.f);
+        const std::size_t before = undo->doneCount();
+        QTest::keyClick(c.box, Qt::Key_Up);
+        ASSERT_TRUE(spinUntil([&] { return std::abs(c.parameter->phase() - 0.01f) < 1e-5f; }));
+        settle();
+        EXPECT_EQ(undo->doneCount(), before + 1);
+        undo->undoLastDoneAction();
+        EXPECT_TRUE(spinUntil([&] { return std::abs(c.parameter->phase()) < 1e-5f && std::abs(c.box->value()) < 1e-4f; }));
+        undo->redoLastUndoneAction();
+        EXPECT_TRUE(spinUntil([&] {
+            return std::abs(c.parameter->phase() - 0.01f) < 1e-5f && std::abs(c.box->value() - 1.f) < 1e-4f;
+        }));
+    }
 }
 
 TEST_F(TransformationPageTest, StructureChoiceSwitchesOnlyOnceAllSixCountsArrived)

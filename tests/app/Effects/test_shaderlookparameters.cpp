@@ -114,8 +114,19 @@ TEST(ShaderLookParameters, WritesAndReadsItsValuesUnderTheirUniformsNames)
     EXPECT_EQ(writeSet(*back), text);
 
     // The number's animation comes back with it: its mode, its ends (kept
-    // in the descriptor's range) and its speed; the colour has none.
-    EXPECT_EQ(set->animable(Color), nullptr);
+    // in the descriptor's range) and its speed; so does the colour's, whose
+    // ends start at its default made transparent and its default.
+    AnimableEffectParameter* color = set->animable(Color);
+    ASSERT_NE(color, nullptr);
+    ASSERT_TRUE(color->isColor());
+    EXPECT_EQ(anyCast<glm::vec4>(checkerSet()->animable(Color)->minValue()), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(anyCast<glm::vec4>(checkerSet()->animable(Color)->maxValue()), glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    color->storeAnimationMode(4);
+    color->setMinValue(AnyValue(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f)));
+    color->setMaxValue(AnyValue(glm::vec4(0.0f, 0.0f, 1.0f, 0.5f)));
+    color->setTimeMode(SpeedMode);
+    color->setFrequency(0.25f);
+    color->setPhase(0.5f);
     AnimableEffectParameter* cells = set->animable(Cells);
     ASSERT_NE(cells, nullptr);
     cells->storeAnimationMode(1);
@@ -132,6 +143,15 @@ TEST(ShaderLookParameters, WritesAndReadsItsValuesUnderTheirUniformsNames)
     EXPECT_FLOAT_EQ(anyCast<float>(lfo->animable(Cells)->maxValue()), 12.0f);
     EXPECT_FLOAT_EQ(lfo->animable(Cells)->frequency(), 1.5f);
     EXPECT_FLOAT_EQ(lfo->value(Cells).x, 9.0f);
+    const AnimableEffectParameter* colorBack = lfo->animable(Color);
+    ASSERT_NE(colorBack, nullptr);
+    EXPECT_EQ(colorBack->animationMode(), 4);
+    EXPECT_EQ(anyCast<glm::vec4>(colorBack->minValue()), glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(anyCast<glm::vec4>(colorBack->maxValue()), glm::vec4(0.0f, 0.0f, 1.0f, 0.5f));
+    EXPECT_EQ(colorBack->timeMode(), SpeedMode);
+    EXPECT_FLOAT_EQ(colorBack->frequency(), 0.25f);
+    EXPECT_FLOAT_EQ(colorBack->phase(), 0.5f);
+    EXPECT_EQ(lfo->value(Color), glm::vec4(0.0f, 0.5f, 1.0f, 1.0f));
     EXPECT_EQ(writeSet(*lfo), animated);
 
     // A value whose element is absent or out of range: the default, or the
@@ -146,6 +166,9 @@ TEST(ShaderLookParameters, WritesAndReadsItsValuesUnderTheirUniformsNames)
         {"<set/>", 2.0f, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)},
         {"<set><cells>99</cells></set>", 16.0f, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)},
         {"<set><cells>4</cells></set>", 4.0f, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)},
+        // A colour's numbers alone are its fixed value, kept in range.
+        {"<set><color>0;0.5;1;1</color><cells>4</cells></set>", 4.0f, glm::vec4(0.0f, 0.5f, 1.0f, 1.0f)},
+        {"<set><color>0;2;1;1</color></set>", 2.0f, glm::vec4(0.0f, 1.0f, 1.0f, 1.0f)},
     };
     for (const Case& c : cases) {
         std::unique_ptr<EffectParameters> r = readSet(toInt(set->effect), QByteArray(c.xml));

@@ -6,8 +6,12 @@
 // a saved project writes it and reads it back with the same values and the
 // same picture. A look's number is animable like the built-in looks'
 // numbers (an LFO moves the picture and comes back with the project) and
-// its editor answers a binding to its learn name; the snake dims a special
-// look whose descriptor declares the snake's opacity, and only such a look.
+// its editor answers a binding to its learn name; its colour is animable
+// like the built-in looks' colours; a change of an LFO's phase is one undo
+// step; the snake dims a special
+// look whose descriptor declares the snake's opacity, and only such a look;
+// a structure look whose descriptor declares strokes and waves draws that
+// many copies.
 
 #include "app/support_checkerlook.h"
 #include "app/support_mainwindowfixture.h"
@@ -24,6 +28,7 @@
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
 #include "app/Interface/ov_widgets/ov_widget_structureeffects.h"
@@ -34,6 +39,7 @@
 #include "src/interface/learnablecontrols.h"
 #include "src/ressource/binding.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 #include <QFileInfo>
@@ -109,16 +115,18 @@ struct LookCase
     // A point of the face that is red for some values of the stepped
     // number and shows the filling for others.
     Coordinates probe;
+    // A point of the face that is red at the look's defaults.
+    Coordinates lookProbe;
 };
 
 const LookCase kCases[] = {
     {"special", &checkerLook, EffectType::Special, Effect::FillInside, "pb_look_checker", "Checker",
      "<checkerEffectParameters>", "Cells", PresetType::SpecialEffectPreset, 1.f, 16.f, 2.f, 1.9f, &checkerShows,
-     "SelectedSeq / SelectedGroup / Filling / Special / Checker / Cells", {0.15f, -0.6f}},
+     "SelectedSeq / SelectedGroup / Filling / Special / Checker / Cells", {0.15f, -0.6f}, {-0.6f, -0.6f}},
     {"structure", &ribbonLook, EffectType::Structure, Effect::StructRadialGlow, "pb_look_ribbon", "Ribbon",
      "<ribbonEffectParameters>", "Thickness", PresetType::StructureEffectPreset, 0.f, 1.f, 0.3f, 0.29f,
      &ribbonShows, "SelectedSeq / SelectedGroup / Transformation / Structure / Ribbon / Thickness",
-     {-0.2f, -0.65f}},
+     {-0.2f, -0.65f}, {-0.2f, -0.85f}},
 };
 
 class ShaderLookInMainWindow : public StartedMainWindowTest, public ::testing::WithParamInterface<LookCase>
@@ -131,6 +139,7 @@ protected:
         ASSERT_NE(checkerLook(), nullptr);
         ASSERT_NE(ribbonLook(), nullptr);
         ASSERT_NE(veilLook(), nullptr);
+        ASSERT_NE(ringsLook(), nullptr);
         look = GetParam().look();
         StartedMainWindowTest::SetUp();
     }
@@ -207,16 +216,17 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return lookSection->isVisible(); }));
         ASSERT_NE(lookSection->numberEditor(Stepped), nullptr);
     }
-    // The case's probe shows the look's red in some frame and the filling
-    // in another.
-    bool probeMoves()
+    // The probe shows the look's red in some frame and the filling in
+    // another.
+    bool probeMoves() { return moves(GetParam().probe); }
+    bool moves(Coordinates probe)
     {
         bool redSeen = false, fillingSeen = false;
         return spinUntil([&] {
             const QImage frame = renderedFrame();
             if (frame.isNull())
                 return false;
-            const QColor at = frame.pixelColor(framePixel(frame, GetParam().probe));
+            const QColor at = frame.pixelColor(framePixel(frame, probe));
             redSeen = redSeen || red(at);
             fillingSeen = fillingSeen || blue(at);
             return redSeen && fillingSeen;
@@ -377,7 +387,6 @@ TEST_P(ShaderLookInMainWindow, AnLfoOnItsNumberMovesThePictureAndComesBackWithTh
     OV_Widget_SlidersMode* sliders = lookSection->numberEditor(Stepped);
     LearnableComboBox* modes = sliders->modeBox();
     ASSERT_TRUE(spinUntil([&] { return modes->isVisible(); }));
-    ASSERT_FALSE(set(*fx)->animable(Color)) << "a colour is one fixed value";
     const AnimableEffectParameter* number = set(*fx)->animable(Stepped);
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->animationMode(), 0);
@@ -466,13 +475,105 @@ TEST_P(ShaderLookInMainWindow, AKeyBoundToItsNumberSetsItAndComesBackWithTheProj
     EXPECT_TRUE(press(c.maximum, c.minimum)) << "the reopened binding moves the value";
 }
 
+// The operator picks an LFO in the colour's editor, the built-in pages'
+// colour editor: one undo step, the colour fades between its ends (the
+// default made transparent and the default) over the frames, and the
+// project brings the LFO back. The editor learns under the look's name.
+TEST_P(ShaderLookInMainWindow, AnLfoOnItsColourFadesThePictureAndComesBackWithTheProject)
+{
+    const LookCase& c = GetParam();
+    GroupEffectsBackend* fx = nullptr;
+    ShaderLookSection* lookSection = nullptr;
+    ASSERT_NO_FATAL_FAILURE(switchOn(fx, lookSection));
+    OV_Widget_Color* color = lookSection->colorEditor(Color);
+    ASSERT_NE(color, nullptr);
+    const QString prefix = QString::fromLatin1(c.learnName).section(QStringLiteral(" / "), 0, -2);
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(prefix + QStringLiteral(" / Color / Color Tempo Mult.")))
+        << "under the page, the look's title and the value's label";
+    QComboBox* modes = color->modeBox();
+    ASSERT_TRUE(spinUntil([&] { return modes->isVisible(); }));
+    EXPECT_EQ(modes->count(), 11) << "fixed, the seven LFOs and the three bands";
+    const AnimableEffectParameter* colour = set(*fx)->animable(Color);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_TRUE(colour->isColor());
+    EXPECT_EQ(colour->animationMode(), 0);
+    const glm::vec4 lookRed(1.f, 0.f, 0.f, 1.f);
+    EXPECT_EQ(anyCast<glm::vec4>(colour->minValue()), glm::vec4(1.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(anyCast<glm::vec4>(colour->maxValue()), lookRed);
+
+    const std::size_t steps = undo().doneCount();
+    modes->setFocus();
+    QTest::keyClick(modes, Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] { return set(*fx)->animable(Color)->animationMode() == 1; }));
+    EXPECT_EQ(undo().doneCount(), steps + 1) << "the mode is one undo step";
+    EXPECT_EQ(color->leftValue(), glm::vec4(1.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(color->rightValue(), lookRed);
+    EXPECT_TRUE(moves(c.lookProbe)) << "the look's red fades to the filling and back";
+    undo().undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return set(*fx)->animable(Color)->animationMode() == 0 && modes->currentIndex() == 0; }));
+    undo().redoLastUndoneAction();
+    ASSERT_TRUE(spinUntil([&] { return set(*fx)->animable(Color)->animationMode() == 1 && modes->currentIndex() == 1; }));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("colour/colour.ov"));
+    ShaderLookParameters* reopened = saveAndReopen(path);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->animable(Color), nullptr);
+    EXPECT_EQ(reopened->animable(Color)->animationMode(), 1);
+    EXPECT_EQ(anyCast<glm::vec4>(reopened->animable(Color)->minValue()), glm::vec4(1.f, 0.f, 0.f, 0.f));
+    EXPECT_TRUE(moves(c.lookProbe)) << "the reopened project's colour fades";
+    const QString again = dir.filePath(QStringLiteral("colour/again.ov"));
+    ASSERT_TRUE(window->projectManager()->writeProjectFile(again));
+    EXPECT_EQ(readAll(again), readAll(path)) << "the reopened project saves the same";
+}
+
+// A step of the LFO phase box, on the colour's editor and on the number's,
+// reaches the set and is one undo step; undo and redo bring the set and the
+// box back. The editors keep their phase box hidden (the phase is reached
+// through the editor's interface and its learn name), so the keys go to the
+// box itself.
+TEST_P(ShaderLookInMainWindow, AnLfoPhaseStepIsOneUndoStep)
+{
+    GroupEffectsBackend* fx = nullptr;
+    ShaderLookSection* lookSection = nullptr;
+    ASSERT_NO_FATAL_FAILURE(switchOn(fx, lookSection));
+    struct Editor
+    {
+        int index;
+        QComboBox* modes;
+        OV_CustomSpinBox* phase;
+    };
+    const Editor editors[] = {
+        {Color, lookSection->colorEditor(Color)->modeBox(), lookSection->colorEditor(Color)->phaseBox()},
+        {Stepped, lookSection->numberEditor(Stepped)->modeBox(), lookSection->numberEditor(Stepped)->phaseBox()},
+    };
+    for (const Editor& e : editors) {
+        SCOPED_TRACE(lookSection->labelText(e.index).toStdString());
+        auto phaseIs = [&](float v) { return std::abs(set(*fx)->animable(e.index)->phase() - v) < 1e-5f; };
+        ASSERT_TRUE(spinUntil([&] { return e.modes->isVisible(); }));
+        e.modes->setFocus();
+        QTest::keyClick(e.modes, Qt::Key_Down);
+        ASSERT_TRUE(spinUntil([&] { return set(*fx)->animable(e.index)->animationMode() == 1; }));
+        ASSERT_TRUE(phaseIs(0.f));
+
+        const std::size_t steps = undo().doneCount();
+        QTest::keyClick(e.phase, Qt::Key_Up);
+        ASSERT_TRUE(spinUntil([&] { return phaseIs(0.01f); }));
+        EXPECT_EQ(undo().doneCount(), steps + 1) << "the phase is one undo step";
+        undo().undoLastDoneAction();
+        EXPECT_TRUE(spinUntil([&] { return phaseIs(0.f) && std::abs(e.phase->value()) < 1e-4f; }));
+        undo().redoLastUndoneAction();
+        EXPECT_TRUE(spinUntil([&] { return phaseIs(0.01f) && std::abs(e.phase->value() - 1.f) < 1e-4f; }));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Categories, ShaderLookInMainWindow, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
-// The snake over two groups, each with one face on its path: one shows a
-// special look whose descriptor declares the snake's opacity, the other
-// one that does not.
-class SnakeOverLooks : public StartedMainWindowTest
+// The started main window with the fixture looks, registered first in one
+// order whichever test runs.
+class LooksInMainWindow : public StartedMainWindowTest
 {
 protected:
     void SetUp() override
@@ -480,8 +581,17 @@ protected:
         ASSERT_NE(checkerLook(), nullptr);
         ASSERT_NE(ribbonLook(), nullptr);
         ASSERT_NE(veilLook(), nullptr);
+        ASSERT_NE(ringsLook(), nullptr);
         StartedMainWindowTest::SetUp();
     }
+};
+
+// The snake over two groups, each with one face on its path: one shows a
+// special look whose descriptor declares the snake's opacity, the other
+// one that does not.
+class SnakeOverLooks : public LooksInMainWindow
+{
+protected:
     // A group with one face wearing the look and a snake at one cycle a
     // second over that face.
     void dress(OV_GroupContent& group, const ShaderLookRow& look, float x)
@@ -531,6 +641,78 @@ TEST_F(SnakeOverLooks, DimsTheLookThatDeclaresItsOpacityAndNotTheOther)
     })) << "the veil dimmed " << veilDark << ", came back " << veilRedAgain;
     EXPECT_TRUE(checkerRed);
     EXPECT_FALSE(checkerDimmed) << "the snake dimmed a look without its opacity";
+}
+
+// A structure look whose descriptor declares strokes and waves: its page
+// edits them as its other numbers, and the frame draws strokes times waves
+// copies of its band (copy n 0.25 n inside the outline), one undo step
+// each.
+TEST_F(LooksInMainWindow, AStructureLookDeclaringStrokesAndWavesDrawsItsCopies)
+{
+    const ShaderLookRow* rings = ringsLook();
+    OV_GroupContent* group = edited().groupContents().front();
+    edited().setCurrentGroup(group->groupId);
+    ASSERT_FALSE(addFace(group->groupId, -0.9f, -0.9f, 1.6f).isNull());
+    GroupEffectsBackend* fx = group->groupEffectsBackend();
+    fx->setPlainColor(glm::vec4(0.f, 0.f, 1.f, 1.f));
+    // A blue colour filling, and the structures on: the look's button
+    // chooses among them.
+    int on = 0;
+    for (Effect e : {Effect::PlainColorNormal, Effect::StructRadialGlow})
+        fx->toggleEffect(e, true, [&on](bool) { ++on; });
+    ASSERT_TRUE(spinUntil([&] { return on == 2 && fx->hasEffect(Effect::StructRadialGlow); }));
+    EffectsPanel* panel = showEffectsPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->showEffectCategory(EffectType::Structure);
+    LearnablePushButton* button =
+        panel->transformationPage()->form()->widget_structureMode->buttonOfMode(toInt(rings->effect));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return fx->hasEffect(rings->effect); }));
+    ShaderLookSection* section = panel->transformationPage()->shaderLookSection(rings->effect);
+    ASSERT_NE(section, nullptr);
+    constexpr int Strokes = 1, Waves = 2;
+    ASSERT_EQ(section->editorCount(), 3);
+    EXPECT_EQ(section->labelText(Strokes), QStringLiteral("Strokes"));
+    EXPECT_EQ(section->labelText(Waves), QStringLiteral("Waves"));
+
+    // The first copy 0.05 inside the lower edge, the second 0.3 inside it,
+    // the middle of the face none.
+    const Coordinates first{-0.2f, -0.85f}, second{-0.2f, -0.6f}, middle{-0.45f, -0.45f};
+    auto copies = [&](bool secondShown) {
+        return spinUntil([&] {
+            const QImage frame = renderedFrame();
+            if (frame.isNull())
+                return false;
+            auto at = [&frame](Coordinates p) { return frame.pixelColor(framePixel(frame, p)); };
+            return red(at(first)) && (secondShown ? red(at(second)) : blue(at(second))) && blue(at(middle));
+        });
+    };
+    EXPECT_TRUE(copies(false)) << "one copy at the descriptor's counts";
+
+    // Two strokes typed in the editor's box: two copies, one undo step.
+    LearnableDoubleSpinBox* box = section->numberEditor(Strokes)->numberBox();
+    ASSERT_TRUE(spinUntil([&] { return box->isVisible(); }));
+    const std::size_t steps = undo().doneCount();
+    // The keys go to the focused box of the active window.
+    box->window()->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return box->window()->isActiveWindow(); }));
+    box->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::keyClick(box, Qt::Key_Return);
+    auto set = [&] { return dynamic_cast<ShaderLookParameters*>(fx->effectParameters(rings->effect)); };
+    ASSERT_TRUE(spinUntil([&] { return set() && std::abs(set()->value(Strokes).x - 2.f) < 1e-4f; }));
+    EXPECT_TRUE(copies(true)) << "two copies";
+    EXPECT_EQ(undo().doneCount(), steps + 1);
+    undo().undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(set()->value(Strokes).x - 1.f) < 1e-4f; }));
+    EXPECT_TRUE(copies(false)) << "one copy again";
+    // The waves multiply the strokes.
+    fx->setShaderLookValue(rings->effect, Waves, glm::vec4(2.f));
+    EXPECT_TRUE(copies(true)) << "one stroke of two waves";
 }
 
 } // namespace shaderlooksmainwindow

@@ -4,7 +4,8 @@
 // changes the frame, and a number a built-in look has is refused. A
 // structure's shaders draw the ring band along the outline; a shape draws
 // a filling of shader files over its colour filling and a structure over
-// its fillings, under its outline.
+// its fillings, under its outline. A structure whose shaders declare
+// "strokes" and "waves" is drawn in strokes times waves copies.
 
 #include "lookframe.h"
 
@@ -28,6 +29,7 @@ constexpr int kSize = 16;
 // Numbers no built-in look has.
 constexpr int kFixtureEffect = 40;
 constexpr int kBandEffect = 41;
+constexpr int kRingsEffect = 42;
 
 ShaderLookFiles checkerFiles()
 {
@@ -44,6 +46,14 @@ ShaderLookFiles ribbonFiles()
             (folder + QStringLiteral("ribbon.xml")).toStdString(), ShaderLookMesh::OutlineBand};
 }
 
+// Copy n a band 0.1 wide laid 0.25 n inside the outline, in "color".
+ShaderLookFiles ringsFiles()
+{
+    const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
+    return {folder + QStringLiteral("rings.vert"), folder + QStringLiteral("rings.frag"),
+            (folder + QStringLiteral("rings.xml")).toStdString(), ShaderLookMesh::OutlineBand};
+}
+
 class ShaderFilesLooks : public OV2::test::LookFrame
 {
 protected:
@@ -52,6 +62,7 @@ protected:
     {
         removeShaderFilesLook(kFixtureEffect);
         removeShaderFilesLook(kBandEffect);
+        removeShaderFilesLook(kRingsEffect);
         LookFrame::TearDown();
     }
 
@@ -135,6 +146,49 @@ TEST_F(ShaderFilesLooks, AStructuresShadersDrawTheBandAlongTheOutline)
         expectColour(at(frame, 3, 8), c.at3 ? red : clear, "0.44 inside");
         expectColour(at(frame, 8, 8), c.at8 ? red : clear, "the centre");
         expectColour(at(frame, 14, 8), c.at1 ? red : clear, "0.19 inside the right edge");
+    }
+}
+
+TEST_F(ShaderFilesLooks, AStructureWhoseShadersDeclareStrokesAndWavesIsDrawnInCopies)
+{
+    ASSERT_TRUE(addShaderFilesLook(kRingsEffect, ringsFiles()));
+    GLAppearance* look = addLook(square(false, 1.0f), createEffectAppearance(kRingsEffect));
+    ASSERT_TRUE(look->isInitialized());
+    ASSERT_TRUE(look->clients().hasClient("strokes"));
+    ASSERT_TRUE(look->clients().hasClient("waves"));
+    EXPECT_EQ(look->instancesNumber(), 1) << "the descriptor's counts";
+
+    // Pixel columns 0, 2, 4 and 6 lie in copies 0 to 3 (0.06, 0.31, 0.56
+    // and 0.81 inside the left edge), columns 1 and 3 between them. A count
+    // is truncated toward zero and kept to 1..50; the copies are strokes
+    // times waves.
+    struct Case
+    {
+        AnyValue strokes, waves;
+        int copies;
+    };
+    const Case cases[] = {
+        {AnyValue(2.0f), AnyValue(1.0f), 2},
+        {AnyValue(2.0f), AnyValue(2.0f), 4},
+        {AnyValue(3.9f), AnyValue(1.0f), 3},
+        {AnyValue(1), AnyValue(3), 3},
+        {AnyValue(0.0f), AnyValue(-2.0f), 1},
+        {AnyValue(80.0f), AnyValue(1.0f), 50},
+    };
+    const Rgba red{1, 0, 0, 1}, clear{0, 0, 0, 0};
+    for (const Case& c : cases) {
+        look->clients().setValue("strokes", c.strokes);
+        look->clients().setValue("waves", c.waves);
+        SCOPED_TRACE(c.copies);
+        EXPECT_EQ(look->instancesNumber(), c.copies);
+        // Copies past the fourth cross the centre: only the count is read.
+        if (c.copies > 4)
+            continue;
+        const std::vector<Rgba> frame = draw(look, 0.0f);
+        for (int copy = 0; copy < 4; ++copy)
+            expectColour(at(frame, 2 * copy, 8), copy < c.copies ? red : clear, "a copy's column");
+        expectColour(at(frame, 1, 8), clear, "between the first two copies");
+        expectColour(at(frame, 3, 8), clear, "between the second and the third");
     }
 }
 
