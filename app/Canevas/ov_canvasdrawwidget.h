@@ -272,6 +272,9 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // The device pixels (rows from the top) the last paint that drew redrew:
+    // the whole widget, or the area of a partial repaint.
+    QRect lastPaintArea() const { return m_lastPaintArea; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -393,14 +396,20 @@ private:
     void drawOutputRegions(QPainter& painter);
     void drawEdgeShadows(QPainter& painter);
     void drawPreview(QOpenGLFunctions_3_3_Core* f);
+    // The device pixels, rows from the top, the preview is drawn over.
+    QRect previewDeviceRect() const;
     void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
     void tellSnakeModeFollowers(bool on);
     std::optional<std::array<OV2::Coordinates, 4>> computeTransformBox() const;
 
-    // Painting: a full frame unless only the hover changed since the last
-    // one (then the device-pixel area around both marks).
+    // Painting: a full frame unless only the hover or the preview's image
+    // changed since the last one (then the device-pixel area around both
+    // marks, and the preview's rectangle).
     bool m_fullRepaint = true;
+    bool m_previewDamage = false;
+    QRect m_keptPreviewRect;
+    QRect m_lastPaintArea;
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_snakeModeFollowers;
     QRect m_hoverDamage;
     // The framebuffer holds a finished frame (none after a resize): a paint
