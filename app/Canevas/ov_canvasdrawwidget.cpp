@@ -860,6 +860,7 @@ void OV_CanvasDrawWidget::setMoveMode(bool on, bool emitSignal)
 
 OV2::Coordinates OV_CanvasDrawWidget::constrainPosition(const OV2::Coordinates& position, const OV2::Coordinates& origin)
 {
+    m_drawnStateChanged = true;
     m_constrainedPosition = position;
     auto apply = [&](bool hasSelectedPoint, bool hasSelectedShape) {
         if (!hasSelectedPoint && !m_pointToPoint)
@@ -911,6 +912,7 @@ void OV_CanvasDrawWidget::releaseConstraint()
         return;
     removeHelpText(constraintHelpText);
     m_constraintActive = false;
+    m_drawnStateChanged = true;
 }
 
 void OV_CanvasDrawWidget::setMagnetEdges(const std::string& name, quint16 flags)
@@ -921,6 +923,7 @@ void OV_CanvasDrawWidget::setMagnetEdges(const std::string& name, quint16 flags)
 
 void OV_CanvasDrawWidget::clearMagnetEdges()
 {
+    m_drawnStateChanged = true;
     for (auto& entry : m_magnetEdges)
         entry.second = 0;
 }
@@ -1034,6 +1037,7 @@ void OV_CanvasDrawWidget::onMappingSelectionOrStateChanged()
 
 void OV_CanvasDrawWidget::publishOverlay()
 {
+    m_drawnStateChanged = true;
     m_overlay.initialised = true;
     m_overlay.magnetic = m_magnetic;
     m_overlay.snakeMode = m_snakeMode;
@@ -1489,8 +1493,8 @@ void OV_CanvasDrawWidget::paintGL()
     const QRect previewPx = previewShown ? previewDeviceRect() : QRect();
     QRect area;
     if (!m_fullRepaint && !m_painter->isFacesDirty()) {
-        const bool previewOnly = m_previewDamage && previewPx.isValid() && m_keptFrameShowsPreview &&
-                                 previewPx == m_keptPreviewRect;
+        const bool previewOnly = m_previewDamage && !m_drawnStateChanged && previewPx.isValid() &&
+                                 m_keptFrameShowsPreview && previewPx == m_keptPreviewRect;
         if (previewOnly || !previewShown) {
             area = m_hoverDamage;
             if (previewOnly)
@@ -1500,8 +1504,11 @@ void OV_CanvasDrawWidget::paintGL()
     }
     const bool partial = area.isValid();
     m_lastPaintArea = partial ? area : widgetPx;
+    if (!partial)
+        ++m_wholeRepaints;
     m_fullRepaint = false;
     m_previewDamage = false;
+    m_drawnStateChanged = false;
     m_hoverDamage = QRect();
 
     QPainter painter(this);

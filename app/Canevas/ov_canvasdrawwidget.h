@@ -275,6 +275,8 @@ public:
     // The device pixels (rows from the top) the last paint that drew redrew:
     // the whole widget, or the area of a partial repaint.
     QRect lastPaintArea() const { return m_lastPaintArea; }
+    // Paints that drew the whole widget.
+    int wholeRepaints() const { return m_wholeRepaints; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -408,8 +410,13 @@ private:
     // marks, and the preview's rectangle).
     bool m_fullRepaint = true;
     bool m_previewDamage = false;
+    // Something the paint draws changed with no repaint asked for (the
+    // overlay, the constraint line, the magnet edges): the next image's
+    // paint redraws the whole frame, as it shows those changes too.
+    bool m_drawnStateChanged = false;
     QRect m_keptPreviewRect;
     QRect m_lastPaintArea;
+    int m_wholeRepaints = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_snakeModeFollowers;
     QRect m_hoverDamage;
     // The framebuffer holds a finished frame (none after a resize): a paint

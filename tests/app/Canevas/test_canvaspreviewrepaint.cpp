@@ -239,7 +239,8 @@ TEST_F(StartedMainWindowTest, ThePreviewCoversTheCanvasRectangleToItsEdges)
 // A selected shape over the canvas's right edge, its handles and faces on
 // both sides of the preview's border: the image's new colour alone repaints
 // the preview's rectangle only, and the
-// frame it leaves is the one a whole repaint draws, pixel for pixel.
+// frame it leaves is the one a whole repaint draws, pixel for pixel; after
+// an overlay change that asked for no repaint, the image repaints it all.
 TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheWholeFrame)
 {
     OV_CanvasDrawWidget* canvas = window->canvas();
@@ -313,4 +314,21 @@ TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheW
     EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
                          << frame.pixelColor(first).name(QColor::HexArgb).toStdString() << " against "
                          << full.pixelColor(first).name(QColor::HexArgb).toStdString();
+
+    // An overlay change that asks for no repaint of its own (the
+    // point-to-point tool's end): the next image's paint redraws it all.
+    const auto showsOnly = [&](const QColor& c) {
+        return spinUntil([&] {
+            frame = keptFrame(*canvas);
+            return shows(frame, inShape, c);
+        });
+    };
+    canvas->setModePointToPoint(true);
+    looks.setPlainColor(glm::vec4(red.redF(), red.greenF(), red.blueF(), 1.f));
+    ASSERT_TRUE(showsOnly(red)) << frame.pixelColor(inShape).name().toStdString();
+    const int wholeBefore = canvas->wholeRepaints();
+    canvas->setModePointToPoint(false);
+    looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
+    ASSERT_TRUE(showsOnly(blue)) << frame.pixelColor(inShape).name().toStdString();
+    EXPECT_GT(canvas->wholeRepaints(), wholeBefore) << "the overlay's change was left out of the repaints";
 }
