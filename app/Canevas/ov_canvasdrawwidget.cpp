@@ -283,9 +283,12 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     updateCanvasPainterOptions();
 
     setStyleSheet(QStringLiteral("background-color : #282828;"));
+    // A new image changes the preview's rectangle only: the next paint
+    // redraws that rectangle unless something else asks for the whole frame.
     connect(this, &OV_CanvasDrawWidget::updateRequested, this, [this] {
         m_publicationPending = false;
-        update();
+        m_previewDamage = true;
+        QOpenGLWidget::update();
     });
 
     if (OV2::SequenceManager::exists()) {
@@ -857,6 +860,7 @@ void OV_CanvasDrawWidget::setMoveMode(bool on, bool emitSignal)
 
 OV2::Coordinates OV_CanvasDrawWidget::constrainPosition(const OV2::Coordinates& position, const OV2::Coordinates& origin)
 {
+    m_drawnStateChanged = true;
     m_constrainedPosition = position;
     auto apply = [&](bool hasSelectedPoint, bool hasSelectedShape) {
         if (!hasSelectedPoint && !m_pointToPoint)
@@ -908,6 +912,7 @@ void OV_CanvasDrawWidget::releaseConstraint()
         return;
     removeHelpText(constraintHelpText);
     m_constraintActive = false;
+    m_drawnStateChanged = true;
 }
 
 void OV_CanvasDrawWidget::setMagnetEdges(const std::string& name, quint16 flags)
@@ -918,6 +923,7 @@ void OV_CanvasDrawWidget::setMagnetEdges(const std::string& name, quint16 flags)
 
 void OV_CanvasDrawWidget::clearMagnetEdges()
 {
+    m_drawnStateChanged = true;
     for (auto& entry : m_magnetEdges)
         entry.second = 0;
 }
@@ -1031,6 +1037,7 @@ void OV_CanvasDrawWidget::onMappingSelectionOrStateChanged()
 
 void OV_CanvasDrawWidget::publishOverlay()
 {
+    m_drawnStateChanged = true;
     m_overlay.initialised = true;
     m_overlay.magnetic = m_magnetic;
     m_overlay.snakeMode = m_snakeMode;
@@ -1339,6 +1346,22 @@ void OV_CanvasDrawWidget::onDisplayedSequenceChanged()
     });
 }
 
+QRect OV_CanvasDrawWidget::previewDeviceRect() const
+{
+    if (m_canvasRects.isEmpty())
+        return QRect();
+    // The device pixels drawPreview's viewport covers, rows from the top
+    // (the frame buffer is the widget's size times the ratio, rounded).
+    const qreal ratio = devicePixelRatioF();
+    const QRect r = m_canvasRects.front();
+    const int heightPx = int(std::lround(height() * ratio));
+    const int x = int(r.left() * ratio);
+    const int bottom = int((height() - r.bottom() - 1) * ratio);
+    const int w = int(r.width() * ratio);
+    const int h = int(r.height() * ratio);
+    return QRect(x, heightPx - bottom - h, w, h);
+}
+
 void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
 {
     const unsigned texture = m_outputTextureId.load();
@@ -1460,16 +1483,32 @@ void OV_CanvasDrawWidget::paintGL()
         return;
     }
 
-    // The frame is kept between paints, so a hover change redraws only its
-    // area, every layer under it included. Anything else, the preview (which
-    // changes everywhere) or a first frame repaints it all.
+    // The frame is kept between paints, so a hover change or a new image
+    // under a preview already shown in the same place redraws only its area,
+    // every layer in it included. Anything else (an overlay, a selection or
+    // a view change, the preview shown or hidden, a paint nobody asked for
+    // over the preview) or a first frame repaints it all.
     const qreal dpr = devicePixelRatioF();
     const QRect widgetPx(0, 0, int(width() * dpr), int(height() * dpr));
+    const QRect previewPx = previewShown ? previewDeviceRect() : QRect();
     QRect area;
-    if (!m_fullRepaint && !previewShown && m_hoverDamage.isValid() && !m_painter->isFacesDirty())
-        area = m_hoverDamage.intersected(widgetPx);
+    if (!m_fullRepaint && !m_painter->isFacesDirty()) {
+        const bool previewOnly = m_previewDamage && !m_drawnStateChanged && previewPx.isValid() &&
+                                 m_keptFrameShowsPreview && previewPx == m_keptPreviewRect;
+        if (previewOnly || !previewShown) {
+            area = m_hoverDamage;
+            if (previewOnly)
+                area |= previewPx;
+            area = area.intersected(widgetPx);
+        }
+    }
     const bool partial = area.isValid();
+    m_lastPaintArea = partial ? area : widgetPx;
+    if (!partial)
+        ++m_wholeRepaints;
     m_fullRepaint = false;
+    m_previewDamage = false;
+    m_drawnStateChanged = false;
     m_hoverDamage = QRect();
 
     QPainter painter(this);
@@ -1530,6 +1569,7 @@ void OV_CanvasDrawWidget::paintGL()
     painter.end();
     m_frameKept = true;
     m_keptFrameShowsPreview = previewShown;
+    m_keptPreviewRect = previewPx;
     endSceneRead(read);
 }
 

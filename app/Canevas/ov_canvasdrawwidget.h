@@ -272,6 +272,11 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // The device pixels (rows from the top) the last paint that drew redrew:
+    // the whole widget, or the area of a partial repaint.
+    QRect lastPaintArea() const { return m_lastPaintArea; }
+    // Paints that drew the whole widget.
+    int wholeRepaints() const { return m_wholeRepaints; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -393,14 +398,25 @@ private:
     void drawOutputRegions(QPainter& painter);
     void drawEdgeShadows(QPainter& painter);
     void drawPreview(QOpenGLFunctions_3_3_Core* f);
+    // The device pixels, rows from the top, the preview is drawn over.
+    QRect previewDeviceRect() const;
     void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
     void tellSnakeModeFollowers(bool on);
     std::optional<std::array<OV2::Coordinates, 4>> computeTransformBox() const;
 
-    // Painting: a full frame unless only the hover changed since the last
-    // one (then the device-pixel area around both marks).
+    // Painting: a full frame unless only the hover or the preview's image
+    // changed since the last one (then the device-pixel area around both
+    // marks, and the preview's rectangle).
     bool m_fullRepaint = true;
+    bool m_previewDamage = false;
+    // Something the paint draws changed with no repaint asked for (the
+    // overlay, the constraint line, the magnet edges): the next image's
+    // paint redraws the whole frame, as it shows those changes too.
+    bool m_drawnStateChanged = false;
+    QRect m_keptPreviewRect;
+    QRect m_lastPaintArea;
+    int m_wholeRepaints = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_snakeModeFollowers;
     QRect m_hoverDamage;
     // The framebuffer holds a finished frame (none after a resize): a paint

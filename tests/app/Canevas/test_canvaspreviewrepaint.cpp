@@ -2,7 +2,8 @@
 // holds the displayed scene's image for a long frame, a paint that finds the
 // image busy keeps what it showed and asks for nothing more, and the image's
 // publication brings the next paint; the preview covers the canvas's
-// rectangle to its edges.
+// rectangle to its edges; a new image alone repaints that rectangle only,
+// into the same frame a whole repaint draws.
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_helperfunction.h"
@@ -22,13 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QRectF>
 
 #include <glm/vec4.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <condition_variable>
 #include <mutex>
@@ -88,6 +92,47 @@ private:
     bool m_holding = false;
     bool m_letGo = false;
 };
+
+// The frame the canvas keeps between paints, read back top row first
+// without painting it again: resolved through a frame buffer of one sample,
+// since the canvas's may be multisampled.
+QImage keptFrame(OV_CanvasDrawWidget& canvas)
+{
+    canvas.makeCurrent();
+    auto* f = canvas.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    if (!f) {
+        canvas.doneCurrent();
+        return QImage();
+    }
+    const qreal ratio = canvas.devicePixelRatioF();
+    QImage frame(int(std::lround(canvas.width() * ratio)), int(std::lround(canvas.height() * ratio)),
+                 QImage::Format_RGBA8888);
+    GLuint resolved = 0, colour = 0;
+    f->glGenRenderbuffers(1, &colour);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, frame.width(), frame.height());
+    f->glGenFramebuffers(1, &resolved);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+    f->glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas.defaultFramebufferObject());
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glBlitFramebuffer(0, 0, frame.width(), frame.height(), 0, 0, frame.width(), frame.height(), GL_COLOR_BUFFER_BIT,
+                         GL_NEAREST);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved);
+    // Whatever the paints left set: whole rows, packed from the first pixel.
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    f->glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    f->glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    f->glReadPixels(0, 0, frame.width(), frame.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+    const bool read = f->glGetError() == GL_NO_ERROR;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, canvas.defaultFramebufferObject());
+    f->glDeleteFramebuffers(1, &resolved);
+    f->glDeleteRenderbuffers(1, &colour);
+    canvas.doneCurrent();
+    return read ? frame.mirrored() : QImage();
+}
 
 } // namespace
 
@@ -189,4 +234,101 @@ TEST_F(StartedMainWindowTest, ThePreviewCoversTheCanvasRectangleToItsEdges)
     // selected shape's fill), not the preview.
     EXPECT_FALSE(near(shot.pixelColor(area.left() / 2, area.center().y()), inside, 40));
     EXPECT_FALSE(near(shot.pixelColor(area.center().x(), (area.bottom() + shot.height()) / 2), inside, 40));
+}
+
+// A selected shape over the canvas's right edge, its handles and faces on
+// both sides of the preview's border: the image's new colour alone repaints
+// the preview's rectangle only, and the
+// frame it leaves is the one a whole repaint draws, pixel for pixel; after
+// an overlay change that asked for no repaint, the image repaints it all.
+TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheWholeFrame)
+{
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->isPreview());
+    OV_GroupContent* group = edited().currentGroupContent();
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(addFace(group->groupId, 0.3f, -0.8f, 1.4f).isNull());
+    OV2::GroupEffectsBackend& looks = *group->groupEffectsBackend();
+    bool on = false;
+    looks.toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
+    ASSERT_TRUE(spinUntil([&] { return on && looks.hasEffect(OV2::Effect::PlainColorNormal); }));
+    ASSERT_FALSE(canvas->canvasRects().isEmpty());
+    const qreal ratio = canvas->devicePixelRatioF();
+    const QRect whole(0, 0, int(std::lround(canvas->width() * ratio)), int(std::lround(canvas->height() * ratio)));
+    const QRect r = canvas->canvasRects().front();
+    const QRect rect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
+    const auto shows = [](const QImage& frame, const QPoint& at, const QColor& c) {
+        const QColor p = frame.pixelColor(at);
+        return std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
+               std::abs(p.blue() - c.blue()) <= 40;
+    };
+    const QColor red(230, 20, 20);
+    const QColor blue(20, 20, 230);
+    looks.setPlainColor(glm::vec4(red.redF(), red.greenF(), red.blueF(), 1.f));
+    // Inside the shape, in the canvas rectangle: the centre of the pixels
+    // where the preview shows the look's colour.
+    QImage frame;
+    QPoint inShape;
+    ASSERT_TRUE(spinUntil([&] {
+        frame = keptFrame(*canvas);
+        if (frame.isNull())
+            return false;
+        qint64 sx = 0, sy = 0, n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); y += 2)
+            for (int x = rect.left(); x <= rect.right(); x += 2)
+                if (shows(frame, QPoint(x, y), red)) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        if (n < 100)
+            return false;
+        inShape = QPoint(int(sx / n), int(sy / n));
+        return shows(frame, inShape, red);
+    })) << "the preview never showed the shape";
+
+    const int paintsBefore = canvas->paints();
+    looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
+    ASSERT_TRUE(spinUntil([&] {
+        frame = keptFrame(*canvas);
+        return canvas->paints() > paintsBefore && shows(frame, inShape, blue);
+    })) << frame.pixelColor(inShape).name().toStdString();
+    const QRect area = canvas->lastPaintArea();
+    EXPECT_TRUE(area.contains(rect)) << "the repaint left part of the preview out";
+    EXPECT_TRUE(rect.adjusted(-1, -1, 1, 1).contains(area)) << "the new image repainted more than the preview";
+
+    // The same frame repainted whole.
+    const int partialPaints = canvas->paints();
+    canvas->update();
+    QImage full;
+    ASSERT_TRUE(spinUntil([&] { return canvas->paints() > partialPaints && canvas->lastPaintArea() == whole; }));
+    full = keptFrame(*canvas);
+    ASSERT_EQ(full.size(), frame.size());
+    int unlike = 0;
+    QPoint first;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (full.pixel(x, y) != frame.pixel(x, y) && unlike++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
+                         << frame.pixelColor(first).name(QColor::HexArgb).toStdString() << " against "
+                         << full.pixelColor(first).name(QColor::HexArgb).toStdString();
+
+    // An overlay change that asks for no repaint of its own (the
+    // point-to-point tool's end): the next image's paint redraws it all.
+    const auto showsOnly = [&](const QColor& c) {
+        return spinUntil([&] {
+            frame = keptFrame(*canvas);
+            return shows(frame, inShape, c);
+        });
+    };
+    canvas->setModePointToPoint(true);
+    looks.setPlainColor(glm::vec4(red.redF(), red.greenF(), red.blueF(), 1.f));
+    ASSERT_TRUE(showsOnly(red)) << frame.pixelColor(inShape).name().toStdString();
+    const int wholeBefore = canvas->wholeRepaints();
+    canvas->setModePointToPoint(false);
+    looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
+    ASSERT_TRUE(showsOnly(blue)) << frame.pixelColor(inShape).name().toStdString();
+    EXPECT_GT(canvas->wholeRepaints(), wholeBefore) << "the overlay's change was left out of the repaints";
 }
