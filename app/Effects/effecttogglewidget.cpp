@@ -140,6 +140,20 @@ EffectToggleWidget::EffectToggleWidget(QWidget* parent) : QWidget(parent)
             [this] { m_random->setVisible(BindingController::instance().learningActive()); });
     m_icon->installEventFilter(this);
     m_name->installEventFilter(this);
+    // The buttons' looks that no category changes are set once; each sheet
+    // with images reads its pictures anew when it is set.
+    m_toggle->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
+                                           " image: url(:/icones/checkbox/checkbox_off_v2.png); }"
+                                           "QPushButton:checked { image: url(:/icones/checkbox/checkbox_on_v2.png); }"));
+    m_name->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: white;"
+                                         " text-align: left; font-weight: bold; }"));
+    m_random->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
+                                           " image: url(:/icones/effects/dice_26x26_c4c4c4.png); }"
+                                           "QPushButton:hover { image: url(:/icones/effects/dice_26x26_ffffff.png); }"));
+    m_presets->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none;"
+                       " image: url(:/icones/effects/lightning_20x28.png); }"
+                       "QPushButton:hover { image: url(:/icones/effects/lightning_20x28_hovered.png); }"));
     restyle();
     setToggled(false);
 }
@@ -187,27 +201,13 @@ void EffectToggleWidget::restyle()
     const QString lower = categoryName(m_effectType).toLower();
     const bool known = categoryRow(m_effectType) != nullptr;
     const QString icon = known ? lower : QStringLiteral("border");
-    m_toggle->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
-                                           " image: url(:/icones/checkbox/checkbox_off_v2.png); }"
-                                           "QPushButton:checked { image: url(:/icones/checkbox/checkbox_on_v2.png); }"));
     m_icon->setStyleSheet(
         known ? QStringLiteral("QPushButton { background: transparent; border: none;"
                                " image: url(:/icones/effects/%1_32x32_off.png); }"
                                "QPushButton[effectToggled=\"true\"] { image: url(:/icones/effects/%1_32x32_on.png); }")
                     .arg(icon)
               : QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    m_name->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: white;"
-                                         " text-align: left; font-weight: bold; }"));
-    m_random->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
-                                           " image: url(:/icones/effects/dice_26x26_c4c4c4.png); }"
-                                           "QPushButton:hover { image: url(:/icones/effects/dice_26x26_ffffff.png); }"));
-    m_presets->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none;"
-                       " image: url(:/icones/effects/lightning_20x28.png); }"
-                       "QPushButton:hover { image: url(:/icones/effects/lightning_20x28_hovered.png); }"));
-    for (QWidget* w : {static_cast<QWidget*>(m_toggle), static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_random),
-                       static_cast<QWidget*>(m_presets)})
-        repolish(w);
+    repolish(m_icon);
 }
 
 void EffectToggleWidget::setEffectFocus(bool active)

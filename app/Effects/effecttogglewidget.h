@@ -65,6 +65,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The category's icon.
     void restyle();
 
     OV2::EffectType m_effectType = OV2::EffectType::Border;
