@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "app/sharedconstants.h"
 #include "src/core/glmanager.h"
+#include "src/core/heaprelease.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QMainWindow>
@@ -235,6 +236,16 @@ void ProjectManager::setRenderingEnabled(bool enabled)
         window->glManager()->setRenderingEnabled(enabled);
 }
 
+void ProjectManager::releaseFreedHeap()
+{
+    if (m_services.releaseFreedHeap) {
+        m_services.releaseFreedHeap();
+        return;
+    }
+    if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->glManager())
+        OV2::releaseFreedHeapAtRest(*window->glManager());
+}
+
 // ---- questions
 
 bool ProjectManager::confirmUnsavedModifications(const QString& title)
@@ -299,6 +310,7 @@ void ProjectManager::newProject(bool askUser)
             self->setModified(false);
             self->setBusy(false);
             emit self->projectLoaded();
+            self->releaseFreedHeap();
         });
     });
 }
@@ -602,6 +614,7 @@ void ProjectManager::finishLoad(const std::shared_ptr<Load>& load)
         self->setBusy(false);
         qInfo().noquote() << "Project opened: " + load->path;
         emit self->projectLoaded();
+        self->releaseFreedHeap();
         self->reportLeftOutRecords();
         if (load->done)
             load->done();

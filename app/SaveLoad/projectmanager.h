@@ -76,6 +76,10 @@ public:
         // Ends the running tutorial, if any: a new project or another file
         // comes. None by default.
         std::function<void()> endTutorial;
+        // Once a project is open or a new one made: the heap its build freed
+        // goes back to the system. By default, once the render thread is at
+        // rest (releaseFreedHeapAtRest).
+        std::function<void()> releaseFreedHeap;
     };
 
     static constexpr const char* rootTag = "Orvane2-project-file";
@@ -260,6 +264,7 @@ private:
     // Shows or hides the busy spinner through the service, once per change.
     void setBusy(bool busy);
     void setRenderingEnabled(bool enabled);
+    void releaseFreedHeap();
     bool isRenderingEnabled() const;
     std::vector<Stage> stages(const std::shared_ptr<QXmlGet>& reader);
     void runStage(const std::shared_ptr<Load>& load, std::size_t index);

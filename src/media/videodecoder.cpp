@@ -482,15 +482,24 @@ int VideoDecoder::usableCores()
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-int VideoDecoder::decodeThreads()
+int VideoDecoder::decodeThreads(int width, int height)
 {
-    // One file alone takes every core it may use (FFmpeg's own choice, which
-    // counts them the same way); many files at once split them, since each
-    // frame thread holds pictures in flight and sixteen decoders of nine
-    // threads each spend their time on each other.
+    // Many files at once split the cores, since each frame thread holds
+    // pictures in flight and sixteen decoders of nine threads each spend
+    // their time on each other. A file alone gets the threads its pictures
+    // need, at most the cores: FrameThreadsPerHdPicture for each 1080p
+    // picture's worth of pixels. Each frame thread holds a picture in flight
+    // and a context of its own; FFmpeg's own choice (a thread per core and
+    // one more) held about 70 MiB more for a 1080p clip on a machine of
+    // thirteen cores and decoded it no faster (270 pictures a second either
+    // way).
     const int cores = usableCores();
     const int open = std::max(1, g_openDecoders.load());
-    return open <= 1 ? 0 : std::max(1, cores / open);
+    if (open > 1)
+        return std::max(1, cores / open);
+    constexpr double hdPixels = 1920.0 * 1080.0;
+    const double pictures = std::max(1.0, std::ceil(double(std::max(0, width)) * double(std::max(0, height)) / hdPixels));
+    return std::min(cores, int(std::min(pictures, 16.0)) * FrameThreadsPerHdPicture);
 }
 
 bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
@@ -557,7 +566,7 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
         m_counted = true;
         ++g_openDecoders;
     }
-    d->codec->thread_count = decodeThreads();
+    d->codec->thread_count = decodeThreads(d->codec->width, d->codec->height);
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (hardware) {
         // The configured devices in order; the first this codec can use and

@@ -137,9 +137,12 @@ public:
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled.load(); }
 
-    // How many libavcodec threads a decoder opened now gets; 0 lets FFmpeg
-    // choose (one file alone). Many open files share the cores.
-    static int decodeThreads();
+    // How many libavcodec threads a decoder opened now for pictures of this
+    // size gets: alone, FrameThreadsPerHdPicture for each 1080p picture's
+    // worth of pixels (an unknown size counts as one), at most the cores;
+    // many open files share the cores.
+    static constexpr int FrameThreadsPerHdPicture = 4;
+    static int decodeThreads(int width = 0, int height = 0);
     static int openDecoders();
     // The cores the calling thread may run on (its affinity, as taskset or a
     // container's limit sets it; the machine's count where there is none),

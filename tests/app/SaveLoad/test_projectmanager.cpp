@@ -165,6 +165,8 @@ protected:
         };
         services.setRenderingEnabled = [this](bool on) { rendering.append(on); };
         services.showBusy = [this](bool busy) { busyShown.append(busy); };
+        QObject::connect(manager.get(), &ProjectManager::projectLoaded, [this] { ++loadedCount; });
+        services.releaseFreedHeap = [this] { heapReleases.append(loadedCount); };
         services.chooseFileToSave = [this](const QString& caption, const QString& folder, const QString& name) {
             saveDialogs.append({caption, folder, name});
             return saveAnswer;
@@ -221,6 +223,9 @@ protected:
     QList<bool> clears;
     QList<bool> rendering;
     QList<bool> busyShown;
+    int loadedCount = 0;
+    // For each release of the freed heap, how many loads had ended by then.
+    QList<int> heapReleases;
     QList<QStringList> saveDialogs;
     QList<QStringList> openDialogs;
     QString saveAnswer;
@@ -255,6 +260,20 @@ TEST_F(ProjectManagerTest, LoadsEveryBlockInTableOrderAfterEmptyingTheProject)
     noInfos.replace("<infos><version>2.11.3</version></infos>", "");
     ASSERT_TRUE(load(write(QStringLiteral("old.ov"), noInfos)));
     EXPECT_EQ(manager->version(), OV2::Version());
+}
+
+TEST_F(ProjectManagerTest, TheHeapABuildFreedIsReleasedOnceTheProjectIsThere)
+{
+    Operator op;
+    ASSERT_TRUE(load(write(QStringLiteral("show.ov"), sampleProject())));
+    EXPECT_EQ(heapReleases, QList<int>{1});
+    // A refused file builds nothing.
+    EXPECT_FALSE(load(write(QStringLiteral("bad.ov"), "this is not XML")));
+    EXPECT_EQ(heapReleases, QList<int>{1});
+    QSignalSpy loaded(manager.get(), &ProjectManager::projectLoaded);
+    manager->newProject(false);
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_EQ(heapReleases, (QList<int>{1, 2}));
 }
 
 TEST_F(ProjectManagerTest, RefusesBadFilesBeforeEmptyingAnything)

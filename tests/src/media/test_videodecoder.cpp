@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -235,5 +236,39 @@ TEST(VideoDecoderThreads, AreCountedAgainstTheCoresTheThreadMayUse)
     ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
     EXPECT_EQ(VideoDecoder::usableCores(), CPU_COUNT(&all));
     EXPECT_EQ(VideoDecoder::decodeThreads(), CPU_COUNT(&all) / 2);
+}
+
+namespace {
+int processThreads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+// A file alone gets a few frame threads for each 1080p picture's worth of
+// pixels, never more than the cores: each one holds a picture in flight.
+TEST(VideoDecoderThreads, AFileAloneGetsTheThreadsItsPicturesNeed)
+{
+    const int cores = VideoDecoder::usableCores();
+    const int perHd = VideoDecoder::FrameThreadsPerHdPicture;
+    ASSERT_EQ(VideoDecoder::openDecoders(), 0);
+    QTemporaryDir dir;
+    const QString clip = OV2::test::colourClip(dir.path());
+    ASSERT_FALSE(clip.isEmpty());
+    const int before = processThreads();
+    {
+        VideoDecoder alone;
+        QString error;
+        ASSERT_TRUE(alone.open(clip, false, &error)) << error.toStdString();
+        // The decoder's threads, made by the open; the conversion's come
+        // with the first picture.
+        EXPECT_LE(processThreads() - before, std::min(cores, perHd)) << "on " << cores << " cores";
+        DecodedFrame frame;
+        EXPECT_EQ(alone.decodeNext(frame), VideoDecoder::Status::Frame);
+    }
+    // Bigger pictures get more, up to the cores.
+    EXPECT_EQ(VideoDecoder::decodeThreads(1920, 1080), std::min(cores, perHd));
+    EXPECT_EQ(VideoDecoder::decodeThreads(3840, 2160), std::min(cores, 4 * perHd));
+    EXPECT_LE(VideoDecoder::decodeThreads(7680, 4320), cores);
 }
 #endif

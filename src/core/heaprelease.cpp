@@ -1,0 +1,62 @@
+#include "src/core/heaprelease.h"
+
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace OV2 {
+
+namespace {
+
+struct Watch
+{
+    int restMs = heaprelease::RestMs;
+    std::uint64_t frames = 0;
+    int quietMs = 0;
+    int waitedMs = 0;
+};
+
+// A few looks within the window.
+int pollMs(const Watch& watch)
+{
+    return std::max(10, watch.restMs / 8);
+}
+
+// On the worker's thread, from its event loop: a timer, not a task, since a
+// task makes the worker owe a frame.
+void watchForRest(GLWorker* worker, Watch watch)
+{
+    QTimer::singleShot(pollMs(watch), worker, [worker, watch]() mutable {
+        const std::uint64_t frames = worker->renderedFrames();
+        watch.quietMs = frames == watch.frames ? watch.quietMs + pollMs(watch) : 0;
+        watch.frames = frames;
+        watch.waitedMs += pollMs(watch);
+        if (watch.quietMs >= watch.restMs) {
+            malloc_trim(0);
+            return;
+        }
+        if (watch.waitedMs < heaprelease::WaitMs)
+            watchForRest(worker, watch);
+    });
+}
+
+} // namespace
+
+void releaseFreedHeapAtRest(GLManager& manager, int restMs)
+{
+    GLWorker* const worker = manager.worker();
+    if (!worker)
+        return;
+    QMetaObject::invokeMethod(
+        worker, [worker, restMs] { watchForRest(worker, Watch{restMs, worker->renderedFrames(), 0, 0}); },
+        Qt::QueuedConnection);
+}
+
+} // namespace OV2

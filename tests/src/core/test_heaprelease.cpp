@@ -1,0 +1,162 @@
+#include "src/core/heaprelease.h"
+
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using OV2::GLManager;
+using OV2::GLWorker;
+
+namespace {
+
+std::atomic<int> g_frames{0};
+// What the render steps report after each frame: the image moves on its own.
+std::atomic<bool> g_moving{false};
+std::mutex g_frameTimesLock;
+std::vector<std::chrono::steady_clock::time_point> g_frameTimes;
+
+// The process's resident anonymous memory, in bytes.
+long long residentAnonymous()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+constexpr long long mebibyte = 1024 * 1024;
+constexpr long long transientBytes = 48 * mebibyte;
+// The test's own rest window, short enough for a quick test and long
+// beside the frame period.
+constexpr int restMs = 400;
+
+std::chrono::steady_clock::duration longestFrameGapSince(std::chrono::steady_clock::time_point from)
+{
+    std::lock_guard<std::mutex> guard(g_frameTimesLock);
+    std::chrono::steady_clock::duration longest{};
+    std::chrono::steady_clock::time_point last = from;
+    for (const auto& t : g_frameTimes) {
+        if (t < from)
+            continue;
+        longest = std::max(longest, t - last);
+        last = t;
+    }
+    return std::max(longest, std::chrono::steady_clock::now() - last);
+}
+
+class HeapRelease : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
+        g_frames = 0;
+        g_moving = false;
+        {
+            std::lock_guard<std::mutex> guard(g_frameTimesLock);
+            g_frameTimes.clear();
+        }
+        m_previousSteps = GLWorker::renderSteps();
+        GLWorker::RenderSteps steps;
+        steps.renderScenes = [](GLManager&) {
+            {
+                std::lock_guard<std::mutex> guard(g_frameTimesLock);
+                g_frameTimes.push_back(std::chrono::steady_clock::now());
+            }
+            ++g_frames;
+        };
+        steps.moving = [](GLManager&) { return g_moving.load(); };
+        GLWorker::setRenderSteps(steps);
+        manager = std::make_unique<GLManager>();
+        std::atomic<bool> done{false};
+        ASSERT_TRUE(manager->initializeGL([&] { done = true; }));
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return done.load(); }));
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        std::free(m_kept);
+        GLWorker::setRenderSteps(m_previousSteps);
+        QSettings().remove(QStringLiteral("singleThreaded"));
+    }
+
+    // On the render thread, as a project's build does: blocks written to,
+    // then freed but for the last one, which holds the free run in the
+    // middle of the arena, where the allocator does not trim by itself.
+    void allocateAndFreeOnTheRenderThread()
+    {
+        constexpr std::size_t blockBytes = 2048;
+        std::vector<void*> blocks(std::size_t(transientBytes) / blockBytes);
+        manager->post(
+            [&] {
+                for (void*& block : blocks) {
+                    block = std::malloc(blockBytes);
+                    std::memset(block, 0x5a, blockBytes);
+                }
+                m_kept = blocks.back();
+                blocks.pop_back();
+                for (void* block : blocks)
+                    std::free(block);
+            },
+            true);
+    }
+
+    GLWorker::RenderSteps m_previousSteps;
+    void* m_kept = nullptr;
+    std::unique_ptr<GLManager> manager;
+};
+
+} // namespace
+
+TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackOnceItsFramesStop)
+{
+    // Frames come all along, as under an animation.
+    g_moving = true;
+    manager->setRenderingEnabled(true);
+    ASSERT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
+    const long long before = residentAnonymous();
+    ASSERT_GT(before, 0);
+    allocateAndFreeOnTheRenderThread();
+    // Freed, yet still resident: the allocator keeps it.
+    const long long freed = residentAnonymous();
+    ASSERT_GT(freed, before + transientBytes * 3 / 4);
+
+    // While the frames come, the pages serve them and stay.
+    const auto asked = std::chrono::steady_clock::now();
+    OV2::releaseFreedHeapAtRest(*manager, restMs);
+    const auto since = [&] { return std::chrono::steady_clock::now() - asked; };
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return since() > std::chrono::milliseconds(3 * restMs); }));
+    const long long resident = residentAnonymous();
+    // A machine that held the render thread back longer than the window
+    // made a rest of it: then there is nothing to tell.
+    if (longestFrameGapSince(asked) < std::chrono::milliseconds(restMs))
+        EXPECT_GT(resident, freed - transientBytes / 4) << "given back while frames were rendered";
+
+    // The frames stop: the pages go back, and the watch draws no frame.
+    g_moving = false;
+    manager->waitForPendingTasks();
+    const int stopped = g_frames.load();
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return residentAnonymous() < freed - transientBytes * 3 / 4; }))
+        << "still resident: " << (residentAnonymous() - before) / mebibyte << " MiB above the start";
+    EXPECT_LE(g_frames.load(), stopped + 2) << "frames were drawn for the watch";
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThreadOrNot, HeapRelease, ::testing::Values(false, true));
