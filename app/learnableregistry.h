@@ -8,6 +8,7 @@
 // by hand only. GUI thread.
 
 #include "src/core/base/ids.h"
+#include "src/ressource/controllerprotocols.h"
 #include "src/ressource/osccatalogue.h"
 
 #include <QString>
@@ -25,13 +26,9 @@ namespace OV2 {
 class LearnablePushButton;
 class Ressource;
 class RessourceClient;
-class MidiLearnable;
-class KeyboardLearnable;
-class OSCLearnable;
-class ArtnetLearnable;
-template<class, class, class, class>
+template<class List>
 class LearnableImpl;
-using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
+using LearnableControl = LearnableImpl<ControllerProtocolList>;
 
 // Called on the GUI thread with the address captures and the value.
 using LearnableOscHandler = std::function<void(const QStringList& captures, float value)>;

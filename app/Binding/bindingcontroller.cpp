@@ -226,15 +226,15 @@ QString BindingController::bindingText(int actionId)
     if (!learningActive())
         return QString();
     const Binding b = getBinding(actionId);
-    if (b.key && LearnModeSwitch::keyboard().isLearningActive())
-        return b.key->text();
-    if (b.midi && LearnModeSwitch::midi().isLearningActive())
-        return b.midi->text();
-    if (b.osc && LearnModeSwitch::osc().isLearningActive())
-        return b.osc->text();
-    if (b.artnet && LearnModeSwitch::artnet().isLearningActive())
-        return b.artnet->text();
-    return QString();
+    // The first part, in list order, whose protocol learns.
+    std::optional<QString> text;
+    Binding::Protocols::forEach([&b, &text](auto tag) {
+        using Record = typename decltype(tag)::type;
+        const std::optional<Record>& part = b.template part<Record>();
+        if (!text && part && LearnModeSwitch::of(ProtocolRow<Record>::protocol).isLearningActive())
+            text = part->text();
+    });
+    return text.value_or(QString());
 }
 
 void BindingController::notifyBindingText(int actionId)

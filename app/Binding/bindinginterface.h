@@ -48,6 +48,26 @@ namespace OV2 {
 class GLManager;
 class Ressource;
 
+// A column of a page's table header: its label's name and text, and its
+// width (0: the rest of the row).
+struct PageColumn
+{
+    const char* name;
+    const char* text;
+    int width;
+};
+
+// What differs between the pages' forms: the learn switch's text and width,
+// the "Assignments" caption and the table's columns.
+struct PageForm
+{
+    const char* learnText;
+    int learnWidth;
+    const char* captionName;
+    int captionWidth;
+    std::vector<PageColumn> columns;
+};
+
 // What every page shares, whatever its protocol: its learn button, its
 // "Delete all assignments" button, the scrolled list of rows and, for a
 // protocol with device settings, the folding "Settings" and "Controls"
@@ -56,8 +76,9 @@ class Ressource;
 class BindingPageBase
 {
 public:
-    // page: the protocol's page widget, which lays out what is made here.
-    BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title);
+    // page: the protocol's page widget, which lays out what is made here
+    // in the form given.
+    BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title, const PageForm& form);
     virtual ~BindingPageBase();
     BindingPageBase(const BindingPageBase&) = delete;
     BindingPageBase& operator=(const BindingPageBase&) = delete;
@@ -158,38 +179,130 @@ struct BindingPageServices
     std::function<void(const QString& command)> erasePendingBinding;
 };
 
-// Each protocol's row class.
+class ArtnetInterface;
+class KeyboardInterface;
+class MidiInterface;
+class OscInterface;
+
+// Each protocol's page, one row: its page and row classes, the protocol as
+// the delete-all question names it, its "Edit ... Assignments" item of the
+// Controllers menu (text and object name), its tab button (text, object
+// name, least width; 0: none) and page (object name) in the Controls window,
+// and its page's form.
 template<class T>
-struct RowOf;
+struct BindingPageRow;
+
 template<>
-struct RowOf<binding::Key>
+struct BindingPageRow<binding::Key>
 {
-    using type = KeyboardBindingWidget;
+    using Page = KeyboardInterface;
+    using Row = KeyboardBindingWidget;
+    static constexpr const char* questionName = "Keyboard";
+    static constexpr const char* menuText = "Edit Keyboard Assignments";
+    static constexpr const char* actionName = "actionEditKeyboardAssignments";
+    static constexpr const char* tabText = "Keyboard";
+    static constexpr const char* tabName = "pb_keyboard";
+    static constexpr int tabMinimumWidth = 0;
+    static constexpr const char* pageName = "widget_keyboard";
+    static PageForm form()
+    {
+        return {"Keyboard learning mode", 160, "label_assignments", 80,
+                {{"label_command", "Command", 390}, {"label_key", "Key", 190}, {"label_settings", "Settings", 0}}};
+    }
 };
+
 template<>
-struct RowOf<binding::MIDI>
+struct BindingPageRow<binding::MIDI>
 {
-    using type = MidiBindingWidget;
+    using Page = MidiInterface;
+    using Row = MidiBindingWidget;
+    static constexpr const char* questionName = "MIDI";
+    static constexpr const char* menuText = "Edit MIDI Assignments";
+    static constexpr const char* actionName = "actionEditMidiAssignments";
+    static constexpr const char* tabText = "MIDI";
+    static constexpr const char* tabName = "pb_midi";
+    static constexpr int tabMinimumWidth = 0;
+    static constexpr const char* pageName = "widget_midi";
+    static PageForm form()
+    {
+        return {"MIDI learning mode", 150, "label_preset", 80,
+                {{"label_command", "Command", 390},
+                 {"label_channel_2", "Channel", 95},
+                 {"label_control_2", "Control", 94},
+                 {"label_settings", "Settings", 0}}};
+    }
 };
+
 template<>
-struct RowOf<binding::OSC>
+struct BindingPageRow<binding::OSC>
 {
-    using type = OscBindingWidget;
+    using Page = OscInterface;
+    using Row = OscBindingWidget;
+    static constexpr const char* questionName = "OSC";
+    static constexpr const char* menuText = "Edit OSC Assignments";
+    static constexpr const char* actionName = "actionEditOscAssignments";
+    static constexpr const char* tabText = "OSC";
+    static constexpr const char* tabName = "pb_osc";
+    static constexpr int tabMinimumWidth = 0;
+    static constexpr const char* pageName = "widget_osc";
+    static PageForm form()
+    {
+        return {"OSC learning mode", 140, "label_assignments", 115,
+                {{"label_command", "Command", 390}, {"label_control", "Control", 190}, {"label_settings", "Settings", 0}}};
+    }
 };
+
 template<>
-struct RowOf<binding::Artnet>
+struct BindingPageRow<binding::Artnet>
 {
-    using type = ArtnetBindingWidget;
+    using Page = ArtnetInterface;
+    using Row = ArtnetBindingWidget;
+    static constexpr const char* questionName = "DMX / Art-net";
+    static constexpr const char* menuText = "Edit DMX Assignments";
+    static constexpr const char* actionName = "actionEditDmxAssignments";
+    static constexpr const char* tabText = "DMX / Art-Net";
+    static constexpr const char* tabName = "pb_artnet";
+    static constexpr int tabMinimumWidth = 200;
+    static constexpr const char* pageName = "widget_artnet";
+    static PageForm form()
+    {
+        return {"Art-Net Learning Mode", 170, "label_assignments", 121,
+                {{"label_command", "Command", 390}, {"label_channel", "Channel", 190}, {"label_settings", "Settings", 0}}};
+    }
 };
+
+// A protocol's entries in the Controllers menu and the Controls window, as
+// its page row gives them.
+struct BindingPageEntry
+{
+    LearnProtocol protocol;
+    const char* menuText;
+    const char* actionName;
+    const char* tabText;
+    const char* tabName;
+    int tabMinimumWidth;
+    const char* pageName;
+};
+
+// The entries of the protocols of a list, in list order: the menu's items,
+// the window's tabs and pages.
+template<class... Records>
+std::vector<BindingPageEntry> bindingPageEntries(ProtocolList<Records...>)
+{
+    return {BindingPageEntry{ProtocolRow<Records>::protocol, BindingPageRow<Records>::menuText,
+                             BindingPageRow<Records>::actionName, BindingPageRow<Records>::tabText,
+                             BindingPageRow<Records>::tabName, BindingPageRow<Records>::tabMinimumWidth,
+                             BindingPageRow<Records>::pageName}...};
+}
 
 template<class T>
 class BindingInterface : public BindingPageBase
 {
 public:
-    using Row = typename RowOf<T>::type;
+    using Row = typename BindingPageRow<T>::Row;
 
     BindingInterface(QWidget* page, const QString& title, const BindingPageServices& services)
-        : BindingPageBase(page, BindingProtocol<T>::protocol, title), m_services(services)
+        : BindingPageBase(page, BindingProtocol<T>::protocol, title, BindingPageRow<T>::form()), m_services(services)
     {
     }
 
@@ -369,7 +482,7 @@ public:
         });
     }
 
-    QString protocolName() const override { return QLatin1String(BindingProtocol<T>::questionName); }
+    QString protocolName() const override { return QLatin1String(BindingPageRow<T>::questionName); }
 
     void deleteAllAssignments(std::function<void()> done) override
     {

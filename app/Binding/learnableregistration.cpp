@@ -214,13 +214,16 @@ void registerButtonCommand(LearnableControl* control, const ButtonKinds& kinds, 
                            const std::function<void()>& act, const DestructionFlag& destroyed, const QString& name)
 {
     control->setCommand(name);
-    control->setMidiCallback(
-        registerMidiLearnable(kinds.midi(), buttonClient(valueType, act, destroyed), name, control));
-    control->setKeyboardCallback(
-        registerKeyboardLearnable(kinds.keyboard(), buttonClient(valueType, act, destroyed), name, control));
-    control->setOscCallback(registerOscLearnable(kinds.osc(), buttonClient(valueType, act, destroyed), name, control));
-    control->setArtnetCallback(
-        registerArtnetLearnable(kinds.artnet(), buttonClient(valueType, act, destroyed), name, control));
+    control->setProtocolCallback(
+        LearnProtocol::Midi, registerMidiLearnable(kinds.midi(), buttonClient(valueType, act, destroyed), name, control));
+    control->setProtocolCallback(LearnProtocol::Keyboard, registerKeyboardLearnable(kinds.keyboard(),
+                                                                                    buttonClient(valueType, act, destroyed),
+                                                                                    name, control));
+    control->setProtocolCallback(
+        LearnProtocol::OSC, registerOscLearnable(kinds.osc(), buttonClient(valueType, act, destroyed), name, control));
+    control->setProtocolCallback(LearnProtocol::Artnet, registerArtnetLearnable(kinds.artnet(),
+                                                                                buttonClient(valueType, act, destroyed),
+                                                                                name, control));
     LearnableBase::restorePendingBinding(name);
 }
 
@@ -431,15 +434,14 @@ void applyLearnableBinding(const Binding& binding, std::function<void()> done)
         return;
     }
     dialog->removeRowsOfCommand(binding.command);
-    auto left = std::make_shared<int>(4);
+    auto left = std::make_shared<int>(int(Binding::Protocols::size));
     const std::function<void()> part = [left, done] {
         if (--*left == 0 && done)
             done();
     };
-    restorePart(*dialog, binding.command, binding.key, part);
-    restorePart(*dialog, binding.command, binding.midi, part);
-    restorePart(*dialog, binding.command, binding.osc, part);
-    restorePart(*dialog, binding.command, binding.artnet, part);
+    Binding::Protocols::forEach([&](auto tag) {
+        restorePart(*dialog, binding.command, binding.template part<typename decltype(tag)::type>(), part);
+    });
 }
 
 void installLearnableHooks(GLManager* manager)

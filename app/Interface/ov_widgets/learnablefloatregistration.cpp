@@ -97,14 +97,15 @@ std::function<void(float)> registerLearnableFloatControl(LearnableControl* contr
     control->setCommand(command);
     using Protocol = LearnableRegistry::Protocol;
     LearnableRegistry& registry = learnableRegistry();
-    control->setMidiCallback(
-        registry.registerInput(Protocol::Midi, new MidiFloatRessource, floatClient(shared, command), command, control));
-    control->setKeyboardCallback(registry.registerInput(Protocol::Keyboard, new KeyboardFloatRessource,
+    control->setProtocolCallback(LearnProtocol::Midi, registry.registerInput(Protocol::Midi, new MidiFloatRessource,
+                                                                      floatClient(shared, command), command, control));
+    control->setProtocolCallback(LearnProtocol::Keyboard,
+                                 registry.registerInput(Protocol::Keyboard, new KeyboardFloatRessource,
                                                         floatClient(shared, command), command, control));
-    control->setOscCallback(
-        registry.registerInput(Protocol::Osc, new OSCFloatResource, floatClient(shared, command), command, control));
-    control->setArtnetCallback(registry.registerInput(Protocol::Artnet, new ArtnetFloatResource,
-                                                      floatClient(shared, command), command, control));
+    control->setProtocolCallback(LearnProtocol::OSC, registry.registerInput(Protocol::Osc, new OSCFloatResource,
+                                                                     floatClient(shared, command), command, control));
+    control->setProtocolCallback(LearnProtocol::Artnet, registry.registerInput(Protocol::Artnet, new ArtnetFloatResource,
+                                                                        floatClient(shared, command), command, control));
     LearnableBase::restorePendingBinding(command);
     return [shared](float value) { step(shared, value); };
 }
