@@ -60,8 +60,6 @@ struct WatchedToggle
 class LearnableRegistry
 {
 public:
-    enum class Protocol { Keyboard, Midi, Osc, Artnet };
-
     virtual ~LearnableRegistry();
 
     // The installed registry, or nullptr.
@@ -71,8 +69,8 @@ public:
 
     // Records the control's name and input with the protocol's page of the
     // bindings dialog (which then owns input and client) and returns the
-    // page's connection request.
-    virtual LearnableConnectionRequest registerInput(Protocol protocol, Ressource* input, RessourceClient* client,
+    // page's connection request; none for a protocol outside the list.
+    virtual LearnableConnectionRequest registerInput(LearnProtocol protocol, Ressource* input, RessourceClient* client,
                                                      const QString& name, LearnableControl* control) = 0;
     // The OSC command at path, named commandName; the owner's commands go
     // when it is destroyed.

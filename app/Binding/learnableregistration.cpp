@@ -460,17 +460,24 @@ LearnableRegistration::LearnableRegistration()
 
 LearnableRegistration::~LearnableRegistration() = default;
 
-LearnableConnectionRequest LearnableRegistration::registerInput(Protocol protocol, Ressource* input,
+LearnableConnectionRequest LearnableRegistration::registerInput(LearnProtocol protocol, Ressource* input,
                                                                 RessourceClient* client, const QString& name,
                                                                 LearnableControl* control)
 {
-    switch (protocol) {
-    case Protocol::Keyboard: return registerKeyboardLearnable(input, client, name, control);
-    case Protocol::Midi: return registerMidiLearnable(input, client, name, control);
-    case Protocol::Osc: return registerOscLearnable(input, client, name, control);
-    case Protocol::Artnet: return registerArtnetLearnable(input, client, name, control);
+    LearnableConnectionRequest request;
+    bool registered = false;
+    ControllerProtocolList::forEach([&](auto tag) {
+        using Record = typename decltype(tag)::type;
+        if (!registered && ProtocolRow<Record>::protocol == protocol) {
+            request = registerLearnable<Record>(input, client, name, control);
+            registered = true;
+        }
+    });
+    if (!registered) {
+        delete client;
+        delete input;
     }
-    return {};
+    return request;
 }
 
 void LearnableRegistration::addOscCommand(const QString& path, const QString& commandName,
