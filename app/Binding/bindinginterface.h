@@ -184,11 +184,23 @@ class KeyboardInterface;
 class MidiInterface;
 class OscInterface;
 
-// Each protocol's page, one row: its page and row classes, the protocol as
-// the delete-all question names it, its "Edit ... Assignments" item of the
-// Controllers menu (text and object name), its tab button (text, object
-// name, least width; 0: none) and page (object name) in the Controls window,
-// and its page's form.
+// A protocol's names in the application: the protocol as the delete-all
+// question names it, its "Edit ... Assignments" item of the Controllers
+// menu (text and object name), its tab button (text, object name, least
+// width; 0: none) and its page (object name) in the Controls window.
+struct BindingPageNames
+{
+    const char* questionName;
+    const char* menuText;
+    const char* actionName;
+    const char* tabText;
+    const char* tabName;
+    int tabMinimumWidth;
+    const char* pageName;
+};
+
+// Each protocol's page, one row: its page and row classes, its names and
+// its page's form.
 template<class T>
 struct BindingPageRow;
 
@@ -197,13 +209,8 @@ struct BindingPageRow<binding::Key>
 {
     using Page = KeyboardInterface;
     using Row = KeyboardBindingWidget;
-    static constexpr const char* questionName = "Keyboard";
-    static constexpr const char* menuText = "Edit Keyboard Assignments";
-    static constexpr const char* actionName = "actionEditKeyboardAssignments";
-    static constexpr const char* tabText = "Keyboard";
-    static constexpr const char* tabName = "pb_keyboard";
-    static constexpr int tabMinimumWidth = 0;
-    static constexpr const char* pageName = "widget_keyboard";
+    static constexpr BindingPageNames names = {"Keyboard", "Edit Keyboard Assignments", "actionEditKeyboardAssignments",
+                                               "Keyboard", "pb_keyboard", 0, "widget_keyboard"};
     static PageForm form()
     {
         return {"Keyboard learning mode", 160, "label_assignments", 80,
@@ -216,13 +223,8 @@ struct BindingPageRow<binding::MIDI>
 {
     using Page = MidiInterface;
     using Row = MidiBindingWidget;
-    static constexpr const char* questionName = "MIDI";
-    static constexpr const char* menuText = "Edit MIDI Assignments";
-    static constexpr const char* actionName = "actionEditMidiAssignments";
-    static constexpr const char* tabText = "MIDI";
-    static constexpr const char* tabName = "pb_midi";
-    static constexpr int tabMinimumWidth = 0;
-    static constexpr const char* pageName = "widget_midi";
+    static constexpr BindingPageNames names = {"MIDI", "Edit MIDI Assignments", "actionEditMidiAssignments", "MIDI",
+                                               "pb_midi", 0, "widget_midi"};
     static PageForm form()
     {
         return {"MIDI learning mode", 150, "label_preset", 80,
@@ -238,13 +240,8 @@ struct BindingPageRow<binding::OSC>
 {
     using Page = OscInterface;
     using Row = OscBindingWidget;
-    static constexpr const char* questionName = "OSC";
-    static constexpr const char* menuText = "Edit OSC Assignments";
-    static constexpr const char* actionName = "actionEditOscAssignments";
-    static constexpr const char* tabText = "OSC";
-    static constexpr const char* tabName = "pb_osc";
-    static constexpr int tabMinimumWidth = 0;
-    static constexpr const char* pageName = "widget_osc";
+    static constexpr BindingPageNames names = {"OSC", "Edit OSC Assignments", "actionEditOscAssignments", "OSC",
+                                               "pb_osc", 0, "widget_osc"};
     static PageForm form()
     {
         return {"OSC learning mode", 140, "label_assignments", 115,
@@ -257,13 +254,8 @@ struct BindingPageRow<binding::Artnet>
 {
     using Page = ArtnetInterface;
     using Row = ArtnetBindingWidget;
-    static constexpr const char* questionName = "DMX / Art-net";
-    static constexpr const char* menuText = "Edit DMX Assignments";
-    static constexpr const char* actionName = "actionEditDmxAssignments";
-    static constexpr const char* tabText = "DMX / Art-Net";
-    static constexpr const char* tabName = "pb_artnet";
-    static constexpr int tabMinimumWidth = 200;
-    static constexpr const char* pageName = "widget_artnet";
+    static constexpr BindingPageNames names = {"DMX / Art-net", "Edit DMX Assignments", "actionEditDmxAssignments",
+                                               "DMX / Art-Net", "pb_artnet", 200, "widget_artnet"};
     static PageForm form()
     {
         return {"Art-Net Learning Mode", 170, "label_assignments", 121,
@@ -272,16 +264,11 @@ struct BindingPageRow<binding::Artnet>
 };
 
 // A protocol's entries in the Controllers menu and the Controls window, as
-// its page row gives them.
+// its page row names them.
 struct BindingPageEntry
 {
     LearnProtocol protocol;
-    const char* menuText;
-    const char* actionName;
-    const char* tabText;
-    const char* tabName;
-    int tabMinimumWidth;
-    const char* pageName;
+    BindingPageNames names;
 };
 
 // The entries of the protocols of a list, in list order: the menu's items,
@@ -289,10 +276,7 @@ struct BindingPageEntry
 template<class... Records>
 std::vector<BindingPageEntry> bindingPageEntries(ProtocolList<Records...>)
 {
-    return {BindingPageEntry{ProtocolRow<Records>::protocol, BindingPageRow<Records>::menuText,
-                             BindingPageRow<Records>::actionName, BindingPageRow<Records>::tabText,
-                             BindingPageRow<Records>::tabName, BindingPageRow<Records>::tabMinimumWidth,
-                             BindingPageRow<Records>::pageName}...};
+    return {BindingPageEntry{ProtocolRow<Records>::protocol, BindingPageRow<Records>::names}...};
 }
 
 template<class T>
@@ -482,7 +466,7 @@ public:
         });
     }
 
-    QString protocolName() const override { return QLatin1String(BindingPageRow<T>::questionName); }
+    QString protocolName() const override { return QLatin1String(BindingPageRow<T>::names.questionName); }
 
     void deleteAllAssignments(std::function<void()> done) override
     {

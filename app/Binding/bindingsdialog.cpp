@@ -534,13 +534,13 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     });
     for (const BindingPageEntry& entry : editEntries()) {
         BindingPageBase& page = pageOf(entry.protocol);
-        page.widget().setObjectName(QLatin1String(entry.pageName));
+        page.widget().setObjectName(QLatin1String(entry.names.pageName));
         m_stack->addWidget(&page.widget());
-        auto* button = new QPushButton(QLatin1String(entry.tabText), tabs);
-        button->setObjectName(QLatin1String(entry.tabName));
+        auto* button = new QPushButton(QLatin1String(entry.names.tabText), tabs);
+        button->setObjectName(QLatin1String(entry.names.tabName));
         button->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-        if (entry.tabMinimumWidth > 0)
-            button->setMinimumWidth(entry.tabMinimumWidth);
+        if (entry.names.tabMinimumWidth > 0)
+            button->setMinimumWidth(entry.names.tabMinimumWidth);
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
@@ -792,8 +792,8 @@ void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog)
     QObject::connect(settings, &QAction::triggered, dialog, [dialog] { dialog->showSettings(dialog->shownProtocol()); });
     std::vector<QAction*> actions;
     for (const BindingPageEntry& entry : editEntries()) {
-        QAction* action = menu->addAction(QLatin1String(entry.menuText));
-        action->setObjectName(QLatin1String(entry.actionName));
+        QAction* action = menu->addAction(QLatin1String(entry.names.menuText));
+        action->setObjectName(QLatin1String(entry.names.actionName));
         action->setCheckable(true);
         const LearnProtocol protocol = entry.protocol;
         QObject::connect(action, &QAction::triggered, dialog, [dialog, protocol](bool on) {

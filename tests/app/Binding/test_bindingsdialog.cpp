@@ -48,12 +48,8 @@ using namespace OV2;
 template<>
 struct OV2::BindingPageRow<binding::Pad>
 {
-    static constexpr const char* menuText = "Edit Pad Assignments";
-    static constexpr const char* actionName = "actionEditPadAssignments";
-    static constexpr const char* tabText = "Pads";
-    static constexpr const char* tabName = "pb_pad";
-    static constexpr int tabMinimumWidth = 0;
-    static constexpr const char* pageName = "widget_pad";
+    static constexpr BindingPageNames names = {"Pad", "Edit Pad Assignments", "actionEditPadAssignments", "Pads",
+                                               "pb_pad", 0, "widget_pad"};
 };
 
 namespace dialogtest {
@@ -660,9 +656,9 @@ TEST_P(BindingsDialogTest, TheMenuAndTheTabsAreTheProtocolListsEntriesAndAnAdded
         EXPECT_EQ(withPad[i].protocol, program[i].protocol);
     const BindingPageEntry& pad = withPad.back();
     EXPECT_EQ(pad.protocol, ProtocolRow<binding::Pad>::protocol);
-    EXPECT_STREQ(pad.menuText, "Edit Pad Assignments");
-    EXPECT_STREQ(pad.tabText, "Pads");
-    EXPECT_STREQ(pad.pageName, "widget_pad");
+    EXPECT_STREQ(pad.names.menuText, "Edit Pad Assignments");
+    EXPECT_STREQ(pad.names.tabText, "Pads");
+    EXPECT_STREQ(pad.names.pageName, "widget_pad");
 
     // The window has a tab and a page for each entry of the program's list,
     // and the menu an item, in list order.
@@ -678,14 +674,14 @@ TEST_P(BindingsDialogTest, TheMenuAndTheTabsAreTheProtocolListsEntriesAndAnAdded
         const BindingPageEntry& entry = program[i];
         QPushButton* tab = dialog->tabButton(entry.protocol);
         ASSERT_NE(tab, nullptr);
-        EXPECT_EQ(tab->objectName(), QLatin1String(entry.tabName));
-        EXPECT_EQ(tab->text(), QLatin1String(entry.tabText));
+        EXPECT_EQ(tab->objectName(), QLatin1String(entry.names.tabName));
+        EXPECT_EQ(tab->text(), QLatin1String(entry.names.tabText));
         EXPECT_EQ(stack->widget(int(i)), &dialog->pageOf(entry.protocol).widget());
-        EXPECT_EQ(stack->widget(int(i))->objectName(), QLatin1String(entry.pageName));
+        EXPECT_EQ(stack->widget(int(i))->objectName(), QLatin1String(entry.names.pageName));
         EXPECT_EQ(dialog->pageOf(entry.protocol).protocol(), entry.protocol);
         QAction* action = actions[int(i) + 1];
-        EXPECT_EQ(action->objectName(), QLatin1String(entry.actionName));
-        EXPECT_EQ(action->text(), QLatin1String(entry.menuText));
+        EXPECT_EQ(action->objectName(), QLatin1String(entry.names.actionName));
+        EXPECT_EQ(action->text(), QLatin1String(entry.names.menuText));
         // Each item switches its own protocol's learn mode and shows its page.
         action->trigger();
         EXPECT_EQ(dialog->editedProtocol(), std::optional<LearnProtocol>(entry.protocol));
