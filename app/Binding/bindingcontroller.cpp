@@ -153,16 +153,13 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
     if ((window && window->isClosing()) || isShuttingDown())
         return;
     for (const auto& [id, action] : gone) {
-        if (m_rows) {
-            m_rows->removeRowsOfAction(LearnProtocol::Artnet, id);
-            m_rows->removeRowsOfAction(LearnProtocol::Keyboard, id);
-            m_rows->removeRowsOfAction(LearnProtocol::Midi, id);
-            m_rows->removeRowsOfAction(LearnProtocol::OSC, id);
-        }
-        removeBindingOf<binding::Artnet>(id, action);
-        removeBindingOf<binding::Key>(id, action);
-        removeBindingOf<binding::MIDI>(id, action);
-        removeBindingOf<binding::OSC>(id, action);
+        if (m_rows)
+            Binding::Protocols::forEach([this, id = id](auto tag) {
+                m_rows->removeRowsOfAction(ProtocolRow<typename decltype(tag)::type>::protocol, id);
+            });
+        Binding::Protocols::forEach([this, id = id, action = action](auto tag) {
+            removeBindingOf<typename decltype(tag)::type>(id, action);
+        });
     }
 }
 
@@ -345,16 +342,22 @@ void BindingController::onInputCreated(int actionId, Ressource* input, Ressource
     // Waits for the render thread: outside the lock.
     m_connections->registerPending(pending);
     notifyBindingText(actionId);
-    if (m_rows)
-        m_rows->addActionRow(actionId, command, record, range.get());
+    if (m_rows) {
+        Binding part;
+        part.part<T>() = record;
+        m_rows->addActionRow(actionId, command, part, range.get());
+    }
 }
 
 template<class T>
 void BindingController::onInputUpdated(int actionId, const T& record)
 {
     notifyBindingText(actionId);
-    if (m_rows)
-        m_rows->updateActionRow(actionId, record);
+    if (m_rows) {
+        Binding part;
+        part.part<T>() = record;
+        m_rows->updateActionRow(actionId, part);
+    }
 }
 
 void BindingController::learnKey(const binding::Key& record, int actionId, Done done)

@@ -118,27 +118,14 @@ class DialogActionRows final : public ActionBindingRows
 public:
     explicit DialogActionRows(BindingsDialog& dialog) : m_dialog(dialog) {}
 
-    void addActionRow(int id, const QString& command, const binding::Key& r, const RangedSettings* range) override
+    void addActionRow(int id, const QString& command, const Binding& record, const RangedSettings* range) override
     {
-        add(id, command, r, range);
+        forEachPart(record, [&](const auto& part) { add(id, command, part, range); });
     }
-    void addActionRow(int id, const QString& command, const binding::MIDI& r, const RangedSettings* range) override
+    void updateActionRow(int id, const Binding& record) override
     {
-        add(id, command, r, range);
+        forEachPart(record, [&](const auto& part) { update(id, part); });
     }
-    void addActionRow(int id, const QString& command, const binding::OSC& r, const RangedSettings* range) override
-    {
-        add(id, command, r, range);
-    }
-    void addActionRow(int id, const QString& command, const binding::Artnet& r,
-                      const RangedSettings* range) override
-    {
-        add(id, command, r, range);
-    }
-    void updateActionRow(int id, const binding::Key& r) override { update(id, r); }
-    void updateActionRow(int id, const binding::MIDI& r) override { update(id, r); }
-    void updateActionRow(int id, const binding::OSC& r) override { update(id, r); }
-    void updateActionRow(int id, const binding::Artnet& r) override { update(id, r); }
     void removeRowsOfAction(LearnProtocol protocol, int id) override
     {
         forEachPage(m_dialog, [protocol, id](auto& page) {
@@ -149,6 +136,15 @@ public:
     void removeMissingRows(const QString& command) override { m_dialog.removeMissingRows(command); }
 
 private:
+    // f(part) for each part the binding has.
+    template<class F>
+    static void forEachPart(const Binding& record, F&& f)
+    {
+        Binding::Protocols::forEach([&](auto tag) {
+            if (const auto& part = record.template part<typename decltype(tag)::type>())
+                f(*part);
+        });
+    }
     template<class T>
     void add(int id, const QString& command, const T& record, const RangedSettings* range)
     {
