@@ -62,10 +62,12 @@ void startControllers(GLManager& manager)
         GLManager::postToGui([] { BindingController::instance().connectProtocolManagers(); });
     }, false);
     GLManager* gl = &manager;
-    LearnModeSwitch::midi().setLearningStopped([gl] { gl->stopMidiLearning(); });
-    LearnModeSwitch::keyboard().setLearningStopped([gl] { gl->stopKeyboardLearning(); });
-    LearnModeSwitch::osc().setLearningStopped([gl] { gl->stopOSCLearning(); });
-    LearnModeSwitch::artnet().setLearningStopped([gl] { gl->stopArtnetLearning(); });
+    ControllerProtocolList::forEach([gl](auto tag) {
+        using Record = typename decltype(tag)::type;
+        LearnModeSwitch::of(ProtocolRow<Record>::protocol).setLearningStopped([gl] {
+            gl->stopControllerLearning<Record>();
+        });
+    });
     installSequenceFeedback();
     installLearnableOscCommands();
     BindingController::instance().setShuttingDown(false);

@@ -17,7 +17,7 @@ LearnableRegistry* s_installed = nullptr;
 class UnboundRegistry final : public LearnableRegistry
 {
 public:
-    LearnableConnectionRequest registerInput(Protocol, Ressource* input, RessourceClient* client, const QString&,
+    LearnableConnectionRequest registerInput(LearnProtocol, Ressource* input, RessourceClient* client, const QString&,
                                              LearnableControl*) override
     {
         delete client;

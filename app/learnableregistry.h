@@ -8,6 +8,7 @@
 // by hand only. GUI thread.
 
 #include "src/core/base/ids.h"
+#include "src/ressource/controllerprotocols.h"
 #include "src/ressource/osccatalogue.h"
 
 #include <QString>
@@ -25,13 +26,9 @@ namespace OV2 {
 class LearnablePushButton;
 class Ressource;
 class RessourceClient;
-class MidiLearnable;
-class KeyboardLearnable;
-class OSCLearnable;
-class ArtnetLearnable;
-template<class, class, class, class>
+template<class List>
 class LearnableImpl;
-using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
+using LearnableControl = LearnableImpl<ControllerProtocolList>;
 
 // Called on the GUI thread with the address captures and the value.
 using LearnableOscHandler = std::function<void(const QStringList& captures, float value)>;
@@ -63,8 +60,6 @@ struct WatchedToggle
 class LearnableRegistry
 {
 public:
-    enum class Protocol { Keyboard, Midi, Osc, Artnet };
-
     virtual ~LearnableRegistry();
 
     // The installed registry, or nullptr.
@@ -74,8 +69,8 @@ public:
 
     // Records the control's name and input with the protocol's page of the
     // bindings dialog (which then owns input and client) and returns the
-    // page's connection request.
-    virtual LearnableConnectionRequest registerInput(Protocol protocol, Ressource* input, RessourceClient* client,
+    // page's connection request; none for a protocol outside the list.
+    virtual LearnableConnectionRequest registerInput(LearnProtocol protocol, Ressource* input, RessourceClient* client,
                                                      const QString& name, LearnableControl* control) = 0;
     // The OSC command at path, named commandName; the owner's commands go
     // when it is destroyed.

@@ -153,16 +153,13 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
     if ((window && window->isClosing()) || isShuttingDown())
         return;
     for (const auto& [id, action] : gone) {
-        if (m_rows) {
-            m_rows->removeRowsOfAction(LearnProtocol::Artnet, id);
-            m_rows->removeRowsOfAction(LearnProtocol::Keyboard, id);
-            m_rows->removeRowsOfAction(LearnProtocol::Midi, id);
-            m_rows->removeRowsOfAction(LearnProtocol::OSC, id);
-        }
-        removeBindingOf<binding::Artnet>(id, action);
-        removeBindingOf<binding::Key>(id, action);
-        removeBindingOf<binding::MIDI>(id, action);
-        removeBindingOf<binding::OSC>(id, action);
+        if (m_rows)
+            Binding::Protocols::forEach([this, id = id](auto tag) {
+                m_rows->removeRowsOfAction(ProtocolRow<typename decltype(tag)::type>::protocol, id);
+            });
+        Binding::Protocols::forEach([this, id = id, action = action](auto tag) {
+            removeBindingOf<typename decltype(tag)::type>(id, action);
+        });
     }
 }
 
@@ -226,15 +223,15 @@ QString BindingController::bindingText(int actionId)
     if (!learningActive())
         return QString();
     const Binding b = getBinding(actionId);
-    if (b.key && LearnModeSwitch::keyboard().isLearningActive())
-        return b.key->text();
-    if (b.midi && LearnModeSwitch::midi().isLearningActive())
-        return b.midi->text();
-    if (b.osc && LearnModeSwitch::osc().isLearningActive())
-        return b.osc->text();
-    if (b.artnet && LearnModeSwitch::artnet().isLearningActive())
-        return b.artnet->text();
-    return QString();
+    // The first part, in list order, whose protocol learns.
+    std::optional<QString> text;
+    Binding::Protocols::forEach([&b, &text](auto tag) {
+        using Record = typename decltype(tag)::type;
+        const std::optional<Record>& part = b.template part<Record>();
+        if (!text && part && LearnModeSwitch::of(ProtocolRow<Record>::protocol).isLearningActive())
+            text = part->text();
+    });
+    return text.value_or(QString());
 }
 
 void BindingController::notifyBindingText(int actionId)
@@ -345,16 +342,22 @@ void BindingController::onInputCreated(int actionId, Ressource* input, Ressource
     // Waits for the render thread: outside the lock.
     m_connections->registerPending(pending);
     notifyBindingText(actionId);
-    if (m_rows)
-        m_rows->addActionRow(actionId, command, record, range.get());
+    if (m_rows) {
+        Binding part;
+        part.part<T>() = record;
+        m_rows->addActionRow(actionId, command, part, range.get());
+    }
 }
 
 template<class T>
 void BindingController::onInputUpdated(int actionId, const T& record)
 {
     notifyBindingText(actionId);
-    if (m_rows)
-        m_rows->updateActionRow(actionId, record);
+    if (m_rows) {
+        Binding part;
+        part.part<T>() = record;
+        m_rows->updateActionRow(actionId, part);
+    }
 }
 
 void BindingController::learnKey(const binding::Key& record, int actionId, Done done)

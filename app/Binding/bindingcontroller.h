@@ -41,22 +41,13 @@ class ActionBindingRows
 {
 public:
     virtual ~ActionBindingRows() = default;
-    // A row for the action's new binding of that protocol; range: the
-    // action's, or null.
-    virtual void addActionRow(int actionId, const QString& command, const binding::Key& record,
+    // A row for the action's new binding of the protocol of the one part
+    // `record` has; range: the action's, or null.
+    virtual void addActionRow(int actionId, const QString& command, const Binding& record,
                               const RangedSettings* range) = 0;
-    virtual void addActionRow(int actionId, const QString& command, const binding::MIDI& record,
-                              const RangedSettings* range) = 0;
-    virtual void addActionRow(int actionId, const QString& command, const binding::OSC& record,
-                              const RangedSettings* range) = 0;
-    virtual void addActionRow(int actionId, const QString& command, const binding::Artnet& record,
-                              const RangedSettings* range) = 0;
-    // The action's row of that protocol shows the record; without a row,
-    // nothing happens.
-    virtual void updateActionRow(int actionId, const binding::Key& record) = 0;
-    virtual void updateActionRow(int actionId, const binding::MIDI& record) = 0;
-    virtual void updateActionRow(int actionId, const binding::OSC& record) = 0;
-    virtual void updateActionRow(int actionId, const binding::Artnet& record) = 0;
+    // The action's row of the protocol of record's one part shows it;
+    // without a row, nothing happens.
+    virtual void updateActionRow(int actionId, const Binding& record) = 0;
     // The action's rows of that protocol go.
     virtual void removeRowsOfAction(LearnProtocol protocol, int actionId) = 0;
     // The rows a saved binding of the command showed while no action had

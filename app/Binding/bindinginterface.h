@@ -48,6 +48,26 @@ namespace OV2 {
 class GLManager;
 class Ressource;
 
+// A column of a page's table header: its label's name and text, and its
+// width (0: the rest of the row).
+struct PageColumn
+{
+    const char* name;
+    const char* text;
+    int width;
+};
+
+// What differs between the pages' forms: the learn switch's text and width,
+// the "Assignments" caption and the table's columns.
+struct PageForm
+{
+    const char* learnText;
+    int learnWidth;
+    const char* captionName;
+    int captionWidth;
+    std::vector<PageColumn> columns;
+};
+
 // What every page shares, whatever its protocol: its learn button, its
 // "Delete all assignments" button, the scrolled list of rows and, for a
 // protocol with device settings, the folding "Settings" and "Controls"
@@ -56,8 +76,9 @@ class Ressource;
 class BindingPageBase
 {
 public:
-    // page: the protocol's page widget, which lays out what is made here.
-    BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title);
+    // page: the protocol's page widget, which lays out what is made here
+    // in the form given.
+    BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title, const PageForm& form);
     virtual ~BindingPageBase();
     BindingPageBase(const BindingPageBase&) = delete;
     BindingPageBase& operator=(const BindingPageBase&) = delete;
@@ -158,38 +179,114 @@ struct BindingPageServices
     std::function<void(const QString& command)> erasePendingBinding;
 };
 
-// Each protocol's row class.
+class ArtnetInterface;
+class KeyboardInterface;
+class MidiInterface;
+class OscInterface;
+
+// A protocol's names in the application: the protocol as the delete-all
+// question names it, its "Edit ... Assignments" item of the Controllers
+// menu (text and object name), its tab button (text, object name, least
+// width; 0: none) and its page (object name) in the Controls window.
+struct BindingPageNames
+{
+    const char* questionName;
+    const char* menuText;
+    const char* actionName;
+    const char* tabText;
+    const char* tabName;
+    int tabMinimumWidth;
+    const char* pageName;
+};
+
+// Each protocol's page, one row: its page and row classes, its names and
+// its page's form.
 template<class T>
-struct RowOf;
+struct BindingPageRow;
+
 template<>
-struct RowOf<binding::Key>
+struct BindingPageRow<binding::Key>
 {
-    using type = KeyboardBindingWidget;
+    using Page = KeyboardInterface;
+    using Row = KeyboardBindingWidget;
+    static constexpr BindingPageNames names = {"Keyboard", "Edit Keyboard Assignments", "actionEditKeyboardAssignments",
+                                               "Keyboard", "pb_keyboard", 0, "widget_keyboard"};
+    static PageForm form()
+    {
+        return {"Keyboard learning mode", 160, "label_assignments", 80,
+                {{"label_command", "Command", 390}, {"label_key", "Key", 190}, {"label_settings", "Settings", 0}}};
+    }
 };
+
 template<>
-struct RowOf<binding::MIDI>
+struct BindingPageRow<binding::MIDI>
 {
-    using type = MidiBindingWidget;
+    using Page = MidiInterface;
+    using Row = MidiBindingWidget;
+    static constexpr BindingPageNames names = {"MIDI", "Edit MIDI Assignments", "actionEditMidiAssignments", "MIDI",
+                                               "pb_midi", 0, "widget_midi"};
+    static PageForm form()
+    {
+        return {"MIDI learning mode", 150, "label_preset", 80,
+                {{"label_command", "Command", 390},
+                 {"label_channel_2", "Channel", 95},
+                 {"label_control_2", "Control", 94},
+                 {"label_settings", "Settings", 0}}};
+    }
 };
+
 template<>
-struct RowOf<binding::OSC>
+struct BindingPageRow<binding::OSC>
 {
-    using type = OscBindingWidget;
+    using Page = OscInterface;
+    using Row = OscBindingWidget;
+    static constexpr BindingPageNames names = {"OSC", "Edit OSC Assignments", "actionEditOscAssignments", "OSC",
+                                               "pb_osc", 0, "widget_osc"};
+    static PageForm form()
+    {
+        return {"OSC learning mode", 140, "label_assignments", 115,
+                {{"label_command", "Command", 390}, {"label_control", "Control", 190}, {"label_settings", "Settings", 0}}};
+    }
 };
+
 template<>
-struct RowOf<binding::Artnet>
+struct BindingPageRow<binding::Artnet>
 {
-    using type = ArtnetBindingWidget;
+    using Page = ArtnetInterface;
+    using Row = ArtnetBindingWidget;
+    static constexpr BindingPageNames names = {"DMX / Art-net", "Edit DMX Assignments", "actionEditDmxAssignments",
+                                               "DMX / Art-Net", "pb_artnet", 200, "widget_artnet"};
+    static PageForm form()
+    {
+        return {"Art-Net Learning Mode", 170, "label_assignments", 121,
+                {{"label_command", "Command", 390}, {"label_channel", "Channel", 190}, {"label_settings", "Settings", 0}}};
+    }
 };
+
+// A protocol's entries in the Controllers menu and the Controls window, as
+// its page row names them.
+struct BindingPageEntry
+{
+    LearnProtocol protocol;
+    BindingPageNames names;
+};
+
+// The entries of the protocols of a list, in list order: the menu's items,
+// the window's tabs and pages.
+template<class... Records>
+std::vector<BindingPageEntry> bindingPageEntries(ProtocolList<Records...>)
+{
+    return {BindingPageEntry{ProtocolRow<Records>::protocol, BindingPageRow<Records>::names}...};
+}
 
 template<class T>
 class BindingInterface : public BindingPageBase
 {
 public:
-    using Row = typename RowOf<T>::type;
+    using Row = typename BindingPageRow<T>::Row;
 
     BindingInterface(QWidget* page, const QString& title, const BindingPageServices& services)
-        : BindingPageBase(page, BindingProtocol<T>::protocol, title), m_services(services)
+        : BindingPageBase(page, BindingProtocol<T>::protocol, title, BindingPageRow<T>::form()), m_services(services)
     {
     }
 
@@ -369,7 +466,7 @@ public:
         });
     }
 
-    QString protocolName() const override { return QLatin1String(BindingProtocol<T>::questionName); }
+    QString protocolName() const override { return QLatin1String(BindingPageRow<T>::names.questionName); }
 
     void deleteAllAssignments(std::function<void()> done) override
     {

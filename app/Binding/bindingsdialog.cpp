@@ -14,6 +14,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
 #include "app/midisettingsdialog.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learnablebase.h"
 #include "src/ressource/input.h"
@@ -45,6 +46,13 @@ namespace OV2 {
 namespace {
 
 BindingsDialog* theDialog = nullptr;
+
+// f(page) for each page of the dialog, typed, in list order.
+template<class F>
+void forEachPage(const BindingsDialog& dialog, F&& f)
+{
+    ControllerProtocolList::forEach([&dialog, &f](auto tag) { f(dialog.page<typename decltype(tag)::type>()); });
+}
 
 // This protocol's binding of the action goes.
 void removeBindingOf(BindingController& c, int id, const binding::Key*) { c.removeKeyboardBinding(id); }
@@ -110,47 +118,33 @@ class DialogActionRows final : public ActionBindingRows
 public:
     explicit DialogActionRows(BindingsDialog& dialog) : m_dialog(dialog) {}
 
-    void addActionRow(int id, const QString& command, const binding::Key& r, const RangedSettings* range) override
+    void addActionRow(int id, const QString& command, const Binding& record, const RangedSettings* range) override
     {
-        add(id, command, r, range);
+        forEachPart(record, [&](const auto& part) { add(id, command, part, range); });
     }
-    void addActionRow(int id, const QString& command, const binding::MIDI& r, const RangedSettings* range) override
+    void updateActionRow(int id, const Binding& record) override
     {
-        add(id, command, r, range);
+        forEachPart(record, [&](const auto& part) { update(id, part); });
     }
-    void addActionRow(int id, const QString& command, const binding::OSC& r, const RangedSettings* range) override
-    {
-        add(id, command, r, range);
-    }
-    void addActionRow(int id, const QString& command, const binding::Artnet& r,
-                      const RangedSettings* range) override
-    {
-        add(id, command, r, range);
-    }
-    void updateActionRow(int id, const binding::Key& r) override { update(id, r); }
-    void updateActionRow(int id, const binding::MIDI& r) override { update(id, r); }
-    void updateActionRow(int id, const binding::OSC& r) override { update(id, r); }
-    void updateActionRow(int id, const binding::Artnet& r) override { update(id, r); }
     void removeRowsOfAction(LearnProtocol protocol, int id) override
     {
-        switch (protocol) {
-        case LearnProtocol::Keyboard:
-            m_dialog.keyboardInterface().removeRowsOfAction(id);
-            break;
-        case LearnProtocol::Midi:
-            m_dialog.midiInterface().removeRowsOfAction(id);
-            break;
-        case LearnProtocol::OSC:
-            m_dialog.oscInterface().removeRowsOfAction(id);
-            break;
-        case LearnProtocol::Artnet:
-            m_dialog.artnetInterface().removeRowsOfAction(id);
-            break;
-        }
+        forEachPage(m_dialog, [protocol, id](auto& page) {
+            if (page.protocol() == protocol)
+                page.removeRowsOfAction(id);
+        });
     }
     void removeMissingRows(const QString& command) override { m_dialog.removeMissingRows(command); }
 
 private:
+    // f(part) for each part the binding has.
+    template<class F>
+    static void forEachPart(const Binding& record, F&& f)
+    {
+        Binding::Protocols::forEach([&](auto tag) {
+            if (const auto& part = record.template part<typename decltype(tag)::type>())
+                f(*part);
+        });
+    }
     template<class T>
     void add(int id, const QString& command, const T& record, const RangedSettings* range)
     {
@@ -216,24 +210,11 @@ void hostSettingsDialog(BindingPageBase& page, QDialog* panel)
 }
 
 // The protocols in page, tab and menu order.
-struct ProtocolEntry
+const std::vector<BindingPageEntry>& editEntries()
 {
-    LearnProtocol protocol;
-    const char* menuText;
-    const char* actionName;
-    const char* tabText;
-    const char* tabName;
-    const char* pageName;
-};
-
-const ProtocolEntry editEntries[] = {
-    {LearnProtocol::Keyboard, "Edit Keyboard Assignments", "actionEditKeyboardAssignments", "Keyboard", "pb_keyboard",
-     "widget_keyboard"},
-    {LearnProtocol::Midi, "Edit MIDI Assignments", "actionEditMidiAssignments", "MIDI", "pb_midi", "widget_midi"},
-    {LearnProtocol::OSC, "Edit OSC Assignments", "actionEditOscAssignments", "OSC", "pb_osc", "widget_osc"},
-    {LearnProtocol::Artnet, "Edit DMX Assignments", "actionEditDmxAssignments", "DMX / Art-Net", "pb_artnet",
-     "widget_artnet"},
-};
+    static const std::vector<BindingPageEntry> entries = bindingPageEntries(ControllerProtocolList());
+    return entries;
+}
 
 const QString& controlsStyleSheet()
 {
@@ -269,60 +250,17 @@ const QString& controlsStyleSheet()
     return sheet;
 }
 
-// A column of a page's table header: its label's name and text, and its
-// width (0: the rest of the row).
-struct PageColumn
-{
-    const char* name;
-    const char* text;
-    int width;
-};
-
-// What differs between the pages' forms: the learn switch's text and width,
-// the "Assignments" caption and the table's columns.
-struct PageForm
-{
-    const char* learnText;
-    int learnWidth;
-    const char* captionName;
-    int captionWidth;
-    std::vector<PageColumn> columns;
-};
-
-PageForm pageFormOf(LearnProtocol protocol)
-{
-    switch (protocol) {
-    case LearnProtocol::Keyboard:
-        return {"Keyboard learning mode", 160, "label_assignments", 80,
-                {{"label_command", "Command", 390}, {"label_key", "Key", 190}, {"label_settings", "Settings", 0}}};
-    case LearnProtocol::Midi:
-        return {"MIDI learning mode", 150, "label_preset", 80,
-                {{"label_command", "Command", 390},
-                 {"label_channel_2", "Channel", 95},
-                 {"label_control_2", "Control", 94},
-                 {"label_settings", "Settings", 0}}};
-    case LearnProtocol::OSC:
-        return {"OSC learning mode", 140, "label_assignments", 115,
-                {{"label_command", "Command", 390}, {"label_control", "Control", 190}, {"label_settings", "Settings", 0}}};
-    case LearnProtocol::Artnet:
-        break;
-    }
-    return {"Art-Net Learning Mode", 170, "label_assignments", 121,
-            {{"label_command", "Command", 390}, {"label_channel", "Channel", 190}, {"label_settings", "Settings", 0}}};
-}
-
 } // namespace
 
 // ---- BindingPageBase.
 
-BindingPageBase::BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title)
+BindingPageBase::BindingPageBase(QWidget* page, LearnProtocol protocol, const QString& title, const PageForm& form)
     : m_page(page)
     , m_protocol(protocol)
     , m_title(title)
     , m_connections(std::make_unique<ConnectionsManager>(
           [] { return windowGl(); }, [] { return BindingController::instance().dropsControllerValues(); }))
 {
-    const PageForm form = pageFormOf(protocol);
     m_controls = new QWidget(page);
     m_controls->setObjectName(QStringLiteral("widget_controls"));
     m_controls->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
@@ -586,19 +524,19 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     pages->addWidget(m_stack);
     contentLayout->addLayout(pages, 1);
 
-    m_keyboard = new KeyboardInterface(servicesFor<binding::Key>(), m_stack);
-    m_midi = new MidiInterface(servicesFor<binding::MIDI>(), m_stack);
-    m_osc = new OscInterface(servicesFor<binding::OSC>(), m_stack);
-    m_artnet = new ArtnetInterface(servicesFor<binding::Artnet>(), m_stack);
-    for (const ProtocolEntry& entry : editEntries) {
+    ControllerProtocolList::forEach([this](auto tag) {
+        using Record = typename decltype(tag)::type;
+        m_pages.push_back(new typename BindingPageRow<Record>::Page(servicesFor<Record>(), m_stack));
+    });
+    for (const BindingPageEntry& entry : editEntries()) {
         BindingPageBase& page = pageOf(entry.protocol);
-        page.widget().setObjectName(QLatin1String(entry.pageName));
+        page.widget().setObjectName(QLatin1String(entry.names.pageName));
         m_stack->addWidget(&page.widget());
-        auto* button = new QPushButton(QLatin1String(entry.tabText), tabs);
-        button->setObjectName(QLatin1String(entry.tabName));
+        auto* button = new QPushButton(QLatin1String(entry.names.tabText), tabs);
+        button->setObjectName(QLatin1String(entry.names.tabName));
         button->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-        if (entry.protocol == LearnProtocol::Artnet)
-            button->setMinimumWidth(200);
+        if (entry.names.tabMinimumWidth > 0)
+            button->setMinimumWidth(entry.names.tabMinimumWidth);
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
@@ -606,16 +544,15 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
         button->setAutoExclusive(true);
         tabLayout->addWidget(button);
         m_tabButtons.push_back(button);
+        QWidget* pageWidget = &page.widget();
+        connect(button, &QPushButton::clicked, this, [this, pageWidget] { m_stack->setCurrentWidget(pageWidget); });
         // The pages' learn switches keep one protocol learning.
         page.setLearnSwitch([this](LearnProtocol protocol, bool on) { editAssignments(protocol, on); });
     }
-    connect(tabButton(LearnProtocol::Keyboard), &QPushButton::clicked, this, &BindingsDialog::onKeyboardButtonClicked);
-    connect(tabButton(LearnProtocol::Midi), &QPushButton::clicked, this, &BindingsDialog::onMidiButtonClicked);
-    connect(tabButton(LearnProtocol::OSC), &QPushButton::clicked, this, &BindingsDialog::onOscButtonClicked);
-    connect(tabButton(LearnProtocol::Artnet), &QPushButton::clicked, this, &BindingsDialog::onArtnetButtonClicked);
-    m_midiSettings = new MidiSettingsDialog(windowGl(), m_midi);
-    hostSettingsDialog(*m_midi, m_midiSettings);
-    m_midi->hostSettings(m_midiSettings);
+    MidiInterface* midi = &midiInterface();
+    m_midiSettings = new MidiSettingsDialog(windowGl(), midi);
+    hostSettingsDialog(*midi, m_midiSettings);
+    midi->hostSettings(m_midiSettings);
     m_actionRows = std::make_unique<DialogActionRows>(*this);
     BindingController::instance().setActionBindingRows(m_actionRows.get());
     m_escapeListener = new LearningModeEscapeKeyListener(this);
@@ -635,17 +572,11 @@ BindingsDialog::~BindingsDialog()
 
 BindingPageBase& BindingsDialog::pageOf(LearnProtocol protocol) const
 {
-    switch (protocol) {
-    case LearnProtocol::Keyboard:
-        return *m_keyboard;
-    case LearnProtocol::Midi:
-        return *m_midi;
-    case LearnProtocol::OSC:
-        return *m_osc;
-    case LearnProtocol::Artnet:
-        break;
-    }
-    return *m_artnet;
+    for (BindingPageBase* page : m_pages)
+        if (page->protocol() == protocol)
+            return *page;
+    ov_verify(false, OV_CHECK_MSG("app/Binding/bindingsdialog", "no page of that protocol"));
+    return *m_pages.front();
 }
 
 void BindingsDialog::showPage(LearnProtocol protocol)
@@ -664,27 +595,27 @@ void BindingsDialog::showSettings(LearnProtocol protocol)
 
 void BindingsDialog::onKeyboardButtonClicked()
 {
-    m_stack->setCurrentWidget(m_keyboard);
+    m_stack->setCurrentWidget(&pageOf(LearnProtocol::Keyboard).widget());
 }
 
 void BindingsDialog::onMidiButtonClicked()
 {
-    m_stack->setCurrentWidget(m_midi);
+    m_stack->setCurrentWidget(&pageOf(LearnProtocol::Midi).widget());
 }
 
 void BindingsDialog::onOscButtonClicked()
 {
-    m_stack->setCurrentWidget(m_osc);
+    m_stack->setCurrentWidget(&pageOf(LearnProtocol::OSC).widget());
 }
 
 void BindingsDialog::onArtnetButtonClicked()
 {
-    m_stack->setCurrentWidget(m_artnet);
+    m_stack->setCurrentWidget(&pageOf(LearnProtocol::Artnet).widget());
 }
 
 LearnProtocol BindingsDialog::shownProtocol() const
 {
-    for (const ProtocolEntry& entry : editEntries)
+    for (const BindingPageEntry& entry : editEntries())
         if (&pageOf(entry.protocol).widget() == m_stack->currentWidget())
             return entry.protocol;
     return LearnProtocol::Keyboard;
@@ -693,7 +624,7 @@ LearnProtocol BindingsDialog::shownProtocol() const
 QPushButton* BindingsDialog::tabButton(LearnProtocol protocol) const
 {
     for (std::size_t i = 0; i < m_tabButtons.size(); ++i)
-        if (editEntries[i].protocol == protocol)
+        if (editEntries()[i].protocol == protocol)
             return m_tabButtons[i];
     return nullptr;
 }
@@ -709,7 +640,7 @@ void BindingsDialog::keyPressEvent(QKeyEvent* event)
 
 void BindingsDialog::stopAllLearningModes()
 {
-    for (const ProtocolEntry& entry : editEntries)
+    for (const BindingPageEntry& entry : editEntries())
         if (LearnModeSwitch::of(entry.protocol).isLearningActive())
             editAssignments(entry.protocol, false);
 }
@@ -743,16 +674,14 @@ bool LearningModeEscapeKeyListener::eventFilter(QObject*, QEvent* event)
 
 void BindingsDialog::removeRowsOfCommand(const QString& command)
 {
-    m_keyboard->removeCommandRows(command);
-    m_midi->removeCommandRows(command);
-    m_osc->removeCommandRows(command);
-    m_artnet->removeCommandRows(command);
+    forEachPage(*this, [&command](auto& page) { page.removeCommandRows(command); });
 }
 
 bool BindingsDialog::hasLearnableCommand(const QString& command) const
 {
-    return m_keyboard->hasCommand(command) || m_midi->hasCommand(command) || m_osc->hasCommand(command)
-           || m_artnet->hasCommand(command);
+    bool has = false;
+    forEachPage(*this, [&command, &has](const auto& page) { has = has || page.hasCommand(command); });
+    return has;
 }
 
 void BindingsDialog::restoreLoadedBindings(std::vector<Binding> bindings,
@@ -781,18 +710,14 @@ void BindingsDialog::restoreLoadedBindings(std::vector<Binding> bindings,
 std::vector<Binding> BindingsDialog::learnableBindings() const
 {
     std::map<QString, Binding> byCommand;
-    const auto collect = [&byCommand](const auto& page) {
-        using Record = typename std::decay_t<decltype(page.commandBindings())>::value_type::second_type;
-        for (const auto& [command, record] : page.commandBindings()) {
+    ControllerProtocolList::forEach([this, &byCommand](auto tag) {
+        using Record = typename decltype(tag)::type;
+        for (const auto& [command, record] : page<Record>().commandBindings()) {
             Binding& binding = byCommand[command];
             binding.command = command;
-            binding.*BindingProtocol<Record>::part() = record;
+            binding.template part<Record>() = record;
         }
-    };
-    collect(*m_keyboard);
-    collect(*m_midi);
-    collect(*m_osc);
-    collect(*m_artnet);
+    });
     std::vector<Binding> out;
     out.reserve(byCommand.size());
     for (auto& entry : byCommand)
@@ -802,27 +727,21 @@ std::vector<Binding> BindingsDialog::learnableBindings() const
 
 void BindingsDialog::removeMissingRows(const QString& command)
 {
-    m_keyboard->removeMissingRowsOfCommand(command);
-    m_midi->removeMissingRowsOfCommand(command);
-    m_osc->removeMissingRowsOfCommand(command);
-    m_artnet->removeMissingRowsOfCommand(command);
+    forEachPage(*this, [&command](auto& page) { page.removeMissingRowsOfCommand(command); });
 }
 
 void BindingsDialog::addMissingBindingRows(const Binding& binding)
 {
-    if (binding.key)
-        m_keyboard->addMissingRow(binding.command, *binding.key);
-    if (binding.midi)
-        m_midi->addMissingRow(binding.command, *binding.midi);
-    if (binding.osc)
-        m_osc->addMissingRow(binding.command, *binding.osc);
-    if (binding.artnet)
-        m_artnet->addMissingRow(binding.command, *binding.artnet);
+    ControllerProtocolList::forEach([this, &binding](auto tag) {
+        using Record = typename decltype(tag)::type;
+        if (const std::optional<Record>& part = binding.template part<Record>())
+            page<Record>().addMissingRow(binding.command, *part);
+    });
 }
 
 void BindingsDialog::clearAllBindings(std::function<void()> done)
 {
-    for (const ProtocolEntry& entry : editEntries)
+    for (const BindingPageEntry& entry : editEntries())
         if (LearnModeSwitch::of(entry.protocol).isLearningActive())
             editAssignments(entry.protocol, false);
     deleteAllInOrder(this, 0, std::move(done));
@@ -833,12 +752,12 @@ void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)
     if (LearnModeSwitch::of(protocol).isLearningActive() != on)
         qInfo().noquote() << (on ? QStringLiteral("Learn mode on: ") : QStringLiteral("Learn mode off: "))
                                  + pageOf(protocol).title();
-    for (const ProtocolEntry& entry : editEntries)
+    for (const BindingPageEntry& entry : editEntries())
         if (entry.protocol != protocol && LearnModeSwitch::of(entry.protocol).isLearningActive())
             LearnModeSwitch::of(entry.protocol).setLearningActive(false);
     LearnModeSwitch::of(protocol).setLearningActive(on);
     BindingController::instance().updateLearningState();
-    for (const ProtocolEntry& entry : editEntries)
+    for (const BindingPageEntry& entry : editEntries())
         pageOf(entry.protocol).updateLearnButton();
     if (on)
         showPage(protocol);
@@ -846,7 +765,7 @@ void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)
 
 std::optional<LearnProtocol> BindingsDialog::editedProtocol() const
 {
-    for (const ProtocolEntry& entry : editEntries)
+    for (const BindingPageEntry& entry : editEntries())
         if (LearnModeSwitch::of(entry.protocol).isLearningActive())
             return entry.protocol;
     return std::nullopt;
@@ -868,9 +787,9 @@ void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog)
     settings->setObjectName(QStringLiteral("actionControlsSettings"));
     QObject::connect(settings, &QAction::triggered, dialog, [dialog] { dialog->showSettings(dialog->shownProtocol()); });
     std::vector<QAction*> actions;
-    for (const ProtocolEntry& entry : editEntries) {
-        QAction* action = menu->addAction(QLatin1String(entry.menuText));
-        action->setObjectName(QLatin1String(entry.actionName));
+    for (const BindingPageEntry& entry : editEntries()) {
+        QAction* action = menu->addAction(QLatin1String(entry.names.menuText));
+        action->setObjectName(QLatin1String(entry.names.actionName));
         action->setCheckable(true);
         const LearnProtocol protocol = entry.protocol;
         QObject::connect(action, &QAction::triggered, dialog, [dialog, protocol](bool on) {
@@ -886,14 +805,15 @@ void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog)
         const std::optional<LearnProtocol> edited = dialog->editedProtocol();
         for (std::size_t i = 0; i < actions.size(); ++i) {
             const QSignalBlocker blocker(actions[i]);
-            actions[i]->setChecked(edited && *edited == editEntries[i].protocol);
+            actions[i]->setChecked(edited && *edited == editEntries()[i].protocol);
         }
     };
     // Each page announces its protocol's learn mode going on or off.
-    QObject::connect(&dialog->keyboardInterface(), &KeyboardInterface::learningModeToggled, menu, sync);
-    QObject::connect(&dialog->midiInterface(), &MidiInterface::learningModeToggled, menu, sync);
-    QObject::connect(&dialog->oscInterface(), &OscInterface::learningModeToggled, menu, sync);
-    QObject::connect(&dialog->artnetInterface(), &ArtnetInterface::learningModeToggled, menu, sync);
+    ControllerProtocolList::forEach([dialog, menu, &sync](auto tag) {
+        using Page = typename BindingPageRow<typename decltype(tag)::type>::Page;
+        QObject::connect(&static_cast<Page&>(dialog->page<typename decltype(tag)::type>()), &Page::learningModeToggled,
+                         menu, sync);
+    });
     sync();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The Controls window: one page per protocol (Keyboard, MIDI, OSC, DMX /
-// Art-Net) listing the bindings as rows, under four tab buttons. The
+// The Controls window: one page per protocol of the list (Keyboard, MIDI,
+// OSC, DMX / Art-Net), each made from its page row (BindingPageRow), listing
+// the bindings as rows, under a tab button each. The
 // Controllers menu's "Edit ... Assignments" items switch a protocol's learn
 // mode (one at a time) and show its page, "Controls Settings..." shows the
 // window; the binding controller keeps the rows in step with the bindings
@@ -53,24 +54,19 @@ public:
     explicit BindingsDialog(QWidget* parent = nullptr);
     ~BindingsDialog() override;
 
-    KeyboardInterface& keyboardInterface() const { return *m_keyboard; }
-    MidiInterface& midiInterface() const { return *m_midi; }
-    OscInterface& oscInterface() const { return *m_osc; }
-    ArtnetInterface& artnetInterface() const { return *m_artnet; }
+    // The page of the protocol whose binding record is T, as its page class.
+    template<class T>
+    typename BindingPageRow<T>::Page& page() const
+    {
+        return static_cast<typename BindingPageRow<T>::Page&>(
+            static_cast<BindingInterface<T>&>(pageOf(ProtocolRow<T>::protocol)));
+    }
+    KeyboardInterface& keyboardInterface() const { return page<binding::Key>(); }
+    MidiInterface& midiInterface() const { return page<binding::MIDI>(); }
+    OscInterface& oscInterface() const { return page<binding::OSC>(); }
+    ArtnetInterface& artnetInterface() const { return page<binding::Artnet>(); }
     // The device settings the MIDI page shows.
     MidiSettingsDialog& midiSettings() const { return *m_midiSettings; }
-    template<class T>
-    BindingInterface<T>& page() const
-    {
-        if constexpr (std::is_same_v<T, binding::Key>)
-            return *m_keyboard;
-        else if constexpr (std::is_same_v<T, binding::MIDI>)
-            return *m_midi;
-        else if constexpr (std::is_same_v<T, binding::OSC>)
-            return *m_osc;
-        else
-            return *m_artnet;
-    }
     BindingPageBase& pageOf(LearnProtocol protocol) const;
     void showPage(LearnProtocol protocol);
     // The window shown (non-modal) and raised on the protocol's page, with
@@ -81,7 +77,7 @@ public:
     QPushButton* tabButton(LearnProtocol protocol) const;
     OV_DialogTitleBar* titleBar() const { return m_titleBar; }
 
-    // Every row of the command goes, on the four pages.
+    // Every row of the command goes, on every page.
     void removeRowsOfCommand(const QString& command);
     // Whether a learnable control registered the command on a page.
     bool hasLearnableCommand(const QString& command) const;
@@ -94,8 +90,7 @@ public:
     // command with its part of each page, in command order: what a saved
     // project keeps of them.
     std::vector<Binding> learnableBindings() const;
-    // The missing rows of the command, on the four pages in the order
-    // keyboard, MIDI, OSC, Art-Net.
+    // The missing rows of the command, on every page in list order.
     void removeMissingRows(const QString& command);
     // A saved binding whose command does not exist yet: its parts as
     // missing rows.
@@ -123,17 +118,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
-    // The tab buttons: the page of their protocol in front.
+    // The page of the protocol in front, as its tab button shows it.
     void onKeyboardButtonClicked();
     void onMidiButtonClicked();
     void onOscButtonClicked();
     void onArtnetButtonClicked();
 
 private:
-    KeyboardInterface* m_keyboard = nullptr;
-    MidiInterface* m_midi = nullptr;
-    OscInterface* m_osc = nullptr;
-    ArtnetInterface* m_artnet = nullptr;
+    // One page per protocol of the list, in list order.
+    std::vector<BindingPageBase*> m_pages;
     MidiSettingsDialog* m_midiSettings = nullptr;
     OV_DialogTitleBar* m_titleBar = nullptr;
     QStackedWidget* m_stack = nullptr;

@@ -7,10 +7,7 @@
 // row belongs to a saved binding whose control does not exist yet; it is
 // drawn in red (by the Controls window's style sheet).
 
-#include "src/ressource/bindingartnet.h"
-#include "src/ressource/bindingkey.h"
-#include "src/ressource/bindingmidi.h"
-#include "src/ressource/bindingosc.h"
+#include "src/ressource/controllerprotocols.h"
 #include "src/ressource/rangedsettings.h"
 
 #include <QWidget>

@@ -487,8 +487,10 @@ Binding ConnectionsManager::bindingOfAction(const AssignableAction* action) cons
     for (const auto& entry : set->second) {
         if (manager->ressource(entry.second, guard) != entry.first)
             continue;
-        copyRecord(entry.first, binding.key) || copyRecord(entry.first, binding.midi)
-            || copyRecord(entry.first, binding.osc) || copyRecord(entry.first, binding.artnet);
+        bool copied = false;
+        Binding::Protocols::forEach([&](auto tag) {
+            copied = copied || copyRecord(entry.first, binding.template part<typename decltype(tag)::type>());
+        });
     }
     return binding;
 }

@@ -189,38 +189,56 @@ RessourceClient* buttonClient(int valueType, std::function<void()> act, Destruct
     });
 }
 
-struct ButtonKinds
+// The input of each protocol a button registers as, in registration order.
+struct ButtonKind
 {
-    Ressource* (*midi)();
-    Ressource* (*keyboard)();
-    Ressource* (*osc)();
-    Ressource* (*artnet)();
+    LearnProtocol protocol;
+    Ressource* (*make)();
 };
+using ButtonKinds = ButtonKind[4];
 
 const ButtonKinds triggerKinds = {
-    [] { return static_cast<Ressource*>(new MidiBoolRessource); },
-    [] { return static_cast<Ressource*>(new KeyboardBoolRessource); },
-    [] { return static_cast<Ressource*>(new OSCBoolResource); },
-    [] { return static_cast<Ressource*>(new ArtnetBoolResource); },
+    {LearnProtocol::Midi, [] { return static_cast<Ressource*>(new MidiBoolRessource); }},
+    {LearnProtocol::Keyboard, [] { return static_cast<Ressource*>(new KeyboardBoolRessource); }},
+    {LearnProtocol::OSC, [] { return static_cast<Ressource*>(new OSCBoolResource); }},
+    {LearnProtocol::Artnet, [] { return static_cast<Ressource*>(new ArtnetBoolResource); }},
 };
 const ButtonKinds toggleKinds = {
-    [] { return static_cast<Ressource*>(new MidiToggleRessource); },
-    [] { return static_cast<Ressource*>(new KeyboardToggleRessource); },
-    [] { return static_cast<Ressource*>(new OSCToggleResource); },
-    [] { return static_cast<Ressource*>(new ArtnetToggleResource); },
+    {LearnProtocol::Midi, [] { return static_cast<Ressource*>(new MidiToggleRessource); }},
+    {LearnProtocol::Keyboard, [] { return static_cast<Ressource*>(new KeyboardToggleRessource); }},
+    {LearnProtocol::OSC, [] { return static_cast<Ressource*>(new OSCToggleResource); }},
+    {LearnProtocol::Artnet, [] { return static_cast<Ressource*>(new ArtnetToggleResource); }},
 };
+
+// The input registered with the page of its protocol; none (input and
+// client deleted) for a protocol outside the list.
+LearnableConnectionRequest registerProtocolInput(LearnProtocol protocol, Ressource* input, RessourceClient* client,
+                                                 const QString& name, LearnableControl* control)
+{
+    LearnableConnectionRequest request;
+    bool registered = false;
+    ControllerProtocolList::forEach([&](auto tag) {
+        using Record = typename decltype(tag)::type;
+        if (!registered && ProtocolRow<Record>::protocol == protocol) {
+            request = registerLearnable<Record>(input, client, name, control);
+            registered = true;
+        }
+    });
+    if (!registered) {
+        delete client;
+        delete input;
+    }
+    return request;
+}
 
 void registerButtonCommand(LearnableControl* control, const ButtonKinds& kinds, int valueType,
                            const std::function<void()>& act, const DestructionFlag& destroyed, const QString& name)
 {
     control->setCommand(name);
-    control->setMidiCallback(
-        registerMidiLearnable(kinds.midi(), buttonClient(valueType, act, destroyed), name, control));
-    control->setKeyboardCallback(
-        registerKeyboardLearnable(kinds.keyboard(), buttonClient(valueType, act, destroyed), name, control));
-    control->setOscCallback(registerOscLearnable(kinds.osc(), buttonClient(valueType, act, destroyed), name, control));
-    control->setArtnetCallback(
-        registerArtnetLearnable(kinds.artnet(), buttonClient(valueType, act, destroyed), name, control));
+    for (const ButtonKind& kind : kinds)
+        control->setProtocolCallback(kind.protocol, registerProtocolInput(kind.protocol, kind.make(),
+                                                                          buttonClient(valueType, act, destroyed),
+                                                                          name, control));
     LearnableBase::restorePendingBinding(name);
 }
 
@@ -431,15 +449,14 @@ void applyLearnableBinding(const Binding& binding, std::function<void()> done)
         return;
     }
     dialog->removeRowsOfCommand(binding.command);
-    auto left = std::make_shared<int>(4);
+    auto left = std::make_shared<int>(int(Binding::Protocols::size));
     const std::function<void()> part = [left, done] {
         if (--*left == 0 && done)
             done();
     };
-    restorePart(*dialog, binding.command, binding.key, part);
-    restorePart(*dialog, binding.command, binding.midi, part);
-    restorePart(*dialog, binding.command, binding.osc, part);
-    restorePart(*dialog, binding.command, binding.artnet, part);
+    Binding::Protocols::forEach([&](auto tag) {
+        restorePart(*dialog, binding.command, binding.template part<typename decltype(tag)::type>(), part);
+    });
 }
 
 void installLearnableHooks(GLManager* manager)
@@ -458,17 +475,11 @@ LearnableRegistration::LearnableRegistration()
 
 LearnableRegistration::~LearnableRegistration() = default;
 
-LearnableConnectionRequest LearnableRegistration::registerInput(Protocol protocol, Ressource* input,
+LearnableConnectionRequest LearnableRegistration::registerInput(LearnProtocol protocol, Ressource* input,
                                                                 RessourceClient* client, const QString& name,
                                                                 LearnableControl* control)
 {
-    switch (protocol) {
-    case Protocol::Keyboard: return registerKeyboardLearnable(input, client, name, control);
-    case Protocol::Midi: return registerMidiLearnable(input, client, name, control);
-    case Protocol::Osc: return registerOscLearnable(input, client, name, control);
-    case Protocol::Artnet: return registerArtnetLearnable(input, client, name, control);
-    }
-    return {};
+    return registerProtocolInput(protocol, input, client, name, control);
 }
 
 void LearnableRegistration::addOscCommand(const QString& path, const QString& commandName,

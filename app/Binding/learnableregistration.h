@@ -107,7 +107,7 @@ public:
     LearnableRegistration(const LearnableRegistration&) = delete;
     LearnableRegistration& operator=(const LearnableRegistration&) = delete;
 
-    LearnableConnectionRequest registerInput(Protocol protocol, Ressource* input, RessourceClient* client,
+    LearnableConnectionRequest registerInput(LearnProtocol protocol, Ressource* input, RessourceClient* client,
                                              const QString& name, LearnableControl* control) override;
     void addOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
                        LearnableOscFeedback feedback, const QObject* owner) override;

@@ -15,69 +15,12 @@ namespace {
 const QString bindingsTag = QStringLiteral("bindings");
 const QString bindingTag = QStringLiteral("binding");
 
-// The range and toggle of one part, from its property element beside it.
-template<class Part>
-void readProperties(QXmlGet& reader, const QString& tag, Part& part)
-{
-    if (!reader.findAndDescend(tag))
-        return;
-    if (reader.find(QStringLiteral("rangeMinNormalized")))
-        part.min = float(reader.getDouble(double(part.min)));
-    if (reader.find(QStringLiteral("rangeMaxNormalized")))
-        part.max = float(reader.getDouble(double(part.max)));
-    if (reader.find(QStringLiteral("forceToggle")))
-        part.forceToggle = reader.getBool(part.forceToggle);
-    reader.rise();
-}
-
-template<class Part>
-void writeProperties(QXmlPut& put, const QString& tag, const Part& part)
-{
-    put.descend(tag);
-    put.putDouble(QStringLiteral("rangeMinNormalized"), double(part.min));
-    put.putDouble(QStringLiteral("rangeMaxNormalized"), double(part.max));
-    put.putBool(QStringLiteral("forceToggle"), part.forceToggle);
-    put.rise();
-}
-
 Binding readBinding(QXmlGet& reader)
 {
     Binding b;
     reader.findOrThrow(QStringLiteral("command"));
     b.command = reader.getString();
-    if (reader.find(QStringLiteral("key"))) {
-        binding::Key key;
-        key.key = reader.getInt(0);
-        readProperties(reader, QStringLiteral("bindingPropertiesKeyboard"), key);
-        b.key = key;
-    }
-    if (reader.findAndDescend(QStringLiteral("midi"))) {
-        binding::MIDI midi;
-        reader.findOrThrow(QStringLiteral("device"));
-        midi.info.device = reader.getString().toStdString();
-        reader.findOrThrow(QStringLiteral("channel"));
-        midi.info.channel = reader.getInt(0);
-        reader.findOrThrow(QStringLiteral("control"));
-        midi.info.control = reader.getInt(0);
-        if (reader.find(QStringLiteral("msgType")))
-            midi.info.msgType = std::uint8_t(reader.getInt(0) & 0xff);
-        reader.rise();
-        readProperties(reader, QStringLiteral("bindingPropertiesMidi"), midi);
-        b.midi = midi;
-    }
-    if (reader.find(QStringLiteral("osc"))) {
-        // An OSC part keeps the protocol's own default toggle (off) when the
-        // file says nothing of it.
-        binding::OSC osc(reader.getString());
-        readProperties(reader, QStringLiteral("bindingPropertiesOSC"), osc);
-        b.osc = osc;
-    }
-    if (reader.find(QStringLiteral("artnet"))) {
-        binding::Artnet artnet;
-        artnet.channel = reader.getInt(0);
-        readProperties(reader, QStringLiteral("bindingPropertiesArtnet"), artnet);
-        b.artnet = artnet;
-    }
+    readBindingParts(reader, b);
     return b;
 }
 
@@ -194,27 +137,7 @@ void writeBindings(QXmlPut& put, const std::vector<Binding>& bindings)
     for (const Binding& b : bindings) {
         put.descend(bindingTag);
         put.putString(QStringLiteral("command"), b.command);
-        if (b.key) {
-            put.putInt(QStringLiteral("key"), b.key->key);
-            writeProperties(put, QStringLiteral("bindingPropertiesKeyboard"), *b.key);
-        }
-        if (b.midi) {
-            put.descend(QStringLiteral("midi"));
-            put.putString(QStringLiteral("device"), QString::fromStdString(b.midi->info.device));
-            put.putInt(QStringLiteral("channel"), b.midi->info.channel);
-            put.putInt(QStringLiteral("control"), b.midi->info.control);
-            put.putInt(QStringLiteral("msgType"), int(b.midi->info.msgType));
-            put.rise();
-            writeProperties(put, QStringLiteral("bindingPropertiesMidi"), *b.midi);
-        }
-        if (b.osc) {
-            put.putString(QStringLiteral("osc"), b.osc->address);
-            writeProperties(put, QStringLiteral("bindingPropertiesOSC"), *b.osc);
-        }
-        if (b.artnet) {
-            put.putInt(QStringLiteral("artnet"), b.artnet->channel);
-            writeProperties(put, QStringLiteral("bindingPropertiesArtnet"), *b.artnet);
-        }
+        writeBindingParts(put, b);
         put.rise();
     }
     put.rise();

@@ -5,15 +5,58 @@
 // older than 2.10.0 name in their former form.
 
 #include "src/ressource/binding.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <vector>
-
-class QXmlGet;
-class QXmlPut;
 
 namespace OV2 {
 
 struct Version;
+
+// The parts of one "binding" element at the reader's position, each by its
+// protocol's row in list order: the row's own elements, then its range and
+// toggle in its properties element beside them (each value the file lacks
+// keeps the record's default).
+template<class B>
+void readBindingParts(QXmlGet& reader, B& binding)
+{
+    B::Protocols::forEach([&](auto tag) {
+        using Record = typename decltype(tag)::type;
+        using Row = ProtocolRow<Record>;
+        Record record;
+        if (!Row::readXml(reader, record))
+            return;
+        if (reader.findAndDescend(QString::fromLatin1(Row::xmlProperties))) {
+            if (reader.find(QStringLiteral("rangeMinNormalized")))
+                record.min = float(reader.getDouble(double(record.min)));
+            if (reader.find(QStringLiteral("rangeMaxNormalized")))
+                record.max = float(reader.getDouble(double(record.max)));
+            if (reader.find(QStringLiteral("forceToggle")))
+                record.forceToggle = reader.getBool(record.forceToggle);
+            reader.rise();
+        }
+        binding.template part<Record>() = record;
+    });
+}
+
+// The parts a binding has, in list order, each followed by its properties.
+template<class B>
+void writeBindingParts(QXmlPut& put, const B& binding)
+{
+    B::Protocols::forEach([&](auto tag) {
+        using Record = typename decltype(tag)::type;
+        using Row = ProtocolRow<Record>;
+        const std::optional<Record>& record = binding.template part<Record>();
+        if (!record)
+            return;
+        Row::writeXml(put, *record);
+        put.descend(QString::fromLatin1(Row::xmlProperties));
+        put.putDouble(QStringLiteral("rangeMinNormalized"), double(record->min));
+        put.putDouble(QStringLiteral("rangeMaxNormalized"), double(record->max));
+        put.putBool(QStringLiteral("forceToggle"), record->forceToggle);
+        put.rise();
+    });
+}
 
 // The cursor's parent holds the block (the document's root). The records in
 // command order: the first binding of a command wins, a key that cannot be

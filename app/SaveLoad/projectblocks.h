@@ -13,6 +13,7 @@
 
 #include "app/SaveLoad/settingselements.h"
 #include "app/SaveLoad/version.h"
+#include "src/ressource/controllerprotocols.h"
 
 #include <QString>
 
@@ -30,7 +31,9 @@ class MappingManager;
 class MediaController;
 class PostshaderListBackend;
 class SequenceManager;
-struct Binding;
+template<class List>
+struct BindingOf;
+using Binding = BindingOf<ControllerProtocolList>;
 
 struct ProjectBlock
 {

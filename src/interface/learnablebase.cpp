@@ -4,10 +4,8 @@
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learningoverlaywidget.h"
-#include "src/ressource/artnetinput.h"
-#include "src/ressource/keyboardinput.h"
-#include "src/ressource/midiinput.h"
-#include "src/ressource/oscinput.h"
+#include "src/ressource/binding.h"
+#include "src/ressource/input.h"
 #include "src/ressource/rangedsettings.h"
 
 #include <QEvent>
@@ -15,16 +13,18 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace OV2 {
 
 namespace {
 
 
-// What differs between the protocols, in LearnProtocol order.
+// What the learnables do with an input of their protocol, made from its
+// binding record for each protocol of the list.
 struct ProtocolOps
 {
-    const char* color;
+    LearnProtocol protocol;
     // Binding changes of the input reach show (on the render thread): the
     // binding's text and its range's ends.
     void (*follow)(GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show);
@@ -33,38 +33,32 @@ struct ProtocolOps
     bool (*isInput)(Ressource* ressource);
 };
 
-template<class In>
-bool isInputOf(Ressource* ressource)
+template<class Record>
+ProtocolOps opsOfRecord()
 {
-    return dynamic_cast<In*>(ressource) != nullptr;
+    return {ProtocolRow<Record>::protocol,
+            [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+                gl.addControllerCallback<Record>(
+                    id, std::function<void(const Record&)>([show](const Record& b) { show(b.text(), b.min, b.max); }));
+            },
+            [](GLManager& gl, RessourceID id) { gl.startControllerLearning<Record>(id); },
+            [](Ressource* ressource) { return dynamic_cast<Input<Record>*>(ressource) != nullptr; }};
 }
 
-const ProtocolOps protocolOps[] = {
-    {"#942ee3",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
-         gl.addMidiInputCallback(id, [show](const binding::MIDI& b) { show(b.text(), b.min, b.max); });
-     },
-     [](GLManager& gl, RessourceID id) { gl.startMidiLearning(id); }, &isInputOf<MidiInput>},
-    {"#0099ff",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
-         gl.addKeyboardInputCallback(id, [show](const binding::Key& b) { show(b.text(), b.min, b.max); });
-     },
-     [](GLManager& gl, RessourceID id) { gl.startKeyboardLearning(id); }, &isInputOf<KeyboardInput>},
-    {"#1ed760",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
-         gl.addOSCInputCallback(id, [show](const binding::OSC& b) { show(b.address, b.min, b.max); });
-     },
-     [](GLManager& gl, RessourceID id) { gl.startOSCLearning(id); }, &isInputOf<OSCInput>},
-    {"#c25c9b",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
-         gl.addArtnetInputCallback(id, [show](const binding::Artnet& b) { show(b.text(), b.min, b.max); });
-     },
-     [](GLManager& gl, RessourceID id) { gl.startArtnetLearning(id); }, &isInputOf<ArtnetInput>},
-};
-
-const ProtocolOps& opsOf(LearnProtocol protocol)
+template<class... Records>
+std::vector<ProtocolOps> opsTable(ProtocolList<Records...>)
 {
-    return protocolOps[std::clamp(int(protocol), 0, 3)];
+    return {opsOfRecord<Records>()...};
+}
+
+// Null for a protocol outside the program's list.
+const ProtocolOps* opsOf(LearnProtocol protocol)
+{
+    static const std::vector<ProtocolOps> table = opsTable(ControllerProtocolList());
+    for (const ProtocolOps& ops : table)
+        if (ops.protocol == protocol)
+            return &ops;
+    return nullptr;
 }
 
 struct Registry
@@ -73,20 +67,20 @@ struct Registry
     GLManager* defaultGlManager = nullptr;
     std::vector<LearnableBase*> all;
     QHash<QString, LearnableBase::LearnableSet> commands;
-    // The names of the entries whose MIDI or keyboard member each learnable
-    // is: a learnable going takes its entries out without walking them all
-    // (a window's close destroys a few thousand learnables).
+    // The names of the entries each learnable is a member of: a learnable
+    // going takes its entries out without walking them all (a window's
+    // close destroys a few thousand learnables).
     std::unordered_map<const LearnableBase*, QStringList> namesOf;
 
     void index(const QString& name, const LearnableBase::LearnableSet& set)
     {
-        for (const LearnableBase* member : {set.midi, set.keyboard})
+        for (const LearnableBase* member : set.members)
             if (member && !namesOf[member].contains(name))
                 namesOf[member].append(name);
     }
     void unindex(const QString& name, const LearnableBase::LearnableSet& set)
     {
-        for (const LearnableBase* member : {set.midi, set.keyboard}) {
+        for (const LearnableBase* member : set.members) {
             const auto it = member ? namesOf.find(member) : namesOf.end();
             if (it == namesOf.end())
                 continue;
@@ -101,21 +95,6 @@ Registry& registry()
 {
     static Registry r;
     return r;
-}
-
-LearnableBase* memberOf(const LearnableBase::LearnableSet& set, LearnProtocol protocol)
-{
-    switch (protocol) {
-    case LearnProtocol::Midi:
-        return set.midi;
-    case LearnProtocol::Keyboard:
-        return set.keyboard;
-    case LearnProtocol::OSC:
-        return set.osc;
-    case LearnProtocol::Artnet:
-        break;
-    }
-    return set.artnet;
 }
 
 } // namespace
@@ -173,7 +152,7 @@ LearnableBase::~LearnableBase()
         const QStringList names = named->second;
         for (const QString& name : names) {
             const auto c = r.commands.find(name);
-            if (c == r.commands.end() || (c.value().midi != this && c.value().keyboard != this))
+            if (c == r.commands.end() || !c.value().contains(this))
                 continue;
             const LearnableSet set = c.value();
             r.commands.erase(c);
@@ -267,7 +246,10 @@ void LearnableBase::followInput(RessourceID id)
     if (!m_glManager || id.isNull())
         return;
     std::weak_ptr<LearnableBase*> self = m_self;
-    opsOf(m_protocol).follow(*m_glManager, id, [self](const QString& text, float minimum, float maximum) {
+    const ProtocolOps* ops = opsOf(m_protocol);
+    if (!ops)
+        return;
+    ops->follow(*m_glManager, id, [self](const QString& text, float minimum, float maximum) {
         GLManager::postToGui([self, text, minimum, maximum] {
             const auto alive = self.lock();
             if (!alive || !*alive)
@@ -299,8 +281,9 @@ void LearnableBase::connectToInput()
 
 void LearnableBase::startLearning()
 {
-    if (m_glManager && !m_target.isNull())
-        opsOf(m_protocol).startLearning(*m_glManager, m_target);
+    const ProtocolOps* ops = opsOf(m_protocol);
+    if (ops && m_glManager && !m_target.isNull())
+        ops->startLearning(*m_glManager, m_target);
 }
 
 void LearnableBase::selectForLearning()
@@ -379,7 +362,7 @@ std::optional<QString> LearnableBase::updateCommand(const LearnableSet& set, con
     QHash<QString, LearnableSet>& commands = registry().commands;
     auto found = commands.end();
     for (auto it = commands.begin(); it != commands.end(); ++it)
-        if (it.value().midi == set.midi && it.value().keyboard == set.keyboard) {
+        if (it.value() == set) {
             found = it;
             break;
         }
@@ -411,19 +394,20 @@ void LearnableBase::attachInput(const QString& command, RessourceID id)
     if (it == registry().commands.constEnd() || id.isNull())
         return;
     const LearnableSet set = it.value();
-    GLManager* gl = set.midi && set.midi->m_glManager ? set.midi->m_glManager : registry().defaultGlManager;
+    const auto first = std::find_if(set.members.begin(), set.members.end(), [](LearnableBase* l) { return l != nullptr; });
+    GLManager* gl = first != set.members.end() && (*first)->m_glManager ? (*first)->m_glManager
+                                                                          : registry().defaultGlManager;
     if (!gl)
         return;
-    for (LearnProtocol protocol : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
-                                   LearnProtocol::Artnet}) {
-        LearnableBase* learnable = memberOf(set, protocol);
-        if (!learnable)
+    for (LearnableBase* learnable : set.members) {
+        const ProtocolOps* ops = learnable ? opsOf(learnable->m_protocol) : nullptr;
+        if (!ops)
             continue;
         bool isInput = false;
         {
             ThreadAwareLocker guard;
             if (Ressource* ressource = gl->ressource(id, guard))
-                isInput = opsOf(protocol).isInput(ressource);
+                isInput = ops->isInput(ressource);
         }
         if (!isInput)
             continue;
@@ -460,24 +444,5 @@ void LearnableBase::restorePendingBinding(const QString& command)
     if (registry().hooks.restorePendingBinding)
         registry().hooks.restorePendingBinding(command);
 }
-
-// ---- Protocol learnables.
-
-template<LearnProtocol P>
-ProtocolLearnable<P>::ProtocolLearnable() : LearnableBase(P, QColor(QLatin1String(opsOf(P).color)))
-{
-    LearnModeSwitch::of(P).addInstance(this);
-}
-
-template<LearnProtocol P>
-ProtocolLearnable<P>::~ProtocolLearnable()
-{
-    LearnModeSwitch::of(P).removeInstance(this);
-}
-
-template class ProtocolLearnable<LearnProtocol::Midi>;
-template class ProtocolLearnable<LearnProtocol::Keyboard>;
-template class ProtocolLearnable<LearnProtocol::OSC>;
-template class ProtocolLearnable<LearnProtocol::Artnet>;
 
 } // namespace OV2

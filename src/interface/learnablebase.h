@@ -1,20 +1,21 @@
 #pragma once
 
 // The part of a widget that lets the operator bind it to a controller by
-// clicking it in learn mode. A learnable widget carries four protocol
-// learnables (MIDI, keyboard, OSC, Art-Net) that share its command name;
+// clicking it in learn mode. A learnable widget carries one learnable per
+// controller protocol (MIDI, keyboard, OSC, Art-Net) sharing its command name;
 // each knows the input ressource that belongs to it once connected and
 // shows learn mode: an overlay in its protocol's colour over the widget,
 // clicks taken by an event filter, the widget disabled.
 //
 // The registry (static) lists every learnable and maps each command name to
-// the four learnables of its widget. The application installs the hooks
+// the learnables of its widget. The application installs the hooks
 // that reach the binding controller and the pending bindings of a project.
 // GUI thread only; input work is posted to the render thread through the
 // GL manager, binding changes come back to the GUI thread.
 
 #include "src/core/base/ids.h"
 #include "src/interface/learningoverlaywidget.h"
+#include "src/ressource/controllerprotocols.h"
 #include "src/ressource/learnmodeswitch.h"
 
 #include <QColor>
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,13 +58,24 @@ public:
     // learnable's input ressource once it is on the render side.
     using ConnectionRequest = std::function<void(std::function<void(RessourceID)>)>;
     using RangedSettingsGetter = std::function<const RangedSettings*()>;
-    // The four learnables of one widget.
+    // The learnables of one widget, one per protocol it has.
     struct LearnableSet
     {
-        LearnableBase* midi = nullptr;
-        LearnableBase* keyboard = nullptr;
-        LearnableBase* osc = nullptr;
-        LearnableBase* artnet = nullptr;
+        // The widget's learnable of the protocol, null when it has none.
+        LearnableBase* of(LearnProtocol protocol) const
+        {
+            const int at = int(protocol);
+            return at >= 0 && at < MaxLearnProtocols ? members[std::size_t(at)] : nullptr;
+        }
+        // Takes the learnable as the set's member of its protocol.
+        void add(LearnableBase* learnable) { members[std::size_t(int(learnable->protocol()))] = learnable; }
+        bool contains(const LearnableBase* learnable) const
+        {
+            return learnable && std::find(members.begin(), members.end(), learnable) != members.end();
+        }
+        bool operator==(const LearnableSet& o) const { return members == o.members; }
+
+        std::array<LearnableBase*, MaxLearnProtocols> members{};
     };
     // What the application provides.
     struct Hooks
@@ -179,33 +193,22 @@ private:
     std::shared_ptr<LearnableBase*> m_self;
 };
 
-// One class per protocol: its colour and its learn-mode switch.
-template<LearnProtocol P>
+// The learnable of the protocol whose binding record is Record: its colour
+// and its learn-mode switch, from the protocol's row.
+template<class Record>
 class ProtocolLearnable : public LearnableBase
 {
 public:
-    ProtocolLearnable();
-    ~ProtocolLearnable() override;
-    static bool isLearningActive() { return LearnModeSwitch::of(P).isLearningActive(); }
-    static void setLearningActive(bool on) { LearnModeSwitch::of(P).setLearningActive(on); }
-};
+    static constexpr LearnProtocol Protocol = ProtocolRow<Record>::protocol;
+    static_assert(int(Protocol) >= 0 && int(Protocol) < MaxLearnProtocols, "a protocol's value is below MaxLearnProtocols");
 
-class MidiLearnable : public ProtocolLearnable<LearnProtocol::Midi>
-{
+    ProtocolLearnable() : LearnableBase(Protocol, QColor(QLatin1String(ProtocolRow<Record>::learnColor)))
+    {
+        LearnModeSwitch::of(Protocol).addInstance(this);
+    }
+    ~ProtocolLearnable() override { LearnModeSwitch::of(Protocol).removeInstance(this); }
+    static bool isLearningActive() { return LearnModeSwitch::of(Protocol).isLearningActive(); }
+    static void setLearningActive(bool on) { LearnModeSwitch::of(Protocol).setLearningActive(on); }
 };
-class KeyboardLearnable : public ProtocolLearnable<LearnProtocol::Keyboard>
-{
-};
-class OSCLearnable : public ProtocolLearnable<LearnProtocol::OSC>
-{
-};
-class ArtnetLearnable : public ProtocolLearnable<LearnProtocol::Artnet>
-{
-};
-
-extern template class ProtocolLearnable<LearnProtocol::Midi>;
-extern template class ProtocolLearnable<LearnProtocol::Keyboard>;
-extern template class ProtocolLearnable<LearnProtocol::OSC>;
-extern template class ProtocolLearnable<LearnProtocol::Artnet>;
 
 } // namespace OV2

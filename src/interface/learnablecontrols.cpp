@@ -73,8 +73,8 @@ void LearnableSlider::onValueChanged(int value)
 {
     const float low = float(minimum());
     const float high = float(maximum());
-    feedback(learnableValue(midiLearnable(), float(value), low, high),
-             learnableValue(oscLearnable(), float(value), low, high));
+    feedback(learnableValue(learnable(LearnProtocol::Midi), float(value), low, high),
+             learnableValue(learnable(LearnProtocol::OSC), float(value), low, high));
 }
 
 } // namespace OV2

@@ -1,12 +1,14 @@
 #pragma once
 
 // The Qt widgets an operator can bind to controllers: each is its Qt class
-// plus the four protocol learnables of one command name. The control knows
+// plus one learnable per controller protocol, all of one command name. The control knows
 // its value range, and sends every change of its value to the MIDI and OSC
 // controllers bound to it (feedback). Panels register the controls under a
 // learnable name (app/Binding/learnableregistration.h). GUI thread.
 
+#include "src/core/base/ovcheck.h"
 #include "src/interface/learnablebase.h"
+#include "src/ressource/binding.h"
 #include "src/ressource/rangedsettings.h"
 
 #include <QCheckBox>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QWidget>
+
+#include <tuple>
 
 namespace OV2 {
 
@@ -28,23 +32,47 @@ void sendLearnableOscFeedback(LearnableBase& osc, float value);
 // learnable's binding range when it has one.
 float learnableValue(const LearnableBase& learnable, float v, float minimum, float maximum);
 
-template<class M, class K, class O, class A>
-class LearnableImpl : public M, public K, public O, public A
+// A control's learnables, one per protocol of the list.
+template<class List>
+class LearnableImpl;
+
+template<class... Records>
+class LearnableImpl<ProtocolList<Records...>> : public ProtocolLearnable<Records>...
 {
+    using First = ProtocolLearnable<std::tuple_element_t<0, std::tuple<Records...>>>;
+
 public:
-    M& midiLearnable() { return *this; }
-    K& keyboardLearnable() { return *this; }
-    O& oscLearnable() { return *this; }
-    A& artnetLearnable() { return *this; }
+    using Protocols = ProtocolList<Records...>;
+
+    template<class Record>
+    ProtocolLearnable<Record>& learnable()
+    {
+        return *this;
+    }
+    // The control's learnable of the protocol; the first one, with a check
+    // message, for a protocol the control does not have.
+    LearnableBase& learnable(LearnProtocol protocol)
+    {
+        LearnableBase* found = nullptr;
+        forEach([&](LearnableBase& l) {
+            if (!found && l.protocol() == protocol)
+                found = &l;
+        });
+        if (!ov_verify(found != nullptr, OV_CHECK_MSG("src/interface/learnablecontrols", "no learnable of that protocol")))
+            return static_cast<First&>(*this);
+        return *found;
+    }
     LearnableBase::LearnableSet learnableSet()
     {
-        return {static_cast<M*>(this), static_cast<K*>(this), static_cast<O*>(this), static_cast<A*>(this)};
+        LearnableBase::LearnableSet set;
+        forEach([&set](LearnableBase& l) { set.add(&l); });
+        return set;
     }
-    QString command() const { return M::command(); }
+    QString command() const { return static_cast<const First*>(this)->command(); }
     // The control's range now (null: none), owned by the caller.
-    std::unique_ptr<RangedSettings> controlRange() const { return static_cast<const M*>(this)->rangedSettings(); }
+    std::unique_ptr<RangedSettings> controlRange() const { return static_cast<const First*>(this)->rangedSettings(); }
 
-    // Names the four learnables and registers the name.
+    // Names the control's learnables and registers the name.
     void setCommand(const QString& name)
     {
         forEach([&name](LearnableBase& l) { l.setCommandName(name); });
@@ -63,42 +91,26 @@ public:
         forEach([&old, &name](LearnableBase& l) { l.commandChanged(old, name); });
         LearnableBase::restorePendingBinding(name);
     }
-    void setMidiCallback(LearnableBase::ConnectionRequest c) { M::setCallback(std::move(c)); }
-    void setKeyboardCallback(LearnableBase::ConnectionRequest c) { K::setCallback(std::move(c)); }
-    void setOscCallback(LearnableBase::ConnectionRequest c) { O::setCallback(std::move(c)); }
-    void setArtnetCallback(LearnableBase::ConnectionRequest c) { A::setCallback(std::move(c)); }
-    LearnableBase& learnable(LearnProtocol protocol)
+    // The connection request of the control's learnable of the protocol.
+    void setProtocolCallback(LearnProtocol protocol, LearnableBase::ConnectionRequest c)
     {
-        switch (protocol) {
-        case LearnProtocol::Midi:
-            return static_cast<M&>(*this);
-        case LearnProtocol::Keyboard:
-            return static_cast<K&>(*this);
-        case LearnProtocol::OSC:
-            return static_cast<O&>(*this);
-        case LearnProtocol::Artnet:
-            break;
-        }
-        return static_cast<A&>(*this);
+        learnable(protocol).setCallback(std::move(c));
     }
 
 protected:
     void feedback(float midiValue, float oscValue)
     {
-        sendLearnableFeedback(static_cast<M&>(*this), static_cast<O&>(*this), midiValue, oscValue);
+        sendLearnableFeedback(learnable(LearnProtocol::Midi), learnable(LearnProtocol::OSC), midiValue, oscValue);
     }
-    // MIDI, keyboard, OSC, Art-Net.
+    // In list order.
     template<class F>
     void forEach(F&& f)
     {
-        f(static_cast<M&>(*this));
-        f(static_cast<K&>(*this));
-        f(static_cast<O&>(*this));
-        f(static_cast<A&>(*this));
+        (f(static_cast<LearnableBase&>(static_cast<ProtocolLearnable<Records>&>(*this))), ...);
     }
 };
 
-using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
+using LearnableControl = LearnableImpl<ControllerProtocolList>;
 
 // Declares no meta-object of its own: a class derived from it has QWidget's
 // meta-object as its super class.

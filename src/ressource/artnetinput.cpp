@@ -1,6 +1,7 @@
 #include "src/ressource/artnetinput.h"
 
 #include "src/ressource/artnetmanager.h"
+#include "src/ressource/midimanager.h"
 
 namespace OV2 {
 
@@ -18,6 +19,16 @@ void ArtnetInput::leaveManager()
 void ArtnetInput::startLearning()
 {
     ArtnetManager::instance().setLearningInput(this);
+}
+
+void ProtocolRow<binding::Artnet>::endOtherLearning()
+{
+    MidiManager::instance().takeLearningTarget();
+}
+
+void ProtocolRow<binding::Artnet>::stopLearning()
+{
+    ArtnetManager::instance().stopLearning();
 }
 
 } // namespace OV2

@@ -1,37 +1,45 @@
 #pragma once
 
 // The saved bindings of one command: what a project holds for it and what is
-// applied again when an action of that command name is registered.
+// applied again when an action of that command name is registered. A binding
+// has one optional part per protocol of its list, each under its protocol's
+// own member name (key, midi, osc, artnet), and reaches any of them by
+// record type through part<Record>().
 
-#include "src/ressource/bindingartnet.h"
-#include "src/ressource/bindingkey.h"
-#include "src/ressource/bindingmidi.h"
-#include "src/ressource/bindingosc.h"
+#include "src/ressource/controllerprotocols.h"
 
 #include <QString>
 
 #include <optional>
 
-// Expands X once for each protocol's binding record, keyboard, MIDI, OSC and
-// Art-Net: where a family over binding records is made for every protocol.
-#define OV_EACH_BINDING_RECORD(X) X(binding::Key) X(binding::MIDI) X(binding::OSC) X(binding::Artnet)
-
 namespace OV2 {
 
-struct Binding
-{
-    QString command;
-    std::optional<binding::Key> key;
-    std::optional<binding::MIDI> midi;
-    std::optional<binding::OSC> osc;
-    std::optional<binding::Artnet> artnet;
+template<class List>
+struct BindingOf;
 
-    bool isEmpty() const { return !key && !midi && !osc && !artnet; }
-    bool operator==(const Binding& o) const
+template<class... Records>
+struct BindingOf<ProtocolList<Records...>> : ProtocolRow<Records>::Slot...
+{
+    using Protocols = ProtocolList<Records...>;
+
+    QString command;
+
+    template<class Record>
+    std::optional<Record>& part()
     {
-        return command == o.command && key == o.key && midi == o.midi && osc == o.osc && artnet == o.artnet;
+        return static_cast<typename ProtocolRow<Record>::Slot&>(*this).*ProtocolRow<Record>::part;
     }
-    bool operator!=(const Binding& o) const { return !(*this == o); }
+    template<class Record>
+    const std::optional<Record>& part() const
+    {
+        return static_cast<const typename ProtocolRow<Record>::Slot&>(*this).*ProtocolRow<Record>::part;
+    }
+
+    bool isEmpty() const { return !(bool(part<Records>()) || ...); }
+    bool operator==(const BindingOf& o) const { return command == o.command && ((part<Records>() == o.part<Records>()) && ...); }
+    bool operator!=(const BindingOf& o) const { return !(*this == o); }
 };
+
+using Binding = BindingOf<ControllerProtocolList>;
 
 } // namespace OV2

@@ -2,8 +2,11 @@
 
 // An Art-Net DMX channel (0..511 in the configured universe) bound to an action.
 
+#include "src/ressource/protocolrow.h"
+
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace OV2 {
@@ -41,4 +44,43 @@ struct Artnet
 };
 
 } // namespace binding
+
+class ArtnetInput;
+class ArtnetManager;
+
+// The record's part of a saved binding.
+struct ArtnetBindingPart
+{
+    std::optional<binding::Artnet> artnet;
+};
+
+template<>
+struct ProtocolRow<binding::Artnet>
+{
+    using Slot = ArtnetBindingPart;
+    using Input = ArtnetInput;
+    using Manager = ArtnetManager;
+    static void endOtherLearning();
+    static void stopLearning();
+    static constexpr ControllerDoorNames doors = {"GLManager::addArtnetInputCallback", "GLManager::startArtnetLearning",
+                                                         "GLManager::setArtnetBinding", "GLManager::resetArtnetBinding", false, true};
+    static constexpr auto part = &Slot::artnet;
+    static constexpr LearnProtocol protocol = LearnProtocol::Artnet;
+    static constexpr const char* learnColor = "#c25c9b";
+    static constexpr const char* xmlProperties = "bindingPropertiesArtnet";
+    template<class Get>
+    static bool readXml(Get& reader, binding::Artnet& record)
+    {
+        if (!reader.find(QStringLiteral("artnet")))
+            return false;
+        record.channel = reader.getInt(0);
+        return true;
+    }
+    template<class Put>
+    static void writeXml(Put& put, const binding::Artnet& record)
+    {
+        put.putInt(QStringLiteral("artnet"), record.channel);
+    }
+};
+
 } // namespace OV2

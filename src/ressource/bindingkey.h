@@ -2,9 +2,12 @@
 
 // A computer key bound to an action: a Qt key code, -1 for none.
 
+#include "src/ressource/protocolrow.h"
+
 #include <QKeySequence>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace OV2 {
@@ -41,4 +44,43 @@ struct Key
 };
 
 } // namespace binding
+
+class KeyboardInput;
+class KeyboardManager;
+
+// The record's part of a saved binding.
+struct KeyBindingPart
+{
+    std::optional<binding::Key> key;
+};
+
+template<>
+struct ProtocolRow<binding::Key>
+{
+    using Slot = KeyBindingPart;
+    using Input = KeyboardInput;
+    using Manager = KeyboardManager;
+    static void endOtherLearning();
+    static void stopLearning();
+    static constexpr ControllerDoorNames doors = {"GLManager::addKeyboardInputCallback", "GLManager::startKeyboardLearning",
+                                                         "GLManager::setKeyboardBinding", "GLManager::resetKeyboardBinding", true, true};
+    static constexpr auto part = &Slot::key;
+    static constexpr LearnProtocol protocol = LearnProtocol::Keyboard;
+    static constexpr const char* learnColor = "#0099ff";
+    static constexpr const char* xmlProperties = "bindingPropertiesKeyboard";
+    template<class Get>
+    static bool readXml(Get& reader, binding::Key& record)
+    {
+        if (!reader.find(QStringLiteral("key")))
+            return false;
+        record.key = reader.getInt(0);
+        return true;
+    }
+    template<class Put>
+    static void writeXml(Put& put, const binding::Key& record)
+    {
+        put.putInt(QStringLiteral("key"), record.key);
+    }
+};
+
 } // namespace OV2

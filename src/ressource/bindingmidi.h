@@ -3,9 +3,11 @@
 // A MIDI control (device, channel, note or controller) bound to an action.
 
 #include "src/ressource/midimessageinfo.h"
+#include "src/ressource/protocolrow.h"
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace OV2 {
@@ -42,4 +44,57 @@ struct MIDI
 };
 
 } // namespace binding
+
+class MidiInput;
+class MidiManager;
+
+// The record's part of a saved binding.
+struct MIDIBindingPart
+{
+    std::optional<binding::MIDI> midi;
+};
+
+template<>
+struct ProtocolRow<binding::MIDI>
+{
+    using Slot = MIDIBindingPart;
+    using Input = MidiInput;
+    using Manager = MidiManager;
+    static void endOtherLearning();
+    static void stopLearning();
+    static constexpr ControllerDoorNames doors = {"GLManager::addMidiInputCallback", "GLManager::startMidiLearning",
+                                                         "GLManager::setMidiBinding", "GLManager::resetMidiBinding", false, true};
+    static constexpr auto part = &Slot::midi;
+    static constexpr LearnProtocol protocol = LearnProtocol::Midi;
+    static constexpr const char* learnColor = "#942ee3";
+    static constexpr const char* xmlProperties = "bindingPropertiesMidi";
+    // Throws std::runtime_error when the device, channel or control is missing.
+    template<class Get>
+    static bool readXml(Get& reader, binding::MIDI& record)
+    {
+        if (!reader.findAndDescend(QStringLiteral("midi")))
+            return false;
+        reader.findOrThrow(QStringLiteral("device"));
+        record.info.device = reader.getString().toStdString();
+        reader.findOrThrow(QStringLiteral("channel"));
+        record.info.channel = reader.getInt(0);
+        reader.findOrThrow(QStringLiteral("control"));
+        record.info.control = reader.getInt(0);
+        if (reader.find(QStringLiteral("msgType")))
+            record.info.msgType = std::uint8_t(reader.getInt(0) & 0xff);
+        reader.rise();
+        return true;
+    }
+    template<class Put>
+    static void writeXml(Put& put, const binding::MIDI& record)
+    {
+        put.descend(QStringLiteral("midi"));
+        put.putString(QStringLiteral("device"), QString::fromStdString(record.info.device));
+        put.putInt(QStringLiteral("channel"), record.info.channel);
+        put.putInt(QStringLiteral("control"), record.info.control);
+        put.putInt(QStringLiteral("msgType"), int(record.info.msgType));
+        put.rise();
+    }
+};
+
 } // namespace OV2

@@ -2,8 +2,11 @@
 
 // An OSC address (compared exactly) bound to an action.
 
+#include "src/ressource/protocolrow.h"
+
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace OV2 {
@@ -38,4 +41,45 @@ struct OSC
 };
 
 } // namespace binding
+
+class OSCInput;
+class OSCManager;
+
+// The record's part of a saved binding.
+struct OSCBindingPart
+{
+    std::optional<binding::OSC> osc;
+};
+
+template<>
+struct ProtocolRow<binding::OSC>
+{
+    using Slot = OSCBindingPart;
+    using Input = OSCInput;
+    using Manager = OSCManager;
+    static void endOtherLearning();
+    static void stopLearning();
+    static constexpr ControllerDoorNames doors = {"GLManager::addOSCInputCallback", "GLManager::startOSCLearning",
+                                                         "GLManager::setOSCBinding", "GLManager::resetOSCBinding", false, false};
+    static constexpr auto part = &Slot::osc;
+    static constexpr LearnProtocol protocol = LearnProtocol::OSC;
+    static constexpr const char* learnColor = "#1ed760";
+    static constexpr const char* xmlProperties = "bindingPropertiesOSC";
+    // A part read keeps the protocol's own default toggle (off) when the file
+    // says nothing of it.
+    template<class Get>
+    static bool readXml(Get& reader, binding::OSC& record)
+    {
+        if (!reader.find(QStringLiteral("osc")))
+            return false;
+        record = binding::OSC(reader.getString());
+        return true;
+    }
+    template<class Put>
+    static void writeXml(Put& put, const binding::OSC& record)
+    {
+        put.putString(QStringLiteral("osc"), record.address);
+    }
+};
+
 } // namespace OV2

@@ -1,6 +1,7 @@
 #include "src/ressource/keyboardinput.h"
 
 #include "src/ressource/keyboardmanager.h"
+#include "src/ressource/midimanager.h"
 
 namespace OV2 {
 
@@ -18,6 +19,16 @@ void KeyboardInput::leaveManager()
 void KeyboardInput::startLearning()
 {
     KeyboardManager::instance().setLearningInput(this);
+}
+
+void ProtocolRow<binding::Key>::endOtherLearning()
+{
+    MidiManager::instance().takeLearningTarget();
+}
+
+void ProtocolRow<binding::Key>::stopLearning()
+{
+    KeyboardManager::instance().stopLearning();
 }
 
 } // namespace OV2

@@ -8,14 +8,16 @@ namespace OV2 {
 
 LearnModeSwitch& LearnModeSwitch::of(LearnProtocol protocol)
 {
-    static LearnModeSwitch switches[4];
-    return switches[std::clamp(int(protocol), 0, 3)];
+    static LearnModeSwitch switches[MaxLearnProtocols];
+    return switches[std::clamp(int(protocol), 0, MaxLearnProtocols - 1)];
 }
 
 bool LearnModeSwitch::anyLearningActive()
 {
-    return midi().isLearningActive() || keyboard().isLearningActive() || osc().isLearningActive()
-        || artnet().isLearningActive();
+    for (int protocol = 0; protocol < MaxLearnProtocols; ++protocol)
+        if (of(LearnProtocol(protocol)).isLearningActive())
+            return true;
+    return false;
 }
 
 void LearnModeSwitch::setLearningActive(bool on)

@@ -1,9 +1,9 @@
 #pragma once
 
 // Learn mode, switched per protocol: one process-wide switch for each kind
-// of protocol learnable (MIDI, keyboard, OSC, Art-Net). The bindings dialog
+// of protocol learnable (MIDI, keyboard, OSC, Art-Net, ...). The bindings dialog
 // sets it, the protocol managers read it to decide whether a received event
-// is announced for learning, the binding controller reads all four, and
+// is announced for learning, the binding controller reads them all, and
 // switching it turns learn mode on or off in every learnable of that
 // protocol.
 //
@@ -17,7 +17,10 @@
 
 namespace OV2 {
 
+// A protocol's learn-mode switch; each protocol's row gives its own value,
+// below MaxLearnProtocols.
 enum class LearnProtocol : int { Midi = 0, Keyboard = 1, OSC = 2, Artnet = 3 };
+inline constexpr int MaxLearnProtocols = 8;
 
 class LearnModeSwitch
 {
@@ -36,7 +39,7 @@ public:
     static LearnModeSwitch& keyboard() { return of(LearnProtocol::Keyboard); }
     static LearnModeSwitch& osc() { return of(LearnProtocol::OSC); }
     static LearnModeSwitch& artnet() { return of(LearnProtocol::Artnet); }
-    // Whether learn mode is on in any of the four.
+    // Whether learn mode is on in any protocol.
     static bool anyLearningActive();
 
     LearnModeSwitch(const LearnModeSwitch&) = delete;

@@ -1,6 +1,7 @@
 #include "src/ressource/midiinput.h"
 
 #include "src/ressource/midimanager.h"
+#include "src/ressource/keyboardmanager.h"
 
 namespace OV2 {
 
@@ -25,6 +26,16 @@ void MidiInput::setBinding(const binding::MIDI& record, std::function<void()>)
     // The manager may not exist yet (a project loads its bindings before any
     // MIDI use): create it, or the input is never filed under its device.
     Input<binding::MIDI>::setBinding(record, [this] { MidiManager::instance().addInputToBucket(this); });
+}
+
+void ProtocolRow<binding::MIDI>::endOtherLearning()
+{
+    KeyboardManager::instance().stopLearning();
+}
+
+void ProtocolRow<binding::MIDI>::stopLearning()
+{
+    MidiManager::instance().takeLearningTarget();
 }
 
 } // namespace OV2

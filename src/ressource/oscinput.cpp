@@ -20,4 +20,14 @@ void OSCInput::startLearning()
     OSCManager::instance().setLearningInput(this);
 }
 
+void ProtocolRow<binding::OSC>::endOtherLearning()
+{
+    // OSC learning ends no other protocol's.
+}
+
+void ProtocolRow<binding::OSC>::stopLearning()
+{
+    OSCManager::instance().stopLearning();
+}
+
 } // namespace OV2

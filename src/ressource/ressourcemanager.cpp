@@ -192,10 +192,9 @@ std::size_t RessourceManager::clientCount(RessourceID id) const
 
 void RessourceManager::dropProtocolBindings(RessourceID id)
 {
-    KeyboardManager::instance().dropRessourceBinding(id);
-    MidiManager::instance().dropRessourceBinding(id);
-    OSCManager::instance().dropRessourceBinding(id);
-    ArtnetManager::instance().dropRessourceBinding(id);
+    ControllerProtocolList::forEach([id](auto tag) {
+        ProtocolRow<typename decltype(tag)::type>::Manager::instance().dropRessourceBinding(id);
+    });
 }
 
 void RessourceManager::setRessourceValue(RessourceID id, const AnyValue& value)
@@ -325,82 +324,40 @@ void RessourceManager::setInputBinding(RessourceID id, const typename In::Bindin
     template void RessourceManager::startInputLearning<In>(RessourceID);                                          \
     template void RessourceManager::clearInputBinding<In>(RessourceID);                                           \
     template void RessourceManager::setInputBinding<In>(RessourceID, const In::Binding&);
-OV_INPUT_OPERATIONS(KeyboardInput)
-OV_INPUT_OPERATIONS(MidiInput)
-OV_INPUT_OPERATIONS(OSCInput)
-OV_INPUT_OPERATIONS(ArtnetInput)
+#define OV_RECORD_INPUT_OPERATIONS(B) OV_INPUT_OPERATIONS(ProtocolRow<B>::Input)
+OV_EACH_BINDING_RECORD(OV_RECORD_INPUT_OPERATIONS)
+#undef OV_RECORD_INPUT_OPERATIONS
 #undef OV_INPUT_OPERATIONS
-
-namespace {
-
-// Each protocol's row: its input class, the learning it ends before its own
-// starts, and its manager's end of learning.
-template<class B>
-struct Controller;
-
-template<>
-struct Controller<binding::Key>
-{
-    using Input = KeyboardInput;
-    static void endOtherLearning() { MidiManager::instance().takeLearningTarget(); }
-    static void stopLearning() { KeyboardManager::instance().stopLearning(); }
-};
-
-template<>
-struct Controller<binding::MIDI>
-{
-    using Input = MidiInput;
-    static void endOtherLearning() { KeyboardManager::instance().stopLearning(); }
-    static void stopLearning() { MidiManager::instance().takeLearningTarget(); }
-};
-
-template<>
-struct Controller<binding::OSC>
-{
-    using Input = OSCInput;
-    static void endOtherLearning() {}
-    static void stopLearning() { OSCManager::instance().stopLearning(); }
-};
-
-template<>
-struct Controller<binding::Artnet>
-{
-    using Input = ArtnetInput;
-    static void endOtherLearning() { MidiManager::instance().takeLearningTarget(); }
-    static void stopLearning() { ArtnetManager::instance().stopLearning(); }
-};
-
-} // namespace
 
 template<class B>
 void RessourceManager::addControllerCallback(RessourceID id, std::function<void(const B&)> callback)
 {
-    addInputCallback<typename Controller<B>::Input>(id, std::move(callback));
+    addInputCallback<typename ProtocolRow<B>::Input>(id, std::move(callback));
 }
 
 template<class B>
 void RessourceManager::startControllerLearning(RessourceID id)
 {
-    Controller<B>::endOtherLearning();
-    startInputLearning<typename Controller<B>::Input>(id);
+    ProtocolRow<B>::endOtherLearning();
+    startInputLearning<typename ProtocolRow<B>::Input>(id);
 }
 
 template<class B>
 void RessourceManager::setControllerBinding(RessourceID id, const B& binding)
 {
-    setInputBinding<typename Controller<B>::Input>(id, binding);
+    setInputBinding<typename ProtocolRow<B>::Input>(id, binding);
 }
 
 template<class B>
 void RessourceManager::resetControllerBinding(RessourceID id)
 {
-    clearInputBinding<typename Controller<B>::Input>(id);
+    clearInputBinding<typename ProtocolRow<B>::Input>(id);
 }
 
 template<class B>
 void RessourceManager::stopControllerLearning()
 {
-    Controller<B>::stopLearning();
+    ProtocolRow<B>::stopLearning();
 }
 
 #define OV_CONTROLLER_OPERATIONS(B)                                                                                \

@@ -12,11 +12,8 @@
 
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
-#include "src/ressource/bindingartnet.h"
-#include "src/ressource/bindingkey.h"
-#include "src/ressource/bindingmidi.h"
-#include "src/ressource/bindingosc.h"
 #include "src/ressource/controllerdoors.h"
+#include "src/ressource/controllerprotocols.h"
 #include "src/ressource/protocolsettings.h"
 
 #include "Quill/opaquelist.h"

@@ -22,7 +22,7 @@ using OV2::LearnableRegistry;
 class RecordingRegistry final : public LearnableRegistry
 {
 public:
-    OV2::LearnableConnectionRequest registerInput(Protocol, OV2::Ressource* input, OV2::RessourceClient* client,
+    OV2::LearnableConnectionRequest registerInput(OV2::LearnProtocol, OV2::Ressource* input, OV2::RessourceClient* client,
                                                   const QString& name, OV2::LearnableControl*) override
     {
         names << name;
@@ -82,7 +82,7 @@ TEST(LearnableRegistry, WithoutARegistryAnInputIsFreedAndNothingIsBound)
     alive.reset();
     ASSERT_FALSE(watch.expired());
     const OV2::LearnableConnectionRequest request = OV2::learnableRegistry().registerInput(
-        LearnableRegistry::Protocol::Midi, new OV2::MidiFloatRessource, client, QStringLiteral("Nobody"), nullptr);
+        OV2::LearnProtocol::Midi, new OV2::MidiFloatRessource, client, QStringLiteral("Nobody"), nullptr);
     EXPECT_FALSE(request) << "no page to connect to";
     EXPECT_TRUE(watch.expired()) << "the client was freed";
 }

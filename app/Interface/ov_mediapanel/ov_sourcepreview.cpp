@@ -311,7 +311,7 @@ void OV_SourcePreview::setPlaying(bool playing)
     setLook("playing", playing, m_playing);
     // The controller bound to the trigger shows whether its media plays.
     if (m_hasTrigger)
-        OV2::sendLearnableOscFeedback(oscLearnable(), playing ? 1.0f : 0.0f);
+        OV2::sendLearnableOscFeedback(learnable(OV2::LearnProtocol::OSC), playing ? 1.0f : 0.0f);
 }
 
 void OV_SourcePreview::refreshAttached()

@@ -526,9 +526,9 @@ void OV_PlaylistBin::setTransportLocked(bool locked)
 {
     for (const auto& transport : m_transport) {
         OV2::LearnablePushButton* b = transport.first;
-        for (OV2::LearnProtocol p : {OV2::LearnProtocol::Midi, OV2::LearnProtocol::Keyboard, OV2::LearnProtocol::OSC,
-                                     OV2::LearnProtocol::Artnet})
-            b->learnable(p).setLearnEnabled(!locked);
+        for (OV2::LearnableBase* learnable : b->learnableSet().members)
+            if (learnable)
+                learnable->setLearnEnabled(!locked);
         b->setEnabled(!locked);
     }
 }

@@ -9,7 +9,7 @@ LearnableDoubleSpinBox::LearnableDoubleSpinBox(QWidget* parent) : OV_CustomSpinB
     connect(this, &OV_CustomSpinBox::valueChanged, this, [this](float value) {
         const float low = minimum();
         const float high = maximum();
-        feedback(learnableValue(midiLearnable(), value, low, high), learnableValue(oscLearnable(), value, low, high));
+        feedback(learnableValue(learnable(OV2::LearnProtocol::Midi), value, low, high), learnableValue(learnable(OV2::LearnProtocol::OSC), value, low, high));
     });
 }
 

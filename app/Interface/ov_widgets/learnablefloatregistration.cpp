@@ -95,16 +95,15 @@ std::function<void(float)> registerLearnableFloatControl(LearnableControl* contr
             [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; }, widget);
     }
     control->setCommand(command);
-    using Protocol = LearnableRegistry::Protocol;
     LearnableRegistry& registry = learnableRegistry();
-    control->setMidiCallback(
-        registry.registerInput(Protocol::Midi, new MidiFloatRessource, floatClient(shared, command), command, control));
-    control->setKeyboardCallback(registry.registerInput(Protocol::Keyboard, new KeyboardFloatRessource,
-                                                        floatClient(shared, command), command, control));
-    control->setOscCallback(
-        registry.registerInput(Protocol::Osc, new OSCFloatResource, floatClient(shared, command), command, control));
-    control->setArtnetCallback(registry.registerInput(Protocol::Artnet, new ArtnetFloatResource,
-                                                      floatClient(shared, command), command, control));
+    const auto add = [&](LearnProtocol protocol, Ressource* input) {
+        control->setProtocolCallback(
+            protocol, registry.registerInput(protocol, input, floatClient(shared, command), command, control));
+    };
+    add(LearnProtocol::Midi, new MidiFloatRessource);
+    add(LearnProtocol::Keyboard, new KeyboardFloatRessource);
+    add(LearnProtocol::OSC, new OSCFloatResource);
+    add(LearnProtocol::Artnet, new ArtnetFloatResource);
     LearnableBase::restorePendingBinding(command);
     return [shared](float value) { step(shared, value); };
 }

@@ -11,6 +11,8 @@
 // value once either is gone. Values of another type than float are dropped
 // with a log line. GUI thread.
 
+#include "src/ressource/controllerprotocols.h"
+
 #include <QString>
 
 #include <functional>
@@ -21,14 +23,10 @@ namespace OV2 {
 
 class RessourceClient;
 
-class MidiLearnable;
-class KeyboardLearnable;
-class OSCLearnable;
-class ArtnetLearnable;
 class LearnableComboBox;
-template<class, class, class, class>
+template<class List>
 class LearnableImpl;
-using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
+using LearnableControl = LearnableImpl<ControllerProtocolList>;
 
 // apply gets the value placed on the control's range (its rangedSettings).
 // Returns what the OSC command runs: a controller value (0..1) for the

@@ -9,8 +9,8 @@ LearnableSpinBox::LearnableSpinBox(QWidget* parent) : OV_CustomSpinBox(parent)
     connect(this, &OV_CustomSpinBox::valueChanged_int, this, [this](int value) {
         const float low = minimum();
         const float high = maximum();
-        feedback(learnableValue(midiLearnable(), float(value), low, high),
-                 learnableValue(oscLearnable(), float(value), low, high));
+        feedback(learnableValue(learnable(OV2::LearnProtocol::Midi), float(value), low, high),
+                 learnableValue(learnable(OV2::LearnProtocol::OSC), float(value), low, high));
     });
 }
 

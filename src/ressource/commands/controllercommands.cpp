@@ -30,49 +30,12 @@ bool knownRessource(bool known, const char* where)
     return ov_verify(known, checkMessage(where, QStringLiteral("Invalid Resource ID")));
 }
 
-// Each protocol's row: the doors its check messages name, and whether
-// learning and setting a binding ask for a ressource the manager holds rather
-// than a non-null identifier.
-struct ControllerDoorRow
-{
-    const char* add;
-    const char* start;
-    const char* set;
-    const char* reset;
-    bool startNeedsRessource;
-    bool setNeedsRessource;
-};
-
-template<class B>
-constexpr ControllerDoorRow controllerDoors();
-
-template<> constexpr ControllerDoorRow controllerDoors<binding::Key>()
-{
-    return {"GLManager::addKeyboardInputCallback", "GLManager::startKeyboardLearning",
-            "GLManager::setKeyboardBinding", "GLManager::resetKeyboardBinding", true, true};
-}
-template<> constexpr ControllerDoorRow controllerDoors<binding::MIDI>()
-{
-    return {"GLManager::addMidiInputCallback", "GLManager::startMidiLearning",
-            "GLManager::setMidiBinding", "GLManager::resetMidiBinding", false, true};
-}
-template<> constexpr ControllerDoorRow controllerDoors<binding::OSC>()
-{
-    return {"GLManager::addOSCInputCallback", "GLManager::startOSCLearning",
-            "GLManager::setOSCBinding", "GLManager::resetOSCBinding", false, false};
-}
-template<> constexpr ControllerDoorRow controllerDoors<binding::Artnet>()
-{
-    return {"GLManager::addArtnetInputCallback", "GLManager::startArtnetLearning",
-            "GLManager::setArtnetBinding", "GLManager::resetArtnetBinding", false, true};
-}
-
 } // namespace
 
 template<class B>
 void GLManager::addControllerCallback(RessourceID id, std::function<void(const B&)> callback)
 {
-    if (!idsValid(controllerDoors<B>().add, {!id.isNull()}))
+    if (!idsValid(ProtocolRow<B>::doors.add, {!id.isNull()}))
         return;
     withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addControllerCallback<B>(id, callback); },
                    false);
@@ -81,7 +44,7 @@ void GLManager::addControllerCallback(RessourceID id, std::function<void(const B
 template<class B>
 void GLManager::startControllerLearning(RessourceID id)
 {
-    constexpr ControllerDoorRow doors = controllerDoors<B>();
+    constexpr ControllerDoorNames doors = ProtocolRow<B>::doors;
     if (!idsValid(doors.start, {doors.startNeedsRessource ? hasRessource(id) : !id.isNull()}))
         return;
     withRessources([id](RessourceManager& r) { r.startControllerLearning<B>(id); }, false);
@@ -90,7 +53,7 @@ void GLManager::startControllerLearning(RessourceID id)
 template<class B>
 void GLManager::setControllerBinding(RessourceID id, const B& binding)
 {
-    constexpr ControllerDoorRow doors = controllerDoors<B>();
+    constexpr ControllerDoorNames doors = ProtocolRow<B>::doors;
     if (doors.setNeedsRessource) {
         if (!knownRessource(hasRessource(id), doors.set))
             return;
@@ -103,7 +66,7 @@ void GLManager::setControllerBinding(RessourceID id, const B& binding)
 template<class B>
 void GLManager::resetControllerBinding(RessourceID id)
 {
-    if (!idsValid(controllerDoors<B>().reset, {!id.isNull()}))
+    if (!idsValid(ProtocolRow<B>::doors.reset, {!id.isNull()}))
         return;
     withRessources([id](RessourceManager& r) { r.resetControllerBinding<B>(id); }, false);
 }

@@ -1,6 +1,7 @@
 // The bindings dialog's protocol pages with the binding controller, a real
 // GL manager and the protocol managers: bindings made, learned again,
-// renamed, deleted and restored show as rows on the page of their protocol.
+// renamed, deleted and restored show as rows on the page of their protocol;
+// and the menu's items and the window's tabs come from the protocol list.
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
@@ -17,6 +18,7 @@
 #include "src/ressource/learnmodeswitch.h"
 
 #include "support/glmanagerfixture.h"
+#include "support/padprotocol.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,14 @@
 #include <optional>
 
 using namespace OV2;
+
+// The pad's page row: its entries in the menu and the window.
+template<>
+struct OV2::BindingPageRow<binding::Pad>
+{
+    static constexpr BindingPageNames names = {"Pad", "Edit Pad Assignments", "actionEditPadAssignments", "Pads",
+                                               "pb_pad", 0, "widget_pad"};
+};
 
 namespace dialogtest {
 
@@ -633,6 +643,52 @@ TEST_P(BindingsDialogTest, UpdatingTheRowOfAGoneActionDoesNothing)
     dialog->keyboardInterface().updateActionRow(id, binding::Key(Qt::Key_H));
     EXPECT_EQ(dialog->keyboardInterface().rowCount(), 0u);
     EXPECT_EQ(dialog->keyboardInterface().row(id), nullptr);
+}
+
+TEST_P(BindingsDialogTest, TheMenuAndTheTabsAreTheProtocolListsEntriesAndAnAddedProtocolComesLast)
+{
+    // A protocol added to the list comes after the program's, with the
+    // texts and names of its page row.
+    const std::vector<BindingPageEntry> program = bindingPageEntries(ControllerProtocolList());
+    const std::vector<BindingPageEntry> withPad = bindingPageEntries(test::ProtocolsWithPad());
+    ASSERT_EQ(withPad.size(), program.size() + 1);
+    for (std::size_t i = 0; i < program.size(); ++i)
+        EXPECT_EQ(withPad[i].protocol, program[i].protocol);
+    const BindingPageEntry& pad = withPad.back();
+    EXPECT_EQ(pad.protocol, ProtocolRow<binding::Pad>::protocol);
+    EXPECT_STREQ(pad.names.menuText, "Edit Pad Assignments");
+    EXPECT_STREQ(pad.names.tabText, "Pads");
+    EXPECT_STREQ(pad.names.pageName, "widget_pad");
+
+    // The window has a tab and a page for each entry of the program's list,
+    // and the menu an item, in list order.
+    ASSERT_EQ(program.size(), 4u);
+    auto* stack = dialog->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->count(), int(program.size()));
+    QMenu menu;
+    addEditAssignmentsActions(&menu, dialog.get());
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), int(program.size()) + 1) << "\"Controls Settings...\" first";
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        const BindingPageEntry& entry = program[i];
+        QPushButton* tab = dialog->tabButton(entry.protocol);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->objectName(), QLatin1String(entry.names.tabName));
+        EXPECT_EQ(tab->text(), QLatin1String(entry.names.tabText));
+        EXPECT_EQ(stack->widget(int(i)), &dialog->pageOf(entry.protocol).widget());
+        EXPECT_EQ(stack->widget(int(i))->objectName(), QLatin1String(entry.names.pageName));
+        EXPECT_EQ(dialog->pageOf(entry.protocol).protocol(), entry.protocol);
+        QAction* action = actions[int(i) + 1];
+        EXPECT_EQ(action->objectName(), QLatin1String(entry.names.actionName));
+        EXPECT_EQ(action->text(), QLatin1String(entry.names.menuText));
+        // Each item switches its own protocol's learn mode and shows its page.
+        action->trigger();
+        EXPECT_EQ(dialog->editedProtocol(), std::optional<LearnProtocol>(entry.protocol));
+        EXPECT_EQ(dialog->shownProtocol(), entry.protocol);
+        action->trigger();
+        EXPECT_EQ(dialog->editedProtocol(), std::nullopt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, BindingsDialogTest, ::testing::Values(false, true),

@@ -95,14 +95,18 @@ RessourceClient* sliderClient(LearnableSlider* slider, int frameMs = 0)
 void registerSlider(LearnableSlider* slider, const QString& name, int midiFrameMs = 0)
 {
     slider->setCommand(name);
-    slider->setMidiCallback(registerMidiLearnable(
-        new MidiFloatRessource, sliderClient<MidiFloatRessource>(slider, midiFrameMs), name, slider));
-    slider->setKeyboardCallback(registerKeyboardLearnable(
-        new KeyboardFloatRessource, sliderClient<KeyboardFloatRessource>(slider), name, slider));
-    slider->setOscCallback(registerOscLearnable(new OSCFloatResource, sliderClient<OSCFloatResource>(slider), name,
-                                                slider));
-    slider->setArtnetCallback(registerArtnetLearnable(new ArtnetFloatResource,
-                                                      sliderClient<ArtnetFloatResource>(slider), name, slider));
+    slider->setProtocolCallback(LearnProtocol::Midi,
+                                registerMidiLearnable(new MidiFloatRessource,
+                                                      sliderClient<MidiFloatRessource>(slider, midiFrameMs), name, slider));
+    slider->setProtocolCallback(LearnProtocol::Keyboard,
+                                registerKeyboardLearnable(new KeyboardFloatRessource,
+                                                          sliderClient<KeyboardFloatRessource>(slider), name, slider));
+    slider->setProtocolCallback(LearnProtocol::OSC, registerOscLearnable(new OSCFloatResource,
+                                                                         sliderClient<OSCFloatResource>(slider), name,
+                                                                         slider));
+    slider->setProtocolCallback(LearnProtocol::Artnet,
+                                registerArtnetLearnable(new ArtnetFloatResource,
+                                                        sliderClient<ArtnetFloatResource>(slider), name, slider));
 }
 
 QColor at(QWidget* widget, QPoint point)
@@ -229,7 +233,7 @@ TEST_P(LearnableWidgets, ASliderLearnsTheNextMidiMessageAndFollowsAndFeedsItBack
     const QPoint middle = slider->rect().center();
 
     dialog->editAssignments(LearnProtocol::Midi, true);
-    LearningOverlayWidget* overlay = slider->midiLearnable().overlay();
+    LearningOverlayWidget* overlay = slider->learnable(LearnProtocol::Midi).overlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_FALSE(slider->isEnabled()) << "disabled while learning";
@@ -244,7 +248,7 @@ TEST_P(LearnableWidgets, ASliderLearnsTheNextMidiMessageAndFollowsAndFeedsItBack
     // the press and the release connect its input once.
     click(slider);
     ASSERT_TRUE(test::spinUntil([&] { return overlay->isSelected(); }));
-    ASSERT_TRUE(test::spinUntil([&] { return !slider->midiLearnable().target().isNull(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !slider->learnable(LearnProtocol::Midi).target().isNull(); }));
     EXPECT_TRUE(near(at(slider, QPoint(1, middle.y())), QColor(QStringLiteral("#ffb11b"))))
         << at(slider, QPoint(1, middle.y())).name().toStdString();
     EXPECT_EQ(slider->value(), 10);
@@ -252,8 +256,8 @@ TEST_P(LearnableWidgets, ASliderLearnsTheNextMidiMessageAndFollowsAndFeedsItBack
 
     // The controller's next message binds to it.
     ASSERT_TRUE(test::sendUntil([&] { pad.play({0xB0, 7, 100}); },
-                                [&] { return slider->midiLearnable().bindingText() == QLatin1String("1/7"); }))
-        << slider->midiLearnable().bindingText().toStdString();
+                                [&] { return slider->learnable(LearnProtocol::Midi).bindingText() == QLatin1String("1/7"); }))
+        << slider->learnable(LearnProtocol::Midi).bindingText().toStdString();
     EXPECT_EQ(slider->value(), 10) << "learning moves nothing";
     ASSERT_TRUE(test::spinUntil([&] { return dialog->midiInterface().rowCount() == 1; }));
     EXPECT_EQ(dialog->midiInterface().rowWidgets().front()->command(), QStringLiteral("Master / Opacity / Value"));
@@ -280,7 +284,7 @@ TEST_P(LearnableWidgets, ASliderLearnsTheNextMidiMessageAndFollowsAndFeedsItBack
     row->findChild<QDoubleSpinBox*>(QStringLiteral("minimum"))->setValue(20.0);
     row->findChild<QDoubleSpinBox*>(QStringLiteral("maximum"))->setValue(60.0);
     ASSERT_TRUE(test::spinUntil([&] {
-        const RangedSettings* range = slider->midiLearnable().inputBindingRange();
+        const RangedSettings* range = slider->learnable(LearnProtocol::Midi).inputBindingRange();
         return range && std::abs(range->minimum() - 20.0f) < 0.5f && std::abs(range->maximum() - 60.0f) < 0.5f;
     }));
     slider->setValue(40);
@@ -347,7 +351,7 @@ TEST_P(LearnableWidgets, InLearnModeClicksAreTakenWhileKeysAndWheelPass)
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(slider, &wheel);
     EXPECT_EQ(seen.types, (std::vector<QEvent::Type>{QEvent::KeyPress, QEvent::Wheel}));
-    EXPECT_TRUE(slider->midiLearnable().overlay()->isSelected()) << "the press selected it";
+    EXPECT_TRUE(slider->learnable(LearnProtocol::Midi).overlay()->isSelected()) << "the press selected it";
 
     // Out of learn mode the click reaches the slider.
     dialog->editAssignments(LearnProtocol::Midi, false);
@@ -416,8 +420,8 @@ TEST_P(LearnableWidgets, ButtonsAnswerTheirKeysAndOscAsTriggersOrTogglesUntilDel
     ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().connections().connectionCount() == 1; }));
     ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().rowCount() == 1; }));
     EXPECT_EQ(dialog->keyboardInterface().rowWidgets().front()->dataText(), QStringLiteral("K"));
-    EXPECT_EQ(trigger->keyboardLearnable().bindingText(), QStringLiteral("K"));
-    EXPECT_FALSE(trigger->keyboardLearnable().target().isNull()) << "a learn click only starts learning on it";
+    EXPECT_EQ(trigger->learnable(LearnProtocol::Keyboard).bindingText(), QStringLiteral("K"));
+    EXPECT_FALSE(trigger->learnable(LearnProtocol::Keyboard).target().isNull()) << "a learn click only starts learning on it";
     trigger->setFocus();
     QTest::keyClick(window.get(), Qt::Key_K);
     ASSERT_TRUE(test::spinUntil([&] { return clicks >= 2; }));
@@ -453,10 +457,10 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
     ASSERT_EQ(unplaced->size(), 1u);
     EXPECT_EQ(unplaced->front().command, QStringLiteral("Nobody / Value"));
-    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/placed"); }));
+    ASSERT_TRUE(test::spinUntil([&] { return slider->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/placed"); }));
     ASSERT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 1; }));
     EXPECT_EQ(dialog->oscInterface().rowWidgets().front()->dataText(), QStringLiteral("/placed"));
-    const RangedSettings* range = slider->oscLearnable().inputBindingRange();
+    const RangedSettings* range = slider->learnable(LearnProtocol::OSC).inputBindingRange();
     ASSERT_NE(range, nullptr);
     EXPECT_NEAR(range->minimum(), 63.5f, 0.01f) << "half of 0..127";
 
@@ -466,14 +470,14 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     ASSERT_TRUE(test::spinUntil([&] { return reset; }));
     EXPECT_EQ(dialog->oscInterface().rowCount(), 0u);
     EXPECT_EQ(dialog->oscInterface().connections().connectionCount(), 0u);
-    EXPECT_TRUE(slider->oscLearnable().target().isNull());
-    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText().isEmpty(); }));
+    EXPECT_TRUE(slider->learnable(LearnProtocol::OSC).target().isNull());
+    ASSERT_TRUE(test::spinUntil([&] { return slider->learnable(LearnProtocol::OSC).bindingText().isEmpty(); }));
     // Placed again, it connects anew.
     std::optional<std::vector<Binding>> again;
     dialog->restoreLoadedBindings({saved[0]}, [&](std::vector<Binding> rest) { again = std::move(rest); });
     ASSERT_TRUE(test::spinUntil([&] { return again.has_value(); }));
     EXPECT_TRUE(again->empty());
-    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/placed"); }));
+    ASSERT_TRUE(test::spinUntil([&] { return slider->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/placed"); }));
 
     // Nothing to place: done at once.
     std::optional<std::vector<Binding>> none;
@@ -537,9 +541,9 @@ TEST_P(LearnableWidgets, AControlRemovedBeforeItsInputsAreListedLeavesNoneBehind
                             static_cast<ArtnetManager::InputType*>(artnet)};
     const QString name = QStringLiteral("Doomed / Value");
     doomed->setCommand(name);
-    doomed->setOscCallback(registerOscLearnable(osc, sliderClient<OSCFloatResource>(doomed), name, doomed));
-    doomed->setMidiCallback(registerMidiLearnable(midi, sliderClient<MidiFloatRessource>(doomed), name, doomed));
-    doomed->setArtnetCallback(
+    doomed->setProtocolCallback(LearnProtocol::OSC, registerOscLearnable(osc, sliderClient<OSCFloatResource>(doomed), name, doomed));
+    doomed->setProtocolCallback(LearnProtocol::Midi, registerMidiLearnable(midi, sliderClient<MidiFloatRessource>(doomed), name, doomed));
+    doomed->setProtocolCallback(LearnProtocol::Artnet,
         registerArtnetLearnable(artnet, sliderClient<ArtnetFloatResource>(doomed), name, doomed));
     delete doomed;
     release.set_value();
@@ -587,7 +591,7 @@ TEST_P(LearnableWidgets, ASavedBindingOfAControlMadeLateHasItMadeAndPlacedOnIt)
     ASSERT_EQ(unplaced->size(), 1u);
     EXPECT_EQ(unplaced->front().command, QStringLiteral("Gone / Value"));
     ASSERT_EQ(made, 1);
-    ASSERT_TRUE(test::spinUntil([&] { return late->oscLearnable().bindingText() == QLatin1String("/late"); }));
+    ASSERT_TRUE(test::spinUntil([&] { return late->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/late"); }));
     EXPECT_FALSE(makeDeferredLearnable(QStringLiteral("Late / Other"))) << "made once for all its names";
 
     // A project already loaded keeps a binding for the name: deferring it
@@ -632,8 +636,8 @@ TEST_P(LearnableWidgets, DeletingAllOfOnePageCompletesOnceItsInputsAreBackAndKee
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(connectedAtDone, 0u);
     EXPECT_EQ(dialog->oscInterface().rowCount(), 0u);
-    EXPECT_TRUE(slider->oscLearnable().target().isNull());
-    EXPECT_FALSE(slider->keyboardLearnable().target().isNull());
+    EXPECT_TRUE(slider->learnable(LearnProtocol::OSC).target().isNull());
+    EXPECT_FALSE(slider->learnable(LearnProtocol::Keyboard).target().isNull());
     EXPECT_EQ(dialog->keyboardInterface().rowCount(), 1u);
     EXPECT_EQ(dialog->keyboardInterface().connections().connectionCount(), 1u);
 
@@ -644,7 +648,7 @@ TEST_P(LearnableWidgets, DeletingAllOfOnePageCompletesOnceItsInputsAreBackAndKee
     dialog->restoreLoadedBindings({saved}, [&](std::vector<Binding> rest) { again = std::move(rest); });
     ASSERT_TRUE(test::spinUntil([&] { return again.has_value(); }));
     EXPECT_TRUE(again->empty());
-    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/again"); }));
+    ASSERT_TRUE(test::spinUntil([&] { return slider->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/again"); }));
 }
 
 TEST_P(LearnableWidgets, ALearnableCommandsBindingsOfAllFourPagesAreSavedAndComeBackOnTheirRows)
@@ -687,7 +691,7 @@ TEST_P(LearnableWidgets, ALearnableCommandsBindingsOfAllFourPagesAreSavedAndCome
     dialog->restoreLoadedBindings(read, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
     ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value() && rows().size() == 4; })) << rows().size();
     EXPECT_EQ(rows(), shown);
-    EXPECT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/kept"); }));
+    EXPECT_TRUE(test::spinUntil([&] { return slider->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/kept"); }));
 }
 
 // An Art-Net row's channel typed as a person types it: the control's input

@@ -1,10 +1,12 @@
 // The "bindings" block: the four parts and their properties, the first
 // binding of a command winning, keys that cannot be bound, and the renames
-// of files older than 2.10.0.
+// of files older than 2.10.0; and a protocol added to the list, whose part
+// is saved and read by its row alone.
 #include "app/SaveLoad/bindingelements.h"
 
 #include "app/SaveLoad/version.h"
 #include "src/ressource/qxmlputget.h"
+#include "tests/support/padprotocol.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,54 @@ TEST(BindingElements, ABindingWithoutCommandOrAMidiPartMissingAFieldFailsTheBloc
     QXmlGet none;
     ASSERT_TRUE(none.fromString(QStringLiteral("<Orvane2-project-file/>")));
     EXPECT_TRUE(readBindings(none, Version::current()).empty());
+}
+
+TEST(BindingElements, AnAddedProtocolsPartIsSavedAfterTheOthersAndReadBackByItsRow)
+{
+    test::PadBinding written;
+    written.command = QStringLiteral("Master / Opacity");
+    written.midi = binding::MIDI(MidiMessageInfo{"Pad", 3, 7, 176});
+    written.osc = binding::OSC(QStringLiteral("/opacity"));
+    binding::Pad pad;
+    pad.pad = 9;
+    pad.min = 0.25f;
+    pad.forceToggle = false;
+    written.pad = pad;
+
+    QXmlPut put(QStringLiteral("binding"));
+    writeBindingParts(put, written);
+    const QString text = QString::fromUtf8(put.toByteArray());
+    // The program's parts keep their elements; the pad's come last, named
+    // by its row.
+    const int midi = text.indexOf(QStringLiteral("<midi>"));
+    const int osc = text.indexOf(QStringLiteral("<osc>/opacity</osc>"));
+    const int padAt = text.indexOf(QStringLiteral("<pad>9</pad>"));
+    const int properties = text.indexOf(QStringLiteral("<bindingPropertiesPad>"));
+    ASSERT_GE(midi, 0) << text.toStdString();
+    EXPECT_TRUE(midi < osc && osc < padAt && padAt < properties) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("<bindingProperties")), 3) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<key>")) || text.contains(QStringLiteral("<artnet>")));
+
+    QXmlGet reader;
+    ASSERT_TRUE(reader.fromString(text));
+    test::PadBinding read;
+    read.command = written.command;
+    readBindingParts(reader, read);
+    EXPECT_TRUE(read == written);
+    ASSERT_TRUE(read.part<binding::Pad>());
+    EXPECT_EQ(read.part<binding::Pad>()->min, 0.25f);
+    EXPECT_FALSE(read.part<binding::Pad>()->forceToggle);
+
+    // The pad alone makes a binding; the program's own list reads no pad.
+    test::PadBinding padOnly;
+    padOnly.pad = pad;
+    EXPECT_FALSE(padOnly.isEmpty());
+    padOnly.pad.reset();
+    EXPECT_TRUE(padOnly.isEmpty());
+    QXmlGet plain;
+    ASSERT_TRUE(plain.fromString(text));
+    Binding programs;
+    readBindingParts(plain, programs);
+    EXPECT_TRUE(programs.midi && programs.osc);
+    EXPECT_FALSE(programs.key || programs.artnet);
 }

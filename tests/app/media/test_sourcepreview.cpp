@@ -239,7 +239,7 @@ TEST_P(SourcePreviewTest, AMembersTriggerPlaysItAndFollowsTheNames)
     EXPECT_TRUE(spinUntil([&] { return currentMember() == members[2]; }));
 
     // Its OSC binding hears the member start and stop playing.
-    ASSERT_TRUE(spinUntil([&] { return tile(2)->oscLearnable().bindingText() == QLatin1String("/show/intro"); }));
+    ASSERT_TRUE(spinUntil([&] { return tile(2)->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/show/intro"); }));
     QString heard;
     const auto dumped = [&](const char* line) {
         return spinUntil([&] {

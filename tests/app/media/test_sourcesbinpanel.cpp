@@ -496,7 +496,7 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
     // bindings' learning.
     page->setTransportLocked(true);
     EXPECT_FALSE(page->findChild<LearnablePushButton*>(QStringLiteral("pb_next"))->isEnabled());
-    EXPECT_FALSE(page->findChild<LearnablePushButton*>(QStringLiteral("pb_next"))->oscLearnable().isLearnEnabled());
+    EXPECT_FALSE(page->findChild<LearnablePushButton*>(QStringLiteral("pb_next"))->learnable(LearnProtocol::OSC).isLearnEnabled());
     page->setTransportLocked(false);
 
     const auto current = [&] {

@@ -1,0 +1,69 @@
+#pragma once
+
+// A controller protocol's row: a specialisation of ProtocolRow for its
+// binding record (binding::Key and kin), in the record's own header:
+//
+//   using Slot = ...;               a struct holding the record's part of a
+//                                   saved binding, std::optional<Record>,
+//                                   under the protocol's own member name
+//   static constexpr auto part;     that member (&Slot::member)
+//   using Input = ...;              its input class (declared before the row)
+//   using Manager = ...;            its protocol manager (likewise)
+//   static void endOtherLearning(); the learning of another protocol its own
+//                                   ends first (defined with its input)
+//   static void stopLearning();     its manager's end of learning
+//   static constexpr ControllerDoorNames doors;  see below
+//   static constexpr LearnProtocol protocol;   its learn-mode switch
+//   static constexpr const char* learnColor;   its learn overlay's colour
+//   static constexpr const char* xmlProperties; the element of the part's
+//                                   range and toggle in a project file
+//   static bool readXml(Get&, Record&), static void writeXml(Put&, const
+//                                   Record&): the part's own elements
+//
+// The program's protocols are listed in controllerprotocols.h.
+
+#include "src/ressource/learnmodeswitch.h"
+
+#include <cstddef>
+
+namespace OV2 {
+
+template<class Record>
+struct ProtocolRow;
+
+// The GL manager's doors of a protocol as its check messages name them, and
+// whether learning and setting a binding ask for a ressource the manager
+// holds rather than a non-null identifier.
+struct ControllerDoorNames
+{
+    const char* add;
+    const char* start;
+    const char* set;
+    const char* reset;
+    bool startNeedsRessource;
+    bool setNeedsRessource;
+};
+
+// A record's type as a value, for walking a list of them.
+template<class Record>
+struct ProtocolTag
+{
+    using type = Record;
+};
+
+template<class... Records>
+struct ProtocolList
+{
+    static constexpr std::size_t size = sizeof...(Records);
+    // f(ProtocolTag<Record>()) for each record in order.
+    template<class F>
+    static void forEach(F&& f)
+    {
+        (f(ProtocolTag<Records>()), ...);
+    }
+    // The list with more records after these.
+    template<class... More>
+    using With = ProtocolList<Records..., More...>;
+};
+
+} // namespace OV2
