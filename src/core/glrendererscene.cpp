@@ -97,6 +97,7 @@ void GLRenderer::resetFrameCounts()
     m_untestedLookBatches = 0;
     m_gatheredLayers = 0;
     m_normalComposes = 0;
+    m_sampleComposes = 0;
     m_stencilMarks = 0;
 }
 
