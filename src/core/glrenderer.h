@@ -132,6 +132,10 @@ public:
     // Of those batches, the ones drawn with neither depth nor stencil test:
     // nothing of their layer marked what the tests would read.
     std::uint64_t untestedLookBatches() const { return m_untestedLookBatches; }
+    // Looks the last renderScene drew on their own with neither depth nor
+    // stencil test: the one look of an object that no other object of its
+    // layer meets, in a layer without masks.
+    std::uint64_t untestedLooks() const { return m_untestedLooks; }
     // Even-odd looks the last renderScene drew through a fill batch, and
     // the fill batches.
     std::uint64_t batchedFills() const { return m_batchedFills; }
@@ -497,8 +501,14 @@ private:
     static void drawnLookRange(const SceneGLObject* object, int& first, int& last);
     // The passes of one look: colour where the object is not covered yet,
     // colour over earlier looks, the coverage mark.
+    // Untested (not `tested`), the passes run with neither depth nor stencil
+    // test and write neither.
     void drawLookPasses(Functions* f, SceneLook* look, const StencilTest& t, const LookAreas& areas, bool firstLook,
-                        bool lastLook, bool evenOdd);
+                        bool lastLook, bool evenOdd, bool tested);
+    // Whether the object's one drawn look (firstLook .. lastLook) can draw
+    // with neither depth nor stencil test: it gives the same pixels.
+    bool drawsUntested(const RenderGroup* group, const SceneGLObject* object, const LookAreas& areas, int firstLook,
+                       int lastLook) const;
     // drawSceneObject once the object's areas are taken.
     void drawObjectLooks(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer, int width,
                          int height, const LookAreas& areas);
@@ -634,6 +644,7 @@ private:
     // A mask was drawn into the open layer's stencil.
     bool m_layerMasked = false;
     std::uint64_t m_untestedLookBatches = 0;
+    std::uint64_t m_untestedLooks = 0;
     std::uint64_t m_batchedLooks = 0;
     std::uint64_t m_lookBatches = 0;
     std::unique_ptr<SceneFillBatch> m_fillBatch;

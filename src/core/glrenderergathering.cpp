@@ -69,7 +69,6 @@ void GLRenderer::drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::s
                 if (!o || o->mask() || batchSceneObject(group, o, f))
                     continue;
                 flushLookBatch(f);
-                setStencilTest(f, true);
                 drawSceneObject(group, o, f, frame.drawFb, frame.w, frame.h);
             }
         }

@@ -466,7 +466,8 @@ bool GLRenderer::drawGroupObjects(GroupsFrame& frame, RenderGroup* group)
             if (batchSceneObject(group, o, f))
                 continue;
             flushLookBatch(f);
-            setStencilTest(f, true);
+            // The object's looks turn the stencil test on unless they draw
+            // untested.
             drawSceneObject(group, o, f, frame.drawFb, frame.w, frame.h);
         }
     }
