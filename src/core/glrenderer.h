@@ -113,12 +113,11 @@ public:
     // Layers the last renderScene composed with the program of the normal
     // blend mode alone.
     std::uint64_t normalComposes() const { return m_normalComposes; }
-    // On (the default, with the normal program), a
-    // multisampled layer composed with the normal blend mode and no edge
-    // correction is read by the compose straight from its samples, which it
-    // averages as the resolve does: no resolved copy of the layer is written
-    // and read again. Off, the layer is resolved first. Both give the same
-    // image.
+    // On (the default, with the normal program), a multisampled layer
+    // composed with the normal blend mode and no edge correction is read by
+    // the compose straight from its samples, which it averages as the
+    // resolve does: no resolved copy of the layer is written and read again.
+    // Off, the layer is resolved first. Both give the same image.
     void setSampleCompose(bool enabled) { m_sampleCompose = enabled; }
     bool sampleCompose() const { return m_sampleCompose; }
     // Of the normal composes of the last renderScene, the ones read from
@@ -500,9 +499,8 @@ private:
     // are when it draws none).
     static void drawnLookRange(const SceneGLObject* object, int& first, int& last);
     // The passes of one look: colour where the object is not covered yet,
-    // colour over earlier looks, the coverage mark.
-    // Untested (not `tested`), the passes run with neither depth nor stencil
-    // test and write neither.
+    // colour over earlier looks, the coverage mark. Not `tested`, they run
+    // with neither depth nor stencil test and write neither.
     void drawLookPasses(Functions* f, SceneLook* look, const StencilTest& t, const LookAreas& areas, bool firstLook,
                         bool lastLook, bool evenOdd, bool tested);
     // Whether the object's one drawn look (firstLook .. lastLook) can draw
