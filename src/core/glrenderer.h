@@ -676,6 +676,7 @@ private:
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_composeNormalPass;
     std::unique_ptr<Pass> m_composeSamplesPass;
+    std::unique_ptr<Pass> m_composeSamplesClearPass;
     std::unique_ptr<Pass> m_passThroughPass;
     struct OutputSenderSlot
     {

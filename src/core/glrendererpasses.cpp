@@ -174,12 +174,17 @@ void GLRenderer::composeLayerSource(Functions* f, GLName framebuffer, const Laye
     }
     if (!m_composePass->compiled)
         return;
-    Pass& pass = *m_composeSamplesPass;
+    // Over a clear backdrop (none given) the program that leaves its zeros
+    // unread.
+    const bool overClear = backdrop == 0 && m_composeSamplesClearPass->compiled;
+    Pass& pass = overClear ? *m_composeSamplesClearPass : *m_composeSamplesPass;
     f->glDisable(GL_BLEND);
     pass.set(ComposeSamplesOpacity, opacity);
     pass.set(ComposeSamplesCount, float(layer.samples));
-    f->glActiveTexture(GL_TEXTURE1);
-    f->glBindTexture(GL_TEXTURE_2D, backdrop ? backdrop : fallbackTexture());
+    if (!overClear) {
+        f->glActiveTexture(GL_TEXTURE1);
+        f->glBindTexture(GL_TEXTURE_2D, backdrop ? backdrop : fallbackTexture());
+    }
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, layer.texture);
     runPass(f, pass, framebuffer, output, width, height);
