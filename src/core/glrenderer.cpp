@@ -89,6 +89,14 @@ GLRenderer::GLRenderer()
         QStringLiteral(":/shaders/postprocessing/core/composenormal.frag"),
         std::vector<U>{{"opacity", false, 1, {1.f, 0.f}}},
         std::vector<std::pair<const char*, int>>{{"processedImage", 0}, {"backdropTexture", 1}});
+    m_composeSamplesPass = std::make_unique<Pass>(
+        QStringLiteral(":/shaders/postprocessing/core/composenormalsamples.frag"),
+        std::vector<U>{{"opacity", false, 1, {1.f, 0.f}}, {"samples", true, 1, {4.f, 0.f}}},
+        std::vector<std::pair<const char*, int>>{{"processedImage", 0}, {"backdropTexture", 1}});
+    m_composeSamplesClearPass = std::make_unique<Pass>(
+        QStringLiteral(":/shaders/postprocessing/core/composenormalsamplesclear.frag"),
+        std::vector<U>{{"opacity", false, 1, {1.f, 0.f}}, {"samples", true, 1, {4.f, 0.f}}},
+        std::vector<std::pair<const char*, int>>{{"processedImage", 0}});
     m_passThroughPass = std::make_unique<Pass>(
         QString::fromLatin1(passthroughFragmentShaderPath),
         std::vector<U>{{"hFlip", true, 1, {0.f, 0.f}}, {"vFlip", true, 1, {0.f, 0.f}},
@@ -143,6 +151,8 @@ void GLRenderer::initializeGL(QOpenGLContext* context, QSurface* surface)
     m_composePass->initializeGL(f);
     m_composePass->set(ComposeResolution, float(m_width), float(m_height));
     m_composeNormalPass->initializeGL(f);
+    m_composeSamplesPass->initializeGL(f);
+    m_composeSamplesClearPass->initializeGL(f);
     m_finalPass->set(FinalMasterOpacity, m_masterOpacity);
     m_initialised = true;
 
@@ -184,6 +194,8 @@ void GLRenderer::releaseGL()
     m_finalPass->releaseGL();
     m_composePass->releaseGL();
     m_composeNormalPass->releaseGL();
+    m_composeSamplesPass->releaseGL();
+    m_composeSamplesClearPass->releaseGL();
     for (auto& slot : m_outputSenders) {
         if (slot.sender)
             slot.sender->free();

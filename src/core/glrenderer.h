@@ -113,6 +113,16 @@ public:
     // Layers the last renderScene composed with the program of the normal
     // blend mode alone.
     std::uint64_t normalComposes() const { return m_normalComposes; }
+    // On (the default, with the normal program), a multisampled layer
+    // composed with the normal blend mode and no edge correction is read by
+    // the compose straight from its samples, which it averages as the
+    // resolve does: no resolved copy of the layer is written and read again.
+    // Off, the layer is resolved first. Both give the same image.
+    void setSampleCompose(bool enabled) { m_sampleCompose = enabled; }
+    bool sampleCompose() const { return m_sampleCompose; }
+    // Of the normal composes of the last renderScene, the ones read from
+    // the layer's samples.
+    std::uint64_t sampleComposes() const { return m_sampleComposes; }
     // Layers the last renderScene composed in a gathering of several.
     std::uint64_t gatheredLayers() const { return m_gatheredLayers; }
     // Looks the last renderScene drew through a batch, and the batches.
@@ -121,6 +131,10 @@ public:
     // Of those batches, the ones drawn with neither depth nor stencil test:
     // nothing of their layer marked what the tests would read.
     std::uint64_t untestedLookBatches() const { return m_untestedLookBatches; }
+    // Looks the last renderScene drew on their own with neither depth nor
+    // stencil test: the one look of an object that no other object of its
+    // layer meets, in a layer without masks.
+    std::uint64_t untestedLooks() const { return m_untestedLooks; }
     // Even-odd looks the last renderScene drew through a fill batch, and
     // the fill batches.
     std::uint64_t batchedFills() const { return m_batchedFills; }
@@ -406,6 +420,13 @@ private:
         PixelRect read;
         PixelRect mark;
     };
+    // What a compose reads of a layer: its texture, or (samples above 0)
+    // its multisampled image, which the compose averages itself.
+    struct LayerSource
+    {
+        GLName texture = 0;
+        int samples = 0;
+    };
 
     // Scene (glrendererscene.cpp).
     void resetFrameCounts();
@@ -461,6 +482,9 @@ private:
     // A whole-frame layer: resolve, group effects, compose.
     void composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bool resolveStencil, bool correction,
                            bool visibleContent);
+    // Resolves a whole-frame layer for a compose that reads `source`: its
+    // colour unless the compose reads its samples, its stencil withStencil.
+    void resolveWholeLayer(GroupsFrame& frame, const LayerSource& source, bool withStencil);
     void applySceneEffects(GroupsFrame& frame, Scene* scene);
     // The runs m_runOrder[from .. to) of one level, as one target.
     void runGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
@@ -475,9 +499,14 @@ private:
     // are when it draws none).
     static void drawnLookRange(const SceneGLObject* object, int& first, int& last);
     // The passes of one look: colour where the object is not covered yet,
-    // colour over earlier looks, the coverage mark.
+    // colour over earlier looks, the coverage mark. Not `tested`, they run
+    // with neither depth nor stencil test and write neither.
     void drawLookPasses(Functions* f, SceneLook* look, const StencilTest& t, const LookAreas& areas, bool firstLook,
-                        bool lastLook, bool evenOdd);
+                        bool lastLook, bool evenOdd, bool tested);
+    // Whether the object's one drawn look (firstLook .. lastLook) can draw
+    // with neither depth nor stencil test: it gives the same pixels.
+    bool drawsUntested(const RenderGroup* group, const SceneGLObject* object, const LookAreas& areas, int firstLook,
+                       int lastLook) const;
     // drawSceneObject once the object's areas are taken.
     void drawObjectLooks(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer, int width,
                          int height, const LookAreas& areas);
@@ -526,14 +555,24 @@ private:
     bool planGathering(int width, int height);
     void sendToOutputs(GLName texture);
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
+    // The frame's layer as a compose with `blendMode` (and the edge
+    // correction) reads it: its samples where the sample compose applies,
+    // else its resolved texture.
+    LayerSource layerSource(const GroupsFrame& frame, int blendMode, bool msaaCorrection) const;
     // Composes `layer` over `accumulation` inside `rect` only, through
     // `spare`, and copies the rectangle back: outside it the accumulation
     // keeps its pixels, which a transparent layer would leave unchanged.
     // An accumulation still clear is composed into directly, over the clear
     // fallback texture: the same pixels without the copy back from spare.
-    void composeLayerInRect(Functions* f, GLName framebuffer, GLName layer, GLName accumulation, GLName spare,
-                            int width, int height, int blendMode, float opacity, bool msaaCorrection,
+    void composeLayerInRect(Functions* f, GLName framebuffer, const LayerSource& layer, GLName accumulation,
+                            GLName spare, int width, int height, int blendMode, float opacity, bool msaaCorrection,
                             const PixelRect& rect, bool accumulationClear);
+    // composeLayer of `layer`, from its samples when it has them (the normal
+    // blend mode without edge correction only).
+    void composeLayerSource(Functions* f, GLName framebuffer, const LayerSource& layer, GLName backdrop,
+                            GLName output, int width, int height, int blendMode, float opacity, bool msaaCorrection);
+    // The layer source of the run m_runOrder[orderIndex] of a gathering.
+    LayerSource runLayerSource(const GroupsFrame& frame, std::size_t orderIndex) const;
     // Fills m_runRects: for each step, the rectangle its layer covers (the
     // whole frame for a layer holding a group effect, whose reach the
     // renderer cannot know).
@@ -567,7 +606,9 @@ private:
     bool m_lookBatching = true;
     bool m_layerGathering = true;
     bool m_normalCompose = true;
+    bool m_sampleCompose = true;
     std::uint64_t m_normalComposes = 0;
+    std::uint64_t m_sampleComposes = 0;
     std::uint64_t m_gatheredLayers = 0;
     struct LayerRun
     {
@@ -601,6 +642,7 @@ private:
     // A mask was drawn into the open layer's stencil.
     bool m_layerMasked = false;
     std::uint64_t m_untestedLookBatches = 0;
+    std::uint64_t m_untestedLooks = 0;
     std::uint64_t m_batchedLooks = 0;
     std::uint64_t m_lookBatches = 0;
     std::unique_ptr<SceneFillBatch> m_fillBatch;
@@ -633,6 +675,8 @@ private:
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_composeNormalPass;
+    std::unique_ptr<Pass> m_composeSamplesPass;
+    std::unique_ptr<Pass> m_composeSamplesClearPass;
     std::unique_ptr<Pass> m_passThroughPass;
     struct OutputSenderSlot
     {

@@ -69,7 +69,6 @@ void GLRenderer::drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::s
                 if (!o || o->mask() || batchSceneObject(group, o, f))
                     continue;
                 flushLookBatch(f);
-                setStencilTest(f, true);
                 drawSceneObject(group, o, f, frame.drawFb, frame.w, frame.h);
             }
         }
@@ -83,12 +82,21 @@ void GLRenderer::drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::s
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
     for (std::size_t i = from; i < to; ++i) {
         const PixelRect& ring = m_runRings[m_runOrder[i]];
-        if (!ring.empty())
+        // A layer composed from its samples needs no resolved colour.
+        if (!ring.empty() && runLayerSource(frame, i).samples == 0)
             f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
+}
+
+GLRenderer::LayerSource GLRenderer::runLayerSource(const GroupsFrame& frame, std::size_t orderIndex) const
+{
+    const GroupStep& last = m_steps[m_runs[m_runOrder[orderIndex]].last];
+    const RenderGroup* group = m_groups[std::size_t(last.group)];
+    const bool correction = frame.msaa && group->msaaCorrection();
+    return layerSource(frame, last.draw ? group->blendMode() : int(NORMAL), correction);
 }
 
 void GLRenderer::composeGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to)
@@ -112,8 +120,8 @@ void GLRenderer::composeGatheredLayers(GroupsFrame& frame, std::size_t from, std
         const bool flush = !last.draw;
         f->glEnable(GL_SCISSOR_TEST);
         f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
-        composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, w, h,
-                     flush ? NORMAL : group->blendMode(), flush ? 1.f : group->opacity() * 0.01f, correction);
+        composeLayerSource(f, frame.fb, runLayerSource(frame, i), frame.accumulation, frame.spare, w, h,
+                           flush ? NORMAL : group->blendMode(), flush ? 1.f : group->opacity() * 0.01f, correction);
         m_composedLayerPixels -= std::uint64_t(w) * std::uint64_t(h);
         m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
         composed = true;

@@ -468,10 +468,39 @@ void GLRenderer::canvasArea(const PixelRect& r, int margin, float out[4]) const
     out[3] = (float(r.y1 + margin) - 0.5f * float(m_height)) / half;
 }
 
+bool GLRenderer::drawsUntested(const RenderGroup* group, const SceneGLObject* object, const LookAreas& areas,
+                               int firstLook, int lastLook) const
+{
+    // One look, marking coverage in depth, where no other object of the
+    // layer reaches: its depth mark is read by nothing and its depth test
+    // passes everywhere; unclipped, its stencil test reads bits 0 and 1,
+    // which only a mask of the layer sets.
+    if (!m_depthMarks || firstLook < 0 || firstLook != lastLook || !areas.read.empty() || !areas.mark.empty()
+        || m_layerMasked)
+        return false;
+    const SceneLook* look = nullptr;
+    int lookIndex = 0;
+    for (const SceneLook* a : object->appearances()) {
+        if (lookIndex++ == firstLook)
+            look = a;
+    }
+    if (!look || needsEvenOddFill(look))
+        return false;
+    const StencilTest t = appearanceStencil(false, isTextureLook(look), group && group->effectsClipped(),
+                                            object->clipped(), object->clipShape(), m_clipBit);
+    return t.reference == 0 && t.mask == 3;
+}
+
 void GLRenderer::drawObjectLooks(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer,
                                  int width, int height, const LookAreas& areas)
 {
-    setStencilTest(f, true);
+    int firstLook = -1;
+    int lastLook = -1;
+    drawnLookRange(object, firstLook, lastLook);
+    const bool untested = drawsUntested(group, object, areas, firstLook, lastLook);
+    // Untested, the look leaves the depth and stencil as they are: nothing
+    // of this frame reads them where it draws.
+    setStencilTest(f, !untested);
     bool evenOddDrawn = false;
     for (SceneLook* a : object->appearances()) {
         if (needsEvenOddFill(a)) {
@@ -480,9 +509,6 @@ void GLRenderer::drawObjectLooks(RenderGroup* group, SceneGLObject* object, Func
             break;
         }
     }
-    int firstLook = -1;
-    int lastLook = -1;
-    drawnLookRange(object, firstLook, lastLook);
     int lookIndex = -1;
     const bool effectsClipped = group && group->effectsClipped();
     setColorWrites(f, true);
@@ -510,7 +536,7 @@ void GLRenderer::drawObjectLooks(RenderGroup* group, SceneGLObject* object, Func
             f->glUniform1f(time, float(m_time));
         const StencilTest t = appearanceStencil(evenOdd, texture, effectsClipped, object->clipped(),
                                                 object->clipShape(), m_clipBit);
-        drawLookPasses(f, a, t, areas, lookIndex == firstLook, lookIndex == lastLook, evenOdd);
+        drawLookPasses(f, a, t, areas, lookIndex == firstLook, lookIndex == lastLook, evenOdd, !untested);
         if (a->movesWithTime())
             m_movedWithTime = true;
         if (restore)
@@ -534,7 +560,7 @@ void GLRenderer::drawnLookRange(const SceneGLObject* object, int& first, int& la
 }
 
 void GLRenderer::drawLookPasses(Functions* f, SceneLook* a, const StencilTest& t, const LookAreas& areas,
-                                bool firstLook, bool lastLook, bool evenOdd)
+                                bool firstLook, bool lastLook, bool evenOdd, bool tested)
 {
     const int* rect = areas.scissor;
     f->glEnable(GL_SCISSOR_TEST);
@@ -547,7 +573,11 @@ void GLRenderer::drawLookPasses(Functions* f, SceneLook* a, const StencilTest& t
     // With depth marks each look lies at a depth of its own, above the
     // earlier ones: the first pass draws where no earlier look is (its own
     // triangles pass again) and leaves its depth as the mark.
-    const bool depthMarks = m_depthMarks && !evenOdd;
+    const bool depthMarks = m_depthMarks && !evenOdd && tested;
+    if (!tested) {
+        ++m_layerLookCount;
+        ++m_untestedLooks;
+    }
     if (depthMarks) {
         const double depth = double(++m_layerLookCount) / double(1 << 20);
         f->glDepthRange(depth, depth);

@@ -24,6 +24,7 @@ namespace glrendererpass {
 // Uniform indices of the passes.
 enum ComposeUniform { ComposeBlendMode, ComposeOpacity, ComposeMsaa, ComposeResolution };
 enum ComposeNormalUniform { ComposeNormalOpacity };
+enum ComposeSamplesUniform { ComposeSamplesOpacity, ComposeSamplesCount };
 enum FinalUniform { FinalFxaa, FinalMasterOpacity, FinalResolution };
 enum PassThroughUniform { PassHFlip, PassVFlip, PassRectangle };
 

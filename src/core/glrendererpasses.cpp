@@ -5,6 +5,7 @@
 #include "src/core/glrenderer.h"
 
 #include "src/core/glrendererpass.h"
+#include "src/core/glrenderframebuffer.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/rendergroup.h"
@@ -149,7 +150,53 @@ void GLRenderer::resolveMultisample(Functions* f, GLName framebuffer, GLName tex
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
-void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, GLName layer, GLName accumulation,
+GLRenderer::LayerSource GLRenderer::layerSource(const GroupsFrame& frame, int blendMode, bool msaaCorrection) const
+{
+    // The edge correction reads the resolved neighbours of each texel, and
+    // the other blend modes have the program of every mode: both read the
+    // resolved layer.
+    const bool fromSamples = frame.msaa && m_sampleCompose && m_normalCompose && blendMode == NORMAL
+                             && !msaaCorrection && m_composeSamplesPass->compiled && frame.target->samples() > 0
+                             && frame.target->multisampleTexture() != 0;
+    if (!fromSamples)
+        return LayerSource{frame.layer, 0};
+    return LayerSource{frame.target->multisampleTexture(), frame.target->samples()};
+}
+
+void GLRenderer::composeLayerSource(Functions* f, GLName framebuffer, const LayerSource& layer, GLName backdrop,
+                                    GLName output, int width, int height, int blendMode, float opacity,
+                                    bool msaaCorrection)
+{
+    if (layer.samples <= 0) {
+        composeLayer(f, framebuffer, layer.texture, backdrop, output, width, height, blendMode, opacity,
+                     msaaCorrection);
+        return;
+    }
+    if (!m_composePass->compiled)
+        return;
+    // Over a clear backdrop (none given) the program that leaves its zeros
+    // unread.
+    const bool overClear = backdrop == 0 && m_composeSamplesClearPass->compiled;
+    Pass& pass = overClear ? *m_composeSamplesClearPass : *m_composeSamplesPass;
+    f->glDisable(GL_BLEND);
+    pass.set(ComposeSamplesOpacity, opacity);
+    pass.set(ComposeSamplesCount, float(layer.samples));
+    if (!overClear) {
+        f->glActiveTexture(GL_TEXTURE1);
+        f->glBindTexture(GL_TEXTURE_2D, backdrop ? backdrop : fallbackTexture());
+    }
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, layer.texture);
+    runPass(f, pass, framebuffer, output, width, height);
+    // The image is drawn into again by the next layer: no sampler may hold it.
+    f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    ++m_normalComposes;
+    ++m_sampleComposes;
+    m_composedLayerPixels += std::uint64_t(width) * std::uint64_t(height);
+    f->glEnable(GL_BLEND);
+}
+
+void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, const LayerSource& layer, GLName accumulation,
                                     GLName spare, int width, int height, int blendMode, float opacity,
                                     bool msaaCorrection, const PixelRect& rect, bool accumulationClear)
 {
@@ -160,8 +207,8 @@ void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, GLName lay
     f->glEnable(GL_SCISSOR_TEST);
     f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
     // A clear backdrop reads as the fallback texture's transparent black.
-    composeLayer(f, framebuffer, layer, accumulationClear ? 0 : accumulation, accumulationClear ? accumulation : spare,
-                 width, height, blendMode, opacity, msaaCorrection);
+    composeLayerSource(f, framebuffer, layer, accumulationClear ? 0 : accumulation,
+                       accumulationClear ? accumulation : spare, width, height, blendMode, opacity, msaaCorrection);
     m_composedLayerPixels -= std::uint64_t(width) * std::uint64_t(height);
     m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
     f->glDisable(GL_SCISSOR_TEST);

@@ -95,8 +95,10 @@ void GLRenderer::resetFrameCounts()
     m_batchedLooks = 0;
     m_lookBatches = 0;
     m_untestedLookBatches = 0;
+    m_untestedLooks = 0;
     m_gatheredLayers = 0;
     m_normalComposes = 0;
+    m_sampleComposes = 0;
     m_stencilMarks = 0;
 }
 

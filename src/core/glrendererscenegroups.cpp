@@ -317,9 +317,11 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
             return;
         flushLookBatch(f);
         if (bounded) {
-            resolveLayerRing(frame, ring, lastStep);
+            // A layer composed from its samples needs no resolved colour.
+            const LayerSource source = layerSource(frame, group->blendMode(), correction);
+            resolveLayerRing(frame, source.samples > 0 ? PixelRect{} : ring, lastStep);
             setStencilTest(f, false);
-            composeLayerInRect(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h,
+            composeLayerInRect(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h,
                                group->blendMode(), group->opacity() * 0.01f, correction, rect,
                                frame.accumulationClear);
             frame.accumulationClear = false;
@@ -331,21 +333,41 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
         setColorWrites(f, true);
         setStencilTest(f, false);
         if (bounded) {
-            resolveLayerRing(frame, ring, lastStep);
-            composeLayerInRect(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL,
+            const LayerSource source = layerSource(frame, NORMAL, correction);
+            resolveLayerRing(frame, source.samples > 0 ? PixelRect{} : ring, lastStep);
+            composeLayerInRect(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL,
                                1.f, correction, rect, frame.accumulationClear);
             frame.accumulationClear = false;
             return;
         }
-        if (frame.msaa && resolveStencil)
-            clearPendingDepthStencil(f);
-        if (frame.msaa)
-            resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, resolveStencil);
-        composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL, 1.f,
-                     correction);
+        const LayerSource source = layerSource(frame, NORMAL, correction);
+        resolveWholeLayer(frame, source, resolveStencil);
+        composeLayerSource(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL, 1.f,
+                           correction);
         std::swap(frame.accumulation, frame.spare);
         frame.accumulationClear = false;
     }
+}
+
+void GLRenderer::resolveWholeLayer(GroupsFrame& frame, const LayerSource& source, bool withStencil)
+{
+    if (!frame.msaa)
+        return;
+    Functions* f = frame.f;
+    if (withStencil)
+        clearPendingDepthStencil(f);
+    if (source.samples == 0) {
+        resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, withStencil);
+        return;
+    }
+    // Composed from its samples, the layer needs only its stencil resolved.
+    if (!withStencil)
+        return;
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
+    f->glBlitFramebuffer(0, 0, frame.w, frame.h, 0, 0, frame.w, frame.h, GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
 }
 
 unsigned GLRenderer::layerClearBits(GroupsFrame& frame) const
@@ -444,7 +466,8 @@ bool GLRenderer::drawGroupObjects(GroupsFrame& frame, RenderGroup* group)
             if (batchSceneObject(group, o, f))
                 continue;
             flushLookBatch(f);
-            setStencilTest(f, true);
+            // The object's looks turn the stencil test on unless they draw
+            // untested.
             drawSceneObject(group, o, f, frame.drawFb, frame.w, frame.h);
         }
     }
@@ -481,10 +504,13 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
     Functions* f = frame.f;
     RenderGroup* group = m_groups[std::size_t(step.group)];
     const GroupTraits& traits = m_traits[std::size_t(step.group)];
-    if (frame.msaa && resolveStencil)
-        clearPendingDepthStencil(f);
-    if (frame.msaa)
-        resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, resolveStencil);
+    // Effects read the resolved layer, and a layer that becomes the
+    // accumulation is its resolved texture.
+    const bool composes = frame.severalGroups || visibleContent;
+    const LayerSource source = traits.activeEffect || !composes
+                                   ? LayerSource{frame.layer, 0}
+                                   : layerSource(frame, group->blendMode(), correction);
+    resolveWholeLayer(frame, source, resolveStencil);
     if (traits.activeEffect) {
         setStencilTest(f, false);
         f->glDisable(GL_BLEND);
@@ -497,9 +523,11 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
         f->glEnable(GL_BLEND);
     }
     setStencilTest(f, false);
-    if (frame.severalGroups || visibleContent) {
-        composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, group->blendMode(),
-                     group->opacity() * 0.01f, correction);
+    if (composes) {
+        // The effects leave their result in the texture now named the layer.
+        const LayerSource composed = source.samples > 0 ? source : LayerSource{frame.layer, 0};
+        composeLayerSource(f, frame.fb, composed, frame.accumulation, frame.spare, frame.w, frame.h,
+                           group->blendMode(), group->opacity() * 0.01f, correction);
         std::swap(frame.accumulation, frame.spare);
     } else {
         std::swap(frame.layer, frame.accumulation);

@@ -145,6 +145,91 @@ TEST_F(NormalCompose, TheNormalProgramDrawsTheFramesOfTheProgramOfEveryMode)
     }
 }
 
+struct SampleCase
+{
+    const char* what;
+    std::function<void()> build;
+    // Layers composed straight from their samples.
+    std::uint64_t fromSamples;
+    bool shows = true;
+};
+
+TEST_F(NormalCompose, ALayerComposedFromItsSamplesGivesTheFrameOfItsResolvedCopy)
+{
+    const SampleCase cases[] = {
+        {"a turned layer at full opacity",
+         [this] { addObject(addGroup(100.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1},
+        {"a turned layer at half opacity",
+         [this] { addObject(addGroup(50.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1},
+        {"a turned layer at no opacity",
+         [this] { addObject(addGroup(0.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1,
+         false},
+        {"an upright layer between pixels",
+         [this] { addObject(addGroup(50.0f), quad(-1.13f, -0.71f, 0.87f, 0.64f, 0.0f), QColor(60, 240, 10)); }, 1},
+        {"a translucent look",
+         [this] { addObject(addGroup(33.0f), quad(-1.5f, -0.9f, 1.2f, 0.6f, 11.0f), QColor(30, 220, 140, 150)); },
+         1},
+        {"two overlapping layers, the second over the first's picture",
+         [this] {
+             addObject(addGroup(70.0f), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
+             addObject(addGroup(40.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
+         },
+         2},
+        {"two layers apart, composed together",
+         [this] {
+             addObject(addGroup(60.0f), quad(-1.7f, -0.9f, -0.5f, 0.2f, 12.0f), QColor(20, 90, 250));
+             addObject(addGroup(45.0f), quad(0.4f, -0.2f, 1.6f, 0.9f, -8.0f), QColor(250, 200, 30, 180));
+         },
+         2},
+        {"a masked layer",
+         [this] {
+             const RenderGroupID group = addGroup(70.0f);
+             const SceneObjectID mask = addObject(group, quad(-0.4f, -0.5f, 0.5f, 0.4f, 40.0f), QColor(255, 0, 255));
+             scene->setSceneObjectMask(group, mask, true);
+             addObject(group, quad(-1.3f, -0.8f, 1.2f, 0.8f, 9.0f), QColor(90, 230, 60));
+         },
+         1},
+        {"a normal layer over a screen layer, which is resolved",
+         [this] {
+             addObject(addGroup(80.0f, SCREEN), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
+             addObject(addGroup(50.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
+         },
+         1},
+        {"an edge-corrected layer, which is resolved",
+         [this] {
+             addObject(addGroup(60.0f, NORMAL, true), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90));
+         },
+         0},
+    };
+    for (bool msaa : {true, false}) {
+        for (bool bounded : {true, false}) {
+            renderer.setMultisampling(msaa);
+            renderer.setLayerBounds(bounded);
+            for (const SampleCase& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled")
+                             + (bounded ? ", bounded layers" : ", whole-frame layers"));
+                scene = manager->scene(manager->addScene(SceneID()));
+                c.build();
+                renderer.setSampleCompose(false);
+                const QImage resolved = render();
+                EXPECT_EQ(renderer.sampleComposes(), 0u);
+                renderer.setSampleCompose(true);
+                const QImage fromSamples = render();
+                // Without multisampling the layer is its own texture.
+                EXPECT_EQ(renderer.sampleComposes(), msaa ? c.fromSamples : 0u);
+                // The resolved texel is read through the filter at its centre,
+                // which the rasteriser may round by one step of eight bits.
+                EXPECT_LE(largestDifference(fromSamples, resolved), 1) << firstDifference(fromSamples, resolved);
+                EXPECT_EQ(anyColour(fromSamples), c.shows);
+                // The general program's frame, which reads the resolved layer,
+                // is the same too.
+                EXPECT_LE(largestDifference(fromSamples, renderWith(false)), 1);
+                renderer.setNormalCompose(true);
+            }
+        }
+    }
+}
+
 TEST_F(NormalCompose, AFrameOfTheNormalProgramShowsItsLayers)
 {
     // The comparison above holds for two programs that both draw nothing:

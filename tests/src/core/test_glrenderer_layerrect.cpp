@@ -220,16 +220,25 @@ TEST_F(LayerBounds, StencilLeftByAnEarlierFrameDoesNotShowInTheNext)
         // draws.
         bool leftShown;
         int drawnX;
+        // Whether a pass of the next frame tests the depth or stencil: a
+        // lone look of one shape tests neither.
+        bool tested = true;
+    };
+    auto earlierMask = [this] {
+        const RenderGroupID g = addGroup(NORMAL, 90.0f);
+        scene->setSceneObjectMask(g, addObject(g, quad(-1.6f, -0.7f, -0.7f, 0.7f), QColor(9, 9, 9)), true);
+        addObject(g, quad(0.9f, -0.3f, 1.5f, 0.3f), QColor(0, 0, 255));
     };
     const StaleCase cases[] = {
-        {"a mask, over nothing, then a shape where it was",
+        {"a mask, over nothing, then a shape of two looks where it was", earlierMask,
          [this] {
              const RenderGroupID g = addGroup(NORMAL, 90.0f);
-             scene->setSceneObjectMask(g, addObject(g, quad(-1.6f, -0.7f, -0.7f, 0.7f), QColor(9, 9, 9)), true);
-             addObject(g, quad(0.9f, -0.3f, 1.5f, 0.3f), QColor(0, 0, 255));
+             addLook(g, addObject(g, quad(-1.5f, -0.6f, -0.8f, 0.6f), QColor(255, 0, 0)), QColor(0, 255, 0, 120));
          },
-         [this] { addObject(addGroup(NORMAL, 90.0f), quad(-1.5f, -0.6f, -0.8f, 0.6f), QColor(255, 0, 0)); },
          true, 28},
+        {"a mask, over nothing, then a shape of one look where it was", earlierMask,
+         [this] { addObject(addGroup(NORMAL, 90.0f), quad(-1.5f, -0.6f, -0.8f, 0.6f), QColor(255, 0, 0)); },
+         true, 28, false},
         {"a clip shape with no look, then one on the right clipping a shape over the frame",
          [this] {
              const RenderGroupID g = addGroup(NORMAL, 90.0f);
@@ -269,15 +278,103 @@ TEST_F(LayerBounds, StencilLeftByAnEarlierFrameDoesNotShowInTheNext)
         EXPECT_EQ(renderer.clearedDepthStencilPixels(), frame) << "what the earlier frame wrote is not known";
         const QImage shown = render(next, true);
         EXPECT_TRUE(shown == expected) << "differences: " << firstDifference(shown, expected);
-        // The clear covered the left, where the earlier frame wrote.
-        EXPECT_GE(renderer.clearedDepthStencilPixels(), std::uint64_t(0.9f * kUnit * 1.4f * kUnit));
-        EXPECT_LT(renderer.clearedDepthStencilPixels(), frame);
+        if (c.tested) {
+            // The clear covered the left, where the earlier frame wrote.
+            EXPECT_GE(renderer.clearedDepthStencilPixels(), std::uint64_t(0.9f * kUnit * 1.4f * kUnit));
+            EXPECT_LT(renderer.clearedDepthStencilPixels(), frame);
+        } else {
+            // Nothing read what the earlier frame left, and nothing cleared it.
+            EXPECT_EQ(renderer.clearedDepthStencilPixels(), 0u);
+            EXPECT_EQ(renderer.untestedLooks(), 1u);
+        }
         // A frame after itself clears what it wrote, and shows the same.
         const QImage again = render(next, true);
         EXPECT_TRUE(again == expected) << "differences: " << firstDifference(again, expected);
         EXPECT_LT(renderer.clearedDepthStencilPixels(), frame);
         manager->removeScene(next->id());
         manager->removeScene(earlier->id());
+    }
+}
+
+TEST_F(LayerBounds, ALoneLookDrawsWithoutDepthAndStencilTestsTheFrameOfTestedLooks)
+{
+    struct UntestedCase
+    {
+        const char* what;
+        std::function<void()> build;
+        // Looks drawn untested with bounded layers.
+        std::uint64_t untested;
+    };
+    const UntestedCase cases[] = {
+        {"one shape", [this] { addObject(addGroup(NORMAL, 70.0f), quad(-1.1f, -0.6f, 0.4f, 0.7f, 17.0f),
+                                         QColor(200, 40, 90)); }, 1},
+        {"two shapes apart in one layer",
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 100.0f);
+             addObject(g, quad(-1.7f, -0.9f, -0.5f, 0.2f, 12.0f), QColor(20, 90, 250, 160));
+             addObject(g, quad(0.4f, -0.2f, 1.6f, 0.9f, -8.0f), QColor(250, 200, 30));
+         },
+         2},
+        {"two shapes of one layer meeting",
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 100.0f);
+             addObject(g, quad(-1.2f, -0.5f, 0.2f, 0.5f), QColor(255, 0, 0, 150));
+             addObject(g, quad(-0.3f, -0.8f, 0.8f, 0.2f, 15.0f), QColor(0, 255, 0, 170));
+         },
+         0},
+        {"a shape of two looks",
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 100.0f);
+             addLook(g, addObject(g, quad(-1.2f, -0.5f, 0.2f, 0.5f), QColor(255, 0, 0, 150)), QColor(0, 0, 255, 120));
+         },
+         0},
+        {"a shape beside a mask of its layer",
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 100.0f);
+             scene->setSceneObjectMask(g, addObject(g, quad(0.5f, -0.5f, 1.0f, 0.5f), QColor(255, 0, 255)), true);
+             addObject(g, quad(-1.5f, -0.9f, 0.4f, 0.3f), QColor(0, 120, 255, 160));
+         },
+         0},
+        {"a clipped shape",
+         [this] {
+             const RenderGroupID g = addGroup(NORMAL, 100.0f);
+             const SceneObjectID shape = addObject(g, quad(-0.4f, -0.6f, 0.8f, 0.6f, 20.0f), QColor(0, 0, 0, 0));
+             scene->setSceneObjectClipShape(g, shape, true);
+             const SceneObjectID inside = addObject(g, quad(-2, -1, 2, 1), QColor(255, 255, 0, 200));
+             scene->setSceneObjectClipped(g, inside, true);
+         },
+         0},
+        {"shapes of two layers over one another",
+         [this] {
+             addObject(addGroup(NORMAL, 80.0f), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
+             addObject(addGroup(SCREEN, 60.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
+         },
+         2},
+    };
+    // A frame that leaves stencil marks and depth over the whole target.
+    Scene* stale = manager->scene(manager->addScene(SceneID()));
+    scene = stale;
+    const RenderGroupID g = addGroup(NORMAL, 100.0f);
+    scene->setSceneObjectMask(g, addObject(g, quad(-2, -1, 2, 1), QColor(9, 9, 9)), true);
+    addObject(g, quad(-1.8f, -0.9f, 1.8f, 0.9f), QColor(0, 0, 255));
+    addObject(g, quad(-1.9f, -1.0f, 1.9f, 1.0f, 3.0f), QColor(0, 255, 0, 100));
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (const UntestedCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled"));
+            scene = manager->scene(manager->addScene(SceneID()));
+            c.build();
+            const QImage tested = render(scene, false);
+            ASSERT_FALSE(tested.isNull());
+            EXPECT_EQ(renderer.untestedLooks(), 0u) << "whole-frame layers plan no areas";
+            EXPECT_GT(tested.pixelColor(kWidth / 2, kHeight / 2).alpha() + tested.pixelColor(20, 45).alpha(), 0)
+                << "the case draws something";
+            render(stale, true);
+            const QImage untested = render(scene, true);
+            EXPECT_EQ(renderer.untestedLooks(), c.untested);
+            EXPECT_TRUE(untested == tested) << "differences: " << firstDifference(untested, tested);
+            manager->removeScene(scene->id());
+        }
     }
 }
 

@@ -559,7 +559,9 @@ TEST_F(RenderPasses, MultisampleResolveSmoothsEdges)
 TEST_F(RenderPasses, EveryBuiltInShaderFileIsRegistered)
 {
     for (const char* file : {"passthrough.vert", "passthrough.frag", "passthroughplain.frag", "passthrough.xml",
-                             "compose.frag", "composenormal.frag", "finalpostprocessing.frag"})
+                             "compose.frag", "composenormal.frag", "composenormalsamples.frag",
+                             "composenormalsamplesclear.frag",
+                             "finalpostprocessing.frag"})
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/shaders/postprocessing/core/") + QLatin1String(file))) << file;
     EXPECT_FALSE(QDir(QStringLiteral(":/shaders/appearances")).entryList(QDir::Files).isEmpty())
         << "the appearance shaders are registered too";
