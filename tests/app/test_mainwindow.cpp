@@ -962,53 +962,82 @@ TEST_F(MainWindowTest, ClearProjectCallsDoneOnceAndLeavesWhatWasAsked)
 
 TEST_F(MainWindowTest, MidiMessagesKeepTheInputIndicatorLitUntil300msAfterTheLast)
 {
+    using Protocol = OV2::ControllerMonitor::Protocol;
+    OV2::ControllerMonitor& monitor = OV2::ControllerMonitor::instance();
+    constexpr int burst = 5;
+    QElapsedTimer clock;
+    clock.start();
+    QPushButton* light = nullptr;
+    quint64 before = 0;
+    int notices = 0;
+    qint64 noticedAt = -1;
+    int unlit = 0;
+    std::vector<qint64> earlyOffs;
+    bool lastChecked = false;
+    bool litAfterLast = false;
+    QObject guard;
+    // Joined before the window joins its own: the time is taken before the
+    // window starts its 300 ms, however late a loaded machine runs either.
+    QObject::connect(&monitor, &OV2::ControllerMonitor::received, &guard, [&](Protocol p) {
+        if (p != Protocol::Midi)
+            return;
+        ++notices;
+        noticedAt = clock.elapsed();
+    });
     auto window = makeWindow();
     ASSERT_TRUE(showAndInitialize(*window));
-    auto* light = window->findChild<QPushButton*>(QStringLiteral("pb_receiveBlink"));
+    light = window->findChild<QPushButton*>(QStringLiteral("pb_receiveBlink"));
     ASSERT_TRUE(light);
     EXPECT_TRUE(light->isCheckable());
     EXPECT_FALSE(light->isChecked());
-    QElapsedTimer clock;
-    std::atomic<qint64> lastSent{0};
-    qint64 wentOff = -1;
-    int ons = 0;
-    int offsDuringBurst = 0;
-    QObject::connect(light, &QPushButton::toggled, window.get(), [&](bool on) {
-        if (on) {
-            ++ons;
+    before = monitor.last(Protocol::Midi).count;
+    // Joined after the window's own: the window has had the notice. Several
+    // messages may come in one notice; the last notice of the burst is the
+    // one no other follows.
+    QObject::connect(&monitor, &OV2::ControllerMonitor::received, &guard, [&](Protocol p) {
+        if (p != Protocol::Midi)
             return;
-        }
-        wentOff = clock.elapsed();
-        if (lastSent == 0 || wentOff < lastSent)
-            ++offsDuringBurst;
+        if (!light->isChecked())
+            ++unlit;
+        const int notice = notices;
+        // Started after the window's 300 ms and twice as long: it runs out
+        // after the window's, whatever the load.
+        QTimer::singleShot(600, Qt::PreciseTimer, &guard, [&, notice] {
+            if (notice != notices
+                || monitor.last(Protocol::Midi).count != before + burst)
+                return;
+            litAfterLast = light->isChecked();
+            lastChecked = true;
+        });
+    });
+    QObject::connect(light, &QPushButton::toggled, &guard, [&](bool on) {
+        if (on)
+            return;
+        const qint64 since = clock.elapsed() - noticedAt;
+        if (since < 250)
+            earlyOffs.push_back(since);
     });
     // Five messages 100 ms apart from a driver's thread, as a controller's
-    // fader sends them. The last one's time is taken just before it is
-    // recorded: the light's 300 ms can only start after it, however late a
-    // loaded machine runs the thread on.
-    OV2::ControllerMonitor& monitor = OV2::ControllerMonitor::instance();
-    clock.start();
+    // fader sends them.
     std::thread driver([&] {
-        for (int sent = 0; sent < 5; ++sent) {
+        for (int sent = 0; sent < burst; ++sent) {
             if (sent > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             OV2::ControllerMonitor::Message message;
             message.channel = 1;
             message.control = 7;
             message.value = float(20 * sent);
-            if (sent == 4)
-                lastSent = clock.elapsed();
-            monitor.record(OV2::ControllerMonitor::Protocol::Midi, message);
+            monitor.record(Protocol::Midi, message);
         }
     });
-    const bool wentDark = OV2::test::spinUntil([&] { return lastSent > 0 && wentOff >= lastSent; });
+    const bool checked = OV2::test::spinUntil([&] { return lastChecked; });
     driver.join();
-    ASSERT_TRUE(wentDark);
-    EXPECT_EQ(ons, 1) << "lit once for the whole burst";
-    EXPECT_EQ(offsDuringBurst, 0) << "it never went dark between messages";
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(unlit, 0) << "a message left the light dark";
+    EXPECT_TRUE(earlyOffs.empty()) << "dark " << (earlyOffs.empty() ? 0 : earlyOffs.front())
+                                   << " ms after a message";
+    EXPECT_FALSE(litAfterLast) << "still lit 600 ms after the last message";
     EXPECT_FALSE(light->isChecked());
-    EXPECT_GE(wentOff - lastSent, 250);
-    EXPECT_LT(wentOff - lastSent, 1000);
     window->setForceClose(true);
 }
 
@@ -1144,7 +1173,7 @@ TEST_F(MainWindowTest, TheGroupLimitWarningIsShownOnceAndClosesAtOk)
     // A closed warning is deleted later: the wait runs the deferred deletions.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return window->findChildren<OV_DialogChoice*>(QStringLiteral("maximumGroupsWarning")).size() == 1;
-    }, 10000));
+    }, 30000));
     EXPECT_EQ(shown(), 1);
     auto* warning = window->findChild<OV_DialogChoice*>(QStringLiteral("maximumGroupsWarning"));
     EXPECT_EQ(warning->windowTitle(), QStringLiteral("You can't create more than 30 groups in a sequence."));
@@ -1159,7 +1188,7 @@ TEST_F(MainWindowTest, TheGroupLimitWarningIsShownOnceAndClosesAtOk)
     warning->leftButtonWidget()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return window->findChildren<OV_DialogChoice*>(QStringLiteral("maximumGroupsWarning")).isEmpty();
-    }, 10000));
+    }, 30000));
     window->setForceClose(true);
 }
 

@@ -56,12 +56,16 @@ TEST(NetSession, TwoInstancesOnOnePortPlayInStepAndAForeignHolderIsReported)
         (*callA)();
         (*callB)();
     }
-    // A last call comes in after any copy of the others would have.
+    // Each instance's last call leaves after its others and comes in after
+    // any copy of them would have. The two instances send on their own
+    // threads, so one's last call says nothing of the other's calls: both
+    // send one, and each instance hears both.
     std::atomic<int> ends {0};
     auto endA = a.registerDistributedFunction(QStringLiteral("/end"), false, [&](const NetSession::Args&) { ++ends; });
     auto endB = b.registerDistributedFunction(QStringLiteral("/end"), false, [&](const NetSession::Args&) { ++ends; });
+    (*endA)();
     (*endB)();
-    ASSERT_TRUE(spinUntil([&] { return ends == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return ends == 4; }));
     EXPECT_EQ(onA.load(), 2 * each);
     EXPECT_EQ(onB.load(), 2 * each);
 
