@@ -451,6 +451,14 @@ std::vector<BindingWidget*> BindingPageBase::rowWidgets() const
     return rows;
 }
 
+bool BindingPageBase::keyStopsAtPage(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return false;
+    event->accept();
+    return true;
+}
+
 void BindingPageBase::insertRow(BindingWidget* row)
 {
     // Rows made together (a project's bindings) are shown, laid out and
