@@ -54,12 +54,6 @@ void forEachPage(const BindingsDialog& dialog, F&& f)
     ControllerProtocolList::forEach([&dialog, &f](auto tag) { f(dialog.page<typename decltype(tag)::type>()); });
 }
 
-// This protocol's binding of the action goes.
-void removeBindingOf(BindingController& c, int id, const binding::Key*) { c.removeKeyboardBinding(id); }
-void removeBindingOf(BindingController& c, int id, const binding::MIDI*) { c.removeMidiBinding(id); }
-void removeBindingOf(BindingController& c, int id, const binding::OSC*) { c.removeOscBinding(id); }
-void removeBindingOf(BindingController& c, int id, const binding::Artnet*) { c.removeArtnetBinding(id); }
-
 GLManager* windowGl()
 {
     return BindingController::instance().renderSide();
@@ -102,7 +96,7 @@ BindingPageServices servicesFor()
             BindingProtocol<T>::setRecord(*gl, input, typed->record());
     };
     s.removeBinding = [](int actionId) {
-        removeBindingOf(BindingController::instance(), actionId, static_cast<const T*>(nullptr));
+        BindingController::instance().removeProtocolBinding(BindingProtocol<T>::protocol, actionId);
     };
     s.markModified = &markProjectModified;
     s.renderSide = &windowGl;
