@@ -417,6 +417,15 @@ void BindingController::removeArtnetBinding(int actionId)
     removeBinding<binding::Artnet>(actionId);
 }
 
+void BindingController::removeProtocolBinding(LearnProtocol protocol, int actionId)
+{
+    Binding::Protocols::forEach([this, protocol, actionId](auto tag) {
+        using Record = typename decltype(tag)::type;
+        if (ProtocolRow<Record>::protocol == protocol)
+            removeBinding<Record>(actionId);
+    });
+}
+
 void BindingController::onKeyReceived(int key)
 {
     if (const int id = activeActionId())

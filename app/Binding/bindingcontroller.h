@@ -105,6 +105,9 @@ public:
     void removeMidiBinding(int actionId);
     void removeOscBinding(int actionId);
     void removeArtnetBinding(int actionId);
+    // The action's binding of that protocol goes (nothing for a protocol
+    // outside the program's list).
+    void removeProtocolBinding(LearnProtocol protocol, int actionId);
 
     // ---- Saved bindings.
     // Every present part of the binding, bound to the action; done(true)

@@ -1,6 +1,6 @@
 #pragma once
 
-// A protocol page of the bindings dialog (keyboard, MIDI, OSC, Art-Net): its
+// A protocol page of the bindings dialog, whatever its protocol: its
 // learn button, and one row per binding in a scrolled list whose last item
 // is a filler. The binding controller adds, updates and removes the rows of
 // the actions it binds; a pending row shows a saved binding whose control
@@ -29,7 +29,6 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -93,7 +92,7 @@ public:
     QPushButton* deleteAllButton() const { return m_deleteAll; }
     // The protocol's device settings, in a "Settings" section above the
     // "Controls" one (learn button, rows); the page owns the panel. Null
-    // when the protocol has none (the keyboard).
+    // when the protocol has none.
     void setSettingsPanel(QWidget* panel);
     QWidget* settingsPanel() const { return m_settings; }
     // The sections' title bars (null without a settings panel), named
@@ -135,6 +134,9 @@ protected:
     virtual void announceLearningMode(bool on) = 0;
     // Inserts above the filler and scrolls to it.
     void insertRow(BindingWidget* row);
+    // A key no control of the page took: Escape travels on to the dialog
+    // (which closes, or leaves learn mode), any other key stops at the page.
+    static bool keyStopsAtPage(QKeyEvent* event);
 
 private:
 
@@ -179,11 +181,6 @@ struct BindingPageServices
     std::function<void(const QString& command)> erasePendingBinding;
 };
 
-class ArtnetInterface;
-class KeyboardInterface;
-class MidiInterface;
-class OscInterface;
-
 // A protocol's names in the application: the protocol as the delete-all
 // question names it, its "Edit ... Assignments" item of the Controllers
 // menu (text and object name), its tab button (text, object name, least
@@ -203,65 +200,6 @@ struct BindingPageNames
 // its page's form.
 template<class T>
 struct BindingPageRow;
-
-template<>
-struct BindingPageRow<binding::Key>
-{
-    using Page = KeyboardInterface;
-    using Row = KeyboardBindingWidget;
-    static constexpr BindingPageNames names = {"Keyboard", "Edit Keyboard Assignments", "actionEditKeyboardAssignments",
-                                               "Keyboard", "pb_keyboard", 0, "widget_keyboard"};
-    static PageForm form()
-    {
-        return {"Keyboard learning mode", 160, "label_assignments", 80,
-                {{"label_command", "Command", 390}, {"label_key", "Key", 190}, {"label_settings", "Settings", 0}}};
-    }
-};
-
-template<>
-struct BindingPageRow<binding::MIDI>
-{
-    using Page = MidiInterface;
-    using Row = MidiBindingWidget;
-    static constexpr BindingPageNames names = {"MIDI", "Edit MIDI Assignments", "actionEditMidiAssignments", "MIDI",
-                                               "pb_midi", 0, "widget_midi"};
-    static PageForm form()
-    {
-        return {"MIDI learning mode", 150, "label_preset", 80,
-                {{"label_command", "Command", 390},
-                 {"label_channel_2", "Channel", 95},
-                 {"label_control_2", "Control", 94},
-                 {"label_settings", "Settings", 0}}};
-    }
-};
-
-template<>
-struct BindingPageRow<binding::OSC>
-{
-    using Page = OscInterface;
-    using Row = OscBindingWidget;
-    static constexpr BindingPageNames names = {"OSC", "Edit OSC Assignments", "actionEditOscAssignments", "OSC",
-                                               "pb_osc", 0, "widget_osc"};
-    static PageForm form()
-    {
-        return {"OSC learning mode", 140, "label_assignments", 115,
-                {{"label_command", "Command", 390}, {"label_control", "Control", 190}, {"label_settings", "Settings", 0}}};
-    }
-};
-
-template<>
-struct BindingPageRow<binding::Artnet>
-{
-    using Page = ArtnetInterface;
-    using Row = ArtnetBindingWidget;
-    static constexpr BindingPageNames names = {"DMX / Art-net", "Edit DMX Assignments", "actionEditDmxAssignments",
-                                               "DMX / Art-Net", "pb_artnet", 200, "widget_artnet"};
-    static PageForm form()
-    {
-        return {"Art-Net Learning Mode", 170, "label_assignments", 121,
-                {{"label_command", "Command", 390}, {"label_channel", "Channel", 190}, {"label_settings", "Settings", 0}}};
-    }
-};
 
 // A protocol's entries in the Controllers menu and the Controls window, as
 // its page row names them.
@@ -302,8 +240,7 @@ public:
                 QObject::connect(row, &BindingWidget::minimumRangeChanged, &widget(), retune);
                 QObject::connect(row, &BindingWidget::maximumRangeChanged, &widget(), retune);
                 QObject::connect(row, &BindingWidget::forceToggleChanged, &widget(), retune);
-                if constexpr (std::is_same_v<T, binding::Artnet>)
-                    QObject::connect(row, &ArtnetBindingWidget::channelChanged, &widget(), retune);
+                row->onProtocolEdited(&widget(), retune);
             }
         }
         QObject::connect(row, &BindingWidget::resetCommandAsked, row, [this, actionId](const QString&) {
@@ -344,8 +281,7 @@ public:
         QObject::connect(row, &BindingWidget::minimumRangeChanged, row, edited);
         QObject::connect(row, &BindingWidget::maximumRangeChanged, row, edited);
         QObject::connect(row, &BindingWidget::forceToggleChanged, row, edited);
-        if constexpr (std::is_same_v<T, binding::Artnet>)
-            QObject::connect(row, &ArtnetBindingWidget::channelChanged, row, edited);
+        row->onProtocolEdited(row, edited);
         QObject::connect(row, &BindingWidget::resetCommandAsked, row, [this, onReset](const QString& name) {
             if (onReset)
                 onReset();
@@ -618,210 +554,6 @@ public:
 private:
     QPointer<QWidget> m_widget;
     BindingInterface<T>* m_page = nullptr;
-};
-
-// The pages' protocol halves, by the names the pages answer to
-// (qt_metacast).
-using KeyboardBindingInterface = BindingInterface<binding::Key>;
-using MidiBindingInterface = BindingInterface<binding::MIDI>;
-using OSCBindingInterface = BindingInterface<binding::OSC>;
-using ArtnetBindingInterface = BindingInterface<binding::Artnet>;
-
-class EnhancedComboBox;
-class MidiSettingsDialog;
-class OV_CustomSpinBox;
-
-// The keyboard page: keys bound to commands, without device settings.
-class KeyboardInterface : public QWidget, public KeyboardBindingInterface
-{
-    Q_OBJECT
-public:
-    explicit KeyboardInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-
-signals:
-    void learningModeToggled(bool toggled);
-
-public slots:
-    // Keyboard learn mode on or off (the dialog keeps one protocol learning).
-    void toggleKeyboardLearningMode(bool checked);
-
-private slots:
-    // The learn button toggled by the operator.
-    void onLearningToggled(bool checked);
-    // "Delete all assignments", after the question.
-    void onResetButtonClicked();
-
-protected:
-    void announceLearningMode(bool on) override;
-    // Escape goes on to the dialog; other keys stop at the page.
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
-// The MIDI page: the device and feedback settings with the last message
-// received, and the MIDI bindings.
-class MidiInterface : public QWidget, public MidiBindingInterface
-{
-    Q_OBJECT
-public:
-    explicit MidiInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-    // The device settings the page shows in its "Settings" section.
-    void hostSettings(MidiSettingsDialog* settings);
-    MidiSettingsDialog* settings() const { return m_settingsPanel; }
-    // Messages received whose 300 ms in the read-out have not run out.
-    int pendingMessageDisplays() const { return m_pendingMessages; }
-    // A received message in the read-out's "Channel", "Control" (as
-    // "CC<number>", notes too) and "Value" boxes; the type is not shown.
-    void displayMidiMessage(unsigned type, unsigned channel, unsigned control, int value);
-    // The read-out's channel, control and value boxes (null before the
-    // settings are hosted).
-    QLabel* readOutChannel() const { return m_readOut[0]; }
-    QLabel* readOutControl() const { return m_readOut[1]; }
-    QLabel* readOutValue() const { return m_readOut[2]; }
-
-signals:
-    void learningModeToggled(bool toggled);
-
-public slots:
-    // The "Settings" and "Controls" sections folded or unfolded.
-    void hideOrShowSettings();
-    void hideOrShowControls();
-    // The learn button clicked: as toggleMIDILearningMode.
-    void on_pb_learn_clicked(bool checked);
-    void toggleMIDILearningMode(bool checked);
-
-private slots:
-    void onResetClicked();
-    // 300 ms after a message: the read-out is cleared once none came since.
-    void onMidiMessageTimeout();
-    // The device chosen by name ("NO DEVICE" or empty: none).
-    void onMidiDeviceSelected(QString arg);
-    void onEnableFeedbackToggled(bool enable);
-    // The feedback box shows the render side's switch and whether the open
-    // device can take feedback.
-    void updateFeedbackEnabledCheckBox();
-
-protected:
-    void announceLearningMode(bool on) override;
-    // Escape goes on to the dialog; other keys stop at the page.
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    MidiSettingsDialog* m_settingsPanel = nullptr;
-    int m_pendingMessages = 0;
-    QLabel* m_readOut[3] = {nullptr, nullptr, nullptr};
-    QWidget* m_readOutRow = nullptr;
-};
-
-// The OSC page: the OSC switch, the incoming and outgoing ports and the
-// feedback address in its "Settings" section, stored under "osc/enabled",
-// "osc/inputPort", "osc/outputPort" and "osc/outputIp" and handed to the
-// OSC manager as they change; and the OSC bindings.
-class OscInterface : public QWidget, public OSCBindingInterface
-{
-    Q_OBJECT
-public:
-    // Shows the stored settings; those that differ from what the fields
-    // start with (7000, 7001, off) and the feedback address reach the OSC
-    // manager through the slots below.
-    explicit OscInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-
-    QPushButton* activateButton() const { return m_activate; }
-    OV_CustomSpinBox* inputPortBox() const { return m_inputPort; }
-    OV_CustomSpinBox* outputPortBox() const { return m_outputPort; }
-    QLineEdit* outputAddressEdit() const { return m_outputIp; }
-
-signals:
-    // Kept for the page's callers; the page itself never cancels.
-    void cancel();
-    void learningModeToggled(bool toggled);
-
-public slots:
-    void toggleOscLearningMode(bool checked);
-
-private slots:
-    // The OSC documentation in the desktop's browser.
-    void openLinkTutorial();
-    // OSC received or not: stored, shown as "OSC Control ON" or "OFF", and
-    // the manager binds or closes its socket.
-    void on_pb_OSCActivate_toggled(bool checked);
-    // The learn button toggled: as toggleOscLearningMode.
-    void on_pb_learn_toggled(bool checked);
-    // A port equal to the other field's is refused with the "Invalid value"
-    // box and the field steps past it; any other is stored and sent.
-    void onInputPortChanged(int inputPort);
-    void onOutputPortChanged(int outputPort);
-    // The feedback address as typed: stored and sent, unchecked.
-    void onOutputIpAddressChanged();
-    void onResetClicked();
-    void hideOrShowSettings();
-    void hideOrShowControls();
-
-protected:
-    void announceLearningMode(bool on) override;
-    // Escape goes on to the dialog; other keys stop at the page.
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QWidget* makeSettingsSection();
-    // The refused port: the box, then the field one step past it (one below
-    // at the top of the range, which the field cannot pass).
-    void refusePort(OV_CustomSpinBox* field, int port);
-
-    QPushButton* m_activate = nullptr;
-    OV_CustomSpinBox* m_inputPort = nullptr;
-    OV_CustomSpinBox* m_outputPort = nullptr;
-    QLineEdit* m_outputIp = nullptr;
-};
-
-// The DMX / Art-Net page: the network interface ("(none)" or one of the
-// machine's, stored under "artnet/networkIp"), the sub-net and the universe
-// the receiver listens to, and the Art-Net bindings.
-class ArtnetInterface : public QWidget, public ArtnetBindingInterface
-{
-    Q_OBJECT
-public:
-    // Shows the stored settings, which start-up has handed to the receiver.
-    explicit ArtnetInterface(const BindingPageServices& services, QWidget* parent = nullptr);
-    // Art-Net learn mode on or off (the dialog keeps one protocol learning).
-    void toggleArtnetLearningMode(bool on);
-    // The list again: "(none)" and the machine's interfaces as they are now;
-    // the entry shown before is chosen again (and the receiver set up again
-    // for it) when it is still there, else "(none)" shows and nothing
-    // changes. Runs each time the list is opened.
-    void refreshNetworkList();
-    // The receiver could not listen on the interface of that entry: the
-    // "Artnet/DMX Error" box once the main window is initialised (nothing
-    // before), then "(none)".
-    void showNetworkError(int index, const QString& error);
-
-    QComboBox* networkBox() const;
-    OV_CustomSpinBox* subnetBox() const { return m_subnet; }
-    OV_CustomSpinBox* universeBox() const { return m_universe; }
-
-signals:
-    void learningModeToggled(bool toggled);
-
-private slots:
-    void onSettingsSectionClicked();
-    void onControlsSectionClicked();
-    // The interface chosen by its index in the list (0: none): stored, and
-    // the receiver listens on it or closes.
-    void onNetworkChanged(int index);
-    void onSubnetChanged(int subnet);
-    void onUniverseChanged(int universe);
-    void onDeleteAssignmentsRequested();
-
-protected:
-    void announceLearningMode(bool on) override;
-    // Escape goes on to the dialog; other keys stop at the page.
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QWidget* makeSettingsSection();
-
-    EnhancedComboBox* m_network = nullptr;
-    OV_CustomSpinBox* m_subnet = nullptr;
-    OV_CustomSpinBox* m_universe = nullptr;
 };
 
 } // namespace OV2

@@ -54,12 +54,6 @@ void forEachPage(const BindingsDialog& dialog, F&& f)
     ControllerProtocolList::forEach([&dialog, &f](auto tag) { f(dialog.page<typename decltype(tag)::type>()); });
 }
 
-// This protocol's binding of the action goes.
-void removeBindingOf(BindingController& c, int id, const binding::Key*) { c.removeKeyboardBinding(id); }
-void removeBindingOf(BindingController& c, int id, const binding::MIDI*) { c.removeMidiBinding(id); }
-void removeBindingOf(BindingController& c, int id, const binding::OSC*) { c.removeOscBinding(id); }
-void removeBindingOf(BindingController& c, int id, const binding::Artnet*) { c.removeArtnetBinding(id); }
-
 GLManager* windowGl()
 {
     return BindingController::instance().renderSide();
@@ -102,7 +96,7 @@ BindingPageServices servicesFor()
             BindingProtocol<T>::setRecord(*gl, input, typed->record());
     };
     s.removeBinding = [](int actionId) {
-        removeBindingOf(BindingController::instance(), actionId, static_cast<const T*>(nullptr));
+        BindingController::instance().removeProtocolBinding(BindingProtocol<T>::protocol, actionId);
     };
     s.markModified = &markProjectModified;
     s.renderSide = &windowGl;
@@ -449,6 +443,14 @@ std::vector<BindingWidget*> BindingPageBase::rowWidgets() const
         if (auto* row = qobject_cast<BindingWidget*>(m_rowsLayout->itemAt(i)->widget()))
             rows.push_back(row);
     return rows;
+}
+
+bool BindingPageBase::keyStopsAtPage(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return false;
+    event->accept();
+    return true;
 }
 
 void BindingPageBase::insertRow(BindingWidget* row)

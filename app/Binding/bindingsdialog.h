@@ -11,7 +11,7 @@
 // window. GUI thread only.
 
 #include "app/Binding/bindingcontroller.h"
-#include "app/Binding/bindinginterface.h"
+#include "app/Binding/bindingpagelist.h"
 #include "src/ressource/learnmodeswitch.h"
 
 #include <QDialog>

@@ -2,8 +2,8 @@
 
 // One row of a protocol page of the bindings dialog: the command, the
 // binding's range in the bound control's units, its force-toggle, the
-// protocol data (a key, a MIDI channel and control, an OSC address, an
-// Art-Net channel) and a context menu with "Delete assignment". A pending
+// protocol's data (the protocol's row class shows it) and a context menu
+// with "Delete assignment". A pending
 // row belongs to a saved binding whose control does not exist yet; it is
 // drawn in red (by the Controls window's style sheet).
 
@@ -39,13 +39,13 @@ public:
     // media) " before a pending command. The label shows it elided in the
     // middle to 0.85 of its width.
     QString commandText() const;
-    // The protocol data as the row shows it (a key, a MIDI channel and
-    // control, an OSC address, an Art-Net channel counted from 1).
+    // The protocol data as the row shows it: its data label's text, or what
+    // the protocol's own widget in its place shows.
     virtual QString dataText() const;
-    // An Art-Net row's DMX channel, counted from 0 (-1 for other rows); the
-    // row shows and edits it 1 to 512.
+    // The channel of a row whose protocol edits one in the row, counted
+    // from 0 (-1 for other rows).
     virtual int channel() const { return -1; }
-    // The Art-Net row's channel box; null for other rows.
+    // That row's channel box; null for other rows.
     virtual OV_CustomSpinBox* channelBox() const { return nullptr; }
     // The binding's range, normalised in the control's, and force-toggle.
     float minimum() const;
@@ -129,6 +129,13 @@ public:
     // The record as the input last gave it, its range unrounded by the
     // boxes.
     const T& boundRecord() const { return m_record; }
+    // edited runs, in context, at each edit of the row's own protocol
+    // widget beyond the range and the force-toggle; a row with such a
+    // widget hides this with its own.
+    template<class F>
+    void onProtocolEdited(QObject* /*context*/, F&& /*edited*/)
+    {
+    }
     // The record with the row's own range and force-toggle.
     T record() const
     {
@@ -150,96 +157,6 @@ protected:
 
 private:
     T m_record;
-};
-
-class KeyboardBindingWidget : public RecordBindingWidget<binding::Key>
-{
-    Q_OBJECT
-public:
-    KeyboardBindingWidget(const QString& command, const RangedSettings* range, const binding::Key* record,
-                          QWidget* parent = nullptr);
-};
-
-// The MIDI row's protocol column: the channel under the header's
-// "Channel", the controller as "CC<number>" under its "Control".
-class MidiProtocolWidget : public QWidget
-{
-public:
-    explicit MidiProtocolWidget(QWidget* parent = nullptr);
-    void setChannel(unsigned channel);
-    void setControl(unsigned control);
-    QLabel* channelLabel() const { return m_channel; }
-    QLabel* controlLabel() const { return m_control; }
-
-private:
-    QLabel* m_channel = nullptr;
-    QLabel* m_control = nullptr;
-};
-
-class MidiBindingWidget : public RecordBindingWidget<binding::MIDI>
-{
-    Q_OBJECT
-public:
-    MidiBindingWidget(const QString& command, const RangedSettings* range, const binding::MIDI* record,
-                      QWidget* parent = nullptr);
-
-protected:
-    void showRecord(const binding::MIDI& record) override;
-
-private:
-    MidiProtocolWidget* m_protocol = nullptr;
-};
-
-class OscBindingWidget : public RecordBindingWidget<binding::OSC>
-{
-    Q_OBJECT
-public:
-    OscBindingWidget(const QString& command, const RangedSettings* range, const binding::OSC* record,
-                     QWidget* parent = nullptr);
-};
-
-// The Art-Net row's channel column: a box showing the DMX channel 1 to 512.
-class ArtnetProtocolWidget : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ArtnetProtocolWidget(QWidget* parent = nullptr);
-    // channel counted from 0; the box shows channel + 1. Quiet.
-    void setChannel(int channel);
-    // Counted from 0, held to the DMX universe.
-    int channel() const;
-    OV_CustomSpinBox* spinBox() const { return m_channel; }
-
-signals:
-    // A channel typed by the operator (counted from 0).
-    void channelChanged(int channel);
-
-private:
-    OV_CustomSpinBox* m_channel = nullptr;
-    bool m_filling = false;
-};
-
-class ArtnetBindingWidget : public RecordBindingWidget<binding::Artnet>
-{
-    Q_OBJECT
-public:
-    ArtnetBindingWidget(const QString& command, const RangedSettings* range, const binding::Artnet* record,
-                        QWidget* parent = nullptr);
-
-    QString dataText() const override;
-    int channel() const override;
-    OV_CustomSpinBox* channelBox() const override;
-
-signals:
-    // The channel typed in the row (counted from 0).
-    void channelChanged(int channel);
-
-protected:
-    void showRecord(const binding::Artnet& record) override;
-    void keepEdits(binding::Artnet& record) const override;
-
-private:
-    ArtnetProtocolWidget* m_protocol = nullptr;
 };
 
 } // namespace OV2

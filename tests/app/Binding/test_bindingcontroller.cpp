@@ -17,6 +17,8 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace OV2;
 
@@ -183,6 +185,48 @@ TEST_P(BindingControllerTest, RelearningKeepsRangeAndForceToggleAndRemovalFreesT
     EXPECT_FALSE(controller().getBinding(value).osc.has_value());
     ASSERT_TRUE(bound([&](auto done) { controller().learnOsc(binding::OSC(QStringLiteral("/third")), value, done); }));
     EXPECT_NE(oscInput(value), nullptr) << "bound anew through a new input";
+}
+
+TEST_P(BindingControllerTest, RemovingOneProtocolsBindingTakesThatPartAndLeavesTheOthers)
+{
+    Owner& o = owner(QStringLiteral("Level"));
+    const int value = o.id(Owner::Value);
+    Binding b;
+    b.command = QStringLiteral("Level / Value");
+    b.key = binding::Key(Qt::Key_K);
+    b.midi = binding::MIDI(MidiMessageInfo{"Pad", 1, 20, 0xB0});
+    b.osc = binding::OSC(QStringLiteral("/level"));
+    b.artnet = binding::Artnet(7);
+    ASSERT_TRUE(bound([&](auto done) { controller().applyBinding(b, value, done); }));
+    const auto parts = [&] {
+        const Binding now = controller().getBinding(value);
+        std::vector<LearnProtocol> present;
+        if (now.key)
+            present.push_back(LearnProtocol::Keyboard);
+        if (now.midi)
+            present.push_back(LearnProtocol::Midi);
+        if (now.osc)
+            present.push_back(LearnProtocol::OSC);
+        if (now.artnet)
+            present.push_back(LearnProtocol::Artnet);
+        return present;
+    };
+    using Parts = std::vector<LearnProtocol>;
+    ASSERT_EQ(parts(), (Parts{LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC, LearnProtocol::Artnet}));
+
+    // Removed in an order unlike the list's: each time only the part named goes.
+    const std::vector<std::pair<LearnProtocol, Parts>> steps = {
+        {LearnProtocol::OSC, {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::Artnet}},
+        {LearnProtocol::Keyboard, {LearnProtocol::Midi, LearnProtocol::Artnet}},
+        {LearnProtocol::Artnet, {LearnProtocol::Midi}},
+        {LearnProtocol::Midi, {}},
+    };
+    for (const auto& [removed, left] : steps) {
+        controller().removeProtocolBinding(removed, value);
+        EXPECT_TRUE(test::spinUntil([&, &left = left] { return parts() == left; }))
+            << "after removing protocol " << int(removed) << ", " << parts().size() << " parts";
+    }
+    EXPECT_TRUE(controller().connectionsManager().ressourcesOfAction(value).empty());
 }
 
 TEST_P(BindingControllerTest, SavedBindingsApplyByCommandNameAndAlwaysComplete)

@@ -4,7 +4,7 @@
 // typed in a box; a MIDI row's toggle for notes only; a long command elided
 // in the middle.
 
-#include "app/Binding/bindingwidget.h"
+#include "app/Binding/bindingpagelist.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "src/ressource/rangedsettings.h"
 

@@ -6,7 +6,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
-#include "app/Binding/bindingwidget.h"
+#include "app/Binding/bindingpagelist.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/ov_backgroundsettings.h"
