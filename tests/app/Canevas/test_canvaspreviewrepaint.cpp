@@ -196,10 +196,15 @@ TEST_F(StartedMainWindowTest, ThePreviewCoversTheCanvasRectangleToItsEdges)
     looks.toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
     ASSERT_TRUE(spinUntil([&] { return on && looks.hasEffect(OV2::Effect::PlainColorNormal); }));
     looks.setPlainColor(glm::vec4(0.2f, 0.6f, 0.9f, 1.f));
-    const QImage drawn = renderedFrame();
-    ASSERT_FALSE(drawn.isNull());
-    const QColor colour = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
-    ASSERT_EQ(colour.alpha(), 255) << "the shape covers the frame";
+    // The scene's frame once the shape covers it, its centre opaque.
+    QColor colour;
+    ASSERT_TRUE(spinUntil([&] {
+        const QImage drawn = renderedFrame();
+        if (drawn.isNull())
+            return false;
+        colour = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        return colour.alpha() == 255;
+    })) << "the shape never covered the frame: alpha " << colour.alpha();
     const auto near = [](const QColor& a, const QColor& b, int tolerance) {
         return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
                std::abs(a.blue() - b.blue()) <= tolerance;
