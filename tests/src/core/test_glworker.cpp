@@ -4,6 +4,7 @@
 #include "src/media/mediabin.h"
 
 #include "support/testsupport.h"
+#include "support_countedframes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 
 using OV2::GLManager;
 using OV2::GLWorker;
+using namespace OV2::test;
 
 namespace {
 
@@ -31,18 +33,6 @@ void idleFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-std::atomic<int> g_frames{0};
-// What the render steps report after each frame: the image moves on its own.
-std::atomic<bool> g_moving{false};
-std::mutex g_frameTimesLock;
-std::vector<std::int64_t> g_frameTimes; // steady clock, milliseconds
-
-std::int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // Waits for a stretch of 150 ms without a frame (at most 20 of them) and
@@ -69,43 +59,14 @@ double intervalFrom(std::size_t from, double share)
     return intervals[std::min(intervals.size() - 1, std::size_t(double(intervals.size()) * share))];
 }
 
-class Worker : public ::testing::TestWithParam<bool>
+class Worker : public CountedFramesTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        g_frames = 0;
-        g_moving = false;
-        {
-            std::lock_guard<std::mutex> guard(g_frameTimesLock);
-            g_frameTimes.clear();
-        }
-        // Put back afterwards whatever steps the program had installed.
-        m_previousSteps = GLWorker::renderSteps();
-        GLWorker::RenderSteps steps;
-        steps.renderScenes = [](GLManager&) {
-            {
-                std::lock_guard<std::mutex> guard(g_frameTimesLock);
-                g_frameTimes.push_back(steadyMs());
-            }
-            ++g_frames;
-        };
-        steps.moving = [](GLManager&) { return g_moving.load(); };
-        GLWorker::setRenderSteps(steps);
-        manager = std::make_unique<GLManager>();
-        std::atomic<bool> done{false};
-        ASSERT_TRUE(manager->initializeGL([&] { done = true; }));
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return done.load(); }));
-    }
     void TearDown() override
     {
-        manager.reset();
-        GLWorker::setRenderSteps(m_previousSteps);
+        CountedFramesTest::TearDown();
         GLWorker::setSampleSink({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
     }
-    GLWorker::RenderSteps m_previousSteps;
     template <class T, class F>
     T onRenderThread(F read)
     {
@@ -113,8 +74,6 @@ protected:
         manager->post([&] { value = read(*manager->worker()); }, true);
         return value;
     }
-
-    std::unique_ptr<GLManager> manager;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "src/core/glworker.h"
 
 #include "support/testsupport.h"
+#include "support_countedframes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,9 @@
 
 using OV2::GLManager;
 using OV2::GLWorker;
+using namespace OV2::test;
 
 namespace {
-
-std::atomic<int> g_frames{0};
-// What the render steps report after each frame: the image moves on its own.
-std::atomic<bool> g_moving{false};
-std::mutex g_frameTimesLock;
-std::vector<std::chrono::steady_clock::time_point> g_frameTimes;
 
 // The process's resident anonymous memory, in bytes.
 long long residentAnonymous()
@@ -48,54 +44,28 @@ constexpr long long transientBytes = 48 * mebibyte;
 // beside the frame period.
 constexpr int restMs = 400;
 
-std::chrono::steady_clock::duration longestFrameGapSince(std::chrono::steady_clock::time_point from)
+// The longest stretch without a frame from `fromMs` (steady clock) to now.
+std::int64_t longestFrameGapSince(std::int64_t fromMs)
 {
     std::lock_guard<std::mutex> guard(g_frameTimesLock);
-    std::chrono::steady_clock::duration longest{};
-    std::chrono::steady_clock::time_point last = from;
-    for (const auto& t : g_frameTimes) {
-        if (t < from)
+    std::int64_t longest = 0;
+    std::int64_t last = fromMs;
+    for (const std::int64_t t : g_frameTimes) {
+        if (t < fromMs)
             continue;
         longest = std::max(longest, t - last);
         last = t;
     }
-    return std::max(longest, std::chrono::steady_clock::now() - last);
+    return std::max(longest, steadyMs() - last);
 }
 
-class HeapRelease : public ::testing::TestWithParam<bool>
+class HeapRelease : public CountedFramesTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        g_frames = 0;
-        g_moving = false;
-        {
-            std::lock_guard<std::mutex> guard(g_frameTimesLock);
-            g_frameTimes.clear();
-        }
-        m_previousSteps = GLWorker::renderSteps();
-        GLWorker::RenderSteps steps;
-        steps.renderScenes = [](GLManager&) {
-            {
-                std::lock_guard<std::mutex> guard(g_frameTimesLock);
-                g_frameTimes.push_back(std::chrono::steady_clock::now());
-            }
-            ++g_frames;
-        };
-        steps.moving = [](GLManager&) { return g_moving.load(); };
-        GLWorker::setRenderSteps(steps);
-        manager = std::make_unique<GLManager>();
-        std::atomic<bool> done{false};
-        ASSERT_TRUE(manager->initializeGL([&] { done = true; }));
-        ASSERT_TRUE(OV2::test::spinUntil([&] { return done.load(); }));
-    }
     void TearDown() override
     {
-        manager.reset();
+        CountedFramesTest::TearDown();
         std::free(m_kept);
-        GLWorker::setRenderSteps(m_previousSteps);
-        QSettings().remove(QStringLiteral("singleThreaded"));
     }
 
     // On the render thread, as a project's build does: blocks written to,
@@ -119,9 +89,7 @@ protected:
             true);
     }
 
-    GLWorker::RenderSteps m_previousSteps;
     void* m_kept = nullptr;
-    std::unique_ptr<GLManager> manager;
 };
 
 } // namespace
@@ -140,14 +108,13 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackOnceItsFramesStop)
     ASSERT_GT(freed, before + transientBytes * 3 / 4);
 
     // While the frames come, the pages serve them and stay.
-    const auto asked = std::chrono::steady_clock::now();
+    const std::int64_t asked = steadyMs();
     OV2::releaseFreedHeapAtRest(*manager, restMs);
-    const auto since = [&] { return std::chrono::steady_clock::now() - asked; };
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return since() > std::chrono::milliseconds(3 * restMs); }));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return steadyMs() - asked > 3 * restMs; }));
     const long long resident = residentAnonymous();
     // A machine that held the render thread back longer than the window
     // made a rest of it: then there is nothing to tell.
-    if (longestFrameGapSince(asked) < std::chrono::milliseconds(restMs))
+    if (longestFrameGapSince(asked) < restMs)
         EXPECT_GT(resident, freed - transientBytes / 4) << "given back while frames were rendered";
 
     // The frames stop: the pages go back, and the watch draws no frame.
