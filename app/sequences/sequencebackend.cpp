@@ -298,7 +298,7 @@ std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
     return out;
 }
 
-void SequenceBackend::initializeNew(MappingID mapping, const std::function<void()>& completion)
+void SequenceBackend::initializeNew(MappingID mapping, const std::function<void()>& completion, RenderGroupID premade)
 {
     m_initialized = false;
     // A record's transition, when it named one, stays.
@@ -325,28 +325,33 @@ void SequenceBackend::initializeNew(MappingID mapping, const std::function<void(
             completion();
     };
     if (!m_groups.empty()) {
+        if (!premade.isNull())
+            removeRenderGroups({premade});
         finish();
         return;
     }
     // One group, current, showing every shape of the map in the map's order.
-    addGroup(
-        [self, mapping, finish](OV_GroupContent* group) {
-            std::vector<MappingGeoObjectID> shapes;
-            if (self && group && MappingManager::exists())
-                if (const Mapping* map = MappingManager::instance()->mapping(mapping))
-                    shapes = map->mappingGeoObjects().ids();
-            if (shapes.empty()) {
-                finish();
-                return;
-            }
-            auto left = std::make_shared<std::size_t>(shapes.size());
-            for (MappingGeoObjectID shape : shapes)
-                group->addGroupObject(shape, [left, finish] {
-                    if (--*left == 0)
-                        finish();
-                });
-        },
-        -1, RenderGroupID());
+    auto fill = [self, mapping, finish](OV_GroupContent* group) {
+        std::vector<MappingGeoObjectID> shapes;
+        if (self && group && MappingManager::exists())
+            if (const Mapping* map = MappingManager::instance()->mapping(mapping))
+                shapes = map->mappingGeoObjects().ids();
+        if (shapes.empty()) {
+            finish();
+            return;
+        }
+        auto left = std::make_shared<std::size_t>(shapes.size());
+        for (MappingGeoObjectID shape : shapes)
+            group->addGroupObject(shape, [left, finish] {
+                if (--*left == 0)
+                    finish();
+            });
+    };
+    if (!premade.isNull()) {
+        fill(placeGroup(-1, premade));
+        return;
+    }
+    addGroup(fill, -1, RenderGroupID());
 }
 
 std::vector<std::shared_ptr<GroupContentBlueprint>> SequenceBackend::restorableGroups(const SequenceBlueprint& blueprint)

@@ -143,8 +143,11 @@ public:
     void clearCurrentGroup();
 
     // Set-up as a new, empty sequence drawing the map's shapes; the
-    // completion runs once, on this thread, when it is available.
-    void initializeNew(MappingID mapping, const std::function<void()>& completion);
+    // completion runs once, on this thread, when it is available. Its first
+    // group is placed at once under a render group made with the scene
+    // (premade), else under one asked for; a premade group it does not need goes.
+    void initializeNew(MappingID mapping, const std::function<void()>& completion,
+                       RenderGroupID premade = RenderGroupID());
     // Set-up from a record (its scene identifier is this sequence's). With
     // `made`, the render groups of restorableGroups(blueprint), one each in
     // that order, are already in the scene.

@@ -120,6 +120,7 @@ SequenceManager::SceneService SequenceManager::sceneServiceOf(GLManager* manager
     };
     scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
     scenes.reserveScene = [manager] { return manager->reserveSceneId(); };
+    scenes.reserveRenderGroup = [manager](SceneID scene) { return manager->reserveRenderGroupId(scene); };
     return scenes;
 }
 
@@ -402,16 +403,21 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
             created->initializeFromBlueprint(
                 own, ready, made.empty() ? std::nullopt : std::optional<std::vector<RenderGroupID>>(made));
         } else {
-            created->initializeNew(map, ready);
+            created->initializeNew(map, ready, made.empty() ? RenderGroupID() : made.front());
         }
     };
-    // A record's copy names its scene here: its sequence is built while the
-    // render thread makes the scene, not after. Render groups it cannot ask
-    // for under their own identifiers (none, or one twice) wait for theirs.
+    // A new sequence, or a record's copy, names its scene here: the sequence
+    // is built while the render thread makes the scene, not after, and a new
+    // one's first group is placed at once under the render group named with
+    // it. Render groups a record cannot ask for under their own identifiers
+    // (none, or one twice) wait for theirs.
     std::set<RenderGroupID> distinct(renderGroups.begin(), renderGroups.end());
-    const bool named = blueprint && requested.isNull() && g_scenes.addScene && g_scenes.reserveScene
-                       && distinct.size() == renderGroups.size() && !distinct.count(RenderGroupID());
+    const bool named = (!blueprint || (distinct.size() == renderGroups.size() && !distinct.count(RenderGroupID())))
+                       && requested.isNull() && g_scenes.addScene && g_scenes.reserveScene;
     const SceneID reserved = named ? g_scenes.reserveScene() : SceneID();
+    if (!reserved.isNull() && !blueprint && g_scenes.reserveRenderGroup)
+        if (const RenderGroupID first = g_scenes.reserveRenderGroup(reserved); !first.isNull())
+            renderGroups.push_back(first);
     if (!reserved.isNull()) {
         addSceneFor(reserved, renderGroups, [self, reserved, renderGroups](SceneID id, std::vector<RenderGroupID> made) {
             if (id == reserved && made == renderGroups)

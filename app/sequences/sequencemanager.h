@@ -98,6 +98,10 @@ public:
         // once (empty, or a null answer: the scene's identifier comes with
         // its creation).
         std::function<SceneID()> reserveScene;
+        // An identifier addScene will make a render group under in that
+        // scene (reserved above), handed out at once; a null answer: the
+        // group is asked for once the scene is there.
+        std::function<RenderGroupID(SceneID)> reserveRenderGroup;
     };
     static void setSceneService(SceneService service);
     // The service over a render side's scene commands.

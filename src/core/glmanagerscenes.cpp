@@ -415,6 +415,7 @@ Scene* GLSceneCommands::scene(SceneID id, ThreadAwareLocker& guard)
 
 SceneID GLSceneCommands::addSceneNow(SceneID requested)
 {
+    const SceneID asked = requested;
     SceneManager* scenes = self().m_sceneManager.get();
     if (!ov_verify(scenes != nullptr, checkMessage("GLManager::addScene", QStringLiteral("No scene manager"))))
         return SceneID();
@@ -432,6 +433,7 @@ SceneID GLSceneCommands::addSceneNow(SceneID requested)
     while (requested.isNull() || scenes->hasScene(requested))
         requested = reserveSceneId();
     const SceneID id = scenes->addScene(requested);
+    holdPendingRenderGroups(asked, id);
     GLRenderTexture* texture = nullptr;
     {
         ThreadAwareLocker sceneGuard = scenes->lock();
@@ -451,6 +453,40 @@ SceneID GLSceneCommands::reserveSceneId()
     while (id == 0)
         id = m_nextSceneId.fetch_add(1, std::memory_order_relaxed);
     return SceneID(id);
+}
+
+RenderGroupID GLSceneCommands::reserveRenderGroupId(SceneID scene)
+{
+    if (!idsValid("GLManager::reserveRenderGroupId", {!scene.isNull()}))
+        return RenderGroupID();
+    // Groups are added to a scene, and pending identifiers taken over by a
+    // new one, only under this lock.
+    ThreadAwareLocker guard(self().m_lock);
+    SceneManager* scenes = self().m_sceneManagerAddress.load(std::memory_order_acquire);
+    if (Scene* found = scenes ? scenes->index().scene(scene) : nullptr)
+        return found->reserveRenderGroupId();
+    if (!ov_verify(scene.value() < m_nextSceneId.load(std::memory_order_relaxed),
+                   checkMessage("GLManager::reserveRenderGroupId",
+                                QStringLiteral("No scene with given id : ") + QString::number(scene.value()))))
+        return RenderGroupID();
+    RenderGroupID::value_type& next = m_pendingRenderGroups[scene.value()];
+    if (next == 0)
+        next = 1;
+    return RenderGroupID(next++);
+}
+
+void GLSceneCommands::holdPendingRenderGroups(SceneID requested, SceneID made)
+{
+    const auto pending = m_pendingRenderGroups.find(requested.value());
+    if (pending == m_pendingRenderGroups.end())
+        return;
+    const RenderGroupID::value_type end = pending->second;
+    m_pendingRenderGroups.erase(pending);
+    // A scene made under another identifier than the one they were handed
+    // out for cannot keep them: their groups get new identifiers when asked.
+    Scene* scene = made == requested ? self().m_sceneManager->index().scene(made) : nullptr;
+    for (RenderGroupID::value_type v = 1; scene && v < end; ++v)
+        scene->reserveRenderGroupId(RenderGroupID(v));
 }
 
 void GLSceneCommands::countSceneId(SceneID id)

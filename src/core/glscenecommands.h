@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,13 @@ public:
     // calls above count every requested identifier when they are made), so
     // its maker can use it before the render thread has made the scene.
     SceneID reserveSceneId();
+    // Any thread: an identifier no render group of the scene has and no
+    // other call of this hands out for it, for a scene that exists or whose
+    // identifier reserveSceneId handed out before the scene was made. A
+    // group then asked for in the scene under it is made under it, so its
+    // maker can place the group before the render thread has made it. 0,
+    // with a message, for a scene that neither exists nor was handed out.
+    RenderGroupID reserveRenderGroupId(SceneID scene);
 
     // Render thread only (the frame loop and tasks).
     Scene* displayedScene() const { return m_displayedScene; }
@@ -112,9 +120,16 @@ private:
     // scene added (0 on failure), its render texture registered.
     SceneID addSceneNow(SceneID requested);
     void countSceneId(SceneID id);
+    // Render thread, with this manager's lock held: the render-group
+    // identifiers handed out for the scene before it was made are held back
+    // in it.
+    void holdPendingRenderGroups(SceneID requested, SceneID made);
 
     // Above every scene identifier asked for or handed out.
     std::atomic<SceneID::value_type> m_nextSceneId{1};
+    // Per scene handed out and not yet made, the next render-group
+    // identifier to hand out for it; under this manager's lock.
+    std::map<SceneID::value_type, RenderGroupID::value_type> m_pendingRenderGroups;
     std::vector<Scene*> m_additionalScenes;
     Scene* m_displayedScene = nullptr;
     SceneID m_displayedSceneId;

@@ -130,6 +130,18 @@ RenderGroupID Scene::addRenderGroup(RenderGroupID requested)
     return id;
 }
 
+RenderGroupID Scene::reserveRenderGroupId()
+{
+    const RenderGroupID id = m_renderGroups.counter();
+    m_renderGroups.reserve(id);
+    return id;
+}
+
+bool Scene::reserveRenderGroupId(RenderGroupID id)
+{
+    return m_renderGroups.reserve(id);
+}
+
 void Scene::removeRenderGroup(RenderGroupID id)
 {
     if (m_index)

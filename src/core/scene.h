@@ -53,6 +53,12 @@ public:
     void onProjectionChanged();
 
     RenderGroupID addRenderGroup(RenderGroupID requested);
+    // Holds back the identifier addRenderGroup(0) would hand out next, or a
+    // given one (false when it is in use or already held), until a group is
+    // asked for under it. With the GL manager's lock held, which every
+    // addition of a group holds.
+    RenderGroupID reserveRenderGroupId();
+    bool reserveRenderGroupId(RenderGroupID id);
     void removeRenderGroup(RenderGroupID id);
     void setRenderGroupOrder(RenderGroupID id, int order);
     // The orders of several groups, every one known; the list is sorted once.

@@ -64,6 +64,7 @@
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmapCache>
@@ -361,6 +362,58 @@ TEST_F(MainWindowTest, TheMediaControllerKnowsTheSequenceShownAtStart)
     ASSERT_TRUE(OV2::test::spinUntil([engine] { return engine->displayedSequence() != nullptr; }));
     EXPECT_TRUE(OV2::test::spinUntil(
         [engine, media] { return media->displayedSequence() == engine->displayedSequence()->id(); }));
+}
+
+namespace {
+
+// A visible item of the tree showing exactly that text.
+bool showsText(QQuickItem* item, const QString& text)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&text](QQuickItem* c) { return showsText(c, text); });
+}
+
+} // namespace
+
+// The first sequence and its group are in place once the window is built,
+// before its first show: the sequencer's first frame already lists "Seq 1",
+// and the render side makes its scene and group under the same identifiers.
+TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(OV2::SequenceManager::exists());
+    OV2::SequenceBackend* first = OV2::SequenceManager::instance()->editedSequence();
+    ASSERT_NE(first, nullptr) << "no first sequence when the window is built";
+    EXPECT_EQ(first->name(), QStringLiteral("Seq 1"));
+    ASSERT_TRUE(first->hasCurrentGroup());
+    const OV2::SceneID scene = first->id();
+    const OV2::RenderGroupID group = first->currentGroupId();
+    auto* view = window->findChild<QQuickWidget*>(QStringLiteral("sequencerWidget"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->rootObject(), nullptr);
+    // Whether each frame the view draws lists the sequence, read as it draws.
+    std::vector<bool> frames;
+    QObject::connect(
+        view->quickWindow(), &QQuickWindow::afterRendering, view,
+        [&frames, view] { frames.push_back(showsText(view->rootObject(), QStringLiteral("Seq 1"))); },
+        Qt::DirectConnection);
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(OV2::test::spinUntil([&frames] { return !frames.empty(); }));
+    EXPECT_TRUE(frames.front()) << "the first of " << frames.size() << " frames lacks the sequence";
+
+    window->glManager()->waitForPendingTasks();
+    {
+        OV2::ThreadAwareLocker guard;
+        const OV2::Scene* drawn = window->glManager()->scene(scene, guard);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_TRUE(drawn->renderGroups().contains(group));
+        EXPECT_EQ(drawn->renderGroupCount(), 1u);
+    }
+    window->setForceClose(true);
 }
 
 TEST_F(MainWindowTest, TheSourcesBinWidenedWidensThePanelsPlace)

@@ -23,6 +23,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 using namespace OV2;
@@ -115,6 +116,7 @@ TEST_F(SequenceOperations, AFreshManagerHasTheDefaultGridAndAnEditedFirstSequenc
     EXPECT_EQ(at(0, 0), first);
     EXPECT_TRUE(sequences->hasOnlyOneSequence());
     EXPECT_FALSE(sequences->editedSequence()->mappingId().isNull()) << "a first sequence gets a new map";
+    ASSERT_TRUE(test::settleRenderSide(*gl));
     EXPECT_TRUE(gl->sceneManager()->hasScene(first)) << "its scene was made on the render side";
 }
 
@@ -136,6 +138,61 @@ TEST_F(SequenceOperations, AddingAtATakenCellShiftsItAndUndoRedoKeepTheIdentifie
     stack->redoLastUndoneAction();
     ASSERT_TRUE(sequences->hasSequence(added)) << "the same scene identifier comes back";
     EXPECT_EQ(sequences->sequence(added)->name(), QStringLiteral("Chorus"));
+}
+
+// A new sequence names its scene and its first group itself: both are in
+// place, the group current, when the creation returns, before the render
+// thread has made anything; the render side then makes them under the same
+// identifiers, and the creation's undo and redo keep them.
+TEST_F(SequenceOperations, ANewSequenceAndItsFirstGroupArePlacedAtOnceUnderTheRenderSidesIdentifiers)
+{
+    using Ids = std::vector<RenderGroupID>;
+    // The render groups of the scene as the render thread has it; none
+    // without the scene.
+    auto drawnGroups = [&](SceneID id) {
+        std::optional<Ids> ids;
+        EXPECT_TRUE(test::settleRenderSide(*gl));
+        gl->post([&] {
+            if (gl->sceneManager()->hasScene(id)) {
+                const auto& order = gl->sceneManager()->scene(id)->renderGroups().ids();
+                ids = Ids(order.begin(), order.end());
+            }
+        }, true);
+        return ids;
+    };
+    SequenceBackend* made = nullptr;
+    int calls = 0;
+    sequences->createSequence([&](SequenceBackend* s) {
+        made = s;
+        ++calls;
+    }, SequenceManager::Cell {firstGrid(), QPoint(2, 0)}, false, nullptr);
+    EXPECT_EQ(calls, 1) << "the sequence is ready when the call returns";
+    ASSERT_NE(made, nullptr);
+    const SceneID added = made->id();
+    EXPECT_EQ(at(2, 0), added);
+    EXPECT_EQ(made->name(), QStringLiteral("Seq 2"));
+    EXPECT_EQ(sequences->editedSequence(), made);
+    ASSERT_EQ(made->groupContents().size(), 1u);
+    const RenderGroupID group = made->groupContents().front()->renderGroupID();
+    EXPECT_FALSE(group.isNull());
+    EXPECT_EQ(made->currentGroupId(), group);
+    EXPECT_EQ(drawnGroups(added), std::optional<Ids>(Ids {group}));
+    EXPECT_EQ(calls, 1);
+
+    // The same through the undoable creation.
+    sequences->addSequenceAt(firstGrid(), QPoint(4, 0), false);
+    const SceneID undone = at(4, 0);
+    ASSERT_FALSE(undone.isNull());
+    const State before = state();
+    const std::optional<Ids> groups = drawnGroups(undone);
+    ASSERT_TRUE(groups && groups->size() == 1u);
+    EXPECT_EQ(sequences->sequence(undone)->currentGroupId(), groups->front());
+    stack->undoLastDoneAction();
+    EXPECT_FALSE(sequences->hasSequence(undone));
+    EXPECT_EQ(drawnGroups(undone), std::nullopt) << "its scene went";
+    stack->redoLastUndoneAction();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(drawnGroups(undone), groups);
 }
 
 TEST_F(SequenceOperations, RemovalKeepsTheLastSequenceAndItsUndoRestoresTheCell)

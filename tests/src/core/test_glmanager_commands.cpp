@@ -521,3 +521,45 @@ TEST_P(GLManagerCommands, AReservedSceneIdentifierIsMadeUnderItAndNeverHandedOut
     EXPECT_EQ(all.size(), 4000u);
     EXPECT_FALSE(all.count(asked));
 }
+
+// A render-group identifier is held back in its scene, one there or one only
+// reserved: groups made without a request never take it, a group asked for
+// under it gets it, and a scene that is neither gives none.
+TEST_P(GLManagerCommands, AReservedRenderGroupIdentifierIsMadeUnderItAndTakenByNoOtherGroup)
+{
+    using Ids = std::vector<RenderGroupID>;
+    // Through the commands: the scene identifiers handed out below are past it.
+    const SceneID scene = addScene();
+    const RenderGroupID before = addGroup(scene);
+    const RenderGroupID held = manager->reserveRenderGroupId(scene);
+    EXPECT_FALSE(held.isNull());
+    EXPECT_NE(held, before);
+    EXPECT_NE(manager->reserveRenderGroupId(scene), held);
+    const RenderGroupID plain = addGroup(scene);
+    EXPECT_NE(plain, held);
+    EXPECT_EQ(addGroup(scene, held), held);
+
+    // Handed out before the scene is made, they are held back in it from the
+    // task that makes it, here with a group under the second.
+    const SceneID reserved = manager->reserveSceneId();
+    const RenderGroupID a = manager->reserveRenderGroupId(reserved);
+    const RenderGroupID b = manager->reserveRenderGroupId(reserved);
+    EXPECT_FALSE(a.isNull());
+    EXPECT_NE(a, b);
+    test::Reply<std::pair<SceneID, Ids>> made;
+    manager->addSceneWithRenderGroups([fn = made.fn()](SceneID id, Ids ids) { fn({id, std::move(ids)}); }, reserved,
+                                      {b});
+    ASSERT_TRUE(made.wait());
+    EXPECT_EQ(made.value, (std::pair<SceneID, Ids>{reserved, {b}}));
+    const RenderGroupID after = addGroup(reserved);
+    EXPECT_NE(after, a);
+    EXPECT_NE(after, b);
+    EXPECT_EQ(addGroup(reserved, a), a);
+    EXPECT_EQ(groupOrder(reserved), (Ids{b, after, a}));
+
+    test::MessageCapture capture;
+    EXPECT_TRUE(manager->reserveRenderGroupId(SceneID()).isNull());
+    const SceneID unknown(manager->reserveSceneId().value() + 1000);
+    EXPECT_TRUE(manager->reserveRenderGroupId(unknown).isNull());
+    EXPECT_EQ(capture.count(QStringLiteral("No scene with given id : %1").arg(unknown.value())), 1);
+}
