@@ -11,6 +11,7 @@
 #include "src/core/base/beats.h"
 #include "src/core/glgeometrycommands.h"
 #include "src/core/glappearancecommands.h"
+#include "src/core/glcontrollercommands.h"
 #include "src/core/glmediacommands.h"
 #include "src/core/gloutputcommands.h"
 #include "src/core/glscenecommands.h"
@@ -25,8 +26,6 @@
 #include "src/core/base/rankedmutex.h"
 #include "src/core/base/threadawaremutex.h"
 #include "src/core/base/coordinates.h"
-#include "src/ressource/controllerdoors.h"
-#include "src/ressource/protocolsettings.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -86,8 +85,7 @@ class GLManager : public QObject,
                   public GLAppearanceCommands,
                   public GLOutputCommands,
                   public GLPlaybackCommands,
-                  public ControllerDoors<GLManager>,
-                  public ProtocolSettingDoors<GLManager>,
+                  public GLControllerCommands,
                   public MediaSettingDoors<GLManager>
 {
     Q_OBJECT
@@ -220,31 +218,6 @@ public:
 
     bool hasRessource(RessourceID id) const;
 
-    // ---- Controller inputs and protocol settings. Binding, device and error
-    // callbacks run on the render thread.
-    // By binding type (binding::Key, MIDI, OSC, Artnet): an identifier the
-    // protocol refuses gives a check message naming the door asked; setting
-    // a binding marks the project modified.
-    template<class B>
-    void addControllerCallback(RessourceID id, std::function<void(const B&)> callback);
-    template<class B>
-    void startControllerLearning(RessourceID id);
-    template<class B>
-    void setControllerBinding(RessourceID id, const B& binding);
-    template<class B>
-    void resetControllerBinding(RessourceID id);
-    template<class B>
-    void stopControllerLearning();
-    // The named doors of the family, one per protocol and operation, are
-    // ControllerDoors'.
-    // The protocols' settings: each row of src/ressource/protocolsettings.h
-    // reaches the ressource manager on the render thread, whose reply (when
-    // the row has one) goes to then there; the named doors
-    // (setOSCEnabled, switchToMidiDevice, setArtnetNetwork, ...) are
-    // ProtocolSettingDoors'.
-    template<class Row>
-    void protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then = {});
-
 public slots:
     void onDisplayedSequenceChanged();
 
@@ -263,6 +236,7 @@ private:
     friend class GLShaderEffectCommands;
     friend class GLAppearanceCommands;
     friend class GLOutputCommands;
+    friend class GLControllerCommands;
     void construct(bool singleThreaded);
     void endRenderThread();
     // Render thread: an area made since the last call learns the renderer,
@@ -284,7 +258,6 @@ private:
     // Render thread: the controller bindings of the ressource go, then the
     // ressource.
     void dropRessource(RessourceID id);
-    void withRessources(std::function<void(RessourceManager&)> op, bool modified);
 
     std::shared_ptr<GLRenderer> m_renderer;
     std::shared_ptr<SceneManager> m_sceneManager;

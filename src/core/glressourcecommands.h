@@ -9,6 +9,7 @@
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
+#include "src/ressource/modulatorsettings.h"
 
 #include <functional>
 
@@ -22,7 +23,7 @@ class RessourceClient;
 // while the registration runs and is released when the task ends.
 using LockPtrWrapper = ThreadAwareLocker;
 
-class GLRessourceCommands
+class GLRessourceCommands : public ModulatorSettingDoors<GLRessourceCommands>
 {
 public:
     // Callbacks run on the render thread, or at once here with the failure
@@ -55,16 +56,14 @@ public:
     void unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
                                                   std::function<bool(LockPtrWrapper&)> lockCallback);
     void registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group);
-    void setLFOFrequency(RessourceID id, float hz);
-    void setLFOMin(RessourceID id, float value);
-    void setLFOMax(RessourceID id, float value);
-    void setLFOPhaseOffset(RessourceID id, float cycles);
-    void setLFOInterSetPhaseFactor(RessourceID id, float cycles);
-    void setCyclicEnveloppeAttack(RessourceID id, float ms);
-    void setCyclicEnveloppeDecay(RessourceID id, float ms);
-    void setCyclicEnveloppeSustain(RessourceID id, float ms);
-    void setCyclicEnveloppeRelease(RessourceID id, float ms);
-    void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
+    // The LFO and cyclic envelope settings: one door for every row of
+    // src/ressource/modulatorsettings.h. The value reaches the ressource
+    // manager on the render thread, which checks the ressource's kind; the
+    // change marks the project modified. The named setters
+    // (setLFOFrequency, setCyclicEnveloppeAttack, ...) are
+    // ModulatorSettingDoors'.
+    template<class Setting>
+    void setModulatorSetting(RessourceID id, float value);
     // Posted, never waiting: safe from a destructor on the GUI thread.
     void removeRessourceLater(RessourceID id);
     // Both ends at once (the larger first when the range moves up).

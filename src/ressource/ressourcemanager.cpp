@@ -231,65 +231,18 @@ T* RessourceManager::typed(RessourceID id, int line) const
     return t;
 }
 
-void RessourceManager::setLFOFrequency(RessourceID id, float hz)
+template<class Setting>
+void RessourceManager::setModulatorSetting(RessourceID id, float value)
 {
-    if (LFO* lfo = typed<LFO>(id, __LINE__))
-        lfo->setFrequency(hz);
+    if (auto* kind = typed<typename Setting::Kind>(id, __LINE__))
+        Setting::apply(*kind, value);
 }
 
-void RessourceManager::setLFOMin(RessourceID id, float value)
-{
-    if (LFO* lfo = typed<LFO>(id, __LINE__))
-        lfo->setMin(value, false);
-}
-
-void RessourceManager::setLFOMax(RessourceID id, float value)
-{
-    if (LFO* lfo = typed<LFO>(id, __LINE__))
-        lfo->setMax(value, false);
-}
-
-void RessourceManager::setLFOPhaseOffset(RessourceID id, float cycles)
-{
-    if (LFO* lfo = typed<LFO>(id, __LINE__))
-        lfo->setPhaseOffset(cycles);
-}
-
-void RessourceManager::setLFOInterSetPhaseFactor(RessourceID id, float cycles)
-{
-    if (LFO* lfo = typed<LFO>(id, __LINE__))
-        lfo->setInterSetPhaseStep(cycles);
-}
-
-void RessourceManager::setCyclicEnveloppeAttack(RessourceID id, float ms)
-{
-    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
-        e->setAttack(ms);
-}
-
-void RessourceManager::setCyclicEnveloppeDecay(RessourceID id, float ms)
-{
-    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
-        e->setDecay(ms);
-}
-
-void RessourceManager::setCyclicEnveloppeSustain(RessourceID id, float ms)
-{
-    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
-        e->setSustain(ms);
-}
-
-void RessourceManager::setCyclicEnveloppeRelease(RessourceID id, float ms)
-{
-    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
-        e->setRelease(ms);
-}
-
-void RessourceManager::setCyclicEnveloppeSustainLevel(RessourceID id, float level)
-{
-    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
-        e->setSustainLevel(level);
-}
+#define OV2_MODULATOR_SETTING(Setting, setter, unit, Kind, call)                                       \
+    void modulatorsetting::Setting::apply(Kind& kind, float unit) { kind.call; }                       \
+    template void RessourceManager::setModulatorSetting<modulatorsetting::Setting>(RessourceID, float);
+OV2_MODULATOR_SETTINGS(OV2_MODULATOR_SETTING)
+#undef OV2_MODULATOR_SETTING
 
 template<class In>
 void RessourceManager::addInputCallback(RessourceID id, typename In::BindingCallback callback)

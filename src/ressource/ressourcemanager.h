@@ -16,6 +16,8 @@
 #include "src/ressource/controllerprotocols.h"
 #include "src/ressource/protocolsettings.h"
 
+#include "src/ressource/modulatorsettings.h"
+
 #include "Quill/opaquelist.h"
 
 #include <QString>
@@ -32,7 +34,9 @@ class Ressource;
 class RessourceClient;
 class SampleClock;
 
-class RessourceManager : public ControllerDoors<RessourceManager>, public ProtocolSettingDoors<RessourceManager>
+class RessourceManager : public ControllerDoors<RessourceManager>,
+                         public ProtocolSettingDoors<RessourceManager>,
+                         public ModulatorSettingDoors<RessourceManager>
 {
 public:
     struct Entry
@@ -83,19 +87,12 @@ public:
     void tick();
     SampleClock* sampleClock() const { return m_clock; }
 
-    // LFOs.
-    void setLFOFrequency(RessourceID id, float hz);
-    void setLFOMin(RessourceID id, float value);
-    void setLFOMax(RessourceID id, float value);
-    void setLFOPhaseOffset(RessourceID id, float cycles);
-    void setLFOInterSetPhaseFactor(RessourceID id, float cycles);
-
-    // The cyclic envelope (durations in milliseconds).
-    void setCyclicEnveloppeAttack(RessourceID id, float ms);
-    void setCyclicEnveloppeDecay(RessourceID id, float ms);
-    void setCyclicEnveloppeSustain(RessourceID id, float ms);
-    void setCyclicEnveloppeRelease(RessourceID id, float ms);
-    void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
+    // The LFO and cyclic envelope settings (envelope durations in
+    // milliseconds): one door for every row of modulatorsettings.h. The
+    // named setters (setLFOFrequency, setCyclicEnveloppeAttack, ...) are
+    // ModulatorSettingDoors'.
+    template<class Setting>
+    void setModulatorSetting(RessourceID id, float value);
 
     // The typed input operations, one for each input class (KeyboardInput,
     // MidiInput, OSCInput, ArtnetInput; their headers declare them): an

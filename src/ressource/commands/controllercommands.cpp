@@ -13,14 +13,19 @@ namespace OV2 {
 
 using namespace glcommand;
 
-void GLManager::withRessources(std::function<void(RessourceManager&)> op, bool modified)
+GLManager& GLControllerCommands::self()
 {
-    post([this, op = std::move(op)] {
-        if (RessourceManager* ressources = ressourcesForTask("GLManager::withRessources"))
+    return static_cast<GLManager&>(*this);
+}
+
+void GLControllerCommands::withRessources(std::function<void(RessourceManager&)> op, bool modified)
+{
+    self().post([this, op = std::move(op)] {
+        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::withRessources"))
             op(*ressources);
     }, false);
     if (modified)
-        markModified();
+        GLManager::markModified();
 }
 
 namespace {
@@ -33,7 +38,7 @@ bool knownRessource(bool known, const char* where)
 } // namespace
 
 template<class B>
-void GLManager::addControllerCallback(RessourceID id, std::function<void(const B&)> callback)
+void GLControllerCommands::addControllerCallback(RessourceID id, std::function<void(const B&)> callback)
 {
     if (!idsValid(ProtocolRow<B>::doors.add, {!id.isNull()}))
         return;
@@ -42,20 +47,20 @@ void GLManager::addControllerCallback(RessourceID id, std::function<void(const B
 }
 
 template<class B>
-void GLManager::startControllerLearning(RessourceID id)
+void GLControllerCommands::startControllerLearning(RessourceID id)
 {
     constexpr ControllerDoorNames doors = ProtocolRow<B>::doors;
-    if (!idsValid(doors.start, {doors.startNeedsRessource ? hasRessource(id) : !id.isNull()}))
+    if (!idsValid(doors.start, {doors.startNeedsRessource ? self().hasRessource(id) : !id.isNull()}))
         return;
     withRessources([id](RessourceManager& r) { r.startControllerLearning<B>(id); }, false);
 }
 
 template<class B>
-void GLManager::setControllerBinding(RessourceID id, const B& binding)
+void GLControllerCommands::setControllerBinding(RessourceID id, const B& binding)
 {
     constexpr ControllerDoorNames doors = ProtocolRow<B>::doors;
     if (doors.setNeedsRessource) {
-        if (!knownRessource(hasRessource(id), doors.set))
+        if (!knownRessource(self().hasRessource(id), doors.set))
             return;
     } else if (!idsValid(doors.set, {!id.isNull()})) {
         return;
@@ -64,7 +69,7 @@ void GLManager::setControllerBinding(RessourceID id, const B& binding)
 }
 
 template<class B>
-void GLManager::resetControllerBinding(RessourceID id)
+void GLControllerCommands::resetControllerBinding(RessourceID id)
 {
     if (!idsValid(ProtocolRow<B>::doors.reset, {!id.isNull()}))
         return;
@@ -72,25 +77,25 @@ void GLManager::resetControllerBinding(RessourceID id)
 }
 
 template<class B>
-void GLManager::stopControllerLearning()
+void GLControllerCommands::stopControllerLearning()
 {
     withRessources([](RessourceManager& r) { r.stopControllerLearning<B>(); }, false);
 }
 
 #define OV_CONTROLLER_DOORS(B)                                                                                     \
-    template void GLManager::addControllerCallback<B>(RessourceID, std::function<void(const B&)>);                \
-    template void GLManager::startControllerLearning<B>(RessourceID);                                             \
-    template void GLManager::setControllerBinding<B>(RessourceID, const B&);                                      \
-    template void GLManager::resetControllerBinding<B>(RessourceID);                                              \
-    template void GLManager::stopControllerLearning<B>();
+    template void GLControllerCommands::addControllerCallback<B>(RessourceID, std::function<void(const B&)>);                \
+    template void GLControllerCommands::startControllerLearning<B>(RessourceID);                                             \
+    template void GLControllerCommands::setControllerBinding<B>(RessourceID, const B&);                                      \
+    template void GLControllerCommands::resetControllerBinding<B>(RessourceID);                                              \
+    template void GLControllerCommands::stopControllerLearning<B>();
 OV_EACH_BINDING_RECORD(OV_CONTROLLER_DOORS)
 #undef OV_CONTROLLER_DOORS
 
 template<class Row>
-void GLManager::protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then)
+void GLControllerCommands::protocolSetting(typename Row::Args args, protocolsetting::ReplyCallback<Row> then)
 {
-    post([this, args = std::move(args), then = std::move(then)]() mutable {
-        RessourceManager* ressources = ressourcesForTask("GLManager::protocolSetting");
+    self().post([this, args = std::move(args), then = std::move(then)]() mutable {
+        RessourceManager* ressources = self().ressourcesForTask("GLManager::protocolSetting");
         if constexpr (std::is_void_v<typename Row::Reply>) {
             Completion done(then);
             if (ressources)
@@ -104,7 +109,7 @@ void GLManager::protocolSetting(typename Row::Args args, protocolsetting::ReplyC
 }
 
 #define OV_PROTOCOL_SETTING(Row)                                                                                   \
-    template void GLManager::protocolSetting<protocolsetting::Row>(protocolsetting::Row::Args,                   \
+    template void GLControllerCommands::protocolSetting<protocolsetting::Row>(protocolsetting::Row::Args,                   \
                                                                   protocolsetting::ReplyCallback<protocolsetting::Row>);
 OV2_PROTOCOL_SETTINGS(OV_PROTOCOL_SETTING)
 #undef OV_PROTOCOL_SETTING

@@ -233,27 +233,33 @@ void GLRessourceCommands::registerRenderGroupClientForRessource(RessourceID ress
     GLManager::markModified();
 }
 
-// LFOs and envelopes: the ressource manager checks the ressource's kind.
-#define OV_RESSOURCE_SETTER(NAME)                                                                                      \
-    void GLRessourceCommands::NAME(RessourceID id, float value)                                                        \
-    {                                                                                                                  \
-        self().post([this, id, value] {                                                                                \
-            if (RessourceManager* ressources = self().ressourcesForTask("GLManager::" #NAME))                          \
-                ressources->NAME(id, value);                                                                           \
-        }, false);                                                                                                     \
-        GLManager::markModified();                                                                                     \
-    }
-OV_RESSOURCE_SETTER(setLFOFrequency)
-OV_RESSOURCE_SETTER(setLFOMin)
-OV_RESSOURCE_SETTER(setLFOMax)
-OV_RESSOURCE_SETTER(setLFOPhaseOffset)
-OV_RESSOURCE_SETTER(setLFOInterSetPhaseFactor)
-OV_RESSOURCE_SETTER(setCyclicEnveloppeAttack)
-OV_RESSOURCE_SETTER(setCyclicEnveloppeDecay)
-OV_RESSOURCE_SETTER(setCyclicEnveloppeSustain)
-OV_RESSOURCE_SETTER(setCyclicEnveloppeRelease)
-OV_RESSOURCE_SETTER(setCyclicEnveloppeSustainLevel)
-#undef OV_RESSOURCE_SETTER
+namespace {
+
+// The name a modulator setting's check messages give: its named setter's.
+template<class Setting>
+constexpr const char* modulatorDoor = nullptr;
+#define OV2_MODULATOR_DOOR_NAME(Setting, setter, unit, Kind, call) \
+    template<>                                                     \
+    constexpr const char* modulatorDoor<modulatorsetting::Setting> = "GLManager::" #setter;
+OV2_MODULATOR_SETTINGS(OV2_MODULATOR_DOOR_NAME)
+#undef OV2_MODULATOR_DOOR_NAME
+
+} // namespace
+
+template<class Setting>
+void GLRessourceCommands::setModulatorSetting(RessourceID id, float value)
+{
+    self().post([this, id, value] {
+        if (RessourceManager* ressources = self().ressourcesForTask(modulatorDoor<Setting>))
+            ressources->setModulatorSetting<Setting>(id, value);
+    }, false);
+    GLManager::markModified();
+}
+
+#define OV2_MODULATOR_SETTING(Setting, setter, unit, Kind, call) \
+    template void GLRessourceCommands::setModulatorSetting<modulatorsetting::Setting>(RessourceID, float);
+OV2_MODULATOR_SETTINGS(OV2_MODULATOR_SETTING)
+#undef OV2_MODULATOR_SETTING
 
 void GLRessourceCommands::removeRessourceLater(RessourceID id)
 {

@@ -260,9 +260,9 @@ namespace {
 template<class In, class Binding>
 void setThenReset(GLManager& m, const std::function<RessourceID(Ressource*)>& add,
                   const std::atomic<int>& modified, Binding bound,
-                  void (ControllerDoors<GLManager>::*addCallback)(RessourceID, std::function<void(const Binding&)>),
-                  void (ControllerDoors<GLManager>::*set)(RessourceID, const Binding&),
-                  void (ControllerDoors<GLManager>::*reset)(RessourceID))
+                  void (ControllerDoors<GLControllerCommands>::*addCallback)(RessourceID, std::function<void(const Binding&)>),
+                  void (ControllerDoors<GLControllerCommands>::*set)(RessourceID, const Binding&),
+                  void (ControllerDoors<GLControllerCommands>::*reset)(RessourceID))
 {
     auto* input = new In();
     const RessourceID id = add(input);
