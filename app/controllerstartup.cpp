@@ -13,17 +13,16 @@
 #include "app/settings.h"
 #include "app/textinputwitness.h"
 #include "src/core/glmanager.h"
-#include "src/ressource/artnetmanager.h"
-#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/controllerprotocolinputs.h"
 #include "src/ressource/keylistener.h"
 #include "src/ressource/learnmodeswitch.h"
-#include "src/ressource/midimanager.h"
-#include "src/ressource/oscmanager.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 namespace OV2 {
 
@@ -52,13 +51,15 @@ void startControllers(GLManager& manager)
     });
 
     // The binding controller hears the managers' learning once they exist
-    // (made on the render thread by the calls above), and each learn-mode
-    // switch stops its protocol's learning on this render side.
+    // (made on the render thread here, but for the keyboard manager, which
+    // filters the application's events and is made on this thread first),
+    // and each learn-mode switch stops its protocol's learning on this
+    // render side.
+    KeyboardManager::instance();
     manager.post([] {
-        MidiManager::instance();
+        ControllerProtocolList::forEach([](auto tag) { ProtocolRow<typename decltype(tag)::type>::Manager::instance(); });
         // The fixed OSC addresses; the entries controls added before stay.
         OSCManager::instance().setCatalogue(std::make_unique<OSCTemplateManager>());
-        ArtnetManager::instance();
         GLManager::postToGui([] { BindingController::instance().connectProtocolManagers(); });
     }, false);
     GLManager* gl = &manager;
@@ -142,7 +143,14 @@ void installKeyFilters(GLManager& manager, QObject* context)
     // the GUI thread, where the key listener lives, connects them once.
     QPointer<QObject> alive(context);
     manager.post([alive] {
-        QObject* managers[] = {&MidiManager::instance(), &OSCManager::instance(), &ArtnetManager::instance()};
+        // The managers that have the slot (the keyboard manager reports the
+        // key itself).
+        std::vector<QObject*> managers;
+        ControllerProtocolList::forEach([&managers](auto tag) {
+            QObject* protocol = &ProtocolRow<typename decltype(tag)::type>::Manager::instance();
+            if (protocol->metaObject()->indexOfSlot("onDeleteKeyPressed()") >= 0)
+                managers.push_back(protocol);
+        });
         GLManager::postToGui([alive, managers] {
             if (!alive)
                 return;

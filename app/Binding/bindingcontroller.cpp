@@ -6,12 +6,9 @@
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learnablebase.h"
-#include "src/ressource/artnetmanager.h"
+#include "src/ressource/controllerprotocolinputs.h"
 #include "src/ressource/input.h"
-#include "src/ressource/keyboardmanager.h"
 #include "src/ressource/learnmodeswitch.h"
-#include "src/ressource/midimanager.h"
-#include "src/ressource/oscmanager.h"
 #include "src/ressource/ressource.h"
 
 #include <QQmlEngine>
@@ -55,6 +52,19 @@ std::function<void(bool)> countdown(int count, std::function<void(bool)> done)
         if (--state->left == 0 && state->done)
             state->done(state->all);
     };
+}
+
+// The protocol in learn mode that wins over the others also in it (the
+// first by learn value); none when no protocol learns.
+std::optional<LearnProtocol> firstLearningProtocol()
+{
+    std::optional<LearnProtocol> first;
+    ControllerProtocolList::forEachByLearnValue([&first](auto tag) {
+        const LearnProtocol protocol = ProtocolRow<typename decltype(tag)::type>::protocol;
+        if (!first && LearnModeSwitch::of(protocol).isLearningActive())
+            first = protocol;
+    });
+    return first;
 }
 
 template<class T>
@@ -106,12 +116,11 @@ void BindingController::connectProtocolManagers()
     m_protocolsConnected = true;
     // The managers emit these only while their learn mode is on; the slots
     // run here, on the GUI thread.
-    connect(&KeyboardManager::instance(), &KeyboardManager::keyReceived, this, &BindingController::onKeyReceived);
+    Binding::Protocols::forEach([this](auto tag) {
+        using Record = typename decltype(tag)::type;
+        ProtocolRow<Record>::connectLearned(this, [this](const Record& record) { onLearned(record); });
+    });
     connect(&KeyboardManager::instance(), &KeyboardManager::deletePressed, this, &BindingController::onDeletePressed);
-    connect(&MidiManager::instance(), &MidiManager::messageReceived, this, &BindingController::onMidiMessageReceived);
-    connect(&OSCManager::instance(), &OSCManager::addressReceived, this, &BindingController::onOscAddressReceived);
-    connect(&ArtnetManager::instance(), &ArtnetManager::channelReceived, this,
-            &BindingController::onArtnetChannelReceived);
 }
 
 // ---- Actions.
@@ -256,12 +265,10 @@ void BindingController::focusLearning(int actionId)
     m_activeActionId.store(actionId);
     // Widget learning and action learning never run at once: no learnable
     // widget stays selected either.
-    if (GLManager* manager = gl()) {
-        manager->stopKeyboardLearning();
-        manager->stopMidiLearning();
-        manager->stopOSCLearning();
-        manager->stopArtnetLearning();
-    }
+    if (GLManager* manager = gl())
+        Binding::Protocols::forEach([manager](auto tag) {
+            manager->stopControllerLearning<typename decltype(tag)::type>();
+        });
     LearnableBase::deselectAll();
     emit hasActiveLearningActionChanged();
 }
@@ -272,7 +279,7 @@ void BindingController::clearActiveLearningAction()
     emit hasActiveLearningActionChanged();
 }
 
-template<class Manager, class T>
+template<class T>
 void BindingController::learn(const T& record, int actionId, Done done)
 {
     const auto finish = [done](bool bound) {
@@ -298,7 +305,7 @@ void BindingController::learn(const T& record, int actionId, Done done)
                 auto* typed = dynamic_cast<Input<T>*>(input);
                 return typed ? typed->binding() : T();
             };
-            Manager::instance().bindAction(
+            ProtocolRow<T>::Manager::instance().bindAction(
                 record, actionId, valueType, range.get(),
                 [this, actionId, recordOf](Ressource* input) {
                     const RessourceID id = input->id();
@@ -360,24 +367,28 @@ void BindingController::onInputUpdated(int actionId, const T& record)
     }
 }
 
+#define OV_LEARN_RECORD(R) template void BindingController::learn<R>(const R&, int, Done);
+OV_EACH_BINDING_RECORD(OV_LEARN_RECORD)
+#undef OV_LEARN_RECORD
+
 void BindingController::learnKey(const binding::Key& record, int actionId, Done done)
 {
-    learn<KeyboardManager>(record, actionId, std::move(done));
+    learn(record, actionId, std::move(done));
 }
 
 void BindingController::learnMidi(const binding::MIDI& record, int actionId, Done done)
 {
-    learn<MidiManager>(record, actionId, std::move(done));
+    learn(record, actionId, std::move(done));
 }
 
 void BindingController::learnOsc(const binding::OSC& record, int actionId, Done done)
 {
-    learn<OSCManager>(record, actionId, std::move(done));
+    learn(record, actionId, std::move(done));
 }
 
 void BindingController::learnArtnet(const binding::Artnet& record, int actionId, Done done)
 {
-    learn<ArtnetManager>(record, actionId, std::move(done));
+    learn(record, actionId, std::move(done));
 }
 
 template<class T>
@@ -426,28 +437,31 @@ void BindingController::removeProtocolBinding(LearnProtocol protocol, int action
     });
 }
 
-void BindingController::onKeyReceived(int key)
+template<class Record>
+void BindingController::onLearned(const Record& record)
 {
     if (const int id = activeActionId())
-        learnKey(binding::Key(key), id, {});
+        learn(record, id, {});
+}
+
+void BindingController::onKeyReceived(int key)
+{
+    onLearned(binding::Key(key));
 }
 
 void BindingController::onMidiMessageReceived(const MidiMessageInfo& info)
 {
-    if (const int id = activeActionId())
-        learnMidi(binding::MIDI(info), id, {});
+    onLearned(binding::MIDI(info));
 }
 
 void BindingController::onOscAddressReceived(const QString& address)
 {
-    if (const int id = activeActionId())
-        learnOsc(binding::OSC(address), id, {});
+    onLearned(binding::OSC(address));
 }
 
 void BindingController::onArtnetChannelReceived(int channel)
 {
-    if (const int id = activeActionId())
-        learnArtnet(binding::Artnet(channel), id, {});
+    onLearned(binding::Artnet(channel));
 }
 
 void BindingController::onDeletePressed()
@@ -459,22 +473,10 @@ void BindingController::onDeletePressed()
     if (window && window->isClosing())
         return;
     // Only the first protocol in learn mode; the action stays active.
-    if (LearnModeSwitch::midi().isLearningActive()) {
+    if (const std::optional<LearnProtocol> protocol = firstLearningProtocol()) {
         if (m_rows)
-            m_rows->removeRowsOfAction(LearnProtocol::Midi, id);
-        removeMidiBinding(id);
-    } else if (LearnModeSwitch::keyboard().isLearningActive()) {
-        if (m_rows)
-            m_rows->removeRowsOfAction(LearnProtocol::Keyboard, id);
-        removeKeyboardBinding(id);
-    } else if (LearnModeSwitch::osc().isLearningActive()) {
-        if (m_rows)
-            m_rows->removeRowsOfAction(LearnProtocol::OSC, id);
-        removeOscBinding(id);
-    } else if (LearnModeSwitch::artnet().isLearningActive()) {
-        if (m_rows)
-            m_rows->removeRowsOfAction(LearnProtocol::Artnet, id);
-        removeArtnetBinding(id);
+            m_rows->removeRowsOfAction(*protocol, id);
+        removeProtocolBinding(*protocol, id);
     }
 }
 
@@ -508,12 +510,14 @@ void BindingController::applyBinding(const Binding& binding, int actionId, Done 
         });
         return;
     }
-    const auto part = countdown(4, std::move(done));
-    const auto now = [part] { toGui([part] { part(true); }); };
-    binding.key ? learnKey(*binding.key, actionId, part) : now();
-    binding.artnet ? learnArtnet(*binding.artnet, actionId, part) : now();
-    binding.midi ? learnMidi(*binding.midi, actionId, part) : now();
-    binding.osc ? learnOsc(*binding.osc, actionId, part) : now();
+    const auto part = countdown(int(Binding::Protocols::size), std::move(done));
+    Binding::Protocols::forEach([this, &binding, actionId, &part](auto tag) {
+        using Record = typename decltype(tag)::type;
+        if (const std::optional<Record>& record = binding.template part<Record>())
+            learn(*record, actionId, part);
+        else
+            toGui([part] { part(true); });
+    });
 }
 
 void BindingController::applyBindings(std::vector<Binding> bindings,
@@ -645,18 +649,18 @@ bool BindingController::dropsControllerValues() const
 
 QColor BindingController::overlayColor() const
 {
+    // The learn colour of the first protocol in learn mode.
     QColor color(Qt::transparent);
-    if (LearnModeSwitch::midi().isLearningActive())
-        color = QColor(148, 46, 227);
-    else if (LearnModeSwitch::keyboard().isLearningActive())
-        color = QColor(0, 153, 255);
-    else if (LearnModeSwitch::osc().isLearningActive())
-        color = QColor(30, 215, 96);
-    else if (LearnModeSwitch::artnet().isLearningActive())
-        color = QColor(194, 92, 155);
-    else
-        return color;
-    color.setAlphaF(0.75);
+    bool found = false;
+    Binding::Protocols::forEachByLearnValue([&color, &found](auto tag) {
+        using Row = ProtocolRow<typename decltype(tag)::type>;
+        if (!found && LearnModeSwitch::of(Row::protocol).isLearningActive()) {
+            color = QColor(Row::learnColor);
+            found = true;
+        }
+    });
+    if (found)
+        color.setAlphaF(0.75);
     return color;
 }
 

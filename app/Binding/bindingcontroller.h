@@ -97,6 +97,10 @@ public:
     void focusLearning(int actionId) override;
     int activeActionId() const override { return m_activeActionId.load(); }
     void clearActiveLearningAction();
+    // The record bound to the action, through its protocol's manager (any
+    // record of ControllerProtocolList); the named ones are the same.
+    template<class Record>
+    void learn(const Record& record, int actionId, Done done);
     void learnKey(const binding::Key& record, int actionId, Done done);
     void learnMidi(const binding::MIDI& record, int actionId, Done done);
     void learnOsc(const binding::OSC& record, int actionId, Done done);
@@ -148,6 +152,9 @@ signals:
     void hasActiveLearningActionChanged();
 
 private slots:
+    // What each protocol's manager announced for learning, bound to the
+    // active action; connectProtocolManagers reaches the same through each
+    // protocol's row.
     void onKeyReceived(int key);
     void onMidiMessageReceived(const OV2::MidiMessageInfo& info);
     void onOscAddressReceived(const QString& address);
@@ -158,8 +165,8 @@ private:
     // Backspace or Delete while learning (the keyboard manager's report).
     void onDeletePressed();
     GLManager* gl() const;
-    template<class Manager, class T>
-    void learn(const T& record, int actionId, Done done);
+    template<class Record>
+    void onLearned(const Record& record);
     template<class T>
     void removeBinding(int actionId);
     template<class T>

@@ -6,12 +6,9 @@
 // and the render side's operations on an input of that protocol.
 
 #include "src/core/glmanager.h"
-#include "src/ressource/artnetmanager.h"
 #include "src/ressource/binding.h"
-#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/controllerprotocolinputs.h"
 #include "src/ressource/learnmodeswitch.h"
-#include "src/ressource/midimanager.h"
-#include "src/ressource/oscmanager.h"
 
 #include <functional>
 #include <optional>

@@ -154,13 +154,19 @@ private:
     BindingsDialog& m_dialog;
 };
 
-// The pages delete all their assignments one after the other (MIDI,
-// keyboard, OSC, Art-Net), each once the one before is done; then done.
+// The pages delete all their assignments one after the other, in the order
+// of their protocols' learn values (MIDI, keyboard, OSC, Art-Net), each once
+// the one before is done; then done.
 void deleteAllInOrder(QPointer<BindingsDialog> dialog, std::size_t index, std::function<void()> done)
 {
-    static constexpr LearnProtocol order[] = {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
-                                              LearnProtocol::Artnet};
-    if (!dialog || index == std::size(order)) {
+    static const std::vector<LearnProtocol> order = [] {
+        std::vector<LearnProtocol> protocols;
+        ControllerProtocolList::forEachByLearnValue([&protocols](auto tag) {
+            protocols.push_back(ProtocolRow<typename decltype(tag)::type>::protocol);
+        });
+        return protocols;
+    }();
+    if (!dialog || index == order.size()) {
         if (done)
             done();
         return;

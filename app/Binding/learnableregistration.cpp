@@ -6,18 +6,7 @@
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learnablecontrols.h"
-#include "src/ressource/artnetboolressource.h"
-#include "src/ressource/artnetmanager.h"
-#include "src/ressource/artnettoggleressource.h"
-#include "src/ressource/keyboardboolressource.h"
-#include "src/ressource/keyboardmanager.h"
-#include "src/ressource/keyboardtoggleressource.h"
-#include "src/ressource/midiboolressource.h"
-#include "src/ressource/midimanager.h"
-#include "src/ressource/miditoggleressource.h"
-#include "src/ressource/oscboolressource.h"
-#include "src/ressource/oscmanager.h"
-#include "src/ressource/osctoggleressource.h"
+#include "src/ressource/controllerprotocolinputs.h"
 #include "src/ressource/ressourceclient.h"
 
 #include <QAbstractButton>
@@ -189,27 +178,6 @@ RessourceClient* buttonClient(int valueType, std::function<void()> act, Destruct
     });
 }
 
-// The input of each protocol a button registers as, in registration order.
-struct ButtonKind
-{
-    LearnProtocol protocol;
-    Ressource* (*make)();
-};
-using ButtonKinds = ButtonKind[4];
-
-const ButtonKinds triggerKinds = {
-    {LearnProtocol::Midi, [] { return static_cast<Ressource*>(new MidiBoolRessource); }},
-    {LearnProtocol::Keyboard, [] { return static_cast<Ressource*>(new KeyboardBoolRessource); }},
-    {LearnProtocol::OSC, [] { return static_cast<Ressource*>(new OSCBoolResource); }},
-    {LearnProtocol::Artnet, [] { return static_cast<Ressource*>(new ArtnetBoolResource); }},
-};
-const ButtonKinds toggleKinds = {
-    {LearnProtocol::Midi, [] { return static_cast<Ressource*>(new MidiToggleRessource); }},
-    {LearnProtocol::Keyboard, [] { return static_cast<Ressource*>(new KeyboardToggleRessource); }},
-    {LearnProtocol::OSC, [] { return static_cast<Ressource*>(new OSCToggleResource); }},
-    {LearnProtocol::Artnet, [] { return static_cast<Ressource*>(new ArtnetToggleResource); }},
-};
-
 // The input registered with the page of its protocol; none (input and
 // client deleted) for a protocol outside the list.
 LearnableConnectionRequest registerProtocolInput(LearnProtocol protocol, Ressource* input, RessourceClient* client,
@@ -231,14 +199,20 @@ LearnableConnectionRequest registerProtocolInput(LearnProtocol protocol, Ressour
     return request;
 }
 
-void registerButtonCommand(LearnableControl* control, const ButtonKinds& kinds, int valueType,
-                           const std::function<void()>& act, const DestructionFlag& destroyed, const QString& name)
+// One input of Kind (the trigger or toggle template over a protocol's
+// traits) for each protocol, made in the order of their learn values.
+template<template<class> class Kind>
+void registerButtonCommand(LearnableControl* control, int valueType, const std::function<void()>& act,
+                           const DestructionFlag& destroyed, const QString& name)
 {
     control->setCommand(name);
-    for (const ButtonKind& kind : kinds)
-        control->setProtocolCallback(kind.protocol, registerProtocolInput(kind.protocol, kind.make(),
-                                                                          buttonClient(valueType, act, destroyed),
-                                                                          name, control));
+    ControllerProtocolList::forEachByLearnValue([&](auto tag) {
+        using Record = typename decltype(tag)::type;
+        using Row = ProtocolRow<Record>;
+        Ressource* input = new Kind<typename Row::Traits>;
+        control->setProtocolCallback(
+            Row::protocol, registerLearnable<Record>(input, buttonClient(valueType, act, destroyed), name, control));
+    });
     LearnableBase::restorePendingBinding(name);
 }
 
@@ -303,13 +277,13 @@ void registerLearnableCommand(LearnableControl* control, const WatchedButton& bu
                               const QString& name)
 {
     QAbstractButton* target = button.button;
-    registerButtonCommand(control, triggerKinds, valueType, [target] { target->animateClick(100); },
+    registerButtonCommand<BoolInputRessource>(control, valueType, [target] { target->animateClick(100); },
                           button.destroyed, name);
 }
 
 void registerLearnableTrigger(LearnableControl* control, std::function<void()> act, const QString& name)
 {
-    registerButtonCommand(control, triggerKinds, 8, act, watchDestruction(control), name);
+    registerButtonCommand<BoolInputRessource>(control, 8, act, watchDestruction(control), name);
 }
 
 void registerLearnableToggleCommand(LearnableControl* control, const WatchedToggle& toggle, int valueType,
@@ -317,7 +291,7 @@ void registerLearnableToggleCommand(LearnableControl* control, const WatchedTogg
 {
     QAbstractButton* target = toggle.button;
     QAbstractButton* state = toggle.control ? toggle.control : toggle.button;
-    registerButtonCommand(control, toggleKinds, valueType, [target, state] { target->setChecked(!state->isChecked()); },
+    registerButtonCommand<ToggleInputRessource>(control, valueType, [target, state] { target->setChecked(!state->isChecked()); },
                           toggle.destroyed, name);
 }
 

@@ -31,4 +31,10 @@ void ProtocolRow<binding::Artnet>::stopLearning()
     ArtnetManager::instance().stopLearning();
 }
 
+void ProtocolRow<binding::Artnet>::connectLearned(QObject* context, std::function<void(const binding::Artnet&)> learned)
+{
+    QObject::connect(&ArtnetManager::instance(), &ArtnetManager::channelReceived, context,
+                     [learned = std::move(learned)](int channel) { learned(binding::Artnet(channel)); });
+}
+
 } // namespace OV2

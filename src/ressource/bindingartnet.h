@@ -6,8 +6,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+class QObject;
 
 namespace OV2 {
 namespace binding {
@@ -46,6 +49,7 @@ struct Artnet
 } // namespace binding
 
 class ArtnetInput;
+struct ArtnetInputTraits;
 class ArtnetManager;
 
 // The record's part of a saved binding.
@@ -59,9 +63,11 @@ struct ProtocolRow<binding::Artnet>
 {
     using Slot = ArtnetBindingPart;
     using Input = ArtnetInput;
+    using Traits = ArtnetInputTraits;
     using Manager = ArtnetManager;
     static void endOtherLearning();
     static void stopLearning();
+    static void connectLearned(QObject* context, std::function<void(const binding::Artnet&)> learned);
     static constexpr ControllerDoorNames doors = {"GLManager::addArtnetInputCallback", "GLManager::startArtnetLearning",
                                                          "GLManager::setArtnetBinding", "GLManager::resetArtnetBinding", false, true};
     static constexpr auto part = &Slot::artnet;

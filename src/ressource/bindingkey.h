@@ -7,8 +7,11 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+class QObject;
 
 namespace OV2 {
 namespace binding {
@@ -46,6 +49,7 @@ struct Key
 } // namespace binding
 
 class KeyboardInput;
+struct KeyboardInputTraits;
 class KeyboardManager;
 
 // The record's part of a saved binding.
@@ -59,9 +63,11 @@ struct ProtocolRow<binding::Key>
 {
     using Slot = KeyBindingPart;
     using Input = KeyboardInput;
+    using Traits = KeyboardInputTraits;
     using Manager = KeyboardManager;
     static void endOtherLearning();
     static void stopLearning();
+    static void connectLearned(QObject* context, std::function<void(const binding::Key&)> learned);
     static constexpr ControllerDoorNames doors = {"GLManager::addKeyboardInputCallback", "GLManager::startKeyboardLearning",
                                                          "GLManager::setKeyboardBinding", "GLManager::resetKeyboardBinding", true, true};
     static constexpr auto part = &Slot::key;

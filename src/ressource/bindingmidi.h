@@ -7,8 +7,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+class QObject;
 
 namespace OV2 {
 namespace binding {
@@ -46,6 +49,7 @@ struct MIDI
 } // namespace binding
 
 class MidiInput;
+struct MidiInputTraits;
 class MidiManager;
 
 // The record's part of a saved binding.
@@ -59,9 +63,11 @@ struct ProtocolRow<binding::MIDI>
 {
     using Slot = MIDIBindingPart;
     using Input = MidiInput;
+    using Traits = MidiInputTraits;
     using Manager = MidiManager;
     static void endOtherLearning();
     static void stopLearning();
+    static void connectLearned(QObject* context, std::function<void(const binding::MIDI&)> learned);
     static constexpr ControllerDoorNames doors = {"GLManager::addMidiInputCallback", "GLManager::startMidiLearning",
                                                          "GLManager::setMidiBinding", "GLManager::resetMidiBinding", false, true};
     static constexpr auto part = &Slot::midi;

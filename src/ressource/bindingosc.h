@@ -6,8 +6,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+class QObject;
 
 namespace OV2 {
 namespace binding {
@@ -43,6 +46,7 @@ struct OSC
 } // namespace binding
 
 class OSCInput;
+struct OSCInputTraits;
 class OSCManager;
 
 // The record's part of a saved binding.
@@ -56,9 +60,11 @@ struct ProtocolRow<binding::OSC>
 {
     using Slot = OSCBindingPart;
     using Input = OSCInput;
+    using Traits = OSCInputTraits;
     using Manager = OSCManager;
     static void endOtherLearning();
     static void stopLearning();
+    static void connectLearned(QObject* context, std::function<void(const binding::OSC&)> learned);
     static constexpr ControllerDoorNames doors = {"GLManager::addOSCInputCallback", "GLManager::startOSCLearning",
                                                          "GLManager::setOSCBinding", "GLManager::resetOSCBinding", false, false};
     static constexpr auto part = &Slot::osc;

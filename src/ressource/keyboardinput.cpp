@@ -31,4 +31,10 @@ void ProtocolRow<binding::Key>::stopLearning()
     KeyboardManager::instance().stopLearning();
 }
 
+void ProtocolRow<binding::Key>::connectLearned(QObject* context, std::function<void(const binding::Key&)> learned)
+{
+    QObject::connect(&KeyboardManager::instance(), &KeyboardManager::keyReceived, context,
+                     [learned = std::move(learned)](int key) { learned(binding::Key(key)); });
+}
+
 } // namespace OV2

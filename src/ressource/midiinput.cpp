@@ -38,4 +38,10 @@ void ProtocolRow<binding::MIDI>::stopLearning()
     MidiManager::instance().takeLearningTarget();
 }
 
+void ProtocolRow<binding::MIDI>::connectLearned(QObject* context, std::function<void(const binding::MIDI&)> learned)
+{
+    QObject::connect(&MidiManager::instance(), &MidiManager::messageReceived, context,
+                     [learned = std::move(learned)](const MidiMessageInfo& info) { learned(binding::MIDI(info)); });
+}
+
 } // namespace OV2

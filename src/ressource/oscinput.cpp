@@ -30,4 +30,10 @@ void ProtocolRow<binding::OSC>::stopLearning()
     OSCManager::instance().stopLearning();
 }
 
+void ProtocolRow<binding::OSC>::connectLearned(QObject* context, std::function<void(const binding::OSC&)> learned)
+{
+    QObject::connect(&OSCManager::instance(), &OSCManager::addressReceived, context,
+                     [learned = std::move(learned)](const QString& address) { learned(binding::OSC(address)); });
+}
+
 } // namespace OV2

@@ -8,10 +8,17 @@
 //                                   under the protocol's own member name
 //   static constexpr auto part;     that member (&Slot::member)
 //   using Input = ...;              its input class (declared before the row)
+//   using Traits = ...;             what a message means to its fader,
+//                                   trigger and toggle inputs (the traits of
+//                                   protocolinputressources.h; likewise)
 //   using Manager = ...;            its protocol manager (likewise)
 //   static void endOtherLearning(); the learning of another protocol its own
 //                                   ends first (defined with its input)
 //   static void stopLearning();     its manager's end of learning
+//   static void connectLearned(QObject* context, std::function<void(const
+//                                   Record&)> learned): learned, run in
+//                                   context's thread, gets the record of each
+//                                   event its manager announces for learning
 //   static constexpr ControllerDoorNames doors;  see below
 //   static constexpr LearnProtocol protocol;   its learn-mode switch
 //   static constexpr const char* learnColor;   its learn overlay's colour
@@ -20,7 +27,8 @@
 //   static bool readXml(Get&, Record&), static void writeXml(Put&, const
 //                                   Record&): the part's own elements
 //
-// The program's protocols are listed in controllerprotocols.h.
+// The program's protocols are listed in controllerprotocols.h; their inputs
+// and managers, complete, in controllerprotocolinputs.h.
 
 #include "src/ressource/learnmodeswitch.h"
 
@@ -60,6 +68,18 @@ struct ProtocolList
     static void forEach(F&& f)
     {
         (f(ProtocolTag<Records>()), ...);
+    }
+    // f(ProtocolTag<Record>()) for each record in the order of the rows'
+    // LearnProtocol values: the order in which a control's inputs are made
+    // and in which one protocol's learn mode wins over another's.
+    template<class F>
+    static void forEachByLearnValue(F&& f)
+    {
+        for (int value = 0; value < MaxLearnProtocols; ++value)
+            forEach([&f, value](auto tag) {
+                if (int(ProtocolRow<typename decltype(tag)::type>::protocol) == value)
+                    f(tag);
+            });
     }
     // The list with more records after these.
     template<class... More>

@@ -5,10 +5,7 @@
 #include "app/Help/ov_orvane.h"
 #include "src/core/base/anyvalue.h"
 #include "src/interface/learnablecontrols.h"
-#include "src/ressource/artnetfloatressource.h"
-#include "src/ressource/keyboardfloatressource.h"
-#include "src/ressource/midifloatressource.h"
-#include "src/ressource/oscfloatressource.h"
+#include "src/ressource/controllerprotocolinputs.h"
 #include "src/ressource/ressourceclient.h"
 
 #include <QDebug>
@@ -96,14 +93,13 @@ std::function<void(float)> registerLearnableFloatControl(LearnableControl* contr
     }
     control->setCommand(command);
     LearnableRegistry& registry = learnableRegistry();
-    const auto add = [&](LearnProtocol protocol, Ressource* input) {
+    // One fader input per protocol, made in the order of their learn values.
+    ControllerProtocolList::forEachByLearnValue([&](auto tag) {
+        using Row = ProtocolRow<typename decltype(tag)::type>;
+        Ressource* input = new FloatInputRessource<typename Row::Traits>;
         control->setProtocolCallback(
-            protocol, registry.registerInput(protocol, input, floatClient(shared, command), command, control));
-    };
-    add(LearnProtocol::Midi, new MidiFloatRessource);
-    add(LearnProtocol::Keyboard, new KeyboardFloatRessource);
-    add(LearnProtocol::OSC, new OSCFloatResource);
-    add(LearnProtocol::Artnet, new ArtnetFloatResource);
+            Row::protocol, registry.registerInput(Row::protocol, input, floatClient(shared, command), command, control));
+    });
     LearnableBase::restorePendingBinding(command);
     return [shared](float value) { step(shared, value); };
 }

@@ -5,6 +5,8 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/connectionsmanager.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/keyboardmanager.h"
 #include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscinput.h"
@@ -15,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -227,6 +232,50 @@ TEST_P(BindingControllerTest, RemovingOneProtocolsBindingTakesThatPartAndLeavesT
             << "after removing protocol " << int(removed) << ", " << parts().size() << " parts";
     }
     EXPECT_TRUE(controller().connectionsManager().ressourcesOfAction(value).empty());
+}
+
+TEST_P(BindingControllerTest, WhatEachProtocolsManagerAnnouncesForLearningBindsTheActiveAction)
+{
+    // The managers exist on their thread before the controller hears them.
+    manager->post([] {
+        KeyboardManager::instance();
+        MidiManager::instance();
+        OSCManager::instance();
+        ArtnetManager::instance();
+    }, true);
+    controller().connectProtocolManagers();
+    Owner& o = owner(QStringLiteral("Heard"));
+    const int value = o.id(Owner::Value);
+
+    // Nothing is bound while no action learns.
+    emit KeyboardManager::instance().keyReceived(Qt::Key_H);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller().getBinding(value).key.has_value());
+
+    controller().focusLearning(value);
+    struct Announcement
+    {
+        const char* protocol;
+        std::function<void()> emitIt;
+        std::function<bool(const Binding&)> bound;
+    };
+    const std::vector<Announcement> announcements = {
+        {"keyboard", [] { emit KeyboardManager::instance().keyReceived(Qt::Key_J); },
+         [](const Binding& b) { return b.key && b.key->key == Qt::Key_J; }},
+        {"MIDI", [] { emit MidiManager::instance().messageReceived(MidiMessageInfo{"Pad", 2, 33, 0xB0}); },
+         [](const Binding& b) { return b.midi && b.midi->info.channel == 2 && b.midi->info.control == 33; }},
+        {"OSC", [] { emit OSCManager::instance().addressReceived(QStringLiteral("/heard")); },
+         [](const Binding& b) { return b.osc && b.osc->address == QStringLiteral("/heard"); }},
+        {"Art-Net", [] { emit ArtnetManager::instance().channelReceived(12); },
+         [](const Binding& b) { return b.artnet && b.artnet->channel == 12; }},
+    };
+    for (const Announcement& a : announcements) {
+        a.emitIt();
+        EXPECT_TRUE(test::spinUntil([&] { return a.bound(controller().getBinding(value)); })) << a.protocol;
+    }
+    // Each announcement added its own part; the earlier ones stay.
+    const Binding all = controller().getBinding(value);
+    EXPECT_TRUE(all.key && all.midi && all.osc && all.artnet);
 }
 
 TEST_P(BindingControllerTest, SavedBindingsApplyByCommandNameAndAlwaysComplete)
