@@ -363,7 +363,7 @@ void GeoObject::addHandleView(HandleID handle, HandleView* view)
                                 QStringLiteral("HandleView already registered for HandleID %1").arg(handle.value()))))
         return;
     views.push_back(view);
-    emit view->syncWithCoordinates(handleCoordinates(handle));
+    view->takeCoordinates(handleCoordinates(handle));
     onHandleViewAdded(handle, view);
 }
 
@@ -391,7 +391,7 @@ void GeoObject::syncHandleViews(HandleID handle)
         return;
     const Coordinates position = handleCoordinates(handle);
     for (HandleView* view : it->second)
-        emit view->syncWithCoordinates(position);
+        view->takeCoordinates(position);
 }
 
 void GeoObject::syncAllHandleViews()

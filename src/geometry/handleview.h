@@ -1,10 +1,13 @@
 #pragma once
 
 // Base of every GUI-side object that shows one handle of a geometric object
-// (a map point, an output's warping handle). The geometric object emits
-// syncWithCoordinates with the handle's position; the automatic connection
-// made here delivers it on the view's own thread: at once when emitted
-// there, queued (with a copy of the position) from the "Graphics Thread".
+// (a map point, an output's warping handle). The geometric object hands the
+// handle's position to takeCoordinates, which reaches the view on its own
+// thread: at once when called there, queued (with a copy of the position)
+// from the "Graphics Thread". The view then announces the position it took
+// with syncWithCoordinates. The delivery is a call, not a signal the view
+// connects to itself: a map holds thousands of views, and a connection costs
+// each its own connection lists.
 // A view may carry the parameters that animate its handle; a curve's box
 // follows the travel of an animated centre through them.
 
@@ -29,7 +32,12 @@ public:
     virtual AnimableParameterClientWrapper* xParameter() const { return nullptr; }
     virtual AnimableParameterClientWrapper* yParameter() const { return nullptr; }
 
+    // Any thread: onSyncWithCoordinates, then syncWithCoordinates, on the
+    // view's thread (see above).
+    void takeCoordinates(OV2::Coordinates coord);
+
 signals:
+    // The position the view has just taken.
     void syncWithCoordinates(OV2::Coordinates coord);
 
 private slots:

@@ -264,7 +264,7 @@ void FakeProjections::attachWarpHandleView(OutputProjectionID id, HandleID handl
     else
         views.push_back(view);
     if (auto* v = qobject_cast<HandleView*>(view))
-        emit v->syncWithCoordinates(m_projections[id].positions.at(handle.value()));
+        v->takeCoordinates(m_projections[id].positions.at(handle.value()));
 }
 
 void FakeProjections::setShowTestCard(bool show)

@@ -293,10 +293,10 @@ TEST_F(OutputSetupTest, HandleFollowsTheGridOnlyWhileSynchronised)
     OutputDisplayHandleBackend* handle = d->warpingHandleList().at(0);
     const QVector2D before = handle->coordinates();
     handle->setSyncEnabled(false);
-    emit handle->syncWithCoordinates(glm::vec2(0.0f, 0.0f));
+    handle->takeCoordinates(glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(handle->coordinates(), before);
     handle->setSyncEnabled(true);
-    emit handle->syncWithCoordinates(glm::vec2(0.0f, 0.0f));
+    handle->takeCoordinates(glm::vec2(0.0f, 0.0f));
     EXPECT_TRUE(near(handle->coordinates(), QVector2D(960, 540)));
 }
 

@@ -9,6 +9,9 @@
 
 #include <QThread>
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 
@@ -67,4 +70,26 @@ TEST(HandleView, MistakesAreReportedNeverFatal)
 
     geo.syncHandleViews(HandleID(9));
     EXPECT_TRUE(capture.contains(QStringLiteral("No such HandleID in views map")));
+}
+
+// A map holds thousands of views: the delivery is theirs without a
+// connection, so a fresh view holds none; once it has taken a position it
+// announces it.
+TEST(HandleView, AViewHearsItsPositionWithoutAConnectionOfItsOwn)
+{
+    TwoHandles geo;
+    RecordingView view;
+    EXPECT_FALSE(QObject::disconnect(&view, nullptr, nullptr, nullptr)) << "a fresh view holds a connection";
+    // Each announcement with how many positions the view had taken by then.
+    std::vector<std::pair<Coordinates, std::size_t>> announced;
+    QObject::connect(&view, &HandleView::syncWithCoordinates,
+                     [&](Coordinates c) { announced.emplace_back(c, view.received.size()); });
+    geo.addHandleView(HandleID(2), &view);
+    ASSERT_EQ(view.received, (std::vector<Coordinates>{{-1.0f, 2.0f}}));
+    geo.points[1] = {5, 6};
+    geo.syncHandleViews(HandleID(2));
+    ASSERT_EQ(view.received.size(), 2u);
+    EXPECT_EQ(view.received[1], Coordinates(5, 6));
+    EXPECT_EQ(view.threads[1], QThread::currentThread());
+    EXPECT_EQ(announced, (std::vector<std::pair<Coordinates, std::size_t>>{{{-1.0f, 2.0f}, 1u}, {{5, 6}, 2u}}));
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace OV2;
@@ -43,4 +44,30 @@ TEST(HandleView, AnotherThreadsSyncArrivesQueuedOnTheViewsThread)
     EXPECT_EQ(first.received[0], Coordinates(7, 8));
     EXPECT_EQ(second.received[0], Coordinates(7, 8));
     EXPECT_EQ(first.threads[0], QThread::currentThread());
+}
+
+// Queued deliveries belong to the view: one deleted before its event loop
+// runs takes them along, and the next view at hand hears only its own.
+TEST(HandleView, AViewDeletedBeforeItsQueuedSyncNeverHearsIt)
+{
+    TwoHandles geo;
+    auto doomed = std::make_unique<RecordingView>();
+    RecordingView survivor;
+    geo.addHandleView(HandleID(1), doomed.get());
+    geo.addHandleView(HandleID(2), &survivor);
+    survivor.received.clear();
+
+    std::thread render([&] {
+        geo.points[0] = {1, 1};
+        geo.syncHandleViews(HandleID(1));
+        geo.points[1] = {2, 2};
+        geo.syncHandleViews(HandleID(2));
+    });
+    render.join();
+    geo.removeHandleView(HandleID(1), doomed.get());
+    doomed.reset();
+    // The survivor's delivery was posted after the doomed one: once it has
+    // arrived, the other would have too.
+    ASSERT_TRUE(test::spinUntil([&] { return !survivor.received.empty(); }));
+    EXPECT_EQ(survivor.received, (std::vector<Coordinates>{{2, 2}}));
 }

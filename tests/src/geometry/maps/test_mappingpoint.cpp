@@ -333,10 +333,10 @@ TEST_P(MappingPointTest, SyncAnnouncesTheMapStateOnlyForPointsThatShowIt)
 {
     MappingPoint vertex(nullptr, Coordinates(1, 1), MappingPointKind::Vertex);
     QSignalSpy moved(&vertex, &MappingPoint::coordinatesChanged);
-    emit vertex.syncWithCoordinates(Coordinates(1, 1));
+    vertex.takeCoordinates(Coordinates(1, 1));
     EXPECT_EQ(moved.count(), 0);
     EXPECT_EQ(hooks.stateChanges, 1); // unchanged, still announced
-    emit vertex.syncWithCoordinates(Coordinates(2, 1));
+    vertex.takeCoordinates(Coordinates(2, 1));
     ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved.at(0).at(0).value<Coordinates>(), Coordinates(2, 1));
     EXPECT_EQ(hooks.stateChanges, 2);
@@ -345,8 +345,8 @@ TEST_P(MappingPointTest, SyncAnnouncesTheMapStateOnlyForPointsThatShowIt)
     centre.locked = true;
     MappingPoint tangent(nullptr, Coordinates(), MappingPointKind::Tangent);
     tangent.setActive(false);
-    emit centre.syncWithCoordinates(Coordinates(0.5f, 0));
-    emit tangent.syncWithCoordinates(Coordinates(0.5f, 0));
+    centre.takeCoordinates(Coordinates(0.5f, 0));
+    tangent.takeCoordinates(Coordinates(0.5f, 0));
     EXPECT_EQ(hooks.stateChanges, 2);
     EXPECT_EQ(centre.coordinates(), Coordinates(0.5f, 0)); // the position is still taken
 }
