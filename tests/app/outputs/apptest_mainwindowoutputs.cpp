@@ -31,6 +31,7 @@
 #include "support/xstacking.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -273,6 +274,31 @@ private:
     int m_held = 0;
 };
 
+// Counts the X server's property notes about one window as the program
+// receives them, each stamped with the server's time.
+class PropertyNotes : public QAbstractNativeEventFilter
+{
+public:
+    explicit PropertyNotes(WId window) : m_window(window) { qApp->installNativeEventFilter(this); }
+    ~PropertyNotes() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == xcb_window_t(m_window))
+            ++m_count;
+        return false;
+    }
+    int count() const { return m_count; }
+
+private:
+    WId m_window;
+    int m_count = 0;
+};
+
 } // namespace
 
 // The output's first expose, which gives it the keyboard, may come after
@@ -297,6 +323,10 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpKeepsTheKeyboardWhenItsDisplayIsExposedA
     const QString key = setup->screenEntries().first().first;
     QScreen* screen = setup->screenForUniqueName(key);
     ASSERT_EQ(screen, window->screen());
+    // Under the main window, the set-up comes above the output only when
+    // the output raises itself.
+    dialog->lower();
+    ASSERT_TRUE(spinUntil([&] { return isStackedAbove(window->winId(), dialog->winId()); }));
 
     HeldOutputExposes exposes;
     bool set = false;
@@ -309,6 +339,15 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpKeepsTheKeyboardWhenItsDisplayIsExposedA
     ASSERT_TRUE(spinUntil([&] {
         return exposes.held() > 0 && isAbove(dialog, output) && xInputFocus() == dialog->winId();
     }));
+    // The program asks for the keyboard with the time of the last X event
+    // it received, and the server ignores a request older than the last
+    // change of focus: a property note, received after that change, brings
+    // the program's time up to date.
+    {
+        PropertyNotes notes(output->winId());
+        output->setTitle(QStringLiteral("Output"));
+        ASSERT_TRUE(spinUntil([&] { return notes.count() > 0; }));
+    }
     // The expose: the output asks the X server for the keyboard (a round
     // trip that has the server done with it when the call returns).
     exposes.letGo(output);
