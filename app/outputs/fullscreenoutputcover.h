@@ -28,7 +28,9 @@ public:
     // Lives as the window's child; the manager may go first.
     FullscreenOutputCover(QWidget* window, ProjectionManager* manager);
 
-    // The manager's hooks: a fullscreen output shown or raised on a screen.
+    // The manager's hooks: a fullscreen output shown on a screen, or raised
+    // there (or given the keyboard by its first expose, which may come
+    // before or after it raises itself).
     void onOutputShown(QScreen* screen);
     void onOutputRaised(QScreen* screen);
     // Any output shown, hidden or removed.

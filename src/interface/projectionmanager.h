@@ -68,8 +68,9 @@ public:
         // A fullscreen output was shown on that screen (the main window
         // minimises itself when it is its own).
         std::function<void(QScreen*)> fullscreenOutputShown;
-        // A fullscreen output was raised over that screen (windows that
-        // must stay reachable there come back above it).
+        // A fullscreen output was raised over that screen, or took the
+        // keyboard there when first exposed (windows that must stay
+        // reachable there come back above it, with the keyboard).
         std::function<void(QScreen*)> fullscreenOutputRaised;
         // An output window was mapped or raised, on top of every window
         // where no window manager keeps some in front: the windows that

@@ -88,6 +88,11 @@ void ProjectionWindowBase::onBackendExposed()
     if (m_activateOnExpose && backend && backend->isExposed()) {
         m_activateOnExpose = false;
         activateWindow();
+        // A fullscreen output has just taken the keyboard on top of its
+        // screen, before or after it raised itself: the windows that stay
+        // reachable over it come back above it now, the one in front with
+        // the keyboard, as they do when it raises itself.
+        tellFullscreenOnTop(backend->screen());
     }
     if (m_manager)
         m_manager->updateRenderingMode();
@@ -194,9 +199,14 @@ void ProjectionWindowBase::raiseWindow()
     if (!window)
         return;
     window->raise();
-    if (m_isFullscreen && m_manager && m_manager->hooks().fullscreenOutputRaised)
-        m_manager->hooks().fullscreenOutputRaised(window->screen());
+    tellFullscreenOnTop(window->screen());
     tellStacked();
+}
+
+void ProjectionWindowBase::tellFullscreenOnTop(QScreen* screen)
+{
+    if (m_isFullscreen && m_manager && m_manager->hooks().fullscreenOutputRaised)
+        m_manager->hooks().fullscreenOutputRaised(screen);
 }
 
 void ProjectionWindowBase::tellStacked()

@@ -71,6 +71,9 @@ public:
     void raiseWindow();
     // Tells the manager's hooks that the window now stands on top.
     void tellStacked();
+    // Tells the manager's hooks that a fullscreen window stands on top of
+    // that screen (nothing for a window that is not fullscreen).
+    void tellFullscreenOnTop(QScreen* screen);
     // Asks the window system for the keyboard focus.
     void activateWindow();
 

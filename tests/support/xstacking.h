@@ -131,8 +131,14 @@ inline std::string hiddenFromClick(const QWidget* window, const std::vector<cons
     const auto add = [&](const std::string& what) { missing += (missing.empty() ? "" : "; ") + what; };
     const WId id = window->internalWinId();
     const XPlacement placement = xPlacement(id);
-    if (!placement.viewable)
-        add("not mapped: " + describeWindow(window) + " is not viewable on the X server");
+    if (!placement.viewable) {
+        // What Qt believes of the window, to tell a window the program hid
+        // from one the server unmapped behind its back.
+        const QWindow* handle = window->windowHandle();
+        add("not mapped: " + describeWindow(window) + " (window " + QString::number(id, 16).toStdString()
+            + ") is not viewable on the X server; Qt has it " + (window->isVisible() ? "visible" : "hidden") + ", "
+            + (handle && handle->isExposed() ? "exposed" : "not exposed"));
+    }
     const std::vector<WId> order = xStacking();
     for (const QWidget* lower : under)
         if (lower && lower->isVisible() && !isStackedAbove(order, id, lower->internalWinId()))

@@ -31,9 +31,11 @@
 #include "support/xstacking.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QExposeEvent>
 #include <QMenu>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -236,6 +238,126 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
     ASSERT_TRUE(spinUntil([&] { return set && !manager->hasFullscreenProjectionOnScreen(screen); }));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+    dialog->rejectDialog();
+}
+
+namespace {
+
+// Holds back the expose events of the program's output windows until let
+// go: a loaded machine may deliver an output's first expose only after the
+// output has raised itself.
+class HeldOutputExposes : public QObject
+{
+public:
+    HeldOutputExposes() { qApp->installEventFilter(this); }
+    ~HeldOutputExposes() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_holding || event->type() != QEvent::Expose || !dynamic_cast<GLProjectionWindowBackend*>(watched))
+            return false;
+        ++m_held;
+        return true;
+    }
+    int held() const { return m_held; }
+    // Lets later exposes through and delivers one of the window's whole
+    // area, as the X server's was.
+    void letGo(QWindow* window)
+    {
+        m_holding = false;
+        QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+        QCoreApplication::sendEvent(window, &expose);
+    }
+
+private:
+    bool m_holding = true;
+    int m_held = 0;
+};
+
+// Counts the X server's property notes about one window as the program
+// receives them, each stamped with the server's time.
+class PropertyNotes : public QAbstractNativeEventFilter
+{
+public:
+    explicit PropertyNotes(WId window) : m_window(window) { qApp->installNativeEventFilter(this); }
+    ~PropertyNotes() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == xcb_window_t(m_window))
+            ++m_count;
+        return false;
+    }
+    int count() const { return m_count; }
+
+private:
+    WId m_window;
+    int m_count = 0;
+};
+
+} // namespace
+
+// The output's first expose, which gives it the keyboard, may come after
+// it raised itself and brought the set-up above it: the set-up comes back
+// above it then too, with the keyboard.
+TEST_F(OutputsInMainWindow, TheOpenSetUpKeepsTheKeyboardWhenItsDisplayIsExposedAfterItRose)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectionManager* manager = window->projectionManager();
+    ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
+    setupAction(*window)->trigger();
+    ASSERT_TRUE(spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
+    OutputSetupDialog* dialog = window->outputSetupDialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+    ASSERT_EQ(setup->displays().size(), 1);
+    OutputDisplayBackend* display = setup->displayList().first();
+    ASSERT_TRUE(spinUntil([&] { return display->isValid() && setup->hasMainBackup(); }));
+    const QString key = setup->screenEntries().first().first;
+    QScreen* screen = setup->screenForUniqueName(key);
+    ASSERT_EQ(screen, window->screen());
+    // Under the main window, the set-up comes above the output only when
+    // the output raises itself.
+    dialog->lower();
+    ASSERT_TRUE(spinUntil([&] { return isStackedAbove(window->winId(), dialog->winId()); }));
+
+    HeldOutputExposes exposes;
+    bool set = false;
+    display->setDestination(Destination(Destination::normalType, key, true), [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && manager->hasFullscreenProjectionOnScreen(screen); }));
+    QWindow* output = outputWindow(manager, ProjectionID(display->projectionID()));
+    ASSERT_NE(output, nullptr);
+    // Mapped, its expose held back, the output raises itself and the set-up
+    // comes above it, keeping the keyboard.
+    ASSERT_TRUE(spinUntil([&] {
+        return exposes.held() > 0 && isAbove(dialog, output) && xInputFocus() == dialog->winId();
+    }));
+    // The program asks for the keyboard with the time of the last X event
+    // it received, and the server ignores a request older than the last
+    // change of focus: a property note, received after that change, brings
+    // the program's time up to date.
+    {
+        PropertyNotes notes(output->winId());
+        output->setTitle(QStringLiteral("Output"));
+        ASSERT_TRUE(spinUntil([&] { return notes.count() > 0; }));
+    }
+    // The expose: the output asks the X server for the keyboard (a round
+    // trip that has the server done with it when the call returns).
+    exposes.letGo(output);
+    EXPECT_TRUE(spinUntil([&] {
+        return xInputFocus() == dialog->winId() && dialog->isActiveWindow() && isAbove(dialog, output);
+    })) << "the set-up stays in front of the output, with the keyboard";
+
+    set = false;
+    display->setDestination(Destination::noDisplay(), [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && !manager->hasFullscreenProjectionOnScreen(screen); }));
     dialog->rejectDialog();
 }
 
