@@ -128,38 +128,24 @@ void MosaicAppearance::updateGeometryUniforms()
 std::vector<ParameterSetter> MosaicAppearance::parameterSetters()
 {
     return {
-        {"phaseOffset",
-         [this](const AnyValue& v) {
-             m_phase = hookFloat(v);
-             if (!m_continuing)
-                 m_ownPhase = m_phase;
-         }},
+        {"phaseOffset", [this](const AnyValue& v) { m_phase.receive(hookFloat(v)); }},
         {"mosaicSparkleFrequency",
          [this](const AnyValue& v) {
              const double k = double(hookFloat(v)) * 0.002;
              // Not wrapped into [0, 1): the tile table is read at the whole
              // part. Wrapped by the table's period of 8 instead, which
              // leaves every level as it was and keeps the float small.
-             const double p = (double(m_lastFrequencyFactor) - k) * renderClockTime() + double(m_phase);
-             m_phase = float(std::fmod(p, 8.0));
+             const double p = (double(m_lastFrequencyFactor) - k) * renderClockTime() + double(m_phase.value());
+             m_phase.move(float(std::fmod(p, 8.0)));
              m_lastFrequencyFactor = float(k);
-             uploadPhase();
+             m_phase.upload(clients());
          }},
     };
 }
 
-void MosaicAppearance::uploadPhase()
-{
-    m_continuing = true;
-    clients().setValue("phaseOffset", AnyValue(m_phase));
-    m_continuing = false;
-}
-
 void MosaicAppearance::resetContinuityOffsets()
 {
-    m_phase = m_ownPhase;
-    if (clients().hasClient("phaseOffset"))
-        uploadPhase();
+    m_phase.reset(clients());
 }
 
 } // namespace OV2

@@ -134,8 +134,7 @@ void WaveStrokeLook::uploadVertCount()
 
 void WaveStrokeLook::updateGeometryUniforms()
 {
-    if (auto* b = dynamic_cast<BandBackend*>(backend()))
-        setUniform("vertCount", b->vertCount());
+    uploadVertCount();
 }
 
 void WaveStrokeLook::resetContinuityOffsets()
