@@ -37,6 +37,15 @@ namespace {
 SequenceManager* sequences() { return SequenceManager::exists() ? SequenceManager::instance() : nullptr; }
 MappingManager* maps() { return MappingManager::exists() ? MappingManager::instance() : nullptr; }
 
+// A view flag set to `on`, its change signal emitted only when it changes.
+void setViewFlag(SceneViewController* controller, bool& flag, bool on, void (SceneViewController::*changed)(bool))
+{
+    if (on == flag)
+        return;
+    flag = on;
+    emit(controller->*changed)(on);
+}
+
 SceneViewController::Canvas& installedCanvas()
 {
     static SceneViewController::Canvas canvas;
@@ -182,42 +191,27 @@ QString SceneViewController::objectTypeName(const AbstractGroupObject& object)
 
 void SceneViewController::setShowSubLists(bool show)
 {
-    if (show == m_showSubLists)
-        return;
-    m_showSubLists = show;
-    emit showSubListsChanged(show);
+    setViewFlag(this, m_showSubLists, show, &SceneViewController::showSubListsChanged);
 }
 
 void SceneViewController::setIsReduced(bool reduced)
 {
-    if (reduced == m_isReduced)
-        return;
-    m_isReduced = reduced;
-    emit isReducedChanged(reduced);
+    setViewFlag(this, m_isReduced, reduced, &SceneViewController::isReducedChanged);
 }
 
 void SceneViewController::setEnableRightClick(bool enabled)
 {
-    if (enabled == m_enableRightClick)
-        return;
-    m_enableRightClick = enabled;
-    emit enableRightClickChanged(enabled);
+    setViewFlag(this, m_enableRightClick, enabled, &SceneViewController::enableRightClickChanged);
 }
 
 void SceneViewController::setExpandOnClick(bool on)
 {
-    if (on == m_expandOnClick)
-        return;
-    m_expandOnClick = on;
-    emit expandOnClickChanged(on);
+    setViewFlag(this, m_expandOnClick, on, &SceneViewController::expandOnClickChanged);
 }
 
 void SceneViewController::setAutoScroll(bool on)
 {
-    if (on == m_autoScroll)
-        return;
-    m_autoScroll = on;
-    emit autoScrollChanged(on);
+    setViewFlag(this, m_autoScroll, on, &SceneViewController::autoScrollChanged);
 }
 
 // ---- the view's life cycle
