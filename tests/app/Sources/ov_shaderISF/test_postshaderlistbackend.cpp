@@ -142,6 +142,29 @@ protected:
         return panel->rootObject();
     }
 
+    // A click on the first row's settings in the shown panel; the settings
+    // pop-up, opened by it, or null.
+    QObject* openFirstRowsSettings(QQuickItem* root)
+    {
+        QQuickItem* settings = nullptr;
+        if (!test::spinUntil([&] { return (settings = itemNamed(root, QStringLiteral("masterShaderSettings"))) != nullptr; })) {
+            ADD_FAILURE() << "the row has no settings button";
+            return nullptr;
+        }
+        QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+        if (!popup) {
+            ADD_FAILURE() << "the panel has no settings pop-up";
+            return nullptr;
+        }
+        EXPECT_FALSE(popup->property("opened").toBool()) << "closed until clicked";
+        QMetaObject::invokeMethod(settings, "clicked");
+        if (!test::spinUntil([&] { return popup->property("opened").toBool(); })) {
+            ADD_FAILURE() << "the click did not open the pop-up";
+            return nullptr;
+        }
+        return popup;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<PostshaderListBackend> list;
     std::unique_ptr<SequenceManager> sequences;
@@ -392,13 +415,8 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopupWithTheInputsLabe
     ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
     QQuickItem* root = showPanel();
     ASSERT_NE(root, nullptr);
-    QQuickItem* settings = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (settings = itemNamed(root, QStringLiteral("masterShaderSettings"))) != nullptr; }));
-    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    QObject* popup = openFirstRowsSettings(root);
     ASSERT_NE(popup, nullptr);
-    EXPECT_FALSE(popup->property("opened").toBool());
-    QMetaObject::invokeMethod(settings, "clicked");
-    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
     EXPECT_EQ(popup->property("shader").value<QObject*>(), list->shaderBackend(0));
     QObject* rows = popup->findChild<QObject*>(QStringLiteral("shaderUniformRows"));
     ASSERT_NE(rows, nullptr);
@@ -433,12 +451,8 @@ TEST_F(PostshaderList, AnUncompiledShadersSettingsShowTheCompilersMessageAtItsFi
     ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
     QQuickItem* root = showPanel();
     ASSERT_NE(root, nullptr);
-    QQuickItem* settings = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (settings = itemNamed(root, QStringLiteral("masterShaderSettings"))) != nullptr; }));
-    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    QObject* popup = openFirstRowsSettings(root);
     ASSERT_NE(popup, nullptr);
-    QMetaObject::invokeMethod(settings, "clicked");
-    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
     auto* content = popup->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
     QQuickItem* message = nullptr;
