@@ -37,6 +37,16 @@ namespace {
 SequenceManager* sequences() { return SequenceManager::exists() ? SequenceManager::instance() : nullptr; }
 MappingManager* maps() { return MappingManager::exists() ? MappingManager::instance() : nullptr; }
 
+// The sequence of that id; null, with a warning, when there is none.
+SequenceBackend* sequenceOrWarn(uint sceneId)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
+    if (!sequence)
+        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+    return sequence;
+}
+
 // A view flag set to `on`, its change signal emitted only when it changes.
 void setViewFlag(SceneViewController* controller, bool& flag, bool on, void (SceneViewController::*changed)(bool))
 {
@@ -240,24 +250,18 @@ void SceneViewController::onViewIsInitialized()
 
 void SceneViewController::fillScene(uint sceneId)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
-    if (!sequence) {
-        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+    SequenceBackend* sequence = sequenceOrWarn(sceneId);
+    if (!sequence)
         return;
-    }
     for (OV_GroupContent* group : sequence->groupContents())
         emit groupAdded(sceneId, group->groupBackend());
 }
 
 void SceneViewController::updateScene(uint sceneId)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
-    if (!sequence) {
-        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+    SequenceBackend* sequence = sequenceOrWarn(sceneId);
+    if (!sequence)
         return;
-    }
     for (OV_GroupContent* group : sequence->groupContents()) {
         for (AbstractGroupObject* o : group->allGroupObjects()) {
             auto* g = dynamic_cast<GroupObject*>(o);
