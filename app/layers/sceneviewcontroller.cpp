@@ -600,6 +600,14 @@ bool anyObject(const AbstractGroupObject&) { return true; }
 bool maskObject(const AbstractGroupObject& o) { return o.isMask(); }
 bool shapeObject(const AbstractGroupObject& o) { return !o.isMask(); }
 
+// The edited sequence where it holds that group, else null.
+SequenceBackend* editedSequenceHolding(uint groupId)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    return edited && edited->getGroupContent(groupId) ? edited : nullptr;
+}
+
 std::list<MappingGeoObjectID> asShapeIds(const std::list<quint32>& ids)
 {
     std::list<MappingGeoObjectID> shapes;
@@ -612,9 +620,8 @@ std::list<MappingGeoObjectID> asShapeIds(const std::list<quint32>& ids)
 void SceneViewController::setVisibleForGroupObjects(uint groupId, bool visible,
                                                     const std::function<bool(const AbstractGroupObject&)>& test)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
-    if (!edited || !edited->getGroupContent(groupId))
+    SequenceBackend* edited = editedSequenceHolding(groupId);
+    if (!edited)
         return;
     const SceneID scene = edited->id();
     const std::list<quint32> ids = groupObjectIds(groupId, test);
@@ -626,9 +633,8 @@ void SceneViewController::setVisibleForGroupObjects(uint groupId, bool visible,
 void SceneViewController::setLockedForGroupObjects(uint groupId, bool locked,
                                                    const std::function<bool(const AbstractGroupObject&)>& test)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
-    if (!edited || !edited->getGroupContent(groupId))
+    SequenceBackend* edited = editedSequenceHolding(groupId);
+    if (!edited)
         return;
     const std::list<quint32> ids = groupObjectIds(groupId, test);
     onEditedMap([&](Mapping& map) { push(std::make_unique<LockUnlockAction>(map.mappingID(), locked, asShapeIds(ids))); });
