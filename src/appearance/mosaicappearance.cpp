@@ -61,13 +61,9 @@ void MosaicAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
     std::vector<std::uint32_t> triangles;
-    const bool curve = qobject_cast<const Curve*>(m_geometry) != nullptr;
     // Wedges run from a Bezier segment to the centre: another shape has
     // none, so the look stays empty there.
-    if (!curve && !m_reportedNotACurve) {
-        m_reportedNotACurve = true;
-        ov_verify(false, QStringLiteral("MosaicAppearanceBackend::initializeBuffers Not a curve: the mosaic draws nothing"));
-    }
+    const bool curve = curveOrReport("MosaicAppearanceBackend::initializeBuffers Not a curve: the mosaic draws nothing");
     const int n = curve ? int(outlineVertices().size()) : 0;
     m_vertexCount = std::uint32_t(3 * n);
     m_vertexData.assign(std::size_t(m_vertexCount) * kStride, 0);

@@ -30,7 +30,6 @@ private:
     // and centre flags too when initialising.
     void buildVertices(int first, int last, bool initialise);
 
-    bool m_reportedNotACurve = false;
     std::vector<Coordinates> m_samples;
 };
 
