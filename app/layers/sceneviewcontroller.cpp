@@ -37,6 +37,25 @@ namespace {
 SequenceManager* sequences() { return SequenceManager::exists() ? SequenceManager::instance() : nullptr; }
 MappingManager* maps() { return MappingManager::exists() ? MappingManager::instance() : nullptr; }
 
+// The sequence of that id; null, with a warning, when there is none.
+SequenceBackend* sequenceOrWarn(uint sceneId)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
+    if (!sequence)
+        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+    return sequence;
+}
+
+// A view flag set to `on`, its change signal emitted only when it changes.
+void setViewFlag(SceneViewController* controller, bool& flag, bool on, void (SceneViewController::*changed)(bool))
+{
+    if (on == flag)
+        return;
+    flag = on;
+    emit(controller->*changed)(on);
+}
+
 SceneViewController::Canvas& installedCanvas()
 {
     static SceneViewController::Canvas canvas;
@@ -182,42 +201,27 @@ QString SceneViewController::objectTypeName(const AbstractGroupObject& object)
 
 void SceneViewController::setShowSubLists(bool show)
 {
-    if (show == m_showSubLists)
-        return;
-    m_showSubLists = show;
-    emit showSubListsChanged(show);
+    setViewFlag(this, m_showSubLists, show, &SceneViewController::showSubListsChanged);
 }
 
 void SceneViewController::setIsReduced(bool reduced)
 {
-    if (reduced == m_isReduced)
-        return;
-    m_isReduced = reduced;
-    emit isReducedChanged(reduced);
+    setViewFlag(this, m_isReduced, reduced, &SceneViewController::isReducedChanged);
 }
 
 void SceneViewController::setEnableRightClick(bool enabled)
 {
-    if (enabled == m_enableRightClick)
-        return;
-    m_enableRightClick = enabled;
-    emit enableRightClickChanged(enabled);
+    setViewFlag(this, m_enableRightClick, enabled, &SceneViewController::enableRightClickChanged);
 }
 
 void SceneViewController::setExpandOnClick(bool on)
 {
-    if (on == m_expandOnClick)
-        return;
-    m_expandOnClick = on;
-    emit expandOnClickChanged(on);
+    setViewFlag(this, m_expandOnClick, on, &SceneViewController::expandOnClickChanged);
 }
 
 void SceneViewController::setAutoScroll(bool on)
 {
-    if (on == m_autoScroll)
-        return;
-    m_autoScroll = on;
-    emit autoScrollChanged(on);
+    setViewFlag(this, m_autoScroll, on, &SceneViewController::autoScrollChanged);
 }
 
 // ---- the view's life cycle
@@ -246,24 +250,18 @@ void SceneViewController::onViewIsInitialized()
 
 void SceneViewController::fillScene(uint sceneId)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
-    if (!sequence) {
-        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+    SequenceBackend* sequence = sequenceOrWarn(sceneId);
+    if (!sequence)
         return;
-    }
     for (OV_GroupContent* group : sequence->groupContents())
         emit groupAdded(sceneId, group->groupBackend());
 }
 
 void SceneViewController::updateScene(uint sceneId)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
-    if (!sequence) {
-        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+    SequenceBackend* sequence = sequenceOrWarn(sceneId);
+    if (!sequence)
         return;
-    }
     for (OV_GroupContent* group : sequence->groupContents()) {
         for (AbstractGroupObject* o : group->allGroupObjects()) {
             auto* g = dynamic_cast<GroupObject*>(o);
@@ -602,6 +600,14 @@ bool anyObject(const AbstractGroupObject&) { return true; }
 bool maskObject(const AbstractGroupObject& o) { return o.isMask(); }
 bool shapeObject(const AbstractGroupObject& o) { return !o.isMask(); }
 
+// The edited sequence where it holds that group, else null.
+SequenceBackend* editedSequenceHolding(uint groupId)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    return edited && edited->getGroupContent(groupId) ? edited : nullptr;
+}
+
 std::list<MappingGeoObjectID> asShapeIds(const std::list<quint32>& ids)
 {
     std::list<MappingGeoObjectID> shapes;
@@ -614,9 +620,8 @@ std::list<MappingGeoObjectID> asShapeIds(const std::list<quint32>& ids)
 void SceneViewController::setVisibleForGroupObjects(uint groupId, bool visible,
                                                     const std::function<bool(const AbstractGroupObject&)>& test)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
-    if (!edited || !edited->getGroupContent(groupId))
+    SequenceBackend* edited = editedSequenceHolding(groupId);
+    if (!edited)
         return;
     const SceneID scene = edited->id();
     const std::list<quint32> ids = groupObjectIds(groupId, test);
@@ -628,9 +633,8 @@ void SceneViewController::setVisibleForGroupObjects(uint groupId, bool visible,
 void SceneViewController::setLockedForGroupObjects(uint groupId, bool locked,
                                                    const std::function<bool(const AbstractGroupObject&)>& test)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
-    if (!edited || !edited->getGroupContent(groupId))
+    SequenceBackend* edited = editedSequenceHolding(groupId);
+    if (!edited)
         return;
     const std::list<quint32> ids = groupObjectIds(groupId, test);
     onEditedMap([&](Mapping& map) { push(std::make_unique<LockUnlockAction>(map.mappingID(), locked, asShapeIds(ids))); });

@@ -184,6 +184,20 @@ int markItems(QQuickItem* item, const QString& name, bool on)
 
 QString productName() { return OV2::productName(); }
 
+using SignalProbeList = std::vector<QPointer<priv::SignalProbe>>;
+
+// Cuts every probe of the list and empties it. The probes may be the
+// callers: they are cut now and deleted later.
+std::function<void()> probeCutter(const std::shared_ptr<SignalProbeList>& probes)
+{
+    return [probes] {
+        for (const QPointer<priv::SignalProbe>& p : *probes)
+            if (p)
+                p->cut();
+        probes->clear();
+    };
+}
+
 } // namespace
 
 // ---- creation
@@ -377,14 +391,8 @@ void Controller::buildValidationEvents()
          SLOT(onAction(QAction*)), windowedAction},
     };
     for (const WidgetEvent& e : widgetEvents) {
-        auto probes = std::make_shared<std::vector<QPointer<priv::SignalProbe>>>();
-        // The probes may be the callers: cut now, delete later.
-        auto cut = [probes] {
-            for (const QPointer<priv::SignalProbe>& p : *probes)
-                if (p)
-                    p->cut();
-            probes->clear();
-        };
+        auto probes = std::make_shared<SignalProbeList>();
+        const std::function<void()> cut = probeCutter(probes);
         const char* className = e.className;
         const QString objectName = QLatin1String(e.objectName);
         const char* signal = e.signal;
@@ -411,13 +419,8 @@ void Controller::buildValidationEvents()
 
     // The border effect switched off, or the first outline tab double-clicked.
     {
-        auto probes = std::make_shared<std::vector<QPointer<priv::SignalProbe>>>();
-        auto cut = [probes] {
-            for (const QPointer<priv::SignalProbe>& p : *probes)
-                if (p)
-                    p->cut();
-            probes->clear();
-        };
+        auto probes = std::make_shared<SignalProbeList>();
+        const std::function<void()> cut = probeCutter(probes);
         ValidationEvent event;
         event.disconnect = cut;
         event.connect = [this, probes, cut](std::function<void()> callback) {

@@ -164,33 +164,19 @@ std::vector<ParameterSetter> BorderAppearance::parameterSetters()
          [this](const AnyValue& v) {
              const double k = double(hookFloat(v)) * 0.001;
              const double factor = m_borderMode == 3 ? 0.5 : 1.0;
-             m_phaseOffset = continuedPhase(m_switchFrequencyFactor * factor, k * factor, renderClockTime(),
-                                            m_phaseOffset);
+             m_phaseOffset.move(continuedPhase(m_switchFrequencyFactor * factor, k * factor, renderClockTime(),
+                                               m_phaseOffset.value()));
              m_switchFrequencyFactor = float(k);
              if (isInitialized())
-                 uploadPhaseOffset();
+                 m_phaseOffset.upload(clients());
          }},
-        {"phaseOffset",
-         [this](const AnyValue& v) {
-             m_phaseOffset = hookFloat(v);
-             if (!m_continuing)
-                 m_ownPhaseOffset = m_phaseOffset;
-         }},
+        {"phaseOffset", [this](const AnyValue& v) { m_phaseOffset.receive(hookFloat(v)); }},
     };
-}
-
-void BorderAppearance::uploadPhaseOffset()
-{
-    m_continuing = true;
-    clients().setValue("phaseOffset", AnyValue(m_phaseOffset));
-    m_continuing = false;
 }
 
 void BorderAppearance::resetContinuityOffsets()
 {
-    m_phaseOffset = m_ownPhaseOffset;
-    if (clients().hasClient("phaseOffset"))
-        uploadPhaseOffset();
+    m_phaseOffset.reset(clients());
 }
 
 } // namespace OV2

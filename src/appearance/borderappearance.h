@@ -44,7 +44,7 @@ class BorderAppearance : public NamedLook
 public:
     BorderAppearance();
 
-    float phaseOffset() const { return m_phaseOffset; }
+    float phaseOffset() const { return m_phaseOffset.value(); }
     // The switch phase goes back to the phase offset last given from
     // outside: the continuity folded into it since then is dropped.
     void resetContinuityOffsets() override;
@@ -55,11 +55,7 @@ protected:
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
-    void uploadPhaseOffset();
-
-    float m_phaseOffset = 0.0f;
-    float m_ownPhaseOffset = 0.0f;
-    bool m_continuing = false;
+    ContinuedPhaseOffset m_phaseOffset;
     float m_switchFrequencyFactor = 0.0f;
     int m_borderMode = 0;
 };

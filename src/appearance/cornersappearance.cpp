@@ -71,12 +71,8 @@ void CornersAppearanceBackend::fillRange(int first, int last, bool fullBuild)
 void CornersAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
-    const auto* curve = qobject_cast<const Curve*>(m_geometry);
     // The cuts follow Bezier segments, which only curves have.
-    if (!curve && !m_reportedNotACurve) {
-        m_reportedNotACurve = true;
-        ov_verify(false, QStringLiteral("CornersAppearanceBackend::initializeBuffers Not a curve: the look draws nothing"));
-    }
+    const Curve* curve = curveOrReport("CornersAppearanceBackend::initializeBuffers Not a curve: the look draws nothing");
     m_controlPoints.clear();
     std::vector<std::uint32_t> triangles;
     if (curve) {

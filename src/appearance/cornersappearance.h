@@ -36,7 +36,6 @@ private:
 
     std::vector<Coordinates> m_controlPoints;
     std::vector<Coordinates> m_samples;
-    bool m_reportedNotACurve = false;
 };
 
 class CornersAppearance : public NamedLook

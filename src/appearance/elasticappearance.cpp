@@ -104,13 +104,9 @@ void ElasticAppearanceBackend::buildVertices(int first, int last)
 void ElasticAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
-    const bool curve = qobject_cast<const Curve*>(m_geometry) != nullptr;
     // The band pushes along outline normals of Bezier segments, which only
     // curves have.
-    if (!curve && !m_reportedNotACurve) {
-        m_reportedNotACurve = true;
-        ov_verify(false, QStringLiteral("ElasticAppearanceBackend::initializeBuffers Not a curve: the look draws nothing"));
-    }
+    const bool curve = curveOrReport("ElasticAppearanceBackend::initializeBuffers Not a curve: the look draws nothing");
     m_points = curve ? outlineVertices() : std::vector<Coordinates>();
     m_normals = curve ? outlineNormals() : std::vector<Coordinates>();
     const int n = int(m_points.size());

@@ -51,7 +51,6 @@ private:
     std::vector<Coordinates> m_points;
     std::vector<Coordinates> m_normals;
     float m_rotateRadius = 0.0f;
-    bool m_reportedNotACurve = false;
 };
 
 class ElasticAppearance : public NamedLook

@@ -73,37 +73,24 @@ std::vector<ParameterSetter> StripesAppearance::parameterSetters()
     return {
         {"width", [this](const AnyValue& v) { m_width = hookFloat(v); }},
         {"spacing", [this](const AnyValue& v) { m_spacing = hookFloat(v); }},
-        {"phaseOffset",
-         [this](const AnyValue& v) {
-             m_phase = hookFloat(v);
-             if (!m_continuing)
-                 m_ownPhase = m_phase;
-         }},
+        {"phaseOffset", [this](const AnyValue& v) { m_phase.receive(hookFloat(v)); }},
         // Last, as in the descriptor: the width and spacing are known.
         {"speed",
          [this](const AnyValue& v) {
              const float k = float(double(hookFloat(v)) * 0.001);
-             m_phase = stripesContinuedPhase(m_lastSpeedFactor, k, renderClockTime(), m_width, m_spacing, m_phase);
+             m_phase.move(
+                 stripesContinuedPhase(m_lastSpeedFactor, k, renderClockTime(), m_width, m_spacing, m_phase.value()));
              m_lastSpeedFactor = k;
              // Through the client, so that a later upload of the client's
              // older value cannot undo it.
-             uploadPhase();
+             m_phase.upload(clients());
          }},
     };
 }
 
-void StripesAppearance::uploadPhase()
-{
-    m_continuing = true;
-    clients().setValue("phaseOffset", AnyValue(m_phase));
-    m_continuing = false;
-}
-
 void StripesAppearance::resetContinuityOffsets()
 {
-    m_phase = m_ownPhase;
-    if (clients().hasClient("phaseOffset"))
-        uploadPhase();
+    m_phase.reset(clients());
 }
 
 DoubleStripesAppearance::DoubleStripesAppearance() : NamedLook("doublestripes", GLAppearanceBackend::DoubleStripes)

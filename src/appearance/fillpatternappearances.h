@@ -70,7 +70,7 @@ class StripesAppearance : public NamedLook
 public:
     StripesAppearance();
 
-    float phase() const { return m_phase; }
+    float phase() const { return m_phase.value(); }
     float lastSpeedFactor() const { return m_lastSpeedFactor; }
     void resetContinuityOffsets() override;
 
@@ -79,12 +79,8 @@ protected:
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
-    void uploadPhase();
-
     float m_lastSpeedFactor = 0.0f;
-    float m_phase = 0.0f;
-    float m_ownPhase = 0.0f;
-    bool m_continuing = false;
+    ContinuedPhaseOffset m_phase;
     float m_width = 0.0f;
     float m_spacing = 0.0f;
 };

@@ -74,6 +74,16 @@ bool GLAppearanceBackend::isPolygonCurve() const
     return curve && curve->isPolygon();
 }
 
+const Curve* GLAppearanceBackend::curveOrReport(const char* message)
+{
+    const auto* curve = qobject_cast<const Curve*>(m_geometry);
+    if (!curve && !m_reportedNotACurve) {
+        m_reportedNotACurve = true;
+        ov_verify(false, QString::fromLatin1(message));
+    }
+    return curve;
+}
+
 bool GLAppearanceBackend::fillLookUsesStencil() const
 {
     return m_geometry && (m_geometry->accurateRendering() || !isPolygonCurve());

@@ -28,6 +28,7 @@ class QSurface;
 
 namespace OV2 {
 
+class Curve;
 class GeoObject;
 
 // Where the positions lie in the CPU copy: byte offset of the vec2 inside
@@ -133,6 +134,11 @@ protected:
     // The two triangles of band quad j of a ring of n vertices whose outer
     // copy starts at vertex n.
     static void appendRingBandQuad(std::vector<std::uint32_t>& triangles, int n, int j);
+    // The shape as a curve, for the looks that follow its Bezier segments or
+    // its outline normals; null for another shape, which the look does not
+    // draw: the first time for this backend, `message` says so through
+    // ov_verify.
+    const Curve* curveOrReport(const char* message);
     virtual void onTranslated(const Coordinates&) {}
     virtual void onRotated(const Coordinates&, float) {}
     virtual void onScaled(const Coordinates&, float, float, float) {}
@@ -171,6 +177,7 @@ protected:
 private:
 
     int m_typeId = Blank;
+    bool m_reportedNotACurve = false;
 };
 
 // Vertex loops run in parallel from this many vertices written on (a loop

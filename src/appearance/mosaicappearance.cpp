@@ -61,13 +61,9 @@ void MosaicAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
     std::vector<std::uint32_t> triangles;
-    const bool curve = qobject_cast<const Curve*>(m_geometry) != nullptr;
     // Wedges run from a Bezier segment to the centre: another shape has
     // none, so the look stays empty there.
-    if (!curve && !m_reportedNotACurve) {
-        m_reportedNotACurve = true;
-        ov_verify(false, QStringLiteral("MosaicAppearanceBackend::initializeBuffers Not a curve: the mosaic draws nothing"));
-    }
+    const bool curve = curveOrReport("MosaicAppearanceBackend::initializeBuffers Not a curve: the mosaic draws nothing");
     const int n = curve ? int(outlineVertices().size()) : 0;
     m_vertexCount = std::uint32_t(3 * n);
     m_vertexData.assign(std::size_t(m_vertexCount) * kStride, 0);
@@ -128,38 +124,24 @@ void MosaicAppearance::updateGeometryUniforms()
 std::vector<ParameterSetter> MosaicAppearance::parameterSetters()
 {
     return {
-        {"phaseOffset",
-         [this](const AnyValue& v) {
-             m_phase = hookFloat(v);
-             if (!m_continuing)
-                 m_ownPhase = m_phase;
-         }},
+        {"phaseOffset", [this](const AnyValue& v) { m_phase.receive(hookFloat(v)); }},
         {"mosaicSparkleFrequency",
          [this](const AnyValue& v) {
              const double k = double(hookFloat(v)) * 0.002;
              // Not wrapped into [0, 1): the tile table is read at the whole
              // part. Wrapped by the table's period of 8 instead, which
              // leaves every level as it was and keeps the float small.
-             const double p = (double(m_lastFrequencyFactor) - k) * renderClockTime() + double(m_phase);
-             m_phase = float(std::fmod(p, 8.0));
+             const double p = (double(m_lastFrequencyFactor) - k) * renderClockTime() + double(m_phase.value());
+             m_phase.move(float(std::fmod(p, 8.0)));
              m_lastFrequencyFactor = float(k);
-             uploadPhase();
+             m_phase.upload(clients());
          }},
     };
 }
 
-void MosaicAppearance::uploadPhase()
-{
-    m_continuing = true;
-    clients().setValue("phaseOffset", AnyValue(m_phase));
-    m_continuing = false;
-}
-
 void MosaicAppearance::resetContinuityOffsets()
 {
-    m_phase = m_ownPhase;
-    if (clients().hasClient("phaseOffset"))
-        uploadPhase();
+    m_phase.reset(clients());
 }
 
 } // namespace OV2

@@ -30,7 +30,6 @@ private:
     // and centre flags too when initialising.
     void buildVertices(int first, int last, bool initialise);
 
-    bool m_reportedNotACurve = false;
     std::vector<Coordinates> m_samples;
 };
 
@@ -39,7 +38,7 @@ class MosaicAppearance : public NamedLook
 public:
     MosaicAppearance();
 
-    float phase() const { return m_phase; }
+    float phase() const { return m_phase.value(); }
     // The phase goes back to the phase offset last given from outside: the
     // continuity folded into it since then is dropped.
     void resetContinuityOffsets() override;
@@ -50,12 +49,8 @@ protected:
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
-    void uploadPhase();
-
     float m_lastFrequencyFactor = 0.0f;
-    float m_phase = 0.0f;
-    float m_ownPhase = 0.0f;
-    bool m_continuing = false;
+    ContinuedPhaseOffset m_phase;
 };
 
 } // namespace OV2

@@ -33,6 +33,20 @@ QString NamedLook::fragmentShaderPath() const
     return QStringLiteral(":/shaders/appearances/core/") + m_name + QStringLiteral(".frag");
 }
 
+void ContinuedPhaseOffset::upload(RessourceClientsCollection& clients)
+{
+    m_uploading = true;
+    clients.setValue("phaseOffset", AnyValue(m_value));
+    m_uploading = false;
+}
+
+void ContinuedPhaseOffset::reset(RessourceClientsCollection& clients)
+{
+    m_value = m_given;
+    if (clients.hasClient("phaseOffset"))
+        upload(clients);
+}
+
 float hookFloat(const AnyValue& value)
 {
     return std::any_cast<float>(value);

@@ -73,11 +73,7 @@ void SlidingBandBackend::fillRange(int first, int last)
 void SlidingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
-    const bool curve = qobject_cast<const Curve*>(m_geometry) != nullptr;
-    if (!curve && !m_reportedNoNormals) {
-        m_reportedNoNormals = true;
-        ov_verify(false, QStringLiteral("SlidingBandBackend::initializeBuffers Not a curve: the look draws nothing"));
-    }
+    const bool curve = curveOrReport("SlidingBandBackend::initializeBuffers Not a curve: the look draws nothing");
     m_points = curve ? outlineVertices() : std::vector<Coordinates>();
     const std::vector<Coordinates>& normals = curve ? outlineNormals() : m_points;
     const int N = int(m_points.size());

@@ -39,7 +39,6 @@ private:
     std::vector<Coordinates> m_points;
     std::vector<Coordinates> m_normals;
     std::vector<float> m_sinth;
-    bool m_reportedNoNormals = false;
 };
 
 class WireFrameAppearanceBackend : public SlidingBandBackend

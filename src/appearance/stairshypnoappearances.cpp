@@ -117,44 +117,30 @@ void HypnoAppearance::updateGeometryUniforms()
 {
     // The phase outlives a rebuilt backend.
     if (clients().hasClient("phaseOffset"))
-        uploadPhaseOffset();
+        m_phaseOffset.upload(clients());
 }
 
 std::vector<ParameterSetter> HypnoAppearance::parameterSetters()
 {
     return {
-        {"phaseOffset",
-         [this](const AnyValue& v) {
-             m_phaseOffset = hookFloat(v);
-             if (!m_continuing)
-                 m_ownPhaseOffset = m_phaseOffset;
-         }},
+        {"phaseOffset", [this](const AnyValue& v) { m_phaseOffset.receive(hookFloat(v)); }},
         // After the phase, so that its first run continues the default.
         {"frequency",
          [this](const AnyValue& v) {
              const double k = double(hookFloat(v)) * 0.001;
-             m_phaseOffset = continuedPhase(m_frequencyFactor, k, renderClockTime(), m_phaseOffset);
+             m_phaseOffset.move(continuedPhase(m_frequencyFactor, k, renderClockTime(), m_phaseOffset.value()));
              m_frequencyFactor = float(k);
              // Through the client, so that an older value it holds cannot
              // be uploaded over the continued phase.
              if (clients().hasClient("phaseOffset"))
-                 uploadPhaseOffset();
+                 m_phaseOffset.upload(clients());
          }},
     };
 }
 
-void HypnoAppearance::uploadPhaseOffset()
-{
-    m_continuing = true;
-    clients().setValue("phaseOffset", AnyValue(m_phaseOffset));
-    m_continuing = false;
-}
-
 void HypnoAppearance::resetContinuityOffsets()
 {
-    m_phaseOffset = m_ownPhaseOffset;
-    if (clients().hasClient("phaseOffset"))
-        uploadPhaseOffset();
+    m_phaseOffset.reset(clients());
 }
 
 } // namespace OV2

@@ -63,7 +63,7 @@ class HypnoAppearance : public NamedLook
 public:
     HypnoAppearance();
 
-    float phaseOffset() const { return m_phaseOffset; }
+    float phaseOffset() const { return m_phaseOffset.value(); }
     float frequencyFactor() const { return m_frequencyFactor; }
     // The phase goes back to the phase offset last given from outside: the
     // continuity folded into it since then is dropped.
@@ -75,11 +75,7 @@ protected:
     std::vector<ParameterSetter> parameterSetters() override;
 
 private:
-    void uploadPhaseOffset();
-
-    float m_phaseOffset = 0.0f;
-    float m_ownPhaseOffset = 0.0f;
-    bool m_continuing = false;
+    ContinuedPhaseOffset m_phaseOffset;
     float m_frequencyFactor = 0.0f;
 };
 

@@ -61,11 +61,7 @@ void RingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
     // The band pushes along the outline normals, which only curves give.
-    const bool curve = qobject_cast<const Curve*>(m_geometry) != nullptr;
-    if (!curve && !m_reportedNoNormals) {
-        m_reportedNoNormals = true;
-        ov_verify(false, QStringLiteral("RingBandBackend::initializeBuffers Not a curve: the look draws nothing"));
-    }
+    const bool curve = curveOrReport("RingBandBackend::initializeBuffers Not a curve: the look draws nothing");
     m_points = curve ? outlineVertices() : std::vector<Coordinates>();
     m_normals = curve ? outlineNormals() : std::vector<Coordinates>();
     const int N = int(m_points.size());
@@ -134,8 +130,7 @@ void WaveStrokeLook::uploadVertCount()
 
 void WaveStrokeLook::updateGeometryUniforms()
 {
-    if (auto* b = dynamic_cast<BandBackend*>(backend()))
-        setUniform("vertCount", b->vertCount());
+    uploadVertCount();
 }
 
 void WaveStrokeLook::resetContinuityOffsets()

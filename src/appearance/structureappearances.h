@@ -47,7 +47,6 @@ private:
 
     std::vector<Coordinates> m_points;
     std::vector<Coordinates> m_normals;
-    bool m_reportedNoNormals = false;
 };
 
 class RadialGlowAppearanceBackend : public RingBandBackend

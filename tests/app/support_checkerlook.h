@@ -13,19 +13,26 @@
 
 namespace OV2::test {
 
-inline ShaderLookSpec checkerLookSpec()
+// The spec of the look whose files tests/data/looks holds under `name`
+// (name.vert, name.frag, name.xml, name.png), saved as nameEffectParameters.
+inline ShaderLookSpec testLookSpec(EffectType category, const QString& title, const QString& name)
 {
-    const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
+    const QString stem = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/") + name;
     ShaderLookSpec spec;
-    spec.category = EffectType::Special;
-    spec.title = QStringLiteral("Checker");
-    spec.element = QStringLiteral("checkerEffectParameters");
-    spec.icon = folder + QStringLiteral("checker.png");
-    spec.vertex = folder + QStringLiteral("checker.vert");
-    spec.fragment = folder + QStringLiteral("checker.frag");
-    spec.descriptor = folder + QStringLiteral("checker.xml");
+    spec.category = category;
+    spec.title = title;
+    spec.element = name + QStringLiteral("EffectParameters");
+    spec.icon = stem + QStringLiteral(".png");
+    spec.vertex = stem + QStringLiteral(".vert");
+    spec.fragment = stem + QStringLiteral(".frag");
+    spec.descriptor = stem + QStringLiteral(".xml");
     spec.randomised = true;
     return spec;
+}
+
+inline ShaderLookSpec checkerLookSpec()
+{
+    return testLookSpec(EffectType::Special, QStringLiteral("Checker"), QStringLiteral("checker"));
 }
 
 // The registered look's row; the test fails where it is used when the look
@@ -36,57 +43,25 @@ inline const ShaderLookRow* checkerLook()
     return shaderLookRow(number);
 }
 
-inline ShaderLookSpec ribbonLookSpec()
-{
-    const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
-    ShaderLookSpec spec;
-    spec.category = EffectType::Structure;
-    spec.title = QStringLiteral("Ribbon");
-    spec.element = QStringLiteral("ribbonEffectParameters");
-    spec.icon = folder + QStringLiteral("ribbon.png");
-    spec.vertex = folder + QStringLiteral("ribbon.vert");
-    spec.fragment = folder + QStringLiteral("ribbon.frag");
-    spec.descriptor = folder + QStringLiteral("ribbon.xml");
-    spec.randomised = true;
-    return spec;
-}
-
 inline const ShaderLookRow* ribbonLook()
 {
-    static const int number = registerShaderLook(ribbonLookSpec());
+    static const int number = registerShaderLook(
+        testLookSpec(EffectType::Structure, QStringLiteral("Ribbon"), QStringLiteral("ribbon")));
     return shaderLookRow(number);
 }
 
 inline const ShaderLookRow* veilLook()
 {
-    static const int number = [] {
-        const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
-        ShaderLookSpec spec = checkerLookSpec();
-        spec.title = QStringLiteral("Veil");
-        spec.element = QStringLiteral("veilEffectParameters");
-        spec.icon = folder + QStringLiteral("veil.png");
-        spec.vertex = folder + QStringLiteral("veil.vert");
-        spec.fragment = folder + QStringLiteral("veil.frag");
-        spec.descriptor = folder + QStringLiteral("veil.xml");
-        return registerShaderLook(spec);
-    }();
+    static const int number = registerShaderLook(
+        testLookSpec(EffectType::Special, QStringLiteral("Veil"), QStringLiteral("veil")));
     return shaderLookRow(number);
 }
 
 // Copy n of its band 0.1 wide laid 0.25 n inside the outline.
 inline const ShaderLookRow* ringsLook()
 {
-    static const int number = [] {
-        const QString folder = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/looks/");
-        ShaderLookSpec spec = ribbonLookSpec();
-        spec.title = QStringLiteral("Rings");
-        spec.element = QStringLiteral("ringsEffectParameters");
-        spec.icon = folder + QStringLiteral("rings.png");
-        spec.vertex = folder + QStringLiteral("rings.vert");
-        spec.fragment = folder + QStringLiteral("rings.frag");
-        spec.descriptor = folder + QStringLiteral("rings.xml");
-        return registerShaderLook(spec);
-    }();
+    static const int number = registerShaderLook(
+        testLookSpec(EffectType::Structure, QStringLiteral("Rings"), QStringLiteral("rings")));
     return shaderLookRow(number);
 }
 

@@ -46,6 +46,24 @@ protected:
         test::stopMapRenderSide(gl);
     }
 
+    // A map of one square face from (0, 0) to (0.4, -0.4), with its own
+    // centre in the middle where asked; its id once made, null when it
+    // never came.
+    MappingID addSquareMap(bool withCentre)
+    {
+        MappingBlueprint record;
+        auto square = std::make_unique<MappingGeoObjectBlueprint>();
+        square->type = MappingGeoObjectBlueprint::CurveFromVertices;
+        square->pointsCoordinates = {{0, 0}, {0.4f, 0}, {0.4f, -0.4f}, {0, -0.4f}};
+        if (withCentre)
+            square->customCenter = Coordinates(0.2f, -0.2f);
+        record.mappingGeoObjects.push_back(std::move(square));
+        MappingID id;
+        maps->addMappingFromBlueprint(record, [&](MappingID given) { id = given; });
+        EXPECT_TRUE(test::spinUntil([&] { return !id.isNull(); }));
+        return id;
+    }
+
     std::unique_ptr<GLManager> gl;
     std::unique_ptr<MappingManager> maps;
     std::unique_ptr<UndoRedoStack> stack;
@@ -87,14 +105,7 @@ TEST_P(MapActions, CreatedAndDeletedMapsComeBackUnderTheirIdentifier)
 TEST_P(MapActions, PanelTangentModesAreUndoneStepByStep)
 {
     installMappingUndoServices();
-    MappingBlueprint record;
-    auto square = std::make_unique<MappingGeoObjectBlueprint>();
-    square->type = MappingGeoObjectBlueprint::CurveFromVertices;
-    square->pointsCoordinates = {{0, 0}, {0.4f, 0}, {0.4f, -0.4f}, {0, -0.4f}};
-    record.mappingGeoObjects.push_back(std::move(square));
-    MappingID id;
-    maps->addMappingFromBlueprint(record, [&](MappingID given) { id = given; });
-    ASSERT_TRUE(test::spinUntil([&] { return !id.isNull(); }));
+    const MappingID id = addSquareMap(false);
     Mapping* map = maps->mapping(id);
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->mappingGeoObjects().size(), 1u);
@@ -142,15 +153,7 @@ TEST_P(MapActions, PanelTangentModesAreUndoneStepByStep)
 TEST_P(MapActions, CentreEditsAreUndoableAndItsRangeMovesInPixels)
 {
     installMappingUndoServices();
-    MappingBlueprint record;
-    auto square = std::make_unique<MappingGeoObjectBlueprint>();
-    square->type = MappingGeoObjectBlueprint::CurveFromVertices;
-    square->pointsCoordinates = {{0, 0}, {0.4f, 0}, {0.4f, -0.4f}, {0, -0.4f}};
-    square->customCenter = Coordinates(0.2f, -0.2f);
-    record.mappingGeoObjects.push_back(std::move(square));
-    MappingID id;
-    maps->addMappingFromBlueprint(record, [&](MappingID given) { id = given; });
-    ASSERT_TRUE(test::spinUntil([&] { return !id.isNull(); }));
+    const MappingID id = addSquareMap(true);
     Mapping* map = maps->mapping(id);
     ASSERT_NE(map, nullptr);
     MappingGeoObject* shape = *map->mappingGeoObjects().begin();

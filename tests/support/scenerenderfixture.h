@@ -140,6 +140,17 @@ protected:
         return "none";
     }
 
+    // How many of the frame's pixels on a grid `step` apart are drawn (not
+    // fully transparent).
+    static int drawnSamples(const QImage& image, int step)
+    {
+        int drawn = 0;
+        for (int y = 0; y < image.height(); y += step)
+            for (int x = 0; x < image.width(); x += step)
+                drawn += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+        return drawn;
+    }
+
     // Installs through `setFactory` a factory of `Batch` that points `made`
     // at each batch it makes: the renderer makes its batch at its next
     // batched frame.

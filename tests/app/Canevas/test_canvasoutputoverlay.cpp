@@ -13,8 +13,6 @@
 namespace OV2::test {
 namespace {
 
-using CanvasOutputOverlay = ProjectionWindowFixture;
-
 // A face through the four corners of the square of centre (cx, cy).
 CanvasShapeData overlaySquare(float cx, float cy, float r, bool selected)
 {
@@ -70,10 +68,14 @@ struct CursorThickness
     QVariant previous;
 };
 
-struct OverlayInstalled
+// The canvas's scene copies and its overlay over them, installed for the
+// outputs while the test runs.
+struct InstalledCanvasOverlay
 {
-    explicit OverlayInstalled(std::shared_ptr<ProjectionOverlay> overlay) { ProjectionOverlay::install(std::move(overlay)); }
-    ~OverlayInstalled() { ProjectionOverlay::install(nullptr); }
+    InstalledCanvasOverlay() { ProjectionOverlay::install(overlay); }
+    ~InstalledCanvasOverlay() { ProjectionOverlay::install(nullptr); }
+    std::shared_ptr<CanvasSceneStore> store = std::make_shared<CanvasSceneStore>();
+    std::shared_ptr<CanvasProjectionOverlay> overlay = std::make_shared<CanvasProjectionOverlay>(store);
 };
 
 // The output is rendered at 320 x 180 on a 320 x 180 window: canvas (x, y)
@@ -82,16 +84,27 @@ constexpr int kW = 320;
 constexpr int kH = 180;
 QColor shownAt(const Pixels& p, int x, int yFromTop) { return p.at(x, kH - 1 - yFromTop); }
 
+class CanvasOutputOverlay : public ProjectionWindowFixture
+{
+protected:
+    // Whether the outputs show the edited sequence, with the show rendered
+    // at the window's size.
+    void showsEditedSequence(bool shown)
+    {
+        ProjectionManager::Hooks hooks;
+        hooks.editedSequenceDisplayed = [shown] { return shown; };
+        projections->setHooks(hooks);
+        projections->setRenderedTextureSize(kW, kH);
+    }
+};
+
 TEST_P(CanvasOutputOverlay, SelectionAndCursorFollowTheCanvasCopies)
 {
     CursorThickness thick(6);
-    auto store = std::make_shared<CanvasSceneStore>();
-    auto overlay = std::make_shared<CanvasProjectionOverlay>(store);
-    OverlayInstalled installed(overlay);
-    ProjectionManager::Hooks hooks;
-    hooks.editedSequenceDisplayed = [] { return true; };
-    projections->setHooks(hooks);
-    projections->setRenderedTextureSize(kW, kH);
+    InstalledCanvasOverlay installed;
+    CanvasSceneStore* store = installed.store.get();
+    CanvasProjectionOverlay* overlay = installed.overlay.get();
+    showsEditedSequence(true);
 
     // A selected square around (-1, 0): pixels x 25..115, y 45..135.
     store->publishFaces(facesWith(overlaySquare(-1.0f, 0.0f, 0.5f, true)));
@@ -133,13 +146,10 @@ TEST_P(CanvasOutputOverlay, SelectionAndCursorFollowTheCanvasCopies)
 TEST_P(CanvasOutputOverlay, CursorOnlyWhenTheMapIsNotShown)
 {
     CursorThickness thick(6);
-    auto store = std::make_shared<CanvasSceneStore>();
-    auto overlay = std::make_shared<CanvasProjectionOverlay>(store);
-    OverlayInstalled installed(overlay);
-    ProjectionManager::Hooks hooks;
-    hooks.editedSequenceDisplayed = [] { return false; };
-    projections->setHooks(hooks);
-    projections->setRenderedTextureSize(kW, kH);
+    InstalledCanvasOverlay installed;
+    CanvasSceneStore* store = installed.store.get();
+    CanvasProjectionOverlay* overlay = installed.overlay.get();
+    showsEditedSequence(false);
     store->publishFaces(facesWith(overlaySquare(-1.0f, 0.0f, 0.5f, true)));
     store->publishOverlay(cursorAt(Coordinates(1.0f, 0.5f)));
     ProjectionWindow* w = showWindow(QRect(0, 0, kW, kH));

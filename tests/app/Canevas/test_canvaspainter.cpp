@@ -91,6 +91,18 @@ struct GLPainterFixture : ::testing::Test
         context.makeCurrent(&surface);
         return fbo->toImage();
     }
+    // One group of one face, the square of half-side 0.5 about the centre,
+    // in the group's colour where one is given.
+    void publishCentreSquare(const QColor& colour = QColor())
+    {
+        auto faces = std::make_shared<CanvasFacesData>();
+        CanvasGroupData group;
+        if (colour.isValid())
+            group.colour = colour;
+        group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}));
+        faces->groups.push_back(group);
+        painter->sceneStore()->publishFaces(faces);
+    }
 };
 
 } // namespace
@@ -151,11 +163,7 @@ TEST_F(GLPainterFixture, FacesAreRedrawnOnlyWhenDirty)
 
 TEST_F(GLPainterFixture, HiddenGeometryDrawsOnlyTheCursor)
 {
-    auto faces = std::make_shared<CanvasFacesData>();
-    CanvasGroupData group;
-    group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}));
-    faces->groups.push_back(group);
-    painter->sceneStore()->publishFaces(faces);
+    publishCentreSquare();
     painter->fillUnselectedFaces = true;
     painter->fillAlpha = 1.0f;
     painter->hideGeometry = true;
@@ -196,12 +204,7 @@ TEST_F(GLPainterFixture, TheFacesHoldAnImageAndATextureOnlyWhileThereAreShapes)
     EXPECT_TRUE(painter->lastFacesImage().isNull()) << "a group without shapes";
     EXPECT_EQ(painter->facesTexture(), 0u);
 
-    auto shown = std::make_shared<CanvasFacesData>();
-    CanvasGroupData group;
-    group.colour = QColor(220, 0, 0);
-    group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}));
-    shown->groups.push_back(group);
-    painter->sceneStore()->publishFaces(shown);
+    publishCentreSquare(QColor(220, 0, 0));
     painter->fillUnselectedFaces = true;
     painter->fillAlpha = 1.0f;
     const QImage image = frame();
@@ -294,11 +297,7 @@ TEST_F(GLPainterFixture, TheFacesAreCompositedOnlyWhereTheirImageDrew)
 
 TEST_F(GLPainterFixture, ResizeMakesANewTextureAndRedraws)
 {
-    auto faces = std::make_shared<CanvasFacesData>();
-    CanvasGroupData group;
-    group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}));
-    faces->groups.push_back(group);
-    painter->sceneStore()->publishFaces(faces);
+    publishCentreSquare();
     frame();
     EXPECT_EQ(painter->lastFacesImage().size(), QSize(200, 100));
     const auto before = painter->facesRenderCount();

@@ -7,9 +7,8 @@
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "support/glmanagerfixture.h"
+#include "support/sharedguicontext.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <atomic>
@@ -102,16 +101,9 @@ TEST_P(PreviewFences, EveryReadSeesAWholeFrame)
         false);
 
     // The canvas's side: its own context, sharing the scene's image.
-    QOpenGLContext context;
-    context.setShareContext(QOpenGLContext::globalShareContext());
-    context.setFormat(QSurfaceFormat::defaultFormat());
-    ASSERT_TRUE(context.create());
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    ASSERT_TRUE(context.makeCurrent(&surface));
-    auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-    ASSERT_TRUE(f && f->initializeOpenGLFunctions());
+    OV2::test::SharedGuiContext gui;
+    QOpenGLFunctions_3_3_Core* f = gui.makeCurrent();
+    ASSERT_NE(f, nullptr);
     const GLuint fbo = framebufferOn(f, image);
     ASSERT_TRUE(spinUntil([&] { return frames.load() > 0; }));
 
@@ -147,7 +139,7 @@ TEST_P(PreviewFences, EveryReadSeesAWholeFrame)
         std::this_thread::yield();
     }
     f->glDeleteFramebuffers(1, &fbo);
-    context.doneCurrent();
+    gui.context.doneCurrent();
 
     EXPECT_EQ(duringWrite, 0);
     EXPECT_EQ(writtenWhileRead, 0);

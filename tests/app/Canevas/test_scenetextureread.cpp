@@ -8,9 +8,8 @@
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "support/glmanagerfixture.h"
+#include "support/sharedguicontext.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <atomic>
@@ -70,16 +69,9 @@ TEST_P(SceneTextureReadTest, EndsWhileTheRenderThreadHoldsTheSceneTreeAndWaitsFo
     const SceneID id = addScene();
     ASSERT_FALSE(id.isNull());
 
-    QOpenGLContext context;
-    context.setShareContext(QOpenGLContext::globalShareContext());
-    context.setFormat(QSurfaceFormat::defaultFormat());
-    ASSERT_TRUE(context.create());
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    ASSERT_TRUE(context.makeCurrent(&surface));
-    auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-    ASSERT_TRUE(f && f->initializeOpenGLFunctions());
+    OV2::test::SharedGuiContext gui;
+    QOpenGLFunctions_3_3_Core* f = gui.makeCurrent();
+    ASSERT_NE(f, nullptr);
 
     std::atomic<bool> holdsSceneTree{false};
     std::atomic<bool> drew{false};
@@ -108,7 +100,7 @@ TEST_P(SceneTextureReadTest, EndsWhileTheRenderThreadHoldsTheSceneTreeAndWaitsFo
     }
     EXPECT_TRUE(drew.load());
     manager->waitForPendingTasks();
-    context.doneCurrent();
+    gui.context.doneCurrent();
 }
 
 // The render thread holds one of the read's locks for a long stretch, as a
@@ -119,16 +111,9 @@ TEST_P(SceneTextureReadTest, DoesNotWaitForALockTheRenderThreadHolds)
     const SceneID id = addScene();
     ASSERT_FALSE(id.isNull());
 
-    QOpenGLContext context;
-    context.setShareContext(QOpenGLContext::globalShareContext());
-    context.setFormat(QSurfaceFormat::defaultFormat());
-    ASSERT_TRUE(context.create());
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    ASSERT_TRUE(context.makeCurrent(&surface));
-    auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-    ASSERT_TRUE(f && f->initializeOpenGLFunctions());
+    OV2::test::SharedGuiContext gui;
+    QOpenGLFunctions_3_3_Core* f = gui.makeCurrent();
+    ASSERT_NE(f, nullptr);
 
     enum class Held { SceneTree, Texture };
     const struct
@@ -189,7 +174,7 @@ TEST_P(SceneTextureReadTest, DoesNotWaitForALockTheRenderThreadHolds)
     SceneTextureRead missing(manager.get(), f, SceneID(id.value() + 50));
     EXPECT_FALSE(missing.isActive());
     EXPECT_FALSE(missing.isBusy());
-    context.doneCurrent();
+    gui.context.doneCurrent();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SceneTextureReadTest, ::testing::Values(false));

@@ -129,19 +129,29 @@ const LookCase kCases[] = {
      {-0.2f, -0.65f}, {-0.2f, -0.85f}},
 };
 
-class ShaderLookInMainWindow : public StartedMainWindowTest, public ::testing::WithParamInterface<LookCase>
+// The started main window with the fixture looks, registered before the
+// window makes its first group, as the program registers its looks, in one
+// order whichever test runs.
+class LooksInMainWindow : public StartedMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        // Registered before the window makes its first group, as the
-        // program registers its looks, in one order whichever case runs.
         ASSERT_NE(checkerLook(), nullptr);
         ASSERT_NE(ribbonLook(), nullptr);
         ASSERT_NE(veilLook(), nullptr);
         ASSERT_NE(ringsLook(), nullptr);
-        look = GetParam().look();
         StartedMainWindowTest::SetUp();
+    }
+};
+
+class ShaderLookInMainWindow : public LooksInMainWindow, public ::testing::WithParamInterface<LookCase>
+{
+protected:
+    void SetUp() override
+    {
+        LooksInMainWindow::SetUp();
+        look = GetParam().look();
     }
 
     static OV_GroupContent* firstGroup() { return edited().groupContents().front(); }
@@ -252,6 +262,13 @@ protected:
             return nullptr;
         return set(*firstGroup()->groupEffectsBackend());
     }
+    // The open project saved again beside the file at `path`; what it wrote.
+    QByteArray savedAgain(const QString& path)
+    {
+        const QString again = QFileInfo(path).absolutePath() + QStringLiteral("/again.ov");
+        EXPECT_TRUE(window->projectManager()->writeProjectFile(again));
+        return readAll(again);
+    }
 
     const ShaderLookRow* look = nullptr;
 };
@@ -352,28 +369,15 @@ TEST_P(ShaderLookInMainWindow, IsChosenEditedHeldByPresetsSavedAndDrawn)
     // uniforms; opened again, the group has the look with the same values
     // and the frame draws it.
     fx->setShaderLookValue(look->effect, Color, glm::vec4(0.875f, 0.125f, 0.125f, 1.f));
-    ProjectManager* projects = window->projectManager();
-    const QString folder = dir.filePath(QStringLiteral("show"));
-    const QString path = folder + QStringLiteral("/show.ov");
-    ASSERT_TRUE(ProjectManager::createProjectFolder(folder, QStringLiteral("show")));
-    ASSERT_TRUE(projects->writeProjectFile(path));
+    const QString path = dir.filePath(QStringLiteral("show/show.ov"));
+    ShaderLookParameters* reopened = saveAndReopen(path);
     const QByteArray saved = readAll(path);
     EXPECT_TRUE(saved.contains(c.element)) << "the look's set is saved";
-    bool loaded = false;
-    projects->openProject(path, [&loaded] { loaded = true; });
-    ASSERT_TRUE(spinUntil([&] { return loaded; }, 60000));
-    ASSERT_TRUE(spinUntil([&] {
-        GroupEffectsBackend* b = edited().groupContents().empty() ? nullptr : firstGroup()->groupEffectsBackend();
-        return b && b->hasEffect(look->effect);
-    }));
-    ShaderLookParameters* reopened = set(*firstGroup()->groupEffectsBackend());
     ASSERT_NE(reopened, nullptr);
     EXPECT_NEAR(reopened->value(Stepped).x, c.stepped, 1e-4f);
     EXPECT_EQ(reopened->value(Color), glm::vec4(0.875f, 0.125f, 0.125f, 1.f));
     EXPECT_TRUE(framed(c.stepped)) << "the reopened project draws the look";
-    const QString again = folder + QStringLiteral("/again.ov");
-    ASSERT_TRUE(projects->writeProjectFile(again));
-    EXPECT_EQ(readAll(again), saved) << "the reopened project saves the same";
+    EXPECT_EQ(savedAgain(path), saved) << "the reopened project saves the same";
 }
 
 // The operator picks an LFO in the number's editor: one undo step, the
@@ -409,9 +413,7 @@ TEST_P(ShaderLookInMainWindow, AnLfoOnItsNumberMovesThePictureAndComesBackWithTh
     ASSERT_NE(reopened->animable(Stepped), nullptr);
     EXPECT_EQ(reopened->animable(Stepped)->animationMode(), 1);
     EXPECT_TRUE(probeMoves()) << "the reopened project's LFO moves the picture";
-    const QString again = dir.filePath(QStringLiteral("lfo/again.ov"));
-    ASSERT_TRUE(window->projectManager()->writeProjectFile(again));
-    EXPECT_EQ(readAll(again), readAll(path)) << "the reopened project saves the same";
+    EXPECT_EQ(savedAgain(path), readAll(path)) << "the reopened project saves the same";
 }
 
 // A key bound to the number editor's learn name, applied as a project's
@@ -523,9 +525,7 @@ TEST_P(ShaderLookInMainWindow, AnLfoOnItsColourFadesThePictureAndComesBackWithTh
     EXPECT_EQ(reopened->animable(Color)->animationMode(), 1);
     EXPECT_EQ(anyCast<glm::vec4>(reopened->animable(Color)->minValue()), glm::vec4(1.f, 0.f, 0.f, 0.f));
     EXPECT_TRUE(moves(c.lookProbe)) << "the reopened project's colour fades";
-    const QString again = dir.filePath(QStringLiteral("colour/again.ov"));
-    ASSERT_TRUE(window->projectManager()->writeProjectFile(again));
-    EXPECT_EQ(readAll(again), readAll(path)) << "the reopened project saves the same";
+    EXPECT_EQ(savedAgain(path), readAll(path)) << "the reopened project saves the same";
 }
 
 // A step of the LFO phase box, on the colour's editor and on the number's,
@@ -570,21 +570,6 @@ TEST_P(ShaderLookInMainWindow, AnLfoPhaseStepIsOneUndoStep)
 
 INSTANTIATE_TEST_SUITE_P(Categories, ShaderLookInMainWindow, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
-
-// The started main window with the fixture looks, registered first in one
-// order whichever test runs.
-class LooksInMainWindow : public StartedMainWindowTest
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(checkerLook(), nullptr);
-        ASSERT_NE(ribbonLook(), nullptr);
-        ASSERT_NE(veilLook(), nullptr);
-        ASSERT_NE(ringsLook(), nullptr);
-        StartedMainWindowTest::SetUp();
-    }
-};
 
 // The snake over two groups, each with one face on its path: one shows a
 // special look whose descriptor declares the snake's opacity, the other

@@ -118,6 +118,17 @@ protected:
 
     // Every render task and the replies it queued here have run.
     void settle() { ASSERT_TRUE(settleRenderSide(*gl)); }
+    // Runs the operation, given its completion, and waits for its one
+    // answer and the render work it queued.
+    template<class Op>
+    void runOnce(Op op)
+    {
+        int calls = 0;
+        op([&calls] { ++calls; });
+        ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+        settle();
+        EXPECT_EQ(calls, 1);
+    }
 
     // A group the sequence adds itself (its next id unless one is asked),
     // answered once.

@@ -107,6 +107,14 @@ protected:
         return makeClip(dir.path(), QStringLiteral("colours.mp4"),
                         {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
     }
+    // Two seconds of 64 x 48 teal (#10A0B0) at 25 frames a second, coded
+    // losslessly.
+    QString tealClip()
+    {
+        return makeClip(dir.path(), QStringLiteral("teal.mp4"),
+                        {"-f", "lavfi", "-i", "color=c=0x10A0B0:s=64x48:r=25:d=2", "-c:v", "libx264", "-qp", "0",
+                         "-pix_fmt", "yuv444p"});
+    }
     MediaBlueprint mediaBlueprint(MediaID id)
     {
         MediaBlueprint bp;
@@ -350,9 +358,7 @@ TEST_F(SourcePlayers, AttachingIsOneUndoStepThatKeepsThePlayer)
 
 TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)
 {
-    const QString clip = test::makeClip(dir.path(), QStringLiteral("teal.mp4"),
-                                        {"-f", "lavfi", "-i", "color=c=0x10A0B0:s=64x48:r=25:d=2", "-c:v", "libx264",
-                                         "-qp", "0", "-pix_fmt", "yuv444p"});
+    const QString clip = tealClip();
     ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
     OV_Source* video = addVideo(clip);
     ASSERT_NE(video, nullptr);
@@ -369,9 +375,7 @@ TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)
 
 TEST_F(SourcePlayers, ATileShowsTheVideosFirstPictureWithoutItBeingShownAnywhere)
 {
-    const QString clip = test::makeClip(dir.path(), QStringLiteral("teal.mp4"),
-                                        {"-f", "lavfi", "-i", "color=c=0x10A0B0:s=64x48:r=25:d=2", "-c:v", "libx264",
-                                         "-qp", "0", "-pix_fmt", "yuv444p"});
+    const QString clip = tealClip();
     ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
     OV_Source* video = addVideo(clip);
     ASSERT_NE(video, nullptr);

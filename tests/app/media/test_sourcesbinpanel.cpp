@@ -52,6 +52,16 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
         return made.isNull() ? nullptr : controller->sourceById(made);
     }
+    // Text sources added to the playlist one after another; the ids of
+    // those made.
+    std::vector<MediaID> addTexts(MediaID playlist, int count)
+    {
+        std::vector<MediaID> made;
+        for (int i = 0; i < count; ++i)
+            if (OV_Source* t = addText(playlist))
+                made.push_back(t->mediaId());
+        return made;
+    }
     QStringList visibleEntries()
     {
         panel->prepareContextMenu();
@@ -455,10 +465,7 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
 {
     OV_SourcePlaylist* list = addPlaylist();
     ASSERT_TRUE(list);
-    std::vector<MediaID> members;
-    for (int i = 0; i < 5; ++i)
-        if (OV_Source* t = addText(list->mediaId()))
-            members.push_back(t->mediaId());
+    const std::vector<MediaID> members = addTexts(list->mediaId(), 5);
     ASSERT_EQ(members.size(), 5u);
     OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
     ASSERT_TRUE(page);
@@ -622,10 +629,7 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesMenuDeletesItsCells)
 {
     OV_SourcePlaylist* list = addPlaylist();
     ASSERT_TRUE(list);
-    std::vector<MediaID> members;
-    for (int i = 0; i < 3; ++i)
-        if (OV_Source* t = addText(list->mediaId()))
-            members.push_back(t->mediaId());
+    const std::vector<MediaID> members = addTexts(list->mediaId(), 3);
     ASSERT_EQ(members.size(), 3u);
     OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
     ASSERT_TRUE(page);

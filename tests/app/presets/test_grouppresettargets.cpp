@@ -60,18 +60,8 @@ protected:
         effects().setEffectsClipped(l.effectsClipped);
         auto blueprint = std::make_shared<GroupEffectsBlueprint>(effects());
         blueprint->activatedEffects = l.active;
-        run([&](std::function<void()> done) { effects().applyBlueprint(blueprint, [done](bool) { done(); }); });
+        runOnce([&](std::function<void()> done) { effects().applyBlueprint(blueprint, [done](bool) { done(); }); });
         ASSERT_TRUE(spinUntil([&] { return look() == l; })) << look();
-    }
-    // Runs the operation and waits for its one completion.
-    template<class Op>
-    void run(Op op)
-    {
-        int calls = 0;
-        op([&calls] { ++calls; });
-        ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
-        settle();
-        EXPECT_EQ(calls, 1);
     }
     OV_GroupContent* group = nullptr;
     const Look first{2, true, false, {Effect::Border, Effect::Line}};
@@ -95,7 +85,7 @@ TEST_F(GroupPresetTargets, AGroupPresetIsWrittenReadAndAppliedWhole)
     setLook(second);
     GroupPreset read;
     ASSERT_TRUE(read.initFromFile(path));
-    run([&](std::function<void()> done) { group->groupPresetTarget()->applyPreset(&read, false, done); });
+    runOnce([&](std::function<void()> done) { group->groupPresetTarget()->applyPreset(&read, false, done); });
     EXPECT_EQ(look(), first);
     EXPECT_NE(read.blueprint(), nullptr) << "the preset reloads itself for its next use";
 }
@@ -117,7 +107,7 @@ TEST_F(GroupPresetTargets, APropertiesPresetChangesThePropertiesOnly)
     setLook(second);
     GroupPropertiesPreset read;
     ASSERT_TRUE(read.initFromFile(path));
-    run([&](std::function<void()> done) { group->propertiesPresetTarget()->applyPreset(&read, false, done); });
+    runOnce([&](std::function<void()> done) { group->propertiesPresetTarget()->applyPreset(&read, false, done); });
     EXPECT_EQ(look(), (Look{first.blendMode, first.msaa, first.effectsClipped, second.active}));
 }
 
@@ -158,7 +148,7 @@ TEST_F(GroupPresetTargets, AnUndoableApplicationIsOneStepBackToTheSavedState)
         EXPECT_EQ(calls, 1) << "a redo does not complete the application again";
 
         // Restoring puts the saved state back without a step.
-        run([&](std::function<void()> done) { c.target->restoreSavedState(done); });
+        runOnce([&](std::function<void()> done) { c.target->restoreSavedState(done); });
         EXPECT_EQ(look(), second);
         EXPECT_EQ(undo->doneCount(), steps + 1);
     }
@@ -168,7 +158,7 @@ TEST_F(GroupPresetTargets, ResettingGivesTheDefaultPropertiesAndNeitherRandomize
 {
     setLook(first);
     const GroupPropertiesBlueprint defaults;
-    run([&](std::function<void()> done) { group->propertiesPresetTarget()->resetToDefaults(false, done); });
+    runOnce([&](std::function<void()> done) { group->propertiesPresetTarget()->resetToDefaults(false, done); });
     EXPECT_EQ(effects().blendMode(), defaults.blendMode);
     EXPECT_EQ(effects().msaaCorrection(), defaults.msaaCorrection);
     EXPECT_EQ(effects().effectsClipped(), defaults.effectsClipping);
@@ -176,14 +166,14 @@ TEST_F(GroupPresetTargets, ResettingGivesTheDefaultPropertiesAndNeitherRandomize
 
     const std::shared_ptr<GroupEffectsBlueprint> defaultEffects = makeDefaultGroupEffectsBlueprint();
     ASSERT_NE(defaultEffects, nullptr);
-    run([&](std::function<void()> done) { group->groupPresetTarget()->resetToDefaults(false, done); });
+    runOnce([&](std::function<void()> done) { group->groupPresetTarget()->resetToDefaults(false, done); });
     EXPECT_EQ(effects().activeEffects(), defaultEffects->activatedEffects);
 
     for (PresetTarget* target : std::initializer_list<PresetTarget*>{group->groupPresetTarget(), group->propertiesPresetTarget()}) {
         EXPECT_FALSE(target->canRandomize());
         MessageCapture log;
         const Look before = look();
-        run([&](std::function<void()> done) { target->randomize(true, done); });
+        runOnce([&](std::function<void()> done) { target->randomize(true, done); });
         EXPECT_TRUE(log.contains(QStringLiteral("Not yet implemented")));
         EXPECT_EQ(look(), before);
     }
@@ -215,7 +205,7 @@ TEST_F(GroupPresetTargets, OtherKindsAndUnreadableFilesAreRefused)
         if (c.compatible)
             continue;
         // Another kind only completes.
-        run([&](std::function<void()> done) { c.target->applyPreset(c.preset, true, done); });
+        runOnce([&](std::function<void()> done) { c.target->applyPreset(c.preset, true, done); });
         EXPECT_EQ(look(), first);
     }
 
@@ -234,7 +224,7 @@ TEST_F(GroupPresetTargets, OtherKindsAndUnreadableFilesAreRefused)
         GroupPreset preset;
         EXPECT_FALSE(preset.initFromFile(path)) << path.toStdString();
         // A preset whose file does not read applies nothing and completes.
-        run([&](std::function<void()> done) { group->groupPresetTarget()->applyPreset(&preset, true, done); });
+        runOnce([&](std::function<void()> done) { group->groupPresetTarget()->applyPreset(&preset, true, done); });
         EXPECT_EQ(look(), first);
     }
     GroupPropertiesPreset properties;
@@ -271,9 +261,9 @@ TEST_F(GroupPresetTargets, AnApplicationForAGroupThatIsGoneStillCompletes)
     group = nullptr;
     settle();
     for (bool undoable : {false, true}) {
-        run([&](std::function<void()> done) { orphan.applyPreset(&preset, undoable, done); });
-        run([&](std::function<void()> done) { orphanProperties.resetToDefaults(undoable, done); });
-        run([&](std::function<void()> done) { orphan.restoreSavedState(done); });
+        runOnce([&](std::function<void()> done) { orphan.applyPreset(&preset, undoable, done); });
+        runOnce([&](std::function<void()> done) { orphanProperties.resetToDefaults(undoable, done); });
+        runOnce([&](std::function<void()> done) { orphan.restoreSavedState(done); });
     }
     EXPECT_EQ(orphan.captureBlueprint(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "app/presets/presettarget.h"
 #include "app/qmlregistration.h"
 #include "support/darkcontrols.h"
+#include "support_idlepresettarget.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,9 @@ using namespace OV2::test;
 namespace {
 
 // Accepts every preset whose name does not start with "x".
-class PickyTarget : public PresetTarget
+class PickyTarget : public IdlePresetTarget
 {
 public:
-    void randomize(bool, Done done) override { done(); }
-    void applyPreset(Preset*, bool, Done done) override { done(); }
-    void saveCurrentState() override {}
-    void restoreSavedState(Done done) override { done(); }
-    void resetToDefaults(bool, Done done) override { done(); }
     bool isCompatibleWithPreset(const Preset& preset) const override
     {
         return !preset.name().startsWith(QLatin1Char('x'));

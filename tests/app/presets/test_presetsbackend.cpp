@@ -2,6 +2,7 @@
 // renamed presets (case ignored), the overwrite question, undoable removal
 // under the same identifier, and the refusals that keep files safe.
 
+#include "support_idlepresettarget.h"
 #include "support_presetfiles.h"
 
 #include "app/Actions/undoredostack.h"
@@ -44,17 +45,6 @@ protected:
     }
 };
 
-class AnyTarget : public PresetTarget
-{
-public:
-    void randomize(bool, Done done) override { done(); }
-    void applyPreset(Preset*, bool, Done done) override { done(); }
-    void saveCurrentState() override {}
-    void restoreSavedState(Done done) override { done(); }
-    void resetToDefaults(bool, Done done) override { done(); }
-    bool isCompatibleWithPreset(const Preset&) const override { return true; }
-};
-
 class PresetsBackendTest : public ::testing::Test
 {
 protected:
@@ -89,7 +79,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<UndoRedoStack> undo;
-    AnyTarget target;
+    IdlePresetTarget target;
 };
 
 TEST_F(PresetsBackendTest, TheScanListsPresetsSortedAndSkipsForeignFiles)

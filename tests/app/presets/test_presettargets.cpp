@@ -42,21 +42,11 @@ protected:
         EXPECT_NE(t, nullptr);
         return *t;
     }
-    // Runs the operation and waits for its one completion.
-    template<class Op>
-    void run(Op op)
-    {
-        int calls = 0;
-        op([&calls] { ++calls; });
-        ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
-        settle();
-        EXPECT_EQ(calls, 1);
-    }
     void setActive(std::vector<Effect> on)
     {
         auto blueprint = std::make_shared<GroupEffectsBlueprint>(effects());
         blueprint->activatedEffects = std::move(on);
-        run([&](std::function<void()> done) { effects().applyBlueprint(blueprint, [done](bool) { done(); }); });
+        runOnce([&](std::function<void()> done) { effects().applyBlueprint(blueprint, [done](bool) { done(); }); });
     }
     static EffectPreset presetWith(PresetType type, std::vector<Effect> on)
     {
@@ -86,7 +76,7 @@ TEST_F(PresetTargets, AFamilyPresetChangesOnlyItsFamily)
     for (const Case& c : cases) {
         setActive(c.groupActive);
         EffectPreset preset = presetWith(c.type, c.presetActive);
-        run([&](std::function<void()> done) { target(c.type).applyPreset(&preset, false, done); });
+        runOnce([&](std::function<void()> done) { target(c.type).applyPreset(&preset, false, done); });
         EXPECT_EQ(effects().activeEffects(), c.expected) << int(c.type);
     }
 
@@ -95,7 +85,7 @@ TEST_F(PresetTargets, AFamilyPresetChangesOnlyItsFamily)
     blueprint->parametersAs<BorderEffectParameters>(Effect::Border)->thickness.applyValue(0.0123f, {}, 0);
     blueprint->parametersAs<LineEffectParameters>(Effect::Line)->thickness.applyValue(0.0456f, {}, 0);
     EffectPreset lines(PresetType::LinesEffectPreset, blueprint);
-    run([&](std::function<void()> done) { target(PresetType::LinesEffectPreset).applyPreset(&lines, false, done); });
+    runOnce([&](std::function<void()> done) { target(PresetType::LinesEffectPreset).applyPreset(&lines, false, done); });
     EXPECT_FLOAT_EQ(anyCast<float>(effects().line().thickness.value()), 0.0456f);
     EXPECT_NE(anyCast<float>(effects().border().thickness.value()), 0.0123f);
     EXPECT_TRUE(lines.blueprint() != nullptr) << "the preset keeps a record for the next use";
@@ -107,7 +97,7 @@ TEST_F(PresetTargets, TheWholeSetPresetKeepsTheSnakeShapesAndTakesItsActiveList)
     ASSERT_EQ(effects().snake().snakeObjects, (std::vector<quint32>{B.value(), A.value()}));
     EffectPreset preset = presetWith(PresetType::GroupEffectsPreset, {Effect::Line, Effect::Snake});
     preset.blueprint()->parametersAs<SnakeEffectParameters>(Effect::Snake)->setSnakeObjects({99});
-    run([&](std::function<void()> done) {
+    runOnce([&](std::function<void()> done) {
         target(PresetType::GroupEffectsPreset).applyPreset(&preset, false, done);
     });
     EXPECT_EQ(effects().activeEffects(), (std::vector<Effect>{Effect::Line, Effect::Snake}));
@@ -117,12 +107,12 @@ TEST_F(PresetTargets, TheWholeSetPresetKeepsTheSnakeShapesAndTakesItsActiveList)
 TEST_F(PresetTargets, RandomizingSwitchesTheFamilyOn)
 {
     setActive({Effect::Line});
-    run([&](std::function<void()> done) { target(PresetType::BorderEffectPreset).randomize(false, done); });
+    runOnce([&](std::function<void()> done) { target(PresetType::BorderEffectPreset).randomize(false, done); });
     EXPECT_TRUE(effects().hasEffect(Effect::Border));
     EXPECT_TRUE(effects().hasEffect(Effect::Line));
     const std::vector<Effect>& fills = target(PresetType::SpecialEffectPreset).family();
     for (int round = 0; round < 3; ++round) {
-        run([&](std::function<void()> done) { target(PresetType::SpecialEffectPreset).randomize(false, done); });
+        runOnce([&](std::function<void()> done) { target(PresetType::SpecialEffectPreset).randomize(false, done); });
         const long on = std::count_if(fills.begin(), fills.end(), [&](Effect e) { return effects().hasEffect(e); });
         EXPECT_EQ(on, 1) << "round " << round;
     }
@@ -135,7 +125,7 @@ TEST_F(PresetTargets, AnUndoableApplicationUndoesToTheSavedStateAndCompletesOnce
     colours.saveCurrentState();
     // A preview, then the choice.
     EffectPreset preview = presetWith(PresetType::ColorEffectPreset, {Effect::PlainColorRandom});
-    run([&](std::function<void()> done) { colours.applyPreset(&preview, false, done); });
+    runOnce([&](std::function<void()> done) { colours.applyPreset(&preview, false, done); });
     EffectPreset chosen = presetWith(PresetType::ColorEffectPreset, {Effect::PlainColorGradient});
     int calls = 0;
     colours.applyPreset(&chosen, true, [&calls] { ++calls; });
@@ -152,7 +142,7 @@ TEST_F(PresetTargets, AnUndoableApplicationUndoesToTheSavedStateAndCompletesOnce
 
     // Restoring twice gives the saved state twice.
     for (int i = 0; i < 2; ++i) {
-        run([&](std::function<void()> done) { colours.restoreSavedState(done); });
+        runOnce([&](std::function<void()> done) { colours.restoreSavedState(done); });
         EXPECT_EQ(effects().activeEffects(), (std::vector<Effect>{Effect::Border}));
     }
 }
@@ -199,7 +189,7 @@ TEST_F(PresetTargets, PresetFilesAreWrittenAndReadBackAndOtherFilesRefused)
     // still completes, leaving the group as it was.
     EXPECT_EQ(read.takeBlueprint(), nullptr);
     const std::vector<Effect> before = effects().activeEffects();
-    run([&](std::function<void()> done) { target(PresetType::SpecialEffectPreset).applyPreset(&read, false, done); });
+    runOnce([&](std::function<void()> done) { target(PresetType::SpecialEffectPreset).applyPreset(&read, false, done); });
     EXPECT_EQ(effects().activeEffects(), before);
 }
 

@@ -508,6 +508,41 @@ namespace {
 
 class FillLookContinuity : public FillLooks
 {
+protected:
+    // A look made with its setup, and the speed parameter whose change it
+    // continues.
+    struct Case
+    {
+        const char* name;
+        std::function<GLAppearance*()> make;
+        std::vector<Param> setup;
+        const char* speed;
+    };
+    // The looks that fold a speed's continuity into "phaseOffset" itself.
+    static std::vector<Case> phaseOffsetLooks()
+    {
+        return {
+            {"stripes", [] { return new StripesAppearance(); },
+             {{"inColor", AnyValue(kGreen)}, {"width", AnyValue(0.3f)}, {"spacing", AnyValue(0.45f)}}, "speed"},
+            {"mosaic", [] { return new MosaicAppearance(); }, {{"mosaicColor", AnyValue(kGreen)}},
+             "mosaicSparkleFrequency"},
+            // The quarter mode runs at half the time: its continuity too.
+            {"border, quarter mode", [] { return new BorderAppearance(); },
+             {{"borderColor", AnyValue(kGreen)}, {"borderThickness", AnyValue(0.15f)}, {"borderMode", AnyValue(3)}},
+             "borderSwitchFrequency"},
+            {"hypno", [] { return new HypnoAppearance(); },
+             {{"color", AnyValue(kGreen)}, {"bandsNb", AnyValue(5.0f)}}, "frequency"},
+        };
+    }
+    // The samples whose coverage differs between two draws.
+    static int differing(const std::vector<Rgba>& a, const std::vector<Rgba>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i][3] - b[i][3]) > 3.0f / 255.0f)
+                ++n;
+        return n;
+    }
 };
 
 } // namespace
@@ -517,15 +552,8 @@ class FillLookContinuity : public FillLooks
 TEST_F(FillLookContinuity, SpeedChangesKeepThePattern)
 {
     constexpr double kT = 1.0e6;
-    struct Case {
-        const char* name;
-        std::function<GLAppearance*()> make;
-        std::vector<Param> setup;
-        const char* speed;
-    };
-    const Case cases[] = {
-        {"stripes", [] { return new StripesAppearance(); },
-         {{"inColor", AnyValue(kGreen)}, {"width", AnyValue(0.3f)}, {"spacing", AnyValue(0.45f)}}, "speed"},
+    std::vector<Case> cases = phaseOffsetLooks();
+    cases.insert(cases.end(), {
         {"double stripes, first set", [] { return new DoubleStripesAppearance(); },
          {{"inColor", AnyValue(kGreen)}, {"width1", AnyValue(0.3f)}, {"spacing1", AnyValue(0.45f)},
           {"width2", AnyValue(0.3f)}, {"spacing2", AnyValue(5.0f)}, {"angle2", AnyValue(1.5707964f)}},
@@ -534,18 +562,10 @@ TEST_F(FillLookContinuity, SpeedChangesKeepThePattern)
          {{"inColor", AnyValue(kGreen)}, {"width2", AnyValue(0.3f)}, {"spacing2", AnyValue(0.45f)},
           {"width1", AnyValue(0.3f)}, {"spacing1", AnyValue(5.0f)}, {"angle1", AnyValue(1.5707964f)}},
          "speed2"},
-        {"mosaic", [] { return new MosaicAppearance(); }, {{"mosaicColor", AnyValue(kGreen)}},
-         "mosaicSparkleFrequency"},
-        // The quarter mode runs at half the time: its continuity too.
-        {"border, quarter mode", [] { return new BorderAppearance(); },
-         {{"borderColor", AnyValue(kGreen)}, {"borderThickness", AnyValue(0.15f)}, {"borderMode", AnyValue(3)}},
-         "borderSwitchFrequency"},
-        {"hypno", [] { return new HypnoAppearance(); }, {{"color", AnyValue(kGreen)}, {"bandsNb", AnyValue(5.0f)}},
-         "frequency"},
         {"border, blinking", [] { return new BorderAppearance(); },
          {{"borderColor", AnyValue(kGreen)}, {"borderThickness", AnyValue(0.15f)}, {"borderMode", AnyValue(1)}},
          "borderSwitchFrequency"},
-    };
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GeoObject* geo = square(false);
@@ -557,20 +577,12 @@ TEST_F(FillLookContinuity, SpeedChangesKeepThePattern)
             const std::vector<Rgba> before = draw(look, float(kT));
             look->clients().setValue(c.speed, AnyValue(speed));
             const std::vector<Rgba> after = draw(look, float(kT));
-            int differing = 0;
-            for (size_t i = 0; i < before.size(); ++i)
-                if (std::fabs(before[i][3] - after[i][3]) > 3.0f / 255.0f)
-                    ++differing;
-            EXPECT_EQ(differing, 0) << "speed " << speed;
+            EXPECT_EQ(differing(before, after), 0) << "speed " << speed;
         }
         // Later the pattern has moved by the new speed only.
         const std::vector<Rgba> now = draw(look, float(kT));
         const std::vector<Rgba> later = draw(look, float(kT + 400.0));
-        int moved = 0;
-        for (size_t i = 0; i < now.size(); ++i)
-            if (std::fabs(now[i][3] - later[i][3]) > 3.0f / 255.0f)
-                ++moved;
-        EXPECT_GT(moved, 0) << "the last speed (2) moves the stripes";
+        EXPECT_GT(differing(now, later), 0) << "the last speed (2) moves the stripes";
         objects.clear();
     }
 }
@@ -581,31 +593,7 @@ TEST_F(FillLookContinuity, SpeedChangesKeepThePattern)
 // given from outside, whatever the run before.
 TEST_F(FillLookContinuity, AClockResetPutsBackThePhaseGivenFromOutside)
 {
-    struct Case {
-        const char* name;
-        std::function<GLAppearance*()> make;
-        std::vector<Param> setup;
-        const char* speed;
-    };
-    const Case cases[] = {
-        {"stripes", [] { return new StripesAppearance(); },
-         {{"inColor", AnyValue(kGreen)}, {"width", AnyValue(0.3f)}, {"spacing", AnyValue(0.45f)}}, "speed"},
-        {"mosaic", [] { return new MosaicAppearance(); }, {{"mosaicColor", AnyValue(kGreen)}},
-         "mosaicSparkleFrequency"},
-        {"border, quarter mode", [] { return new BorderAppearance(); },
-         {{"borderColor", AnyValue(kGreen)}, {"borderThickness", AnyValue(0.15f)}, {"borderMode", AnyValue(3)}},
-         "borderSwitchFrequency"},
-        {"hypno", [] { return new HypnoAppearance(); }, {{"color", AnyValue(kGreen)}, {"bandsNb", AnyValue(5.0f)}},
-         "frequency"},
-    };
-    const auto differing = [](const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
-        int n = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::fabs(a[i][3] - b[i][3]) > 3.0f / 255.0f)
-                ++n;
-        return n;
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : phaseOffsetLooks()) {
         SCOPED_TRACE(c.name);
         const auto made = [&](GeoObject* geo) {
             GLAppearance* look = addLook(geo, c.make());

@@ -40,6 +40,17 @@ protected:
     }
 
     QImage draw(GLAppearance* look, float time) { return drawImage(look, time); }
+    // A round trip, or else a radial glow, on the curve: three white strokes
+    // 0.08 thick.
+    WaveStrokeLook* addThreeWhiteStrokes(bool roundTrip)
+    {
+        auto* look = static_cast<WaveStrokeLook*>(addLook(
+            curve, roundTrip ? static_cast<GLAppearance*>(new RoundTripAppearance()) : new RadialGlowAppearance()));
+        look->clients().setValue("color", AnyValue(glm::vec4(1, 1, 1, 1)));
+        look->clients().setValue("thickness", AnyValue(0.08f));
+        look->clients().setValue("strokes", AnyValue(3));
+        return look;
+    }
 
     Curve* curve = nullptr;
 };
@@ -185,11 +196,7 @@ TEST_F(StructureLooks, SpeedChangesKeepEveryCopyInPlace)
 {
     for (bool roundTrip : {false, true}) {
         SCOPED_TRACE(roundTrip ? "round trip" : "radial glow");
-        auto* look = static_cast<WaveStrokeLook*>(addLook(
-            curve, roundTrip ? static_cast<GLAppearance*>(new RoundTripAppearance()) : new RadialGlowAppearance()));
-        look->clients().setValue("color", AnyValue(glm::vec4(1, 1, 1, 1)));
-        look->clients().setValue("thickness", AnyValue(0.08f));
-        look->clients().setValue("strokes", AnyValue(3));
+        WaveStrokeLook* look = addThreeWhiteStrokes(roundTrip);
         look->clients().setValue("phaseOffset", AnyValue(0.125f));
         const double T = 1.0e6;
         setRenderClockTime(T);
@@ -223,11 +230,7 @@ TEST_F(StructureLooks, ASpeedPushedBetweenFramesContinuesFromTheFrameDrawn)
     };
     for (bool roundTrip : {false, true}) {
         SCOPED_TRACE(roundTrip ? "round trip" : "radial glow");
-        auto* look = static_cast<WaveStrokeLook*>(addLook(
-            curve, roundTrip ? static_cast<GLAppearance*>(new RoundTripAppearance()) : new RadialGlowAppearance()));
-        look->clients().setValue("color", AnyValue(glm::vec4(1, 1, 1, 1)));
-        look->clients().setValue("thickness", AnyValue(0.08f));
-        look->clients().setValue("strokes", AnyValue(3));
+        WaveStrokeLook* look = addThreeWhiteStrokes(roundTrip);
         setRenderClockTime(1234.0);
         look->clients().setValue("speed", AnyValue(0.5f));
         float speed = 0.5f;

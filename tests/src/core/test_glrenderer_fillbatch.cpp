@@ -176,11 +176,7 @@ TEST_F(FillBatch, BatchedFillsDrawTheSameFramesAsLooksDrawnAlone)
             EXPECT_EQ(renderer.batchedFills(), c.batched);
             EXPECT_EQ(renderer.fillBatches(), c.batches);
             EXPECT_TRUE(batched == alone) << "differences: " << firstDifference(batched, alone);
-            int drawn = 0;
-            for (int y = 0; y < alone.height(); y += 5)
-                for (int x = 0; x < alone.width(); x += 5)
-                    drawn += alone.pixelColor(x, y).alpha() > 0 ? 1 : 0;
-            EXPECT_GT(drawn, 20) << "the case draws something";
+            EXPECT_GT(drawnSamples(alone, 5), 20) << "the case draws something";
             manager->removeScene(scene->id());
         }
     }

@@ -218,11 +218,7 @@ TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
             EXPECT_EQ(renderer.lookBatches(), c.batches);
             EXPECT_EQ(renderer.untestedLookBatches(), c.untested);
             EXPECT_TRUE(batched == alone) << "differences: " << firstDifference(batched, alone);
-            int drawn = 0;
-            for (int y = 0; y < alone.height(); y += 5)
-                for (int x = 0; x < alone.width(); x += 5)
-                    drawn += alone.pixelColor(x, y).alpha() > 0 ? 1 : 0;
-            EXPECT_GT(drawn, 20) << "the case draws something";
+            EXPECT_GT(drawnSamples(alone, 5), 20) << "the case draws something";
             manager->removeScene(scene->id());
         }
     }
@@ -365,11 +361,7 @@ TEST_F(LookBatch, ClipMarksAreDrawnOnlyWhenTheFrameReadsTheirBits)
             const QImage image = frame(true);
             EXPECT_EQ(renderer.stencilMarks(), expected);
             // The players cover about a third of the frame either way.
-            int drawn = 0;
-            for (int y = 0; y < image.height(); y += 3)
-                for (int x = 0; x < image.width(); x += 3)
-                    drawn += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
-            EXPECT_GT(drawn, (kWidth / 3) * (kHeight / 3) / 5);
+            EXPECT_GT(drawnSamples(image, 3), (kWidth / 3) * (kHeight / 3) / 5);
             manager->removeScene(scene->id());
             scene = nullptr;
         }
@@ -474,13 +466,6 @@ TEST_F(LookBatch, DepthAndStencilAreClearedOnlyForFramesThatUseThem)
          {{twoLayers, false}, {maskOnTheLeft, true}, {twoLayers, false}, {meetingOnTheLeft, true},
           {maskOnTheRight, true}}},
     };
-    auto drawnPixels = [](const QImage& image) {
-        int drawn = 0;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                drawn += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
-        return drawn;
-    };
     renderer.setMultisampling(true);
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -500,7 +485,7 @@ TEST_F(LookBatch, DepthAndStencilAreClearedOnlyForFramesThatUseThem)
             frame(true);
             expected.push_back(frame(true));
             ASSERT_FALSE(expected.back().isNull());
-            EXPECT_GT(drawnPixels(expected.back()), 10) << "the frame draws something";
+            EXPECT_GT(drawnSamples(expected.back(), 3), 10) << "the frame draws something";
         }
         renderer.setLayerBounds(true);
         for (std::size_t i = 0; i < scenes.size(); ++i) {

@@ -105,6 +105,31 @@ protected:
         return effect;
     }
 
+    // The current scene drawn all red, and a new one drawn all blue, which
+    // becomes the current scene and is returned.
+    Scene* addRedSceneThenBlueScene()
+    {
+        addObject(addGroup(0), &full, QColor(255, 0, 0));
+        scene = manager->scene(manager->addScene(SceneID()));
+        addObject(addGroup(0), &full, QColor(0, 0, 255));
+        return scene;
+    }
+    // The mixing transition written into the test's folder, with its
+    // descriptor; returns its path.
+    QString writeMixTransition();
+    // The two-pass effect made the master chain's one effect; returns the chain.
+    std::vector<GLShaderEffect*> addTwoPassMasterEffect();
+    // The bytes the memory report counts for the full-size output target,
+    // -1 where it counts none.
+    static std::int64_t outputTargetBytes()
+    {
+        std::int64_t bytes = -1;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == kWidth)
+                bytes = e.bytes;
+        return bytes;
+    }
+
     QTemporaryDir dir;
     GLShaderEffectId lastEffectId;
     TestMesh left;
@@ -402,6 +427,14 @@ const QByteArray kMixDescriptor = "<SHADER><UNIFORM name=\"transitionBeginImage\
                                   "<UNIFORM name=\"transitionEndImage\"><LABEL>End</LABEL></UNIFORM>"
                                   "<UNIFORM name=\"hasBeginTexture\"><LABEL>Has begin</LABEL></UNIFORM></SHADER>\n";
 
+QString RenderScene::writeMixTransition()
+{
+    const QString path = dir.filePath("mix.frag");
+    OV2::test::writeAll(path, kMixShader);
+    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), kMixDescriptor);
+    return path;
+}
+
 // Without a default look a mask is not marked, and the scene still draws.
 TEST_F(RenderScene, ObjectsWithoutADefaultLookStillDraw)
 {
@@ -421,14 +454,9 @@ TEST_F(RenderScene, TransitionMixesTheTwoScenesAndEnds)
 {
     renderer.setMultisampling(false);
     Scene* from = scene;
-    addObject(addGroup(0), &full, QColor(255, 0, 0));
-    Scene* to = manager->scene(manager->addScene(SceneID()));
-    scene = to;
-    addObject(addGroup(0), &full, QColor(0, 0, 255));
+    Scene* to = addRedSceneThenBlueScene();
 
-    const QString path = dir.filePath("mix.frag");
-    OV2::test::writeAll(path, kMixShader);
-    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), kMixDescriptor);
+    const QString path = writeMixTransition();
     to->setTransition(path, 1000, GLShaderEffectId());
     ASSERT_NE(to->transition(), nullptr);
     to->setTransitionBeginScene(from);
@@ -509,9 +537,7 @@ TEST_F(RenderScene, TheTransitionsBeginPictureIsMadeByTheFirstTransition)
     EXPECT_EQ(beginPicture->mainTexture(), 0u);
     EXPECT_EQ(sceneTextureBytes(), imageBytes(kWidth, kHeight));
 
-    const QString path = dir.filePath("mix.frag");
-    OV2::test::writeAll(path, kMixShader);
-    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), kMixDescriptor);
+    const QString path = writeMixTransition();
     to->setTransition(path, 1000, GLShaderEffectId());
     ASSERT_NE(to->transition(), nullptr);
     to->setTransitionBeginScene(from);
@@ -585,10 +611,7 @@ TEST_F(RenderScene, AFormatTransitionIsFedItsImagesAndProgress)
 {
     renderer.setMultisampling(false);
     Scene* from = scene;
-    addObject(addGroup(0), &full, QColor(255, 0, 0));
-    Scene* to = manager->scene(manager->addScene(SceneID()));
-    scene = to;
-    addObject(addGroup(0), &full, QColor(0, 0, 255));
+    Scene* to = addRedSceneThenBlueScene();
 
     to->setTransition(QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/isf/transition.fs"), 1000, GLShaderEffectId());
     ASSERT_NE(to->transition(), nullptr);
@@ -604,13 +627,8 @@ TEST_F(RenderScene, ATransitionLeadingIntoAnotherSceneIsFinishedAndTheSceneDrawn
 {
     renderer.setMultisampling(false);
     Scene* from = scene;
-    addObject(addGroup(0), &full, QColor(255, 0, 0));
-    Scene* to = manager->scene(manager->addScene(SceneID()));
-    scene = to;
-    addObject(addGroup(0), &full, QColor(0, 0, 255));
-    const QString path = dir.filePath("mix.frag");
-    OV2::test::writeAll(path, kMixShader);
-    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), kMixDescriptor);
+    Scene* to = addRedSceneThenBlueScene();
+    const QString path = writeMixTransition();
     to->setTransition(path, 1000, GLShaderEffectId());
     to->setTransitionBeginScene(from);
     to->startTransition();
@@ -643,6 +661,13 @@ void main() {
     if (PASSINDEX == 0) gl_FragColor = vec4(IMG_THIS_PIXEL(inputImage).bgr, 1.0);
     else gl_FragColor = IMG_THIS_PIXEL(halfsize) * vec4(0.5, 1.0, 1.0, 1.0);
 })";
+
+std::vector<GLShaderEffect*> RenderScene::addTwoPassMasterEffect()
+{
+    EXPECT_NE(makeEffect("twopasses.fs", kTwoPasses), nullptr);
+    manager->addMasterShaderEffect(lastEffectId);
+    return manager->masterShaderEffects();
+}
 
 TEST_F(RenderScene, GroupSceneAndMasterEffects)
 {
@@ -688,13 +713,6 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
 {
     GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
     ASSERT_NE(target, nullptr);
-    const auto targetBytes = [] {
-        std::int64_t bytes = -1;
-        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
-            if (e.name == QStringLiteral("output render target") && e.width == kWidth)
-                bytes = e.bytes;
-        return bytes;
-    };
     // A masked group under a group with a clip shape, its own effect and
     // the scene's effect, both switched per case.
     const RenderGroupID top = addGroup(0);
@@ -712,9 +730,7 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
     scene->addRenderGroupShaderEffect(top, lastEffectId);
     GLShaderEffect* sceneEffect = makeEffect("sceneinvert.frag", kInvert, kInvertDescriptor);
     scene->addShaderEffect(lastEffectId);
-    ASSERT_NE(makeEffect("twopasses.fs", kTwoPasses), nullptr);
-    manager->addMasterShaderEffect(lastEffectId);
-    const std::vector<GLShaderEffect*> master = manager->masterShaderEffects();
+    const std::vector<GLShaderEffect*> master = addTwoPassMasterEffect();
     ASSERT_EQ(master.size(), 1u);
 
     struct Case
@@ -761,7 +777,7 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         EXPECT_EQ(target->multisampleFramebuffer() != 0, c.msaa);
         const std::int64_t plain = imageBytes(kWidth, kHeight);
         const std::int64_t multisampled = c.msaa ? 2 * imageBytes(kWidth, kHeight, target->samples()) : 0;
-        EXPECT_EQ(targetBytes(), (c.depthStencil ? 3 : 2) * plain + multisampled);
+        EXPECT_EQ(outputTargetBytes(), (c.depthStencil ? 3 : 2) * plain + multisampled);
         EXPECT_EQ(f->glGetError(), 0u);
     }
     dropScenes();
@@ -774,13 +790,6 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
 {
     GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
     ASSERT_NE(target, nullptr);
-    const auto targetBytes = [] {
-        std::int64_t bytes = -1;
-        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
-            if (e.name == QStringLiteral("output render target") && e.width == kWidth)
-                bytes = e.bytes;
-        return bytes;
-    };
     renderer.setMultisampling(false);
     const RenderGroupID group = addGroup(0);
     const SceneObjectID object = addObject(group, &left, QColor(0, 255, 0));
@@ -788,9 +797,7 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
                                                        "void main() { fragColor = vec4(1.0, 0.5, 0.0, 1.0); }\n",
                                         "<SHADER></SHADER>\n");
     scene->addShaderEffect(lastEffectId);
-    ASSERT_NE(makeEffect("twopasses.fs", kTwoPasses), nullptr);
-    manager->addMasterShaderEffect(lastEffectId);
-    const std::vector<GLShaderEffect*> master = manager->masterShaderEffects();
+    const std::vector<GLShaderEffect*> master = addTwoPassMasterEffect();
     ASSERT_EQ(master.size(), 1u);
 
     struct Step
@@ -822,7 +829,7 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
         expectNear(image.pixelColor(kRight), step.right, 3);
         EXPECT_EQ(target->textureB() != 0, step.second);
         const int depthStencil = target->depthStencilBuffer() != 0 ? 1 : 0;
-        EXPECT_EQ(targetBytes(), (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
+        EXPECT_EQ(outputTargetBytes(), (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
         EXPECT_EQ(f->glGetError(), 0u);
     }
 }

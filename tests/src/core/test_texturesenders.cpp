@@ -9,6 +9,7 @@
 #include "src/core/ndilibraryguard.h"
 
 #include "support/testsupport.h"
+#include "support_texturecontext.h"
 
 #include <gtest/gtest.h>
 
@@ -96,22 +97,14 @@ public:
     int senderToken = 0;
 };
 
-class SenderFixture : public ::testing::Test
+class SenderFixture : public OV2::test::TextureContextTest
 {
 protected:
-    void SetUp() override
-    {
-        OV2::initCoreResources();
-        f = OV2::test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
-    }
     void TearDown() override
     {
         NdiLibraryGuard::setRuntime(nullptr);
         OV2::SpoutSyphonTextureSender::setLibraryFactory(nullptr);
-        if (f && !textures.empty())
-            f->glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-        context.doneCurrent();
+        TextureContextTest::TearDown();
     }
 
     // Rows of distinct colours, row 0 first in memory.
@@ -138,22 +131,7 @@ protected:
         EXPECT_TRUE(OV2::test::waitFor([&] { return sender.downloader().isReadComplete(); }, 30000));
         sender.send(t);
     }
-    GLuint makeTexture(int w, int h, const Bytes& rgba)
-    {
-        OV2::TextureDescription d;
-        d.width = w;
-        d.height = h;
-        d.data = rgba.data();
-        GLuint t = 0;
-        OV2::createTexture(t, d, f);
-        textures.push_back(t);
-        return t;
-    }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    std::vector<GLuint> textures;
 };
 
 using NdiSender = SenderFixture;

@@ -9,6 +9,7 @@
 #include "src/core/textureuploader.h"
 
 #include "support/testsupport.h"
+#include "support_texturecontext.h"
 
 #include <gtest/gtest.h>
 
@@ -147,33 +148,10 @@ float worstDifference(const Bytes& shown, const PackedFrame& frame)
     return worst;
 }
 
-class TextureTransfer : public ::testing::Test
+class TextureTransfer : public OV2::test::TextureContextTest
 {
 protected:
-    void SetUp() override
-    {
-        OV2::initCoreResources();
-        f = OV2::test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
-    }
-    void TearDown() override
-    {
-        if (f && !textures.empty())
-            f->glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-        context.doneCurrent();
-    }
 
-    GLuint makeTexture(int w, int h, const Bytes& rgba)
-    {
-        OV2::TextureDescription d;
-        d.width = w;
-        d.height = h;
-        d.data = rgba.data();
-        GLuint t = 0;
-        OV2::createTexture(t, d, f);
-        textures.push_back(t);
-        return t;
-    }
 
     QSize textureSize(GLuint t)
     {
@@ -223,10 +201,6 @@ protected:
         return got;
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    std::vector<GLuint> textures;
 };
 
 TEST(PixelFormat, SizesAndWidthFactors)

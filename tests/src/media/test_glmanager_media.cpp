@@ -99,6 +99,29 @@ protected:
         MediaID id;
         onRender([&] { id = static_cast<PlaylistMedia*>(bin().media(playlist))->currentMemberId(); });
         return id;
+    }    // What a text media holds, read on the render thread.
+    struct TextState
+    {
+        QString text;
+        QString family;
+        int size = 0;
+        int alignment = 0;
+        float durationMs = 0.0f;
+        QSize resolution;
+    };
+    TextState textState(MediaID id)
+    {
+        TextState state;
+        onRender([&] {
+            auto* t = static_cast<TextMedia*>(bin().media(id));
+            state.text = t->text();
+            state.family = t->font().family();
+            state.size = t->font().pointSize();
+            state.alignment = t->alignment();
+            state.durationMs = t->storedDurationMs();
+            state.resolution = t->size();
+        });
+        return state;
     }
 };
 
@@ -338,19 +361,11 @@ TEST_P(GLManagerMedia, DurationsLoopModesAndTextReachOnlyTheirKind)
     manager->setTextFontSize(shown, 31);
     manager->setTextHorizontalAlignment(shown, Qt::AlignLeft);
     EXPECT_EQ(modified.load(), marks + 5) << "a refused change still marks the project";
-    QString shownText, family;
-    int size = 0, alignment = 0;
-    onRender([&] {
-        auto* t = static_cast<TextMedia*>(bin().media(shown));
-        shownText = t->text();
-        family = t->font().family();
-        size = t->font().pointSize();
-        alignment = t->alignment();
-    });
-    EXPECT_EQ(shownText, QStringLiteral("Line"));
-    EXPECT_EQ(family, QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(size, 31);
-    EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+    const TextState state = textState(shown);
+    EXPECT_EQ(state.text, QStringLiteral("Line"));
+    EXPECT_EQ(state.family, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(state.size, 31);
+    EXPECT_EQ(state.alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
 }
 
 TEST_P(GLManagerMedia, PreviewsBecomePixmapsOnTheGuiThread)
@@ -553,25 +568,13 @@ TEST_P(GLManagerMedia, EverySettingCompletesOnTheRenderThreadAndOnlyPlaybackLeav
 #undef OV2_WALK_SETTING
 
     // The rows' values arrived where the media keep them.
-    QString shownText, family;
-    int size = 0, alignment = 0;
-    float durationMs = 0.0f;
-    QSize resolution;
-    onRender([&] {
-        auto* t = static_cast<TextMedia*>(bin().media(shown));
-        shownText = t->text();
-        family = t->font().family();
-        size = t->font().pointSize();
-        alignment = t->alignment();
-        durationMs = t->storedDurationMs();
-        resolution = t->size();
-    });
-    EXPECT_EQ(shownText, QStringLiteral("sample"));
-    EXPECT_EQ(family, QStringLiteral("sample"));
-    EXPECT_EQ(size, 3000);
-    EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
-    EXPECT_FLOAT_EQ(durationMs, 3000.0f);
-    EXPECT_EQ(resolution, QSize(64, 64));
+    const TextState state = textState(shown);
+    EXPECT_EQ(state.text, QStringLiteral("sample"));
+    EXPECT_EQ(state.family, QStringLiteral("sample"));
+    EXPECT_EQ(state.size, 3000);
+    EXPECT_EQ(state.alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_FLOAT_EQ(state.durationMs, 3000.0f);
+    EXPECT_EQ(state.resolution, QSize(64, 64));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, GLManagerMedia, ::testing::Values(false, true),

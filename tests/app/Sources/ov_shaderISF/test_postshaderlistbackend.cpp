@@ -76,6 +76,8 @@ protected:
     }
     void TearDown() override
     {
+        panel.reset();
+        sequences.reset();
         list.reset();
         stopRendering();
     }
@@ -122,8 +124,51 @@ protected:
         return item->mapToScene(QPointF(item->width() * share, item->height() / 2)).toPoint();
     }
 
+    // The master shaders panel over the list, shown; its root item, null
+    // when the panel did not load.
+    QQuickItem* showPanel()
+    {
+        sequences = std::make_unique<SequenceManager>();
+        // The module the panel's learn overlays import, as main() registers it.
+        static const bool qmlTypes = (registerQmlTypes(), true);
+        (void)qmlTypes;
+        panel = std::make_unique<MasterShadersPanel>(list.get(), sequences.get());
+        if (!panel->errors().isEmpty()) {
+            ADD_FAILURE() << panel->errors().first().toString().toStdString();
+            return nullptr;
+        }
+        panel->resize(300, 260);
+        panel->show();
+        return panel->rootObject();
+    }
+
+    // A click on the first row's settings in the shown panel; the settings
+    // pop-up, opened by it, or null.
+    QObject* openFirstRowsSettings(QQuickItem* root)
+    {
+        QQuickItem* settings = nullptr;
+        if (!test::spinUntil([&] { return (settings = itemNamed(root, QStringLiteral("masterShaderSettings"))) != nullptr; })) {
+            ADD_FAILURE() << "the row has no settings button";
+            return nullptr;
+        }
+        QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+        if (!popup) {
+            ADD_FAILURE() << "the panel has no settings pop-up";
+            return nullptr;
+        }
+        EXPECT_FALSE(popup->property("opened").toBool()) << "closed until clicked";
+        QMetaObject::invokeMethod(settings, "clicked");
+        if (!test::spinUntil([&] { return popup->property("opened").toBool(); })) {
+            ADD_FAILURE() << "the click did not open the pop-up";
+            return nullptr;
+        }
+        return popup;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<PostshaderListBackend> list;
+    std::unique_ptr<SequenceManager> sequences;
+    std::unique_ptr<MasterShadersPanel> panel;
 };
 
 } // namespace
@@ -368,32 +413,10 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopupWithTheInputsLabe
 {
     list->addShadersUndoably({write(QStringLiteral("labelled.fs"), kLabelled)});
     ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
-    auto manager = std::make_unique<SequenceManager>();
-    // The module the panel's learn overlays import, as main() registers it.
-    static const bool qmlTypes = (registerQmlTypes(), true);
-    (void)qmlTypes;
-    MasterShadersPanel panel(list.get(), manager.get());
-    ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
-    panel.resize(300, 260);
-    panel.show();
-    QQuickItem* root = panel.rootObject();
+    QQuickItem* root = showPanel();
     ASSERT_NE(root, nullptr);
-    // A list's rows are its items' children, not its objects'.
-    std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
-        if (item->objectName() == QLatin1String("masterShaderSettings"))
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = find(child))
-                return found;
-        return nullptr;
-    };
-    QQuickItem* settings = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (settings = find(root)) != nullptr; }));
-    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    QObject* popup = openFirstRowsSettings(root);
     ASSERT_NE(popup, nullptr);
-    EXPECT_FALSE(popup->property("opened").toBool());
-    QMetaObject::invokeMethod(settings, "clicked");
-    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
     EXPECT_EQ(popup->property("shader").value<QObject*>(), list->shaderBackend(0));
     QObject* rows = popup->findChild<QObject*>(QStringLiteral("shaderUniformRows"));
     ASSERT_NE(rows, nullptr);
@@ -426,21 +449,10 @@ TEST_F(PostshaderList, AnUncompiledShadersSettingsShowTheCompilersMessageAtItsFi
                                                             "}\n");
     list->addShadersUndoably({path});
     ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
-    auto manager = std::make_unique<SequenceManager>();
-    static const bool qmlTypes = (registerQmlTypes(), true);
-    (void)qmlTypes;
-    MasterShadersPanel panel(list.get(), manager.get());
-    ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
-    panel.resize(300, 260);
-    panel.show();
-    QQuickItem* root = panel.rootObject();
+    QQuickItem* root = showPanel();
     ASSERT_NE(root, nullptr);
-    QQuickItem* settings = nullptr;
-    ASSERT_TRUE(test::spinUntil([&] { return (settings = itemNamed(root, QStringLiteral("masterShaderSettings"))) != nullptr; }));
-    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    QObject* popup = openFirstRowsSettings(root);
     ASSERT_NE(popup, nullptr);
-    QMetaObject::invokeMethod(settings, "clicked");
-    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
     auto* content = popup->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
     QQuickItem* message = nullptr;
@@ -459,15 +471,8 @@ TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach
 {
     addUndoably(1);
     ASSERT_NE(amountOf(0), nullptr);
-    auto manager = std::make_unique<SequenceManager>();
-    static const bool qmlTypes = (registerQmlTypes(), true);
-    (void)qmlTypes;
-    MasterShadersPanel panel(list.get(), manager.get());
-    ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
-    panel.resize(300, 260);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
-    QQuickItem* root = panel.rootObject();
+    QQuickItem* root = showPanel();
+    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
     ASSERT_NE(root, nullptr);
     QQuickItem* settings = nullptr;
     QQuickItem* onOff = nullptr;
@@ -479,7 +484,7 @@ TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach
     UndoRedoStack* stack = UndoRedoStack::instance();
     const float start = amountOf(0)->floatValue();
 
-    QTest::mouseClick(&panel, Qt::LeftButton, {}, centreOf(settings));
+    QTest::mouseClick(panel.get(), Qt::LeftButton, {}, centreOf(settings));
     QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
     ASSERT_TRUE(popup);
     ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
@@ -518,7 +523,7 @@ TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach
     // the switch shows each.
     ASSERT_TRUE(list->isShaderActivated(0));
     done = stack->doneCount();
-    QTest::mouseClick(&panel, Qt::LeftButton, {}, centreOf(onOff));
+    QTest::mouseClick(panel.get(), Qt::LeftButton, {}, centreOf(onOff));
     ASSERT_TRUE(test::spinUntil([&] { return !list->isShaderActivated(0); }));
     EXPECT_EQ(stack->doneCount(), done + 1);
     stack->undoLastDoneAction();

@@ -112,6 +112,27 @@ protected:
             }
     }
 
+    // The deleted points put back; the points the restore handed back, once
+    // it was seen to answer exactly once.
+    std::shared_ptr<std::vector<MappingPoint*>> restore(const SharedDeletedPoints& records)
+    {
+        struct Answer
+        {
+            int calls = 0;
+            std::shared_ptr<std::vector<MappingPoint*>> points;
+        };
+        auto answer = std::make_shared<Answer>();
+        map->restoreDeletedPoints(records, [answer](std::shared_ptr<std::vector<MappingPoint*>> points) {
+            ++answer->calls;
+            answer->points = std::move(points);
+        });
+        EXPECT_TRUE(spinUntil([&] { return answer->calls > 0; }));
+        manager->waitForPendingTasks();
+        spinUntil([] { return false; }, 30);
+        EXPECT_EQ(answer->calls, 1);
+        return answer->points;
+    }
+
     std::unique_ptr<GLManager> manager;
     std::unique_ptr<Mapping> map;
 };

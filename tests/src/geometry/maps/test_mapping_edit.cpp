@@ -417,16 +417,7 @@ TEST_P(MappingEditTest, DeletingAVertexWritesRecordsAndRestoringBringsItBackUnde
     EXPECT_EQ(shape(ids[1])->points().size(), 9u);
     expectPointsMatchHandles();
 
-    int calls = 0;
-    std::shared_ptr<std::vector<MappingPoint*>> back;
-    map->restoreDeletedPoints(records, [&](std::shared_ptr<std::vector<MappingPoint*>> points) {
-        ++calls;
-        back = points;
-    });
-    EXPECT_TRUE(test::spinUntil([&] { return calls > 0; }));
-    manager->waitForPendingTasks();
-    test::spinUntil([] { return false; }, 30);
-    EXPECT_EQ(calls, 1);
+    const std::shared_ptr<std::vector<MappingPoint*>> back = restore(records);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->size(), 6u);
     ASSERT_EQ(curve->points().size(), 15u);

@@ -499,16 +499,7 @@ TEST_P(MappingTangentTest, DeletedVerticesWithRealTangentsComeBackAsTheyWere)
     settle();
     expectPointsMatchHandles();
 
-    std::shared_ptr<std::vector<MappingPoint*>> back;
-    int calls = 0;
-    map->restoreDeletedPoints(records, [&](std::shared_ptr<std::vector<MappingPoint*>> points) {
-        ++calls;
-        back = points;
-    });
-    EXPECT_TRUE(test::spinUntil([&] { return calls > 0; }));
-    manager->waitForPendingTasks();
-    test::spinUntil([] { return false; }, 30);
-    EXPECT_EQ(calls, 1);
+    const std::shared_ptr<std::vector<MappingPoint*>> back = restore(records);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->size(), 9u);
     runOnce([&](auto done) { map->setTangentPositions(tangents, done); });
