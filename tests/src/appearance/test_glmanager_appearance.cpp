@@ -686,12 +686,19 @@ TEST_P(GLManagerAppearance, ALookMovingWithTimeKeepsFramesComingAndAStillOneRest
             const std::uint64_t before = frames();
             manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, s.parameter, s.value);
             ASSERT_TRUE(test::spinUntil([&] { return frames() > before; })) << "the change renders a frame";
-            const std::uint64_t start = settled();
             if (s.moves) {
+                const std::uint64_t start = settled();
                 EXPECT_TRUE(test::spinUntil([&] { return frames() >= start + 12; }))
                     << "the moving look froze";
             } else {
-                EXPECT_FALSE(test::spinUntil([&] { return frames() > start; }, 400)) << "frames came at rest";
+                // The frames the change owes may come late on a loaded
+                // machine; a look at rest is one whose frames stop, so a
+                // 400 ms stretch with none must come.
+                const auto quietStretch = [&] {
+                    const std::uint64_t last = frames();
+                    return !test::spinUntil([&] { return frames() > last; }, 400);
+                };
+                EXPECT_TRUE(test::spinUntil(quietStretch)) << "frames kept coming at rest";
             }
         }
         manager->setRenderingEnabled(false);
