@@ -338,6 +338,8 @@ static void initialiseIcons()
     Q_INIT_RESOURCE(ov_effectgroup_transformation);
 }
 
+const char* const OV_EffectGroup_Transformation::learnBase = "SelectedSeq / SelectedGroup / Transformation";
+
 OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent, OV2::BuildSteps* later)
     : QWidget(parent), ui(std::make_unique<OV_EffectGroup_TransformationForm>())
 {
@@ -364,7 +366,7 @@ OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent, OV
             wireStructureControls(i);
         createControlsGroups();
         wireShaderLooks();
-        setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Transformation"));
+        setLearnableNames(QString::fromLatin1(learnBase));
         updateFromSelectedGroup();
         connect(ui->tabWidget_transformation, &QTabWidget::currentChanged, this,
                 [this](int index) { onTabIndexChanged(index); });
