@@ -391,14 +391,18 @@ void deferLearnableCommands(const QStringList& names, QObject* owner, std::funct
 
 bool makeDeferredLearnable(const QString& name)
 {
-    const auto found = deferredCommands().byName.constFind(name);
-    if (found == deferredCommands().byName.constEnd())
-        return false;
-    // The maker registers the names, which drops them: keep it alive.
-    const std::shared_ptr<DeferredMaker> maker = found.value();
-    forgetDeferredLearnables(maker->owner);
-    maker->make();
-    return true;
+    // What a maker makes may name the control late in turn (a panel made
+    // late whose editor makes its rows late): make until none waits on it.
+    std::shared_ptr<DeferredMaker> last;
+    for (;;) {
+        const auto found = deferredCommands().byName.constFind(name);
+        if (found == deferredCommands().byName.constEnd() || found.value() == last)
+            return last != nullptr;
+        // The maker registers the names, which drops them: keep it alive.
+        last = found.value();
+        forgetDeferredLearnables(last->owner);
+        last->make();
+    }
 }
 
 void forgetDeferredLearnables(const QObject* owner)

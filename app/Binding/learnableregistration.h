@@ -83,7 +83,8 @@ void registerLearnableButton(LearnablePushButton* button, const QString& name, b
 // for one of the names has the owner make them first, at once when the
 // project is loaded already. The names go once made or with the owner.
 void deferLearnableCommands(const QStringList& names, QObject* owner, std::function<void()> make);
-// Runs the maker that waits on the name; false when none does.
+// Runs the maker that waits on the name, then any the made controls name it
+// to in turn; false when none waits.
 bool makeDeferredLearnable(const QString& name);
 // The owner made its controls or renames them: its names are dropped.
 void forgetDeferredLearnables(const QObject* owner);

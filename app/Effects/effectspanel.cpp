@@ -9,9 +9,12 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "app/Binding/commandpath.h"
+#include "app/learnableregistry.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencemanager.h"
+#include "src/ressource/oscmanager.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -21,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace OV2 {
 
@@ -134,15 +139,22 @@ EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects, BuildSteps
     layout->addWidget(m_stack, 1);
 
     // The header and the rows are made now (they set the panel's width);
-    // the three pages, most of the panel, by steps of their own.
+    // the outline page, shown first, by steps of its own; the filling and
+    // transformation pages when first needed.
     BuildSteps own;
     BuildSteps& steps = later ? *later : own;
     m_outline = new OV_EffectGroup_Outline(m_stack, &steps);
     m_outline->setObjectName(QStringLiteral("effectGroupOutline"));
-    m_filling = new OV_EffectGroup_Filling(m_stack, &steps);
+    m_late[0].made = true;
+    m_filling = new OV_EffectGroup_Filling(m_stack, &m_late[1].steps);
     m_filling->setObjectName(QStringLiteral("effectGroupFilling"));
-    m_transformation = new OV_EffectGroup_Transformation(m_stack, &steps);
+    m_transformation = new OV_EffectGroup_Transformation(m_stack, &m_late[2].steps);
     m_transformation->setObjectName(QStringLiteral("effectGroupTransformation"));
+    steps.push_back([this] {
+        nameUnmadePage(1, OV_EffectGroup_Filling::commandNames(QString::fromLatin1(OV_EffectGroup_Filling::learnBase)));
+        nameUnmadePage(2, OV_EffectGroup_Transformation::commandNames(
+                              QString::fromLatin1(OV_EffectGroup_Transformation::learnBase)));
+    });
     steps.push_back([this, projects] { connectPages(projects); });
     if (!later)
         runBuildSteps(own);
@@ -195,6 +207,66 @@ void EffectsPanel::connectPages(ProjectManager* projects)
 
 EffectsPanel::~EffectsPanel() = default;
 
+void EffectsPanel::nameUnmadePage(int index, const QStringList& names)
+{
+    LatePage& late = m_late[std::size_t(index)];
+    if (late.made)
+        return;
+    late.standIns = new QObject(this);
+    const QPointer<EffectsPanel> self(this);
+    for (const QString& name : names) {
+        const QString path = commandPathFromDisplayName(name);
+        // The value goes again to the made control's own command.
+        learnableRegistry().addOscCommand(
+            path, name,
+            [self, index, path](const QStringList&, float value) {
+                if (!self)
+                    return;
+                self->ensureMade(index);
+                if (OSCCatalogue* catalogue = OSCManager::instance().catalogue())
+                    catalogue->dispatch(path, value);
+            },
+            [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; }, late.standIns);
+    }
+    learnableRegistry().deferCommands(names, late.standIns, [this, index] { ensureMade(index); });
+}
+
+void EffectsPanel::ensureMade(int index) const
+{
+    LatePage& late = m_late[std::size_t(index)];
+    if (late.made)
+        return;
+    late.made = true;
+    // The made controls take the names; their addresses replace the
+    // stand-ins' once those go.
+    QObject* standIns = std::exchange(late.standIns, nullptr);
+    if (standIns)
+        learnableRegistry().forgetDeferred(standIns);
+    runBuildSteps(late.steps);
+    delete standIns;
+    if (index == 1)
+        m_filling->needsRefresh = true;
+    else if (index == 2)
+        m_transformation->markDirty();
+}
+
+bool EffectsPanel::isPageMade(EffectType type) const
+{
+    return isCategory(type) && m_late[std::size_t(pageIndexOf[int(type)])].made;
+}
+
+OV_EffectGroup_Transformation* EffectsPanel::transformationPage() const
+{
+    ensureMade(2);
+    return m_transformation;
+}
+
+OV_EffectGroup_Filling* EffectsPanel::fillingPage() const
+{
+    ensureMade(1);
+    return m_filling;
+}
+
 EffectToggleWidget* EffectsPanel::toggle(EffectType type) const
 {
     return isCategory(type) ? m_toggles[std::size_t(type)] : nullptr;
@@ -204,6 +276,7 @@ EffectGroupPage* EffectsPanel::page(EffectType type) const
 {
     if (!isCategory(type))
         return nullptr;
+    ensureMade(pageIndexOf[int(type)]);
     // The pages themselves, not the stack's: the stack takes them only once
     // their steps have run.
     QWidget* const pages[3] = {m_outline, m_filling, m_transformation};
@@ -234,32 +307,41 @@ void EffectsPanel::markAsDirty()
 
 void EffectsPanel::refreshOrMarkPages()
 {
-    if (m_filling->isVisible())
-        m_filling->updateFromSelectedGroup();
-    else
-        m_filling->needsRefresh = true;
-    if (m_transformation->isVisible())
-        m_transformation->updateFromSelectedGroup();
-    else
-        m_transformation->markDirty();
+    // A page not made yet reads the group when made and shown.
+    if (m_late[1].made) {
+        if (m_filling->isVisible())
+            m_filling->updateFromSelectedGroup();
+        else
+            m_filling->needsRefresh = true;
+    }
+    if (m_late[2].made) {
+        if (m_transformation->isVisible())
+            m_transformation->updateFromSelectedGroup();
+        else
+            m_transformation->markDirty();
+    }
     for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline)}) {
         if (page->isVisible())
             page->updateFromSelectedGroup();
         else
             page->markDirty();
     }
-    if (m_transformation->isVisible())
-        m_transformation->updateFromSelectedGroup();
-    else
-        m_transformation->markDirty();
+    if (m_late[2].made) {
+        if (m_transformation->isVisible())
+            m_transformation->updateFromSelectedGroup();
+        else
+            m_transformation->markDirty();
+    }
 }
 
 void EffectsPanel::updateEffectsPanel()
 {
     updateUIFromCurrentGroup();
-    m_filling->updateFromSelectedGroup();
+    if (m_late[1].made)
+        m_filling->updateFromSelectedGroup();
     m_outline->updateFromSelectedGroup();
-    m_transformation->updateFromSelectedGroup();
+    if (m_late[2].made)
+        m_transformation->updateFromSelectedGroup();
 }
 
 void EffectsPanel::fullRefresh()
@@ -276,6 +358,7 @@ void EffectsPanel::showEffectCategory(EffectType type)
     EffectToggleWidget* toggle = m_toggles[std::size_t(type)];
     if (!toggle->hasEffectFocus())
         toggle->setEffectFocus(true);
+    ensureMade(pageIndexOf[int(type)]);
     m_stack->setCurrentIndex(pageIndexOf[int(type)]);
     if (EffectGroupPage* shown = page(type))
         shown->showCategory(type);
@@ -309,6 +392,9 @@ void EffectsPanel::onEffectFocusChanged(EffectType effectType, bool activated)
 
 void EffectsPanel::onEffectToggled(EffectType effectType, bool checked)
 {
+    if (!isCategory(effectType))
+        return;
+    ensureMade(pageIndexOf[int(effectType)]);
     if (effectType == EffectType::Rotation) {
         m_transformation->onRotationToggled(checked);
         return;
@@ -333,6 +419,8 @@ Effect EffectsPanel::effectOf(EffectType type) const
 {
     if (type == EffectType::Rotation)
         return Effect::Rotation;
+    if (isCategory(type))
+        ensureMade(pageIndexOf[int(type)]);
     if (type == EffectType::Structure)
         return m_transformation->displayedEffect();
     if (EffectGroupPage* owner = page(type))

@@ -11,6 +11,7 @@
 #include "app/Effects/buildsteps.h"
 #include "app/Effects/effect.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -44,9 +45,14 @@ public:
     EffectToggleWidget* toggle(OV2::EffectType type) const;
     // The outline page of the type; null for the filling categories
     // (fillingPage) and the transformation ones (transformationPage).
+    // Each page is made whole when first shown or first asked for; until
+    // then its controls' names and OSC addresses make it, and a value sent
+    // to one of its addresses reaches the made control.
     OV2::EffectGroupPage* page(OV2::EffectType type) const;
-    OV_EffectGroup_Transformation* transformationPage() const { return m_transformation; }
-    OV_EffectGroup_Filling* fillingPage() const { return m_filling; }
+    OV_EffectGroup_Transformation* transformationPage() const;
+    OV_EffectGroup_Filling* fillingPage() const;
+    // Whether the page of the type is made whole (asks nothing of it).
+    bool isPageMade(OV2::EffectType type) const;
     QStackedWidget* stack() const { return m_stack; }
     QLabel* header() const { return m_header; }
     // Header, toggles and the three pages, filling first.
@@ -69,6 +75,21 @@ private:
     OV2::Effect effectOf(OV2::EffectType type) const;
     // Visible pages read the selected group, hidden ones will when shown.
     void refreshOrMarkPages();
+    // Runs the steps of the page at the stack index, once; the page then
+    // reads the selected group when shown.
+    void ensureMade(int index) const;
+    // The page's controls' names and addresses, until it is made.
+    void nameUnmadePage(int index, const QStringList& names);
+
+    // A page made when first needed: its steps, and the owner of the names
+    // and addresses that stand for its controls until then.
+    struct LatePage
+    {
+        OV2::BuildSteps steps;
+        QObject* standIns = nullptr;
+        bool made = false;
+    };
+    mutable std::array<LatePage, 3> m_late{};
 
     QLabel* m_header = nullptr;
     std::array<EffectToggleWidget*, 7> m_toggles{};

@@ -876,45 +876,74 @@ void OV_EffectGroup_Filling::buildSnakeTab()
     snakeSpeed->hide();
 }
 
-void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
+template<class Visit, class Looks>
+void OV_EffectGroup_Filling::forEachEditorName(const QString& base, Visit&& visit, Looks&& looks)
 {
     const QString b = base.isEmpty() ? QString() : base + QStringLiteral(" / ");
     const QString prefixes[3] = {b + QStringLiteral("Special / "), b, b + QStringLiteral("Snake / ")};
-    m_learnableNames.clear();
-    auto name = [this](const QString& full) {
-        m_learnableNames << full;
-        return full;
-    };
+    const QStringList none;
     // Stored bindings refer to these names, those off the pattern included.
-    plainColor->setTempoMultiplierLearnableName(name(b + QStringLiteral("Color / Plain / Color")), true);
-    randomTransition->setLearnableNames(name(b + QStringLiteral("Color / Random / Transition")), tr("Smooth"),
-                                        tr("None"), true);
+    visit(b + QStringLiteral("Color / Plain / Color"), &Self::plainColor, none);
+    visit(b + QStringLiteral("Color / Random / Transition"), &Self::randomTransition,
+          QStringList{tr("Smooth"), tr("None")});
     for (const SpecialPage& page : specialPages())
         for (const SpecialEditor& e : page.editors) {
-            const QString full = name(prefixes[e.prefix] + QLatin1String(page.learnName) + e.learn());
-            std::visit(
-                [&](auto member) {
-                    auto* editor = this->*member;
-                    using W = std::remove_pointer_t<decltype(editor)>;
-                    if constexpr (std::is_same_v<W, OV_Widget_Color>)
-                        editor->setTempoMultiplierLearnableName(full, true);
-                    else if constexpr (std::is_same_v<W, OV_Widget_FillDirection>)
-                        editor->setLearnableName(full, true);
-                    else
-                        editor->setLearnableNames(full, true);
-                },
-                e.member);
+            const QString full = prefixes[e.prefix] + QLatin1String(page.learnName) + e.learn();
+            std::visit([&](auto member) { visit(full, member, none); }, e.member);
         }
-    for (OV2::ShaderLookSection* section : m_lookSections)
-        m_learnableNames << section->setLearnableNames(prefixes[UnderSpecial]);
+    looks(prefixes[UnderSpecial]);
     // The snake tab's editors are named under "Snake" by their rows' words.
     using S = OV2::SnakeEffectParameters;
     const QString snake = b + QStringLiteral("Snake");
-    m_snakeApplyOn->setLearnableNames(name(snake), true);
-    snakeSustain->setLearnableNames(name(snake + plain<S, &S::sustain>().learnName()), true);
-    snakeRelease->setLearnableNames(name(snake + plain<S, &S::releaseMs>().learnName()), true);
-    snakeSpeed->setLearnableNames(name(snake + plain<S, &S::frequency>().learnName()), true);
-    snakeDirection->setLearnableNames(name(snake + plain<S, &S::direction>().learnName()), true);
+    visit(snake, &Self::m_snakeApplyOn, none);
+    visit(snake + plain<S, &S::sustain>().learnName(), &Self::snakeSustain, none);
+    visit(snake + plain<S, &S::releaseMs>().learnName(), &Self::snakeRelease, none);
+    visit(snake + plain<S, &S::frequency>().learnName(), &Self::snakeSpeed, none);
+    visit(snake + plain<S, &S::direction>().learnName(), &Self::snakeDirection, none);
+}
+
+QStringList OV_EffectGroup_Filling::commandNames(const QString& base)
+{
+    QStringList names = OV_Widget_FillingModes::commandNames() + OV_Widget_FillSpecial::commandNames() +
+                        OV_Widget_Gradient::commandNames(QString::fromLatin1(OV_Widget_Gradient::learnBase));
+    forEachEditorName(
+        base,
+        [&names](const QString& full, auto member, const QStringList& texts) {
+            using W = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<Self&>().*member)>>;
+            if constexpr (std::is_same_v<W, OV_Widget_textToggle>)
+                names << W::commandNames(full, texts.value(0), texts.value(1));
+            else
+                names << W::commandNames(full);
+        },
+        [&names](const QString& prefix) {
+            for (int look : specialLookEffects())
+                names << OV2::ShaderLookSection::commandNames(*OV2::shaderLookRow(look), prefix);
+        });
+    return names;
+}
+
+void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
+{
+    m_learnableNames.clear();
+    forEachEditorName(
+        base,
+        [this](const QString& full, auto member, const QStringList& texts) {
+            m_learnableNames << full;
+            auto* editor = this->*member;
+            using W = std::remove_pointer_t<decltype(editor)>;
+            if constexpr (std::is_same_v<W, OV_Widget_Color>)
+                editor->setTempoMultiplierLearnableName(full, true);
+            else if constexpr (std::is_same_v<W, OV_Widget_FillDirection>)
+                editor->setLearnableName(full, true);
+            else if constexpr (std::is_same_v<W, OV_Widget_textToggle>)
+                editor->setLearnableNames(full, texts.value(0), texts.value(1), true);
+            else
+                editor->setLearnableNames(full, true);
+        },
+        [this](const QString& prefix) {
+            for (OV2::ShaderLookSection* section : m_lookSections)
+                m_learnableNames << section->setLearnableNames(prefix);
+        });
 }
 
 QWidget* OV_EffectGroup_Filling::box(const QString& objectName) const

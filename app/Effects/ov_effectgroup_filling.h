@@ -114,6 +114,9 @@ public:
     bool isRefreshing() const { return refreshing; }
     // The editors' learn names, in the order they were registered.
     const QStringList& learnableNames() const { return m_learnableNames; }
+    // Every name the page's controls register, its editors' under base:
+    // what a page made and named under base answers to.
+    static QStringList commandNames(const QString& base);
 
     // Widgets by role, for the effects panel and tests.
     QTabWidget* tabs() const { return m_tabs; }
@@ -385,6 +388,11 @@ private:
     void buildColorPages();
     void buildSnakeTab();
     void setLearnableNames(const QString& base);
+    // Each editor's learn name under base, in naming order, to
+    // visit(name, the editor's member, its buttons' texts); looks(prefix) at
+    // the place of the sections of looks of shader files.
+    template<class Visit, class Looks>
+    static void forEachEditorName(const QString& base, Visit&& visit, Looks&& looks);
     OV_Widget_SimpleWidget* addBox(QVBoxLayout* page, const QString& objectName, const QString& title, int kind);
     void registerBox(OV_FoldableSection* box, int kind);
 

@@ -738,63 +738,142 @@ void OV_EffectGroup_Outline::setupControlsGroups()
 
 // ---- Learn names
 
-void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
+namespace {
+
+enum class OutlineEditor { Color, Thickness, Fade, Dashes, Speed, Length, Duplication, InnerOffset, Phase, Depth,
+                           Perspective, Direction, Center };
+
+// Each editor's name under prefix, in naming order: the line modes' (line
+// true), then the border modes'. The perspective toggle comes with its row,
+// whose choices name its buttons.
+template<class Visit>
+void forEachEditorName(const QString& prefix, Visit&& visit)
 {
     using OV2::BorderEffectParameters;
     using OV2::LineEffectParameters;
     using OV2::effectfields::learnName;
     using B = BorderEffectParameters;
     using L = LineEffectParameters;
+    using E = OutlineEditor;
+    using Outline = OV_EffectGroup_Outline;
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
     const QString borderBase = base + QStringLiteral("Border / ");
     const QString lineBase = base + QStringLiteral("Line / ");
-    // The toggle's buttons are named by their texts.
     const OV2::PlainSection borderPerspective = OV2::PlainSection::of<B>(&B::scaleMode);
     const OV2::PlainSection linePerspective = OV2::PlainSection::of<L>(&L::scaleMode);
-    for (int mode = Normal; mode <= Yoyo; ++mode) {
-        const LinePage& p = m_line[std::size_t(mode)];
+    for (int mode = Outline::Normal; mode <= Outline::Yoyo; ++mode) {
         const QString m = lineBase + QString::fromLatin1(kLineModes[std::size_t(mode)].name);
-        p.color->setTempoMultiplierLearnableName(m + learnName<L>(&L::color), true);
-        p.thickness->setLearnableNames(m + kinds().lineThickness.row.learnName(), true);
-        p.fade->setLearnableNames(m + kinds().lineFade.row.learnName(), true);
-        if (p.dashes)
-            p.dashes->setLearnableNames(m + learnName<L>(&L::linesNumber), true);
-        p.speed->setLearnableNames(m + kinds().lineSpeed.row.learnName(), true);
+        auto line = [&](E e, const QString& n, const OV2::PlainSection* row = nullptr) {
+            visit(true, mode, e, n, row);
+        };
+        line(E::Color, m + learnName<L>(&L::color));
+        line(E::Thickness, m + kinds().lineThickness.row.learnName());
+        line(E::Fade, m + kinds().lineFade.row.learnName());
+        if (mode == Outline::Normal)
+            line(E::Dashes, m + learnName<L>(&L::linesNumber));
+        line(E::Speed, m + kinds().lineSpeed.row.learnName());
         // Normal names its Length after the speed, Boomerang after the phase.
-        if (mode == Normal)
-            p.length->setLearnableNames(m + kinds().lineLength.row.learnName(), true);
-        p.duplication->setLearnableNames(m + learnName<L>(&L::nbRepeats), true);
-        p.innerOffset->setLearnableNames(m + learnName<L>(&L::innerOffset), true);
-        p.phase->setLearnableNames(m + learnName<L>(&L::phaseOffset), true);
-        if (mode == Boomerang)
-            p.length->setLearnableNames(m + kinds().lineLength.row.learnName(), true);
-        p.depth->setLearnableNames(m + kinds().lineDepth.row.learnName(), true);
-        p.perspective->setLearnableNames(m + linePerspective.learnName(), linePerspective.choice(0),
-                                         linePerspective.choice(1), true);
-        p.direction->setLearnableNames(m, true);
-        p.center->setLearnableNames(m, true);
+        if (mode == Outline::Normal)
+            line(E::Length, m + kinds().lineLength.row.learnName());
+        line(E::Duplication, m + learnName<L>(&L::nbRepeats));
+        line(E::InnerOffset, m + learnName<L>(&L::innerOffset));
+        line(E::Phase, m + learnName<L>(&L::phaseOffset));
+        if (mode == Outline::Boomerang)
+            line(E::Length, m + kinds().lineLength.row.learnName());
+        line(E::Depth, m + kinds().lineDepth.row.learnName());
+        line(E::Perspective, m + linePerspective.learnName(), &linePerspective);
+        line(E::Direction, m);
+        line(E::Center, m);
     }
     // The duplication, inner offset and phase offset of the border modes
     // are named under "Line / ", as bindings stored in projects know them.
-    for (int mode = Basic; mode <= Quarter; ++mode) {
-        const BorderPage& p = m_border[std::size_t(mode)];
+    for (int mode = Outline::Basic; mode <= Outline::Quarter; ++mode) {
         const QString word = QString::fromLatin1(kBorderModes[std::size_t(mode)].name);
         const QString b = borderBase + word;
         const QString l = lineBase + word;
-        p.color->setTempoMultiplierLearnableName(b + learnName<B>(&B::color), true);
-        p.thickness->setLearnableNames(b + kinds().borderThickness.row.learnName(), true);
-        p.duplication->setLearnableNames(l + learnName<B>(&B::nbRepeats), true);
-        if (p.innerOffset)
-            p.innerOffset->setLearnableNames(l + learnName<B>(&B::innerOffset), true);
-        if (p.phase)
-            p.phase->setLearnableNames(l + learnName<B>(&B::phaseOffset), true);
-        if (p.speed)
-            p.speed->setLearnableNames(b + kinds().borderSpeed.row.learnName(), true);
-        p.depth->setLearnableNames(b + kinds().borderDepth.row.learnName(), true);
-        p.perspective->setLearnableNames(b + borderPerspective.learnName(), borderPerspective.choice(0),
-                                         borderPerspective.choice(1), true);
-        p.center->setLearnableNames(b, true);
+        const bool timed = mode != Outline::Basic;
+        auto border = [&](E e, const QString& n, const OV2::PlainSection* row = nullptr) {
+            visit(false, mode, e, n, row);
+        };
+        border(E::Color, b + learnName<B>(&B::color));
+        border(E::Thickness, b + kinds().borderThickness.row.learnName());
+        border(E::Duplication, l + learnName<B>(&B::nbRepeats));
+        if (timed) {
+            border(E::InnerOffset, l + learnName<B>(&B::innerOffset));
+            border(E::Phase, l + learnName<B>(&B::phaseOffset));
+            border(E::Speed, b + kinds().borderSpeed.row.learnName());
+        }
+        border(E::Depth, b + kinds().borderDepth.row.learnName());
+        border(E::Perspective, b + borderPerspective.learnName(), &borderPerspective);
+        border(E::Center, b);
     }
+}
+
+} // namespace
+
+QStringList OV_EffectGroup_Outline::commandNames(const QString& prefix)
+{
+    using E = OutlineEditor;
+    QStringList names = OV_Widget_LineMode::commandNames(QString::fromLatin1(OV_Widget_LineMode::learnBase)) +
+                        OV_Widget_BorderModes::commandNames(QString::fromLatin1(OV_Widget_BorderModes::learnBase));
+    forEachEditorName(prefix, [&names](bool, int, E e, const QString& n, const OV2::PlainSection* row) {
+        switch (e) {
+        case E::Color: names << OV_Widget_Color::commandNames(n); break;
+        case E::Thickness:
+        case E::Fade:
+        case E::Speed:
+        case E::Length:
+        case E::Depth: names << OV_Widget_SlidersMode::commandNames(n); break;
+        case E::Dashes:
+        case E::Duplication: names << OV_Widget_Number::commandNames(n); break;
+        case E::InnerOffset:
+        case E::Phase: names << OV_Widget_Phase::commandNames(n); break;
+        case E::Perspective: names << OV_Widget_textToggle::commandNames(n, row->choice(0), row->choice(1)); break;
+        case E::Direction: names << OV_Widget_SensRotation::commandNames(n); break;
+        case E::Center: names << OV_Widget_Center::commandNames(n); break;
+        }
+    });
+    return names;
+}
+
+void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
+{
+    using E = OutlineEditor;
+    forEachEditorName(prefix, [this](bool line, int mode, E e, const QString& n, const OV2::PlainSection* row) {
+        const std::size_t i = std::size_t(mode);
+        if (line) {
+            const LinePage& p = m_line[i];
+            switch (e) {
+            case E::Color: p.color->setTempoMultiplierLearnableName(n, true); break;
+            case E::Thickness: p.thickness->setLearnableNames(n, true); break;
+            case E::Fade: p.fade->setLearnableNames(n, true); break;
+            case E::Dashes: p.dashes->setLearnableNames(n, true); break;
+            case E::Speed: p.speed->setLearnableNames(n, true); break;
+            case E::Length: p.length->setLearnableNames(n, true); break;
+            case E::Duplication: p.duplication->setLearnableNames(n, true); break;
+            case E::InnerOffset: p.innerOffset->setLearnableNames(n, true); break;
+            case E::Phase: p.phase->setLearnableNames(n, true); break;
+            case E::Depth: p.depth->setLearnableNames(n, true); break;
+            case E::Perspective: p.perspective->setLearnableNames(n, row->choice(0), row->choice(1), true); break;
+            case E::Direction: p.direction->setLearnableNames(n, true); break;
+            case E::Center: p.center->setLearnableNames(n, true); break;
+            }
+            return;
+        }
+        const BorderPage& p = m_border[i];
+        switch (e) {
+        case E::Color: p.color->setTempoMultiplierLearnableName(n, true); break;
+        case E::Thickness: p.thickness->setLearnableNames(n, true); break;
+        case E::Speed: p.speed->setLearnableNames(n, true); break;
+        case E::Duplication: p.duplication->setLearnableNames(n, true); break;
+        case E::InnerOffset: p.innerOffset->setLearnableNames(n, true); break;
+        case E::Phase: p.phase->setLearnableNames(n, true); break;
+        case E::Depth: p.depth->setLearnableNames(n, true); break;
+        case E::Perspective: p.perspective->setLearnableNames(n, row->choice(0), row->choice(1), true); break;
+        case E::Center: p.center->setLearnableNames(n, true); break;
+        default: break;
+        }
+    });
 }
 
 // ---- Group access

@@ -141,6 +141,9 @@ public:
     // Gives every editor its learn name under the prefix ("Border / ..." or
     // "Line / ..." after it).
     void setLearnableNames(const QString& prefix);
+    // Every name the page's editors register under prefix: what a page
+    // made and named under prefix answers to.
+    static QStringList commandNames(const QString& prefix);
 
     const BorderPage& borderPage(int mode) const { return m_border[std::size_t(mode)]; }
     const LinePage& linePage(int mode) const { return m_line[std::size_t(mode)]; }

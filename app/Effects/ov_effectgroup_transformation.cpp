@@ -11,7 +11,13 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
+#include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
+#include "app/Interface/ov_widgets/ov_widget_number.h"
+#include "app/Interface/ov_widgets/ov_widget_phase.h"
+#include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
+#include "app/Interface/ov_widgets/ov_widget_structureeffects.h"
+#include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/ovcheck.h"
@@ -332,6 +338,8 @@ static void initialiseIcons()
     Q_INIT_RESOURCE(ov_effectgroup_transformation);
 }
 
+const char* const OV_EffectGroup_Transformation::learnBase = "SelectedSeq / SelectedGroup / Transformation";
+
 OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent, OV2::BuildSteps* later)
     : QWidget(parent), ui(std::make_unique<OV_EffectGroup_TransformationForm>())
 {
@@ -358,7 +366,7 @@ OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent, OV
             wireStructureControls(i);
         createControlsGroups();
         wireShaderLooks();
-        setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Transformation"));
+        setLearnableNames(QString::fromLatin1(learnBase));
         updateFromSelectedGroup();
         connect(ui->tabWidget_transformation, &QTabWidget::currentChanged, this,
                 [this](int index) { onTabIndexChanged(index); });
@@ -724,48 +732,112 @@ void OV_EffectGroup_Transformation::createControlsGroups()
     }
 }
 
+namespace {
+
+// Each editor's name under base, in naming order: the rotation's (effect
+// -1: a axes, S speed, P phase offset, d direction, c centre), then each
+// structure effect's by the letters of its learn order.
+template<class Visit>
+void forEachEditorName(const QString& base, Visit&& visit)
+{
+    const QString head = base.isEmpty() ? QString() : base + QStringLiteral(" / ");
+    const QString rotationName = head + QStringLiteral("Rotation");
+    using R = RotationEffectParameters;
+    using effectfields::learnName;
+    visit(-1, 'a', rotationName + learnName<R>(&R::applyOnX));
+    visit(-1, 'S', rotationName + learnName<R>(&R::frequency));
+    visit(-1, 'P', rotationName + learnName<R>(&R::phaseOffset));
+    visit(-1, 'd', rotationName + learnName<R>(&R::direction));
+    visit(-1, 'c', rotationName + learnName<R>(&R::usesCustomCenter));
+    const QString structurePrefix = head + QStringLiteral("Structure / ");
+    for (int i = 0; i < 6; ++i) {
+        const StructureKind& kind = kinds[i];
+        const QString effect = structurePrefix + QLatin1String(kind.learnWord);
+        for (const char* c = kind.learnOrder; *c; ++c)
+            visit(i, *c, effect + kind.editorWord(*c));
+    }
+}
+
+QString structureLookPrefix(const QString& base)
+{
+    return (base.isEmpty() ? QString() : base + QStringLiteral(" / ")) + QStringLiteral("Structure / ");
+}
+
+} // namespace
+
+QStringList OV_EffectGroup_Transformation::commandNames(const QString& base)
+{
+    QStringList names = OV_Widget_StructureEffects::commandNames();
+    forEachEditorName(base, [&names](int effect, char editor, const QString& n) {
+        if (effect < 0) {
+            switch (editor) {
+            case 'a': names << OV_Widget_3dRotation::commandNames(n); break;
+            case 'S':
+            case 'P': names << OV_Widget_Phase::commandNames(n); break;
+            case 'd': names << OV_Widget_SensRotation::commandNames(n); break;
+            case 'c': names << OV_Widget_Center::commandNames(n); break;
+            default: break;
+            }
+            return;
+        }
+        switch (editor) {
+        case 'C': names << OV_Widget_Color::commandNames(n); break;
+        case 'T':
+        case 'D':
+        case 'S': names << OV_Widget_SlidersMode::commandNames(n); break;
+        case 'P':
+        case 'N': names << OV_Widget_Phase::commandNames(n); break;
+        case 'I': names << OV_Widget_Number::commandNames(n); break;
+        case 'd': names << OV_Widget_SensRotation::commandNames(n); break;
+        case 'c': names << OV_Widget_Center::commandNames(n); break;
+        case 'M':
+        case 'L': {
+            const PlainSection row = kinds[effect].plainRow(editor);
+            names << OV_Widget_ToggleThreeChoices::commandNames(n, {row.choice(0), row.choice(1), row.choice(2)});
+            break;
+        }
+        default: break;
+        }
+    });
+    for (Effect look : structureLookEffects())
+        names << ShaderLookSection::commandNames(*shaderLookRow(toInt(look)), structureLookPrefix(base));
+    return names;
+}
+
 void OV_EffectGroup_Transformation::setLearnableNames(const QString& base)
 {
     m_editorNames.clear();
-    const QString head = base.isEmpty() ? QString() : base + QStringLiteral(" / ");
-    const QString rotationName = head + QStringLiteral("Rotation");
-    const QString structurePrefix = head + QStringLiteral("Structure / ");
-    auto name = [this](const QString& n) {
+    forEachEditorName(base, [this](int effect, char editor, const QString& n) {
         m_editorNames.push_back(n);
-        return n;
-    };
-    using R = RotationEffectParameters;
-    using effectfields::learnName;
-    rotation.axes->setLearnableNames(name(rotationName + learnName<R>(&R::applyOnX)), true);
-    rotation.speed->setLearnableNames(name(rotationName + learnName<R>(&R::frequency)), true);
-    rotation.phaseOffset->setLearnableNames(name(rotationName + learnName<R>(&R::phaseOffset)), true);
-    rotation.direction->setLearnableNames(name(rotationName + learnName<R>(&R::direction)), true);
-    rotation.center->setLearnableNames(name(rotationName + learnName<R>(&R::usesCustomCenter)), true);
-
-    for (int i = 0; i < 6; ++i) {
-        const StructureEditors& editors = structure[std::size_t(i)];
-        const StructureKind& kind = kinds[i];
-        const QString effect = structurePrefix + QLatin1String(kind.learnWord);
-        for (const char* c = kind.learnOrder; *c; ++c) {
-            const QString n = name(effect + kind.editorWord(*c));
-            switch (*c) {
-            case 'C': editors.color->setTempoMultiplierLearnableName(n, true); break;
-            case 'T': editors.thickness->setLearnableNames(n, true); break;
-            case 'D': editors.depth->setLearnableNames(n, true); break;
-            case 'S': editors.speed->setLearnableNames(n, true); break;
-            case 'P': editors.phaseOffset->setLearnableNames(n, true); break;
-            case 'I': editors.instances->setLearnableNames(n, true); break;
-            case 'N': editors.innerOffset->setLearnableNames(n, true); break;
-            case 'd': editors.direction->setLearnableNames(n, true); break;
-            case 'c': editors.center->setLearnableNames(n, true); break;
-            case 'M': editors.motion->setLearnableNames(n, true); break;
-            case 'L': editors.link->setLearnableNames(n, true); break;
+        if (effect < 0) {
+            switch (editor) {
+            case 'a': rotation.axes->setLearnableNames(n, true); break;
+            case 'S': rotation.speed->setLearnableNames(n, true); break;
+            case 'P': rotation.phaseOffset->setLearnableNames(n, true); break;
+            case 'd': rotation.direction->setLearnableNames(n, true); break;
+            case 'c': rotation.center->setLearnableNames(n, true); break;
             default: break;
             }
+            return;
         }
-    }
+        const StructureEditors& editors = structure[std::size_t(effect)];
+        switch (editor) {
+        case 'C': editors.color->setTempoMultiplierLearnableName(n, true); break;
+        case 'T': editors.thickness->setLearnableNames(n, true); break;
+        case 'D': editors.depth->setLearnableNames(n, true); break;
+        case 'S': editors.speed->setLearnableNames(n, true); break;
+        case 'P': editors.phaseOffset->setLearnableNames(n, true); break;
+        case 'I': editors.instances->setLearnableNames(n, true); break;
+        case 'N': editors.innerOffset->setLearnableNames(n, true); break;
+        case 'd': editors.direction->setLearnableNames(n, true); break;
+        case 'c': editors.center->setLearnableNames(n, true); break;
+        case 'M': editors.motion->setLearnableNames(n, true); break;
+        case 'L': editors.link->setLearnableNames(n, true); break;
+        default: break;
+        }
+    });
     for (ShaderLookSection* section : m_lookSections)
-        m_editorNames << section->setLearnableNames(structurePrefix);
+        m_editorNames << section->setLearnableNames(structureLookPrefix(base));
 }
 
 // ---- tabs, pages, folding

@@ -119,6 +119,11 @@ public:
 
     // Names the 50 editors for external control under base.
     void setLearnableNames(const QString& base);
+    // Every name the page's controls register, its editors' under base:
+    // what a page made and named under base answers to.
+    static QStringList commandNames(const QString& base);
+    // The base the page names its editors under once made.
+    static const char* const learnBase;
     // The names given to the editors by the last setLearnableNames, in order.
     const QStringList& editorNames() const { return m_editorNames; }
 

@@ -310,12 +310,33 @@ void ShaderLookSection::wireTimingEdits(Editor* e, int i, bool* refreshing)
     }));
 }
 
+namespace {
+
+// The name of the editor of the row's value at index.
+QString editorName(const ShaderLookRow& row, const QString& prefix, int index)
+{
+    return prefix + row.spec.title + QStringLiteral(" / ") + row.uniforms[std::size_t(index)].label;
+}
+
+} // namespace
+
+QStringList ShaderLookSection::commandNames(const ShaderLookRow& row, const QString& prefix)
+{
+    QStringList names;
+    for (int i = 0; i < int(row.uniforms.size()); ++i) {
+        const QString name = editorName(row, prefix, i);
+        names << (row.uniforms[std::size_t(i)].components == 1 ? OV_Widget_SlidersMode::commandNames(name)
+                                                                : OV_Widget_Color::commandNames(name));
+    }
+    return names;
+}
+
 QStringList ShaderLookSection::setLearnableNames(const QString& prefix)
 {
     QStringList names;
     for (int i = 0; i < editorCount(); ++i) {
         const Editor& e = m_editors[std::size_t(i)];
-        const QString name = prefix + m_row.spec.title + QStringLiteral(" / ") + labelText(i);
+        const QString name = editorName(m_row, prefix, i);
         if (e.number)
             e.number->setLearnableNames(name, true);
         else if (e.color)

@@ -56,6 +56,8 @@ public:
     // Registers each editor for learning under prefix, the look's title and
     // the value's label ("<prefix>Checker / Cells"); the names, in order.
     QStringList setLearnableNames(const QString& prefix);
+    // Every name the editors of the row's section register under prefix.
+    static QStringList commandNames(const ShaderLookRow& row, const QString& prefix);
 
 private:
     void wireNumber(OV_Widget_SlidersMode* e, int index, float step, const Write& write, bool* refreshing);

@@ -922,7 +922,9 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     QWidget* const focused = QApplication::focusWidget();
     turn.start();
     ASSERT_TRUE(built.wait(30000));
-    EXPECT_GT(turns, 20) << "the panel was made in " << turns << " turns of the event loop";
+    // The header, the rows and the outline page's parts, a turn each; the
+    // other pages are made when first needed.
+    EXPECT_GT(turns, 8) << "the panel was made in " << turns << " turns of the event loop";
     ASSERT_NE(area->panel(), nullptr);
     EXPECT_FALSE(area->isVisible());
     EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";

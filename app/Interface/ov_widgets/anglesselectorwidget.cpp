@@ -169,11 +169,17 @@ void AnglesSelectorWidget::setMode(int mode)
         m_angle2Widget->hide();
 }
 
-void AnglesSelectorWidget::setLearnableNames(const QString& prefix, bool withOsc)
+QStringList AnglesSelectorWidget::commandNames(const QString& prefix)
 {
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
-    m_box1->setLearnableName(base + QStringLiteral("Direction 1"), withOsc);
-    m_box2->setLearnableName(base + QStringLiteral("Direction 2"), withOsc);
+    return {base + QStringLiteral("Direction 1"), base + QStringLiteral("Direction 2")};
+}
+
+void AnglesSelectorWidget::setLearnableNames(const QString& prefix, bool withOsc)
+{
+    const QStringList names = commandNames(prefix);
+    m_box1->setLearnableName(names[0], withOsc);
+    m_box2->setLearnableName(names[1], withOsc);
 }
 
 bool AnglesSelectorWidget::eventFilter(QObject* watched, QEvent* event)

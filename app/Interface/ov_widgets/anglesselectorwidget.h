@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <QStringList>
 
 class OV_Widget_directionSelector;
 
@@ -36,6 +37,8 @@ public:
     // "<prefix> / Direction 1" and "... / Direction 2" ("Direction 1" alone
     // without a prefix).
     void setLearnableNames(const QString& prefix, bool withOsc);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -310,9 +310,22 @@ void OV_EffectModeSelector::setCssButtonChecked(bool effectIsActivated)
         b->style()->polish(b);
 }
 
+QStringList OV_EffectModeSelector::commandNames(const ModeSelectorSpec& spec, const QString& before,
+                                               const QString& after)
+{
+    QStringList names;
+    for (int i = 0; i < spec.buttonCount; ++i)
+        names << before + QString::fromUtf8(spec.buttons[i].learnable) + after;
+    if (spec.looks != OV2::EffectType::None)
+        for (const OV2::ShaderLookRow& look : OV2::shaderLookRows())
+            if (look.spec.category == spec.looks)
+                names << before + QString(look.spec.title).remove(QLatin1Char(' ')) + after;
+    return names;
+}
+
 void OV_EffectModeSelector::registerModeCommands(const QString& before, const QString& after, bool withOscAddress)
 {
-    for (std::size_t i = 0; i < m_buttonSpecs.size(); ++i)
-        OV2::registerLearnableTrigger(m_buttons[i], before + QString::fromUtf8(m_buttonSpecs[i].learnable) + after,
-                                      withOscAddress);
+    const QStringList names = commandNames(m_spec, before, after);
+    for (std::size_t i = 0; i < m_buttons.size() && int(i) < names.size(); ++i)
+        OV2::registerLearnableTrigger(m_buttons[i], names[int(i)], withOscAddress);
 }

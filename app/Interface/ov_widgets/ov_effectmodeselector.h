@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <deque>
@@ -169,6 +170,9 @@ protected:
 
     // Every button under before + its word + after.
     void registerModeCommands(const QString& before, const QString& after, bool withOscAddress);
+    // The names registerModeCommands gives a selector of the spec, in the
+    // buttons' order: the table's, then its category's looks.
+    static QStringList commandNames(const ModeSelectorSpec& spec, const QString& before, const QString& after);
 
     // A mode button's toggle (the sender; the one that lost its check says
     // nothing) and click, as the selector's slots pass them on.

@@ -92,12 +92,17 @@ void OV_Widget_3dRotation::setZChecked(bool checked)
     emit valueChanged();
 }
 
-void OV_Widget_3dRotation::setLearnableNames(const QString& prefix, bool withOscAddress)
+QStringList OV_Widget_3dRotation::commandNames(const QString& prefix)
 {
     const QString base = prefix.isEmpty() ? QStringLiteral("Axis") : prefix + QStringLiteral(" / Axis");
-    const char* letters[3] = {"X", "Y", "Z"};
+    return {base + QLatin1Char('X'), base + QLatin1Char('Y'), base + QLatin1Char('Z')};
+}
+
+void OV_Widget_3dRotation::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    const QStringList names = commandNames(prefix);
     for (int i = 0; i < 3; ++i)
-        OV2::learnableRegistry().registerButton(m_axes[i], base + QLatin1String(letters[i]), withOscAddress);
+        OV2::learnableRegistry().registerButton(m_axes[i], names[i], withOscAddress);
 }
 
 std::list<int> OV_Widget_3dRotation::values()

@@ -5,6 +5,8 @@
 
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
+#include <QStringList>
+
 namespace OV2 {
 class LearnablePushButton;
 } // namespace OV2
@@ -23,6 +25,8 @@ public:
     void setZChecked(bool checked);
     // "<prefix> / AxisX" and so on ("AxisX" alone for an empty prefix).
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
 
     // [X, Y, Z], 1 for a checked axis.
     std::list<int> values() override;

@@ -104,11 +104,17 @@ void OV_Widget_ApplyOn::setApplyOnSpecial(bool apply)
     setChecked(m_special, apply);
 }
 
-void OV_Widget_ApplyOn::setLearnableNames(const QString& prefix, bool withOscAddress)
+QStringList OV_Widget_ApplyOn::commandNames(const QString& prefix)
 {
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
-    OV2::learnableRegistry().registerButton(m_color, base + QStringLiteral("Color / Checkbox"), withOscAddress);
-    OV2::learnableRegistry().registerButton(m_special, base + QStringLiteral("Special / Checkbox"), withOscAddress);
+    return {base + QStringLiteral("Color / Checkbox"), base + QStringLiteral("Special / Checkbox")};
+}
+
+void OV_Widget_ApplyOn::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    const QStringList names = commandNames(prefix);
+    OV2::learnableRegistry().registerButton(m_color, names[0], withOscAddress);
+    OV2::learnableRegistry().registerButton(m_special, names[1], withOscAddress);
 }
 
 std::list<int> OV_Widget_ApplyOn::values()

@@ -8,6 +8,7 @@
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace OV2 {
 class LearnablePushButton;
@@ -23,6 +24,8 @@ public:
     void setApplyOnSpecial(bool apply);
     // "<prefix> / Color / Checkbox" and "<prefix> / Special / Checkbox".
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
 
     // [colour, special], 1 when checked.
     std::list<int> values() override;

@@ -20,7 +20,7 @@ const ModeSelectorSpec kSpec = {"OV_Widget_BorderModes", "frameBorderMode", 92, 
 OV_Widget_BorderModes::OV_Widget_BorderModes(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
 {
     connectControls();
-    setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Outline / Border"), true);
+    setLearnableNames(QString::fromLatin1(learnBase), true);
 }
 
 int OV_Widget_BorderModes::borderMode() const
@@ -31,6 +31,14 @@ int OV_Widget_BorderModes::borderMode() const
 void OV_Widget_BorderModes::setBorderMode(int mode)
 {
     setModeCode(mode);
+}
+
+const char* const OV_Widget_BorderModes::learnBase = "SelectedSeq / SelectedGroup / Outline / Border";
+
+QStringList OV_Widget_BorderModes::commandNames(const QString& prefix)
+{
+    return OV_EffectModeSelector::commandNames(kSpec, prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / "),
+                                               QString());
 }
 
 void OV_Widget_BorderModes::setLearnableNames(const QString& prefix, bool withOscAddress)

@@ -17,6 +17,10 @@ public:
     // A value without a button is refused with a warning.
     void setBorderMode(int mode);
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in the buttons' order.
+    static QStringList commandNames(const QString& prefix);
+    // The prefix the selector registers under when made.
+    static const char* const learnBase;
 
     std::list<int> values() override;
 

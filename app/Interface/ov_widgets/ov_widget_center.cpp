@@ -135,11 +135,17 @@ void OV_Widget_Center::setCustomCenter(bool custom)
     emit valueChanged();
 }
 
-void OV_Widget_Center::setLearnableNames(const QString& prefix, bool withOscAddress)
+QStringList OV_Widget_Center::commandNames(const QString& prefix)
 {
     const QString base = prefix.isEmpty() ? QStringLiteral("Origin / ") : prefix + QStringLiteral(" / Origin / ");
-    OV2::learnableRegistry().registerButton(m_default, base + QStringLiteral("Default"), withOscAddress);
-    OV2::learnableRegistry().registerButton(m_center, base + QStringLiteral("Center"), withOscAddress);
+    return {base + QStringLiteral("Default"), base + QStringLiteral("Center")};
+}
+
+void OV_Widget_Center::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    const QStringList names = commandNames(prefix);
+    OV2::learnableRegistry().registerButton(m_default, names[0], withOscAddress);
+    OV2::learnableRegistry().registerButton(m_center, names[1], withOscAddress);
 }
 
 std::list<int> OV_Widget_Center::values()

@@ -7,6 +7,8 @@
 #include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
+#include <QStringList>
+
 class QPushButton;
 
 namespace OV2 {
@@ -24,6 +26,8 @@ public:
     void setCustomCenter(bool custom);
     // "<prefix> / Origin / Default" and "... / Center" ("Origin / ..." alone).
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
     // [1] for the custom centre, [0] for the default origin.
     std::list<int> values() override;
     void connectControls() override;

@@ -440,9 +440,14 @@ std::list<int> OV_Widget_Color::values()
     return list;
 }
 
+QStringList OV_Widget_Color::commandNames(const QString& prefix)
+{
+    return {prefix + QStringLiteral(" / Color Tempo Mult.")};
+}
+
 void OV_Widget_Color::setTempoMultiplierLearnableName(const QString& prefix, bool withOscAddress)
 {
-    OV2::registerLearnableTempoSpinbox(m_lfo->tempoBox(), prefix + QStringLiteral(" / Color Tempo Mult."), withOscAddress);
+    OV2::registerLearnableTempoSpinbox(m_lfo->tempoBox(), commandNames(prefix).constFirst(), withOscAddress);
 }
 
 namespace OV2 {

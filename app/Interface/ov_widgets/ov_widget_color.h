@@ -13,6 +13,7 @@
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <memory>
+#include <QStringList>
 
 class QComboBox;
 class QFrame;
@@ -69,6 +70,8 @@ public:
 
     // The tempo box answers controllers under "<prefix> / Color Tempo Mult.".
     void setTempoMultiplierLearnableName(const QString& prefix, bool withOscAddress);
+    // The names setTempoMultiplierLearnableName registers.
+    static QStringList commandNames(const QString& prefix);
 
     // An int from a ressource (a controller value 0..127) sets the fixed
     // colour, on the GUI thread.

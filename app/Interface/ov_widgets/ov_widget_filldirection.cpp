@@ -140,9 +140,14 @@ void OV_Widget_FillDirection::setTitle(const QString& title)
     m_title->setText(title);
 }
 
+QStringList OV_Widget_FillDirection::commandNames(const QString& name)
+{
+    return {name.isEmpty() ? QStringLiteral("Direction") : name};
+}
+
 void OV_Widget_FillDirection::setLearnableName(const QString& name, bool withOsc)
 {
-    m_box->setLearnableName(name.isEmpty() ? QStringLiteral("Direction") : name, withOsc);
+    m_box->setLearnableName(commandNames(name).constFirst(), withOsc);
 }
 
 std::list<int> OV_Widget_FillDirection::values()

@@ -9,6 +9,7 @@
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <QString>
+#include <QStringList>
 
 class OV_Widget_directionSelector;
 class QLabel;
@@ -29,6 +30,8 @@ public:
     void setTitle(const QString& title);
     // The box answers controllers under the name ("Direction" when empty).
     void setLearnableName(const QString& name, bool withOsc);
+    // The names setLearnableName registers.
+    static QStringList commandNames(const QString& name);
 
     int angle1() const { return m_angle1; }
     int angle2() const { return m_angle2; }

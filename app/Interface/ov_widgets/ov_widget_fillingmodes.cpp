@@ -13,6 +13,10 @@ const ModeButtonSpec kButtons[] = {
     {"pb_random", 1, 3, QT_TRANSLATE_NOOP("OV_Widget_FillingModes", "Random Colors"), "filling_color_random", 50, "Random", "Random"},
 };
 
+// Each button answers under "<before><its word><after>".
+const char* const kLearnBefore = "SelectedSeq / SelectedGroup / Filling / Color / ";
+const char* const kLearnAfter = " / Select";
+
 const ModeSelectorSpec kSpec = {"OV_Widget_FillingModes", "frameFillMode", 130, false, -1, -1, false, false, false,
                                 kButtons, int(std::size(kButtons)), 0,
                                 "onButtonFillingModeToggled()", "onButtonFillingModeClicked()"};
@@ -57,9 +61,14 @@ void OV_Widget_FillingModes::setFillingMode(OV2::FillingEffect mode)
     setModeCode(codeOf(mode));
 }
 
+QStringList OV_Widget_FillingModes::commandNames()
+{
+    return OV_EffectModeSelector::commandNames(kSpec, QString::fromLatin1(kLearnBefore), QString::fromLatin1(kLearnAfter));
+}
+
 void OV_Widget_FillingModes::setLearnableNames()
 {
-    registerModeCommands(QStringLiteral("SelectedSeq / SelectedGroup / Filling / Color / "), QStringLiteral(" / Select"), true);
+    registerModeCommands(QString::fromLatin1(kLearnBefore), QString::fromLatin1(kLearnAfter), true);
 }
 
 std::list<int> OV_Widget_FillingModes::values()

@@ -18,6 +18,8 @@ public:
     // A value without a button is refused with a warning.
     void setFillingMode(OV2::FillingEffect mode);
     void setLearnableNames();
+    // The names setLearnableNames registers, in the buttons' order.
+    static QStringList commandNames();
 
     std::list<int> values() override;
 

@@ -5,6 +5,10 @@ namespace {
 constexpr auto kButtons = effectModeButtons<OV2::EffectType::Special>();
 static_assert(eachButtonHasAPlace(kButtons), "one place for each button of the selector");
 
+// Each button answers under "<before><its word><after>".
+const char* const kLearnBefore = "SelectedSeq / SelectedGroup / Filling / Special / ";
+const char* const kLearnAfter = " / Select";
+
 const ModeSelectorSpec kSpec = {"OV_Widget_FillSpecial", "frame_panel", 134, false, 10, 8, true, false, false,
                                 kButtons.data(), int(kButtons.size()), effectButtonIndex(kButtons, OV2::Effect::FillInside),
                                 "onButtonFillSpecialToggled()", "onButtonFillSpecialClicked()", OV2::EffectType::Special};
@@ -29,9 +33,14 @@ void OV_Widget_FillSpecial::setFillSpecialMode(const OV2::Effect& mode)
     setModeCode(OV2::toInt(mode));
 }
 
+QStringList OV_Widget_FillSpecial::commandNames()
+{
+    return OV_EffectModeSelector::commandNames(kSpec, QString::fromLatin1(kLearnBefore), QString::fromLatin1(kLearnAfter));
+}
+
 void OV_Widget_FillSpecial::setLearnableNames()
 {
-    registerModeCommands(QStringLiteral("SelectedSeq / SelectedGroup / Filling / Special / "), QStringLiteral(" / Select"), true);
+    registerModeCommands(QString::fromLatin1(kLearnBefore), QString::fromLatin1(kLearnAfter), true);
 }
 
 std::list<int> OV_Widget_FillSpecial::values()

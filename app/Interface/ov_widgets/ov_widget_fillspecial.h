@@ -17,6 +17,8 @@ public:
     // A value without a button is refused with a warning.
     void setFillSpecialMode(const OV2::Effect& mode);
     void setLearnableNames();
+    // The names setLearnableNames registers, in the buttons' order.
+    static QStringList commandNames();
 
     std::list<int> values() override;
     // Back to Inside, as a setter would: the change is reported, no edit.

@@ -171,7 +171,7 @@ OV_Widget_Gradient::OV_Widget_Gradient(QWidget* parent) : OV_EffectSubGroupPrope
         combo->installEventFilter(this);
         combo->setFocusPolicy(Qt::StrongFocus);
     }
-    setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Filling / Gradient"));
+    setLearnableNames(QString::fromLatin1(learnBase));
 }
 
 OV_Widget_Gradient::~OV_Widget_Gradient()
@@ -558,6 +558,24 @@ std::list<int> OV_Widget_Gradient::values()
     for (OV_Widget_Phase* phase : {m_swingPhase, m_rotatePhase, m_blinkPhase})
         list.splice(list.end(), phase->values());
     return list;
+}
+
+const char* const OV_Widget_Gradient::learnBase = "SelectedSeq / SelectedGroup / Filling / Gradient";
+
+QStringList OV_Widget_Gradient::commandNames(const QString& prefix)
+{
+    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    return OV_Widget_Phase::commandNames(base + QStringLiteral("None / PhaseOffset"))
+           + AnglesSelectorWidget::commandNames(base + QStringLiteral("None"))
+           + OV_Widget_SlidersMode::commandNames(base + QStringLiteral("Blink Speed"))
+           + OV_Widget_Phase::commandNames(base + QStringLiteral("Blink / PhaseOffset"))
+           + AnglesSelectorWidget::commandNames(base + QStringLiteral("Blink"))
+           + OV_Widget_SlidersMode::commandNames(base + QStringLiteral("Rotate Speed"))
+           + OV_Widget_Phase::commandNames(base + QStringLiteral("Rotate / PhaseOffset"))
+           + OV_Widget_SlidersMode::commandNames(base + QStringLiteral("Swing Speed"))
+           + OV_Widget_Phase::commandNames(base + QStringLiteral("Swing / PhaseOffset"))
+           + AnglesSelectorWidget::commandNames(base + QStringLiteral("Swing"))
+           + OV_Widget_SensRotation::commandNames(prefix);
 }
 
 void OV_Widget_Gradient::setLearnableNames(const QString& prefix)

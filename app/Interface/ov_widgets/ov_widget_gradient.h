@@ -13,6 +13,7 @@
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <QColor>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -56,6 +57,10 @@ public:
     // 3 diamond): a radial gradient has no motion.
     void setGradientMode(int mode);
     void setLearnableNames(const QString& prefix);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
+    // The prefix the editor registers under when made.
+    static const char* const learnBase;
 
     std::list<int> values() override;
     void connectControls() override;

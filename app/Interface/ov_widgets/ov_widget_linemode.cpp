@@ -19,7 +19,7 @@ const ModeSelectorSpec kSpec = {"OV_Widget_LineMode", "frameLineMode", 92, true,
 OV_Widget_LineMode::OV_Widget_LineMode(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
 {
     connectControls();
-    setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Outline / Line"), true);
+    setLearnableNames(QString::fromLatin1(learnBase), true);
 }
 
 int OV_Widget_LineMode::lineMode() const
@@ -30,6 +30,14 @@ int OV_Widget_LineMode::lineMode() const
 void OV_Widget_LineMode::setLineMode(int mode)
 {
     setModeCode(mode);
+}
+
+const char* const OV_Widget_LineMode::learnBase = "SelectedSeq / SelectedGroup / Outline / Line";
+
+QStringList OV_Widget_LineMode::commandNames(const QString& prefix)
+{
+    return OV_EffectModeSelector::commandNames(kSpec, prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / "),
+                                               QString());
 }
 
 void OV_Widget_LineMode::setLearnableNames(const QString& prefix, bool withOscAddress)

@@ -159,10 +159,16 @@ void OV_Widget_Number::setLabel(const QString& label)
     m_label->setText(label);
 }
 
+QStringList OV_Widget_Number::commandNames(const QString& prefix)
+{
+    return {prefix + QStringLiteral(" / Number"), prefix + QStringLiteral(" / Multiplier")};
+}
+
 void OV_Widget_Number::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
-    m_number->setLearnableName(prefix + QStringLiteral(" / Number"), withOscAddress);
-    m_multiplier->setLearnableName(prefix + QStringLiteral(" / Multiplier"), withOscAddress);
+    const QStringList names = commandNames(prefix);
+    m_number->setLearnableName(names[0], withOscAddress);
+    m_multiplier->setLearnableName(names[1], withOscAddress);
 }
 
 std::list<int> OV_Widget_Number::values()

@@ -9,6 +9,7 @@
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <memory>
+#include <QStringList>
 
 class QFrame;
 class QLabel;
@@ -39,6 +40,8 @@ public:
     void setLabel(const QString& label);
     // "<prefix> / Number" and "<prefix> / Multiplier", the prefix as given.
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
 
     std::list<int> values() override;
     void connectControls() override;

@@ -170,10 +170,14 @@ void OV_Widget_Phase::setLabel(const QString& label)
     m_label->setText(label);
 }
 
+QStringList OV_Widget_Phase::commandNames(const QString& prefix)
+{
+    return {prefix.isEmpty() ? QStringLiteral("Value") : prefix + QStringLiteral(" / Value")};
+}
+
 void OV_Widget_Phase::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
-    m_box->setLearnableName(prefix.isEmpty() ? QStringLiteral("Value") : prefix + QStringLiteral(" / Value"),
-                            withOscAddress);
+    m_box->setLearnableName(commandNames(prefix).constFirst(), withOscAddress);
 }
 
 std::list<int> OV_Widget_Phase::values()

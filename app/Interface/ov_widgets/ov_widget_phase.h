@@ -9,6 +9,7 @@
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <memory>
+#include <QStringList>
 
 class QLabel;
 class QSlider;
@@ -34,6 +35,8 @@ public:
     void setLabel(const QString& label);
     // The box answers controllers under "<prefix> / Value" ("Value" alone).
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
 
     std::list<int> values() override;
     void connectControls() override;

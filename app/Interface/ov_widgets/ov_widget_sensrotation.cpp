@@ -83,12 +83,18 @@ void OV_Widget_SensRotation::setDirection(bool right)
     m_right->setChecked(right);
 }
 
-void OV_Widget_SensRotation::setLearnableNames(const QString& prefix, bool withOscAddress)
+QStringList OV_Widget_SensRotation::commandNames(const QString& prefix)
 {
     const QString base =
         prefix.isEmpty() ? QStringLiteral("Direction / ") : prefix + QStringLiteral(" / Direction / ");
-    OV2::learnableRegistry().registerButton(m_left, base + QStringLiteral("Left"), withOscAddress);
-    OV2::learnableRegistry().registerButton(m_right, base + QStringLiteral("Right"), withOscAddress);
+    return {base + QStringLiteral("Left"), base + QStringLiteral("Right")};
+}
+
+void OV_Widget_SensRotation::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    const QStringList names = commandNames(prefix);
+    OV2::learnableRegistry().registerButton(m_left, names[0], withOscAddress);
+    OV2::learnableRegistry().registerButton(m_right, names[1], withOscAddress);
 }
 
 std::list<int> OV_Widget_SensRotation::values()

@@ -7,6 +7,7 @@
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <cstdint>
+#include <QStringList>
 
 namespace OV2 {
 class LearnablePushButton;
@@ -26,6 +27,8 @@ public:
     void setDirection(bool right);
     // "<prefix> / Direction / Left" and "... / Right" ("Direction / ..." alone).
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
     // [0] for left, [1] for right.
     std::list<int> values() override;
     void connectControls() override;

@@ -765,22 +765,27 @@ void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOs
     // Every control answers its controller and is listed for binding,
     // whatever the mode shown; the rows' ones once the rows are made.
     m_commandPrefix = prefix;
-    const QString base = commandBase(prefix);
-    m_number->setLearnableName(base + QStringLiteral("Value"), withOscAddress);
-    OV2::registerLearnableComboBox(m_mode, base + QStringLiteral("LFO Mode"), withOscAddress);
+    const QStringList names = commandNames(prefix);
+    m_number->setLearnableName(names[0], withOscAddress);
+    OV2::registerLearnableComboBox(m_mode, names[1], withOscAddress);
     if (m_content)
         registerRowNames(withOscAddress);
     else
         deferRowNames(withOscAddress);
 }
 
-QStringList OV_Widget_SlidersMode::rowCommandNames() const
+QStringList OV_Widget_SlidersMode::commandNames(const QString& prefix)
 {
-    const QString base = commandBase(m_commandPrefix);
-    QStringList names;
+    const QString base = commandBase(prefix);
+    QStringList names = {base + QStringLiteral("Value"), base + QStringLiteral("LFO Mode")};
     for (const char* word : kRowWords)
         names << base + QLatin1String(word);
     return names;
+}
+
+QStringList OV_Widget_SlidersMode::rowCommandNames() const
+{
+    return commandNames(m_commandPrefix).mid(2);
 }
 
 void OV_Widget_SlidersMode::registerRowNames(bool withOscAddress)
@@ -819,9 +824,9 @@ void OV_Widget_SlidersMode::deferRowNames(bool withOscAddress)
 void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
 {
     m_commandPrefix = prefix;
-    const QString base = commandBase(prefix);
-    m_number->updateCommand(base + QStringLiteral("Value"));
-    m_mode->updateCommand(base + QStringLiteral("LFO Mode"));
+    const QStringList own = commandNames(prefix);
+    m_number->updateCommand(own[0]);
+    m_mode->updateCommand(own[1]);
     if (!m_content) {
         // Kept under the new names until the rows are made.
         if (m_rowNamesPending)

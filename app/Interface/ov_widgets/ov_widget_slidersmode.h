@@ -90,6 +90,8 @@ public:
     // registered when the rows are made: until then their OSC addresses and
     // a binding a project brings for their names make the rows first.
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix);
     // Renames the registered controls (the speed box keeps "LFO Speed").
     void setCommandNames(const QString& prefix);
     QString commandPrefix() const { return m_commandPrefix; }

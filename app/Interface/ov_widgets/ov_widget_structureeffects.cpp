@@ -5,6 +5,10 @@ namespace {
 constexpr auto kButtons = effectModeButtons<OV2::EffectType::Structure>();
 static_assert(eachButtonHasAPlace(kButtons), "one place for each button of the selector");
 
+// Each button answers under "<before><its word><after>".
+const char* const kLearnBefore = "SelectedSeq / SelectedGroup / Transformation / ";
+const char* const kLearnAfter = " / Select";
+
 const ModeSelectorSpec kSpec = {"OV_Widget_StructureEffects", "frame_panel", 134, false, 10, 8, true, false, false,
                                 kButtons.data(), int(kButtons.size()), effectButtonIndex(kButtons, OV2::Effect::StructRadialGlow),
                                 "onButtonStructureModeToggled()", "onButtonStructureModeClicked()", OV2::EffectType::Structure};
@@ -29,9 +33,14 @@ void OV_Widget_StructureEffects::setStructureMode(OV2::Effect mode)
     setModeCode(OV2::toInt(mode));
 }
 
+QStringList OV_Widget_StructureEffects::commandNames()
+{
+    return OV_EffectModeSelector::commandNames(kSpec, QString::fromLatin1(kLearnBefore), QString::fromLatin1(kLearnAfter));
+}
+
 void OV_Widget_StructureEffects::setLearnableNames()
 {
-    registerModeCommands(QStringLiteral("SelectedSeq / SelectedGroup / Transformation / "), QStringLiteral(" / Select"), true);
+    registerModeCommands(QString::fromLatin1(kLearnBefore), QString::fromLatin1(kLearnAfter), true);
 }
 
 std::list<int> OV_Widget_StructureEffects::values()

@@ -101,12 +101,19 @@ void OV_Widget_textToggle::setLabel(const QString& label)
     m_label->setText(label);
 }
 
+QStringList OV_Widget_textToggle::commandNames(const QString& prefix, const QString& textLeft,
+                                               const QString& textRight)
+{
+    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    return {base + textLeft, base + textRight};
+}
+
 void OV_Widget_textToggle::setLearnableNames(const QString& prefix, const QString& textLeft, const QString& textRight,
                                              bool withOscAddress)
 {
-    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
-    OV2::learnableRegistry().registerButton(m_left, base + textLeft, withOscAddress);
-    OV2::learnableRegistry().registerButton(m_right, base + textRight, withOscAddress);
+    const QStringList names = commandNames(prefix, textLeft, textRight);
+    OV2::learnableRegistry().registerButton(m_left, names[0], withOscAddress);
+    OV2::learnableRegistry().registerButton(m_right, names[1], withOscAddress);
 }
 
 namespace OV2 {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -36,6 +37,8 @@ public:
     // for an empty prefix).
     void setLearnableNames(const QString& prefix, const QString& textLeft, const QString& textRight,
                            bool withOscAddress);
+    // The names setLearnableNames registers, in its order.
+    static QStringList commandNames(const QString& prefix, const QString& textLeft, const QString& textRight);
 
     OV2::LearnablePushButton* leftButton() const { return m_left; }
     OV2::LearnablePushButton* rightButton() const { return m_right; }

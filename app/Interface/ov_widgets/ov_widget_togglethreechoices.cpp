@@ -132,13 +132,27 @@ void OV_Widget_ToggleThreeChoices::setTexts(const QString& left, const QString& 
     }
 }
 
+QStringList OV_Widget_ToggleThreeChoices::commandNames(const QString& prefix, const QStringList& texts)
+{
+    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    QStringList names;
+    for (const QString& text : texts)
+        if (!text.isEmpty())
+            names << base + text;
+    return names;
+}
+
 void OV_Widget_ToggleThreeChoices::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
     m_learnablePrefix = prefix;
-    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    QStringList texts;
+    for (const OV2::LearnablePushButton* b : m_buttons)
+        texts << b->text();
+    const QStringList names = commandNames(prefix, texts);
+    int next = 0;
     for (OV2::LearnablePushButton* b : m_buttons)
         if (!b->text().isEmpty())
-            OV2::learnableRegistry().registerToggle(b, b, base + b->text(), withOscAddress);
+            OV2::learnableRegistry().registerToggle(b, b, names[next++], withOscAddress);
 }
 
 OV2::LearnablePushButton* OV_Widget_ToggleThreeChoices::button(ThreeChoice choice) const

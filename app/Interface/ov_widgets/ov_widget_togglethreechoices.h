@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <QStringList>
 
 class QLabel;
 
@@ -32,6 +33,9 @@ public:
     void setTexts(const QString& left, const QString& middle, const QString& right);
     // Every button with a text answers controllers under "<prefix> / <text>".
     void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // The names setLearnableNames registers for the buttons' texts, in their
+    // order (none for an empty text).
+    static QStringList commandNames(const QString& prefix, const QStringList& texts);
 
     OV2::LearnablePushButton* button(ThreeChoice choice) const;
 

@@ -578,13 +578,29 @@ TEST_P(LearnableWidgets, ASavedBindingOfAControlMadeLateHasItMadeAndPlacedOnIt)
     auto gone = std::make_unique<QObject>();
     deferLearnableCommands({QStringLiteral("Gone / Value")}, gone.get(), [] { ADD_FAILURE() << "its owner went"; });
     gone.reset();
+    // What an owner makes late names its control late in turn (a panel
+    // made late whose editor makes its rows late): both are made.
+    LearnableSlider* nested = nullptr;
+    auto inner = std::make_unique<QObject>();
+    auto outer = std::make_unique<QObject>();
+    deferLearnableCommands({QStringLiteral("Nested / Value")}, outer.get(), [&] {
+        deferLearnableCommands({QStringLiteral("Nested / Value")}, inner.get(), [&] {
+            nested = new LearnableSlider(Qt::Horizontal);
+            nested->setRange(0, 127);
+            window->layout()->addWidget(nested);
+            registerSlider(nested, QStringLiteral("Nested / Value"));
+        });
+    });
     EXPECT_EQ(made, 0) << "nothing is made before it is needed";
+    EXPECT_EQ(nested, nullptr);
 
-    std::vector<Binding> saved(2);
+    std::vector<Binding> saved(3);
     saved[0].command = QStringLiteral("Late / Value");
     saved[0].osc = binding::OSC(QStringLiteral("/late"));
     saved[1].command = QStringLiteral("Gone / Value");
     saved[1].osc = binding::OSC(QStringLiteral("/gone"));
+    saved[2].command = QStringLiteral("Nested / Value");
+    saved[2].osc = binding::OSC(QStringLiteral("/nested"));
     std::optional<std::vector<Binding>> unplaced;
     dialog->restoreLoadedBindings(saved, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
     ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
@@ -592,6 +608,9 @@ TEST_P(LearnableWidgets, ASavedBindingOfAControlMadeLateHasItMadeAndPlacedOnIt)
     EXPECT_EQ(unplaced->front().command, QStringLiteral("Gone / Value"));
     ASSERT_EQ(made, 1);
     ASSERT_TRUE(test::spinUntil([&] { return late->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/late"); }));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_TRUE(
+        test::spinUntil([&] { return nested->learnable(LearnProtocol::OSC).bindingText() == QLatin1String("/nested"); }));
     EXPECT_FALSE(makeDeferredLearnable(QStringLiteral("Late / Other"))) << "made once for all its names";
 
     // A project already loaded keeps a binding for the name: deferring it

@@ -4,7 +4,9 @@
 // the panel follows effects applied to the selected group only; a panel
 // made a step at a time is the panel made at once, and its area builds it a
 // step per turn of the event loop or at once when it is needed; an undone or
-// redone effects edit brings back the category the area's panel showed.
+// redone effects edit brings back the category the area's panel showed;
+// the filling and transformation pages are made when first needed, and a
+// stored binding or an OSC value for one of their controls reaches it.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -12,7 +14,14 @@
 #include "app/Effects/effectsdock.h"
 #include "app/Effects/effectspanel.h"
 #include "app/Effects/effecttogglewidget.h"
+#include "app/Binding/commandpath.h"
+#include "app/Binding/learnableregistration.h"
 #include "app/Effects/ov_effectgroup_filling.h"
+#include "app/Effects/ov_effectgroup_transformation.h"
+#include "app/Interface/ov_widgets/ov_widget_3drotation.h"
+#include "app/controllerstartup.h"
+#include "src/interface/learnablebase.h"
+#include "src/ressource/oscmanager.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 
@@ -197,8 +206,9 @@ TEST_F(EffectsPanelTest, APanelMadeInStepsIsThePanelMadeAtOnce)
 {
     BuildSteps steps;
     EffectsPanel staged(nullptr, nullptr, &steps);
-    // The pages' parts wait for their steps: a few at most per page.
-    EXPECT_GT(steps.size(), 20u);
+    // The outline page's parts wait for their steps; the other pages wait
+    // until first needed.
+    EXPECT_GT(steps.size(), 8u);
     EXPECT_EQ(staged.page(EffectType::Border)->tabs(), nullptr);
     int widgets = staged.findChildren<QWidget*>().size();
     while (runNextBuildStep(steps)) {
@@ -257,7 +267,7 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
         EXPECT_EQ(treeDifference(*area.panel(), atOnce), "");
         // Every step had a turn of its own, with the loop's other work
         // between them.
-        EXPECT_GT(turns, 20);
+        EXPECT_GT(turns, 8);
         EXPECT_EQ(area.buildPanel(), area.panel());
         EXPECT_EQ(built.count(), 1);
     }
@@ -304,6 +314,104 @@ TEST_F(EffectsPanelTest, AnUndoneOrRedoneEffectsEditShowsTheCategoryItWasMadeIn)
         EXPECT_EQ(shown->focusedEffectType(), EffectType::Snake);
     }
     OV_GroupContent::setEffectsPanelAccess(installed);
+}
+
+// A panel whose controls register as the main window has them register,
+// their OSC commands in the OSC manager's catalogue.
+class LatePagesTest : public GroupFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        group = makeGroup(2);
+        ASSERT_NE(group, nullptr);
+        sequence->setCurrentGroup(2);
+        installLearnableOscCommands();
+        panel = std::make_unique<EffectsPanel>();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        setLearnableOscCommandAdder({});
+        setLearnableOscCommandRemover({});
+        GroupFixture::TearDown();
+    }
+    static QString filling(const char* rest)
+    {
+        return QString::fromLatin1(OV_EffectGroup_Filling::learnBase) + QStringLiteral(" / ") + QLatin1String(rest);
+    }
+    static QString transformation(const char* rest)
+    {
+        return QString::fromLatin1(OV_EffectGroup_Transformation::learnBase) + QStringLiteral(" / ") +
+               QLatin1String(rest);
+    }
+
+    OV2::LearnableRegistration learnables;
+    OV_GroupContent* group = nullptr;
+    std::unique_ptr<EffectsPanel> panel;
+};
+
+// Shown or asked for, a page is made whole, once; the outline page, shown
+// first, is made with the panel.
+TEST_F(LatePagesTest, APageIsMadeWhenFirstShownOrAskedFor)
+{
+    EXPECT_TRUE(panel->isPageMade(EffectType::Border));
+    EXPECT_FALSE(panel->isPageMade(EffectType::Color));
+    EXPECT_FALSE(panel->isPageMade(EffectType::Rotation));
+    EXPECT_TRUE(panel->findChildren<OV_Widget_3dRotation*>().isEmpty());
+
+    panel->showEffectCategory(EffectType::Special);
+    EXPECT_TRUE(panel->isPageMade(EffectType::Color));
+    EXPECT_FALSE(panel->isPageMade(EffectType::Structure));
+    EXPECT_EQ(panel->stack()->currentWidget(), panel->fillingPage());
+    EXPECT_NE(panel->fillingPage()->tabs(), nullptr);
+
+    const int widgets = panel->findChildren<QWidget*>().size();
+    ASSERT_NE(panel->transformationPage()->rotationEditors().axes, nullptr);
+    EXPECT_TRUE(panel->isPageMade(EffectType::Structure));
+    EXPECT_GT(panel->findChildren<QWidget*>().size(), widgets);
+    const int made = panel->findChildren<QWidget*>().size();
+    panel->showEffectCategory(EffectType::Rotation);
+    EXPECT_EQ(panel->findChildren<QWidget*>().size(), made) << "made once";
+}
+
+// A binding a project brings for a control of a page not made yet makes
+// the page, and the control, made late by its editor included, answers to
+// the name: what restoring a project's bindings asks before binding.
+TEST_F(LatePagesTest, AStoredBindingsNameMakesItsPageAndReachesItsControl)
+{
+    struct Case
+    {
+        EffectType page;
+        QString name;
+    };
+    // One name for each page, on a row its editor makes late.
+    for (const Case& c : {Case{EffectType::Special, filling("Special / Inside / Fill / LFO Min")},
+                          Case{EffectType::Structure, transformation("Structure / Radial Glow / Thickness / LFO Max")}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_FALSE(LearnableBase::learnCommands().contains(c.name));
+        EXPECT_TRUE(makeDeferredLearnable(c.name));
+        EXPECT_TRUE(panel->isPageMade(c.page));
+        EXPECT_TRUE(LearnableBase::learnCommands().contains(c.name));
+    }
+    EXPECT_FALSE(makeDeferredLearnable(filling("Special / Inside / Fill / LFO Min"))) << "made: none waits";
+}
+
+// An OSC value sent to a control of a page not made yet makes the page
+// and reaches the made control; later values reach it directly.
+TEST_F(LatePagesTest, AnOscValueForAControlOfAnUnmadePageReachesIt)
+{
+    OSCCatalogue* catalogue = OSCManager::instance().catalogue();
+    ASSERT_NE(catalogue, nullptr);
+    const QString path = commandPathFromDisplayName(transformation("Rotation / Path / AxisY"));
+    ASSERT_FALSE(panel->isPageMade(EffectType::Rotation));
+    EXPECT_TRUE(catalogue->dispatch(path, 1.0f));
+    ASSERT_TRUE(spinUntil([&] { return panel->isPageMade(EffectType::Rotation); }));
+    OV_Widget_3dRotation* axes = panel->transformationPage()->rotationEditors().axes;
+    EXPECT_TRUE(spinUntil([&] { return axes->isYChecked(); }));
+    EXPECT_TRUE(catalogue->dispatch(path, 0.0f));
+    EXPECT_TRUE(spinUntil([&] { return !axes->isYChecked(); }));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // random-colour pages, and edits seen in the drawn frame.
 
 #include "app/Binding/learnableregistration.h"
+#include "app/Effects/support_commandnames.h"
 #include "app/Groups/support_groupfixture.h"
 
 #include "app/Effects/filleffectparameters.h"
@@ -1078,4 +1079,15 @@ TEST_F(FillingPageTest, TheMetaObjectHoldsItsMethodsByNameAndASlotInvokedByNameW
     EXPECT_EQ(fx().snake().sustain, sustain);
     ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "onSnakeSustainTimeValueChanged"));
     ASSERT_TRUE(spinUntil([&] { return fx().snake().sustain == 1200; }));
+}
+
+// Built, the page answers to the names its rows and its editors' kinds
+// give, and to no other: those of controls it makes late included.
+TEST_F(FillingPageTest, ItsControlsAnswerToTheNamesItsRowsGive)
+{
+    page.reset();
+    RecordedOscCommands recorded;
+    page = std::make_unique<OV_EffectGroup_Filling>();
+    const QString base = QString::fromLatin1(OV_EffectGroup_Filling::learnBase);
+    expectRegisteredAsNamed(recorded, OV_EffectGroup_Filling::commandNames(base), base);
 }

@@ -6,6 +6,7 @@
 // switch acts on its three pages together, every editor registers its
 // learn name in order, and a typed thickness shows in the drawn frame.
 
+#include "app/Effects/support_commandnames.h"
 #include "app/Groups/support_groupfixture.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 
@@ -812,4 +813,14 @@ TEST_F(OutlinePageTest, TheMetaObjectHoldsItsSlotsByName)
     EXPECT_EQ(meta->method(meta->indexOfSlot("onBorderToggled(bool)")).access(), QMetaMethod::Public);
     EXPECT_EQ(meta->method(meta->indexOfSlot("onLinesBoormerangDepthPerspectiveValueChanged()")).access(),
               QMetaMethod::Private);
+}
+
+// Built, the page answers to the names its rows and its editors' kinds
+// give, and to no other: those of controls it makes late included.
+TEST_F(OutlinePageTest, ItsControlsAnswerToTheNamesItsRowsGive)
+{
+    RecordedOscCommands recorded;
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    const QString base = QStringLiteral("SelectedSeq / SelectedGroup / Outline");
+    expectRegisteredAsNamed(recorded, OV_EffectGroup_Outline::commandNames(base), base);
 }

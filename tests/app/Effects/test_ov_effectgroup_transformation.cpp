@@ -8,6 +8,7 @@
 // editors with real input turns the group's shapes in the rendered frame.
 
 #include "app/Binding/learnableregistration.h"
+#include "app/Effects/support_commandnames.h"
 #include "app/Groups/support_groupfixture.h"
 #include "app/support_playerscene.h"
 
@@ -948,6 +949,17 @@ TEST_F(TransformationPageRender, APhaseOffsetDraggedOnTheSliderTurnsTheShapesByT
     undo->undoLastDoneAction();
     EXPECT_TRUE(shows({false, false}, seen)) << seen;
     EXPECT_TRUE(spinUntil([&] { return slider->value() == 0; })) << slider->value();
+}
+
+// Built, the page answers to the names its rows and its editors' kinds
+// give, and to no other: those of controls it makes late included.
+TEST_F(TransformationPageTest, ItsControlsAnswerToTheNamesItsRowsGive)
+{
+    page.reset();
+    RecordedOscCommands recorded;
+    page = std::make_unique<OV_EffectGroup_Transformation>();
+    const QString base = QStringLiteral("SelectedSeq / SelectedGroup / Transformation");
+    expectRegisteredAsNamed(recorded, OV_EffectGroup_Transformation::commandNames(base), base);
 }
 
 } // namespace
