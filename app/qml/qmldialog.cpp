@@ -81,6 +81,19 @@ QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& befo
         qWarning() << "QML view" << source.toString() << errors();
     // The document, built while the view is hidden, is drawn by its show.
     dropFrameWhileHidden();
+    // What the show's frame lays out (a table loading its cells, a row
+    // placing its children) asks for a frame while that frame is being made:
+    // the frame draws it already, so the request is let go once the layout is
+    // done and before the scene is copied for drawing. A request made while
+    // copying or drawing (an item that redraws itself) still draws again.
+    if (QQuickWindow* window = quickWindow())
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this,
+            [this] {
+                if (m_drawingShowFrame)
+                    dropPendingFrame();
+            },
+            Qt::DirectConnection);
 }
 
 QmlWidget::~QmlWidget()
@@ -106,20 +119,31 @@ void QmlWidget::dropFrameWhileHidden()
 {
     if (isVisible())
         return;
+    // A view shown in the same turn of the event loop as the requests (a
+    // window built and shown at once) would draw its first frame at the show
+    // and the same frame again when their timer fires.
+    dropPendingFrame();
+}
+
+void QmlWidget::dropPendingFrame()
+{
     // QQuickWidget batches requests behind a short precise timer and draws
-    // when it fires, unless the view is hidden then. A view shown in the
-    // same turn of the event loop as the requests (a window built and shown
-    // at once) would draw its first frame at the show and the same frame
-    // again when that timer fires. Firing it now, hidden, draws nothing and
-    // leaves the view with no pending frame.
+    // when it fires, unless the view is hidden then. Firing it while the view
+    // counts as hidden draws nothing and leaves the view with no pending
+    // frame; the next request starts the timer again.
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
     if (!dispatcher)
         return;
+    const bool visible = testAttribute(Qt::WA_WState_Visible);
+    if (visible)
+        setAttribute(Qt::WA_WState_Visible, false);
     for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(this))
         if (timer.timerType == Qt::PreciseTimer && timer.interval > 0) {
             QTimerEvent fired(timer.timerId);
             QQuickWidget::timerEvent(&fired);
         }
+    if (visible)
+        setAttribute(Qt::WA_WState_Visible, true);
 }
 
 void QmlWidget::resizeEvent(QResizeEvent* event)
@@ -150,7 +174,9 @@ void QmlWidget::showEvent(QShowEvent* event)
     }
     m_resizeHeld = false;
     m_shownOnce = true;
+    m_drawingShowFrame = true;
     QQuickWidget::showEvent(event);
+    m_drawingShowFrame = false;
     account();
 }
 

@@ -41,8 +41,9 @@ protected:
     // A hidden view keeps no frame buffer and draws no frame: its size goes
     // to the root item only. Its first show makes the context and the frame
     // buffer and draws once (the view's own resize would draw, then its
-    // show draw again); a size changed while it was hidden comes with the
-    // next show.
+    // show draw again, and the layout the show's frame does would draw it a
+    // second time); a size changed while it was hidden comes with the next
+    // show.
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -51,6 +52,8 @@ private:
     // draws the document as it is then (called where the view is built and
     // where it is resized while hidden, as a window's first show does).
     void dropFrameWhileHidden();
+    // Lets the frame the view has pending go undrawn, shown or not.
+    void dropPendingFrame();
     // The heap the view's document was built on and the frame buffer the
     // view draws into, at the view's size.
     void account();
@@ -59,6 +62,8 @@ private:
     std::int64_t m_documentBytes = 0;
     bool m_resizeHeld = false;
     bool m_shownOnce = false;
+    // While the show draws its frame.
+    bool m_drawingShowFrame = false;
 };
 
 namespace detail {

@@ -125,10 +125,12 @@ float TimelineShaderEffectRenderer::divisionDuration(float viewedMs, float width
 TimelineShaderEffectRenderer::TimelineShaderEffectRenderer(QQuickWindow* window)
     : m_window(window)
 {
-    // New texels need a frame; workers ask the window for one.
+    // New texels need a frame while the strip shows; workers ask the window
+    // for one. A hidden strip draws nothing: it takes the texels with the
+    // frame that shows it again.
     QPointer<QQuickWindow> target(window);
-    m_data.setTexelsChanged([target] {
-        if (target)
+    m_data.setTexelsChanged([this, target] {
+        if (target && m_shown.load())
             QMetaObject::invokeMethod(target.data(), "update", Qt::QueuedConnection);
     });
 }
@@ -156,6 +158,7 @@ void TimelineShaderEffectRenderer::synchronize(State s)
     // The values become the renderer's own; the workers get copies of them,
     // never the item.
     m_state = std::move(s);
+    m_shown = m_state.visible;
     updateTransformMatrixFromItem();
     if (m_state.rect.width() != before.rect.width())
         updateWidthUniform();

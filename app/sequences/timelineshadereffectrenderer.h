@@ -129,6 +129,9 @@ private:
     State m_state;
     // The item's rectangle in the window's framebuffer, y upwards.
     QRect m_viewport;
+    // Whether the strip showed at the last synchronisation; read by the
+    // waveform data's workers (before m_data: they stop before it goes).
+    std::atomic<bool> m_shown {false};
     TimelineWaveformData m_data;
     QOpenGLFunctions_3_3_Core* m_gl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_waveform;

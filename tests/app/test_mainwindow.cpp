@@ -19,6 +19,9 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/sequences/sequencesgrid.h"
+#include "app/sequences/timelineshadereffect.h"
+#include "app/sequences/timelineshadereffectrenderer.h"
 #include "app/controllersfabric.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/mainwindow.h"
@@ -48,6 +51,7 @@
 #include <algorithm>
 
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -377,16 +381,31 @@ bool showsText(QQuickItem* item, const QString& text)
     return std::any_of(children.begin(), children.end(), [&text](QQuickItem* c) { return showsText(c, text); });
 }
 
+// Whether a QML view has a frame to draw: it batches its requests behind a
+// short precise timer and draws when that fires.
+bool hasPendingFrame(QQuickWidget* view)
+{
+    const QList<QAbstractEventDispatcher::TimerInfo> timers = QAbstractEventDispatcher::instance()->registeredTimers(view);
+    return std::any_of(timers.begin(), timers.end(), [](const QAbstractEventDispatcher::TimerInfo& t) {
+        return t.timerType == Qt::PreciseTimer && t.interval > 0;
+    });
+}
+
 } // namespace
 
 // The first sequence and its group are in place once the window is built,
 // before its first show: the sequencer's first frame already lists "Seq 1",
 // and the render side makes its scene and group under the same identifiers.
+// The show draws the sequencer once: neither the layout of its cells nor the
+// hidden timeline's waveform, ready later, draws the same picture again.
+// What changes afterwards (a second sequence, a rename) draws, and so does
+// the view shown again.
 TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
 {
     auto window = makeWindow();
     ASSERT_TRUE(OV2::SequenceManager::exists());
-    OV2::SequenceBackend* first = OV2::SequenceManager::instance()->editedSequence();
+    OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    OV2::SequenceBackend* first = sequences->editedSequence();
     ASSERT_NE(first, nullptr) << "no first sequence when the window is built";
     EXPECT_EQ(first->name(), QStringLiteral("Seq 1"));
     ASSERT_TRUE(first->hasCurrentGroup());
@@ -395,15 +414,42 @@ TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
     auto* view = window->findChild<QQuickWidget*>(QStringLiteral("sequencerWidget"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->rootObject(), nullptr);
-    // Whether each frame the view draws lists the sequence, read as it draws.
-    std::vector<bool> frames;
+    // Which of these names each frame the view draws shows, read as it draws.
+    const QStringList names = {QStringLiteral("Seq 1"), QStringLiteral("Seq 2"), QStringLiteral("Intro")};
+    std::vector<QStringList> frames;
     QObject::connect(
         view->quickWindow(), &QQuickWindow::afterRendering, view,
-        [&frames, view] { frames.push_back(showsText(view->rootObject(), QStringLiteral("Seq 1"))); },
+        [&frames, &names, view] {
+            QStringList shown;
+            for (const QString& name : names)
+                if (showsText(view->rootObject(), name))
+                    shown << name;
+            frames.push_back(shown);
+        },
         Qt::DirectConnection);
     ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(OV2::test::spinUntil([&frames] { return !frames.empty(); }));
-    EXPECT_TRUE(frames.front()) << "the first of " << frames.size() << " frames lacks the sequence";
+    EXPECT_TRUE(frames.front().contains(QStringLiteral("Seq 1")))
+        << "the first of " << frames.size() << " frames lacks the sequence";
+
+    // The hidden timeline's waveform is decoded and reduced by workers once
+    // the first frame made its strip: their work done and what they queued
+    // delivered, the view has nothing left to draw.
+    auto* strip = qobject_cast<OV2::TimelineShaderEffect*>(
+        OV2::test::findItem(view->rootObject(), QStringLiteral("timelineWaveform")));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FALSE(strip->isVisible());
+    const auto workersDone = [strip] {
+        return OV2::test::spinUntil([strip] { return strip->renderer() && !strip->renderer()->data().isBusy(); });
+    };
+    // The end of the decoding, queued here, sets the reduction going again.
+    ASSERT_TRUE(workersDone());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(workersDone());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(strip->renderer()->data().window().isValid());
+    EXPECT_FALSE(hasPendingFrame(view)) << "a frame pending after " << frames.size();
+    EXPECT_EQ(frames.size(), 1u) << "the show drew the sequencer " << frames.size() << " times";
 
     window->glManager()->waitForPendingTasks();
     {
@@ -413,6 +459,28 @@ TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
         EXPECT_TRUE(drawn->renderGroups().contains(group));
         EXPECT_EQ(drawn->renderGroupCount(), 1u);
     }
+
+    // A second sequence in the next cell, then a rename: each draws.
+    const auto drawnShowing = [&frames](const QString& name) {
+        return OV2::test::spinUntil([&frames, &name] { return frames.back().contains(name); });
+    };
+    ASSERT_NE(sequences->editedSequencesGrid(), nullptr);
+    sequences->addSequenceAt(sequences->editedSequencesGrid()->id(), QPoint(1, 0), false);
+    EXPECT_TRUE(drawnShowing(QStringLiteral("Seq 2")));
+    first->setName(QStringLiteral("Intro"));
+    EXPECT_TRUE(drawnShowing(QStringLiteral("Intro")));
+
+    // Hidden and shown again, the view draws what it shows then, once.
+    EXPECT_TRUE(OV2::test::spinUntil([view] { return !hasPendingFrame(view); }));
+    window->setBottomDockWidgetVisible(false);
+    const std::size_t before = frames.size();
+    window->setBottomDockWidgetVisible(true);
+    ASSERT_TRUE(OV2::test::spinUntil([&frames, before] { return frames.size() > before; }));
+    EXPECT_TRUE(frames.back().contains(QStringLiteral("Intro")) && frames.back().contains(QStringLiteral("Seq 2")))
+        << frames.back().join(", ").toStdString();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(hasPendingFrame(view));
+    EXPECT_EQ(frames.size(), before + 1);
     window->setForceClose(true);
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace test_qmldialog {
@@ -414,6 +416,63 @@ TEST_F(QmlDialogTest, AViewBuiltAndShownAtOnceDrawsOnceAndShowsWhatChangedWhileH
     view->rootObject()->setProperty("color", QColor(255, 0, 0));
     EXPECT_TRUE(spinUntil([&frames] { return frames > 0; }));
     EXPECT_EQ(drawn, QColor(255, 0, 0));
+}
+
+// What the show's frame lays out (a table loading its cells, a row placing
+// its texts) is in that frame: the show draws once and leaves no frame to
+// draw; a change afterwards still draws.
+TEST_F(QmlDialogTest, TheLayoutOfTheShowsFrameDrawsNoSecondFrame)
+{
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
+    auto* view = new OV2::QmlWidget(document("import QtQuick 2.15\n"
+                                             "Rectangle {\n"
+                                             "    color: \"#000000\"\n"
+                                             "    TableView {\n"
+                                             "        y: 20; width: parent.width; height: parent.height - 20\n"
+                                             "        model: 6\n"
+                                             "        delegate: Rectangle { implicitWidth: 60; implicitHeight: 20;"
+                                             " color: \"#00ff00\" }\n"
+                                             "    }\n"
+                                             "    Row { Repeater { model: 3; Text { text: \"cell \" + index } } }\n"
+                                             "}\n"),
+                                    &host, [](OV2::QmlWidget*) {});
+    const auto pendingFrame = [view] {
+        const QList<QAbstractEventDispatcher::TimerInfo> timers =
+            QAbstractEventDispatcher::instance()->registeredTimers(view);
+        return std::any_of(timers.begin(), timers.end(), [](const QAbstractEventDispatcher::TimerInfo& t) {
+            return t.timerType == Qt::PreciseTimer && t.interval > 0;
+        });
+    };
+    int frames = 0;
+    QColor drawn;
+    QObject::connect(
+        view->quickWindow(), &QQuickWindow::afterRendering, view,
+        [&frames, &drawn, view] {
+            ++frames;
+            // A cell's centre, 30 pixels from the top (y upwards).
+            const int height = int(view->height() * view->devicePixelRatioF());
+            unsigned char pixel[4] = {};
+            QOpenGLContext::currentContext()->functions()->glReadPixels(
+                int(30 * view->devicePixelRatioF()), height - int(30 * view->devicePixelRatioF()), 1, 1, GL_RGBA,
+                GL_UNSIGNED_BYTE, pixel);
+            drawn = QColor(pixel[0], pixel[1], pixel[2]);
+        },
+        Qt::DirectConnection);
+    view->setGeometry(10, 10, 200, 100);
+    view->show();
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(drawn, QColor(0, 255, 0)) << "the cells are laid out in the show's frame";
+    EXPECT_FALSE(pendingFrame()) << "the show's layout asks for its frame again";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(pendingFrame());
+
+    ASSERT_TRUE(view->rootObject());
+    view->rootObject()->setProperty("color", QColor(0, 0, 255));
+    EXPECT_TRUE(spinUntil([&frames] { return frames == 2; }));
+    EXPECT_FALSE(pendingFrame());
 }
 
 } // namespace test_qmldialog

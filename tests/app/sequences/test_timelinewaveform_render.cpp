@@ -289,4 +289,29 @@ TEST_F(WaveformView, AHiddenStripDrawsNothing)
         EXPECT_NEAR(grey(image, x, 120), 0x23, 2) << x;
 }
 
+// A strip hidden while its sound is decoded asks its window for no frame
+// when the texels are ready; the frame that shows it again draws them.
+TEST_F(WaveformView, TexelsMadeWhileHiddenAreDrawnOnceShownAgain)
+{
+    open(1000);
+    strip->setVisible(false);
+    const int centre = 200 - 125 / 2;
+    QImage image;
+    ASSERT_TRUE(test::spinUntil([&] {
+        image = shot();
+        return image.width() == 1000 && std::abs(grey(image, 100, centre) - 0x23) <= 2;
+    }));
+    timeline->setAudioFilePath(QUrl::fromLocalFile(wav));
+    ASSERT_TRUE(test::spinUntil([&] {
+        return strip->renderer() && strip->renderer()->data().amplitudeCount() > 0
+               && !strip->renderer()->data().isBusy() && strip->renderer()->data().window().isValid();
+    }));
+    EXPECT_EQ(bright(shot(), centre), 0) << "hidden";
+    strip->setVisible(true);
+    EXPECT_TRUE(test::spinUntil([&] {
+        image = shot();
+        return bright(image, centre) > 200;
+    })) << bright(image, centre) << " bright";
+}
+
 } // namespace
