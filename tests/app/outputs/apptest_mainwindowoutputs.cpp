@@ -60,8 +60,39 @@ QAction* setupAction(const MainWindow& window)
     return window.mainMenu()->action(QStringLiteral("actionOutputSetup"));
 }
 
+// The set-up opened from the Output menu and active, its one display ready
+// to go to the main window's screen.
+struct OpenSetUp
+{
+    OutputSetupBackend* setup = nullptr;
+    OutputSetupDialog* dialog = nullptr;
+    OutputDisplayBackend* display = nullptr;
+    QString key; // the main window's screen
+    QScreen* screen = nullptr;
+};
+
 class OutputsInMainWindow : public StartedMainWindowTest
-{};
+{
+protected:
+    void openSetUpForTheWindowsScreen(OpenSetUp& open)
+    {
+        ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+        open.setup = OutputSetupBackend::instance();
+        ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
+        setupAction(*window)->trigger();
+        ASSERT_TRUE(
+            spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
+        open.dialog = window->outputSetupDialog();
+        open.dialog->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return open.dialog->isActiveWindow(); }));
+        ASSERT_EQ(open.setup->displays().size(), 1);
+        open.display = open.setup->displayList().first();
+        ASSERT_TRUE(spinUntil([&] { return open.display->isValid() && open.setup->hasMainBackup(); }));
+        open.key = open.setup->screenEntries().first().first;
+        open.screen = open.setup->screenForUniqueName(open.key);
+        ASSERT_EQ(open.screen, window->screen());
+    }
+};
 
 // Types a key as the operator does: to the window that has the X server's
 // keyboard focus.
@@ -206,21 +237,13 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs the X11 platform";
-    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
-    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    OpenSetUp open;
+    ASSERT_NO_FATAL_FAILURE(openSetUpForTheWindowsScreen(open));
+    OutputSetupDialog* dialog = open.dialog;
+    OutputDisplayBackend* display = open.display;
+    const QString key = open.key;
+    QScreen* screen = open.screen;
     ProjectionManager* manager = window->projectionManager();
-    ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
-    setupAction(*window)->trigger();
-    ASSERT_TRUE(spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
-    OutputSetupDialog* dialog = window->outputSetupDialog();
-    dialog->activateWindow();
-    ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
-    ASSERT_EQ(setup->displays().size(), 1);
-    OutputDisplayBackend* display = setup->displayList().first();
-    ASSERT_TRUE(spinUntil([&] { return display->isValid() && setup->hasMainBackup(); }));
-    const QString key = setup->screenEntries().first().first;
-    QScreen* screen = setup->screenForUniqueName(key);
-    ASSERT_EQ(screen, window->screen());
 
     bool set = false;
     display->setDestination(Destination(Destination::normalType, key, true), [&] { set = true; });
@@ -308,21 +331,13 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpKeepsTheKeyboardWhenItsDisplayIsExposedA
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs the X11 platform";
-    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
-    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    OpenSetUp open;
+    ASSERT_NO_FATAL_FAILURE(openSetUpForTheWindowsScreen(open));
+    OutputSetupDialog* dialog = open.dialog;
+    OutputDisplayBackend* display = open.display;
+    const QString key = open.key;
+    QScreen* screen = open.screen;
     ProjectionManager* manager = window->projectionManager();
-    ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
-    setupAction(*window)->trigger();
-    ASSERT_TRUE(spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
-    OutputSetupDialog* dialog = window->outputSetupDialog();
-    dialog->activateWindow();
-    ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
-    ASSERT_EQ(setup->displays().size(), 1);
-    OutputDisplayBackend* display = setup->displayList().first();
-    ASSERT_TRUE(spinUntil([&] { return display->isValid() && setup->hasMainBackup(); }));
-    const QString key = setup->screenEntries().first().first;
-    QScreen* screen = setup->screenForUniqueName(key);
-    ASSERT_EQ(screen, window->screen());
     // Under the main window, the set-up comes above the output only when
     // the output raises itself.
     dialog->lower();
