@@ -97,12 +97,15 @@ TEST_F(DrawTrialGL, ATrialDrawsWholeOnlyWhatFitsTheBudget)
             EXPECT_TRUE(last.width == 3 && last.height == 4) << c.what << ": drawn whole last under the caller's scissor";
         else
             EXPECT_LT(last.width * last.height, W * H / 4) << c.what << ": never drawn whole";
-        // Each tile four times the last; a tile that would end the trial is
-        // timed twice.
+        // Each tile four times the last. A tile whose time would end the
+        // trial is timed once more, never a third time; on a loaded machine
+        // any tile may be, and the trial goes on when the second time fits.
+        const auto areaOf = [&](std::size_t i) { return seen[i].width * seen[i].height; };
         for (std::size_t i = 2; i + 1 < seen.size(); ++i) {
-            const int area = seen[i].width * seen[i].height;
-            const int before = seen[i - 1].width * seen[i - 1].height;
-            EXPECT_TRUE(area == 4 * before || (area == before && (c.fourthDrawMs > 0.f || i + 2 == seen.size())))
+            const int area = areaOf(i);
+            const int before = areaOf(i - 1);
+            const bool timedAgain = area == before && areaOf(i - 2) != before;
+            EXPECT_TRUE(area == 4 * before || timedAgain)
                 << c.what << ": draw " << i << " covers " << area << " after " << before;
         }
         // Beside the first build, the trial of what does not fit costs about
