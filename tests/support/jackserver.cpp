@@ -177,7 +177,7 @@ void JackServer::stop()
             qunsetenv("JACK_DEFAULT_SERVER");
         m_serverNamed = false;
     }
-    if (m_error.isEmpty())
+    if (m_error.isEmpty() && !m_keepLog)
         QFile::remove(m_logPath);
     if (m_slotLock >= 0) {
         close(m_slotLock);

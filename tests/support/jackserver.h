@@ -29,6 +29,10 @@ public:
     // Why it is not running, with the server's own output.
     const QString& error() const { return m_error; }
     const QString& name() const { return m_name; }
+    // The server's output (its xruns, the clients it dropped), kept after
+    // the server stops once a test that failed asks for it.
+    const QString& logPath() const { return m_logPath; }
+    void keepLog() { m_keepLog = true; }
 
 private:
     void stop();
@@ -40,6 +44,7 @@ private:
     QByteArray m_previousServer;
     bool m_hadPreviousServer = false;
     bool m_serverNamed = false;
+    bool m_keepLog = false;
     int m_slotLock = -1;
 };
 
