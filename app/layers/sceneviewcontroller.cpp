@@ -157,8 +157,10 @@ SceneViewController::SceneViewController()
     connect(this, &SceneViewController::groupObjectIsSelectedChanged, this, &SceneViewController::expandOnSelection);
     if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         const QPointer<SceneViewController> self(this);
+        // A view loaded once the sequences are up connects the model itself,
+        // before its first frame.
         window->runWhenInitialized([self] {
-            if (self)
+            if (self && !self->isInitialized())
                 self->connectModel();
         });
     } else {
@@ -242,10 +244,17 @@ void SceneViewController::onViewIsInitialized()
         if (SequenceBackend* edited = s->editedSequence())
             emit self->activeSceneChanged(edited->id().value());
     };
-    if (OV2::WindowServices* window = OV2::WindowServices::existing())
-        window->runWhenInitialized(announce);
-    else
+    // The first sequence exists with the window: the view lists it in its
+    // first frame rather than in one drawn once the window is up.
+    if (sequences()) {
+        if (!isInitialized())
+            connectModel();
         announce();
+    } else if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
+        window->runWhenInitialized(announce);
+    } else {
+        announce();
+    }
 }
 
 void SceneViewController::fillScene(uint sceneId)

@@ -13,6 +13,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/controllermonitor.h"
+#include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/media/mediacontroller.h"
@@ -481,6 +482,46 @@ TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(hasPendingFrame(view));
     EXPECT_EQ(frames.size(), before + 1);
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, TheLeftPanelsFirstFrameListsTheFirstGroup)
+{
+    auto window = makeWindow();
+    OV2::SequenceBackend* first = OV2::SequenceManager::instance()->editedSequence();
+    ASSERT_NE(first, nullptr);
+    auto* view = window->findChild<QQuickWidget*>(QStringLiteral("leftPanel"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->rootObject(), nullptr);
+    // Which of these names each frame the panel draws shows, read as it draws.
+    const QStringList names = {QStringLiteral("Group 1"), QStringLiteral("Group 2"), QStringLiteral("Walls")};
+    std::vector<QStringList> frames;
+    QObject::connect(
+        view->quickWindow(), &QQuickWindow::afterRendering, view,
+        [&frames, &names, view] {
+            QStringList shown;
+            for (const QString& name : names)
+                if (showsText(view->rootObject(), name))
+                    shown << name;
+            frames.push_back(shown);
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(OV2::test::spinUntil([&frames] { return !frames.empty(); }));
+    EXPECT_TRUE(frames.front().contains(QStringLiteral("Group 1")))
+        << "the first of " << frames.size() << " frames lacks the group";
+
+    // A new group, then a rename: each reaches the list.
+    const auto drawnShowing = [&frames](const QString& name) {
+        return OV2::test::spinUntil([&frames, &name] { return frames.back().contains(name); });
+    };
+    OV_GroupContent* added = nullptr;
+    first->addGroup([&added](OV_GroupContent* group) { added = group; });
+    ASSERT_TRUE(OV2::test::spinUntil([&added] { return added != nullptr; }));
+    EXPECT_TRUE(drawnShowing(QStringLiteral("Group 2")));
+    ASSERT_NE(added->groupBackend(), nullptr);
+    added->groupBackend()->setName(QStringLiteral("Walls"));
+    EXPECT_TRUE(drawnShowing(QStringLiteral("Walls")));
     window->setForceClose(true);
 }
 

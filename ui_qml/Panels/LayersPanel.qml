@@ -150,7 +150,11 @@ Rectangle {
         if (layoutPending)
             return
         layoutPending = true
-        Qt.callLater(panel.layOutGroups)
+        Qt.callLater(panel.layOutPendingGroups)
+    }
+    function layOutPendingGroups() {
+        if (layoutPending)
+            layOutGroups()
     }
     function layOutGroups() {
         layoutPending = false
@@ -297,7 +301,12 @@ Rectangle {
         }
     }
 
-    Component.onCompleted: SceneViewController.onViewIsInitialized()
+    // The sequences announced as the document loads are laid out before its
+    // first frame.
+    Component.onCompleted: {
+        SceneViewController.onViewIsInitialized()
+        layOutPendingGroups()
+    }
 
     // ---- header: the sequence's eye and lock, and the new-group button
     Rectangle {
