@@ -382,6 +382,22 @@ bool showsText(QQuickItem* item, const QString& text)
     return std::any_of(children.begin(), children.end(), [&text](QQuickItem* c) { return showsText(c, text); });
 }
 
+// Records, for each frame the view draws, which of the names it shows, read
+// as it draws.
+void recordShownNames(QQuickWidget* view, const QStringList& names, std::vector<QStringList>& frames)
+{
+    QObject::connect(
+        view->quickWindow(), &QQuickWindow::afterRendering, view,
+        [&frames, names, view] {
+            QStringList shown;
+            for (const QString& name : names)
+                if (showsText(view->rootObject(), name))
+                    shown << name;
+            frames.push_back(shown);
+        },
+        Qt::DirectConnection);
+}
+
 // Whether a QML view has a frame to draw: it batches its requests behind a
 // short precise timer and draws when that fires.
 bool hasPendingFrame(QQuickWidget* view)
@@ -415,19 +431,8 @@ TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
     auto* view = window->findChild<QQuickWidget*>(QStringLiteral("sequencerWidget"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->rootObject(), nullptr);
-    // Which of these names each frame the view draws shows, read as it draws.
-    const QStringList names = {QStringLiteral("Seq 1"), QStringLiteral("Seq 2"), QStringLiteral("Intro")};
     std::vector<QStringList> frames;
-    QObject::connect(
-        view->quickWindow(), &QQuickWindow::afterRendering, view,
-        [&frames, &names, view] {
-            QStringList shown;
-            for (const QString& name : names)
-                if (showsText(view->rootObject(), name))
-                    shown << name;
-            frames.push_back(shown);
-        },
-        Qt::DirectConnection);
+    recordShownNames(view, {QStringLiteral("Seq 1"), QStringLiteral("Seq 2"), QStringLiteral("Intro")}, frames);
     ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(OV2::test::spinUntil([&frames] { return !frames.empty(); }));
     EXPECT_TRUE(frames.front().contains(QStringLiteral("Seq 1")))
@@ -493,19 +498,8 @@ TEST_F(MainWindowTest, TheLeftPanelsFirstFrameListsTheFirstGroup)
     auto* view = window->findChild<QQuickWidget*>(QStringLiteral("leftPanel"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->rootObject(), nullptr);
-    // Which of these names each frame the panel draws shows, read as it draws.
-    const QStringList names = {QStringLiteral("Group 1"), QStringLiteral("Group 2"), QStringLiteral("Walls")};
     std::vector<QStringList> frames;
-    QObject::connect(
-        view->quickWindow(), &QQuickWindow::afterRendering, view,
-        [&frames, &names, view] {
-            QStringList shown;
-            for (const QString& name : names)
-                if (showsText(view->rootObject(), name))
-                    shown << name;
-            frames.push_back(shown);
-        },
-        Qt::DirectConnection);
+    recordShownNames(view, {QStringLiteral("Group 1"), QStringLiteral("Group 2"), QStringLiteral("Walls")}, frames);
     ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(OV2::test::spinUntil([&frames] { return !frames.empty(); }));
     EXPECT_TRUE(frames.front().contains(QStringLiteral("Group 1")))
