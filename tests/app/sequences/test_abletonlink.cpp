@@ -81,8 +81,10 @@ TEST(AbletonLinkSession, TwoSessionsAgreeOnTempoBeatAndPlayState)
     // A change on one side reaches the other.
     first.setTempo(133.0);
     ASSERT_TRUE(test::spinUntil([&] { return std::abs(second.tempo() - 133.0) < 1e-3; }));
-    EXPECT_TRUE(tempoOfSecond.count() >= 1 || tempoOfSecond.wait(30000));
-    EXPECT_NEAR(tempoOfSecond.last().at(0).toDouble(), 133.0, 1e-3);
+    // The tempo it met the first session at may be announced first.
+    EXPECT_TRUE(test::spinUntil([&] {
+        return !tempoOfSecond.isEmpty() && std::abs(tempoOfSecond.last().at(0).toDouble() - 133.0) < 1e-3;
+    })) << "the second session announces the new tempo";
 
     // Same beat, same time to the next bar (within what a few
     // milliseconds between the two readings make).
@@ -100,8 +102,8 @@ TEST(AbletonLinkSession, TwoSessionsAgreeOnTempoBeatAndPlayState)
 
     first.requestStartStop(true);
     ASSERT_TRUE(test::spinUntil([&] { return second.isPlaying(); }));
-    EXPECT_TRUE(startOfSecond.count() >= 1 || startOfSecond.wait(30000));
-    EXPECT_TRUE(startOfSecond.last().at(0).toBool());
+    EXPECT_TRUE(test::spinUntil([&] { return !startOfSecond.isEmpty() && startOfSecond.last().at(0).toBool(); }))
+        << "the second session announces the start";
     second.requestStartStop(false);
     EXPECT_TRUE(test::spinUntil([&] { return !first.isPlaying(); }));
 }
