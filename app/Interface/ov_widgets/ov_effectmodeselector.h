@@ -170,7 +170,7 @@ protected:
 
     // Every button under before + its word + after.
     void registerModeCommands(const QString& before, const QString& after, bool withOscAddress);
-    // The names registerModeCommands gives a selector of the spec, in the
+    // The names registerModeCommands gives a selector made from that table row, in the
     // buttons' order: the table's, then its category's looks.
     static QStringList commandNames(const ModeSelectorSpec& spec, const QString& before, const QString& after);
 
