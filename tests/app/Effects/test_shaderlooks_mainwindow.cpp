@@ -617,8 +617,9 @@ TEST_F(SnakeOverLooks, DimsTheLookThatDeclaresItsOpacityAndNotTheOther)
         if (frame.isNull())
             return false;
         const bool red = shaderlooksmainwindow::red(frame.pixelColor(framePixel(frame, checker)));
+        // A frame drawn before the checker was dressed is not the checker.
+        checkerDimmed = checkerDimmed || (checkerRed && !red);
         checkerRed = checkerRed || red;
-        checkerDimmed = checkerDimmed || !red;
         const bool veilRed = shaderlooksmainwindow::red(frame.pixelColor(framePixel(frame, veil)));
         veilDark = veilDark || !veilRed;
         veilRedAgain = veilRedAgain || (veilDark && veilRed);
