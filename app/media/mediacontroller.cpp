@@ -370,9 +370,11 @@ void MediaController::addKindSource(SourceKind kind, const QString& path, Source
     const SourceKindDescriptor* row = sourceKindDescriptor(kind);
     if (!row || !row->create)
         return;
-    const MediaOrder order{path.toStdString(), requested, playlist, shaderId};
+    // A source of a playlist is made at its end.
+    const MediaOrder order{row->create, path.toStdString(), requested, !playlist.isNull(), playlist, -1,
+                           GLShaderEffectId(static_cast<GLShaderEffectId::value_type>(shaderId))};
     addSource(kind, path, std::move(callback), playlist,
-              [this, row, order](MediaCallback c) { row->create(*m_manager, std::move(c), order); });
+              [this, order](MediaCallback c) { m_manager->createMedia(std::move(c), order); });
 }
 
 void MediaController::addVideoSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist)

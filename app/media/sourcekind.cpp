@@ -2,47 +2,13 @@
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/SaveLoad/assetmanager.h"
-#include "src/core/glmanager.h"
+#include "src/media/mediakind.h"
 
 #include <QFileInfo>
 
 namespace OV2 {
 
 namespace {
-
-using Made = GLManager::MediaCallback;
-
-// A media made from a file, at the end of the bin or of the playlist.
-template<void (GLMediaCommands::*Plain)(Made, const std::string&, MediaID),
-         void (GLMediaCommands::*ToPlaylist)(Made, MediaID, const std::string&, int, MediaID)>
-void makeFileMedia(GLManager& manager, MediaMade made, const MediaOrder& order)
-{
-    if (order.playlist.isNull())
-        (manager.*Plain)(std::move(made), order.path, order.requested);
-    else
-        (manager.*ToPlaylist)(std::move(made), order.playlist, order.path, -1, order.requested);
-}
-
-// A media of no file: an input or a text.
-template<void (GLMediaCommands::*Plain)(Made, MediaID),
-         void (GLMediaCommands::*ToPlaylist)(Made, MediaID, int, MediaID)>
-void makeMedia(GLManager& manager, MediaMade made, const MediaOrder& order)
-{
-    if (order.playlist.isNull())
-        (manager.*Plain)(std::move(made), order.requested);
-    else
-        (manager.*ToPlaylist)(std::move(made), order.playlist, -1, order.requested);
-}
-
-// A shader keeps the effect identifier it was saved with.
-void makeShaderMedia(GLManager& manager, MediaMade made, const MediaOrder& order)
-{
-    if (order.playlist.isNull())
-        manager.addShaderMedia(std::move(made), order.path, order.requested, order.shaderId);
-    else
-        manager.addShaderMediaToPlaylist(std::move(made), order.playlist, order.path, -1, order.requested,
-                                         order.shaderId);
-}
 
 constexpr unsigned kTimed = LoopSection | DurationSection;
 
@@ -52,29 +18,29 @@ const std::vector<SourceKindDescriptor>& sourceKindDescriptors()
 {
     static const std::vector<SourceKindDescriptor> kinds = {
         {SourceKind::Image, 1, "Image", ImageAssetKind, true, nullptr, FileSection | kTimed, 0, nullptr, "",
-         &makeFileMedia<&GLManager::addImageMedia, &GLManager::addImageMediaToPlaylist>},
+         &mediakind::Image},
         {SourceKind::Gif, 2, "Gif", GifAssetKind, true, nullptr, FileSection | kTimed, 0, nullptr, "",
-         &makeFileMedia<&GLManager::addGifMedia, &GLManager::addGifMediaToPlaylist>},
+         &mediakind::Gif},
         // A video plays for its file's length.
         {SourceKind::Video, 0, "Video", VideoAssetKind, true, nullptr, FileSection | LoopSection | VideoSection, 0,
-         nullptr, "", &makeFileMedia<&GLManager::addVideoMedia, &GLManager::addVideoMediaToPlaylist>},
+         nullptr, "", &mediakind::Video},
         {SourceKind::Shader, 5, "Shader", ShaderAssetKind, false, ":/icones/media/Shader_grey_128x128.png",
-         kTimed | ShaderSection | ResolutionSection, 0, nullptr, "", &makeShaderMedia},
+         kTimed | ShaderSection | ResolutionSection, 0, nullptr, "", &mediakind::Shader},
         {SourceKind::Text, 6, "Text", InvalidAssetKind, false, ":/icones/media/text_gris.png",
          kTimed | TextSection | ResolutionSection, 1024, nullptr, "",
-         &makeMedia<&GLManager::addTextMedia, &GLManager::addTextMediaToPlaylist>},
+         &mediakind::Text},
         {SourceKind::Camera, 3, "Camera", InvalidAssetKind, false, ":/icones/media/Livecam_grey_128x128.png",
          kTimed | StreamSection | DeviceResolutionSection, 0, &OV_Source::setStreamConnectedDevice, "",
-         &makeMedia<&GLManager::addCameraMedia, &GLManager::addCameraMediaToPlaylist>},
+         &mediakind::Camera},
         {SourceKind::SpoutSyphon, 4, "Spout", InvalidAssetKind, false, ":/icones/media/Spout_grey_128x128.png",
          kTimed | StreamSection, 0, &OV_Source::setSpoutSyphonSender, "none",
-         &makeMedia<&GLManager::addSpoutSyphonMedia, &GLManager::addSpoutSyphonMediaToPlaylist>},
+         &mediakind::SpoutSyphon},
         {SourceKind::NDI, 9, "NDI", InvalidAssetKind, false, ":/icones/media/NDI_grey_128x128.png",
          kTimed | StreamSection, 0, &OV_Source::setNdiSender, "none",
-         &makeMedia<&GLManager::addNDIMedia, &GLManager::addNDIMediaToPlaylist>},
+         &mediakind::NDI},
         {SourceKind::DeckLink, 10, "DeckLink", InvalidAssetKind, false, ":/icones/media/Decklink_grey_128x128.png",
          kTimed | StreamSection, 0, &OV_Source::setStreamConnectedDevice, "",
-         &makeMedia<&GLManager::addDeckLinkMedia, &GLManager::addDeckLinkMediaToPlaylist>},
+         &mediakind::DeckLink},
         // Its members run for their own times.
         {SourceKind::Playlist, 7, "Playlist", InvalidAssetKind, false, nullptr, PlaylistSection, 0, nullptr, "",
          nullptr},

@@ -2,8 +2,8 @@
 
 // The kinds of source a project stores (the "type" of a source element), one
 // row each: what a source of the kind is made from and called, the picture
-// its tile shows, the sections of its settings and the call that makes its
-// media. The bin's drops and file dialog, the canvas's drops, the loader and
+// its tile shows, the sections of its settings and the media kind the GL
+// manager makes for it. The bin's drops and file dialog, the canvas's drops, the loader and
 // the settings panel read the rows; a new kind of media is one row here.
 // Also the restart rules a source follows when a sequence is displayed.
 
@@ -16,14 +16,13 @@
 #include <QUrl>
 
 #include <functional>
-#include <string>
 #include <vector>
 
 class OV_Source;
 
 namespace OV2 {
 
-class GLManager;
+struct MediaKind;
 
 enum class SourceKind : int {
     Video = 0,
@@ -66,18 +65,6 @@ enum SourceSection : unsigned {
     PlaylistSection = 1u << 9,
 };
 
-// What a new media is made of and where it goes: the end of the bin, or
-// the end of a playlist when one is given.
-struct MediaOrder
-{
-    std::string path;
-    MediaID requested;
-    MediaID playlist;
-    int shaderId = 0;
-};
-using MediaMade = std::function<void(OpaqueMediaID)>;
-// Asks the GL manager for the media; made gets its identifier.
-using MediaFactory = void (*)(GLManager& manager, MediaMade made, const MediaOrder& order);
 // A source's setter of the input it follows.
 using StreamSetter = void (OV_Source::*)(const QString& name, bool emitChange, std::function<void()> done);
 
@@ -104,8 +91,10 @@ struct SourceKindDescriptor
     // How it follows an input, and the name it follows none by.
     StreamSetter followStream;
     const char* noStream;
-    // Null for the kinds the controller makes itself (playlists, empty cells).
-    MediaFactory create;
+    // The media kind the GL manager makes for it (GLManager::createMedia);
+    // null for the kinds the controller makes itself (playlists, empty
+    // cells).
+    const MediaKind* create;
 
     bool has(SourceSection section) const { return (sections & section) != 0; }
 };

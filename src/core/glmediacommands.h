@@ -7,6 +7,7 @@
 
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
+#include "src/core/mediakinds.h"
 
 #include <functional>
 #include <string>
@@ -26,33 +27,45 @@ public:
     // RessourceID (low half) and its MediaID (high half); a requested
     // MediaID in use gives another one.
     using MediaCallback = std::function<void(OpaqueMediaID)>;
-    void addCameraMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addDeckLinkMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
+    // The one creation command: posts the order; on the render thread the
+    // media bin makes the media (and, for an order to a playlist, adds it to
+    // the playlist), the ressource manager registers its texture, not owned,
+    // and the callback gets both identifiers. Marks the project modified.
+    void createMedia(MediaCallback callback, MediaOrder order);
+    // Each kind's named commands, from its row of OV2_MEDIA_KINDS
+    // (src/core/mediakinds.h): add<Kind>Media(callback, own arguments,
+    // requested) and add<Kind>MediaToPlaylist(callback, playlist, own
+    // arguments, index, requested); a file's own argument is its path, a
+    // shader's its path and, last, the requested effect identifier (0: any).
+#define OV2_GLMEDIA_ADD_Nothing(Kind) void add##Kind##Media(MediaCallback callback, MediaID requested = MediaID());
+#define OV2_GLMEDIA_ADD_File(Kind)                                                                            \
+    void add##Kind##Media(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
+#define OV2_GLMEDIA_ADD_ShaderFile(Kind)                                                                      \
+    void add##Kind##Media(MediaCallback callback, const std::string& path, MediaID requested = MediaID(),      \
+                          int requestedEffect = 0);
+#define OV2_GLMEDIA_TO_PLAYLIST_Nothing(Kind)                                                                 \
+    void add##Kind##MediaToPlaylist(MediaCallback callback, MediaID playlist, int index,                       \
                                     MediaID requested = MediaID());
-    void addGifMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                               MediaID requested = MediaID());
-    void addImageMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                 MediaID requested = MediaID());
-    void addNDIMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addPlaylistMedia(MediaCallback callback, MediaID requested = MediaID());
-    // requestedEffect: the shader effect's identifier (0: any).
-    void addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID(),
-                        int requestedEffect = 0);
-    void addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                  MediaID requested = MediaID(), int requestedEffect = 0);
-    void addSpoutSyphonMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
-                                       MediaID requested = MediaID());
-    void addTextMedia(MediaCallback callback, MediaID requested = MediaID());
-    void addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
-    void addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
-    void addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
-                                 MediaID requested = MediaID());
+#define OV2_GLMEDIA_TO_PLAYLIST_File(Kind)                                                                    \
+    void add##Kind##MediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index, \
+                                    MediaID requested = MediaID());
+#define OV2_GLMEDIA_TO_PLAYLIST_ShaderFile(Kind)                                                              \
+    void add##Kind##MediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index, \
+                                    MediaID requested = MediaID(), int requestedEffect = 0);
+#define OV2_GLMEDIA_PLAYLIST_FORM_Joins(Kind, madeFrom) OV2_GLMEDIA_TO_PLAYLIST_##madeFrom(Kind)
+#define OV2_GLMEDIA_PLAYLIST_FORM_Alone(Kind, madeFrom)
+#define OV2_GLMEDIA_KIND(Kind, Class, madeFrom, playlistForm)                                                 \
+    OV2_GLMEDIA_ADD_##madeFrom(Kind) OV2_GLMEDIA_PLAYLIST_FORM_##playlistForm(Kind, madeFrom)
+    OV2_MEDIA_KINDS(OV2_GLMEDIA_KIND)
+#undef OV2_GLMEDIA_KIND
+#undef OV2_GLMEDIA_PLAYLIST_FORM_Alone
+#undef OV2_GLMEDIA_PLAYLIST_FORM_Joins
+#undef OV2_GLMEDIA_TO_PLAYLIST_ShaderFile
+#undef OV2_GLMEDIA_TO_PLAYLIST_File
+#undef OV2_GLMEDIA_TO_PLAYLIST_Nothing
+#undef OV2_GLMEDIA_ADD_ShaderFile
+#undef OV2_GLMEDIA_ADD_File
+#undef OV2_GLMEDIA_ADD_Nothing
     // Removes the media (a playlist with its members) and their texture
     // ressources.
     void removeMedia(MediaID id);
@@ -83,7 +96,6 @@ protected:
 
 private:
     GLManager& self();
-    void createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create);
     void removeMediaRessources(const std::vector<RessourceID>& textures);
     void withMediaBin(std::function<void(MediaBin&)> op, bool modified);
 };

@@ -3,14 +3,9 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/shadereffectstack.h"
-#include "src/media/cameramedia.h"
-#include "src/media/decklinkmedia.h"
-#include "src/media/gifmedia.h"
-#include "src/media/imagemedia.h"
 #include "src/media/ndimedia.h"
 #include "src/media/playlistmedia.h"
 #include "src/media/renderable.h"
-#include "src/media/shadermedia.h"
 #include "src/media/spoutsyphonmedia.h"
 #include "src/media/streammedia.h"
 #include "src/media/textmedia.h"
@@ -23,10 +18,6 @@
 #include <optional>
 
 namespace OV2 {
-
-namespace {
-const std::function<void()> noLoadStep = [] {};
-}
 
 MediaBin::~MediaBin()
 {
@@ -116,7 +107,7 @@ void MediaBin::setExportMode(bool on)
 
 // ---- Creation.
 
-MediaID MediaBin::addMedia(Media* media, MediaID requested, Ressource** texture, const std::function<void()>& load)
+MediaID MediaBin::admit(Media* media, MediaID requested, Ressource** texture)
 {
     MediaID id;
     bool taken = false;
@@ -145,118 +136,20 @@ MediaID MediaBin::addMedia(Media* media, MediaID requested, Ressource** texture,
         media->setOfflineMode(true);
         media->setContinueAtEnd(true);
     }
-    load();
     return id;
 }
 
-MediaID MediaBin::joinPlaylist(MediaID playlist, MediaID created, int index)
+MediaID MediaBin::createMedia(const MediaOrder& order, Ressource** texture)
 {
-    addMediaToPlaylist(playlist, created, index);
-    return created;
-}
-
-MediaID MediaBin::addCameraMedia(Ressource** texture, MediaID requested)
-{
-    return addMedia(new CameraMedia(), requested, texture, noLoadStep);
-}
-
-MediaID MediaBin::addDeckLinkMedia(Ressource** texture, MediaID requested)
-{
-    return addMedia(new DeckLinkMedia(), requested, texture, noLoadStep);
-}
-
-MediaID MediaBin::addGifMedia(const std::string& path, Ressource** texture, MediaID requested)
-{
-    auto* media = new GifMedia();
-    return addMedia(media, requested, texture, [media, path] { media->load(path); });
-}
-
-MediaID MediaBin::addImageMedia(const std::string& path, Ressource** texture, MediaID requested)
-{
-    auto* media = new ImageMedia();
-    return addMedia(media, requested, texture, [media, path] { media->load(path); });
-}
-
-MediaID MediaBin::addNDIMedia(Ressource** texture, MediaID requested)
-{
-    return addMedia(new NDIMedia(), requested, texture, noLoadStep);
-}
-
-MediaID MediaBin::addPlaylistMedia(Ressource** texture, MediaID requested)
-{
-    return addMedia(new PlaylistMedia(), requested, texture, noLoadStep);
-}
-
-MediaID MediaBin::addShaderMedia(const std::string& path, Ressource** texture, MediaID requested,
-                                 GLShaderEffectId requestedEffect)
-{
-    return addMedia(new ShaderMedia(path, requestedEffect, shaderEffects(), m_renderer), requested, texture,
-                    noLoadStep);
-}
-
-MediaID MediaBin::addSpoutSyphonMedia(Ressource** texture, MediaID requested)
-{
-    return addMedia(new SpoutSyphonMedia(), requested, texture, noLoadStep);
-}
-
-MediaID MediaBin::addTextMedia(Ressource** texture, MediaID requested)
-{
-    return addMedia(new TextMedia(QStringLiteral("Hello\nOrvane !")), requested, texture, noLoadStep);
-}
-
-MediaID MediaBin::addVideoMedia(const std::string& path, Ressource** texture, MediaID requested)
-{
-    auto* media = new VideoMedia();
-    return addMedia(media, requested, texture, [media, path] { media->load(path); });
-}
-
-MediaID MediaBin::addCameraMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
-{
-    return joinPlaylist(playlist, addCameraMedia(texture, requested), index);
-}
-
-MediaID MediaBin::addDeckLinkMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
-{
-    return joinPlaylist(playlist, addDeckLinkMedia(texture, requested), index);
-}
-
-MediaID MediaBin::addGifMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                        MediaID requested)
-{
-    return joinPlaylist(playlist, addGifMedia(path, texture, requested), index);
-}
-
-MediaID MediaBin::addImageMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                          MediaID requested)
-{
-    return joinPlaylist(playlist, addImageMedia(path, texture, requested), index);
-}
-
-MediaID MediaBin::addNDIMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
-{
-    return joinPlaylist(playlist, addNDIMedia(texture, requested), index);
-}
-
-MediaID MediaBin::addShaderMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                           MediaID requested, GLShaderEffectId requestedEffect)
-{
-    return joinPlaylist(playlist, addShaderMedia(path, texture, requested, requestedEffect), index);
-}
-
-MediaID MediaBin::addSpoutSyphonMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
-{
-    return joinPlaylist(playlist, addSpoutSyphonMedia(texture, requested), index);
-}
-
-MediaID MediaBin::addTextMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
-{
-    return joinPlaylist(playlist, addTextMedia(texture, requested), index);
-}
-
-MediaID MediaBin::addVideoMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                          MediaID requested)
-{
-    return joinPlaylist(playlist, addVideoMedia(path, texture, requested), index);
+    if (!ov_verify(order.kind != nullptr,
+                   OV_CHECK_MSG("src/media/mediabin", QStringLiteral("A media order names no kind of media"))))
+        return MediaID();
+    Media* media = order.kind->make(order, MediaMakers{shaderEffects(), m_renderer});
+    const MediaID id = admit(media, order.requested, texture);
+    order.kind->start(*media, order);
+    if (order.toPlaylist)
+        addMediaToPlaylist(order.playlist, id, order.index);
+    return id;
 }
 
 // ---- Registry.

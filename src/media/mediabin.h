@@ -16,8 +16,10 @@
 #include "src/core/glshadereffectid.h"
 #include "src/core/base/ids.h"
 #include "src/core/glworker.h"
+#include "src/core/mediakinds.h"
 #include "src/core/mediasettings.h"
 #include "src/media/media.h"
+#include "src/media/mediakind.h"
 
 #include <QImage>
 #include <QSize>
@@ -88,40 +90,71 @@ public:
     std::uint64_t frameCount() const { return m_frames; }
     double fixedTimeMs() const { return m_fixedTimeMs; }
 
-    // ---- Creation. Each answers the media's identifier (the requested one
-    // when it is not 0 and free, else a new one) and, through texture when it
-    // is not null, the media's texture ressource for the ressource manager.
-    MediaID addCameraMedia(Ressource** texture, MediaID requested = MediaID());
-    MediaID addDeckLinkMedia(Ressource** texture, MediaID requested = MediaID());
-    MediaID addGifMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID());
-    MediaID addImageMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID());
-    MediaID addNDIMedia(Ressource** texture, MediaID requested = MediaID());
-    MediaID addPlaylistMedia(Ressource** texture, MediaID requested = MediaID());
-    MediaID addShaderMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID(),
-                           GLShaderEffectId requestedEffect = GLShaderEffectId());
-    MediaID addSpoutSyphonMedia(Ressource** texture, MediaID requested = MediaID());
-    // Starts with the text "Hello\nOrvane !".
-    MediaID addTextMedia(Ressource** texture, MediaID requested = MediaID());
-    MediaID addVideoMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID());
+    // ---- Creation. The one call makes the media the order asks for (its
+    // kind's, under the requested identifier when it is not 0 and free, else
+    // a new one), then, for an order to a playlist, it joins the playlist as
+    // addMediaToPlaylist does. Answers the media's identifier and, through
+    // texture when it is not null, the media's texture ressource for the
+    // ressource manager.
+    MediaID createMedia(const MediaOrder& order, Ressource** texture);
 
-    // The same, then the new media joins the playlist at index (appended when
-    // negative). The media is created even when playlist names no playlist.
-    MediaID addCameraMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested = MediaID());
-    MediaID addDeckLinkMediaToPlaylist(MediaID playlist, Ressource** texture, int index,
-                                       MediaID requested = MediaID());
-    MediaID addGifMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                  MediaID requested = MediaID());
-    MediaID addImageMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                    MediaID requested = MediaID());
-    MediaID addNDIMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested = MediaID());
-    MediaID addShaderMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                     MediaID requested = MediaID(),
-                                     GLShaderEffectId requestedEffect = GLShaderEffectId());
-    MediaID addSpoutSyphonMediaToPlaylist(MediaID playlist, Ressource** texture, int index,
-                                          MediaID requested = MediaID());
-    MediaID addTextMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested = MediaID());
-    MediaID addVideoMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
-                                    MediaID requested = MediaID());
+    // Each kind's named creation, from its row of OV2_MEDIA_KINDS:
+    // add<Kind>Media(own arguments, texture, requested) and
+    // add<Kind>MediaToPlaylist(playlist, own arguments, texture, index,
+    // requested); a shader's own arguments are its file path and, last, the
+    // requested effect identifier, a file's its path. A text starts with the
+    // text "Hello\nOrvane !".
+#define OV2_MEDIABIN_ADD_Nothing(Kind)                                                                        \
+    MediaID add##Kind##Media(Ressource** texture, MediaID requested = MediaID())                               \
+    {                                                                                                          \
+        return createMedia(MediaOrder{&mediakind::Kind, {}, requested}, texture);                               \
+    }
+#define OV2_MEDIABIN_ADD_File(Kind)                                                                           \
+    MediaID add##Kind##Media(const std::string& path, Ressource** texture, MediaID requested = MediaID())      \
+    {                                                                                                          \
+        return createMedia(MediaOrder{&mediakind::Kind, path, requested}, texture);                             \
+    }
+#define OV2_MEDIABIN_ADD_ShaderFile(Kind)                                                                     \
+    MediaID add##Kind##Media(const std::string& path, Ressource** texture, MediaID requested = MediaID(),      \
+                             GLShaderEffectId requestedEffect = GLShaderEffectId())                           \
+    {                                                                                                          \
+        return createMedia(MediaOrder{&mediakind::Kind, path, requested, false, MediaID(), -1, requestedEffect}, \
+                           texture);                                                                           \
+    }
+#define OV2_MEDIABIN_TO_PLAYLIST_Nothing(Kind)                                                                \
+    MediaID add##Kind##MediaToPlaylist(MediaID playlist, Ressource** texture, int index,                       \
+                                       MediaID requested = MediaID())                                          \
+    {                                                                                                          \
+        return createMedia(MediaOrder{&mediakind::Kind, {}, requested, true, playlist, index}, texture);        \
+    }
+#define OV2_MEDIABIN_TO_PLAYLIST_File(Kind)                                                                   \
+    MediaID add##Kind##MediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture,         \
+                                       int index, MediaID requested = MediaID())                               \
+    {                                                                                                          \
+        return createMedia(MediaOrder{&mediakind::Kind, path, requested, true, playlist, index}, texture);      \
+    }
+#define OV2_MEDIABIN_TO_PLAYLIST_ShaderFile(Kind)                                                             \
+    MediaID add##Kind##MediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture,         \
+                                       int index, MediaID requested = MediaID(),                               \
+                                       GLShaderEffectId requestedEffect = GLShaderEffectId())                 \
+    {                                                                                                          \
+        return createMedia(MediaOrder{&mediakind::Kind, path, requested, true, playlist, index, requestedEffect}, \
+                           texture);                                                                           \
+    }
+#define OV2_MEDIABIN_PLAYLIST_FORM_Joins(Kind, madeFrom) OV2_MEDIABIN_TO_PLAYLIST_##madeFrom(Kind)
+#define OV2_MEDIABIN_PLAYLIST_FORM_Alone(Kind, madeFrom)
+#define OV2_MEDIABIN_KIND(Kind, Class, madeFrom, playlistForm)                                                \
+    OV2_MEDIABIN_ADD_##madeFrom(Kind) OV2_MEDIABIN_PLAYLIST_FORM_##playlistForm(Kind, madeFrom)
+    OV2_MEDIA_KINDS(OV2_MEDIABIN_KIND)
+#undef OV2_MEDIABIN_KIND
+#undef OV2_MEDIABIN_PLAYLIST_FORM_Alone
+#undef OV2_MEDIABIN_PLAYLIST_FORM_Joins
+#undef OV2_MEDIABIN_TO_PLAYLIST_ShaderFile
+#undef OV2_MEDIABIN_TO_PLAYLIST_File
+#undef OV2_MEDIABIN_TO_PLAYLIST_Nothing
+#undef OV2_MEDIABIN_ADD_ShaderFile
+#undef OV2_MEDIABIN_ADD_File
+#undef OV2_MEDIABIN_ADD_Nothing
 
     // ---- Registry.
     // When playlist names a playlist and member a media outside any playlist,
@@ -186,8 +219,9 @@ public:
     void reconnectStreamMedia(MediaID id);
 
 private:
-    MediaID addMedia(Media* media, MediaID requested, Ressource** texture, const std::function<void()>& load);
-    MediaID joinPlaylist(MediaID playlist, MediaID created, int index);
+    // The creation steps every kind shares: the identifier, the
+    // renderables, the start-up hook, the GL and the export mode.
+    MediaID admit(Media* media, MediaID requested, Ressource** texture);
     // where: the command, named in the report of an unknown identifier.
     Media* find(MediaID id, const char* where) const;
     PlaylistMedia* findPlaylist(MediaID id, const char* where) const;

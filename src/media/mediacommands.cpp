@@ -7,6 +7,7 @@
 #include "src/core/glrenderer.h"
 #include "src/media/media.h"
 #include "src/media/mediabin.h"
+#include "src/media/mediakind.h"
 #include "src/media/playerwrapper.h"
 #include "src/media/playlistmedia.h"
 #include "src/media/videomedia.h"
@@ -78,12 +79,12 @@ void GLMediaCommands::generateMediaID(std::function<void(MediaID)> callback)
     }, false);
 }
 
-void GLMediaCommands::createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create)
+void GLMediaCommands::createMedia(MediaCallback callback, MediaOrder order)
 {
-    self().post([this, callback = std::move(callback), create = std::move(create)] {
+    self().post([this, callback = std::move(callback), order = std::move(order)] {
         Reply<OpaqueMediaID> reply(callback);
         Ressource* texture = nullptr;
-        const MediaID id = create(mediaBinOf(self()), &texture);
+        const MediaID id = mediaBinOf(self()).createMedia(order, &texture);
         // The media stays the owner of its texture.
         RessourceID textureId;
         if (RessourceManager* ressources = self().ressourcesForTask("GLManager::createMedia"); ressources && texture)
@@ -93,137 +94,65 @@ void GLMediaCommands::createMedia(MediaCallback callback, std::function<MediaID(
     GLManager::markModified();
 }
 
-void GLMediaCommands::addCameraMedia(MediaCallback callback, MediaID requested)
+// Each kind's named commands: an order of the kind's row.
+namespace {
+GLShaderEffectId requestedEffectId(int requestedEffect)
 {
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addCameraMedia(texture, requested); });
+    return GLShaderEffectId(static_cast<GLShaderEffectId::value_type>(requestedEffect));
 }
+} // namespace
 
-void GLMediaCommands::addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addCameraMediaToPlaylist(playlist, texture, index, requested);
-    });
-}
-
-void GLMediaCommands::addDeckLinkMedia(MediaCallback callback, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addDeckLinkMedia(texture, requested); });
-}
-
-void GLMediaCommands::addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addDeckLinkMediaToPlaylist(playlist, texture, index, requested);
-    });
-}
-
-void GLMediaCommands::addGifMedia(MediaCallback callback, const std::string& path, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addGifMedia(path, texture, requested); });
-}
-
-void GLMediaCommands::addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
-                                            int index, MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addGifMediaToPlaylist(playlist, path, texture, index, requested);
-    });
-}
-
-void GLMediaCommands::addImageMedia(MediaCallback callback, const std::string& path, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addImageMedia(path, texture, requested); });
-}
-
-void GLMediaCommands::addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
-                                              int index, MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addImageMediaToPlaylist(playlist, path, texture, index, requested);
-    });
-}
-
-void GLMediaCommands::addNDIMedia(MediaCallback callback, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addNDIMedia(texture, requested); });
-}
-
-void GLMediaCommands::addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addNDIMediaToPlaylist(playlist, texture, index, requested);
-    });
-}
-
-void GLMediaCommands::addPlaylistMedia(MediaCallback callback, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addPlaylistMedia(texture, requested); });
-}
-
-void GLMediaCommands::addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested,
-                                     int requestedEffect)
-{
-    const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addShaderMedia(path, texture, requested, effect);
-    });
-}
-
-void GLMediaCommands::addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
-                                               int index, MediaID requested, int requestedEffect)
-{
-    const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addShaderMediaToPlaylist(playlist, path, texture, index, requested, effect);
-    });
-}
-
-void GLMediaCommands::addSpoutSyphonMedia(MediaCallback callback, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addSpoutSyphonMedia(texture, requested); });
-}
-
-void GLMediaCommands::addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
-                                                    MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addSpoutSyphonMediaToPlaylist(playlist, texture, index, requested);
-    });
-}
-
-void GLMediaCommands::addTextMedia(MediaCallback callback, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addTextMedia(texture, requested); });
-}
-
-void GLMediaCommands::addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addTextMediaToPlaylist(playlist, texture, index, requested);
-    });
-}
-
-void GLMediaCommands::addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested)
-{
-    createMedia(std::move(callback),
-                [=](MediaBin& bin, Ressource** texture) { return bin.addVideoMedia(path, texture, requested); });
-}
-
-void GLMediaCommands::addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
-                                              int index, MediaID requested)
-{
-    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
-        return bin.addVideoMediaToPlaylist(playlist, path, texture, index, requested);
-    });
-}
+#define OV2_GLMEDIA_ADD_Nothing(Kind)                                                                         \
+    void GLMediaCommands::add##Kind##Media(MediaCallback callback, MediaID requested)                          \
+    {                                                                                                          \
+        createMedia(std::move(callback), MediaOrder{&mediakind::Kind, {}, requested});                         \
+    }
+#define OV2_GLMEDIA_ADD_File(Kind)                                                                            \
+    void GLMediaCommands::add##Kind##Media(MediaCallback callback, const std::string& path, MediaID requested) \
+    {                                                                                                          \
+        createMedia(std::move(callback), MediaOrder{&mediakind::Kind, path, requested});                       \
+    }
+#define OV2_GLMEDIA_ADD_ShaderFile(Kind)                                                                      \
+    void GLMediaCommands::add##Kind##Media(MediaCallback callback, const std::string& path, MediaID requested, \
+                                           int requestedEffect)                                                \
+    {                                                                                                          \
+        createMedia(std::move(callback), MediaOrder{&mediakind::Kind, path, requested, false, MediaID(), -1,  \
+                                                    requestedEffectId(requestedEffect)});                      \
+    }
+#define OV2_GLMEDIA_TO_PLAYLIST_Nothing(Kind)                                                                 \
+    void GLMediaCommands::add##Kind##MediaToPlaylist(MediaCallback callback, MediaID playlist, int index,       \
+                                                     MediaID requested)                                        \
+    {                                                                                                          \
+        createMedia(std::move(callback), MediaOrder{&mediakind::Kind, {}, requested, true, playlist, index});  \
+    }
+#define OV2_GLMEDIA_TO_PLAYLIST_File(Kind)                                                                    \
+    void GLMediaCommands::add##Kind##MediaToPlaylist(MediaCallback callback, MediaID playlist,                 \
+                                                     const std::string& path, int index, MediaID requested)    \
+    {                                                                                                          \
+        createMedia(std::move(callback), MediaOrder{&mediakind::Kind, path, requested, true, playlist, index}); \
+    }
+#define OV2_GLMEDIA_TO_PLAYLIST_ShaderFile(Kind)                                                              \
+    void GLMediaCommands::add##Kind##MediaToPlaylist(MediaCallback callback, MediaID playlist,                 \
+                                                     const std::string& path, int index, MediaID requested,    \
+                                                     int requestedEffect)                                      \
+    {                                                                                                          \
+        createMedia(std::move(callback), MediaOrder{&mediakind::Kind, path, requested, true, playlist, index,  \
+                                                    requestedEffectId(requestedEffect)});                      \
+    }
+#define OV2_GLMEDIA_PLAYLIST_FORM_Joins(Kind, madeFrom) OV2_GLMEDIA_TO_PLAYLIST_##madeFrom(Kind)
+#define OV2_GLMEDIA_PLAYLIST_FORM_Alone(Kind, madeFrom)
+#define OV2_GLMEDIA_KIND(Kind, Class, madeFrom, playlistForm)                                                 \
+    OV2_GLMEDIA_ADD_##madeFrom(Kind) OV2_GLMEDIA_PLAYLIST_FORM_##playlistForm(Kind, madeFrom)
+OV2_MEDIA_KINDS(OV2_GLMEDIA_KIND)
+#undef OV2_GLMEDIA_KIND
+#undef OV2_GLMEDIA_PLAYLIST_FORM_Alone
+#undef OV2_GLMEDIA_PLAYLIST_FORM_Joins
+#undef OV2_GLMEDIA_TO_PLAYLIST_ShaderFile
+#undef OV2_GLMEDIA_TO_PLAYLIST_File
+#undef OV2_GLMEDIA_TO_PLAYLIST_Nothing
+#undef OV2_GLMEDIA_ADD_ShaderFile
+#undef OV2_GLMEDIA_ADD_File
+#undef OV2_GLMEDIA_ADD_Nothing
 
 void GLMediaCommands::removeMediaRessources(const std::vector<RessourceID>& textures)
 {
