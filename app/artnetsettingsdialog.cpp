@@ -154,11 +154,19 @@ void reportArtnetListenFailure(const QString& address, const QString& error)
     });
 }
 
+void ArtnetSettingsDialog::startUp(GLManager& manager)
+{
+    const Settings::ArtnetInput artnet = currentSettings().artnetInput();
+    applyArtnetInput(manager, artnet, [address = artnet.networkIp](const QString& error) {
+        reportArtnetListenFailure(address, error);
+    });
+}
+
 ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     : QDialog(parent), m_manager(manager)
 {
     setWindowTitle(QStringLiteral("Art-Net Input"));
-    setObjectName(QStringLiteral("artnetSettingsDialog"));
+    setObjectName(QLatin1String(names.dialogName));
     preparePlainDialog(this);
 
     m_enabled = new QCheckBox(QStringLiteral("Receive DMX over Art-Net"), this);
