@@ -85,27 +85,7 @@ void installSequenceFeedback()
 void installControllerObservers(GLManager& manager)
 {
     ControllerMonitor& monitor = ControllerMonitor::instance();
-    manager.setMidiMessageCallback([&monitor](unsigned int, unsigned int channel, unsigned int control, int value) {
-        ControllerMonitor::Message message;
-        message.channel = int(channel);
-        message.control = int(control);
-        message.value = float(value);
-        monitor.record(ControllerMonitor::Protocol::Midi, message);
-    });
-    manager.post([&monitor] {
-        OSCManager::instance().setMessageObserver([&monitor](const QString& address, float value) {
-            ControllerMonitor::Message message;
-            message.address = address;
-            message.value = value;
-            monitor.record(ControllerMonitor::Protocol::Osc, message);
-        });
-        ArtnetManager::instance().setChannelObserver([&monitor](int channel, int value) {
-            ControllerMonitor::Message message;
-            message.channel = channel;
-            message.value = float(value);
-            monitor.record(ControllerMonitor::Protocol::Artnet, message);
-        });
-    }, false);
+    manager.post([&monitor] { monitor.observeProtocols(); }, false);
 }
 
 void installKeyFilters(GLManager& manager, QObject* context)
