@@ -154,23 +154,33 @@ void reportArtnetListenFailure(const QString& address, const QString& error)
     });
 }
 
+void ArtnetSettingsDialog::startUp(GLManager& manager)
+{
+    const Settings::ArtnetInput artnet = currentSettings().artnetInput();
+    applyArtnetInput(manager, artnet, [address = artnet.networkIp](const QString& error) {
+        reportArtnetListenFailure(address, error);
+    });
+}
+
 ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     : QDialog(parent), m_manager(manager)
 {
     setWindowTitle(QStringLiteral("Art-Net Input"));
-    setObjectName(QStringLiteral("artnetSettingsDialog"));
+    setObjectName(QLatin1String(names.dialogName));
     preparePlainDialog(this);
 
     m_enabled = new QCheckBox(QStringLiteral("Receive DMX over Art-Net"), this);
     m_interface = new QComboBox(this);
     m_interface->setEditable(true);
     m_interface->setToolTip(QStringLiteral("Packets are taken from senders in this interface's network"));
-    m_net = new QSpinBox(this);
-    m_net->setRange(0, 127);
-    m_subnet = new QSpinBox(this);
-    m_subnet->setRange(0, 15);
-    m_universe = new QSpinBox(this);
-    m_universe->setRange(0, 15);
+    const auto numberBox = [this](Settings::ControllerKey key) {
+        auto* box = new QSpinBox(this);
+        box->setRange(Settings::range(key).lowest, Settings::range(key).highest);
+        return box;
+    };
+    m_net = numberBox(Settings::ControllerKey::ArtnetNet);
+    m_subnet = numberBox(Settings::ControllerKey::ArtnetSubnet);
+    m_universe = numberBox(Settings::ControllerKey::ArtnetUniverse);
     m_lastMessage = new QLabel(this);
     m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
     m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);

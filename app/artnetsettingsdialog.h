@@ -5,6 +5,7 @@
 // that a DMX packet must carry. Stored in the settings, applied at start-up
 // by the main window and whenever the operator confirms this dialog.
 
+#include "app/controllersettingsrow.h"
 #include "app/settings.h"
 
 #include <QDialog>
@@ -61,6 +62,12 @@ class ArtnetSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr ControllerSettingsNames names = {"Art-Net Input Settings...", "actionArtnetSettings",
+                                                      "artnetSettingsDialog"};
+    // The stored settings applied (applyArtnetInput); a failure to listen is
+    // reported (reportArtnetListenFailure).
+    static void startUp(GLManager& manager);
+
     // The settings go through manager; a null manager only stores them.
     explicit ArtnetSettingsDialog(GLManager* manager, QWidget* parent = nullptr);
 

@@ -4,6 +4,11 @@
 
 namespace OV2 {
 
+// The program's protocols are at the places the enumeration names.
+static_assert(ProtocolRow<binding::MIDI>::monitor.place == int(ControllerMonitor::Protocol::Midi));
+static_assert(ProtocolRow<binding::OSC>::monitor.place == int(ControllerMonitor::Protocol::Osc));
+static_assert(ProtocolRow<binding::Artnet>::monitor.place == int(ControllerMonitor::Protocol::Artnet));
+
 ControllerMonitor& ControllerMonitor::instance()
 {
     static ControllerMonitor monitor;
@@ -59,35 +64,6 @@ void ControllerMonitor::follow(Protocol protocol, QObject* context, std::functio
             show(shown());
     });
     show(shown());
-}
-
-QString ControllerMonitor::protocolName(Protocol protocol)
-{
-    switch (protocol) {
-    case Protocol::Midi: return QStringLiteral("MIDI");
-    case Protocol::Osc: return QStringLiteral("OSC");
-    case Protocol::Artnet: return QStringLiteral("Art-Net");
-    }
-    return QString();
-}
-
-QString ControllerMonitor::describe(Protocol protocol, const Message& message)
-{
-    if (message.count == 0)
-        return QString();
-    switch (protocol) {
-    case Protocol::Midi:
-        return QStringLiteral("Channel %1, note or control %2, value %3")
-            .arg(message.channel)
-            .arg(message.control)
-            .arg(int(message.value));
-    case Protocol::Osc:
-        return message.address + QLatin1Char(' ') + QString::number(double(message.value), 'g', 6);
-    case Protocol::Artnet:
-        // Channels are shown from 1, as lighting desks number them.
-        return QStringLiteral("Channel %1, value %2").arg(message.channel + 1).arg(int(message.value));
-    }
-    return QString();
 }
 
 } // namespace OV2

@@ -1,14 +1,12 @@
 #include "app/controllerstartup.h"
 
 #include "app/Binding/bindingcontroller.h"
-#include "app/Binding/bindingsdialog.h"
+#include "app/Binding/bindingpagelist.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Binding/osctemplatemanager.h"
-#include "app/artnetsettingsdialog.h"
+#include "app/controllersettingsdialogs.h"
 #include "app/controllersfabric.h"
 #include "app/controllermonitor.h"
-#include "app/midisettingsdialog.h"
-#include "app/oscsettingsdialog.h"
 #include "app/sequences/sequenceactions.h"
 #include "app/settings.h"
 #include "app/textinputwitness.h"
@@ -17,7 +15,6 @@
 #include "src/ressource/keylistener.h"
 #include "src/ressource/learnmodeswitch.h"
 
-#include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -28,27 +25,10 @@ namespace OV2 {
 
 void startControllers(GLManager& manager)
 {
-    const Settings& settings = currentSettings();
-    ControllerMonitor& monitor = ControllerMonitor::instance();
     MidiManager::setClosing(false);
-    // Made by its first call, the MIDI manager opens the device last used
-    // itself; a device it opens later (another one chosen, the same one
-    // plugged in again) is stored under the name it now has.
-    manager.setMidiFeedbackEnabled(settings.midiInput().feedbackEnabled);
-    manager.post([&monitor] {
-        MidiManager& midi = MidiManager::instance();
-        QObject::connect(&midi, &MidiManager::switchedToDevice, &monitor, [](const QString& device) {
-            Settings::MidiInput input = currentSettings().midiInput();
-            input.lastUsedDevice = device;
-            currentSettings().setMidiInput(input);
-        }, Qt::UniqueConnection);
-    }, false);
+    // Each protocol's stored device settings, then the observers.
+    startControllerSettings<ControllerProtocolList>(manager);
     installControllerObservers(manager);
-    applyOscInput(manager, settings.oscInput());
-    const Settings::ArtnetInput artnet = settings.artnetInput();
-    applyArtnetInput(manager, artnet, [address = artnet.networkIp](const QString& error) {
-        reportArtnetListenFailure(address, error);
-    });
 
     // The binding controller hears the managers' learning once they exist
     // (made on the render thread here, but for the keyboard manager, which
@@ -105,27 +85,7 @@ void installSequenceFeedback()
 void installControllerObservers(GLManager& manager)
 {
     ControllerMonitor& monitor = ControllerMonitor::instance();
-    manager.setMidiMessageCallback([&monitor](unsigned int, unsigned int channel, unsigned int control, int value) {
-        ControllerMonitor::Message message;
-        message.channel = int(channel);
-        message.control = int(control);
-        message.value = float(value);
-        monitor.record(ControllerMonitor::Protocol::Midi, message);
-    });
-    manager.post([&monitor] {
-        OSCManager::instance().setMessageObserver([&monitor](const QString& address, float value) {
-            ControllerMonitor::Message message;
-            message.address = address;
-            message.value = value;
-            monitor.record(ControllerMonitor::Protocol::Osc, message);
-        });
-        ArtnetManager::instance().setChannelObserver([&monitor](int channel, int value) {
-            ControllerMonitor::Message message;
-            message.channel = channel;
-            message.value = float(value);
-            monitor.record(ControllerMonitor::Protocol::Artnet, message);
-        });
-    }, false);
+    manager.post([&monitor] { monitor.observeProtocols(); }, false);
 }
 
 void installKeyFilters(GLManager& manager, QObject* context)
@@ -171,42 +131,9 @@ void stopControllers()
         keys->setTextInputCheck({});
 }
 
-namespace {
-
-// Shows the protocol's page of the Controls window, else opens the window's
-// one dialog of that kind, made on first use.
-template<class Dialog>
-void addDialogAction(QMenu* menu, const char* text, const char* actionName, const char* dialogName,
-                     LearnProtocol protocol, QWidget* window, GLManager* manager)
-{
-    QAction* action = menu->addAction(QLatin1String(text));
-    action->setObjectName(QLatin1String(actionName));
-    const QString name = QLatin1String(dialogName);
-    QObject::connect(action, &QAction::triggered, window, [window, manager, name, protocol] {
-        if (BindingsDialog* controls = bindingsDialog()) {
-            controls->showSettings(protocol);
-            return;
-        }
-        auto* dialog = window->findChild<Dialog*>(name);
-        if (!dialog)
-            dialog = new Dialog(manager, window);
-        else
-            dialog->load();
-        dialog->show();
-        dialog->raise();
-    });
-}
-
-} // namespace
-
 void addControllerSettingsActions(QMenu* menu, QWidget* window, GLManager* manager)
 {
-    addDialogAction<MidiSettingsDialog>(menu, "MIDI Settings...", "actionMidiSettings", "midiSettingsDialog",
-                                        LearnProtocol::Midi, window, manager);
-    addDialogAction<OscSettingsDialog>(menu, "OSC Settings...", "actionOscSettings", "oscSettingsDialog",
-                                       LearnProtocol::OSC, window, manager);
-    addDialogAction<ArtnetSettingsDialog>(menu, "Art-Net Input Settings...", "actionArtnetSettings",
-                                          "artnetSettingsDialog", LearnProtocol::Artnet, window, manager);
+    addControllerSettingsActions<ControllerProtocolList>(menu, window, manager);
 }
 
 } // namespace OV2

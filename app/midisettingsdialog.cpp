@@ -42,10 +42,24 @@ void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::f
     });
 }
 
+void MidiSettingsDialog::startUp(GLManager& manager)
+{
+    ControllerMonitor* context = &ControllerMonitor::instance();
+    manager.setMidiFeedbackEnabled(currentSettings().midiInput().feedbackEnabled);
+    manager.post([context] {
+        MidiManager& midi = MidiManager::instance();
+        QObject::connect(&midi, &MidiManager::switchedToDevice, context, [](const QString& device) {
+            Settings::MidiInput input = currentSettings().midiInput();
+            input.lastUsedDevice = device;
+            currentSettings().setMidiInput(input);
+        }, Qt::UniqueConnection);
+    }, false);
+}
+
 MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
 {
     setWindowTitle(QStringLiteral("MIDI Settings"));
-    setObjectName(QStringLiteral("midiSettingsDialog"));
+    setObjectName(QLatin1String(names.dialogName));
     preparePlainDialog(this);
 
     m_device = new QComboBox(this);

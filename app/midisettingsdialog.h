@@ -6,6 +6,7 @@
 // the stored settings at start-up.
 
 #include "app/controllermonitor.h"
+#include "app/controllersettingsrow.h"
 #include "app/settings.h"
 
 #include <QDialog>
@@ -31,6 +32,14 @@ class MidiSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr ControllerSettingsNames names = {"MIDI Settings...", "actionMidiSettings",
+                                                      "midiSettingsDialog"};
+    // The stored feedback switch goes to the render side (the MIDI manager
+    // opens the device last used itself), and a device it opens later
+    // (another one chosen, the same one plugged in again) is stored under
+    // the name it now has.
+    static void startUp(GLManager& manager);
+
     // The settings go through manager; a null manager only stores them.
     explicit MidiSettingsDialog(GLManager* manager, QWidget* parent = nullptr);
 

@@ -74,10 +74,15 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
     }, false);
 }
 
+void OscSettingsDialog::startUp(GLManager& manager)
+{
+    applyOscInput(manager, currentSettings().oscInput());
+}
+
 OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
 {
     setWindowTitle(QStringLiteral("OSC Settings"));
-    setObjectName(QStringLiteral("oscSettingsDialog"));
+    setObjectName(QLatin1String(names.dialogName));
     preparePlainDialog(this);
 
     m_enabled = new QCheckBox(QStringLiteral("Receive OSC messages"), this);

@@ -6,6 +6,7 @@
 // window applies the stored settings at start-up.
 
 #include "app/controllermonitor.h"
+#include "app/controllersettingsrow.h"
 #include "app/settings.h"
 
 #include <QDialog>
@@ -35,6 +36,10 @@ class OscSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr ControllerSettingsNames names = {"OSC Settings...", "actionOscSettings", "oscSettingsDialog"};
+    // The stored settings applied (applyOscInput).
+    static void startUp(GLManager& manager);
+
     // The settings go through manager; a null manager only stores them.
     explicit OscSettingsDialog(GLManager* manager, QWidget* parent = nullptr);
 

@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 namespace OV2 {
 
 namespace {
@@ -68,6 +71,7 @@ struct ControllerKeyEntry
     Settings::ControllerKey key;
     const char* name;
     QVariant defaultValue;
+    Settings::Range range = {0, 0};
 };
 
 const ControllerKeyEntry& controllerKeyEntry(Settings::ControllerKey key)
@@ -77,15 +81,16 @@ const ControllerKeyEntry& controllerKeyEntry(Settings::ControllerKey key)
         {K::MidiLastUsedDevice, "midi/lastUsedDevice", QString()},
         {K::MidiFeedbackEnabled, "midi/feedbackEnabled", true},
         {K::OscEnabled, "osc/enabled", false},
-        {K::OscInputPort, "osc/inputPort", 7000},
-        {K::OscOutputPort, "osc/outputPort", 7001},
+        {K::OscInputPort, "osc/inputPort", 7000, {Settings::oscPortMin, Settings::oscPortMax}},
+        {K::OscOutputPort, "osc/outputPort", 7001, {Settings::oscPortMin, Settings::oscPortMax}},
         {K::OscOutputIp, "osc/outputIp", QString()},
         {K::OscListenAddress, "osc/listenAddress", QStringLiteral("127.0.0.1")},
         {K::ArtnetEnabled, "artnet/enabled", false},
         {K::ArtnetNetworkIp, "artnet/networkIp", QString()},
-        {K::ArtnetNet, "artnet/net", 0},
-        {K::ArtnetSubnet, "artnet/subnet", 0},
-        {K::ArtnetUniverse, "artnet/universe", 0},
+        // The port address: a seven-bit Net, a four-bit sub-net and universe.
+        {K::ArtnetNet, "artnet/net", 0, {0, 127}},
+        {K::ArtnetSubnet, "artnet/subnet", 0, {0, 15}},
+        {K::ArtnetUniverse, "artnet/universe", 0, {0, 15}},
         {K::ArtnetListenOnAllInterfaces, "artnet/listenOnAllInterfaces", false},
     };
     const ControllerKeyEntry& entry = entries[static_cast<int>(key)];
@@ -131,6 +136,11 @@ QVariant Settings::defaultValue(ControllerKey key)
     return controllerKeyEntry(key).defaultValue;
 }
 
+Settings::Range Settings::range(ControllerKey key)
+{
+    return controllerKeyEntry(key).range;
+}
+
 QVariant Settings::value(ControllerKey key) const
 {
     const ControllerKeyEntry& entry = controllerKeyEntry(key);
@@ -158,8 +168,8 @@ void Settings::setMidiInput(const MidiInput& input)
 
 Settings::OscInput Settings::boundedOscInput(OscInput input)
 {
-    input.inputPort = qBound(oscPortMin, input.inputPort, oscPortMax);
-    input.outputPort = qBound(oscPortMin, input.outputPort, oscPortMax);
+    input.inputPort = range(ControllerKey::OscInputPort).bounded(input.inputPort);
+    input.outputPort = range(ControllerKey::OscOutputPort).bounded(input.outputPort);
     // One port cannot be both: the output moves next to the input.
     if (input.outputPort == input.inputPort)
         input.outputPort = input.inputPort == oscPortMax ? input.inputPort - 1 : input.inputPort + 1;
@@ -343,16 +353,16 @@ void Settings::incrementReviewsCounter()
 
 Settings::ArtnetInput Settings::artnetInput() const
 {
-    const auto number = [this](ControllerKey key, int highest) { return qBound(0, readInt(*m_store, key), highest); };
+    const auto number = [this](ControllerKey key) { return range(key).bounded(readInt(*m_store, key)); };
     ArtnetInput input;
     input.networkIp = value(ControllerKey::ArtnetNetworkIp).toString().trimmed();
     // An address chosen before the switch existed keeps listening.
     input.enabled = m_store->contains(keyName(ControllerKey::ArtnetEnabled))
                         ? readBool(*m_store, ControllerKey::ArtnetEnabled)
                         : !input.networkIp.isEmpty();
-    input.net = number(ControllerKey::ArtnetNet, 127);
-    input.subnet = number(ControllerKey::ArtnetSubnet, 15);
-    input.universe = number(ControllerKey::ArtnetUniverse, 15);
+    input.net = number(ControllerKey::ArtnetNet);
+    input.subnet = number(ControllerKey::ArtnetSubnet);
+    input.universe = number(ControllerKey::ArtnetUniverse);
     return input;
 }
 
@@ -360,9 +370,10 @@ void Settings::setArtnetInput(const ArtnetInput& input)
 {
     setValue(ControllerKey::ArtnetEnabled, input.enabled);
     setValue(ControllerKey::ArtnetNetworkIp, input.networkIp.trimmed());
-    setValue(ControllerKey::ArtnetNet, qBound(0, input.net, 127));
-    setValue(ControllerKey::ArtnetSubnet, qBound(0, input.subnet, 15));
-    setValue(ControllerKey::ArtnetUniverse, qBound(0, input.universe, 15));
+    for (const auto& [key, value] : {std::pair(ControllerKey::ArtnetNet, input.net),
+                                     std::pair(ControllerKey::ArtnetSubnet, input.subnet),
+                                     std::pair(ControllerKey::ArtnetUniverse, input.universe)})
+        setValue(key, range(key).bounded(value));
 }
 
 QString Settings::autostartEntryPath()

@@ -59,8 +59,10 @@ public:
 
     void incrementReviewsCounter();
 
-    // The controllers' keys: each named once, with its default, in one table
-    // (settings.cpp). The records below read and write them.
+    // The controllers' keys: each named once, with its default and, for a
+    // whole number, its range, in one table (settings.cpp). The records
+    // below read and write them; the dialogs take their boxes' ranges from
+    // the table.
     enum class ControllerKey {
         MidiLastUsedDevice,
         MidiFeedbackEnabled,
@@ -78,6 +80,14 @@ public:
     };
     static QString keyName(ControllerKey key);
     static QVariant defaultValue(ControllerKey key);
+    // The values a whole-number key may hold (both 0 for another key).
+    struct Range
+    {
+        int lowest;
+        int highest;
+        int bounded(int value) const { return value < lowest ? lowest : value > highest ? highest : value; }
+    };
+    static Range range(ControllerKey key);
     // The stored value, or the key's default when none is stored.
     QVariant value(ControllerKey key) const;
     void setValue(ControllerKey key, const QVariant& value);

@@ -149,11 +149,11 @@ QWidget* ArtnetInterface::makeSettingsSection()
         label->setMinimumWidth(121);
         return label;
     };
-    const auto numberField = [frame](const char* name) {
+    const auto numberField = [frame](const char* name, Settings::ControllerKey key) {
         auto* field = new OV_CustomSpinBox(frame);
         field->setObjectName(QLatin1String(name));
-        field->setMinimum(0);
-        field->setMaximum(15);
+        field->setMinimum(float(Settings::range(key).lowest));
+        field->setMaximum(float(Settings::range(key).highest));
         field->setValue(0);
         return field;
     };
@@ -167,11 +167,11 @@ QWidget* ArtnetInterface::makeSettingsSection()
     }
     grid->addWidget(m_network, 0, 1);
     grid->addWidget(caption("label_subnet", "Subnet"), 1, 0);
-    m_subnet = numberField("sb_subnet");
+    m_subnet = numberField("sb_subnet", Settings::ControllerKey::ArtnetSubnet);
     m_subnet->setFixedWidth(60);
     grid->addWidget(m_subnet, 1, 1);
     grid->addWidget(caption("label_universe", "Universe"), 2, 0);
-    m_universe = numberField("sb_universe");
+    m_universe = numberField("sb_universe", Settings::ControllerKey::ArtnetUniverse);
     m_universe->setMaximumWidth(60);
     grid->addWidget(m_universe, 2, 1, Qt::AlignTop);
     grid->setColumnStretch(2, 1);

@@ -4,6 +4,7 @@
 // network interface, the sub-net and the universe, and the Art-Net bindings.
 
 #include "app/Binding/bindinginterface.h"
+#include "app/artnetsettingsdialog.h"
 
 class QComboBox;
 class QKeyEvent;
@@ -69,6 +70,7 @@ struct BindingPageRow<binding::Artnet>
 {
     using Page = ArtnetInterface;
     using Row = ArtnetBindingWidget;
+    using SettingsDialog = ArtnetSettingsDialog;
     static constexpr BindingPageNames names = {"DMX / Art-net", "Edit DMX Assignments", "actionEditDmxAssignments",
                                                "DMX / Art-Net", "pb_artnet", 200, "widget_artnet"};
     static PageForm form()

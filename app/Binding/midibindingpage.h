@@ -4,6 +4,7 @@
 // feedback settings with the last message received, and the MIDI bindings.
 
 #include "app/Binding/bindinginterface.h"
+#include "app/midisettingsdialog.h"
 
 class QKeyEvent;
 class QLabel;
@@ -11,7 +12,6 @@ class QLabel;
 namespace OV2 {
 
 class MidiInterface;
-class MidiSettingsDialog;
 class OV_CustomSpinBox;
 
 // The MIDI row's protocol column: the channel under the header's
@@ -49,6 +49,7 @@ struct BindingPageRow<binding::MIDI>
 {
     using Page = MidiInterface;
     using Row = MidiBindingWidget;
+    using SettingsDialog = MidiSettingsDialog;
     static constexpr BindingPageNames names = {"MIDI", "Edit MIDI Assignments", "actionEditMidiAssignments", "MIDI",
                                                "pb_midi", 0, "widget_midi"};
     static PageForm form()

@@ -4,6 +4,7 @@
 // ports and the feedback address, and the OSC bindings.
 
 #include "app/Binding/bindinginterface.h"
+#include "app/oscsettingsdialog.h"
 
 class QKeyEvent;
 class QLineEdit;
@@ -27,6 +28,7 @@ struct BindingPageRow<binding::OSC>
 {
     using Page = OscInterface;
     using Row = OscBindingWidget;
+    using SettingsDialog = OscSettingsDialog;
     static constexpr BindingPageNames names = {"OSC", "Edit OSC Assignments", "actionEditOscAssignments", "OSC",
                                                "pb_osc", 0, "widget_osc"};
     static PageForm form()

@@ -37,4 +37,14 @@ void ProtocolRow<binding::Artnet>::connectLearned(QObject* context, std::functio
                      [learned = std::move(learned)](int channel) { learned(binding::Artnet(channel)); });
 }
 
+void ProtocolRow<binding::Artnet>::observeMessages(std::function<void(const ControllerMessage&)> observer)
+{
+    ArtnetManager::instance().setChannelObserver([observer = std::move(observer)](int channel, int value) {
+        ControllerMessage message;
+        message.channel = channel;
+        message.value = float(value);
+        observer(message);
+    });
+}
+
 } // namespace OV2

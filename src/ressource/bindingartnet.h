@@ -74,6 +74,13 @@ struct ProtocolRow<binding::Artnet>
     static constexpr LearnProtocol protocol = LearnProtocol::Artnet;
     static constexpr const char* learnColor = "#c25c9b";
     static constexpr const char* xmlProperties = "bindingPropertiesArtnet";
+    static constexpr ControllerMonitorRow monitor = {2, "Art-Net"};
+    static QString describeMessage(const ControllerMessage& message)
+    {
+        // Channels are shown from 1, as lighting desks number them.
+        return QStringLiteral("Channel %1, value %2").arg(message.channel + 1).arg(int(message.value));
+    }
+    static void observeMessages(std::function<void(const ControllerMessage&)> observer);
     template<class Get>
     static bool readXml(Get& reader, binding::Artnet& record)
     {

@@ -74,6 +74,15 @@ struct ProtocolRow<binding::MIDI>
     static constexpr LearnProtocol protocol = LearnProtocol::Midi;
     static constexpr const char* learnColor = "#942ee3";
     static constexpr const char* xmlProperties = "bindingPropertiesMidi";
+    static constexpr ControllerMonitorRow monitor = {0, "MIDI"};
+    static QString describeMessage(const ControllerMessage& message)
+    {
+        return QStringLiteral("Channel %1, note or control %2, value %3")
+            .arg(message.channel)
+            .arg(message.control)
+            .arg(int(message.value));
+    }
+    static void observeMessages(std::function<void(const ControllerMessage&)> observer);
     // Throws std::runtime_error when the device, channel or control is missing.
     template<class Get>
     static bool readXml(Get& reader, binding::MIDI& record)

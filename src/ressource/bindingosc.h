@@ -71,6 +71,12 @@ struct ProtocolRow<binding::OSC>
     static constexpr LearnProtocol protocol = LearnProtocol::OSC;
     static constexpr const char* learnColor = "#1ed760";
     static constexpr const char* xmlProperties = "bindingPropertiesOSC";
+    static constexpr ControllerMonitorRow monitor = {1, "OSC"};
+    static QString describeMessage(const ControllerMessage& message)
+    {
+        return message.address + QLatin1Char(' ') + QString::number(double(message.value), 'g', 6);
+    }
+    static void observeMessages(std::function<void(const ControllerMessage&)> observer);
     // A part read keeps the protocol's own default toggle (off) when the file
     // says nothing of it.
     template<class Get>

@@ -44,4 +44,16 @@ void ProtocolRow<binding::MIDI>::connectLearned(QObject* context, std::function<
                      [learned = std::move(learned)](const MidiMessageInfo& info) { learned(binding::MIDI(info)); });
 }
 
+void ProtocolRow<binding::MIDI>::observeMessages(std::function<void(const ControllerMessage&)> observer)
+{
+    MidiManager::instance().setMessageObserver(
+        [observer = std::move(observer)](unsigned int, unsigned int channel, unsigned int control, int value) {
+            ControllerMessage message;
+            message.channel = int(channel);
+            message.control = int(control);
+            message.value = float(value);
+            observer(message);
+        });
+}
+
 } // namespace OV2

@@ -36,4 +36,14 @@ void ProtocolRow<binding::OSC>::connectLearned(QObject* context, std::function<v
                      [learned = std::move(learned)](const QString& address) { learned(binding::OSC(address)); });
 }
 
+void ProtocolRow<binding::OSC>::observeMessages(std::function<void(const ControllerMessage&)> observer)
+{
+    OSCManager::instance().setMessageObserver([observer = std::move(observer)](const QString& address, float value) {
+        ControllerMessage message;
+        message.address = address;
+        message.value = value;
+        observer(message);
+    });
+}
+
 } // namespace OV2

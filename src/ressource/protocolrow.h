@@ -27,17 +27,40 @@
 //   static bool readXml(Get&, Record&), static void writeXml(Put&, const
 //                                   Record&): the part's own elements
 //
+// A protocol whose messages the controller monitor shows also has:
+//
+//   static constexpr ControllerMonitorRow monitor;  its place and name there
+//   static QString describeMessage(const ControllerMessage&);  a message as
+//                                   the settings dialogs show it
+//   static void observeMessages(std::function<void(const
+//                                   ControllerMessage&)> observer): its
+//                                   manager hands observer every message it
+//                                   receives (called on the manager's
+//                                   thread; defined with its input)
+//
 // The program's protocols are listed in controllerprotocols.h; their inputs
 // and managers, complete, in controllerprotocolinputs.h.
 
+#include "src/ressource/controllermessage.h"
 #include "src/ressource/learnmodeswitch.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace OV2 {
 
 template<class Record>
 struct ProtocolRow;
+
+// Whether the record's row has a monitor row.
+template<class Record, class = void>
+struct HasMonitorRow : std::false_type
+{
+};
+template<class Record>
+struct HasMonitorRow<Record, std::void_t<decltype(ProtocolRow<Record>::monitor)>> : std::true_type
+{
+};
 
 // The GL manager's doors of a protocol as its check messages name them, and
 // whether learning and setting a binding ask for a ressource the manager

@@ -2,9 +2,10 @@
 
 // The protocols' settings (OSC ports and address, the MIDI device and
 // feedback, the Art-Net network and port address), each said once. A row
-// gives what the setting carries (Args) and what the protocol reports back
-// (Reply); ProtocolSettingDoors<Family> gives every row its named door in a
-// class with the family's one template,
+// gives what the setting carries (Args), what the protocol reports back
+// (Reply) and the protocol manager's call that applies it;
+// ProtocolSettingDoors<Family> gives every row its named door in a class
+// with the family's one template,
 //     protocolSetting<Row>(typename Row::Args args[, reply])
 // The ressource manager applies a row to its protocol manager; the GL
 // manager posts it to the ressource manager on the render thread.
@@ -18,12 +19,19 @@
 
 namespace OV2 {
 
+class ArtnetManager;
+class MidiManager;
+class OSCManager;
+
 namespace protocolsetting {
 
 using MidiMessageCallback = std::function<void(unsigned int, unsigned int, unsigned int, int)>;
 using NetworkError = std::function<void(const QString&)>;
 
-// A row: the reply the protocol gives, then what the setting carries.
+// A row: the reply the protocol gives, then what the setting carries; the
+// row itself names its protocol manager (Manager) and the manager's call
+// that applies it, apply(manager, args...), a template so that the manager
+// need only be complete where the row is applied.
 template<class R, class... A>
 struct SettingRow
 {
@@ -32,24 +40,92 @@ struct SettingRow
 };
 
 // Whether the OSC receiver listens; the reply is whether it does now.
-struct OSCEnabled : SettingRow<bool, bool> {};
-struct OSCInputPort : SettingRow<void, int> {};
-struct OSCOutputPort : SettingRow<void, int> {};
-struct OSCOutputIp : SettingRow<void, QString> {};
-struct MidiDevicesClosed : SettingRow<void> {};
+struct OSCEnabled : SettingRow<bool, bool>
+{
+    using Manager = OSCManager;
+    template<class M>
+    static bool apply(M& osc, bool on) { return osc.setEnabled(on); }
+};
+struct OSCInputPort : SettingRow<void, int>
+{
+    using Manager = OSCManager;
+    template<class M>
+    static void apply(M& osc, int port) { osc.setInputPort(port); }
+};
+struct OSCOutputPort : SettingRow<void, int>
+{
+    using Manager = OSCManager;
+    template<class M>
+    static void apply(M& osc, int port) { osc.setOutputPort(port); }
+};
+struct OSCOutputIp : SettingRow<void, QString>
+{
+    using Manager = OSCManager;
+    template<class M>
+    static void apply(M& osc, const QString& address) { osc.setOutputIp(address); }
+};
+struct MidiDevicesClosed : SettingRow<void>
+{
+    using Manager = MidiManager;
+    template<class M>
+    static void apply(M& midi) { midi.closeAllDevices(); }
+};
 // The reply is whether the device is open now.
-struct MidiDevice : SettingRow<bool, std::string> {};
-struct MidiFeedbackEnabled : SettingRow<void, bool> {};
-struct MidiMessage : SettingRow<void, MidiMessageCallback> {};
+struct MidiDevice : SettingRow<bool, std::string>
+{
+    using Manager = MidiManager;
+    template<class M>
+    static bool apply(M& midi, const std::string& name) { return midi.switchToDevice(name); }
+};
+struct MidiFeedbackEnabled : SettingRow<void, bool>
+{
+    using Manager = MidiManager;
+    template<class M>
+    static void apply(M& midi, bool on) { midi.setFeedbackEnabled(on); }
+};
+struct MidiMessage : SettingRow<void, MidiMessageCallback>
+{
+    using Manager = MidiManager;
+    template<class M>
+    static void apply(M& midi, MidiMessageCallback callback) { midi.setMessageCallback(std::move(callback)); }
+};
 // The Art-Net receiver closes its socket and forgets its address.
-struct ArtnetDisconnected : SettingRow<void> {};
+struct ArtnetDisconnected : SettingRow<void>
+{
+    using Manager = ArtnetManager;
+    template<class M>
+    static void apply(M& artnet) { artnet.resetNetwork(); }
+};
 // Binds on the address the user chose; the error callback gets the socket's
 // error text when binding fails.
-struct ArtnetNetwork : SettingRow<void, QString, NetworkError> {};
-struct ArtnetSubnet : SettingRow<void, int> {};
-struct ArtnetUniverse : SettingRow<void, int> {};
+struct ArtnetNetwork : SettingRow<void, QString, NetworkError>
+{
+    using Manager = ArtnetManager;
+    template<class M>
+    static void apply(M& artnet, const QString& address, const NetworkError& onError)
+    {
+        artnet.setNetwork(address, onError);
+    }
+};
+struct ArtnetSubnet : SettingRow<void, int>
+{
+    using Manager = ArtnetManager;
+    template<class M>
+    static void apply(M& artnet, int subnet) { artnet.setSubnet(subnet); }
+};
+struct ArtnetUniverse : SettingRow<void, int>
+{
+    using Manager = ArtnetManager;
+    template<class M>
+    static void apply(M& artnet, int universe) { artnet.setUniverse(universe); }
+};
 // The Net of the port address (seven bits) a packet must carry.
-struct ArtnetNet : SettingRow<void, int> {};
+struct ArtnetNet : SettingRow<void, int>
+{
+    using Manager = ArtnetManager;
+    template<class M>
+    static void apply(M& artnet, int net) { artnet.setNet(net); }
+};
 
 // Every row, for the families' explicit instantiations.
 #define OV2_PROTOCOL_SETTINGS(X)                                                                                   \

@@ -315,90 +315,14 @@ void RessourceManager::stopControllerLearning()
 OV_EACH_BINDING_RECORD(OV_CONTROLLER_OPERATIONS)
 #undef OV_CONTROLLER_OPERATIONS
 
-namespace {
-
-// Each protocol setting's row applied to its protocol manager.
-template<class Row>
-struct ProtocolOf;
-
-template<>
-struct ProtocolOf<protocolsetting::OSCEnabled>
-{
-    static bool apply(bool on) { return OSCManager::instance().setEnabled(on); }
-};
-template<>
-struct ProtocolOf<protocolsetting::OSCInputPort>
-{
-    static void apply(int port) { OSCManager::instance().setInputPort(port); }
-};
-template<>
-struct ProtocolOf<protocolsetting::OSCOutputPort>
-{
-    static void apply(int port) { OSCManager::instance().setOutputPort(port); }
-};
-template<>
-struct ProtocolOf<protocolsetting::OSCOutputIp>
-{
-    static void apply(const QString& address) { OSCManager::instance().setOutputIp(address); }
-};
-template<>
-struct ProtocolOf<protocolsetting::MidiDevicesClosed>
-{
-    static void apply() { MidiManager::instance().closeAllDevices(); }
-};
-template<>
-struct ProtocolOf<protocolsetting::MidiDevice>
-{
-    static bool apply(const std::string& name) { return MidiManager::instance().switchToDevice(name); }
-};
-template<>
-struct ProtocolOf<protocolsetting::MidiFeedbackEnabled>
-{
-    static void apply(bool on) { MidiManager::instance().setFeedbackEnabled(on); }
-};
-template<>
-struct ProtocolOf<protocolsetting::MidiMessage>
-{
-    static void apply(protocolsetting::MidiMessageCallback callback)
-    {
-        MidiManager::instance().setMessageCallback(std::move(callback));
-    }
-};
-template<>
-struct ProtocolOf<protocolsetting::ArtnetDisconnected>
-{
-    static void apply() { ArtnetManager::instance().resetNetwork(); }
-};
-template<>
-struct ProtocolOf<protocolsetting::ArtnetNetwork>
-{
-    static void apply(const QString& address, const protocolsetting::NetworkError& onError)
-    {
-        ArtnetManager::instance().setNetwork(address, onError);
-    }
-};
-template<>
-struct ProtocolOf<protocolsetting::ArtnetSubnet>
-{
-    static void apply(int subnet) { ArtnetManager::instance().setSubnet(subnet); }
-};
-template<>
-struct ProtocolOf<protocolsetting::ArtnetUniverse>
-{
-    static void apply(int universe) { ArtnetManager::instance().setUniverse(universe); }
-};
-template<>
-struct ProtocolOf<protocolsetting::ArtnetNet>
-{
-    static void apply(int net) { ArtnetManager::instance().setNet(net); }
-};
-
-} // namespace
-
 template<class Row>
 typename Row::Reply RessourceManager::protocolSetting(typename Row::Args args)
 {
-    return std::apply(&ProtocolOf<Row>::apply, std::move(args));
+    return std::apply(
+        [](auto&&... values) -> typename Row::Reply {
+            return Row::apply(Row::Manager::instance(), std::forward<decltype(values)>(values)...);
+        },
+        std::move(args));
 }
 
 #define OV_PROTOCOL_SETTING(Row)                                                                                   \
