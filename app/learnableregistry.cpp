@@ -32,6 +32,8 @@ public:
     void registerOscCommand(const WatchedButton&, const QString&) override {}
     void registerToggle(LearnableControl*, QAbstractButton*, const QString&, bool) override {}
     void registerButton(LearnablePushButton*, const QString&, bool) override {}
+    void registerTrigger(LearnableControl*, std::function<void()>, const QString&) override {}
+    void onLearningChanged(QObject*, std::function<void()>) override {}
     void deferCommands(const QStringList&, QObject*, std::function<void()>) override {}
     void forgetDeferred(const QObject*) override {}
 };

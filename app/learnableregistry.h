@@ -87,6 +87,13 @@ public:
                                 bool withOsc) = 0;
     // A checkable button registers as a toggle, another one as a trigger.
     virtual void registerButton(LearnablePushButton* button, const QString& name, bool withOsc) = 0;
+    // The control as a trigger of act, in all four protocols: each controller
+    // value runs act while the control lives; then the binding a loaded
+    // project kept for the name.
+    virtual void registerTrigger(LearnableControl* control, std::function<void()> act, const QString& name) = 0;
+    // Runs changed each time learn mode goes on or off in the protocols, while
+    // receiver lives (whether any protocol learns: LearnModeSwitch).
+    virtual void onLearningChanged(QObject* receiver, std::function<void()> changed) = 0;
     // Names an owner's controls before they exist; make builds them when a
     // binding asks for one of the names. Forgetting drops the owner's names.
     virtual void deferCommands(const QStringList& names, QObject* owner, std::function<void()> make) = 0;

@@ -9,6 +9,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/layers/sliceselector.h"
 #include "app/media/mediacontroller.h"
+#include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/SaveLoad/projectblocks.h"
@@ -154,6 +155,10 @@ void MainWindow::installProjectBlockServices()
     s.learnableBindings = [] {
         BindingsDialog* dialog = bindingsDialog();
         return dialog ? dialog->learnableBindings() : std::vector<Binding>();
+    };
+    s.actionIds = [](const BindingControllerBase& installed) {
+        const auto* controller = dynamic_cast<const BindingController*>(&installed);
+        return controller ? controller->actionIds() : std::vector<int>();
     };
     setProjectBlockServices(std::move(s));
 }

@@ -2,7 +2,7 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learnablecontrols.h"
@@ -487,6 +487,18 @@ void LearnableRegistration::registerToggle(LearnableControl* control, QAbstractB
 void LearnableRegistration::registerButton(LearnablePushButton* button, const QString& name, bool withOsc)
 {
     registerLearnableButton(button, name, withOsc);
+}
+
+void LearnableRegistration::registerTrigger(LearnableControl* control, std::function<void()> act,
+                                            const QString& name)
+{
+    registerLearnableTrigger(control, std::move(act), name);
+}
+
+void LearnableRegistration::onLearningChanged(QObject* receiver, std::function<void()> changed)
+{
+    QObject::connect(&BindingController::instance(), &BindingController::learningActiveChanged, receiver,
+                     std::move(changed));
 }
 
 void LearnableRegistration::deferCommands(const QStringList& names, QObject* owner, std::function<void()> make)

@@ -118,6 +118,8 @@ public:
     void registerToggle(LearnableControl* control, QAbstractButton* button, const QString& name,
                         bool withOsc) override;
     void registerButton(LearnablePushButton* button, const QString& name, bool withOsc) override;
+    void registerTrigger(LearnableControl* control, std::function<void()> act, const QString& name) override;
+    void onLearningChanged(QObject* receiver, std::function<void()> changed) override;
     void deferCommands(const QStringList& names, QObject* owner, std::function<void()> make) override;
     void forgetDeferred(const QObject* owner) override;
 };

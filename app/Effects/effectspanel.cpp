@@ -9,7 +9,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/learnableregistry.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"

@@ -1,13 +1,13 @@
 #include "app/Effects/effecttogglewidget.h"
 
-#include "app/Binding/bindingcontroller.h"
-#include "app/Binding/learnableregistration.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
+#include "app/learnableregistry.h"
 #include "app/presets/presetsmenu.h"
 #include "app/presets/presettarget.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/interface/learnablecontrols.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -135,9 +135,7 @@ EffectToggleWidget::EffectToggleWidget(QWidget* parent) : QWidget(parent)
 
     // Randomising is a command for controllers: the button shows in learn mode.
     m_random->hide();
-    BindingController& bindings = BindingController::instance();
-    connect(&bindings, &BindingController::learningActiveChanged, this,
-            [this] { m_random->setVisible(BindingController::instance().learningActive()); });
+    learnableRegistry().onLearningChanged(this, [this] { m_random->setVisible(LearnModeSwitch::anyLearningActive()); });
     m_icon->installEventFilter(this);
     m_name->installEventFilter(this);
     // The buttons' looks that no category changes are set once; each sheet
@@ -187,10 +185,11 @@ void EffectToggleWidget::setEffectType(EffectType type)
     m_presets->setObjectName(QStringLiteral("pb_") + lower + QStringLiteral("Presets"));
     m_random->setObjectName(QStringLiteral("pb_") + lower + QStringLiteral("Random"));
     if (categoryRow(type)) {
-        registerLearnableButton(m_toggle,
-                                QStringLiteral("SelectedSeq / SelectedGroup / %1 / %2 / Toggle").arg(group, name), true);
-        registerLearnableButton(m_random, QStringLiteral("SelectedSeq / SelectedGroup / %1 / Randomize").arg(name),
-                                true);
+        LearnableRegistry& learnables = learnableRegistry();
+        learnables.registerButton(
+            m_toggle, QStringLiteral("SelectedSeq / SelectedGroup / %1 / %2 / Toggle").arg(group, name), true);
+        learnables.registerButton(
+            m_random, QStringLiteral("SelectedSeq / SelectedGroup / %1 / Randomize").arg(name), true);
     }
     m_name->setText(name);
     restyle();

@@ -1,6 +1,5 @@
 #include "app/SaveLoad/projectblocks.h"
 
-#include "app/Binding/bindingcontroller.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/SaveLoad/bindingelements.h"
 #include "app/SaveLoad/mapelements.h"
@@ -207,9 +206,9 @@ void loadBindings(const std::shared_ptr<QXmlGet>& reader, std::function<void(boo
 void writeBindingsBlock(QXmlPut& put)
 {
     BindingControllerBase& installed = BindingControllerBase::current();
-    const auto* controller = dynamic_cast<const BindingController*>(&installed);
+    const auto& ids = services().actionIds;
     const std::function<std::vector<Binding>()> learnables = services().learnableBindings;
-    writeBindings(put, currentBindings(installed, controller ? controller->actionIds() : std::vector<int>(),
+    writeBindings(put, currentBindings(installed, ids ? ids(installed) : std::vector<int>(),
                                        learnables ? learnables() : std::vector<Binding>()));
 }
 

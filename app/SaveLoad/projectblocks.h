@@ -68,6 +68,9 @@ struct ProjectBlockServices
     std::function<void(const Binding&)> showPendingBinding;
     // The bindings of the learnable controls' commands, for the writer.
     std::function<std::vector<Binding>()> learnableBindings;
+    // The installed binding controller's actions, in command order, for the
+    // writer: their identifiers.
+    std::function<std::vector<int>(const BindingControllerBase&)> actionIds;
 };
 void setProjectBlockServices(ProjectBlockServices services);
 const ProjectBlockServices& projectBlockServices();

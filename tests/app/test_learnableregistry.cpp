@@ -47,6 +47,8 @@ public:
         buttons.push_back(button);
         oscAddresses.push_back(withOsc);
     }
+    void registerTrigger(OV2::LearnableControl*, std::function<void()>, const QString& name) override { names << name; }
+    void onLearningChanged(QObject*, std::function<void()>) override {}
     void deferCommands(const QStringList& deferred, QObject*, std::function<void()>) override { names << deferred; }
     void forgetDeferred(const QObject*) override {}
 

@@ -1,9 +1,9 @@
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 
-#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_widgets/ov_dragablebutton.h"
+#include "app/learnableregistry.h"
 #include "app/media/sourcekind.h"
 #include "app/sequences/netsynchronizer.h"
 #include "src/core/base/imagescaling.h"
@@ -267,7 +267,7 @@ QString OV_SourcePreview::triggerCommand(const OV_Source& source)
 void OV_SourcePreview::registerTrigger()
 {
     // Whatever the value, a controller's message acts as a double click.
-    OV2::registerLearnableTrigger(this, [this] { activate(); }, triggerCommand(*m_source));
+    OV2::learnableRegistry().registerTrigger(this, [this] { activate(); }, triggerCommand(*m_source));
     m_hasTrigger = true;
 }
 

@@ -1,6 +1,5 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 
-#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
@@ -12,6 +11,7 @@
 #include "app/Groups/groupobject.h"
 #include "app/media/addsourcemenu.h"
 #include "app/media/mediacontroller.h"
+#include "app/learnableregistry.h"
 #include "app/media/sourcekind.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/sequencemanager.h"
@@ -275,7 +275,7 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
         footer->addWidget(b);
         const QString command = transportCommand(QLatin1String(t.action));
         b->setToolTip(command);
-        OV2::registerLearnableButton(b, command, false);
+        OV2::learnableRegistry().registerButton(b, command, false);
         m_transport.push_back({b, QLatin1String(t.action)});
     }
     auto* total = new QLabel(QStringLiteral("Total:"), headerWidget);

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/learnablefloatregistration.h"
 
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/learnableregistry.h"
 #include "app/Help/ov_orvane.h"
 #include "src/core/base/anyvalue.h"

@@ -1,7 +1,7 @@
 #include "app/Interface/ov_widgets/masteropacitywidget.h"
 
-#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
+#include "app/learnableregistry.h"
 #include "app/windowservices.h"
 #include "app/sequences/timelinebackend.h"
 #include "src/interface/learnablecontrols.h"
@@ -96,7 +96,8 @@ MasterOpacityWidget::MasterOpacityWidget(QWidget* parent) : QWidget(parent), m_u
             if (!self)
                 return;
             self->m_ui->sbOpacity->setLearnableName(QStringLiteral("Master / Opacity / Value"), false);
-            registerLearnableButton(self->m_ui->pbOpacity, QStringLiteral("Master / Opacity / Toggle"), false);
+            learnableRegistry().registerButton(self->m_ui->pbOpacity, QStringLiteral("Master / Opacity / Toggle"),
+                                               false);
             if (!self->m_timeline)
                 if (OV2::WindowServices* w = OV2::WindowServices::existing())
                     self->setTimeline(w->timeline());

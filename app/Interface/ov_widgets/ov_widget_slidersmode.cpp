@@ -2,7 +2,7 @@
 
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Interface/ov_widgets/animationmodecontrols.h"
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/learnableregistry.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"

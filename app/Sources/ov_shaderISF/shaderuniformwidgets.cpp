@@ -1,10 +1,10 @@
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 
-#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/learnablefloatregistration.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 #include "app/Interface/ov_widgets/ov_widget_pointselector.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/learnableregistry.h"
 #include "app/sharedconstants.h"
 #include "src/interface/learnablecontrols.h"
 #include "src/ressource/animableparameterbase.h"
@@ -358,7 +358,7 @@ QCheckBox* OV_ShaderUniformBool::checkBox() const
 
 void OV_ShaderUniformBool::registerLearnable(const QString& name)
 {
-    registerLearnableToggle(m_box, m_box, name, false);
+    learnableRegistry().registerToggle(m_box, m_box, name, false);
 }
 
 void OV_ShaderUniformBool::renameRegisteredLearnable(const QString& name)
@@ -429,7 +429,7 @@ QPushButton* OV_ShaderUniformEvent::button() const
 
 void OV_ShaderUniformEvent::registerLearnable(const QString& name)
 {
-    registerLearnableButton(m_button, name, false);
+    learnableRegistry().registerButton(m_button, name, false);
 }
 
 void OV_ShaderUniformEvent::renameRegisteredLearnable(const QString& name)

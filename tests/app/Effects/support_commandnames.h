@@ -5,7 +5,7 @@
 // (their addresses and names) and the learn names it answers to, made
 // late ones included.
 
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/Binding/learnableregistration.h"
 #include "src/interface/learnablebase.h"
 

@@ -14,7 +14,7 @@
 #include "app/Effects/effectsdock.h"
 #include "app/Effects/effectspanel.h"
 #include "app/Effects/effecttogglewidget.h"
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Effects/ov_effectgroup_transformation.h"

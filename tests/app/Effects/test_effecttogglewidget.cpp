@@ -4,9 +4,13 @@
 
 #include "app/Groups/support_groupfixture.h"
 
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/learnableregistration.h"
 #include "app/Effects/effecttogglewidget.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/presets/presetsmenu.h"
+#include "src/interface/learnablecontrols.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,6 +78,32 @@ TEST(EffectToggleWidgetTest, TheCheckboxFocusesThenReportsTheStateAndTheEdit)
     EXPECT_TRUE(other.hasEffectFocus());
     // No button stays held for the tests that follow (undo waits for it).
     QTest::mouseRelease(&other, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
+// Through the installed learn registration: the checkbox and the dice are
+// controller commands, and the dice shows while learn mode is on.
+TEST(EffectToggleWidgetTest, TheDiceShowsInLearnModeAndBothButtonsAreCommands)
+{
+    LearnableRegistration learnables;
+    EffectToggleWidget row;
+    row.setEffectType(EffectType::Border);
+    row.show();
+    QPushButton* buttons[] = {row.checkbox(), row.randomButton()};
+    for (QPushButton* button : buttons) {
+        const auto* control = dynamic_cast<LearnableControl*>(button);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->command().contains(QLatin1String("Border"))) << control->command().toStdString();
+        EXPECT_TRUE(LearnableBase::learnCommands().contains(control->command())) << control->command().toStdString();
+    }
+    EXPECT_FALSE(row.randomButton()->isVisible());
+    const auto learn = [](bool on) {
+        LearnModeSwitch::midi().setLearningActive(on);
+        BindingController::instance().updateLearningState();
+    };
+    learn(true);
+    EXPECT_TRUE(row.randomButton()->isVisible());
+    learn(false);
+    EXPECT_FALSE(row.randomButton()->isVisible());
 }
 
 class EffectToggleGroupTest : public GroupFixture

@@ -209,6 +209,7 @@ TEST_P(SourcePreviewTest, AMembersTriggerPlaysItAndFollowsTheNames)
     manager->useForControllerInputs();
     BindingController::instance().setGLManagerSource([gl] { return gl; });
     installLearnableHooks(gl);
+    LearnableRegistration learnables;
     projectLoadingRegistry().clear();
     auto fabric = std::make_unique<ControllersFabric>();
     auto dialog = std::make_unique<BindingsDialog>();

@@ -6,6 +6,7 @@
 #include "support_mediacontrollerfixture.h"
 #include "support/realclick.h"
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
@@ -463,6 +464,9 @@ TEST(PlaylistDrag, DraggedTilesLandOneAfterAnother)
 
 TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
 {
+    // The transport buttons register with the learn registration, as in the
+    // main window.
+    LearnableRegistration learnables;
     OV_SourcePlaylist* list = addPlaylist();
     ASSERT_TRUE(list);
     const std::vector<MediaID> members = addTexts(list->mediaId(), 5);

@@ -4,7 +4,7 @@
 // learnable names, those of its late rows registered with them; and grouped
 // editors kept in step.
 
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"

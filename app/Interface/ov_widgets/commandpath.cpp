@@ -1,4 +1,4 @@
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 
 #include "app/Effects/effect.h"
 

@@ -1,6 +1,6 @@
 // The OSC address of a learnable command from its display name.
 
-#include "app/Binding/commandpath.h"
+#include "app/Interface/ov_widgets/commandpath.h"
 
 #include <gtest/gtest.h>
 
