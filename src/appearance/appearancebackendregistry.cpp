@@ -106,7 +106,9 @@ GLAppearanceBackend* acquireAppearanceBackend(GLAppearance* appearance, QOpenGLC
     raw->setGeoObject(appearance->geometry());
     // Listed before the build so that a notification during it reaches it.
     list.push_back(AppearanceBackendEntry{std::move(backend), 1});
-    raw->initialize(context, surface);
+    raw->initialize(context, surface,
+                    appearance->buildsBuffersAtFirstDraw() ? GLAppearanceBackend::Buffers::OnFirstDraw
+                                                           : GLAppearanceBackend::Buffers::Now);
     return raw;
 }
 

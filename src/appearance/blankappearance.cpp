@@ -3,6 +3,7 @@
 #include "src/appearance/blankappearancebackend.h"
 #include "src/core/sceneglobject.h"
 #include "src/core/scenelook.h"
+#include "src/geometry/geoobject.h"
 
 #include <QtGlobal>
 
@@ -52,6 +53,13 @@ QString BlankAppearance::fragmentShaderPath() const
 std::unique_ptr<GLAppearanceBackend> BlankAppearance::createBackend()
 {
     return std::make_unique<BlankAppearanceBackend>(geometry(), typeId());
+}
+
+bool BlankAppearance::buildsBuffersAtFirstDraw() const
+{
+    const SceneGLObject* object = sceneObject();
+    const GeoObject* shape = geometry();
+    return object && object->defaultAppearance() == this && shape && shape->isWarpGrid();
 }
 
 void BlankAppearance::uploadUniforms()

@@ -32,6 +32,10 @@ protected:
     QString vertexShaderPath() const override;
     QString fragmentShaderPath() const override;
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
+    // The default look of a warp grid builds its buffers at its first draw:
+    // a player's default look is drawn only for a mask or a clip that its
+    // looks need (a player showing its picture alone never draws it).
+    bool buildsBuffersAtFirstDraw() const override;
     void uploadUniforms() override;
 
 private:

@@ -385,7 +385,10 @@ unsigned GLAppearance::primitiveType() const
 
 void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
 {
-    if (!program() || !m_backend || m_backend->indexCount() == 0)
+    if (!program() || !m_backend)
+        return;
+    m_backend->prepareBuffers(f);
+    if (m_backend->indexCount() == 0)
         return;
     QOpenGLShaderProgram* const p = useProgram(f);
     f->glBindVertexArray(m_backend->vertexArray());

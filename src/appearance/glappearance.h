@@ -157,6 +157,9 @@ protected:
     virtual QString vertexShaderPath() const = 0;
     virtual QString fragmentShaderPath() const = 0;
     virtual std::unique_ptr<GLAppearanceBackend> createBackend() = 0;
+    // Whether a backend this look makes builds its buffers at its first
+    // draw instead of at initialisation.
+    virtual bool buildsBuffersAtFirstDraw() const { return false; }
     // Sets the look's own uniforms (through setUniform).
     virtual void uploadUniforms() {}
     // GL state of the look's own, made right after the program (context

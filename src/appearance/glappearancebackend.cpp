@@ -46,22 +46,35 @@ GeoObjectID GLAppearanceBackend::geoObjectID() const
     return m_geometry ? m_geometry->id() : GeoObjectID();
 }
 
-void GLAppearanceBackend::initialize(QOpenGLContext* context, QSurface* surface)
+void GLAppearanceBackend::initialize(QOpenGLContext* context, QSurface* surface, Buffers buffers)
 {
     if (m_initialized || !m_geometry)
         return;
     m_context = context;
     m_surface = surface;
+    m_initialized = true;
+    if (buffers == Buffers::OnFirstDraw)
+        return;
     GLContextGuard guard(context, surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
     initializeBuffers(guard.functions());
-    m_initialized = true;
+    m_buffersBuilt = true;
+}
+
+void GLAppearanceBackend::prepareBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized || m_buffersBuilt || !m_geometry || !f)
+        return;
+    initializeBuffers(f);
+    m_buffersBuilt = true;
 }
 
 void GLAppearanceBackend::reinitialize()
 {
     if (!m_initialized || !m_context)
         return;
-    {
+    // Buffers not built yet are built from the shape as it is at their
+    // first draw.
+    if (m_buffersBuilt) {
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
         initializeBuffers(guard.functions());
     }
@@ -229,7 +242,7 @@ VertexLayout GLAppearanceBackend::vertexLayout() const
 
 void GLAppearanceBackend::updateVertexRange(int first, int last)
 {
-    if (!m_initialized || !m_geometry || !m_context)
+    if (!m_initialized || !m_buffersBuilt || !m_geometry || !m_context)
         return;
     auto lock = m_geometry->lock();
     // A curve's fill is re-triangulated as its outline moves, so its index
@@ -281,7 +294,7 @@ void GLAppearanceBackend::updateVertexRange(int first, int last)
 
 void GLAppearanceBackend::uploadVertices()
 {
-    if (!m_initialized || !m_context || m_vertexData.empty())
+    if (!m_initialized || !m_buffersBuilt || !m_context || m_vertexData.empty())
         return;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
@@ -294,6 +307,9 @@ void GLAppearanceBackend::uploadVertices()
 
 void GLAppearanceBackend::translate(const Coordinates& delta)
 {
+    // Buffers still to be built read the shape as it is then.
+    if (m_initialized && !m_buffersBuilt)
+        return;
     const VertexLayout layout = vertexLayout();
     translateAttribute(layout.offset, layout.stride, layout.count, delta);
     onTranslated(delta);
@@ -302,6 +318,9 @@ void GLAppearanceBackend::translate(const Coordinates& delta)
 
 void GLAppearanceBackend::rotate(const Coordinates& centre, float angle)
 {
+    // Buffers still to be built read the shape as it is then.
+    if (m_initialized && !m_buffersBuilt)
+        return;
     const VertexLayout layout = vertexLayout();
     rotateAttribute(layout.offset, layout.stride, layout.count, centre, angle);
     onRotated(centre, angle);
@@ -310,6 +329,9 @@ void GLAppearanceBackend::rotate(const Coordinates& centre, float angle)
 
 void GLAppearanceBackend::scale(const Coordinates& centre, float scaleX, float scaleY, float angle)
 {
+    // Buffers still to be built read the shape as it is then.
+    if (m_initialized && !m_buffersBuilt)
+        return;
     const VertexLayout layout = vertexLayout();
     scaleAttribute(layout.offset, layout.stride, layout.count, centre, scaleX, scaleY, angle);
     onScaled(centre, scaleX, scaleY, angle);

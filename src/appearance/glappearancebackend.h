@@ -60,9 +60,19 @@ public:
     void setGeoObject(GeoObject* geometry) { m_geometry = geometry; }
     GeoObjectID geoObjectID() const;
 
+    // When the CPU copy and the GL buffers are built: at initialisation, or
+    // by the first draw that needs them (a look that many shapes hold and
+    // few frames draw). Until then the backend holds no vertex data and its
+    // edits (ranges, rebuilds, transforms) are left to that build, which
+    // reads the shape as it is then.
+    enum class Buffers { Now, OnFirstDraw };
     // First build; stores the context for every later GL operation. Nothing
     // when already initialised or without a shape.
-    void initialize(QOpenGLContext* context, QSurface* surface);
+    void initialize(QOpenGLContext* context, QSurface* surface, Buffers buffers = Buffers::Now);
+    // Builds the buffers of a backend initialised with OnFirstDraw; nothing
+    // once they exist. The stored context is current (a draw's).
+    void prepareBuffers(QOpenGLFunctions_3_3_Core* f);
+    bool hasBuffers() const { return m_buffersBuilt; }
     // Full rebuild after the shape's topology changed; emits reinitialized.
     void reinitialize();
     bool isInitialized() const { return m_initialized; }
@@ -159,6 +169,7 @@ protected:
     QPointer<QOpenGLContext> m_context;
     QSurface* m_surface = nullptr;
     bool m_initialized = false;
+    bool m_buffersBuilt = false;
     GeoObject* m_geometry = nullptr;
     unsigned m_vertexArrayName = 0;
     unsigned m_vertexBufferName = 0;

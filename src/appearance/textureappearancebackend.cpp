@@ -74,21 +74,38 @@ void TextureAppearanceBackend::buildVertices()
     const bool grid = m_geometry->isWarpGrid();
     ov_verify(grid, OV_CHECK_MSG("src/appearance/textureappearancebackend", QStringLiteral("Texture look on a shape without texture coordinates")));
     const std::vector<Coordinates>& uv = grid ? m_geometry->textureCoordinates() : none;
-    m_vertexCount = static_cast<std::uint32_t>(positions.size());
-    m_vertexData.assign(positions.size() * stride, 0);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        unsigned char* vertex = m_vertexData.data() + i * stride;
-        std::memcpy(vertex, &positions[i], sizeof(Coordinates));
+    m_shapeVertexCount = positions.size();
+    const auto put = [&](std::size_t slot, std::size_t i) {
+        unsigned char* vertex = m_vertexData.data() + slot * stride;
+        if (i < positions.size())
+            std::memcpy(vertex, &positions[i], sizeof(Coordinates));
         if (i < uv.size())
             std::memcpy(vertex + sizeof(Coordinates), &uv[i], sizeof(Coordinates));
+    };
+    // A flat grid's two corner triangles read four of its vertices: the
+    // copy holds those four, in the order the triangles first name them.
+    const bool corners = m_drawn.size() == 6 && m_drawn != m_geometry->triangles();
+    if (corners) {
+        const std::uint32_t picked[4] = {m_drawn[0], m_drawn[1], m_drawn[2], m_drawn[5]};
+        m_vertexCount = 4;
+        m_vertexData.assign(4 * stride, 0);
+        for (std::size_t k = 0; k < 4; ++k)
+            put(k, picked[k]);
+        m_triangles = {0, 1, 2, 0, 2, 3};
+        return;
     }
+    m_vertexCount = static_cast<std::uint32_t>(positions.size());
+    m_vertexData.assign(positions.size() * stride, 0);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        put(i, i);
+    m_triangles = m_drawn;
 }
 
 void TextureAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();
+    m_drawn = drawnTriangles(*m_geometry);
     buildVertices();
-    m_triangles = drawnTriangles(*m_geometry);
     m_storedIndexCount = static_cast<int>(m_triangles.size());
 
     uploadBuffers(f, m_triangles);
@@ -108,7 +125,7 @@ void TextureAppearanceBackend::updateVertexRange(int, int)
     auto lock = m_geometry->lock();
     // A changed vertex count needs new buffers, not a copy into the old ones;
     // a grid that became flat or stopped being so draws other triangles.
-    if (m_geometry->vertices().size() != m_vertexCount || drawnTriangles(*m_geometry) != m_triangles) {
+    if (m_geometry->vertices().size() != m_shapeVertexCount || drawnTriangles(*m_geometry) != m_drawn) {
         lock.release();
         reinitialize();
         return;

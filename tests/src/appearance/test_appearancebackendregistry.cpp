@@ -12,13 +12,16 @@
 #include "support/testsupport.h"
 #include "support/testmesh.h"
 
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace OV2;
 
@@ -358,4 +361,113 @@ TEST(BackendTransforms, CpuCopyTurnsAndScalesLikeTheGeometry)
     EXPECT_EQ(wrapIndex(10, 10), 0);
     EXPECT_EQ(wrapIndex(25, 10), 5);
     EXPECT_EQ(wrapIndexFrom(-3, 10, -2), 9);
+}
+
+// The default look of a warp grid (drawn only for a mask, or a clip its
+// looks need) builds its vertex data and buffers at its first draw. Edits
+// made before reach neither; the first draw reads the grid as it is then
+// and draws what a look built at once draws. Any other shape's default look
+// builds at once.
+TEST_F(Registry, AWarpGridsDefaultLookBuildsItsBuffersAtItsFirstDraw)
+{
+    installDefaultSceneLook();
+    constexpr int kFrame = 64;
+    QOpenGLFramebufferObject target(kFrame, kFrame);
+    const auto draw = [&](GLAppearance& look) {
+        context.makeCurrent(&surface);
+        target.bind();
+        f->glViewport(0, 0, kFrame, kFrame);
+        f->glClearColor(0, 0, 0, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glDisable(GL_BLEND);
+        look.draw(f);
+        target.release();
+        return target.toImage();
+    };
+    const auto covered = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        return n;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(BilinearPatch&)> edit;
+        // Rebuild notices the looks get before the first draw.
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"no edit", [](BilinearPatch&) {}, 0},
+        {"a grid point moved", [](BilinearPatch& p) { p.setHandleCoordinates(HandleID(6), {0.1f, 0.3f}); }, 0},
+        {"moved, turned and scaled",
+         [](BilinearPatch& p) {
+             p.translate({0.2f, -0.1f});
+             p.rotate({0, 0}, 0.3f);
+             p.scale({0, 0}, 0.8f, 1.2f, 0.f);
+         },
+         0},
+        {"a new grid resolution", [](BilinearPatch& p) { p.setWarpingResolutionAlongAxis(1, 7); }, 1},
+    };
+    quint32 id = 720;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BilinearPatch lazyGrid({-0.5f, 0.5f}, {0.6f, 0.4f}, {-0.4f, -0.6f}, {0.5f, -0.5f}, 4, 4, 12);
+        BilinearPatch eagerGrid({-0.5f, 0.5f}, {0.6f, 0.4f}, {-0.4f, -0.6f}, {0.5f, -0.5f}, 4, 4, 12);
+        lazyGrid.setId(GeoObjectID(id++));
+        eagerGrid.setId(GeoObjectID(id++));
+        SceneGLObject lazyObject(&lazyGrid), eagerObject(&eagerGrid);
+        auto* byDefault = dynamic_cast<BlankAppearance*>(lazyObject.defaultAppearance());
+        ASSERT_NE(byDefault, nullptr);
+        BlankAppearance added;
+        added.setSceneObject(&eagerObject);
+        byDefault->initializeGL(&context, &surface);
+        added.initializeGL(&context, &surface);
+        GLAppearanceBackend* lazy = byDefault->backend();
+        ASSERT_NE(lazy, nullptr);
+        ASSERT_NE(added.backend(), nullptr);
+        EXPECT_TRUE(lazy->isInitialized());
+        EXPECT_FALSE(lazy->hasBuffers());
+        EXPECT_TRUE(lazy->vertexData().empty());
+        EXPECT_EQ(lazy->vertexArray(), 0u);
+        EXPECT_TRUE(added.backend()->hasBuffers()) << "a look added to the grid waits for its draw";
+
+        int rebuilt = 0;
+        QObject::connect(lazy, &GLAppearanceBackend::reinitialized, [&] { ++rebuilt; });
+        c.edit(lazyGrid);
+        c.edit(eagerGrid);
+        EXPECT_EQ(rebuilt, c.rebuilds);
+        EXPECT_FALSE(lazy->hasBuffers()) << "an edit built the buffers";
+        EXPECT_TRUE(lazy->vertexData().empty());
+
+        const QImage drawn = draw(*byDefault);
+        const QImage wanted = draw(added);
+        EXPECT_TRUE(lazy->hasBuffers());
+        EXPECT_EQ(cpuVertices(lazy), lazyGrid.vertices());
+        EXPECT_EQ(gpuVertices(lazy), lazyGrid.vertices());
+        EXPECT_EQ(lazy->indexCount(), int(lazyGrid.triangles().size()));
+        EXPECT_GT(covered(wanted), kFrame * kFrame / 8);
+        EXPECT_LT(covered(wanted), kFrame * kFrame);
+        EXPECT_EQ(drawn, wanted) << "the first draw differs from a look built at once";
+
+        // Built, the buffers follow the grid's edits as any look's do.
+        lazyGrid.translate({-0.1f, 0.05f});
+        EXPECT_EQ(gpuVertices(lazy), lazyGrid.vertices());
+        EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
+        byDefault->freeGL();
+        added.freeGL();
+    }
+
+    Curve curve({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.6f, 0.4f}, {0.0f, 0.7f}, {-0.6f, 0.4f}});
+    curve.setId(GeoObjectID(id++));
+    SceneGLObject onCurve(&curve);
+    ASSERT_NE(onCurve.defaultAppearance(), nullptr);
+    onCurve.defaultAppearance()->initializeGL(&context, &surface);
+    const GLAppearanceBackend* curveBackend = static_cast<GLAppearance*>(onCurve.defaultAppearance())->backend();
+    ASSERT_NE(curveBackend, nullptr);
+    EXPECT_TRUE(curveBackend->hasBuffers()) << "a curve's default look, which its fills draw, waited";
+    EXPECT_FALSE(curveBackend->vertexData().empty());
+    onCurve.defaultAppearance()->freeGL();
 }

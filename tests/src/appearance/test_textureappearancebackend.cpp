@@ -1,7 +1,9 @@
 // The texture look's triangles: a warp grid flat on the affine map of its
 // corners draws its two corner triangles, any other grid its whole mesh; a
 // look whose grid is warped, or flattened again, changes its triangles with
-// it, and the flat grid shows the picture its whole mesh shows.
+// it, and the flat grid shows the picture its whole mesh shows. A flat
+// grid's vertex data holds its four corners only, a warped one's every
+// vertex.
 
 #include "src/appearance/textureappearance.h"
 #include "src/appearance/textureappearancebackend.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -141,6 +144,43 @@ protected:
     {
         return dynamic_cast<const TextureAppearanceBackend*>(look->backend());
     }
+    // The vertex data as (position, texture coordinate) pairs.
+    std::vector<std::pair<Coordinates, Coordinates>> copied() const
+    {
+        std::vector<std::pair<Coordinates, Coordinates>> out(backend()->vertexCount());
+        EXPECT_EQ(backend()->vertexData().size(), out.size() * 2 * sizeof(Coordinates));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            std::memcpy(&out[i].first, backend()->vertexData().data() + i * 2 * sizeof(Coordinates), sizeof(Coordinates));
+            std::memcpy(&out[i].second, backend()->vertexData().data() + (i * 2 + 1) * sizeof(Coordinates),
+                        sizeof(Coordinates));
+        }
+        return out;
+    }
+    // The grid's vertices named by indices, in that order.
+    std::vector<std::pair<Coordinates, Coordinates>> gridVertices(const Triangles& indices) const
+    {
+        std::vector<std::pair<Coordinates, Coordinates>> out;
+        for (std::uint32_t i : indices)
+            out.emplace_back(patch->vertices()[i], patch->textureCoordinates()[i]);
+        return out;
+    }
+    // A flat grid's look: its two corner triangles over a copy of the four
+    // corners; a warped grid's: the whole mesh over every vertex.
+    void expectCopyOfCorners()
+    {
+        const Triangles c = corners(*patch);
+        EXPECT_EQ(backend()->triangles(), Triangles({0, 1, 2, 0, 2, 3}));
+        EXPECT_EQ(backend()->indexCount(), 6);
+        EXPECT_EQ(copied(), gridVertices({c[0], c[1], c[2], c[5]}));
+    }
+    void expectCopyOfMesh()
+    {
+        EXPECT_EQ(backend()->triangles(), patch->triangles());
+        Triangles all(patch->vertices().size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = std::uint32_t(i);
+        EXPECT_EQ(copied(), gridVertices(all));
+    }
     QImage draw()
     {
         QOpenGLFramebufferObject fbo(kSize, kSize);
@@ -170,12 +210,12 @@ TEST_F(FlatTextureLook, AWarpedGridDrawsItsMeshAndAFlatOneItsCornersWithTheSameP
     make({-0.8f, 0.9f}, {0.8f, 0.9f}, {-0.8f, -0.9f}, {0.8f, -0.9f});
     ASSERT_TRUE(look->isInitialized());
     ASSERT_NE(backend(), nullptr);
-    EXPECT_EQ(backend()->triangles(), corners(*patch));
+    expectCopyOfCorners();
     const QImage flat = draw();
 
     // A moved control point bends the mesh: every triangle draws.
     patch->setHandleCoordinates(HandleID(kCentreHandle), Coordinates(0.3f, 0.2f));
-    EXPECT_EQ(backend()->triangles(), patch->triangles());
+    expectCopyOfMesh();
     const QImage bent = draw();
     EXPECT_NE(bent, flat) << "the warp shows";
 
@@ -184,10 +224,18 @@ TEST_F(FlatTextureLook, AWarpedGridDrawsItsMeshAndAFlatOneItsCornersWithTheSameP
     // breadth from flat, past the flatness tolerance, draws every triangle.
     patch->resetWarping();
     patch->setHandleCoordinates(HandleID(kCentreHandle), Coordinates(0.0f, 0.0f));
-    EXPECT_EQ(backend()->triangles(), corners(*patch));
+    expectCopyOfCorners();
     EXPECT_EQ(draw(), flat);
+    // Moved while flat, the four corners follow.
+    patch->translate(Coordinates(0.05f, -0.1f));
+    expectCopyOfCorners();
+    const QImage moved = draw();
+    EXPECT_NE(moved, flat) << "the move shows";
+    patch->translate(Coordinates(-0.05f, 0.1f));
+    expectCopyOfCorners();
     patch->setHandleCoordinates(HandleID(kCentreHandle), Coordinates(0.0f, 1e-4f));
     ASSERT_EQ(backend()->triangles(), patch->triangles());
+    expectCopyOfMesh();
     const QImage mesh = draw();
     // The texture steps 16 levels a texel: a pixel off by a texel would
     // differ by 16; rounding moves a channel by a level or two.
