@@ -6,12 +6,25 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include "support/glmanagerfixture.h"
 
 #include <memory>
 
 namespace OV2::test {
+
+// The protocols that learn.
+inline constexpr LearnProtocol learnProtocols[] = {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
+                                                   LearnProtocol::Artnet};
+
+// Every protocol's learning off and no action waiting to be learnt.
+inline void stopAllLearning()
+{
+    for (LearnProtocol p : learnProtocols)
+        LearnModeSwitch::of(p).setLearningActive(false);
+    BindingController::instance().clearActiveLearningAction();
+}
 
 class ControllerInputsFixture : public GLManagerTest
 {

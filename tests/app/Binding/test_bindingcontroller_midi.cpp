@@ -13,7 +13,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/rtmidibackend.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 #include "support/jackcontroller.h"
 #include "support/jackserver.h"
 #include "support/testsupport.h"
@@ -48,7 +48,7 @@ struct Opacity
 
 const std::string Device = "Orvane Show Pad (capture):MIDI 1";
 
-class MidiEndToEnd : public test::GLManagerTest
+class MidiEndToEnd : public test::ControllerInputsFixture
 {
 protected:
     static void SetUpTestSuite() { server = new test::JackServer(); }
@@ -59,17 +59,13 @@ protected:
     }
     void SetUp() override
     {
-        GLManagerTest::SetUp();
+        ControllerInputsFixture::SetUp();
         ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
     }
     void TearDown() override
     {
         onRender([] { MidiManager::instance().setBackend(nullptr); });
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        ControllerInputsFixture::TearDown();
     }
     // The device's JACK clients may be refused like the pad's.
     bool openDevice()

@@ -30,7 +30,7 @@
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/rtmidibackend.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 #include "support/jackcontroller.h"
 #include "support/jackserver.h"
 #include "support_bindingpeers.h"
@@ -120,7 +120,7 @@ bool near(QColor a, QColor b, int tolerance = 8)
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-class LearnableWidgets : public test::GLManagerTest
+class LearnableWidgets : public test::ControllerInputsFixture
 {
 protected:
     // The bindings as the project file writes them, read back.
@@ -141,10 +141,8 @@ protected:
     }
     void SetUp() override
     {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
+        ControllerInputsFixture::SetUp();
         GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
         installLearnableHooks(gl);
         // Switched off, a protocol's learning stops on the render side, as
         // the controllers' start-up sets it.
@@ -170,12 +168,11 @@ protected:
     void TearDown() override
     {
         if (dialog)
-            for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
-                                    LearnProtocol::Artnet})
+            for (LearnProtocol p : test::learnProtocols)
                 dialog->editAssignments(p, false);
         KeyboardManager::instance().setTextInputCheck({});
         window.reset();
-        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+        for (LearnProtocol p : test::learnProtocols)
             LearnModeSwitch::of(p).setLearningStopped({});
         manager->waitForPendingTasks();
         dialog.reset();
@@ -184,8 +181,7 @@ protected:
         setLearnableOscCommandRemover({});
         onRender([] { MidiManager::instance().setBackend(nullptr); });
         installLearnableHooks(nullptr);
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        ControllerInputsFixture::TearDown();
     }
     bool openDevice()
     {
@@ -307,7 +303,7 @@ TEST_P(LearnableWidgets, SelectingMovesAcrossProtocolsAndKeysPassWhileLearning)
 
     QTest::mouseClick(slider, Qt::LeftButton);
     const auto selected = [](LearnableControl& c) {
-        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+        for (LearnProtocol p : test::learnProtocols)
             if (c.learnable(p).overlay() && c.learnable(p).overlay()->isSelected())
                 return true;
         return false;
