@@ -13,9 +13,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/rtmidibackend.h"
 
-#include "support_bindingfixture.h"
-#include "support/jackcontroller.h"
-#include "support/jackserver.h"
+#include "support_jackmidifixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -48,37 +46,13 @@ struct Opacity
 
 const std::string Device = "Orvane Show Pad (capture):MIDI 1";
 
-class MidiEndToEnd : public test::ControllerInputsFixture
+class MidiEndToEnd : public test::JackMidiFixture
 {
 protected:
-    static void SetUpTestSuite() { server = new test::JackServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        ControllerInputsFixture::SetUp();
-        ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
-    }
-    void TearDown() override
-    {
-        onRender([] { MidiManager::instance().setBackend(nullptr); });
-        ControllerInputsFixture::TearDown();
-    }
-    // The device's JACK clients may be refused like the pad's.
-    bool openDevice()
-    {
-        bool open = false;
-        onRender([&] {
-            std::string error;
-            MidiManager& midi = MidiManager::instance();
-            midi.setBackend(RtMidiBackend::create(RtMidiBackend::Service::Jack, error));
-            for (int attempt = 0; attempt < test::JackController::Attempts && !open; ++attempt)
-                open = midi.switchToDevice(Device);
-        });
-        return open;
+        JackMidiFixture::SetUp();
+        ASSERT_TRUE(serverRuns());
     }
     bool apply(const QString& command, const binding::MIDI& midi, int actionId)
     {
@@ -90,11 +64,7 @@ protected:
         EXPECT_TRUE(test::spinUntil([&] { return done.has_value(); }));
         return done.value_or(false);
     }
-
-    static test::JackServer* server;
 };
-
-test::JackServer* MidiEndToEnd::server = nullptr;
 
 } // namespace
 
@@ -102,7 +72,7 @@ TEST_P(MidiEndToEnd, APadSetsAValuePlaysASequenceAndItsLedFollows)
 {
     test::JackController pad("Orvane Show Pad");
     ASSERT_TRUE(pad.isReady()) << pad.error();
-    ASSERT_TRUE(openDevice());
+    ASSERT_TRUE(openDevice(Device));
 
     Opacity opacity;
     const int setValue = opacity.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue);
