@@ -54,15 +54,13 @@ protected:
         JackMidiFixture::SetUp();
         ASSERT_TRUE(serverRuns());
     }
-    bool apply(const QString& command, const binding::MIDI& midi, int actionId)
+    using JackMidiFixture::apply;
+    static bool apply(const QString& command, const binding::MIDI& midi, int actionId)
     {
         Binding binding;
         binding.command = command;
         binding.midi = midi;
-        std::optional<bool> done;
-        BindingController::instance().applyBinding(binding, actionId, [&](bool bound) { done = bound; });
-        EXPECT_TRUE(test::spinUntil([&] { return done.has_value(); }));
-        return done.value_or(false);
+        return apply(binding, actionId);
     }
 };
 
