@@ -403,18 +403,32 @@ QString framelessDialogStyle(const QString& dialogName, const QString& panelRule
            + dialogButtonStyle(QStringLiteral("QPushButton"), buttonExtra);
 }
 
+namespace {
+
+QString panelName(PanelWidget kind)
+{
+    return kind == PanelWidget::Frame ? QStringLiteral("frame_content") : QStringLiteral("widget_content");
+}
+
+} // namespace
+
+QString framelessDialogStyle(const QString& dialogName, PanelWidget panel, const QString& buttonExtra)
+{
+    const QString type = panel == PanelWidget::Frame ? QStringLiteral("QFrame") : QStringLiteral("QWidget");
+    return framelessDialogStyle(dialogName, contentPanelStyle(type + QLatin1Char('#') + panelName(panel)), buttonExtra);
+}
+
 DialogPanel addDialogPanel(QDialog* dialog, PanelWidget kind)
 {
     DialogPanel made;
     made.outer = new QVBoxLayout(dialog);
     if (kind == PanelWidget::Frame) {
         made.panel = new QFrame(dialog);
-        made.panel->setObjectName(QStringLiteral("frame_content"));
     } else {
         made.panel = new QWidget(dialog);
-        made.panel->setObjectName(QStringLiteral("widget_content"));
         made.panel->setAttribute(Qt::WA_StyledBackground);
     }
+    made.panel->setObjectName(panelName(kind));
     made.outer->addWidget(made.panel);
     made.layout = new QVBoxLayout(made.panel);
     made.layout->setSpacing(0);

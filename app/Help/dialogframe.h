@@ -63,15 +63,18 @@ QString dialogButtonStyle(const QString& selector = QStringLiteral("QPushButton"
 // The content panel: 1 px #111111 border, radius 6 px, #2c2c2c background.
 QString contentPanelStyle(const QString& selector);
 
-// The first rules of a frameless dialog's style sheet, its own follow: the
-// dialog (by its object name) paints nothing of itself, then the content
-// panel's rule (contentPanelStyle, or the dialog's own), then the push
-// buttons in the dialog button style with buttonExtra.
-QString framelessDialogStyle(const QString& dialogName, const QString& panelRule, const QString& buttonExtra);
-
 // The content panel of a frameless dialog: a QFrame "frame_content", or a
 // QWidget "widget_content" that paints its styled background.
 enum class PanelWidget { Frame, Widget };
+
+// The first rules of a frameless dialog's style sheet, its own follow: the
+// dialog (by its object name) paints nothing of itself, then the content
+// panel's rule, then the push buttons in the dialog button style with
+// buttonExtra.
+QString framelessDialogStyle(const QString& dialogName, const QString& panelRule, const QString& buttonExtra);
+
+// The same with contentPanelStyle for the panel of that kind.
+QString framelessDialogStyle(const QString& dialogName, PanelWidget panel, const QString& buttonExtra);
 
 // A frameless dialog's layout: its own layout holds the content panel
 // alone; the panel's layout, spacing and margins 0, holds the dialog's

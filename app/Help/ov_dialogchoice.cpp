@@ -93,8 +93,7 @@ QString dialogChoiceStyle()
     // Before the buttons' rule, which it would else override.
     return QStringLiteral("QWidget { background: transparent; }")
            + OV2::framelessDialogStyle(QStringLiteral("OV_DialogChoice"),
-                                       OV2::contentPanelStyle(QStringLiteral("QWidget#widget_content")),
-                                       QStringLiteral("padding: 4px;"))
+                                       OV2::PanelWidget::Widget, QStringLiteral("padding: 4px;"))
            + QStringLiteral(
                "QLabel { color: white; }"
                "QLabel#label_info { color: #a2a2a2; }"

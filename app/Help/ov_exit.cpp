@@ -22,8 +22,7 @@ OV_Exit::OV_Exit(QWidget* parent) : QDialog(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
     setStyleSheet(OV2::framelessDialogStyle(QStringLiteral("OV_Exit"),
-                                            OV2::contentPanelStyle(QStringLiteral("QWidget#widget_content")),
-                                            QStringLiteral("width: 66px; height: 18px;"))
+                                            OV2::PanelWidget::Widget, QStringLiteral("width: 66px; height: 18px;"))
                   + QStringLiteral("QFrame#frame_main, QFrame#frame_buttons { border: none; background: transparent; }"
                                    "QLabel { color: white; }"));
 

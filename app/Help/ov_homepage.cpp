@@ -103,8 +103,7 @@ QWidget* makeCard(QWidget* parent, const Card& c, QPushButton** buttonOut)
 QString homePageStyle()
 {
     return OV2::framelessDialogStyle(QStringLiteral("OV_HomePage"),
-                                     OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content")),
-                                     QStringLiteral("width: 66px; height: 18px;"))
+                                     OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
            + QStringLiteral(
                "QWidget#widget_left { border: none; border-right: 1px solid #111111; margin: 0px; background: #303030; }"
                "QWidget#widget_right { border: none; border-left: 1px solid #333333; margin: 0px; background: transparent; }"

@@ -99,8 +99,7 @@ OV_PlayerDisplayModes::OV_PlayerDisplayModes(QWidget* parent) : QDialog(parent)
     resize(610, 461);
     setMaximumHeight(461);
     setStyleSheet(OV2::framelessDialogStyle(QStringLiteral("OV_PlayerDisplayModes"),
-                                            OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content")),
-                                            QStringLiteral("width: 66px; height: 18px;"))
+                                            OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
                   + QStringLiteral("QLabel { color: #a2a2a2; font-size: 12px; background: transparent; }"
                                    "QFrame#frame_bg, QFrame#frame_soloGroup { background: #3d3d3d;"
                                    " border: 1px solid #141414; border-radius: 10px; }"));

@@ -219,8 +219,7 @@ QString swatchStyle()
 QString preferencesStyle()
 {
     return OV2::framelessDialogStyle(QStringLiteral("OV_Preferences"),
-                                     OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content")),
-                                     QStringLiteral("padding: 2px 8px;"))
+                                     OV2::PanelWidget::Frame, QStringLiteral("padding: 2px 8px;"))
            + QStringLiteral(
                "QPushButton:disabled { color: rgba(255, 255, 255, 127); }"
                "QLabel, QCheckBox { color: #FFFFFF; }"

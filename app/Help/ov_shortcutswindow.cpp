@@ -180,8 +180,7 @@ OV_ShortcutsWindow::OV_ShortcutsWindow(QWidget* parent) : QDialog(parent)
     resize(630, 550);
     setStyleSheet(
         OV2::framelessDialogStyle(QStringLiteral("OV_ShortcutsWindow"),
-                                  OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content")),
-                                  QStringLiteral("width: 66px; height: 18px;"))
+                                  OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
         + QStringLiteral(
             "QLabel { color: white; }"
             "QScrollArea { background: transparent; border: none; }"

@@ -19,8 +19,7 @@ OV_TextEditDialog::OV_TextEditDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(tr("Dialog"));
     resize(395, 318);
     setStyleSheet(OV2::framelessDialogStyle(QStringLiteral("OV_TextEditDialog"),
-                                            OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content")),
-                                            QStringLiteral("width: 66px; height: 18px;"))
+                                            OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
                   + QStringLiteral("QFrame#frame_title { background: #343434; border: none; border-top: 1px solid #343434;"
                                    " border-top-left-radius: 4px; border-top-right-radius: 4px; margin: 1px; padding: 1px; }"
                                    "QFrame#frame_text { border: none; border-top: 1px solid #111111; background: transparent; }"
