@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
@@ -22,6 +23,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <mutex>
@@ -393,6 +395,67 @@ QString contentPanelStyle(const QString& selector)
     return selector
            + QStringLiteral(" { border: 1px solid #111111; border-radius: %1px; background-color: #2c2c2c; } ")
                  .arg(PanelRadius);
+}
+
+QString framelessDialogStyle(const QString& dialogName, const QString& panelRule, const QString& buttonExtra)
+{
+    return QStringLiteral("QDialog#%1 { background: transparent; border: none; }").arg(dialogName) + panelRule
+           + dialogButtonStyle(QStringLiteral("QPushButton"), buttonExtra);
+}
+
+namespace {
+
+QString panelName(PanelWidget kind)
+{
+    return kind == PanelWidget::Frame ? QStringLiteral("frame_content") : QStringLiteral("widget_content");
+}
+
+} // namespace
+
+QString framelessDialogStyle(const QString& dialogName, PanelWidget panel, const QString& buttonExtra)
+{
+    const QString type = panel == PanelWidget::Frame ? QStringLiteral("QFrame") : QStringLiteral("QWidget");
+    return framelessDialogStyle(dialogName, contentPanelStyle(type + QLatin1Char('#') + panelName(panel)), buttonExtra);
+}
+
+DialogPanel addDialogPanel(QDialog* dialog, PanelWidget kind)
+{
+    DialogPanel made;
+    made.outer = new QVBoxLayout(dialog);
+    if (kind == PanelWidget::Frame) {
+        made.panel = new QFrame(dialog);
+    } else {
+        made.panel = new QWidget(dialog);
+        made.panel->setAttribute(Qt::WA_StyledBackground);
+    }
+    made.panel->setObjectName(panelName(kind));
+    made.outer->addWidget(made.panel);
+    made.layout = new QVBoxLayout(made.panel);
+    made.layout->setSpacing(0);
+    made.layout->setContentsMargins(0, 0, 0, 0);
+    return made;
+}
+
+DialogPanel addTitledDialogPanel(QDialog* dialog, PanelWidget kind)
+{
+    DialogPanel made = addDialogPanel(dialog, kind);
+    made.titleBar = new OV_DialogTitleBar(made.panel);
+    made.titleBar->setObjectName(QStringLiteral("widget_titleBar"));
+    made.layout->addWidget(made.titleBar);
+    return made;
+}
+
+void finishFramelessDialog(QDialog* dialog, bool translucent)
+{
+    makeFramelessDialog(dialog, translucent);
+    keepKeyboardWhileShown(dialog);
+}
+
+void finishFramelessDialog(QDialog* dialog, bool translucent, OV_DialogTitleBar* bar, const QString& title,
+                           bool connectClose)
+{
+    finishFramelessDialog(dialog, translucent);
+    setUpDialogTitleBar(dialog, bar, title, connectClose);
 }
 
 } // namespace OV2

@@ -9,6 +9,7 @@
 
 class OV_DialogTitleBar;
 class QDialog;
+class QVBoxLayout;
 class QWidget;
 
 namespace OV2 {
@@ -61,5 +62,45 @@ QString dialogButtonStyle(const QString& selector = QStringLiteral("QPushButton"
 
 // The content panel: 1 px #111111 border, radius 6 px, #2c2c2c background.
 QString contentPanelStyle(const QString& selector);
+
+// The content panel of a frameless dialog: a QFrame "frame_content", or a
+// QWidget "widget_content" that paints its styled background.
+enum class PanelWidget { Frame, Widget };
+
+// The first rules of a frameless dialog's style sheet, its own follow: the
+// dialog (by its object name) paints nothing of itself, then the content
+// panel's rule, then the push buttons in the dialog button style with
+// buttonExtra.
+QString framelessDialogStyle(const QString& dialogName, const QString& panelRule, const QString& buttonExtra);
+
+// The same with contentPanelStyle for the panel of that kind.
+QString framelessDialogStyle(const QString& dialogName, PanelWidget panel, const QString& buttonExtra);
+
+// A frameless dialog's layout: its own layout holds the content panel
+// alone; the panel's layout, spacing and margins 0, holds the dialog's
+// content, the title bar first where there is one.
+struct DialogPanel
+{
+    QVBoxLayout* outer = nullptr;
+    QWidget* panel = nullptr;
+    QVBoxLayout* layout = nullptr;
+    // "widget_titleBar"; null in a panel made without.
+    OV_DialogTitleBar* titleBar = nullptr;
+};
+
+// The panel without a title bar (the dialog draws its own heading).
+DialogPanel addDialogPanel(QDialog* dialog, PanelWidget kind = PanelWidget::Frame);
+
+// The panel with the title bar as its first item.
+DialogPanel addTitledDialogPanel(QDialog* dialog, PanelWidget kind = PanelWidget::Frame);
+
+// The end of a frameless dialog's constructor, once its children are made:
+// its frame and shadow (makeFramelessDialog) and the keyboard while it is
+// shown (keepKeyboardWhileShown).
+void finishFramelessDialog(QDialog* dialog, bool translucent);
+
+// The same, then the title bar set up with its title (setUpDialogTitleBar).
+void finishFramelessDialog(QDialog* dialog, bool translucent, OV_DialogTitleBar* bar, const QString& title,
+                           bool connectClose = true);
 
 } // namespace OV2

@@ -4,7 +4,6 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Help/weblinks.h"
-#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
 
 #include <QCoreApplication>
@@ -46,33 +45,25 @@ OV_About::OV_About(QWidget* parent) : QDialog(parent)
     setFixedSize(490, 400);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QDialog#OV_About { background: transparent; border: none; }"
-                                 "QFrame#frame_content { border: 1px solid #111111; border-radius: 6px;"
-                                 " background-color: #3d3d3d; border-image: url(:/icones/misc/texture2.png); }"
-                                 "QFrame#verticalFrame, QFrame#frame_OV, QFrame#frame_right { border: none;"
-                                 " border-image: none; background: transparent; }")
-                  + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
-                  + QStringLiteral("QLabel { color: white; border-image: none; background: transparent; }"));
+    // The panel is the textured one.
+    setStyleSheet(OV2::framelessDialogStyle(QStringLiteral("OV_About"),
+                                            QStringLiteral("QFrame#frame_content { border: 1px solid #111111;"
+                                                           " border-radius: 6px; background-color: #3d3d3d;"
+                                                           " border-image: url(:/icones/misc/texture2.png); }"),
+                                            QStringLiteral("width: 66px; height: 18px;"))
+                  + QStringLiteral("QFrame#verticalFrame, QFrame#frame_OV, QFrame#frame_right { border: none;"
+                                   " border-image: none; background: transparent; }"
+                                   "QLabel { color: white; border-image: none; background: transparent; }"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_4"));
-    QMargins margins = outer->contentsMargins();
+    const OV2::DialogPanel panel = OV2::addTitledDialogPanel(this);
+    QMargins margins = panel.outer->contentsMargins();
     margins.setLeft(9);
-    outer->setContentsMargins(margins);
-    auto* content = new QFrame(this);
-    content->setObjectName(QStringLiteral("frame_content"));
-    outer->addWidget(content);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("verticalLayout_3"));
-    contentLayout->setSpacing(0);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_titleBar = new OV_DialogTitleBar(content);
-    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
-    contentLayout->addWidget(m_titleBar);
+    panel.outer->setContentsMargins(margins);
+    m_titleBar = panel.titleBar;
 
-    auto* body = new QFrame(content);
+    auto* body = new QFrame(panel.panel);
     body->setObjectName(QStringLiteral("verticalFrame"));
-    contentLayout->addWidget(body);
+    panel.layout->addWidget(body);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setObjectName(QStringLiteral("verticalLayout"));
     bodyLayout->setContentsMargins(20, 16, 20, 20);
@@ -135,9 +126,7 @@ OV_About::OV_About(QWidget* parent) : QDialog(parent)
     connect(website, &QPushButton::clicked, this, &OV_About::on_pb_website_clicked);
     connect(contact, &QPushButton::clicked, this, &OV_About::on_pb_contact_clicked);
 
-    OV2::makeFramelessDialog(this, true);
-    OV2::keepKeyboardWhileShown(this);
-    OV2::setUpDialogTitleBar(this, m_titleBar, QStringLiteral("About ") + OV2::productName());
+    OV2::finishFramelessDialog(this, true, m_titleBar, QStringLiteral("About ") + OV2::productName());
     m_version->setText(QStringLiteral("Version ") + OV2::versionString());
 
     const char* const link = "<a href=\"%1\" style=\"color: #ffb11b; text-decoration: underline;\">%2</a>";

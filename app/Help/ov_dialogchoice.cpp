@@ -90,10 +90,10 @@ namespace {
 
 QString dialogChoiceStyle()
 {
-    return QStringLiteral("QDialog#OV_DialogChoice { background: transparent; border: none; }"
-                          "QWidget { background: transparent; }")
-           + OV2::contentPanelStyle(QStringLiteral("QWidget#widget_content"))
-           + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("padding: 4px;"))
+    // Before the buttons' rule, which it would else override.
+    return QStringLiteral("QWidget { background: transparent; }")
+           + OV2::framelessDialogStyle(QStringLiteral("OV_DialogChoice"),
+                                       OV2::PanelWidget::Widget, QStringLiteral("padding: 4px;"))
            + QStringLiteral(
                "QLabel { color: white; }"
                "QLabel#label_info { color: #a2a2a2; }"
@@ -122,24 +122,14 @@ OV_DialogChoice::OV_DialogChoice(QWidget* parent, const QString& text, const QSt
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
     setStyleSheet(dialogChoiceStyle());
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSizeConstraint(QLayout::SetMinimumSize);
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("widget_content"));
+    const OV2::DialogPanel panel = OV2::addTitledDialogPanel(this, OV2::PanelWidget::Widget);
+    panel.outer->setSizeConstraint(QLayout::SetMinimumSize);
+    QWidget* content = panel.panel;
     content->setMinimumSize(300, 160);
-    content->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(content);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("layout_content"));
-    contentLayout->setSpacing(0);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* contentLayout = panel.layout;
     contentLayout->setSizeConstraint(QLayout::SetMinimumSize);
     contentLayout->setAlignment(Qt::AlignTop);
-
-    m_titleBar = new OV_DialogTitleBar(content);
-    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
-    contentLayout->addWidget(m_titleBar);
+    m_titleBar = panel.titleBar;
 
     auto* main = new QFrame(content);
     main->setObjectName(QStringLiteral("frame_main"));
@@ -213,18 +203,14 @@ OV_DialogChoice::OV_DialogChoice(QWidget* parent, const QString& text, const QSt
     m_dontShowAgain->setObjectName(QStringLiteral("dontShowThisAgain"));
     m_mainLayout->addWidget(m_dontShowAgain, 0, Qt::AlignLeft);
 
-    OV2::makeFramelessDialog(this, true);
     // A question answers Escape and Return, also where no window manager
-    // hands the keyboard to new windows.
-    OV2::keepKeyboardWhileShown(this);
+    // hands the keyboard to new windows. The close button closes, then
+    // tells: cancelled() comes after close().
+    OV2::finishFramelessDialog(this, true, m_titleBar, title.isEmpty() ? OV2::productName() : title);
+    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_DialogChoice::cancelled);
     setFocusPolicy(Qt::StrongFocus);
     if (deleteOnClose)
         setAttribute(Qt::WA_DeleteOnClose);
-    m_titleBar->setTitle(this, title.isEmpty() ? OV2::productName() : title);
-    m_titleBar->setIcon(QString());
-    // The close button closes, then tells: cancelled() comes after close().
-    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &QDialog::close);
-    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_DialogChoice::cancelled);
     connect(m_message, &QLabel::linkActivated, this, &OV_DialogChoice::onOpenLinkFromMessage);
 
     m_message->setText(text);

@@ -21,28 +21,19 @@ OV_Exit::OV_Exit(QWidget* parent) : QDialog(parent)
     setMinimumSize(255, 100);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QDialog#OV_Exit { background: transparent; border: none; }")
-                  + OV2::contentPanelStyle(QStringLiteral("QWidget#widget_content"))
-                  + QStringLiteral("QFrame#frame_main, QFrame#frame_buttons { border: none; background: transparent; }")
-                  + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
-                  + QStringLiteral("QLabel { color: white; }"));
+    setStyleSheet(OV2::framelessDialogStyle(QStringLiteral("OV_Exit"),
+                                            OV2::PanelWidget::Widget, QStringLiteral("width: 66px; height: 18px;"))
+                  + QStringLiteral("QFrame#frame_main, QFrame#frame_buttons { border: none; background: transparent; }"
+                                   "QLabel { color: white; }"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("widget_content"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(content);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    contentLayout->setSpacing(0);
+    const OV2::DialogPanel panel = OV2::addTitledDialogPanel(this, OV2::PanelWidget::Widget);
+    panel.outer->setSpacing(0);
+    panel.outer->setContentsMargins(0, 0, 0, 0);
+    QWidget* content = panel.panel;
+    QVBoxLayout* contentLayout = panel.layout;
     contentLayout->setContentsMargins(0, 0, 0, 10);
-    m_titleBar = new OV_DialogTitleBar(content);
-    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
+    m_titleBar = panel.titleBar;
     m_titleBar->setMaximumHeight(40);
-    contentLayout->addWidget(m_titleBar);
 
     auto* main = new QFrame(content);
     main->setObjectName(QStringLiteral("frame_main"));
@@ -84,9 +75,7 @@ OV_Exit::OV_Exit(QWidget* parent) : QDialog(parent)
     connect(m_save, &QPushButton::clicked, this, &OV_Exit::on_saveButton_clicked);
     connect(m_quit, &QPushButton::clicked, this, &OV_Exit::on_quiButton_clicked);
 
-    OV2::makeFramelessDialog(this, false);
-    OV2::keepKeyboardWhileShown(this);
-    OV2::setUpDialogTitleBar(this, m_titleBar, tr("Quit %1").arg(OV2::productName()));
+    OV2::finishFramelessDialog(this, false, m_titleBar, tr("Quit %1").arg(OV2::productName()));
 }
 
 OV_Exit::~OV_Exit() = default;

@@ -4,7 +4,6 @@
 #include "app/Help/dialogwidgets.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Help/weblinks.h"
-#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
 #include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
 #include "app/SaveLoad/projectmanager.h"
@@ -103,13 +102,11 @@ QWidget* makeCard(QWidget* parent, const Card& c, QPushButton** buttonOut)
 
 QString homePageStyle()
 {
-    return QStringLiteral("QDialog#OV_HomePage { background: transparent; border: none; }")
-           + OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content"))
+    return OV2::framelessDialogStyle(QStringLiteral("OV_HomePage"),
+                                     OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
            + QStringLiteral(
                "QWidget#widget_left { border: none; border-right: 1px solid #111111; margin: 0px; background: #303030; }"
-               "QWidget#widget_right { border: none; border-left: 1px solid #333333; margin: 0px; background: transparent; }")
-           + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
-           + QStringLiteral(
+               "QWidget#widget_right { border: none; border-left: 1px solid #333333; margin: 0px; background: transparent; }"
                "QLabel { color: white; }"
                "QTabWidget QWidget { background-color: #2c2c2c; }"
                "QTabWidget::pane { border: none; }"
@@ -138,22 +135,13 @@ OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectManager* projects) : QDial
     setWindowTitle(tr("Dialog"));
     setStyleSheet(homePageStyle());
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    outer->setSpacing(0);
-    auto* content = new QFrame(this);
-    content->setObjectName(QStringLiteral("frame_content"));
+    const OV2::DialogPanel panel = OV2::addTitledDialogPanel(this);
+    panel.outer->setSpacing(0);
+    QWidget* content = panel.panel;
     content->setFixedHeight(462);
-    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    outer->addWidget(content, 0, Qt::AlignTop);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("layout_content"));
-    contentLayout->setSpacing(0);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_titleBar = new OV_DialogTitleBar(content);
-    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
-    m_titleBar->setStyleSheet(QString());
-    contentLayout->addWidget(m_titleBar);
+    panel.outer->setAlignment(content, Qt::AlignTop);
+    QVBoxLayout* contentLayout = panel.layout;
+    m_titleBar = panel.titleBar;
     auto* row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout_2"));
     row->setSpacing(0);
@@ -311,9 +299,7 @@ OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectManager* projects) : QDial
     rightLayout->addWidget(startup);
     row->addWidget(right);
 
-    OV2::makeFramelessDialog(this, true);
-    OV2::keepKeyboardWhileShown(this);
-    OV2::setUpDialogTitleBar(this, m_titleBar, product);
+    OV2::finishFramelessDialog(this, true, m_titleBar, product);
     contentLayout->setAlignment(Qt::AlignTop);
     m_recentLayout->setAlignment(Qt::AlignTop);
     m_tabs->setCurrentIndex(0);

@@ -98,26 +98,18 @@ OV_PlayerDisplayModes::OV_PlayerDisplayModes(QWidget* parent) : QDialog(parent)
     setWindowTitle(tr("Dialog"));
     resize(610, 461);
     setMaximumHeight(461);
-    setStyleSheet(QStringLiteral("QDialog#OV_PlayerDisplayModes { background: transparent; border: none; }")
-                  + OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content"))
-                  + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
+    setStyleSheet(OV2::framelessDialogStyle(QStringLiteral("OV_PlayerDisplayModes"),
+                                            OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
                   + QStringLiteral("QLabel { color: #a2a2a2; font-size: 12px; background: transparent; }"
                                    "QFrame#frame_bg, QFrame#frame_soloGroup { background: #3d3d3d;"
                                    " border: 1px solid #141414; border-radius: 10px; }"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    auto* content = new QFrame(this);
-    content->setObjectName(QStringLiteral("frame_content"));
-    outer->addWidget(content);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("verticalLayout_4"));
+    const OV2::DialogPanel panel = OV2::addTitledDialogPanel(this);
+    QWidget* content = panel.panel;
+    QVBoxLayout* contentLayout = panel.layout;
     contentLayout->setSpacing(6);
     contentLayout->setContentsMargins(0, 0, 0, 25);
-    m_titleBar = new OV_DialogTitleBar(content);
-    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
-    m_titleBar->setStyleSheet(QString());
-    contentLayout->addWidget(m_titleBar);
+    m_titleBar = panel.titleBar;
     contentLayout->addStretch(1);
 
     auto* intro = new QHBoxLayout;
@@ -163,9 +155,7 @@ OV_PlayerDisplayModes::OV_PlayerDisplayModes(QWidget* parent) : QDialog(parent)
     reminderColumn->addLayout(reminder);
     contentLayout->addLayout(reminderColumn);
 
-    OV2::makeFramelessDialog(this, true);
-    OV2::keepKeyboardWhileShown(this);
-    m_titleBar->setTitle(this, tr("Player display modes"));
+    OV2::finishFramelessDialog(this, true, m_titleBar, tr("Player display modes"), false);
     connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_PlayerDisplayModes::closeWindow);
 }
 

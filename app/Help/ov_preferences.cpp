@@ -4,7 +4,6 @@
 #include "app/Help/dialogwidgets.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
-#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
@@ -219,9 +218,8 @@ QString swatchStyle()
 
 QString preferencesStyle()
 {
-    return QStringLiteral("QDialog#OV_Preferences { background: transparent; border: none; }")
-           + OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content"))
-           + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("padding: 2px 8px;"))
+    return OV2::framelessDialogStyle(QStringLiteral("OV_Preferences"),
+                                     OV2::PanelWidget::Frame, QStringLiteral("padding: 2px 8px;"))
            + QStringLiteral(
                "QPushButton:disabled { color: rgba(255, 255, 255, 127); }"
                "QLabel, QCheckBox { color: #FFFFFF; }"
@@ -272,18 +270,11 @@ OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDi
     setWindowTitle(tr("Dialog"));
     setStyleSheet(preferencesStyle());
 
-    auto* outer = new QVBoxLayout(this);
-    auto* content = new QFrame(this);
-    content->setObjectName(QStringLiteral("frame_content"));
+    const OV2::DialogPanel panel = OV2::addTitledDialogPanel(this);
+    QWidget* content = panel.panel;
     content->setMinimumHeight(400);
-    outer->addWidget(content);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("layout_content"));
-    contentLayout->setSpacing(0);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_titleBar = new OV_DialogTitleBar(content);
-    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
-    contentLayout->addWidget(m_titleBar);
+    QVBoxLayout* contentLayout = panel.layout;
+    m_titleBar = panel.titleBar;
     auto* preferences = new QFrame(content);
     preferences->setObjectName(QStringLiteral("frame_preferences"));
     contentLayout->addWidget(preferences, 1);
@@ -331,10 +322,8 @@ OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDi
     }
     tabsLayout->addStretch(1);
 
-    OV2::makeFramelessDialog(this, true);
-    OV2::keepKeyboardWhileShown(this);
     setModal(true);
-    OV2::setUpDialogTitleBar(this, m_titleBar, QStringLiteral("Preferences"));
+    OV2::finishFramelessDialog(this, true, m_titleBar, QStringLiteral("Preferences"));
     contentLayout->setAlignment(Qt::AlignTop);
     connect(m_tabs, &QButtonGroup::idToggled, this, &OV_Preferences::onTabToggled);
 

@@ -179,9 +179,8 @@ OV_ShortcutsWindow::OV_ShortcutsWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle(tr("Dialog"));
     resize(630, 550);
     setStyleSheet(
-        QStringLiteral("QDialog#OV_ShortcutsWindow { background: transparent; border: none; }")
-        + QStringLiteral("QFrame#frame_content { border: 1px solid #111111; border-radius: 6px; background-color: #2c2c2c; }")
-        + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
+        OV2::framelessDialogStyle(QStringLiteral("OV_ShortcutsWindow"),
+                                  OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
         + QStringLiteral(
             "QLabel { color: white; }"
             "QScrollArea { background: transparent; border: none; }"
@@ -198,20 +197,11 @@ OV_ShortcutsWindow::OV_ShortcutsWindow(QWidget* parent) : QDialog(parent)
             " padding-left: 8px; border: 2px solid #2c2c2c; }"
             "QHeaderView::section:first { border-right: none; } QHeaderView::section:last { border-left: none; }"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    auto* content = new QFrame(this);
-    content->setObjectName(QStringLiteral("frame_content"));
+    const OV2::DialogPanel panel = OV2::addTitledDialogPanel(this);
+    QWidget* content = panel.panel;
     content->setMaximumWidth(602);
-    outer->addWidget(content);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("verticalLayout_6"));
-    contentLayout->setSpacing(0);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_titleBar = new OV_DialogTitleBar(content);
-    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
-    m_titleBar->setStyleSheet(QString());
-    contentLayout->addWidget(m_titleBar);
+    QVBoxLayout* contentLayout = panel.layout;
+    m_titleBar = panel.titleBar;
 
     auto* shortcuts = new QFrame(content);
     shortcuts->setObjectName(QStringLiteral("frame_shortcuts"));
@@ -305,9 +295,7 @@ OV_ShortcutsWindow::OV_ShortcutsWindow(QWidget* parent) : QDialog(parent)
     for (QTableWidget* table : list->findChildren<QTableWidget*>())
         table->viewport()->installEventFilter(this);
 
-    OV2::makeFramelessDialog(this, true);
-    OV2::keepKeyboardWhileShown(this);
-    OV2::setUpDialogTitleBar(this, m_titleBar, tr("Software Keyboard Shortcuts"), false);
+    OV2::finishFramelessDialog(this, true, m_titleBar, tr("Software Keyboard Shortcuts"), false);
     connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_ShortcutsWindow::hideWindow);
 }
 

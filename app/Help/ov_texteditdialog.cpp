@@ -18,26 +18,21 @@ OV_TextEditDialog::OV_TextEditDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("OV_TextEditDialog"));
     setWindowTitle(tr("Dialog"));
     resize(395, 318);
-    setStyleSheet(QStringLiteral("QDialog#OV_TextEditDialog { background: transparent; border: none; }")
-                  + OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content"))
+    setStyleSheet(OV2::framelessDialogStyle(QStringLiteral("OV_TextEditDialog"),
+                                            OV2::PanelWidget::Frame, QStringLiteral("width: 66px; height: 18px;"))
                   + QStringLiteral("QFrame#frame_title { background: #343434; border: none; border-top: 1px solid #343434;"
                                    " border-top-left-radius: 4px; border-top-right-radius: 4px; margin: 1px; padding: 1px; }"
                                    "QFrame#frame_text { border: none; border-top: 1px solid #111111; background: transparent; }"
-                                   "QLineEdit { color: white; background: #232323; border: 1px solid #111111; border-radius: 3px; }")
-                  + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
-                  + QStringLiteral("QPushButton#pb_title { background: transparent; border: none; }"
+                                   "QLineEdit { color: white; background: #232323; border: 1px solid #111111; border-radius: 3px; }"
+                                   "QPushButton#pb_title { background: transparent; border: none; }"
                                    "QLabel { color: white; } QLabel#label_title { color: #A8A8A8; }"
                                    "QPlainTextEdit { color: white; background: #1e1e1e; border: 1px solid #111111;"
                                    " border-radius: 6px; }"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    auto* content = new QFrame(this);
-    content->setObjectName(QStringLiteral("frame_content"));
-    outer->addWidget(content);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("layout_content"));
-    contentLayout->setSpacing(0);
+    // Its heading is its own: an icon and the title, no title bar.
+    const OV2::DialogPanel panel = OV2::addDialogPanel(this);
+    QWidget* content = panel.panel;
+    QVBoxLayout* contentLayout = panel.layout;
     contentLayout->setContentsMargins(0, 0, 0, 14);
 
     auto* title = new QFrame(content);
@@ -91,8 +86,7 @@ OV_TextEditDialog::OV_TextEditDialog(QWidget* parent) : QDialog(parent)
     }
     contentLayout->addLayout(buttons);
 
-    OV2::makeFramelessDialog(this, true);
-    OV2::keepKeyboardWhileShown(this);
+    OV2::finishFramelessDialog(this, true);
     setModal(true);
     setFixedSize(size());
     connect(m_ok, &QPushButton::released, this, &OV_TextEditDialog::okPressed);

@@ -764,6 +764,12 @@ void TimelineBackend::doPause()
 {
     m_playheadRunning = false;
     m_audio->pause();
+    cancelRunningCalls();
+    setPlayState(Paused);
+}
+
+void TimelineBackend::cancelRunningCalls()
+{
     m_nextCue = nullptr;
     if (m_owner) {
         if (m_cueTimerId)
@@ -771,7 +777,6 @@ void TimelineBackend::doPause()
         if (m_audioStartTimerId)
             m_owner->cancelTimedCall(m_audioStartTimerId);
     }
-    setPlayState(Paused);
 }
 
 void TimelineBackend::stop()
@@ -785,13 +790,7 @@ void TimelineBackend::doStop()
     if (m_services.displaySequence)
         m_services.displaySequence(SceneID());
     m_audio->stop();
-    m_nextCue = nullptr;
-    if (m_owner) {
-        if (m_cueTimerId)
-            m_owner->cancelTimedCall(m_cueTimerId);
-        if (m_audioStartTimerId)
-            m_owner->cancelTimedCall(m_audioStartTimerId);
-    }
+    cancelRunningCalls();
     if (m_playhead != 0)
         setPlayheadValue(0);
     setPlayState(Stopped);

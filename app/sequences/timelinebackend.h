@@ -275,6 +275,9 @@ private:
     void doPlay();
     void doPause();
     void doStop();
+    // Drops the next cue and cancels its timed call and the audio's delayed
+    // start: the playhead no longer runs.
+    void cancelRunningCalls();
     void doSetPlayhead(qint64 requested, bool impact);
     void doSetDuration(qint64 duration);
     void scheduleNextCue();

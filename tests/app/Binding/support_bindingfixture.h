@@ -6,12 +6,26 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include "support/glmanagerfixture.h"
 
 #include <memory>
+#include <optional>
 
 namespace OV2::test {
+
+// The protocols that learn.
+inline constexpr LearnProtocol learnProtocols[] = {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
+                                                   LearnProtocol::Artnet};
+
+// Every protocol's learning off and no action waiting to be learnt.
+inline void stopAllLearning()
+{
+    for (LearnProtocol p : learnProtocols)
+        LearnModeSwitch::of(p).setLearningActive(false);
+    BindingController::instance().clearActiveLearningAction();
+}
 
 class ControllerInputsFixture : public GLManagerTest
 {
@@ -29,6 +43,24 @@ protected:
     {
         BindingController::instance().setGLManagerSource([] { return nullptr; });
         GLManagerTest::TearDown();
+    }
+
+    // Binds the action as the binding says and waits for the controller's
+    // answer: whether it bound.
+    static bool apply(const Binding& binding, int actionId)
+    {
+        std::optional<bool> result;
+        BindingController::instance().applyBinding(binding, actionId, [&](bool ok) { result = ok; });
+        EXPECT_TRUE(spinUntil([&] { return result.has_value(); }));
+        return result.value_or(false);
+    }
+
+    // OSC off, on its default ports, as a test leaves it.
+    void resetOsc()
+    {
+        manager->setOSCEnabled(false);
+        manager->setOSCInputPort(7000);
+        manager->setOSCOutputPort(7001);
     }
 };
 

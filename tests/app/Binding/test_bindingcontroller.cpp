@@ -13,7 +13,7 @@
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/ressource.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,26 +68,16 @@ struct Owner
     std::unique_ptr<AssignableInterfaceBase> interface;
 };
 
-class BindingControllerTest : public test::GLManagerTest
+class BindingControllerTest : public test::ControllerInputsFixture
 {
 protected:
-    void SetUp() override
-    {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        controller().setGLManagerSource([gl] { return gl; });
-    }
     void TearDown() override
     {
-        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
-            LearnModeSwitch::of(p).setLearningActive(false);
-        controller().clearActiveLearningAction();
+        test::stopAllLearning();
         owners.clear();
         manager->post([] {}, true);
         test::spinUntil([] { return true; });
-        controller().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        ControllerInputsFixture::TearDown();
     }
     static BindingController& controller() { return BindingController::instance(); }
 

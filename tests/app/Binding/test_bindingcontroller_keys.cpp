@@ -61,21 +61,12 @@ protected:
     }
     void TearDown() override
     {
-        manager->setOSCEnabled(false);
-        manager->setOSCInputPort(7000);
-        manager->setOSCOutputPort(7001);
+        resetOsc();
         // No key is handled once the witness goes.
         KeyboardManager::instance().setTextInputCheck({});
         window.reset();
         fabric.reset();
         ControllerInputsFixture::TearDown();
-    }
-    bool apply(const Binding& binding, int actionId)
-    {
-        std::optional<bool> result;
-        BindingController::instance().applyBinding(binding, actionId, [&](bool ok) { result = ok; });
-        EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }));
-        return result.value_or(false);
     }
 
     std::unique_ptr<ControllersFabric> fabric;

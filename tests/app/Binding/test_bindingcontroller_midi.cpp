@@ -13,9 +13,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/rtmidibackend.h"
 
-#include "support/glmanagerfixture.h"
-#include "support/jackcontroller.h"
-#include "support/jackserver.h"
+#include "support_jackmidifixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -48,57 +46,23 @@ struct Opacity
 
 const std::string Device = "Orvane Show Pad (capture):MIDI 1";
 
-class MidiEndToEnd : public test::GLManagerTest
+class MidiEndToEnd : public test::JackMidiFixture
 {
 protected:
-    static void SetUpTestSuite() { server = new test::JackServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        GLManagerTest::SetUp();
-        ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
+        JackMidiFixture::SetUp();
+        ASSERT_TRUE(serverRuns());
     }
-    void TearDown() override
-    {
-        onRender([] { MidiManager::instance().setBackend(nullptr); });
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
-    }
-    // The device's JACK clients may be refused like the pad's.
-    bool openDevice()
-    {
-        bool open = false;
-        onRender([&] {
-            std::string error;
-            MidiManager& midi = MidiManager::instance();
-            midi.setBackend(RtMidiBackend::create(RtMidiBackend::Service::Jack, error));
-            for (int attempt = 0; attempt < test::JackController::Attempts && !open; ++attempt)
-                open = midi.switchToDevice(Device);
-        });
-        return open;
-    }
-    bool apply(const QString& command, const binding::MIDI& midi, int actionId)
+    using JackMidiFixture::apply;
+    static bool apply(const QString& command, const binding::MIDI& midi, int actionId)
     {
         Binding binding;
         binding.command = command;
         binding.midi = midi;
-        std::optional<bool> done;
-        BindingController::instance().applyBinding(binding, actionId, [&](bool bound) { done = bound; });
-        EXPECT_TRUE(test::spinUntil([&] { return done.has_value(); }));
-        return done.value_or(false);
+        return apply(binding, actionId);
     }
-
-    static test::JackServer* server;
 };
-
-test::JackServer* MidiEndToEnd::server = nullptr;
 
 } // namespace
 
@@ -106,7 +70,7 @@ TEST_P(MidiEndToEnd, APadSetsAValuePlaysASequenceAndItsLedFollows)
 {
     test::JackController pad("Orvane Show Pad");
     ASSERT_TRUE(pad.isReady()) << pad.error();
-    ASSERT_TRUE(openDevice());
+    ASSERT_TRUE(openDevice(Device));
 
     Opacity opacity;
     const int setValue = opacity.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue);

@@ -69,9 +69,7 @@ class ControllerProtocols : public test::ControllerInputsFixture
 protected:
     void TearDown() override
     {
-        manager->setOSCEnabled(false);
-        manager->setOSCInputPort(7000);
-        manager->setOSCOutputPort(7001);
+        resetOsc();
         manager->post(
             [] {
                 ArtnetManager::instance().resetNetwork();
@@ -80,13 +78,6 @@ protected:
             true);
         onRender([] { MidiManager::instance().setBackend(nullptr); });
         ControllerInputsFixture::TearDown();
-    }
-    bool apply(const Binding& binding, int actionId)
-    {
-        std::optional<bool> result;
-        BindingController::instance().applyBinding(binding, actionId, [&](bool ok) { result = ok; });
-        EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }));
-        return result.value_or(false);
     }
     // The lines oscdump printed, time tags and all, once count are there.
     static QStringList oscLines(QProcess& dump, int count)

@@ -17,7 +17,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscmanager.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 #include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
@@ -62,19 +62,16 @@ bool channelsNear(QRgb a, QColor b, int tolerance = 6)
            && std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
-class BindingOverlayTest : public test::GLManagerTest
+class BindingOverlayTest : public test::ControllerInputsFixture
 {
 protected:
     void SetUp() override
     {
-        GLManagerTest::SetUp();
+        ControllerInputsFixture::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server";
         static const bool qmlTypes = (registerQmlTypes(), true);
         (void)qmlTypes;
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        controller().setGLManagerSource([gl] { return gl; });
         // The protocol managers exist on their thread before the controller
         // hears their learning.
         manager->post([] {
@@ -113,8 +110,7 @@ protected:
         fader.reset();
         dialog.reset();
         fabric.reset();
-        controller().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        ControllerInputsFixture::TearDown();
     }
     static BindingController& controller() { return BindingController::instance(); }
 

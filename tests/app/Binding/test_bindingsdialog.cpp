@@ -17,7 +17,7 @@
 #include "src/ressource/keyboardmanager.h"
 #include "src/ressource/learnmodeswitch.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_bindingfixture.h"
 #include "support/padprotocol.h"
 
 #include <gtest/gtest.h>
@@ -82,32 +82,26 @@ struct Fader
     std::unique_ptr<AssignableInterfaceBase> interface;
 };
 
-class BindingsDialogTest : public test::GLManagerTest
+class BindingsDialogTest : public test::ControllerInputsFixture
 {
 protected:
     void SetUp() override
     {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
-        GLManager* gl = manager.get();
-        controller().setGLManagerSource([gl] { return gl; });
+        ControllerInputsFixture::SetUp();
         BindingsDialog::setModifiedNotifier([this] { ++rowsModified; });
         projectLoadingRegistry().clear();
         dialog = std::make_unique<BindingsDialog>();
     }
     void TearDown() override
     {
-        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
-            LearnModeSwitch::of(p).setLearningActive(false);
-        controller().clearActiveLearningAction();
+        test::stopAllLearning();
         faders.clear();
         manager->post([] {}, true);
         test::spinUntil([] { return true; });
         dialog.reset();
         projectLoadingRegistry().clear();
         BindingsDialog::setModifiedNotifier({});
-        controller().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
+        ControllerInputsFixture::TearDown();
     }
     static BindingController& controller() { return BindingController::instance(); }
     Fader& fader(const QString& name)

@@ -30,7 +30,7 @@
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/rtmidibackend.h"
 
-#include "support/glmanagerfixture.h"
+#include "support_jackmidifixture.h"
 #include "support/jackcontroller.h"
 #include "support/jackserver.h"
 #include "support_bindingpeers.h"
@@ -120,7 +120,7 @@ bool near(QColor a, QColor b, int tolerance = 8)
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-class LearnableWidgets : public test::GLManagerTest
+class LearnableWidgets : public test::JackMidiFixture
 {
 protected:
     // The bindings as the project file writes them, read back.
@@ -133,18 +133,10 @@ protected:
         EXPECT_TRUE(reader.fromBytes(put.toByteArray(), &error)) << error.toStdString();
         return readBindings(reader, Version::current());
     }
-    static void SetUpTestSuite() { server = new test::JackServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        GLManagerTest::SetUp();
-        manager->useForControllerInputs();
+        JackMidiFixture::SetUp();
         GLManager* gl = manager.get();
-        BindingController::instance().setGLManagerSource([gl] { return gl; });
         installLearnableHooks(gl);
         // Switched off, a protocol's learning stops on the render side, as
         // the controllers' start-up sets it.
@@ -170,34 +162,19 @@ protected:
     void TearDown() override
     {
         if (dialog)
-            for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
-                                    LearnProtocol::Artnet})
+            for (LearnProtocol p : test::learnProtocols)
                 dialog->editAssignments(p, false);
         KeyboardManager::instance().setTextInputCheck({});
         window.reset();
-        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+        for (LearnProtocol p : test::learnProtocols)
             LearnModeSwitch::of(p).setLearningStopped({});
         manager->waitForPendingTasks();
         dialog.reset();
         fabric.reset();
         setLearnableOscCommandAdder({});
         setLearnableOscCommandRemover({});
-        onRender([] { MidiManager::instance().setBackend(nullptr); });
         installLearnableHooks(nullptr);
-        BindingController::instance().setGLManagerSource([] { return nullptr; });
-        GLManagerTest::TearDown();
-    }
-    bool openDevice()
-    {
-        bool open = false;
-        onRender([&] {
-            std::string error;
-            MidiManager& midi = MidiManager::instance();
-            midi.setBackend(RtMidiBackend::create(RtMidiBackend::Service::Jack, error));
-            for (int attempt = 0; attempt < test::JackController::Attempts && !open; ++attempt)
-                open = midi.switchToDevice(Device);
-        });
-        return open;
+        JackMidiFixture::TearDown();
     }
     // A real X click where xdotool runs against an X server, else Qt's.
     void click(QWidget* widget)
@@ -213,21 +190,19 @@ protected:
                   0);
     }
 
-    static test::JackServer* server;
     std::unique_ptr<ControllersFabric> fabric;
     std::unique_ptr<BindingsDialog> dialog;
     std::unique_ptr<QWidget> window;
     LearnableSlider* slider = nullptr;
 };
 
-test::JackServer* LearnableWidgets::server = nullptr;
 
 TEST_P(LearnableWidgets, ASliderLearnsTheNextMidiMessageAndFollowsAndFeedsItBack)
 {
-    ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
+    ASSERT_TRUE(serverRuns());
     test::JackController pad("Orvane Learn Pad");
     ASSERT_TRUE(pad.isReady()) << pad.error();
-    ASSERT_TRUE(openDevice());
+    ASSERT_TRUE(openDevice(Device));
     registerSlider(slider, QStringLiteral("Master / Opacity / Value"));
     slider->setValue(10);
     const QPoint middle = slider->rect().center();
@@ -307,7 +282,7 @@ TEST_P(LearnableWidgets, SelectingMovesAcrossProtocolsAndKeysPassWhileLearning)
 
     QTest::mouseClick(slider, Qt::LeftButton);
     const auto selected = [](LearnableControl& c) {
-        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+        for (LearnProtocol p : test::learnProtocols)
             if (c.learnable(p).overlay() && c.learnable(p).overlay()->isSelected())
                 return true;
         return false;
@@ -858,10 +833,10 @@ private:
 // machine.
 TEST_P(FeedbackTiming, ACcComesBackAsItsOscEchoWithinAFramePeriod)
 {
-    ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
+    ASSERT_TRUE(serverRuns());
     test::JackController pad("Orvane Learn Pad");
     ASSERT_TRUE(pad.isReady()) << pad.error();
-    ASSERT_TRUE(openDevice());
+    ASSERT_TRUE(openDevice(Device));
     OscPeer peer("/stage/fader");
     ASSERT_NE(peer.port(), 0);
     manager->setOSCOutputPort(peer.port());

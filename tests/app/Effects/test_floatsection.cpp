@@ -5,25 +5,17 @@
 // declares, over a range holding the row's. And every float editor of the
 // three pages is one of the walked ones (but the gradient editor's own).
 
+#include "app/Effects/support_effectpages.h"
 #include "app/Effects/support_lookdescriptor.h"
-#include "app/Groups/support_groupfixture.h"
 
-#include "app/Binding/learnableregistration.h"
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/floatsection.h"
 #include "app/Effects/lineeffectparameters.h"
-#include "app/Effects/ov_effectgroup_filling.h"
-#include "app/Effects/ov_effectgroup_outline.h"
-#include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
-#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/Interface/ov_widgets/ov_widget_gradient.h"
-#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
-#include "app/Interface/ov_widgets/ov_widget_simplewidget_toggle.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
-#include "app/Interface/ov_widgets/ov_widget_speedmode.h"
 #include "src/appearance/effectappearance.h"
 #include "src/appearance/glappearance.h"
 
@@ -41,27 +33,7 @@ namespace {
 
 float floatOf(const AnyValue& v) { return anyCast<float>(v); }
 
-// The title of the section an editor sits in; a speed/tempo section is
-// read in speed mode, where its head names the speed.
-QString sectionTitle(QWidget* editor)
-{
-    for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* box = qobject_cast<OV_Widget_SimpleWidget*>(w))
-            return box->title();
-        if (auto* toggle = qobject_cast<OV_Widget_SimpleWidget_Toggle*>(w)) {
-            toggle->setTempoMode(true, false);
-            return toggle->header()->titleBar()->title();
-        }
-    }
-    return QString();
-}
-
-class FloatSectionTest : public GroupFixture
-{
-protected:
-    // The pages' controls register as the main window has them register.
-    OV2::LearnableRegistration learnables;
-};
+using FloatSectionTest = EffectPagesTest;
 
 // One shown row: the editors that show it, each with the learn name its
 // page gives before the row's word, the row, and the value of a fresh set
@@ -77,10 +49,9 @@ struct Shown
 
 TEST_F(FloatSectionTest, EveryFloatAPageShowsAgreesWithItsRowAndItsLooksDescriptor)
 {
-    // Hidden pages read no group: each editor shows how it starts.
-    const auto outline = std::make_unique<OV_EffectGroup_Outline>();
-    const auto filling = std::make_unique<OV_EffectGroup_Filling>();
-    const auto transformation = std::make_unique<OV_EffectGroup_Transformation>();
+    const EffectPages pages;
+    const auto& filling = pages.filling;
+    const auto& transformation = pages.transformation;
 
     const BorderEffectParameters border;
     const LineEffectParameters line;
@@ -100,21 +71,8 @@ TEST_F(FloatSectionTest, EveryFloatAPageShowsAgreesWithItsRowAndItsLooksDescript
     using LP = Page::LinePage;
     using BE = BorderEffectParameters;
     using LE = LineEffectParameters;
-    const QString o = QStringLiteral("SelectedSeq / SelectedGroup / Outline / ");
-    const char* const borderModes[] = {"Basic", "Blinking", "Half", "Quarter"};
-    const char* const lineModes[] = {"Normal", "Boomerang", "Yoyo"};
-    auto onBorder = [&](OV_Widget_SlidersMode* BP::*editor, int first) {
-        std::vector<std::pair<OV_Widget_SlidersMode*, QString>> all;
-        for (int mode = first; mode <= Page::Quarter; ++mode)
-            all.emplace_back(outline->borderPage(mode).*editor, o + "Border / " + borderModes[mode]);
-        return all;
-    };
-    auto onLine = [&](OV_Widget_SlidersMode* LP::*editor, int last) {
-        std::vector<std::pair<OV_Widget_SlidersMode*, QString>> all;
-        for (int mode = Page::Normal; mode <= last; ++mode)
-            all.emplace_back(outline->linePage(mode).*editor, o + "Line / " + lineModes[mode]);
-        return all;
-    };
+    auto onBorder = [&](OV_Widget_SlidersMode* BP::*editor, int first) { return pages.onBorder(editor, first); };
+    auto onLine = [&](OV_Widget_SlidersMode* LP::*editor, int last) { return pages.onLine(editor, last); };
 
     const QString f = QStringLiteral("SelectedSeq / SelectedGroup / Filling / ");
     const QString special = f + QStringLiteral("Special / ");
@@ -249,7 +207,7 @@ TEST_F(FloatSectionTest, EveryFloatAPageShowsAgreesWithItsRowAndItsLooksDescript
     const auto* gradient = filling->findChild<OV_Widget_Gradient*>();
     ASSERT_NE(gradient, nullptr);
     walked.insert({gradient->rotateSpeed(), gradient->swingSpeed(), gradient->blinkSpeed()});
-    for (QWidget* page : {static_cast<QWidget*>(outline.get()), static_cast<QWidget*>(filling.get()),
+    for (QWidget* page : {static_cast<QWidget*>(pages.outline.get()), static_cast<QWidget*>(filling.get()),
                           static_cast<QWidget*>(transformation.get())})
         for (const OV_Widget_SlidersMode* editor : page->findChildren<OV_Widget_SlidersMode*>())
             EXPECT_EQ(walked.count(editor), 1u)

@@ -29,6 +29,7 @@
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/Interface/ov_widgets/support_colorpicker.h"
+#include "app/Interface/ov_widgets/support_listpick.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "app/stats/ov_stats.h"
 #include "src/interface/learnablebase.h"
@@ -604,12 +605,7 @@ TEST_F(TransformationPageTest, AColourModePickedInTheListAnimatesEverySixEffects
     ASSERT_EQ(colourOf(Elastic).animationMode(), 0);
     const std::size_t before = undo->doneCount();
 
-    QComboBox* box = editor->modeBox();
-    box->showPopup();
-    QAbstractItemView* view = box->view();
-    ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
-    ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(pickFromList(editor->modeBox(), 1));
     auto allAnimated = [&](int mode) {
         for (int i = 0; i < 6; ++i)
             if (colourOf(i).animationMode() != mode || editors(i).color->parameterAnimationMode() != mode)

@@ -6,21 +6,16 @@
 // such editor of the outline and transformation pages, of the special
 // pages' paths and of the snake tab is one of the walked ones.
 
-#include "app/Groups/support_groupfixture.h"
+#include "app/Effects/support_effectpages.h"
 
-#include "app/Binding/learnableregistration.h"
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/lineeffectparameters.h"
-#include "app/Effects/ov_effectgroup_filling.h"
-#include "app/Effects/ov_effectgroup_outline.h"
-#include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/plainsection.h"
 #include "app/Effects/rotationeffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
-#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
@@ -28,9 +23,6 @@
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
-#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
-#include "app/Interface/ov_widgets/ov_widget_simplewidget_toggle.h"
-#include "app/Interface/ov_widgets/ov_widget_speedmode.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 #include "src/interface/learnablecontrols.h"
@@ -49,21 +41,6 @@ using namespace OV2;
 using namespace OV2::test;
 
 namespace {
-
-// The title of the section an editor sits in; a speed/tempo section is
-// read in speed mode, where its head names the speed.
-QString sectionTitle(QWidget* editor)
-{
-    for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* box = qobject_cast<OV_Widget_SimpleWidget*>(w))
-            return box->title();
-        if (auto* toggle = qobject_cast<OV_Widget_SimpleWidget_Toggle*>(w)) {
-            toggle->setTempoMode(true, false);
-            return toggle->header()->titleBar()->title();
-        }
-    }
-    return QString();
-}
 
 bool showsLabel(const QWidget* editor, const QString& text)
 {
@@ -146,19 +123,14 @@ void expectEditor(QWidget* editor, const PlainSection& row, const std::optional<
     }
 }
 
-class PlainSectionTest : public GroupFixture
-{
-protected:
-    // The pages' controls register as the main window has them register.
-    OV2::LearnableRegistration learnables;
-};
+using PlainSectionTest = EffectPagesTest;
 
 TEST_F(PlainSectionTest, EveryPlainValueAPageShowsAgreesWithItsRowAndThePagesTables)
 {
-    // Hidden pages read no group: each editor shows how it starts.
-    const auto outline = std::make_unique<OV_EffectGroup_Outline>();
-    const auto filling = std::make_unique<OV_EffectGroup_Filling>();
-    const auto transformation = std::make_unique<OV_EffectGroup_Transformation>();
+    const EffectPages pages;
+    const auto& outline = pages.outline;
+    const auto& filling = pages.filling;
+    const auto& transformation = pages.transformation;
 
     using Page = OV_EffectGroup_Outline;
     using BP = Page::BorderPage;
@@ -167,18 +139,8 @@ TEST_F(PlainSectionTest, EveryPlainValueAPageShowsAgreesWithItsRowAndThePagesTab
     using LE = LineEffectParameters;
     const BE border;
     const LE line;
-    auto onBorder = [&](auto BP::*editor, int first) {
-        std::vector<QWidget*> all;
-        for (int mode = first; mode <= Page::Quarter; ++mode)
-            all.push_back(outline->borderPage(mode).*editor);
-        return all;
-    };
-    auto onLine = [&](auto LP::*editor, int last) {
-        std::vector<QWidget*> all;
-        for (int mode = Page::Normal; mode <= last; ++mode)
-            all.push_back(outline->linePage(mode).*editor);
-        return all;
-    };
+    auto onBorder = [&](auto BP::*editor, int first) { return editorsOf(pages.onBorder(editor, first)); };
+    auto onLine = [&](auto LP::*editor, int last) { return editorsOf(pages.onLine(editor, last)); };
     const EditorStart none{};
     const EditorStart innerOffset{"Inner Offset"};
     const EditorStart perspective{"Perspective", 0, 0, {}, EditorStart::OwnScale, {"Scale stroke", "None"}};

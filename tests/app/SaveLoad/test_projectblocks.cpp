@@ -16,7 +16,7 @@
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
-#include "src/tools/isfparser.h"
+#include "support/floatuniformblueprint.h"
 
 #include <gtest/gtest.h>
 
@@ -95,17 +95,6 @@ std::unique_ptr<MappingGeoObjectBlueprint> shape(quint8 type, std::vector<Coordi
 
 // `withGroup`: the group record and its effects, which have their own
 // fuzz harness and make up most of the file.
-SharedShaderUniformBlueprint floatUniform(const char* name, float value)
-{
-    auto u = std::make_shared<ShaderUniformBlueprint>();
-    u->name = QLatin1String(name);
-    u->type = int(ISFInputType::FLOAT);
-    u->animableParameters.value = AnyValue(value);
-    u->animableParameters.min = AnyValue(0.f);
-    u->animableParameters.max = AnyValue(1.f);
-    return u;
-}
-
 Project everyElement(bool withGroup = true)
 {
     Project p;
@@ -221,7 +210,8 @@ Project everyElement(bool withGroup = true)
         case 5:
             s.filePath = QStringLiteral("/shaders/Noise.fs");
             s.shaderID = 9;
-            s.uniforms = std::vector<UniformBlueprint>{floatUniform("speed", 0.5f), floatUniform("level", 0.25f)};
+            s.uniforms = std::vector<UniformBlueprint>{test::floatUniformBlueprint("speed", 0.5f),
+                                                       test::floatUniformBlueprint("level", 0.25f)};
             break;
         case 6:
             s.text = QStringLiteral("Hello\n<world> & all");

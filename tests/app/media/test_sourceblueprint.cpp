@@ -3,7 +3,7 @@
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "src/ressource/qxmlputget.h"
-#include "src/tools/isfparser.h"
+#include "support/floatuniformblueprint.h"
 
 #include "support/testsupport.h"
 
@@ -141,17 +141,6 @@ SourceBlueprint readBack(const QByteArray& document)
     return SourceBlueprint::readXml(reader);
 }
 
-UniformBlueprint floatUniform(const char* name, float value)
-{
-    auto u = std::make_shared<ShaderUniformBlueprint>();
-    u->name = QLatin1String(name);
-    u->type = int(ISFInputType::FLOAT);
-    u->animableParameters.value = AnyValue(value);
-    u->animableParameters.min = AnyValue(0.f);
-    u->animableParameters.max = AnyValue(1.f);
-    return u;
-}
-
 // One blueprint per kind, with the fields its source captures.
 std::vector<SourceBlueprint> oneOfEachKind()
 {
@@ -192,7 +181,8 @@ std::vector<SourceBlueprint> oneOfEachKind()
             s.filePath = QStringLiteral("/shaders/Noise.fs");
             s.resolution = QSize(800, 600);
             s.shaderID = 9;
-            s.uniforms = std::vector<UniformBlueprint>{floatUniform("speed", 0.5f), floatUniform("level", 0.25f)};
+            s.uniforms = std::vector<UniformBlueprint>{test::floatUniformBlueprint("speed", 0.5f),
+                                                       test::floatUniformBlueprint("level", 0.25f)};
             break;
         case 6:
             s.text = QStringLiteral("Hello\n<world> & all");
@@ -270,7 +260,7 @@ TEST(SourceBlueprint, NestedPlaylistsAreRefused)
 TEST(SourceBlueprint, DeepCopiesOwnTheirUniformsWhereCopiesShareThem)
 {
     SourceBlueprint live;
-    live.uniforms = std::vector<UniformBlueprint>{floatUniform("speed", 0.5f)};
+    live.uniforms = std::vector<UniformBlueprint>{test::floatUniformBlueprint("speed", 0.5f)};
     const SourceBlueprint shared = live;
     const SourceBlueprint snapshot = live.deepCopy();
     (*live.uniforms)[0]->animableParameters.value = AnyValue(0.9f);

@@ -17,6 +17,7 @@
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/support_listpick.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "src/ressource/animableparameterblueprint.h"
 #include "app/media/mediacontroller.h"
@@ -886,13 +887,6 @@ void main() { gl_FragColor = vec4(level, flip ? 1.0 : 0.0, float(shape), 1.0); }
             out << AnimableParameterBlueprint::toXml(u->blueprint()->animableParameters, u->name());
         return out;
     };
-    auto pick = [](QComboBox* box, int index) {
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(index, 0)).center());
-        ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
-    };
     QSlider* slider = level->valueSlider();
     auto* number = level->editor()->numberBox();
     const struct
@@ -916,9 +910,9 @@ void main() { gl_FragColor = vec4(level, flip ? 1.0 : 0.0, float(shape), 1.0); }
              QTest::keyClicks(number, QStringLiteral("1.55"));
              QTest::keyClick(number, Qt::Key_Return);
          }},
-        {"level's mode picked", [&] { pick(level->modeBox(), 2); }},
+        {"level's mode picked", [&] { pickFromList(level->modeBox(), 2); }},
         {"flip ticked", [&] { QTest::mouseClick(flip->checkBox(), Qt::LeftButton); }},
-        {"shape picked", [&] { pick(shape->comboBox(), 2); }},
+        {"shape picked", [&] { pickFromList(shape->comboBox(), 2); }},
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.name);

@@ -7,7 +7,7 @@
 #include "app/sequences/sequencesettings.h"
 #include "src/ressource/qxmlputget.h"
 
-#include "src/tools/isfparser.h"
+#include "support/floatuniformblueprint.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +44,7 @@ TEST(SequenceSettingsRecord, RoundTripKeepsEveryField)
     b.transition->shader = std::make_shared<ShaderBlueprint>();
     b.transition->shader->path = QStringLiteral("/shaders/Wipe.fs");
     b.transition->shader->id = 42;
-    auto angle = std::make_shared<ShaderUniformBlueprint>();
-    angle->name = QStringLiteral("angle");
-    angle->type = int(ISFInputType::FLOAT);
-    angle->animableParameters.valueType = 0;
-    angle->animableParameters.value = AnyValue(0.25f);
-    angle->animableParameters.min = AnyValue(0.f);
-    angle->animableParameters.max = AnyValue(1.f);
-    b.transition->shader->uniforms.push_back(angle);
+    b.transition->shader->uniforms.push_back(test::floatUniformBlueprint("angle", 0.25f));
     auto post = std::make_shared<PostShaderBlueprint>();
     post->shader->path = QStringLiteral("/shaders/Blur.fs");
     b.postshaders.push_back(post);

@@ -9,6 +9,7 @@
 #include "src/geometry/bilinearpatch.h"
 #include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 #include "support/testmesh.h"
 
@@ -66,17 +67,9 @@ private:
     bool m_reduced;
 };
 
-class Registry : public ::testing::Test
+class Registry : public test::OffscreenContextTest
 {
 protected:
-    void SetUp() override
-    {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
-    }
-    void TearDown() override { context.doneCurrent(); }
-
     // The vertex positions as the GPU holds them.
     std::vector<Coordinates> gpuVertices(GLAppearanceBackend* backend)
     {
@@ -98,10 +91,6 @@ protected:
         std::memcpy(out.data(), backend->vertexData().data(), out.size() * sizeof(Coordinates));
         return out;
     }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
 };
 
 void plainQuad(GeoObject& geo, quint32 id)

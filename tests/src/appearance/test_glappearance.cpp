@@ -7,6 +7,7 @@
 #include "src/core/coreresources.h"
 #include "src/core/glprogramcache.h"
 #include "src/core/sceneglobject.h"
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 #include "support/testmesh.h"
 
@@ -31,14 +32,14 @@ namespace {
 constexpr int kFrame = 16;
 constexpr int kLooks = 40;
 
-class SharedLookPrograms : public ::testing::Test
+class SharedLookPrograms : public test::OffscreenContextTest
 {
 protected:
     void SetUp() override
     {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
+        OffscreenContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
         fbo = std::make_unique<QOpenGLFramebufferObject>(kFrame, kFrame);
         buildsBefore = GLProgramCache::builds();
         for (int k = 0; k < kLooks; ++k) {
@@ -59,7 +60,7 @@ protected:
     {
         objects.clear();
         fbo.reset();
-        context.doneCurrent();
+        OffscreenContextTest::TearDown();
     }
 
     // A colour of its own for each look.
@@ -94,9 +95,6 @@ protected:
                                  << " instead of " << want.name(QColor::HexArgb).toStdString();
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::size_t buildsBefore = 0;
     std::vector<std::unique_ptr<TestMesh>> meshes;

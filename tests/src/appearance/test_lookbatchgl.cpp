@@ -7,6 +7,7 @@
 #include "src/appearance/plaincolorfillbatch.h"
 #include "src/core/coreresources.h"
 #include "src/core/sharedglprogram.h"
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 
 #include <QOffscreenSurface>
@@ -31,17 +32,9 @@ std::shared_ptr<SharedGLProgram> failingProgram(QOpenGLFunctions_3_3_Core*)
     return nullptr;
 }
 
-class LookBatchGLTest : public ::testing::Test
+class LookBatchGLTest : public test::OffscreenContextTest
 {
 protected:
-    void SetUp() override
-    {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
-    }
-    void TearDown() override { context.doneCurrent(); }
-
     // What the bound vertex array's index buffer holds.
     std::vector<std::uint32_t> boundIndices(std::size_t count)
     {
@@ -59,10 +52,6 @@ protected:
         f->glBindBuffer(GL_ARRAY_BUFFER, 0);
         return out;
     }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
 };
 
 TEST_F(LookBatchGLTest, AttributesArePackedInTheOrderGiven)

@@ -9,6 +9,7 @@
 #include "src/core/coreresources.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/geoobject.h"
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 #include "support/testmesh.h"
 
@@ -35,14 +36,14 @@ namespace {
 
 constexpr int kClientsSize = 16;
 
-class LookClients : public ::testing::Test
+class LookClients : public test::OffscreenContextTest
 {
 protected:
     void SetUp() override
     {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
+        OffscreenContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
         fbo = std::make_unique<QOpenGLFramebufferObject>(kClientsSize, kClientsSize);
         // The whole frame: the identity projection maps [-1, 1] to it.
         geo.setTessellation({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, {0, 1, 2, 0, 2, 3});
@@ -54,7 +55,7 @@ protected:
     {
         object.reset();
         fbo.reset();
-        context.doneCurrent();
+        OffscreenContextTest::TearDown();
     }
 
     QColor drawCentre()
@@ -81,9 +82,6 @@ protected:
         return value;
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     TestMesh geo;
     std::unique_ptr<SceneGLObject> object;

@@ -19,6 +19,7 @@
 #include "src/core/coreresources.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/curve.h"
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 
 #include <QImage>
@@ -44,20 +45,14 @@ using namespace OV2;
 
 namespace {
 
-class LookRanges : public ::testing::Test
+class LookRanges : public test::OffscreenContextTest
 {
 protected:
-    void SetUp() override
-    {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
-    }
     void TearDown() override
     {
         objects.clear();
         geos.clear();
-        context.doneCurrent();
+        OffscreenContextTest::TearDown();
     }
 
     Curve* addCurve(std::unique_ptr<Curve> curve)
@@ -117,9 +112,6 @@ protected:
         return out;
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
     std::vector<std::unique_ptr<Curve>> geos;
     std::vector<std::unique_ptr<SceneGLObject>> objects;
 };

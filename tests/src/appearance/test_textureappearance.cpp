@@ -11,6 +11,7 @@
 #include "src/core/shadereffectstack.h"
 #include "src/core/texturecreation.h"
 #include "src/geometry/bilinearpatch.h"
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 
 #include <QOffscreenSurface>
@@ -31,14 +32,14 @@ namespace {
 constexpr int kTextureSize = 16;
 const QString kEffect = QStringLiteral(":/shaders/postprocessing/core/passthrough.frag");
 
-class TextureLook : public ::testing::Test
+class TextureLook : public test::OffscreenContextTest
 {
 protected:
     void SetUp() override
     {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
+        OffscreenContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Effects are only listed here: the manager has no context.
         ShaderEffectStack::setShaderEffectManager(&effects);
         TextureAppearance::installRendererTable();
@@ -47,7 +48,7 @@ protected:
     {
         objects.clear();
         ShaderEffectStack::setShaderEffectManager(nullptr);
-        context.doneCurrent();
+        OffscreenContextTest::TearDown();
     }
 
     // A warp grid over the whole frame carrying one texture look.
@@ -71,9 +72,6 @@ protected:
                && TextureAppearance::postprocessTexture(1);
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
     GLShaderEffectManager effects;
     std::vector<std::unique_ptr<BilinearPatch>> grids;
     std::vector<std::unique_ptr<SceneGLObject>> objects;

@@ -11,6 +11,7 @@
 #include "src/core/sceneglobject.h"
 #include "src/core/texturecreation.h"
 #include "src/geometry/bilinearpatch.h"
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 
 #include <QImage>
@@ -98,14 +99,14 @@ namespace {
 
 constexpr int kSize = 64;
 
-class FlatTextureLook : public ::testing::Test
+class FlatTextureLook : public test::OffscreenContextTest
 {
 protected:
     void SetUp() override
     {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
+        OffscreenContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
         TextureAppearance::installRendererTable();
         // A 16 x 16 image of texel-sized colour steps: a texture coordinate
         // off by a texel shows.
@@ -129,7 +130,7 @@ protected:
         patch.reset();
         if (image)
             f->glDeleteTextures(1, &image);
-        context.doneCurrent();
+        OffscreenContextTest::TearDown();
     }
     void make(Coordinates tl, Coordinates tr, Coordinates bl, Coordinates br)
     {
@@ -194,9 +195,6 @@ protected:
         return fbo.toImage();
     }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
     GLuint image = 0;
     std::unique_ptr<BilinearPatch> patch;
     std::unique_ptr<SceneGLObject> object;

@@ -6,6 +6,7 @@
 #include "src/core/pixelformat.h"
 #include "src/core/textureuploader.h"
 
+#include "support/offscreencontexttest.h"
 #include "support/testsupport.h"
 #include "tests/src/media/support_video.h"
 
@@ -77,7 +78,7 @@ OV2::FrameData planarFrame(int w, int h, PixelFormat format, const Bytes& planes
     return frame;
 }
 
-class TextureUploaderPlanes : public ::testing::Test
+class TextureUploaderPlanes : public OV2::test::OffscreenContextTest
 {
 protected:
     static void SetUpTestSuite() { s_dir = new QTemporaryDir; }
@@ -89,11 +90,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_dir->isValid());
-        OV2::initCoreResources();
-        f = OV2::test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
+        OffscreenContextTest::SetUp();
     }
-    void TearDown() override { context.doneCurrent(); }
 
     Bytes readTexture(GLuint t, int w, int h)
     {
@@ -150,9 +148,6 @@ protected:
     }
 
     static inline QTemporaryDir* s_dir = nullptr;
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
 };
 
 struct PlaneCase

@@ -13,6 +13,7 @@
 #include "src/ressource/ressourceclient.h"
 
 #include "app/Interface/ov_widgets/support_colorpicker.h"
+#include "app/Interface/ov_widgets/support_listpick.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
@@ -54,16 +55,7 @@ struct Shown
             picker->hide();
     }
     // The operator opens the mode list and clicks an entry.
-    void pick(int index)
-    {
-        QComboBox* box = editor->modeBox();
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
-        const QRect item = view->visualRect(view->model()->index(index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
-    }
+    void pick(int index) { OV2::test::pickFromList(editor->modeBox(), index); }
     QWidget window;
     OV_Widget_Color* editor = new OV_Widget_Color;
 };

@@ -12,6 +12,7 @@
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 
+#include "app/Interface/ov_widgets/support_listpick.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
@@ -44,14 +45,6 @@ struct Shown
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
-    }
-    void pick(QComboBox* box, int index)
-    {
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(index, 0)).center());
-        ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
     }
     QWidget window;
     OV_Widget_Gradient* editor = new OV_Widget_Gradient;
@@ -112,7 +105,7 @@ TEST(OV_Widget_Gradient, PicksOfMotionAndBlendMode)
     Shown s;
     QSignalSpy motion(s.editor, &OV_Widget_Gradient::motionModeChanged);
     QSignalSpy motionEdited(s.editor, &OV_Widget_Gradient::motionModeEdited);
-    s.pick(s.editor->motionModeBox(), 2);
+    OV2::test::pickFromList(s.editor->motionModeBox(), 2);
     ASSERT_EQ(motion.count(), 1);
     EXPECT_EQ(motion[0][0].value<OV2::MotionMode>(), OV2::MotionSwing);
     ASSERT_EQ(motionEdited.count(), 1);
@@ -122,19 +115,19 @@ TEST(OV_Widget_Gradient, PicksOfMotionAndBlendMode)
     // After a change by code, a pick of the entry shown changes nothing.
     s.editor->setMotionMode(3);
     EXPECT_EQ(motion.count(), 2);
-    s.pick(s.editor->motionModeBox(), 3);
+    OV2::test::pickFromList(s.editor->motionModeBox(), 3);
     EXPECT_EQ(motionEdited.count(), 1);
 
     QTest::mouseClick(s.editor->colorsTitleBar(), Qt::LeftButton);
     QSignalSpy requested(s.editor, &OV_Widget_Gradient::gradientBlendModeRequested);
     QSignalSpy blendEdited(s.editor, &OV_Widget_Gradient::gradientBlendModeEdited);
-    s.pick(s.editor->blendModeBox(), 2);
+    OV2::test::pickFromList(s.editor->blendModeBox(), 2);
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested[0][0].value<OV2::GradientBlendMode>(), OV2::BlendHSV);
     ASSERT_EQ(blendEdited.count(), 1);
     EXPECT_EQ(blendEdited[0][0].value<OV2::GradientBlendMode>(), OV2::BlendRGB);
     EXPECT_EQ(blendEdited[0][1].value<OV2::GradientBlendMode>(), OV2::BlendHSV);
-    s.pick(s.editor->blendModeBox(), 2);
+    OV2::test::pickFromList(s.editor->blendModeBox(), 2);
     EXPECT_EQ(requested.count(), 2);
     EXPECT_EQ(blendEdited.count(), 1);
     s.editor->setBlendMode(1);

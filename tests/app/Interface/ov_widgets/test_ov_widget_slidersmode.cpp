@@ -16,6 +16,7 @@
 #include "src/interface/learnablecontrols.h"
 #include "src/ressource/tempo.h"
 
+#include "app/Interface/ov_widgets/support_listpick.h"
 #include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
@@ -61,16 +62,7 @@ struct Editor
     {
         return OV2::test::sliderHandleAt(editor->slider(), value);
     }
-    void pickMode(int index)
-    {
-        OV2::LearnableComboBox* box = editor->modeBox();
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
-        const QRect item = view->visualRect(view->model()->index(index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
-    }
+    void pickMode(int index) { OV2::test::pickFromList(editor->modeBox(), index); }
     QWidget window;
     OV_Widget_SlidersMode* editor = nullptr;
 };

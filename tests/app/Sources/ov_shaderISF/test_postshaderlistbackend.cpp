@@ -17,6 +17,7 @@
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "app/support_livebindings.h"
 #include "app/support_playerscene.h"
+#include "support/floatuniformblueprint.h"
 
 #include <gtest/gtest.h>
 
@@ -344,14 +345,7 @@ TEST_F(PostshaderList, AnUncompiledShaderKeepsItsValuesUntilFixedAndReloaded)
     auto record = std::make_shared<PostShaderBlueprint>();
     record->enabled = false;
     record->shader->path = path;
-    auto amount = std::make_shared<ShaderUniformBlueprint>();
-    amount->name = QStringLiteral("amount");
-    amount->type = int(ISFInputType::FLOAT);
-    amount->animableParameters.valueType = 0;
-    amount->animableParameters.value = AnyValue(0.25f);
-    amount->animableParameters.min = AnyValue(0.f);
-    amount->animableParameters.max = AnyValue(1.f);
-    record->shader->uniforms.push_back(amount);
+    record->shader->uniforms.push_back(test::floatUniformBlueprint("amount", 0.25f));
     bool loaded = false;
     list->loadFromBlueprints({record}, [&] { loaded = true; });
     EXPECT_FALSE(loaded) << "loading returns at once; the render side's answer completes it later";

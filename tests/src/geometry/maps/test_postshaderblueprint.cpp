@@ -4,7 +4,7 @@
 
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
-#include "src/tools/isfparser.h"
+#include "support/floatuniformblueprint.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +29,10 @@ PostShaderBlueprint readPostshader(const QString& inside)
     return b;
 }
 
+// Animated at 1.5 Hz.
 SharedShaderUniformBlueprint uniform(const char* name, float value)
 {
-    auto u = std::make_shared<ShaderUniformBlueprint>();
-    u->name = QLatin1String(name);
-    u->type = int(ISFInputType::FLOAT);
-    u->animableParameters.valueType = 0;
-    u->animableParameters.value = AnyValue(value);
-    u->animableParameters.min = AnyValue(0.f);
-    u->animableParameters.max = AnyValue(1.f);
+    SharedShaderUniformBlueprint u = test::floatUniformBlueprint(name, value);
     u->animableParameters.animType = 2;
     u->animableParameters.frequency = 1.5f;
     return u;
