@@ -382,16 +382,18 @@ bool showsText(QQuickItem* item, const QString& text)
     return std::any_of(children.begin(), children.end(), [&text](QQuickItem* c) { return showsText(c, text); });
 }
 
-// Records, for each frame the view draws, which of the names it shows, read
-// as it draws.
-void recordShownNames(QQuickWidget* view, const QStringList& names, std::vector<QStringList>& frames)
+// Records, for each frame the view draws, which of the names it shows (in the
+// item of that name, or anywhere), read as it draws.
+void recordShownNames(QQuickWidget* view, const QStringList& names, std::vector<QStringList>& frames,
+                      const QString& within = QString())
 {
     QObject::connect(
         view->quickWindow(), &QQuickWindow::afterRendering, view,
-        [&frames, names, view] {
+        [&frames, names, view, within] {
+            QQuickItem* from = within.isEmpty() ? view->rootObject() : OV2::test::findItem(view->rootObject(), within);
             QStringList shown;
             for (const QString& name : names)
-                if (showsText(view->rootObject(), name))
+                if (showsText(from, name))
                     shown << name;
             frames.push_back(shown);
         },
@@ -490,6 +492,10 @@ TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
     window->setForceClose(true);
 }
 
+// The left panel's first frame lists the first group and shows its
+// properties, and the show draws the panel once: nothing the window does
+// once it is up draws the same panel again. A new group and a rename still
+// reach the list.
 TEST_F(MainWindowTest, TheLeftPanelsFirstFrameListsTheFirstGroup)
 {
     auto window = makeWindow();
@@ -498,12 +504,22 @@ TEST_F(MainWindowTest, TheLeftPanelsFirstFrameListsTheFirstGroup)
     auto* view = window->findChild<QQuickWidget*>(QStringLiteral("leftPanel"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->rootObject(), nullptr);
-    std::vector<QStringList> frames;
-    recordShownNames(view, {QStringLiteral("Group 1"), QStringLiteral("Group 2"), QStringLiteral("Walls")}, frames);
+    std::vector<QStringList> frames, properties;
+    recordShownNames(view, {QStringLiteral("Group 1"), QStringLiteral("Group 2"), QStringLiteral("Walls")}, frames,
+                     QStringLiteral("layersArea"));
+    recordShownNames(view, {QStringLiteral("Group 1")}, properties, QStringLiteral("propertiesArea"));
     ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(OV2::test::spinUntil([&frames] { return !frames.empty(); }));
     EXPECT_TRUE(frames.front().contains(QStringLiteral("Group 1")))
         << "the first of " << frames.size() << " frames lacks the group";
+    EXPECT_TRUE(properties.front().contains(QStringLiteral("Group 1")))
+        << "the first of " << frames.size() << " frames lacks the group's properties";
+    // Initialised, the window has done what it runs once it is up; what that
+    // posted delivered and the view's pending frame drawn, the show's frame is
+    // the only one.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(OV2::test::spinUntil([view] { return !hasPendingFrame(view); }));
+    EXPECT_EQ(frames.size(), 1u) << "the show drew the left panel " << frames.size() << " times";
 
     // A new group, then a rename: each reaches the list.
     const auto drawnShowing = [&frames](const QString& name) {
