@@ -26,6 +26,7 @@
 #include "app/controllersfabric.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/mainwindow.h"
+#include "app/Effects/effectspanel.h"
 #include "app/Effects/effectsdock.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
@@ -1026,10 +1027,6 @@ TEST_F(MainWindowTest, InitialisedOnceWhenTheLastOfTheThreeEventsComes)
 TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
 {
     auto window = makeWindow();
-    int turns = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
     ASSERT_TRUE(showAndInitialize(*window));
     OV2::EffectsPanelArea* area = window->effectsPanelArea();
     ASSERT_NE(area, nullptr);
@@ -1039,12 +1036,12 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     EXPECT_GE(area->minimumWidth(), 278);
     const int placeWidth = area->minimumWidth();
     QWidget* const focused = QApplication::focusWidget();
-    turn.start();
     ASSERT_TRUE(built.wait(30000));
-    // The header, the rows and the outline page's parts, a turn each; the
-    // other pages are made when first needed.
-    EXPECT_GT(turns, 8) << "the panel was made in " << turns << " turns of the event loop";
+    // The stand-in names and the stack's pages; the pages themselves are
+    // made when first needed, the outline page when the panel is first
+    // shown.
     ASSERT_NE(area->panel(), nullptr);
+    EXPECT_FALSE(area->panel()->isPageMade(OV2::EffectType::Border));
     EXPECT_FALSE(area->isVisible());
     EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";
     EXPECT_EQ(QApplication::focusWidget(), focused);
@@ -1063,12 +1060,13 @@ TEST_F(MainWindowTest, AClosedWindowLeavesNoLearnableInputAndTheNextOneListsItsO
                                         OV2::OSCManager::instance().learnableInputs().size(),
                                         OV2::ArtnetManager::instance().learnableInputs().size()};
     };
-    // Shown, initialised and with its Group Effects panel whole.
+    // Shown, initialised and with its Group Effects panel whole, its first
+    // page made (the one its first show makes).
     const auto openWhole = [this](std::unique_ptr<MainWindow>& window) {
         window = makeWindow();
         return showAndInitialize(*window) && OV2::test::spinUntil([&] {
                    return window->effectsPanelArea() && window->effectsPanelArea()->panel();
-               });
+               }) && window->effectsPanelArea()->panel()->page(OV2::EffectType::Border) != nullptr;
     };
     const auto closeAndDelete = [](std::unique_ptr<MainWindow>& window) {
         window->setForceClose(true);
