@@ -452,6 +452,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     if (!OV2::currentSettings().headless()) {
         m_leftPanel = new OV2::LeftPanel(central);
         m_horizontalCentralLayout->insertWidget(0, m_leftPanel);
+        // Its properties show the first group in its first frame.
+        if (OV2::PropertiesPanel::exists())
+            OV2::PropertiesPanel::instance()->followSelection();
     }
     if (OV2::SceneViewController::exists())
         connect(OV2::SceneViewController::instance(), &OV2::SceneViewController::isReducedChanged, this,

@@ -139,18 +139,19 @@ EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects, BuildSteps
     layout->addWidget(m_stack, 1);
 
     // The header and the rows are made now (they set the panel's width);
-    // the outline page, shown first, by steps of its own; the filling and
-    // transformation pages when first needed.
+    // the pages when first needed: the outline page, shown first, when the
+    // panel is first shown.
     BuildSteps own;
     BuildSteps& steps = later ? *later : own;
-    m_outline = new OV_EffectGroup_Outline(m_stack, &steps);
+    m_outline = new OV_EffectGroup_Outline(m_stack, &m_late[0].steps);
     m_outline->setObjectName(QStringLiteral("effectGroupOutline"));
-    m_late[0].made = true;
+    m_outline->installEventFilter(this);
     m_filling = new OV_EffectGroup_Filling(m_stack, &m_late[1].steps);
     m_filling->setObjectName(QStringLiteral("effectGroupFilling"));
     m_transformation = new OV_EffectGroup_Transformation(m_stack, &m_late[2].steps);
     m_transformation->setObjectName(QStringLiteral("effectGroupTransformation"));
     steps.push_back([this] {
+        nameUnmadePage(0, OV_EffectGroup_Outline::commandNames(QString::fromLatin1(OV_EffectGroup_Outline::learnBase)));
         nameUnmadePage(1, OV_EffectGroup_Filling::commandNames(QString::fromLatin1(OV_EffectGroup_Filling::learnBase)));
         nameUnmadePage(2, OV_EffectGroup_Transformation::commandNames(
                               QString::fromLatin1(OV_EffectGroup_Transformation::learnBase)));
@@ -162,6 +163,10 @@ EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects, BuildSteps
 
 void EffectsPanel::connectPages(ProjectManager* projects)
 {
+    // Shown already, the panel shows the outline page as soon as the stack
+    // takes it.
+    if (isVisible())
+        ensureMade(0);
     m_stack->addWidget(m_outline);
     m_stack->addWidget(m_filling);
     m_stack->addWidget(m_transformation);
@@ -205,14 +210,20 @@ void EffectsPanel::connectPages(ProjectManager* projects)
         whenInitialized();
 }
 
-EffectsPanel::~EffectsPanel() = default;
+EffectsPanel::~EffectsPanel()
+{
+    for (LatePage& late : m_late)
+        delete std::exchange(late.standIns, nullptr);
+}
 
 void EffectsPanel::nameUnmadePage(int index, const QStringList& names)
 {
     LatePage& late = m_late[std::size_t(index)];
     if (late.made)
         return;
-    late.standIns = new QObject(this);
+    // Owned by the panel but no child of it: the outline page is made while
+    // the panel's first show walks its children, and deletes the stand-ins.
+    late.standIns = new QObject;
     const QPointer<EffectsPanel> self(this);
     for (const QString& name : names) {
         const QString path = commandPathFromDisplayName(name);
@@ -244,10 +255,33 @@ void EffectsPanel::ensureMade(int index) const
         learnableRegistry().forgetDeferred(standIns);
     runBuildSteps(late.steps);
     delete standIns;
-    if (index == 1)
+    QWidget* const pages[3] = {m_outline, m_filling, m_transformation};
+    if (index == 0)
+        m_outline->markDirty();
+    else if (index == 1)
         m_filling->needsRefresh = true;
-    else if (index == 2)
+    else
         m_transformation->markDirty();
+    // A page's last step hides it: the stack's current page, made while
+    // shown, is shown again, and reads the group.
+    if (m_stack->currentWidget() == pages[index] && m_stack->isVisible())
+        pages[index]->show();
+}
+
+bool EffectsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panel's show shows its children first: the outline page, the
+    // stack's first, is made as it becomes visible, shown again whole, and
+    // shows the focused category.
+    if (watched == m_outline && event->type() == QEvent::Show && !m_late[0].made) {
+        m_outline->removeEventFilter(this);
+        ensureMade(0);
+        const EffectType focused = focusedEffectType();
+        if (m_outline->hasCategory(focused))
+            m_outline->showCategory(focused);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool EffectsPanel::isPageMade(EffectType type) const
@@ -320,17 +354,11 @@ void EffectsPanel::refreshOrMarkPages()
         else
             m_transformation->markDirty();
     }
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline)}) {
-        if (page->isVisible())
-            page->updateFromSelectedGroup();
+    if (m_late[0].made) {
+        if (m_outline->isVisible())
+            m_outline->updateFromSelectedGroup();
         else
-            page->markDirty();
-    }
-    if (m_late[2].made) {
-        if (m_transformation->isVisible())
-            m_transformation->updateFromSelectedGroup();
-        else
-            m_transformation->markDirty();
+            m_outline->markDirty();
     }
 }
 
@@ -339,7 +367,8 @@ void EffectsPanel::updateEffectsPanel()
     updateUIFromCurrentGroup();
     if (m_late[1].made)
         m_filling->updateFromSelectedGroup();
-    m_outline->updateFromSelectedGroup();
+    if (m_late[0].made)
+        m_outline->updateFromSelectedGroup();
     if (m_late[2].made)
         m_transformation->updateFromSelectedGroup();
 }
@@ -358,6 +387,10 @@ void EffectsPanel::showEffectCategory(EffectType type)
     EffectToggleWidget* toggle = m_toggles[std::size_t(type)];
     if (!toggle->hasEffectFocus())
         toggle->setEffectFocus(true);
+    if (pageIndexOf[int(type)] == 0 && !m_late[0].made && !isVisible()) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
     ensureMade(pageIndexOf[int(type)]);
     m_stack->setCurrentIndex(pageIndexOf[int(type)]);
     if (EffectGroupPage* shown = page(type))

@@ -68,6 +68,10 @@ private slots:
     // selected group changed, a project loaded, an undo step ran).
     void markAsDirty();
 
+protected:
+    // Makes the outline page as it is first shown, before it reads the group.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The made pages in their stack, the rows' and the groups' signals, the
     // first category's focus.

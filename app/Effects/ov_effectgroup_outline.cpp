@@ -64,9 +64,11 @@ struct OV_EffectGroup_Outline::SlidersKind
     void (GroupEffectsBackend::*setValue)(float);
 };
 
+const char* const OV_EffectGroup_Outline::learnBase = "SelectedSeq / SelectedGroup / Outline";
+
 namespace {
 
-const QString kPrefix = QStringLiteral("SelectedSeq / SelectedGroup / Outline");
+const QString kPrefix = QString::fromLatin1(OV_EffectGroup_Outline::learnBase);
 
 struct ModeInfo
 {

@@ -144,6 +144,8 @@ public:
     // Every name the page's editors register under prefix: what a page
     // made and named under prefix answers to.
     static QStringList commandNames(const QString& prefix);
+    // The prefix the page names its editors under once made.
+    static const char* const learnBase;
 
     const BorderPage& borderPage(int mode) const { return m_border[std::size_t(mode)]; }
     const LinePage& linePage(int mode) const { return m_line[std::size_t(mode)]; }

@@ -28,7 +28,7 @@ PropertiesPanel::PropertiesPanel()
     if (OV2::WindowServices* window = OV2::WindowServices::existing()) {
         const QPointer<PropertiesPanel> self(this);
         window->runWhenInitialized([self] {
-            if (!self)
+            if (!self || self->m_inputsConnected)
                 return;
             self->connectInputs();
             self->updateViewedObjects();
@@ -41,8 +41,17 @@ PropertiesPanel::PropertiesPanel()
 
 PropertiesPanel::~PropertiesPanel() = default;
 
+void PropertiesPanel::followSelection()
+{
+    if (m_inputsConnected || !SequenceManager::exists())
+        return;
+    connectInputs();
+    updateViewedObjects();
+}
+
 void PropertiesPanel::connectInputs()
 {
+    m_inputsConnected = true;
     if (SceneViewController::exists()) {
         SceneViewController* layers = SceneViewController::instance();
         connect(layers, &SceneViewController::activeGroupChanged, this, [this](uint, uint groupId) {

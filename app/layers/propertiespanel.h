@@ -52,6 +52,10 @@ public:
 
     // Decides the sections again from the edited map's selection.
     void updateViewedObjects();
+    // Follows the selection from now on rather than once the window is up,
+    // and shows it: a view loaded after the first sequence was made then
+    // shows the current group in its first frame.
+    void followSelection();
 
 signals:
     void askOpenTips();
@@ -83,6 +87,7 @@ private:
     QPointer<PlayerBackend> m_viewedPlayer;
     QMetaObject::Connection m_shapeLink;
     QMetaObject::Connection m_nameLink;
+    bool m_inputsConnected = false;
 };
 
 } // namespace OV2

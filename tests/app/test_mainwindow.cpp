@@ -26,6 +26,7 @@
 #include "app/controllersfabric.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/mainwindow.h"
+#include "app/Effects/effectspanel.h"
 #include "app/Effects/effectsdock.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
@@ -382,16 +383,18 @@ bool showsText(QQuickItem* item, const QString& text)
     return std::any_of(children.begin(), children.end(), [&text](QQuickItem* c) { return showsText(c, text); });
 }
 
-// Records, for each frame the view draws, which of the names it shows, read
-// as it draws.
-void recordShownNames(QQuickWidget* view, const QStringList& names, std::vector<QStringList>& frames)
+// Records, for each frame the view draws, which of the names it shows (in the
+// item of that name, or anywhere), read as it draws.
+void recordShownNames(QQuickWidget* view, const QStringList& names, std::vector<QStringList>& frames,
+                      const QString& within = QString())
 {
     QObject::connect(
         view->quickWindow(), &QQuickWindow::afterRendering, view,
-        [&frames, names, view] {
+        [&frames, names, view, within] {
+            QQuickItem* from = within.isEmpty() ? view->rootObject() : OV2::test::findItem(view->rootObject(), within);
             QStringList shown;
             for (const QString& name : names)
-                if (showsText(view->rootObject(), name))
+                if (showsText(from, name))
                     shown << name;
             frames.push_back(shown);
         },
@@ -490,6 +493,10 @@ TEST_F(MainWindowTest, TheSequencersFirstFrameListsTheFirstSequence)
     window->setForceClose(true);
 }
 
+// The left panel's first frame lists the first group and shows its
+// properties, and the show draws the panel once: nothing the window does
+// once it is up draws the same panel again. A new group and a rename still
+// reach the list.
 TEST_F(MainWindowTest, TheLeftPanelsFirstFrameListsTheFirstGroup)
 {
     auto window = makeWindow();
@@ -498,12 +505,22 @@ TEST_F(MainWindowTest, TheLeftPanelsFirstFrameListsTheFirstGroup)
     auto* view = window->findChild<QQuickWidget*>(QStringLiteral("leftPanel"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->rootObject(), nullptr);
-    std::vector<QStringList> frames;
-    recordShownNames(view, {QStringLiteral("Group 1"), QStringLiteral("Group 2"), QStringLiteral("Walls")}, frames);
+    std::vector<QStringList> frames, properties;
+    recordShownNames(view, {QStringLiteral("Group 1"), QStringLiteral("Group 2"), QStringLiteral("Walls")}, frames,
+                     QStringLiteral("layersArea"));
+    recordShownNames(view, {QStringLiteral("Group 1")}, properties, QStringLiteral("propertiesArea"));
     ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(OV2::test::spinUntil([&frames] { return !frames.empty(); }));
     EXPECT_TRUE(frames.front().contains(QStringLiteral("Group 1")))
         << "the first of " << frames.size() << " frames lacks the group";
+    EXPECT_TRUE(properties.front().contains(QStringLiteral("Group 1")))
+        << "the first of " << frames.size() << " frames lacks the group's properties";
+    // Initialised, the window has done what it runs once it is up; what that
+    // posted delivered and the view's pending frame drawn, the show's frame is
+    // the only one.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(OV2::test::spinUntil([view] { return !hasPendingFrame(view); }));
+    EXPECT_EQ(frames.size(), 1u) << "the show drew the left panel " << frames.size() << " times";
 
     // A new group, then a rename: each reaches the list.
     const auto drawnShowing = [&frames](const QString& name) {
@@ -1010,10 +1027,6 @@ TEST_F(MainWindowTest, InitialisedOnceWhenTheLastOfTheThreeEventsComes)
 TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
 {
     auto window = makeWindow();
-    int turns = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
     ASSERT_TRUE(showAndInitialize(*window));
     OV2::EffectsPanelArea* area = window->effectsPanelArea();
     ASSERT_NE(area, nullptr);
@@ -1023,12 +1036,12 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     EXPECT_GE(area->minimumWidth(), 278);
     const int placeWidth = area->minimumWidth();
     QWidget* const focused = QApplication::focusWidget();
-    turn.start();
     ASSERT_TRUE(built.wait(30000));
-    // The header, the rows and the outline page's parts, a turn each; the
-    // other pages are made when first needed.
-    EXPECT_GT(turns, 8) << "the panel was made in " << turns << " turns of the event loop";
+    // The stand-in names and the stack's pages; the pages themselves are
+    // made when first needed, the outline page when the panel is first
+    // shown.
     ASSERT_NE(area->panel(), nullptr);
+    EXPECT_FALSE(area->panel()->isPageMade(OV2::EffectType::Border));
     EXPECT_FALSE(area->isVisible());
     EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";
     EXPECT_EQ(QApplication::focusWidget(), focused);
@@ -1047,12 +1060,13 @@ TEST_F(MainWindowTest, AClosedWindowLeavesNoLearnableInputAndTheNextOneListsItsO
                                         OV2::OSCManager::instance().learnableInputs().size(),
                                         OV2::ArtnetManager::instance().learnableInputs().size()};
     };
-    // Shown, initialised and with its Group Effects panel whole.
+    // Shown, initialised and with its Group Effects panel whole, its first
+    // page made (the one its first show makes).
     const auto openWhole = [this](std::unique_ptr<MainWindow>& window) {
         window = makeWindow();
         return showAndInitialize(*window) && OV2::test::spinUntil([&] {
                    return window->effectsPanelArea() && window->effectsPanelArea()->panel();
-               });
+               }) && window->effectsPanelArea()->panel()->page(OV2::EffectType::Border) != nullptr;
     };
     const auto closeAndDelete = [](std::unique_ptr<MainWindow>& window) {
         window->setForceClose(true);

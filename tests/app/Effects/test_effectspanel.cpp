@@ -17,8 +17,10 @@
 #include "app/Interface/ov_widgets/commandpath.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Effects/ov_effectgroup_filling.h"
+#include "app/Effects/ov_effectgroup_outline.h"
 #include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
+#include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 #include "app/controllerstartup.h"
 #include "src/interface/learnablebase.h"
 #include "src/ressource/oscmanager.h"
@@ -206,10 +208,10 @@ TEST_F(EffectsPanelTest, APanelMadeInStepsIsThePanelMadeAtOnce)
 {
     BuildSteps steps;
     EffectsPanel staged(nullptr, nullptr, &steps);
-    // The outline page's parts wait for their steps; the other pages wait
-    // until first needed.
-    EXPECT_GT(steps.size(), 8u);
-    EXPECT_EQ(staged.page(EffectType::Border)->tabs(), nullptr);
+    // The stand-in names and the stack's pages wait for their steps; the
+    // pages themselves until first needed.
+    EXPECT_GE(steps.size(), 2u);
+    EXPECT_EQ(staged.stack()->count(), 0);
     int widgets = staged.findChildren<QWidget*>().size();
     while (runNextBuildStep(steps)) {
         const int now = staged.findChildren<QWidget*>().size();
@@ -223,9 +225,11 @@ TEST_F(EffectsPanelTest, APanelMadeInStepsIsThePanelMadeAtOnce)
     EXPECT_EQ(staged.focusedEffectType(), EffectType::Border);
     EXPECT_EQ(staged.stack()->count(), whole.stack()->count());
     EXPECT_EQ(staged.stack()->currentIndex(), whole.stack()->currentIndex());
+    for (const EffectsPanel* panel : {static_cast<const EffectsPanel*>(&staged), &whole})
+        EXPECT_FALSE(panel->isPageMade(EffectType::Border)) << "a hidden panel makes no page";
 }
 
-// The area builds the panel over many turns of the event loop and gives it
+// The area builds the panel a step per turn of the event loop and gives it
 // out only whole; asked for it meanwhile, it finishes it at once, once.
 TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
 {
@@ -235,7 +239,7 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
         bool askMidway;
     };
     const EffectsPanel atOnce(nullptr, nullptr);
-    for (const Case c : {Case{"in steps", false}, Case{"asked midway", true}}) {
+    for (const Case c : {Case{"in steps", false}, Case{"asked early", true}}) {
         SCOPED_TRACE(c.name);
         EffectsPanelArea area(nullptr, nullptr);
         QSignalSpy built(&area, &EffectsPanelArea::panelBuilt);
@@ -248,8 +252,7 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
         area.buildInSteps();
         EXPECT_EQ(area.panel(), nullptr);
         if (c.askMidway) {
-            ASSERT_TRUE(spinUntil([&] { return turns >= 3; }));
-            EXPECT_EQ(area.panel(), nullptr);
+            // Asked before its steps have had their turns.
             EffectsPanel* whole = area.buildPanel();
             ASSERT_NE(whole, nullptr);
             EXPECT_EQ(area.panel(), whole);
@@ -267,7 +270,7 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
         EXPECT_EQ(treeDifference(*area.panel(), atOnce), "");
         // Every step had a turn of its own, with the loop's other work
         // between them.
-        EXPECT_GT(turns, 8);
+        EXPECT_GE(turns, 2);
         EXPECT_EQ(area.buildPanel(), area.panel());
         EXPECT_EQ(built.count(), 1);
     }
@@ -337,6 +340,10 @@ protected:
         setLearnableOscCommandRemover({});
         GroupFixture::TearDown();
     }
+    static QString outline(const char* rest)
+    {
+        return QString::fromLatin1(OV_EffectGroup_Outline::learnBase) + QStringLiteral(" / ") + QLatin1String(rest);
+    }
     static QString filling(const char* rest)
     {
         return QString::fromLatin1(OV_EffectGroup_Filling::learnBase) + QStringLiteral(" / ") + QLatin1String(rest);
@@ -353,10 +360,17 @@ protected:
 };
 
 // Shown or asked for, a page is made whole, once; the outline page, shown
-// first, is made with the panel.
+// first, when the panel is first shown.
 TEST_F(LatePagesTest, APageIsMadeWhenFirstShownOrAskedFor)
 {
+    EXPECT_FALSE(panel->isPageMade(EffectType::Border));
+    EXPECT_TRUE(panel->findChildren<OV_Widget_textToggle*>().isEmpty());
+    panel->show();
     EXPECT_TRUE(panel->isPageMade(EffectType::Border));
+    EXPECT_TRUE(panel->page(EffectType::Border)->isVisible()) << "shown once made";
+    EXPECT_FALSE(panel->findChildren<OV_Widget_textToggle*>().isEmpty());
+    // Hidden again, the panel makes the other pages only when asked for.
+    panel->hide();
     EXPECT_FALSE(panel->isPageMade(EffectType::Color));
     EXPECT_FALSE(panel->isPageMade(EffectType::Rotation));
     EXPECT_TRUE(panel->findChildren<OV_Widget_3dRotation*>().isEmpty());
@@ -376,6 +390,25 @@ TEST_F(LatePagesTest, APageIsMadeWhenFirstShownOrAskedFor)
     EXPECT_EQ(panel->findChildren<QWidget*>().size(), made) << "made once";
 }
 
+// A category of the outline page focused while the panel is hidden makes
+// nothing; the first show makes the page and shows that category's tab.
+TEST_F(LatePagesTest, TheFirstShowShowsTheOutlineCategoryFocusedMeanwhile)
+{
+    for (const EffectType type : {EffectType::Line, EffectType::Border}) {
+        SCOPED_TRACE(int(type));
+        auto hidden = std::make_unique<EffectsPanel>();
+        hidden->showEffectCategory(type);
+        EXPECT_EQ(hidden->focusedEffectType(), type);
+        EXPECT_FALSE(hidden->isPageMade(type));
+        hidden->show();
+        ASSERT_TRUE(hidden->isPageMade(type));
+        EffectGroupPage* page = hidden->page(type);
+        EXPECT_EQ(hidden->stack()->currentWidget(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->shownCategory(), type);
+    }
+}
+
 // A binding a project brings for a control of a page not made yet makes
 // the page, and the control, made late by its editor included, answers to
 // the name: what restoring a project's bindings asks before binding.
@@ -387,7 +420,8 @@ TEST_F(LatePagesTest, AStoredBindingsNameMakesItsPageAndReachesItsControl)
         QString name;
     };
     // One name for each page, on a row its editor makes late.
-    for (const Case& c : {Case{EffectType::Special, filling("Special / Inside / Fill / LFO Min")},
+    for (const Case& c : {Case{EffectType::Line, outline("Line / Boomerang / Thickness / LFO Min")},
+                          Case{EffectType::Special, filling("Special / Inside / Fill / LFO Min")},
                           Case{EffectType::Structure, transformation("Structure / Radial Glow / Thickness / LFO Max")}}) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_FALSE(LearnableBase::learnCommands().contains(c.name));
@@ -412,6 +446,16 @@ TEST_F(LatePagesTest, AnOscValueForAControlOfAnUnmadePageReachesIt)
     EXPECT_TRUE(spinUntil([&] { return axes->isYChecked(); }));
     EXPECT_TRUE(catalogue->dispatch(path, 0.0f));
     EXPECT_TRUE(spinUntil([&] { return !axes->isYChecked(); }));
+
+    // A button of the outline page, not made until the panel is shown.
+    const QString none = commandPathFromDisplayName(outline("Line / Normal / Perspective / None"));
+    ASSERT_FALSE(panel->isPageMade(EffectType::Line));
+    EXPECT_TRUE(catalogue->dispatch(none, 1.0f));
+    ASSERT_TRUE(spinUntil([&] { return panel->isPageMade(EffectType::Line); }));
+    auto* page = static_cast<OV_EffectGroup_Outline*>(panel->page(EffectType::Line));
+    OV_Widget_textToggle* perspective = page->linePage(0).perspective;
+    EXPECT_TRUE(spinUntil([&] { return perspective->isRightChecked(); }));
+    EXPECT_FALSE(perspective->isChecked());
 }
 
 } // namespace
