@@ -73,6 +73,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -1022,7 +1023,17 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     // Its header and rows, made first, already give the right side its width.
     EXPECT_GE(area->minimumWidth(), 278);
     const int placeWidth = area->minimumWidth();
-    QWidget* const focused = QApplication::focusWidget();
+    // The widget the window gives the keyboard to whenever it is active
+    // (the X server activates it after the show, or not at all when no
+    // window manager runs and the pointer is elsewhere), and every other
+    // widget given the keyboard while the panel is built.
+    QWidget* const focused = window->focusWidget();
+    QList<QPointer<QWidget>> tookFocus;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now && now != focused)
+                tookFocus << now;
+        });
     turn.start();
     ASSERT_TRUE(built.wait(30000));
     // The header, the rows and the outline page's parts, a turn each; the
@@ -1031,7 +1042,11 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     ASSERT_NE(area->panel(), nullptr);
     EXPECT_FALSE(area->isVisible());
     EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";
-    EXPECT_EQ(QApplication::focusWidget(), focused);
+    QObject::disconnect(watch);
+    EXPECT_EQ(window->focusWidget(), focused);
+    for (const QPointer<QWidget>& widget : tookFocus)
+        ADD_FAILURE() << "the build gave the keyboard to "
+                      << (widget ? widget->metaObject()->className() : "a widget since deleted");
     window->setForceClose(true);
 }
 
