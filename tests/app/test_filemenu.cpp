@@ -600,6 +600,7 @@ TEST_F(FileMenuTest, TheFirstSaveAsksOnceWhetherToCollectTheMedia)
             return int(std::count_if(asked.begin(), asked.end(),
                                      [&](const auto& p) { return p.title == QLatin1String(title); }));
         };
+        QSignalSpy saved(projects, &OV2::ProjectManager::projectSaved);
         command("actionSaveProject")->trigger();
         EXPECT_EQ(count("Save Project"), c.questions);
         EXPECT_EQ(count("Collect Media Files & Save..."), c.collectQuestions);
@@ -612,13 +613,25 @@ TEST_F(FileMenuTest, TheFirstSaveAsksOnceWhetherToCollectTheMedia)
             EXPECT_TRUE(q.useDontShowAgain);
             EXPECT_EQ(q.dontShowAgainKey, int(OV2::Settings::CollectAndSaveAsked));
         }
-        if (!c.collect)
-            EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Gala/Gala.ov"))).isFile());
+        // The file is written on the writer thread: this case's save, not
+        // an earlier case's file in the same folder.
+        const QString file = QFileInfo(dir.filePath(QStringLiteral("Gala/Gala.ov"))).absoluteFilePath();
+        if (!c.collect) {
+            EXPECT_TRUE(spinUntil([&] { return saved.count() == 1; })) << "the save never ended";
+            EXPECT_EQ(projects->currentProjectPath(), file);
+            EXPECT_TRUE(QFileInfo(file).isFile());
+        }
         // Asked once a session.
         asked.clear();
         projects->markModified();
         command("actionSaveProject")->trigger();
         EXPECT_EQ(count("Save Project"), 0);
+        // Every save of the session ends before it does: a write still on
+        // its way when the test's folder is removed would land in it and
+        // leave it behind.
+        EXPECT_TRUE(spinUntil([&] { return !projects->isWriting(); }));
+        EXPECT_EQ(saved.count(), c.collect ? 1 : 2);
+        EXPECT_TRUE(QFileInfo(file).isFile());
         OV2::setDialogChoiceInterceptor({});
     }
 }

@@ -74,6 +74,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -1035,7 +1036,17 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     // Its header and rows, made first, already give the right side its width.
     EXPECT_GE(area->minimumWidth(), 278);
     const int placeWidth = area->minimumWidth();
-    QWidget* const focused = QApplication::focusWidget();
+    // The widget the window gives the keyboard to whenever it is active
+    // (the X server activates it after the show, or not at all when no
+    // window manager runs and the pointer is elsewhere), and every other
+    // widget given the keyboard while the panel is built.
+    QWidget* const focused = window->focusWidget();
+    QList<QPointer<QWidget>> tookFocus;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now && now != focused)
+                tookFocus << now;
+        });
     ASSERT_TRUE(built.wait(30000));
     // The stand-in names and the stack's pages; the pages themselves are
     // made when first needed, the outline page when the panel is first
@@ -1044,7 +1055,11 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
     EXPECT_FALSE(area->panel()->isPageMade(OV2::EffectType::Border));
     EXPECT_FALSE(area->isVisible());
     EXPECT_EQ(area->minimumWidth(), placeWidth) << "the whole panel keeps the width of the right side's panels";
-    EXPECT_EQ(QApplication::focusWidget(), focused);
+    QObject::disconnect(watch);
+    EXPECT_EQ(window->focusWidget(), focused);
+    for (const QPointer<QWidget>& widget : tookFocus)
+        ADD_FAILURE() << "the build gave the keyboard to "
+                      << (widget ? widget->metaObject()->className() : "a widget since deleted");
     window->setForceClose(true);
 }
 

@@ -13,6 +13,8 @@
 # machine would otherwise join the test's sessions and change their tempo
 # and beat. Where the system makes no user namespace (or has no ip tool) the
 # program runs on the machine's network.
+# Every program gets a /dev/shm of its own where the system makes a user
+# namespace (below).
 set -u
 own_display=0
 if [ "${1:-}" = "--own-display" ]; then
@@ -72,19 +74,38 @@ case "${TSAN_OPTIONS:-}" in
     *suppressions=*) ;;
     *) export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS }suppressions=$here/tsan.supp" ;;
 esac
+# The program runs as root of a new user namespace with a mount namespace
+# of its own, where /dev/shm is an empty tmpfs that ends with the test. JACK
+# keeps its registry and its metadata database there (Berkeley DB files every
+# JACK client maps, the program's MIDI set-up included, and every JACK
+# server removes when it stops): shared by every test on the machine, a
+# test's server stopping pulled the files from under the others'
+# mappings. Where the system makes no such namespace the program runs with
+# the machine's /dev/shm.
+options=()
+setup=""
+if command -v unshare >/dev/null 2>&1; then
+    if unshare --map-root-user --mount mount -t tmpfs -o mode=1777 shm /dev/shm >/dev/null 2>&1; then
+        options+=(--mount)
+        setup="mount -t tmpfs -o mode=1777 shm /dev/shm && "
+    fi
+    if [ "$own_network" = 1 ] && command -v ip >/dev/null 2>&1 &&
+        unshare --map-root-user --net ip link set lo up >/dev/null 2>&1; then
+        options+=(--net)
+        setup="${setup}ip link set lo up && "
+    fi
+fi
+if [ "$own_network" = 1 ] && [[ " ${options[*]} " != *" --net "* ]]; then
+    echo "run-isolated.sh: no network of its own; the test runs on the machine's network" >&2
+fi
 # Under a full parallel run the X server now and then refuses a connection
 # before the program has done anything; such a start is tried once more.
 # Both streams go to one file, in the order they were written, and come out
 # on the standard output (CTest shows them together anyway).
 run=("$@")
-if [ "$own_network" = 1 ]; then
-    if command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1 &&
-        unshare --map-root-user --net ip link set lo up >/dev/null 2>&1; then
-        # shellcheck disable=SC2016
-        run=(unshare --map-root-user --net sh -c 'ip link set lo up && exec "$@"' sh "$@")
-    else
-        echo "run-isolated.sh: no network of its own; the test runs on the machine's network" >&2
-    fi
+if [ ${#options[@]} -gt 0 ]; then
+    # shellcheck disable=SC2016
+    run=(unshare --map-root-user "${options[@]}" sh -c "$setup"'exec "$@"' sh "$@")
 fi
 "${run[@]}" >"$root/output" 2>&1
 rc=$?

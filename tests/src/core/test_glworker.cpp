@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
 #include <QTimer>
@@ -168,22 +169,34 @@ TEST_P(Worker, ReportsNoRateWhenNothingWasRendered)
 
 TEST_P(Worker, PendingPreviewsArePolledQuicklyOnlyForAWhile)
 {
-    GLWorker::setPreviewWaitLimitMs(60);
+    GLWorker::setPreviewWaitLimitMs(300);
     OV2::test::MessageCapture capture;
     OV2::videoPreviewsInProgress = 1;
     const auto wakes = [&] { return onRenderThread<std::uint64_t>([](GLWorker& w) { return w.wakeCount(); }); };
+    // Polled at the idle wake of about 33 ms, a stretch would hold one wake
+    // a period, one more at its start and the reading's own: on a loaded
+    // machine late wakes only make fewer.
+    const auto atIdlePeriod = [](qint64 ms) { return std::uint64_t(ms / 33 + 2); };
+    QElapsedTimer clock;
     const std::uint64_t before = wakes();
-    idleFor(50);
+    clock.start();
+    idleFor(250);
     const std::uint64_t quick = wakes() - before;
+    const qint64 quickMs = clock.elapsed();
+    // First every few milliseconds, then at the idle wake once the limit
+    // has passed.
+    EXPECT_GT(quick, 2 * atIdlePeriod(quickMs)) << quick << " wakes in " << quickMs << " ms";
+    EXPECT_TRUE(OV2::test::spinUntil(
+        [&] { return capture.contains("Video previews still pending after 300 ms; polling slowly"); }));
+    const std::uint64_t slowFrom = wakes();
+    clock.restart();
     idleFor(400);
-    const std::uint64_t slow = wakes() - before - quick;
+    const std::uint64_t slow = wakes() - slowFrom;
+    const qint64 slowMs = clock.elapsed();
     OV2::videoPreviewsInProgress = 0;
     GLWorker::setPreviewWaitLimitMs(10000);
-    // First every few milliseconds, then at the idle wake of about 33 ms.
-    EXPECT_GE(quick, 8u);
     EXPECT_GE(slow, 5u);
-    EXPECT_LE(slow, 40u);
-    EXPECT_TRUE(capture.contains("Video previews still pending after 60 ms; polling slowly"));
+    EXPECT_LE(slow, 40u) << slow << " wakes in " << slowMs << " ms";
     EXPECT_EQ(g_frames.load(), 0);
 }
 
