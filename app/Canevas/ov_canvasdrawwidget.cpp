@@ -44,8 +44,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -195,6 +197,169 @@ void OV_CanvasDrawWidget::setFacesProvider(OV2::CanvasFacesProvider provider)
     facesProvider() = std::move(provider);
 }
 
+class CanvasSurfaceWindow : public QOpenGLWindow
+{
+public:
+    explicit CanvasSurfaceWindow(OV_CanvasDrawWidget* canvas)
+        : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit), m_canvas(canvas) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::ContextMenu: {
+            if (m_forwarding)
+                return false;
+            m_forwarding = true;
+            QCoreApplication::sendEvent(m_canvas, e);
+            m_forwarding = false;
+            return true;
+        }
+        case QEvent::UpdateRequest:
+            m_canvas->m_paintPosted = false;
+            return QOpenGLWindow::event(e);
+        default:
+            return QOpenGLWindow::event(e);
+        }
+    }
+    void initializeGL() override
+    {
+        m_canvas->m_surfacePaint = true;
+        m_canvas->initializeGL();
+        m_canvas->m_surfacePaint = false;
+    }
+    void resizeGL(int, int) override
+    {
+        m_canvas->m_fullRepaint = true;
+        m_canvas->m_frameKept = false;
+    }
+    void paintGL() override
+    {
+        m_canvas->m_surfacePaint = true;
+        m_canvas->paintGL();
+        m_canvas->m_surfacePaint = false;
+    }
+
+private:
+    OV_CanvasDrawWidget* m_canvas;
+    bool m_forwarding = false;
+};
+
+// Drag events reach the window's container first, which would pass them on
+// to the surface window and from there back to the canvas. The canvas takes
+// them here instead, as new events at the same place in its own coordinates
+// handed straight to its handlers (sent to the canvas, a drag event would go
+// to the child under the point, the container, again), and the action it
+// accepts is the one the drag sees.
+class CanvasSurfaceDragFilter : public QObject
+{
+public:
+    explicit CanvasSurfaceDragFilter(OV_CanvasDrawWidget* canvas) : QObject(canvas), m_canvas(canvas) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* container = qobject_cast<QWidget*>(watched);
+        if (!container)
+            return false;
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(e);
+            const QPoint at = container->mapTo(m_canvas, drag->pos());
+            if (e->type() == QEvent::DragEnter) {
+                QDragEnterEvent own(at, drag->possibleActions(), drag->mimeData(), drag->mouseButtons(),
+                                    drag->keyboardModifiers());
+                m_canvas->dragEnterEvent(&own);
+                copyAnswer(own, *drag);
+            } else {
+                QDragMoveEvent own(at, drag->possibleActions(), drag->mimeData(), drag->mouseButtons(),
+                                   drag->keyboardModifiers());
+                m_canvas->dragMoveEvent(&own);
+                copyAnswer(own, *drag);
+            }
+            return true;
+        }
+        case QEvent::DragLeave: {
+            QDragLeaveEvent own;
+            m_canvas->dragLeaveEvent(&own);
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(e);
+            QDropEvent own(container->mapTo(m_canvas, drop->pos()), drop->possibleActions(), drop->mimeData(),
+                           drop->mouseButtons(), drop->keyboardModifiers());
+            m_canvas->dropEvent(&own);
+            if (own.isAccepted()) {
+                drop->setDropAction(own.dropAction());
+                drop->accept();
+            } else {
+                drop->ignore();
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void copyAnswer(const QDragMoveEvent& own, QDragMoveEvent& drag)
+    {
+        if (own.isAccepted()) {
+            drag.setDropAction(own.dropAction());
+            drag.accept(own.answerRect());
+        } else {
+            drag.ignore(own.answerRect());
+        }
+    }
+
+    OV_CanvasDrawWidget* m_canvas;
+};
+
+QOpenGLContext* OV_CanvasDrawWidget::context() const
+{
+    return m_surface ? m_surface->context() : nullptr;
+}
+
+GLuint OV_CanvasDrawWidget::defaultFramebufferObject() const
+{
+    return m_surface ? m_surface->defaultFramebufferObject() : 0;
+}
+
+void OV_CanvasDrawWidget::makeCurrent()
+{
+    if (m_surface)
+        m_surface->makeCurrent();
+}
+
+void OV_CanvasDrawWidget::doneCurrent()
+{
+    if (m_surface)
+        m_surface->doneCurrent();
+}
+
+void OV_CanvasDrawWidget::requestPaint()
+{
+    // The window's own update waits for its platform timer; the paint is
+    // asked at once instead, as a widget's is, once however many requests
+    // come before it. A later timer event finds nothing left to paint.
+    m_surface->update();
+    if (!std::exchange(m_paintPosted, true))
+        QCoreApplication::postEvent(m_surface, new QEvent(QEvent::UpdateRequest));
+}
+
 OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     : QOpenGLWidget(parent),
       m_store(std::make_shared<OV2::CanvasSceneStore>()),
@@ -232,6 +397,14 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     if (OV2::isSoftwareRenderer(renderer))
         qInfo().noquote() << "Software renderer" << renderer << ": the canvas draws without multisampling";
     setFormat(format);
+    // The canvas draws into a window of its own: its frames are shown
+    // without composing the whole main window again.
+    m_surface = new CanvasSurfaceWindow(this);
+    m_surface->setFormat(format);
+    m_surfaceContainer = QWidget::createWindowContainer(m_surface, this);
+    m_surfaceContainer->setGeometry(rect());
+    m_surfaceContainer->setAcceptDrops(true);
+    m_surfaceContainer->installEventFilter(new CanvasSurfaceDragFilter(this));
     // Kept between paints: a hover change repaints a small area only.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAcceptDrops(true);
@@ -288,7 +461,7 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     connect(this, &OV_CanvasDrawWidget::updateRequested, this, [this] {
         m_publicationPending = false;
         m_previewDamage = true;
-        QOpenGLWidget::update();
+        requestPaint();
     });
 
     if (OV2::SequenceManager::exists()) {
@@ -945,13 +1118,13 @@ void OV_CanvasDrawWidget::setHoveredPoint(std::optional<OV2::CanvasHoveredPoint>
     }
     m_overlay.hoveredPoint = hovered;
     publishOverlay();
-    QOpenGLWidget::update();
+    requestPaint();
 }
 
 void OV_CanvasDrawWidget::update()
 {
     m_fullRepaint = true;
-    QOpenGLWidget::update();
+    requestPaint();
 }
 
 void OV_CanvasDrawWidget::setHighlightedShape(std::optional<OV2::CanvasShapeData> shape)
@@ -1393,12 +1566,55 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
 
 // ---- GL -------------------------------------------------------------------
 
+void OV_CanvasDrawWidget::paintSurfaceFrame()
+{
+    // The widget's own frame buffer is drawn only when the widget is read
+    // (its grab, or a grab of the window around it): it shows the surface's
+    // kept frame, brought up to date first.
+    if (!m_surface->isExposed() || !m_surface->isValid())
+        return;
+    m_surface->update();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_surface, &request);
+    // The surface's frame buffer may be multisampled: it is resolved into
+    // a plain one of its size to be read.
+    QImage frame;
+    m_surface->makeCurrent();
+    if (auto* sf = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+        sf->initializeOpenGLFunctions();
+        const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
+        QOpenGLFramebufferObject resolved(pixels);
+        sf->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_surface->defaultFramebufferObject());
+        sf->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.handle());
+        sf->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(), pixels.height(),
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        sf->glBindFramebuffer(GL_FRAMEBUFFER, resolved.handle());
+        frame = resolved.toImage();
+        // Without an alpha channel in the format, what the frame holds
+        // there is not a coverage: the picture is opaque.
+        if (!m_surface->format().hasAlpha())
+            frame.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    m_surface->doneCurrent();
+    QOpenGLWidget::makeCurrent();
+    if (frame.isNull())
+        return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(rect(), frame);
+}
+
 void OV_CanvasDrawWidget::initializeGL()
 {
+    if (m_surface && !m_surfacePaint) {
+        QOpenGLWidget::initializeGL();
+        return;
+    }
     // A new context draws into a new frame buffer: nothing is kept yet.
     m_frameKept = false;
-    m_painter->initGL(context(), context()->surface());
-    if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    m_painter->initGL(ctx, ctx->surface());
+    if (auto* f = ctx->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
         f->initializeOpenGLFunctions();
         OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
         m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
@@ -1421,6 +1637,8 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
     m_fullRepaint = true;
     m_frameKept = false;
     onResizedImpl(w, h);
+    if (m_surfaceContainer)
+        m_surfaceContainer->setGeometry(0, 0, w, h);
     QOpenGLWidget::resizeGL(w, h);
     // The widget's frame buffer at its size in device pixels: a colour
     // texture and a depth-stencil buffer, both multisampled with a resolved
@@ -1442,10 +1660,14 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
 
 void OV_CanvasDrawWidget::paintGL()
 {
+    if (m_surface && !m_surfacePaint) {
+        paintSurfaceFrame();
+        return;
+    }
     ++m_paints;
     if (headless())
         return;
-    auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    auto* f = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
     if (!f)
         return;
     OV2::SequenceBackend* edited = OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
@@ -1511,7 +1733,8 @@ void OV_CanvasDrawWidget::paintGL()
     m_drawnStateChanged = false;
     m_hoverDamage = QRect();
 
-    QPainter painter(this);
+    QPaintDevice* device = m_surface ? static_cast<QPaintDevice*>(m_surface) : this;
+    QPainter painter(device);
     if (partial)
         painter.setClipRect(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -50,6 +50,8 @@ class QPainter;
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
 class QTimer;
+class QOpenGLWindow;
+class CanvasSurfaceWindow;
 
 namespace OV2 {
 class SceneTextureRead;
@@ -272,6 +274,12 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // The canvas draws into its own window: its context and its kept frame
+    // (a frame buffer that lasts between paints) are that window's.
+    QOpenGLContext* context() const;
+    GLuint defaultFramebufferObject() const;
+    void makeCurrent();
+    void doneCurrent();
     // The device pixels (rows from the top) the last paint that drew redrew:
     // the whole widget, or the area of a partial repaint.
     QRect lastPaintArea() const { return m_lastPaintArea; }
@@ -373,6 +381,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    friend class CanvasSurfaceWindow;
+    friend class CanvasSurfaceDragFilter;
+    void requestPaint();
+    void paintSurfaceFrame();
+    QOpenGLWindow* m_surface = nullptr;
+    QWidget* m_surfaceContainer = nullptr;
+    bool m_surfacePaint = false;
+    bool m_paintPosted = false;
     // The picture of path (null: it could not be read) becomes the
     // background, or the load fails with a message naming the file.
     void applyBackgroundImage(const QString& path, QImage image);
