@@ -37,6 +37,9 @@
 #include <QBoxLayout>
 #include <QRegion>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOption>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -47,7 +50,9 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLTextureBlitter>
 #include <QOpenGLWindow>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -212,14 +217,21 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::ToolTip:
+            if (m_forwarding)
+                return false;
+            m_forwarding = true;
+            m_canvas->routePointerEvent(e);
+            m_forwarding = false;
+            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
         case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::ContextMenu: {
+        case QEvent::Leave: {
             if (m_forwarding)
                 return false;
             m_forwarding = true;
@@ -244,7 +256,19 @@ protected:
     {
         m_canvas->m_fullRepaint = true;
         m_canvas->m_frameKept = false;
+        m_canvas->scheduleOverlayCheck();
     }
+    // The window system shows the window again: the kept frame is what it
+    // showed, put back as it is rather than painted again.
+    void exposeEvent(QExposeEvent* e) override
+    {
+        if (isExposed() && m_canvas->m_frameKept && context()) {
+            m_canvas->presentKeptFrame();
+            return;
+        }
+        QOpenGLWindow::exposeEvent(e);
+    }
+    void paintOverGL() override { m_canvas->paintOverlay(); }
     void paintGL() override
     {
         m_canvas->m_surfacePaint = true;
@@ -358,6 +382,285 @@ void OV_CanvasDrawWidget::requestPaint()
     m_surface->update();
     if (!std::exchange(m_paintPosted, true))
         QCoreApplication::postEvent(m_surface, new QEvent(QEvent::UpdateRequest));
+}
+
+namespace {
+// Paints a widget with its children at an offset as it shows in its window:
+// its own background only if it fills one or has a styled one, what is
+// around it left as it was.
+void paintOverCanvas(QWidget* w, QPainter& painter, const QPoint& at)
+{
+    const bool ownBackground = !w->testAttribute(Qt::WA_OpaquePaintEvent) && !w->testAttribute(Qt::WA_NoSystemBackground);
+    if (ownBackground) {
+        painter.save();
+        painter.translate(at);
+        if (w->autoFillBackground())
+            painter.fillRect(w->rect(), w->palette().brush(w->backgroundRole()));
+        if (w->testAttribute(Qt::WA_StyledBackground)) {
+            QStyleOption option;
+            option.initFrom(w);
+            w->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, w);
+        }
+        painter.restore();
+    }
+    // A grab draws the widget as a window, over its window background:
+    // without a background of its own for the time of the grab, the grab
+    // holds what the widget and its children draw.
+    const bool noBackground = w->testAttribute(Qt::WA_NoSystemBackground);
+    w->setAttribute(Qt::WA_NoSystemBackground, true);
+    // A graphics effect (a drop shadow) draws around the widget too.
+    const QRect area = w->graphicsEffect() && w->graphicsEffect()->isEnabled()
+                           ? w->graphicsEffect()->boundingRect().toAlignedRect() | w->rect()
+                           : w->rect();
+    const QPixmap drawn = w->grab(area);
+    w->setAttribute(Qt::WA_NoSystemBackground, noBackground);
+    painter.drawPixmap(at + area.topLeft(), drawn);
+}
+} // namespace
+
+QVector<QWidget*> OV_CanvasDrawWidget::overlayWidgets() const
+{
+    // In the order they stack: the canvas's own children, then the later
+    // siblings of the canvas and of each of its ancestors that cover part
+    // of it. A native one shows itself.
+    QVector<QWidget*> over;
+    const auto shown = [this](const QObject* o) -> QWidget* {
+        auto* w = qobject_cast<QWidget*>(const_cast<QObject*>(o));
+        if (!w || w == m_surfaceContainer || w->isWindow() || !w->isVisible() || w->internalWinId())
+            return nullptr;
+        return w;
+    };
+    for (const QObject* o : children())
+        if (QWidget* w = shown(o))
+            over << w;
+    const QRect mine(mapToGlobal(QPoint()), size());
+    for (const QWidget* a = this; !a->isWindow() && a->parentWidget(); a = a->parentWidget()) {
+        const QObjectList& siblings = a->parentWidget()->children();
+        for (int i = siblings.indexOf(const_cast<QWidget*>(a)) + 1; i < siblings.size(); ++i)
+            if (QWidget* w = shown(siblings[i]); w && QRect(w->mapToGlobal(QPoint()), w->size()).intersects(mine))
+                over << w;
+    }
+    return over;
+}
+
+QWidget* OV_CanvasDrawWidget::overlayAt(const QPoint& pos) const
+{
+    const QPoint global = mapToGlobal(pos);
+    const QVector<QWidget*> over = overlayWidgets();
+    for (auto it = over.rbegin(); it != over.rend(); ++it) {
+        QWidget* root = *it;
+        if (root->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const QPoint local = root->mapFromGlobal(global);
+        if (!root->rect().contains(local))
+            continue;
+        QWidget* child = root->childAt(local);
+        return child ? child : root;
+    }
+    return nullptr;
+}
+
+void OV_CanvasDrawWidget::routePointerEvent(QEvent* e)
+{
+    // The surface's window lies over the canvas and the widgets drawn over
+    // it: a pointer event goes to the widget drawn under the pointer, as it
+    // would without the window, or to the canvas. A pressed button keeps
+    // its events with the widget it was pressed on until the last release.
+    const auto deliver = [e](QWidget* target, QEvent& own) {
+        QCoreApplication::sendEvent(target, &own);
+        e->setAccepted(own.isAccepted());
+    };
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        QWidget* target = m_pointerGrab;
+        if (!target || (e->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton))
+            target = overlayAt(mouse->pos());
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            m_pointerGrab = target ? target : this;
+        if (e->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
+            m_pointerGrab = nullptr;
+        if (!target || target == this) {
+            QCoreApplication::sendEvent(this, e);
+            return;
+        }
+        QMouseEvent own(e->type(), target->mapFromGlobal(mouse->globalPos()), mouse->windowPos(), mouse->screenPos(),
+                        mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->source());
+        deliver(target, own);
+        return;
+    }
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(e);
+        QWidget* target = overlayAt(wheel->position().toPoint());
+        if (!target) {
+            QCoreApplication::sendEvent(this, e);
+            return;
+        }
+        QWheelEvent own(target->mapFromGlobal(wheel->globalPosition().toPoint()), wheel->globalPosition(),
+                        wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                        wheel->inverted(), wheel->source());
+        deliver(target, own);
+        return;
+    }
+    case QEvent::ContextMenu: {
+        auto* menu = static_cast<QContextMenuEvent*>(e);
+        QWidget* target = overlayAt(menu->pos());
+        if (!target) {
+            QCoreApplication::sendEvent(this, e);
+            return;
+        }
+        QContextMenuEvent own(menu->reason(), target->mapFromGlobal(menu->globalPos()), menu->globalPos(),
+                              menu->modifiers());
+        deliver(target, own);
+        return;
+    }
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(e);
+        QWidget* target = overlayAt(help->pos());
+        if (!target)
+            target = this;
+        QHelpEvent own(QEvent::ToolTip, target->mapFromGlobal(help->globalPos()), help->globalPos());
+        deliver(target, own);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void OV_CanvasDrawWidget::noteOverlayEvent(QObject* watched, QEvent* event)
+{
+    if (m_overlayRendering || !m_surface)
+        return;
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+    case QEvent::ChildRemoved:
+        break;
+    default:
+        return;
+    }
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == this || w == m_surfaceContainer || w->isWindow() || w->window() != window() || w->isAncestorOf(this))
+        return;
+    if (event->type() == QEvent::Paint) {
+        // Only a repaint inside what is drawn over the canvas changes it.
+        const QVector<QWidget*> over = overlayWidgets();
+        if (std::none_of(over.begin(), over.end(), [w](QWidget* o) { return o == w || o->isAncestorOf(w); }))
+            return;
+    }
+    scheduleOverlayCheck();
+}
+
+void OV_CanvasDrawWidget::scheduleOverlayCheck()
+{
+    if (std::exchange(m_overlayCheckPosted, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { refreshOverlay(); }, Qt::QueuedConnection);
+}
+
+void OV_CanvasDrawWidget::refreshOverlay()
+{
+    m_overlayCheckPosted = false;
+    if (!m_surface)
+        return;
+    const QVector<QWidget*> over = overlayWidgets();
+    QImage picture;
+    if (!over.isEmpty() && width() > 0 && height() > 0) {
+        const qreal dpr = m_surface->devicePixelRatio();
+        picture = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        // The widgets' paint events of this render change nothing.
+        m_overlayRendering = true;
+        QPainter painter(&picture);
+        for (QWidget* w : over)
+            paintOverCanvas(w, painter, mapFromGlobal(w->mapToGlobal(QPoint())));
+        m_overlayRendering = false;
+    }
+    if (picture == m_overlayImage)
+        return;
+    m_overlayImage = picture;
+    m_overlayUploaded = false;
+    presentKeptFrame();
+}
+
+void OV_CanvasDrawWidget::paintOverlay()
+{
+    if (m_overlayImage.isNull())
+        return;
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    auto* f = ctx ? ctx->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (!f)
+        return;
+    f->initializeOpenGLFunctions();
+    if (!m_overlayBlitter) {
+        m_overlayBlitter = std::make_unique<QOpenGLTextureBlitter>();
+        if (!m_overlayBlitter->create()) {
+            qWarning() << "The canvas cannot draw the widgets over it: no texture blitter";
+            return;
+        }
+    }
+    const QImage pixels = m_overlayImage.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (!m_overlayTexture)
+        f->glGenTextures(1, &m_overlayTexture);
+    f->glBindTexture(GL_TEXTURE_2D, m_overlayTexture);
+    if (!m_overlayUploaded) {
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels.constBits());
+        m_overlayUploaded = true;
+    }
+    const QSize target = m_surface->size() * m_surface->devicePixelRatio();
+    f->glViewport(0, 0, target.width(), target.height());
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glDisable(GL_DEPTH_TEST);
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_overlayBlitter->bind();
+    m_overlayBlitter->blit(m_overlayTexture,
+                           QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(), pixels.size()), QRect(QPoint(), target)),
+                           QOpenGLTextureBlitter::OriginTopLeft);
+    m_overlayBlitter->release();
+    f->glDisable(GL_BLEND);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void OV_CanvasDrawWidget::presentKeptFrame()
+{
+    // Without a kept frame to show, the canvas paints.
+    if (!m_surface || !m_surface->isExposed() || !m_frameKept || !m_surface->context()) {
+        requestPaint();
+        return;
+    }
+    m_surface->makeCurrent();
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    auto* f = ctx ? ctx->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (!f) {
+        requestPaint();
+        return;
+    }
+    f->initializeOpenGLFunctions();
+    const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_surface->defaultFramebufferObject());
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    f->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(), pixels.height(),
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    paintOverlay();
+    ctx->swapBuffers(m_surface);
 }
 
 OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
@@ -540,8 +843,11 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
                 f->glDeleteBuffers(1, &m_previewVbo);
             if (m_previewVao)
                 f->glDeleteVertexArrays(1, &m_previewVao);
+            if (m_overlayTexture)
+                f->glDeleteTextures(1, &m_overlayTexture);
         }
         m_previewProgramObject.reset();
+        m_overlayBlitter.reset();
         doneCurrent();
     }
     // The client leaves its ressources itself, under their locks, as it is
@@ -1903,6 +2209,7 @@ void OV_CanvasDrawWidget::drawEdgeShadows(QPainter& painter)
 
 bool OV_CanvasDrawWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    noteOverlayEvent(watched, event);
     const QEvent::Type type = event->type();
     if (!hasFocus() || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
         return QOpenGLWidget::eventFilter(watched, event);

@@ -51,6 +51,7 @@ class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
 class QTimer;
 class QOpenGLWindow;
+class QOpenGLTextureBlitter;
 class CanvasSurfaceWindow;
 
 namespace OV2 {
@@ -389,6 +390,26 @@ private:
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;
     bool m_paintPosted = false;
+    // The widgets over the canvas (its children, and the window's widgets
+    // laid over it) do not show through its window: the canvas draws their
+    // picture over its frame, rendered again only when one of them changes,
+    // and passes them the pointer's events over them.
+    QVector<QWidget*> overlayWidgets() const;
+    QWidget* overlayAt(const QPoint& pos) const;
+    void routePointerEvent(QEvent* e);
+    void noteOverlayEvent(QObject* watched, QEvent* event);
+    void scheduleOverlayCheck();
+    void refreshOverlay();
+    void paintOverlay();
+    // Shows the kept frame again with the overlay over it, without painting.
+    void presentKeptFrame();
+    QImage m_overlayImage;
+    bool m_overlayUploaded = false;
+    bool m_overlayRendering = false;
+    bool m_overlayCheckPosted = false;
+    GLuint m_overlayTexture = 0;
+    std::unique_ptr<QOpenGLTextureBlitter> m_overlayBlitter;
+    QPointer<QWidget> m_pointerGrab;
     // The picture of path (null: it could not be read) becomes the
     // background, or the load fails with a message naming the file.
     void applyBackgroundImage(const QString& path, QImage image);
