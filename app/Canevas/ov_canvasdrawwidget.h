@@ -384,6 +384,7 @@ protected:
 private:
     friend class CanvasSurfaceWindow;
     friend class CanvasSurfaceDragFilter;
+    void createSurface(const QSurfaceFormat& format);
     void requestPaint();
     void paintSurfaceFrame();
     QOpenGLWindow* m_surface = nullptr;
