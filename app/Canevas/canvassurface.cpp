@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QGraphicsEffect>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -48,7 +50,21 @@ protected:
             m_forwarding = false;
             return true;
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
+        case QEvent::KeyRelease: {
+            // The window takes no keyboard, but the window system may still
+            // send it the keys (nothing gave the main window the focus, and
+            // the keys follow the pointer): they go to the widget holding
+            // the keyboard in the canvas's window, or to the canvas.
+            if (m_forwarding)
+                return false;
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || focused->window() != m_canvas->window())
+                focused = m_canvas;
+            m_forwarding = true;
+            QCoreApplication::sendEvent(focused, e);
+            m_forwarding = false;
+            return true;
+        }
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
@@ -56,6 +72,8 @@ protected:
         case QEvent::Leave: {
             if (m_forwarding)
                 return false;
+            if (e->type() == QEvent::Leave)
+                m_canvas->setPointerOver(nullptr, QCursor::pos());
             m_forwarding = true;
             QCoreApplication::sendEvent(m_canvas, e);
             m_forwarding = false;
@@ -78,6 +96,7 @@ protected:
     {
         m_canvas->m_fullRepaint = true;
         m_canvas->m_frameKept = false;
+        m_canvas->m_overlayWhole = true;
         m_canvas->scheduleOverlayCheck();
     }
     // The window system shows the window again: the kept frame is what it
@@ -207,11 +226,23 @@ void OV_CanvasDrawWidget::requestPaint()
 }
 
 namespace {
-// Paints a widget with its children at an offset as it shows in its window:
-// its own background only if it fills one or has a styled one, what is
-// around it left as it was.
-void paintOverCanvas(QWidget* w, QPainter& painter, const QPoint& at)
+// The part of the window a widget draws on: a graphics effect (a drop
+// shadow) draws around it too.
+QRect drawnArea(const QWidget* w)
 {
+    return w->graphicsEffect() && w->graphicsEffect()->isEnabled()
+               ? w->graphicsEffect()->boundingRect().toAlignedRect() | w->rect()
+               : w->rect();
+}
+
+// Paints the part within clip (in its own coordinates) of a widget with its
+// children at an offset as it shows in its window: its own background only
+// if it fills one or has a styled one, what is around it left as it was.
+void paintOverCanvas(QWidget* w, QPainter& painter, const QPoint& at, const QRect& clip)
+{
+    const QRect area = drawnArea(w) & clip;
+    if (area.isEmpty())
+        return;
     const bool ownBackground = !w->testAttribute(Qt::WA_OpaquePaintEvent) && !w->testAttribute(Qt::WA_NoSystemBackground);
     if (ownBackground) {
         painter.save();
@@ -230,10 +261,6 @@ void paintOverCanvas(QWidget* w, QPainter& painter, const QPoint& at)
     // holds what the widget and its children draw.
     const bool noBackground = w->testAttribute(Qt::WA_NoSystemBackground);
     w->setAttribute(Qt::WA_NoSystemBackground, true);
-    // A graphics effect (a drop shadow) draws around the widget too.
-    const QRect area = w->graphicsEffect() && w->graphicsEffect()->isEnabled()
-                           ? w->graphicsEffect()->boundingRect().toAlignedRect() | w->rect()
-                           : w->rect();
     const QPixmap drawn = w->grab(area);
     w->setAttribute(Qt::WA_NoSystemBackground, noBackground);
     painter.drawPixmap(at + area.topLeft(), drawn);
@@ -282,6 +309,26 @@ QWidget* OV_CanvasDrawWidget::overlayAt(const QPoint& pos) const
     return nullptr;
 }
 
+namespace {
+// A press gives the keyboard to the widget it lands on the way Qt gives it
+// on a press of its own: to the first widget up from there, within the
+// window, that takes focus that way, unless one on the way has it already.
+void giveFocusOnPress(QWidget* w, Qt::FocusPolicy policy)
+{
+    for (; w; w = w->parentWidget()) {
+        QWidget* proxy = w;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        if (w->isEnabled() && (w->focusPolicy() & policy) == policy && (proxy->focusPolicy() & policy) == policy) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w->isWindow() || proxy->hasFocus())
+            return;
+    }
+}
+} // namespace
+
 void OV_CanvasDrawWidget::routePointerEvent(QEvent* e)
 {
     // The surface's window lies over the canvas and the widgets drawn over
@@ -301,10 +348,21 @@ void OV_CanvasDrawWidget::routePointerEvent(QEvent* e)
         QWidget* target = m_pointerGrab;
         if (!target || (e->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton))
             target = overlayAt(mouse->pos());
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
             m_pointerGrab = target ? target : this;
+            if (e->type() == QEvent::MouseButtonPress) {
+                // As a press on any window of its own, a press activates the
+                // canvas's window, which the window system then sends the keys.
+                QWidget* top = window();
+                if (top->windowHandle() && QGuiApplication::focusWindow() != top->windowHandle())
+                    top->activateWindow();
+                giveFocusOnPress(m_pointerGrab, Qt::ClickFocus);
+            }
+        }
         if (e->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
             m_pointerGrab = nullptr;
+        if (mouse->buttons() == Qt::NoButton)
+            setPointerOver(e->type() == QEvent::MouseMove ? target : overlayAt(mouse->pos()), mouse->globalPos());
         if (!target || target == this) {
             QCoreApplication::sendEvent(this, e);
             return;
@@ -317,6 +375,7 @@ void OV_CanvasDrawWidget::routePointerEvent(QEvent* e)
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(e);
         QWidget* target = overlayAt(wheel->position().toPoint());
+        giveFocusOnPress(target ? target : this, Qt::WheelFocus);
         if (!target) {
             QCoreApplication::sendEvent(this, e);
             return;
@@ -353,10 +412,62 @@ void OV_CanvasDrawWidget::routePointerEvent(QEvent* e)
     }
 }
 
+void OV_CanvasDrawWidget::setPointerOver(QWidget* target, const QPoint& global)
+{
+    // The widgets the pointer leaves and enters, each with those it lies
+    // in short of the canvas or the widgets around it (which the pointer
+    // has not left): they are told as Qt tells the widgets under the
+    // pointer, so that they show their hover look.
+    const auto chain = [this](QWidget* w) {
+        QVector<QWidget*> up;
+        for (; w && w != this && !w->isWindow() && !w->isAncestorOf(this); w = w->parentWidget())
+            up << w;
+        return up;
+    };
+    if (target == this)
+        target = nullptr;
+    if (target == m_pointerOver)
+        return;
+    const QVector<QWidget*> left = chain(m_pointerOver);
+    const QVector<QWidget*> entered = chain(target);
+    m_pointerOver = target;
+    for (QWidget* w : left) {
+        if (entered.contains(w))
+            continue;
+        w->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+        if (w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hover(QEvent::HoverLeave, QPointF(-1, -1), w->mapFromGlobal(global));
+            QCoreApplication::sendEvent(w, &hover);
+        }
+    }
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+        QWidget* w = *it;
+        if (left.contains(w))
+            continue;
+        w->setAttribute(Qt::WA_UnderMouse, true);
+        const QPoint local = w->mapFromGlobal(global);
+        QEnterEvent enter(local, w->window()->mapFromGlobal(global), global);
+        QCoreApplication::sendEvent(w, &enter);
+        if (w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hover(QEvent::HoverEnter, local, QPointF(-1, -1));
+            QCoreApplication::sendEvent(w, &hover);
+        }
+    }
+}
+
 void OV_CanvasDrawWidget::noteOverlayEvent(QObject* watched, QEvent* event)
 {
     if (m_overlayRendering || !m_surface)
         return;
+    if (event->type() == QEvent::UpdateRequest) {
+        // The window paints its widgets' new pictures while it handles the
+        // request; the mark ends with it, before the next event.
+        if (watched == window() && !std::exchange(m_windowComposing, true))
+            QMetaObject::invokeMethod(this, [this] { m_windowComposing = false; }, Qt::QueuedConnection);
+        return;
+    }
     switch (event->type()) {
     case QEvent::Paint:
     case QEvent::Show:
@@ -373,12 +484,22 @@ void OV_CanvasDrawWidget::noteOverlayEvent(QObject* watched, QEvent* event)
     if (!w || w == this || w == m_surfaceContainer || w->isWindow() || w->window() != window() || w->isAncestorOf(this))
         return;
     if (event->type() == QEvent::Paint) {
-        // Only a repaint inside what is drawn over the canvas changes it.
-        if (!QRect(w->mapToGlobal(QPoint()), w->size()).intersects(QRect(mapToGlobal(QPoint()), size())))
+        // Only a repaint of the window's picture changes what a widget
+        // shows: a grab or a render of the window paints the widgets too,
+        // as they are. And only its part over the canvas, inside what is
+        // drawn over it, is drawn again.
+        if (!m_windowComposing)
             return;
-        const QVector<QWidget*> over = overlayWidgets();
-        if (std::none_of(over.begin(), over.end(), [w](QWidget* o) { return o == w || o->isAncestorOf(w); }))
+        const QRect painted = static_cast<QPaintEvent*>(event)->rect();
+        const QRect over = QRect(mapFromGlobal(w->mapToGlobal(painted.topLeft())), painted.size()) & rect();
+        if (over.isEmpty())
             return;
+        const QVector<QWidget*> shown = overlayWidgets();
+        if (std::none_of(shown.begin(), shown.end(), [w](QWidget* o) { return o == w || o->isAncestorOf(w); }))
+            return;
+        m_overlayDirty |= over;
+    } else {
+        m_overlayWhole = true;
     }
     scheduleOverlayCheck();
 }
@@ -396,22 +517,36 @@ void OV_CanvasDrawWidget::refreshOverlay()
     if (!m_surface)
         return;
     const QVector<QWidget*> over = overlayWidgets();
+    const qreal dpr = m_surface->devicePixelRatio();
+    const QSize pixels = size() * dpr;
+    // A widget shown, hidden, moved or resized draws the picture again
+    // whole; a repaint, the area it repainted.
+    const bool whole = m_overlayWhole || m_overlayImage.isNull() || m_overlayImage.size() != pixels;
+    const QRect area = whole ? rect() : m_overlayDirty & rect();
+    m_overlayWhole = false;
+    m_overlayDirty = QRect();
+    if (area.isEmpty())
+        return;
     QImage picture;
-    if (!over.isEmpty() && width() > 0 && height() > 0) {
-        const qreal dpr = m_surface->devicePixelRatio();
-        picture = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    if (!over.isEmpty() && !pixels.isEmpty()) {
+        // Kept in the order of the texture's bytes.
+        picture = whole ? QImage(pixels, QImage::Format_RGBA8888_Premultiplied) : m_overlayImage.copy();
         picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
+        ++m_overlayRenders;
         // The widgets' paint events of this render change nothing.
         m_overlayRendering = true;
         QPainter painter(&picture);
-        for (QWidget* w : over)
-            paintOverCanvas(w, painter, mapFromGlobal(w->mapToGlobal(QPoint())));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(area);
+        for (QWidget* w : over) {
+            const QPoint at = mapFromGlobal(w->mapToGlobal(QPoint()));
+            paintOverCanvas(w, painter, at, area.translated(-at));
+        }
+        painter.end();
         m_overlayRendering = false;
     }
-    // Kept in the order of the texture's bytes.
-    if (!picture.isNull())
-        picture = std::move(picture).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (picture == m_overlayImage)
         return;
     m_overlayImage = picture;
@@ -494,7 +629,12 @@ void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
 {
     m_surface = new CanvasSurfaceWindow(this);
     m_surface->setFormat(format);
+    // The keyboard stays with the widgets: a click on the window gives it
+    // to the canvas or the widget drawn under the pointer, whose shortcuts
+    // then answer, rather than to the window.
+    m_surface->setFlag(Qt::WindowDoesNotAcceptFocus);
     m_surfaceContainer = QWidget::createWindowContainer(m_surface, this);
+    m_surfaceContainer->setFocusPolicy(Qt::NoFocus);
     m_surfaceContainer->setGeometry(rect());
     m_surfaceContainer->setAcceptDrops(true);
     m_surfaceContainer->installEventFilter(new CanvasSurfaceDragFilter(this));

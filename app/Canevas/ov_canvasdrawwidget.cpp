@@ -358,6 +358,9 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
 {
     dropBackgroundDecode();
     qApp->removeEventFilter(this);
+    // The zoom bar's field, losing the keyboard as the canvas goes, confirms
+    // what it holds: the zoom is no longer the canvas's to set.
+    disconnect(m_shapesZoomBar, nullptr, this, nullptr);
     m_glEvent.reset();
     while (m_cursorDepth > 0)
         popCursor();

@@ -275,6 +275,10 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // Renders of the widgets drawn over the canvas into the picture the
+    // canvas lays over its frame.
+    int overlayRenders() const { return m_overlayRenders; }
+    const QImage& overlayPicture() const { return m_overlayImage; }
     // The canvas draws into its own window: its context and its kept frame
     // (a frame buffer that lasts between paints) are that window's.
     QOpenGLContext* context() const;
@@ -398,6 +402,7 @@ private:
     QVector<QWidget*> overlayWidgets() const;
     QWidget* overlayAt(const QPoint& pos) const;
     void routePointerEvent(QEvent* e);
+    void setPointerOver(QWidget* target, const QPoint& global);
     void noteOverlayEvent(QObject* watched, QEvent* event);
     void scheduleOverlayCheck();
     void refreshOverlay();
@@ -408,9 +413,14 @@ private:
     bool m_overlayUploaded = false;
     bool m_overlayRendering = false;
     bool m_overlayCheckPosted = false;
+    bool m_overlayWhole = false;
+    QRect m_overlayDirty;
+    bool m_windowComposing = false;
+    int m_overlayRenders = 0;
     GLuint m_overlayTexture = 0;
     std::unique_ptr<QOpenGLTextureBlitter> m_overlayBlitter;
     QPointer<QWidget> m_pointerGrab;
+    QPointer<QWidget> m_pointerOver;
     // The picture of path (null: it could not be read) becomes the
     // background, or the load fails with a message naming the file.
     void applyBackgroundImage(const QString& path, QImage image);
