@@ -46,6 +46,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -232,6 +233,9 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     if (OV2::isSoftwareRenderer(renderer))
         qInfo().noquote() << "Software renderer" << renderer << ": the canvas draws without multisampling";
     setFormat(format);
+    // The canvas draws into a window of its own: its frames are shown
+    // without composing the whole main window again.
+    createSurface(format);
     // Kept between paints: a hover change repaints a small area only.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAcceptDrops(true);
@@ -288,7 +292,7 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     connect(this, &OV_CanvasDrawWidget::updateRequested, this, [this] {
         m_publicationPending = false;
         m_previewDamage = true;
-        QOpenGLWidget::update();
+        requestPaint();
     });
 
     if (OV2::SequenceManager::exists()) {
@@ -354,6 +358,9 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
 {
     dropBackgroundDecode();
     qApp->removeEventFilter(this);
+    // The zoom bar's field, losing the keyboard as the canvas goes, confirms
+    // what it holds: the zoom is no longer the canvas's to set.
+    disconnect(m_shapesZoomBar, nullptr, this, nullptr);
     m_glEvent.reset();
     while (m_cursorDepth > 0)
         popCursor();
@@ -367,8 +374,11 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
                 f->glDeleteBuffers(1, &m_previewVbo);
             if (m_previewVao)
                 f->glDeleteVertexArrays(1, &m_previewVao);
+            if (m_overlayTexture)
+                f->glDeleteTextures(1, &m_overlayTexture);
         }
         m_previewProgramObject.reset();
+        m_overlayBlitter.reset();
         doneCurrent();
     }
     // The client leaves its ressources itself, under their locks, as it is
@@ -945,13 +955,13 @@ void OV_CanvasDrawWidget::setHoveredPoint(std::optional<OV2::CanvasHoveredPoint>
     }
     m_overlay.hoveredPoint = hovered;
     publishOverlay();
-    QOpenGLWidget::update();
+    requestPaint();
 }
 
 void OV_CanvasDrawWidget::update()
 {
     m_fullRepaint = true;
-    QOpenGLWidget::update();
+    requestPaint();
 }
 
 void OV_CanvasDrawWidget::setHighlightedShape(std::optional<OV2::CanvasShapeData> shape)
@@ -1395,10 +1405,15 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
 
 void OV_CanvasDrawWidget::initializeGL()
 {
+    if (m_surface && !m_surfacePaint) {
+        QOpenGLWidget::initializeGL();
+        return;
+    }
     // A new context draws into a new frame buffer: nothing is kept yet.
     m_frameKept = false;
-    m_painter->initGL(context(), context()->surface());
-    if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    m_painter->initGL(ctx, ctx->surface());
+    if (auto* f = ctx->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
         f->initializeOpenGLFunctions();
         OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
         m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
@@ -1421,6 +1436,8 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
     m_fullRepaint = true;
     m_frameKept = false;
     onResizedImpl(w, h);
+    if (m_surfaceContainer)
+        m_surfaceContainer->setGeometry(0, 0, w, h);
     QOpenGLWidget::resizeGL(w, h);
     // The widget's frame buffer at its size in device pixels: a colour
     // texture and a depth-stencil buffer, both multisampled with a resolved
@@ -1442,10 +1459,14 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
 
 void OV_CanvasDrawWidget::paintGL()
 {
+    if (m_surface && !m_surfacePaint) {
+        paintSurfaceFrame();
+        return;
+    }
     ++m_paints;
     if (headless())
         return;
-    auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    auto* f = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
     if (!f)
         return;
     OV2::SequenceBackend* edited = OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
@@ -1511,7 +1532,8 @@ void OV_CanvasDrawWidget::paintGL()
     m_drawnStateChanged = false;
     m_hoverDamage = QRect();
 
-    QPainter painter(this);
+    QPaintDevice* device = m_surface ? static_cast<QPaintDevice*>(m_surface) : this;
+    QPainter painter(device);
     if (partial)
         painter.setClipRect(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -1680,6 +1702,7 @@ void OV_CanvasDrawWidget::drawEdgeShadows(QPainter& painter)
 
 bool OV_CanvasDrawWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    noteOverlayEvent(watched, event);
     const QEvent::Type type = event->type();
     if (!hasFocus() || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
         return QOpenGLWidget::eventFilter(watched, event);

@@ -50,6 +50,9 @@ class QPainter;
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
 class QTimer;
+class QOpenGLWindow;
+class QOpenGLTextureBlitter;
+class CanvasSurfaceWindow;
 
 namespace OV2 {
 class SceneTextureRead;
@@ -272,6 +275,16 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // Renders of the widgets drawn over the canvas into the picture the
+    // canvas lays over its frame.
+    int overlayRenders() const { return m_overlayRenders; }
+    const QImage& overlayPicture() const { return m_overlayImage; }
+    // The canvas draws into its own window: its context and its kept frame
+    // (a frame buffer that lasts between paints) are that window's.
+    QOpenGLContext* context() const;
+    GLuint defaultFramebufferObject() const;
+    void makeCurrent();
+    void doneCurrent();
     // The device pixels (rows from the top) the last paint that drew redrew:
     // the whole widget, or the area of a partial repaint.
     QRect lastPaintArea() const { return m_lastPaintArea; }
@@ -373,6 +386,41 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    friend class CanvasSurfaceWindow;
+    friend class CanvasSurfaceDragFilter;
+    void createSurface(const QSurfaceFormat& format);
+    void requestPaint();
+    void paintSurfaceFrame();
+    QOpenGLWindow* m_surface = nullptr;
+    QWidget* m_surfaceContainer = nullptr;
+    bool m_surfacePaint = false;
+    bool m_paintPosted = false;
+    // The widgets over the canvas (its children, and the window's widgets
+    // laid over it) do not show through its window: the canvas draws their
+    // picture over its frame, rendered again only when one of them changes,
+    // and passes them the pointer's events over them.
+    QVector<QWidget*> overlayWidgets() const;
+    QWidget* overlayAt(const QPoint& pos) const;
+    void routePointerEvent(QEvent* e);
+    void setPointerOver(QWidget* target, const QPoint& global);
+    void noteOverlayEvent(QObject* watched, QEvent* event);
+    void scheduleOverlayCheck();
+    void refreshOverlay();
+    void paintOverlay();
+    // Shows the kept frame again with the overlay over it, without painting.
+    void presentKeptFrame();
+    QImage m_overlayImage;
+    bool m_overlayUploaded = false;
+    bool m_overlayRendering = false;
+    bool m_overlayCheckPosted = false;
+    bool m_overlayWhole = false;
+    QRect m_overlayDirty;
+    bool m_windowComposing = false;
+    int m_overlayRenders = 0;
+    GLuint m_overlayTexture = 0;
+    std::unique_ptr<QOpenGLTextureBlitter> m_overlayBlitter;
+    QPointer<QWidget> m_pointerGrab;
+    QPointer<QWidget> m_pointerOver;
     // The picture of path (null: it could not be read) becomes the
     // background, or the load fails with a message naming the file.
     void applyBackgroundImage(const QString& path, QImage image);

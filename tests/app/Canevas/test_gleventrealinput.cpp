@@ -2,19 +2,45 @@
 // shape is scaled about its centre from just outside the middle of an edge,
 // under the scale cursor, in one undo step, and Shift keeps the scale to one
 // axis; a shape dragged from a tool bar button lands under the pointer, also
-// when the pointer comes in fast.
+// when the pointer comes in fast; a click gives the keyboard to what it lands
+// on, and reaches the widget drawn over the canvas under the pointer.
 #include "test_gleventfixture.h"
 
+#include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Interface/ov_widgets/ov_dragablebutton.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 
+#include <QAbstractSpinBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
+
+#include <functional>
 
 namespace OV2::test {
 namespace {
+
+// Counts the events of a type a widget gets.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject* watched, QEvent::Type type, int& count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
 
 class GLEventRealInput : public GLEventFixture
 {
@@ -57,6 +83,11 @@ protected:
         return commands;
     }
     QPoint global(Coordinates c) const { return canvas->mapToGlobal(pixel(c).toPoint()); }
+    void clickAt(QPoint at)
+    {
+        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+             QStringLiteral("0.05"), QStringLiteral("click"), QStringLiteral("1")});
+    }
     // The pointer brought to the canvas position without a button, as a
     // hand hovers before it presses.
     void hover(Coordinates c)
@@ -231,6 +262,105 @@ TEST_F(GLEventRealInput, AShapeDraggedFromTheToolBarLandsUnderThePointer)
         undo->undoLastDoneAction();
         settle();
         EXPECT_EQ(map->mappingGeoObjects().size(), shapes);
+    }
+}
+
+// A click gives the keyboard to what it lands on, as on any widget: on the
+// canvas, whose shortcuts then answer (Shift+R makes a square), or on the
+// zoom bar's field drawn over it, which the keys then type into.
+TEST_F(GLEventRealInput, AClickGivesTheKeyboardToTheCanvasOrToTheFieldDrawnOverIt)
+{
+    installCreateFace();
+    auto* field = canvas->shapesZoomBar()->findChild<QAbstractSpinBox*>(QStringLiteral("lb_zoom"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    const std::size_t shapes = map->mappingGeoObjects().size();
+    struct Case
+    {
+        const char* name;
+        QWidget* clicked;
+        QWidget* focusedBefore;
+        QPoint at;
+        QStringList keys;
+        std::function<bool()> answered;
+    };
+    const Case cases[] = {
+        {"the canvas", canvas.get(), field, canvas->mapToGlobal(QPoint(40, canvas->height() - 40)),
+         {QStringLiteral("key"), QStringLiteral("shift+r")},
+         [&] { return map->mappingGeoObjects().size() == shapes + 1; }},
+        {"the zoom field", field, canvas.get(), field->mapToGlobal(field->rect().center()),
+         {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"), QStringLiteral("150")},
+         [&] { return field->text().contains(QStringLiteral("150")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focusedBefore->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.focusedBefore->hasFocus(); }, 30000));
+        clickAt(c.at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.clicked; }, 30000))
+            << "the keyboard went to "
+            << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nobody");
+        xdo(c.keys);
+        EXPECT_TRUE(QTest::qWaitFor(c.answered, 30000))
+            << "the keys did nothing; the field shows " << qPrintable(field->text()) << ", the keyboard is with "
+            << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nobody");
+    }
+}
+
+// Over the canvas's window, a click reaches the widget drawn under the
+// pointer as it would without the window: the zoom bar's zoom-in button
+// zooms in; a plain widget the window around the canvas lays over it (as the
+// tutorial's dim layer) takes the click, and the shape under it stays as it
+// was, which the same click without the layer selects.
+TEST_F(GLEventRealInput, AClickOverTheCanvasReachesTheWidgetDrawnThere)
+{
+    auto* plus = canvas->shapesZoomBar()->findChild<QPushButton*>(QStringLiteral("pb_plusZoom"));
+    ASSERT_NE(plus, nullptr);
+    ASSERT_TRUE(plus->isVisible());
+    const double zoom = canvas->zoom();
+    clickAt(plus->mapToGlobal(plus->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->zoom() > zoom; }, 30000)) << "the zoom-in button was not reached";
+
+    QWidget holder;
+    holder.setWindowFlags(Qt::FramelessWindowHint);
+    holder.resize(800, 600);
+    auto* inner = new OV_CanvasDrawWidget(&holder);
+    inner->setGeometry(holder.rect());
+    auto* dim = new QWidget(&holder);
+    dim->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 153);"));
+    dim->setAttribute(Qt::WA_StyledBackground);
+    dim->setGeometry(holder.rect());
+    int dimPresses = 0;
+    EventCounter counter(dim, QEvent::MouseButtonPress, dimPresses);
+    holder.move(canvas->window()->frameGeometry().topLeft());
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder, 30000));
+    QMetaObject::invokeMethod(inner, "onResizedImpl", Q_ARG(int, 800), Q_ARG(int, 600));
+    settle();
+    MappingGeoObject* shape = map->mappingGeoObject(A);
+    ASSERT_NE(shape, nullptr);
+    const Coordinates centre = centreOf(verticesOf(A));
+    const Coordinates px = inner->canvasToWidget(centre);
+    const QPoint at = inner->mapToGlobal(QPoint(int(px.x), int(px.y)));
+    ASSERT_TRUE(inner->rect().contains(inner->mapFromGlobal(at)));
+    for (const bool layered : {true, false}) {
+        SCOPED_TRACE(layered ? "under the layer" : "without the layer");
+        maps->setAllSelected(mid, false, false);
+        settle();
+        ASSERT_FALSE(shape->selected());
+        dim->setVisible(layered);
+        const int presses = dimPresses;
+        const std::size_t steps = undo->doneCount();
+        clickAt(at);
+        if (layered) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dimPresses == presses + 1; }, 30000)) << "the layer got no press";
+            settle();
+            EXPECT_FALSE(shape->selected()) << "the click went through the layer";
+            EXPECT_EQ(undo->doneCount(), steps);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shape->selected(); }, 30000)) << "the click selected nothing";
+            EXPECT_EQ(dimPresses, presses);
+        }
     }
 }
 

@@ -1,0 +1,679 @@
+// The canvas's own window: it draws the canvas's frames and the widgets laid
+// over the canvas, and passes the input it takes on to them.
+
+#include "app/Canevas/ov_canvasdrawwidget.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QGraphicsEffect>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLTextureBlitter>
+#include <QOpenGLWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <utility>
+
+class CanvasSurfaceWindow : public QOpenGLWindow
+{
+public:
+    explicit CanvasSurfaceWindow(OV_CanvasDrawWidget* canvas)
+        : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit), m_canvas(canvas) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::ToolTip:
+            if (m_forwarding)
+                return false;
+            m_forwarding = true;
+            m_canvas->routePointerEvent(e);
+            m_forwarding = false;
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // The window takes no keyboard, but the window system may still
+            // send it the keys (nothing gave the main window the focus, and
+            // the keys follow the pointer): they go to the widget holding
+            // the keyboard in the canvas's window, or to the canvas.
+            if (m_forwarding)
+                return false;
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || focused->window() != m_canvas->window())
+                focused = m_canvas;
+            m_forwarding = true;
+            QCoreApplication::sendEvent(focused, e);
+            m_forwarding = false;
+            return true;
+        }
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::Enter:
+        case QEvent::Leave: {
+            if (m_forwarding)
+                return false;
+            if (e->type() == QEvent::Leave)
+                m_canvas->setPointerOver(nullptr, QCursor::pos());
+            m_forwarding = true;
+            QCoreApplication::sendEvent(m_canvas, e);
+            m_forwarding = false;
+            return true;
+        }
+        case QEvent::UpdateRequest:
+            m_canvas->m_paintPosted = false;
+            return QOpenGLWindow::event(e);
+        default:
+            return QOpenGLWindow::event(e);
+        }
+    }
+    void initializeGL() override
+    {
+        m_canvas->m_surfacePaint = true;
+        m_canvas->initializeGL();
+        m_canvas->m_surfacePaint = false;
+    }
+    void resizeGL(int, int) override
+    {
+        m_canvas->m_fullRepaint = true;
+        m_canvas->m_frameKept = false;
+        m_canvas->m_overlayWhole = true;
+        m_canvas->scheduleOverlayCheck();
+    }
+    // The window system shows the window again: the kept frame is what it
+    // showed, put back as it is rather than painted again.
+    void exposeEvent(QExposeEvent* e) override
+    {
+        if (isExposed() && m_canvas->m_frameKept && context()) {
+            m_canvas->presentKeptFrame();
+            return;
+        }
+        QOpenGLWindow::exposeEvent(e);
+    }
+    void paintOverGL() override { m_canvas->paintOverlay(); }
+    void paintGL() override
+    {
+        m_canvas->m_surfacePaint = true;
+        m_canvas->paintGL();
+        m_canvas->m_surfacePaint = false;
+    }
+
+private:
+    OV_CanvasDrawWidget* m_canvas;
+    bool m_forwarding = false;
+};
+
+// Drag events reach the window's container first, which would pass them on
+// to the surface window and from there back to the canvas. The canvas takes
+// them here instead, as new events at the same place in its own coordinates
+// handed straight to its handlers (sent to the canvas, a drag event would go
+// to the child under the point, the container, again), and the action it
+// accepts is the one the drag sees.
+class CanvasSurfaceDragFilter : public QObject
+{
+public:
+    explicit CanvasSurfaceDragFilter(OV_CanvasDrawWidget* canvas) : QObject(canvas), m_canvas(canvas) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* container = qobject_cast<QWidget*>(watched);
+        if (!container)
+            return false;
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(e);
+            const QPoint at = container->mapTo(m_canvas, drag->pos());
+            if (e->type() == QEvent::DragEnter) {
+                QDragEnterEvent own(at, drag->possibleActions(), drag->mimeData(), drag->mouseButtons(),
+                                    drag->keyboardModifiers());
+                m_canvas->dragEnterEvent(&own);
+                copyAnswer(own, *drag);
+            } else {
+                QDragMoveEvent own(at, drag->possibleActions(), drag->mimeData(), drag->mouseButtons(),
+                                   drag->keyboardModifiers());
+                m_canvas->dragMoveEvent(&own);
+                copyAnswer(own, *drag);
+            }
+            return true;
+        }
+        case QEvent::DragLeave: {
+            QDragLeaveEvent own;
+            m_canvas->dragLeaveEvent(&own);
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(e);
+            QDropEvent own(container->mapTo(m_canvas, drop->pos()), drop->possibleActions(), drop->mimeData(),
+                           drop->mouseButtons(), drop->keyboardModifiers());
+            m_canvas->dropEvent(&own);
+            if (own.isAccepted()) {
+                drop->setDropAction(own.dropAction());
+                drop->accept();
+            } else {
+                drop->ignore();
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void copyAnswer(const QDragMoveEvent& own, QDragMoveEvent& drag)
+    {
+        if (own.isAccepted()) {
+            drag.setDropAction(own.dropAction());
+            drag.accept(own.answerRect());
+        } else {
+            drag.ignore(own.answerRect());
+        }
+    }
+
+    OV_CanvasDrawWidget* m_canvas;
+};
+
+QOpenGLContext* OV_CanvasDrawWidget::context() const
+{
+    return m_surface ? m_surface->context() : nullptr;
+}
+
+GLuint OV_CanvasDrawWidget::defaultFramebufferObject() const
+{
+    return m_surface ? m_surface->defaultFramebufferObject() : 0;
+}
+
+void OV_CanvasDrawWidget::makeCurrent()
+{
+    if (m_surface)
+        m_surface->makeCurrent();
+}
+
+void OV_CanvasDrawWidget::doneCurrent()
+{
+    if (m_surface)
+        m_surface->doneCurrent();
+}
+
+void OV_CanvasDrawWidget::requestPaint()
+{
+    // The window's own update waits for its platform timer; the paint is
+    // asked at once instead, as a widget's is, once however many requests
+    // come before it. A later timer event finds nothing left to paint.
+    m_surface->update();
+    if (!std::exchange(m_paintPosted, true))
+        QCoreApplication::postEvent(m_surface, new QEvent(QEvent::UpdateRequest));
+}
+
+namespace {
+// The part of the window a widget draws on: a graphics effect (a drop
+// shadow) draws around it too.
+QRect drawnArea(const QWidget* w)
+{
+    return w->graphicsEffect() && w->graphicsEffect()->isEnabled()
+               ? w->graphicsEffect()->boundingRect().toAlignedRect() | w->rect()
+               : w->rect();
+}
+
+// Paints the part within clip (in its own coordinates) of a widget with its
+// children at an offset as it shows in its window: its own background only
+// if it fills one or has a styled one, what is around it left as it was.
+void paintOverCanvas(QWidget* w, QPainter& painter, const QPoint& at, const QRect& clip)
+{
+    const QRect area = drawnArea(w) & clip;
+    if (area.isEmpty())
+        return;
+    const bool ownBackground = !w->testAttribute(Qt::WA_OpaquePaintEvent) && !w->testAttribute(Qt::WA_NoSystemBackground);
+    if (ownBackground) {
+        painter.save();
+        painter.translate(at);
+        if (w->autoFillBackground())
+            painter.fillRect(w->rect(), w->palette().brush(w->backgroundRole()));
+        if (w->testAttribute(Qt::WA_StyledBackground)) {
+            QStyleOption option;
+            option.initFrom(w);
+            w->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, w);
+        }
+        painter.restore();
+    }
+    // A grab draws the widget as a window, over its window background:
+    // without a background of its own for the time of the grab, the grab
+    // holds what the widget and its children draw.
+    const bool noBackground = w->testAttribute(Qt::WA_NoSystemBackground);
+    w->setAttribute(Qt::WA_NoSystemBackground, true);
+    const QPixmap drawn = w->grab(area);
+    w->setAttribute(Qt::WA_NoSystemBackground, noBackground);
+    painter.drawPixmap(at + area.topLeft(), drawn);
+}
+} // namespace
+
+QVector<QWidget*> OV_CanvasDrawWidget::overlayWidgets() const
+{
+    // In the order they stack: the canvas's own children, then the later
+    // siblings of the canvas and of each of its ancestors that cover part
+    // of it. A native one shows itself.
+    QVector<QWidget*> over;
+    const auto shown = [this](const QObject* o) -> QWidget* {
+        auto* w = qobject_cast<QWidget*>(const_cast<QObject*>(o));
+        if (!w || w == m_surfaceContainer || w->isWindow() || !w->isVisible() || w->internalWinId())
+            return nullptr;
+        return w;
+    };
+    for (const QObject* o : children())
+        if (QWidget* w = shown(o))
+            over << w;
+    const QRect mine(mapToGlobal(QPoint()), size());
+    for (const QWidget* a = this; !a->isWindow() && a->parentWidget(); a = a->parentWidget()) {
+        const QObjectList& siblings = a->parentWidget()->children();
+        for (int i = siblings.indexOf(const_cast<QWidget*>(a)) + 1; i < siblings.size(); ++i)
+            if (QWidget* w = shown(siblings[i]); w && QRect(w->mapToGlobal(QPoint()), w->size()).intersects(mine))
+                over << w;
+    }
+    return over;
+}
+
+QWidget* OV_CanvasDrawWidget::overlayAt(const QPoint& pos) const
+{
+    const QPoint global = mapToGlobal(pos);
+    const QVector<QWidget*> over = overlayWidgets();
+    for (auto it = over.rbegin(); it != over.rend(); ++it) {
+        QWidget* root = *it;
+        if (root->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const QPoint local = root->mapFromGlobal(global);
+        if (!root->rect().contains(local))
+            continue;
+        QWidget* child = root->childAt(local);
+        return child ? child : root;
+    }
+    return nullptr;
+}
+
+namespace {
+// A press gives the keyboard to the widget it lands on the way Qt gives it
+// on a press of its own: to the first widget up from there, within the
+// window, that takes focus that way, unless one on the way has it already.
+void giveFocusOnPress(QWidget* w, Qt::FocusPolicy policy)
+{
+    for (; w; w = w->parentWidget()) {
+        QWidget* proxy = w;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        if (w->isEnabled() && (w->focusPolicy() & policy) == policy && (proxy->focusPolicy() & policy) == policy) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w->isWindow() || proxy->hasFocus())
+            return;
+    }
+}
+} // namespace
+
+void OV_CanvasDrawWidget::routePointerEvent(QEvent* e)
+{
+    // The surface's window lies over the canvas and the widgets drawn over
+    // it: a pointer event goes to the widget drawn under the pointer, as it
+    // would without the window, or to the canvas. A pressed button keeps
+    // its events with the widget it was pressed on until the last release.
+    const auto deliver = [e](QWidget* target, QEvent& own) {
+        QCoreApplication::sendEvent(target, &own);
+        e->setAccepted(own.isAccepted());
+    };
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        QWidget* target = m_pointerGrab;
+        if (!target || (e->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton))
+            target = overlayAt(mouse->pos());
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            m_pointerGrab = target ? target : this;
+            if (e->type() == QEvent::MouseButtonPress) {
+                // As a press on any window of its own, a press activates the
+                // canvas's window, which the window system then sends the keys.
+                QWidget* top = window();
+                if (top->windowHandle() && QGuiApplication::focusWindow() != top->windowHandle())
+                    top->activateWindow();
+                giveFocusOnPress(m_pointerGrab, Qt::ClickFocus);
+            }
+        }
+        if (e->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
+            m_pointerGrab = nullptr;
+        if (mouse->buttons() == Qt::NoButton)
+            setPointerOver(e->type() == QEvent::MouseMove ? target : overlayAt(mouse->pos()), mouse->globalPos());
+        if (!target || target == this) {
+            QCoreApplication::sendEvent(this, e);
+            return;
+        }
+        QMouseEvent own(e->type(), target->mapFromGlobal(mouse->globalPos()), mouse->windowPos(), mouse->screenPos(),
+                        mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->source());
+        deliver(target, own);
+        return;
+    }
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(e);
+        QWidget* target = overlayAt(wheel->position().toPoint());
+        giveFocusOnPress(target ? target : this, Qt::WheelFocus);
+        if (!target) {
+            QCoreApplication::sendEvent(this, e);
+            return;
+        }
+        QWheelEvent own(target->mapFromGlobal(wheel->globalPosition().toPoint()), wheel->globalPosition(),
+                        wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                        wheel->inverted(), wheel->source());
+        deliver(target, own);
+        return;
+    }
+    case QEvent::ContextMenu: {
+        auto* menu = static_cast<QContextMenuEvent*>(e);
+        QWidget* target = overlayAt(menu->pos());
+        if (!target) {
+            QCoreApplication::sendEvent(this, e);
+            return;
+        }
+        QContextMenuEvent own(menu->reason(), target->mapFromGlobal(menu->globalPos()), menu->globalPos(),
+                              menu->modifiers());
+        deliver(target, own);
+        return;
+    }
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(e);
+        QWidget* target = overlayAt(help->pos());
+        if (!target)
+            target = this;
+        QHelpEvent own(QEvent::ToolTip, target->mapFromGlobal(help->globalPos()), help->globalPos());
+        deliver(target, own);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void OV_CanvasDrawWidget::setPointerOver(QWidget* target, const QPoint& global)
+{
+    // The widgets the pointer leaves and enters, each with those it lies
+    // in short of the canvas or the widgets around it (which the pointer
+    // has not left): they are told as Qt tells the widgets under the
+    // pointer, so that they show their hover look.
+    const auto chain = [this](QWidget* w) {
+        QVector<QWidget*> up;
+        for (; w && w != this && !w->isWindow() && !w->isAncestorOf(this); w = w->parentWidget())
+            up << w;
+        return up;
+    };
+    if (target == this)
+        target = nullptr;
+    if (target == m_pointerOver)
+        return;
+    const QVector<QWidget*> left = chain(m_pointerOver);
+    const QVector<QWidget*> entered = chain(target);
+    m_pointerOver = target;
+    for (QWidget* w : left) {
+        if (entered.contains(w))
+            continue;
+        w->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+        if (w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hover(QEvent::HoverLeave, QPointF(-1, -1), w->mapFromGlobal(global));
+            QCoreApplication::sendEvent(w, &hover);
+        }
+    }
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+        QWidget* w = *it;
+        if (left.contains(w))
+            continue;
+        w->setAttribute(Qt::WA_UnderMouse, true);
+        const QPoint local = w->mapFromGlobal(global);
+        QEnterEvent enter(local, w->window()->mapFromGlobal(global), global);
+        QCoreApplication::sendEvent(w, &enter);
+        if (w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hover(QEvent::HoverEnter, local, QPointF(-1, -1));
+            QCoreApplication::sendEvent(w, &hover);
+        }
+    }
+}
+
+void OV_CanvasDrawWidget::noteOverlayEvent(QObject* watched, QEvent* event)
+{
+    if (m_overlayRendering || !m_surface)
+        return;
+    if (event->type() == QEvent::UpdateRequest) {
+        // The window paints its widgets' new pictures while it handles the
+        // request; the mark ends with it, before the next event.
+        if (watched == window() && !std::exchange(m_windowComposing, true))
+            QMetaObject::invokeMethod(this, [this] { m_windowComposing = false; }, Qt::QueuedConnection);
+        return;
+    }
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+    case QEvent::ChildRemoved:
+        break;
+    default:
+        return;
+    }
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == this || w == m_surfaceContainer || w->isWindow() || w->window() != window() || w->isAncestorOf(this))
+        return;
+    if (event->type() == QEvent::Paint) {
+        // Only a repaint of the window's picture changes what a widget
+        // shows: a grab or a render of the window paints the widgets too,
+        // as they are. And only its part over the canvas, inside what is
+        // drawn over it, is drawn again.
+        if (!m_windowComposing)
+            return;
+        const QRect painted = static_cast<QPaintEvent*>(event)->rect();
+        const QRect over = QRect(mapFromGlobal(w->mapToGlobal(painted.topLeft())), painted.size()) & rect();
+        if (over.isEmpty())
+            return;
+        const QVector<QWidget*> shown = overlayWidgets();
+        if (std::none_of(shown.begin(), shown.end(), [w](QWidget* o) { return o == w || o->isAncestorOf(w); }))
+            return;
+        m_overlayDirty |= over;
+    } else {
+        m_overlayWhole = true;
+    }
+    scheduleOverlayCheck();
+}
+
+void OV_CanvasDrawWidget::scheduleOverlayCheck()
+{
+    if (std::exchange(m_overlayCheckPosted, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { refreshOverlay(); }, Qt::QueuedConnection);
+}
+
+void OV_CanvasDrawWidget::refreshOverlay()
+{
+    m_overlayCheckPosted = false;
+    if (!m_surface)
+        return;
+    const QVector<QWidget*> over = overlayWidgets();
+    const qreal dpr = m_surface->devicePixelRatio();
+    const QSize pixels = size() * dpr;
+    // A widget shown, hidden, moved or resized draws the picture again
+    // whole; a repaint, the area it repainted.
+    const bool whole = m_overlayWhole || m_overlayImage.isNull() || m_overlayImage.size() != pixels;
+    const QRect area = whole ? rect() : m_overlayDirty & rect();
+    m_overlayWhole = false;
+    m_overlayDirty = QRect();
+    if (area.isEmpty())
+        return;
+    QImage picture;
+    if (!over.isEmpty() && !pixels.isEmpty()) {
+        // Kept in the order of the texture's bytes.
+        picture = whole ? QImage(pixels, QImage::Format_RGBA8888_Premultiplied) : m_overlayImage.copy();
+        picture.setDevicePixelRatio(dpr);
+        ++m_overlayRenders;
+        // The widgets' paint events of this render change nothing.
+        m_overlayRendering = true;
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(area);
+        for (QWidget* w : over) {
+            const QPoint at = mapFromGlobal(w->mapToGlobal(QPoint()));
+            paintOverCanvas(w, painter, at, area.translated(-at));
+        }
+        painter.end();
+        m_overlayRendering = false;
+    }
+    if (picture == m_overlayImage)
+        return;
+    m_overlayImage = picture;
+    m_overlayUploaded = false;
+    presentKeptFrame();
+}
+
+void OV_CanvasDrawWidget::paintOverlay()
+{
+    if (m_overlayImage.isNull())
+        return;
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    auto* f = ctx ? ctx->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (!f)
+        return;
+    f->initializeOpenGLFunctions();
+    if (!m_overlayBlitter) {
+        m_overlayBlitter = std::make_unique<QOpenGLTextureBlitter>();
+        if (!m_overlayBlitter->create()) {
+            qWarning() << "The canvas cannot draw the widgets over it: no texture blitter";
+            return;
+        }
+    }
+    const QImage& pixels = m_overlayImage;
+    if (!m_overlayTexture)
+        f->glGenTextures(1, &m_overlayTexture);
+    f->glBindTexture(GL_TEXTURE_2D, m_overlayTexture);
+    if (!m_overlayUploaded) {
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels.constBits());
+        m_overlayUploaded = true;
+    }
+    const QSize target = m_surface->size() * m_surface->devicePixelRatio();
+    f->glViewport(0, 0, target.width(), target.height());
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glDisable(GL_DEPTH_TEST);
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_overlayBlitter->bind();
+    m_overlayBlitter->blit(m_overlayTexture,
+                           QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(), pixels.size()), QRect(QPoint(), target)),
+                           QOpenGLTextureBlitter::OriginTopLeft);
+    m_overlayBlitter->release();
+    f->glDisable(GL_BLEND);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void OV_CanvasDrawWidget::presentKeptFrame()
+{
+    // Without a kept frame to show, the canvas paints.
+    if (!m_surface || !m_surface->isExposed() || !m_frameKept || !m_surface->context()) {
+        requestPaint();
+        return;
+    }
+    m_surface->makeCurrent();
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    auto* f = ctx ? ctx->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (!f) {
+        requestPaint();
+        return;
+    }
+    f->initializeOpenGLFunctions();
+    const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_surface->defaultFramebufferObject());
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    f->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(), pixels.height(),
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    paintOverlay();
+    ctx->swapBuffers(m_surface);
+}
+
+void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
+{
+    m_surface = new CanvasSurfaceWindow(this);
+    m_surface->setFormat(format);
+    // The keyboard stays with the widgets: a click on the window gives it
+    // to the canvas or the widget drawn under the pointer, whose shortcuts
+    // then answer, rather than to the window.
+    m_surface->setFlag(Qt::WindowDoesNotAcceptFocus);
+    m_surfaceContainer = QWidget::createWindowContainer(m_surface, this);
+    m_surfaceContainer->setFocusPolicy(Qt::NoFocus);
+    m_surfaceContainer->setGeometry(rect());
+    m_surfaceContainer->setAcceptDrops(true);
+    m_surfaceContainer->installEventFilter(new CanvasSurfaceDragFilter(this));
+}
+
+void OV_CanvasDrawWidget::paintSurfaceFrame()
+{
+    // The widget's own frame buffer is drawn only when the widget is read
+    // (its grab, or a grab of the window around it): it shows the surface's
+    // kept frame, brought up to date first.
+    if (!m_surface->isExposed() || !m_surface->isValid())
+        return;
+    m_surface->update();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_surface, &request);
+    // The surface's frame buffer may be multisampled: it is resolved into
+    // a plain one of its size to be read.
+    QImage frame;
+    m_surface->makeCurrent();
+    if (auto* sf = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+        sf->initializeOpenGLFunctions();
+        const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
+        QOpenGLFramebufferObject resolved(pixels);
+        sf->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_surface->defaultFramebufferObject());
+        sf->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.handle());
+        sf->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(), pixels.height(),
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        sf->glBindFramebuffer(GL_FRAMEBUFFER, resolved.handle());
+        frame = resolved.toImage();
+        // Without an alpha channel in the format, what the frame holds
+        // there is not a coverage: the picture is opaque.
+        if (!m_surface->format().hasAlpha())
+            frame.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    m_surface->doneCurrent();
+    QOpenGLWidget::makeCurrent();
+    if (frame.isNull())
+        return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(rect(), frame);
+}

@@ -1,0 +1,45 @@
+// The widgets over the canvas, drawn by the canvas over its frame: their
+// picture is rendered again when one of them shows something new on screen,
+// not when the window is grabbed, which paints them all as they are.
+#include "test_gleventfixture.h"
+
+#include "app/Canevas/ov_shapeszoomwidget.h"
+
+namespace OV2::test {
+namespace {
+
+using CanvasSurface = GLEventFixture;
+
+TEST_F(CanvasSurface, TheWidgetsOverTheCanvasAreRenderedAgainOnlyWhenTheyShowSomethingNew)
+{
+    OV_ShapesZoomWidget* bar = canvas->shapesZoomBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
+    struct Case
+    {
+        const char* name;
+        int percent;
+        int grabs;
+    };
+    // The zoom's texts keep their width: the bar is repainted, not laid out.
+    for (const Case& c : {Case{"a new zoom shown", 137, 0}, Case{"after grabs of the window", 163, 3}}) {
+        SCOPED_TRACE(c.name);
+        settle();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage before = canvas->overlayPicture();
+        const int renders = canvas->overlayRenders();
+        for (int i = 0; i < c.grabs; ++i)
+            EXPECT_FALSE(canvas->window()->grab().isNull());
+        bar->setZoomPercent(c.percent);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->overlayPicture() != before; }, 30000))
+            << "the new zoom never reached the picture";
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(canvas->overlayRenders(), renders + 1);
+    }
+}
+
+} // namespace
+} // namespace OV2::test
