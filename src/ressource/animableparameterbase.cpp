@@ -127,29 +127,27 @@ float AnimableParameterBase::effectiveFrequency() const
     return m_timeMode == 1 ? m_frequency : Tempo::instance().secondsToBeats(m_tempoMultiplier);
 }
 
-void AnimableParameterBase::setMinValue(const AnyValue& value)
+void AnimableParameterBase::storeBound(AnyValue& bound, const AnyValue& value)
 {
     {
         std::lock_guard<std::mutex> guard(m_rangeMutex);
-        m_minValue = value;
+        bound = value;
     }
     if (m_ressourceType == 0)
         m_deferredCalls.post([this] { retuneRange(); });
     else
         retuneInterpolator();
+}
+
+void AnimableParameterBase::setMinValue(const AnyValue& value)
+{
+    storeBound(m_minValue, value);
     emit minValueChanged();
 }
 
 void AnimableParameterBase::setMaxValue(const AnyValue& value)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_rangeMutex);
-        m_maxValue = value;
-    }
-    if (m_ressourceType == 0)
-        m_deferredCalls.post([this] { retuneRange(); });
-    else
-        retuneInterpolator();
+    storeBound(m_maxValue, value);
     emit maxValueChanged();
 }
 

@@ -220,6 +220,9 @@ private:
     bool storeRate(float& stored, float value);
     void retuneFrequency();
     void retuneRange();
+    // One end of the range (stored under the range lock) takes value; the
+    // source is retuned to the new range.
+    void storeBound(AnyValue& bound, const AnyValue& value);
     // Runs fn(id) later on the GUI thread, unless this parameter is gone by
     // then, in which case the new ressource is removed again.
     std::function<void(RessourceID)> backOnGuiThread(std::function<void(RessourceID)> fn);

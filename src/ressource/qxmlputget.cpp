@@ -899,24 +899,30 @@ QColor QXmlGet::getColor(const QColor& fallback) const
     return ok ? c : fallback;
 }
 
-QVector<int> QXmlGet::getIntVector(const QVector<int>& fallback) const
+namespace {
+
+// The numbers a text lists, or the fallback when it is empty or one of them
+// does not read.
+template<class T>
+QVector<T> numbersOr(const QString& text, const QVector<T>& fallback, QVector<T> (*parse)(const QString&, bool*))
 {
-    const QString text = getString();
     if (text.isEmpty())
         return fallback;
     bool ok = false;
-    QVector<int> v = stringToInts(text, &ok);
+    QVector<T> v = parse(text, &ok);
     return ok ? v : fallback;
+}
+
+} // namespace
+
+QVector<int> QXmlGet::getIntVector(const QVector<int>& fallback) const
+{
+    return numbersOr(getString(), fallback, &QXmlGet::stringToInts);
 }
 
 QVector<double> QXmlGet::getDoubleVector(const QVector<double>& fallback) const
 {
-    const QString text = getString();
-    if (text.isEmpty())
-        return fallback;
-    bool ok = false;
-    QVector<double> v = stringToDoubles(text, &ok);
-    return ok ? v : fallback;
+    return numbersOr(getString(), fallback, &QXmlGet::stringToDoubles);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // callbacks, and a fixture that runs every test twice, on a real render
 // thread and single-threaded, with the render side the tests ask for.
 
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QSettings>
 #include <QSize>
 #include <QThread>
@@ -202,6 +205,19 @@ protected:
             ThreadAwareLocker guard = manager->sceneManager()->lock();
             f(*manager->sceneManager());
         }, true);
+    }
+
+    // The centre pixel of the scene manager's output texture, read on the
+    // render thread after every task posted so far.
+    QColor outputCentre()
+    {
+        QColor colour;
+        manager->post([&] {
+            GLContextGuard guard(manager->context(), manager->surface());
+            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
+            colour = image.pixelColor(image.width() / 2, image.height() / 2);
+        }, true);
+        return colour;
     }
 
     // Made on the render thread without the command.

@@ -125,4 +125,18 @@ QImage drawnSceneFrame(GLManager& manager, SceneID id)
     return image;
 }
 
+std::pair<SceneID, RenderGroupID> addSceneWithGroup(GLManager& manager)
+{
+    SceneID scene;
+    RenderGroupID group;
+    GLManager* gl = &manager;
+    manager.post([&] {
+        SceneManager* scenes = gl->sceneManager();
+        ThreadAwareLocker guard = scenes->lock();
+        scene = scenes->addScene(SceneID());
+        group = scenes->scene(scene)->addRenderGroup(RenderGroupID());
+    }, true);
+    return {scene, group};
+}
+
 } // namespace OV2::test

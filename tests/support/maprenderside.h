@@ -12,6 +12,7 @@
 #include <QSize>
 
 #include <memory>
+#include <utility>
 
 namespace OV2 {
 class GLManager;
@@ -33,6 +34,8 @@ bool settleRenderSide(GLManager& manager);
 // The scene drawn now on the render thread, read back top row first; null
 // when the manager has no such scene.
 QImage drawnSceneFrame(GLManager& manager, SceneID scene);
+// A new scene with one render group, made on the render thread.
+std::pair<SceneID, RenderGroupID> addSceneWithGroup(GLManager& manager);
 
 } // namespace test
 } // namespace OV2

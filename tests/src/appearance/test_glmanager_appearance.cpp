@@ -203,16 +203,6 @@ protected:
         f->glGetUniformfv(program, f->glGetUniformLocation(program, name), &value);
         return value;
     }
-    QColor outputCentre()
-    {
-        QColor colour;
-        manager->post([&] {
-            GLContextGuard guard(manager->context(), manager->surface());
-            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
-            colour = image.pixelColor(image.width() / 2, image.height() / 2);
-        }, true);
-        return colour;
-    }
 };
 
 } // namespace

@@ -50,6 +50,16 @@ protected:
     {
         return scenes.scene(scene)->renderGroup(id);
     }
+    // An object's clip shape, mask, clipped and hidden flags, in that order.
+    std::vector<bool> clippingFlags(SceneID scene, RenderGroupID g, SceneObjectID id)
+    {
+        std::vector<bool> out;
+        inspect([&](SceneManager& scenes) {
+            const SceneGLObject* o = group(scenes, scene, g)->sceneObject(id);
+            out = {o->clipShape(), o->mask(), o->clipped(), o->hidden()};
+        });
+        return out;
+    }
     std::vector<RenderGroupID> groupOrder(SceneID scene)
     {
         std::vector<RenderGroupID> ids;
@@ -272,14 +282,7 @@ TEST_P(GLManagerCommands, ClippingFlagsFollowTheirRules)
     const SceneObjectID b = addObject(scene, g);
     const SceneObjectID c = addObject(scene, g);
     Calls done{manager.get()};
-    auto flags = [&](SceneObjectID id) {
-        std::vector<bool> out;
-        inspect([&](SceneManager& scenes) {
-            const SceneGLObject* o = group(scenes, scene, g)->sceneObject(id);
-            out = {o->clipShape(), o->mask(), o->clipped(), o->hidden()};
-        });
-        return out;
-    };
+    auto flags = [&](SceneObjectID id) { return clippingFlags(scene, g, id); };
     manager->setSceneObjectClipShape(scene, g, a, true, done.fn());
     manager->setSceneObjectMask(scene, g, a, true, done.fn());
     EXPECT_EQ(flags(a), (std::vector<bool>{false, true, false, false}));
@@ -452,14 +455,7 @@ TEST_P(GLManagerCommands, WarpGridObjectsKeepTheirClipShapeAndStayHiddenWhileFol
     ASSERT_TRUE(flat->isDisplayable());
     const SceneObjectID foldedObject = addObject(scene, g, folded);
     const SceneObjectID flatObject = addObject(scene, g, flat);
-    auto flags = [&](SceneObjectID id) {
-        std::vector<bool> out;
-        inspect([&](SceneManager& scenes) {
-            const SceneGLObject* o = group(scenes, scene, g)->sceneObject(id);
-            out = {o->clipShape(), o->mask(), o->clipped(), o->hidden()};
-        });
-        return out;
-    };
+    auto flags = [&](SceneObjectID id) { return clippingFlags(scene, g, id); };
     Calls done{manager.get()};
     manager->setSceneObjectHidden(scene, g, foldedObject, true);
     manager->setSceneObjectHidden(scene, g, foldedObject, false);

@@ -508,11 +508,7 @@ TEST_P(GLManagerShaderEffects, ATextureLooksEffectsRunBeforeItIsDrawn)
     manager->setRenderingEnabled(true);
     QColor centre;
     const bool drawn = test::spinUntil([&] {
-        manager->post([&] {
-            GLContextGuard guard(manager->context(), manager->surface());
-            const QImage out = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
-            centre = out.pixelColor(out.width() / 2, out.height() / 2);
-        }, true);
+        centre = outputCentre();
         return centre.red() > 200;
     });
     manager->setRenderingEnabled(false);

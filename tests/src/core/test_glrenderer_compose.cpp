@@ -43,6 +43,37 @@ protected:
         meshes.push_back(turnedQuad(GeoObjectID(quint32(meshes.size() + 1)), x0, y0, x1, y1, degrees));
         return meshes.back().get();
     }
+    // The scenes the compose tables draw, each made of turned quads.
+    void turnedLayer(float opacity)
+    {
+        addObject(addGroup(opacity), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90));
+    }
+    void translucentLayer()
+    {
+        addObject(addGroup(33.0f), quad(-1.5f, -0.9f, 1.2f, 0.6f, 11.0f), QColor(30, 220, 140, 150));
+    }
+    // A normal layer over one of `underMode`, partly covering it.
+    void overlappingLayers(float underOpacity, int underMode, float overOpacity)
+    {
+        addObject(addGroup(underOpacity, underMode), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
+        addObject(addGroup(overOpacity), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
+    }
+    void layersApart()
+    {
+        addObject(addGroup(60.0f), quad(-1.7f, -0.9f, -0.5f, 0.2f, 12.0f), QColor(20, 90, 250));
+        addObject(addGroup(45.0f), quad(0.4f, -0.2f, 1.6f, 0.9f, -8.0f), QColor(250, 200, 30, 180));
+    }
+    void maskedLayer()
+    {
+        const RenderGroupID group = addGroup(70.0f);
+        const SceneObjectID mask = addObject(group, quad(-0.4f, -0.5f, 0.5f, 0.4f, 40.0f), QColor(255, 0, 255));
+        scene->setSceneObjectMask(group, mask, true);
+        addObject(group, quad(-1.3f, -0.8f, 1.2f, 0.8f, 9.0f), QColor(90, 230, 60));
+    }
+    void edgeCorrectedLayer()
+    {
+        addObject(addGroup(60.0f, NORMAL, true), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90));
+    }
     QImage renderWith(bool normalProgram)
     {
         renderer.setNormalCompose(normalProgram);
@@ -87,44 +118,28 @@ TEST_F(NormalCompose, TheNormalProgramDrawsTheFramesOfTheProgramOfEveryMode)
 {
     const ComposeCase cases[] = {
         {"one layer at full opacity",
-         [this] { addObject(addGroup(100.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1, 1},
+         [this] { turnedLayer(100.0f); }, 1, 1},
         {"one layer at half opacity",
-         [this] { addObject(addGroup(50.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1, 1},
+         [this] { turnedLayer(50.0f); }, 1, 1},
         {"one layer at no opacity",
-         [this] { addObject(addGroup(0.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1, 1},
+         [this] { turnedLayer(0.0f); }, 1, 1},
         {"a translucent look at a third of opacity",
-         [this] { addObject(addGroup(33.0f), quad(-1.5f, -0.9f, 1.2f, 0.6f, 11.0f), QColor(30, 220, 140, 150)); },
+         [this] { translucentLayer(); },
          1, 1},
         {"two layers, the normal one over a screen one",
-         [this] {
-             addObject(addGroup(80.0f, SCREEN), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
-             addObject(addGroup(50.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
-         },
+         [this] { overlappingLayers(80.0f, SCREEN, 50.0f); },
          1, 1},
         {"two normal layers overlapping",
-         [this] {
-             addObject(addGroup(70.0f), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
-             addObject(addGroup(40.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
-         },
+         [this] { overlappingLayers(70.0f, NORMAL, 40.0f); },
          2, 2},
         {"two normal layers apart, composed together",
-         [this] {
-             addObject(addGroup(60.0f), quad(-1.7f, -0.9f, -0.5f, 0.2f, 12.0f), QColor(20, 90, 250));
-             addObject(addGroup(45.0f), quad(0.4f, -0.2f, 1.6f, 0.9f, -8.0f), QColor(250, 200, 30, 180));
-         },
+         [this] { layersApart(); },
          2, 2},
         {"a masked layer",
-         [this] {
-             const RenderGroupID group = addGroup(70.0f);
-             const SceneObjectID mask = addObject(group, quad(-0.4f, -0.5f, 0.5f, 0.4f, 40.0f), QColor(255, 0, 255));
-             scene->setSceneObjectMask(group, mask, true);
-             addObject(group, quad(-1.3f, -0.8f, 1.2f, 0.8f, 9.0f), QColor(90, 230, 60));
-         },
+         [this] { maskedLayer(); },
          1, 1},
         {"an edge-corrected layer keeps the program of every mode",
-         [this] {
-             addObject(addGroup(60.0f, NORMAL, true), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90));
-         },
+         [this] { edgeCorrectedLayer(); },
          0, 1},
     };
     for (bool msaa : {true, false}) {
@@ -158,47 +173,31 @@ TEST_F(NormalCompose, ALayerComposedFromItsSamplesGivesTheFrameOfItsResolvedCopy
 {
     const SampleCase cases[] = {
         {"a turned layer at full opacity",
-         [this] { addObject(addGroup(100.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1},
+         [this] { turnedLayer(100.0f); }, 1},
         {"a turned layer at half opacity",
-         [this] { addObject(addGroup(50.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1},
+         [this] { turnedLayer(50.0f); }, 1},
         {"a turned layer at no opacity",
-         [this] { addObject(addGroup(0.0f), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90)); }, 1,
+         [this] { turnedLayer(0.0f); }, 1,
          false},
         {"an upright layer between pixels",
          [this] { addObject(addGroup(50.0f), quad(-1.13f, -0.71f, 0.87f, 0.64f, 0.0f), QColor(60, 240, 10)); }, 1},
         {"a translucent look",
-         [this] { addObject(addGroup(33.0f), quad(-1.5f, -0.9f, 1.2f, 0.6f, 11.0f), QColor(30, 220, 140, 150)); },
+         [this] { translucentLayer(); },
          1},
         {"two overlapping layers, the second over the first's picture",
-         [this] {
-             addObject(addGroup(70.0f), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
-             addObject(addGroup(40.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
-         },
+         [this] { overlappingLayers(70.0f, NORMAL, 40.0f); },
          2},
         {"two layers apart, composed together",
-         [this] {
-             addObject(addGroup(60.0f), quad(-1.7f, -0.9f, -0.5f, 0.2f, 12.0f), QColor(20, 90, 250));
-             addObject(addGroup(45.0f), quad(0.4f, -0.2f, 1.6f, 0.9f, -8.0f), QColor(250, 200, 30, 180));
-         },
+         [this] { layersApart(); },
          2},
         {"a masked layer",
-         [this] {
-             const RenderGroupID group = addGroup(70.0f);
-             const SceneObjectID mask = addObject(group, quad(-0.4f, -0.5f, 0.5f, 0.4f, 40.0f), QColor(255, 0, 255));
-             scene->setSceneObjectMask(group, mask, true);
-             addObject(group, quad(-1.3f, -0.8f, 1.2f, 0.8f, 9.0f), QColor(90, 230, 60));
-         },
+         [this] { maskedLayer(); },
          1},
         {"a normal layer over a screen layer, which is resolved",
-         [this] {
-             addObject(addGroup(80.0f, SCREEN), quad(-1.6f, -0.9f, 0.6f, 0.9f, -17.0f), QColor(20, 90, 250, 200));
-             addObject(addGroup(50.0f), quad(-0.6f, -0.8f, 1.5f, 0.7f, 31.0f), QColor(250, 200, 30));
-         },
+         [this] { overlappingLayers(80.0f, SCREEN, 50.0f); },
          1},
         {"an edge-corrected layer, which is resolved",
-         [this] {
-             addObject(addGroup(60.0f, NORMAL, true), quad(-1.1f, -0.7f, 0.9f, 0.8f, 23.0f), QColor(200, 40, 90));
-         },
+         [this] { edgeCorrectedLayer(); },
          0},
     };
     for (bool msaa : {true, false}) {

@@ -21,6 +21,7 @@
 
 #include "support/testsupport.h"
 #include "support/glmanagerfixture.h"
+#include "support/maprenderside.h"
 #include "support/testmesh.h"
 
 #include <gtest/gtest.h>
@@ -201,18 +202,7 @@ protected:
         return GeoObjectID(id.load());
     }
     // A scene with one render group, made on the render thread.
-    std::pair<SceneID, RenderGroupID> makeGroup()
-    {
-        SceneID scene;
-        RenderGroupID group;
-        manager->post([&] {
-            SceneManager* scenes = manager->sceneManager();
-            ThreadAwareLocker guard = scenes->lock();
-            scene = scenes->addScene(SceneID());
-            group = scenes->scene(scene)->addRenderGroup(RenderGroupID());
-        }, true);
-        return {scene, group};
-    }
+    std::pair<SceneID, RenderGroupID> makeGroup() { return test::addSceneWithGroup(*manager); }
     std::vector<SceneObjectID> groupOrder(SceneID scene, RenderGroupID group)
     {
         std::vector<SceneObjectID> ids;

@@ -648,16 +648,6 @@ protected:
             manager->setRenderingEnabled(false);
         GLManagerTest::TearDown();
     }
-    QColor outputCentre()
-    {
-        QColor colour;
-        manager->post([&] {
-            GLContextGuard guard(manager->context(), manager->surface());
-            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
-            colour = image.pixelColor(image.width() / 2, image.height() / 2);
-        }, true);
-        return colour;
-    }
     std::function<unsigned()> lookTexture;
     QString debugState(MediaID id)
     {

@@ -53,17 +53,6 @@ protected:
         GLManagerTest::TearDown();
     }
 
-    // The red of the output's centre pixel.
-    int centreRed()
-    {
-        int red = -1;
-        manager->post([&] {
-            GLContextGuard guard(manager->context(), manager->surface());
-            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
-            red = image.pixelColor(image.width() / 2, image.height() / 2).red();
-        }, true);
-        return red;
-    }
     std::size_t ressourceCount()
     {
         std::size_t n = 0;
@@ -108,7 +97,7 @@ TEST_P(AnimationRender, AnLFOOnAGroupOpacityChangesTheDrawnPictureAndLeavesWithT
         bool sawOpaque = false;
         bool sawClear = false;
         EXPECT_TRUE(test::spinUntil([&] {
-            const int red = centreRed();
+            const int red = outputCentre().red();
             sawOpaque = sawOpaque || red > 200;
             sawClear = sawClear || (red >= 0 && red < 50);
             return sawOpaque && sawClear;

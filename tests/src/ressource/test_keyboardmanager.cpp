@@ -12,6 +12,7 @@
 #include "src/ressource/ressourceclient.h"
 
 #include "support/testsupport.h"
+#include "support_pushes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ using namespace OV2;
 
 namespace {
 
-template<class T>
-struct Pushes
-{
-    std::vector<T> values;
-    RessourceClient client{std::is_same<T, bool>::value ? RessourceClient::Bool : RessourceClient::Float,
-                           [this](const AnyValue& v) { values.push_back(anyCast<T>(v)); }};
-};
+using test::Pushes;
 
 // The keys that reach the window itself.
 class KeyTarget : public QWidget

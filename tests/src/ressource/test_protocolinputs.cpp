@@ -19,6 +19,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support_pushes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,7 @@ using namespace OV2;
 
 namespace {
 
-template<class T>
-struct Pushes
-{
-    std::vector<T> values;
-    RessourceClient client{std::is_same<T, bool>::value ? RessourceClient::Bool : RessourceClient::Float,
-                           [this](const AnyValue& v) { values.push_back(anyCast<T>(v)); }};
-};
+using test::Pushes;
 
 // The singletons outlive a test: leave them as found.
 class ProtocolTest : public ::testing::Test

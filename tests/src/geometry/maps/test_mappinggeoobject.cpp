@@ -299,18 +299,7 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return point->coordinates() == to && pointsOnTheirHandles(b); }));
     }
 
-    std::pair<SceneID, RenderGroupID> makeGroup()
-    {
-        SceneID scene;
-        RenderGroupID group;
-        manager->post([&] {
-            SceneManager* scenes = manager->sceneManager();
-            ThreadAwareLocker guard = scenes->lock();
-            scene = scenes->addScene(SceneID());
-            group = scenes->scene(scene)->addRenderGroup(RenderGroupID());
-        }, true);
-        return {scene, group};
-    }
+    std::pair<SceneID, RenderGroupID> makeGroup() { return test::addSceneWithGroup(*manager); }
     SceneObjectID attach(GeoObjectID geo, SceneID scene, RenderGroupID group)
     {
         std::atomic<quint32> id{0};
