@@ -441,9 +441,9 @@ TEST_F(GLEventRealInput, TheZoomBarButtonUnderThePointerShowsItsHoverLookAndTip)
     };
     const QPoint away = canvas->mapToGlobal(QPoint(40, 40));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
-    // Tips show in the active window.
-    canvas->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->window()->isActiveWindow(); }, 30000));
+    // Tips show in the active window, or in one that always shows them: the
+    // test programs run beside it may take the activation away.
+    canvas->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
     struct Case
     {
         const char* name;
