@@ -4,6 +4,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 
 #include <QApplication>
+#include <QBasicTimer>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDebug>
@@ -21,6 +22,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -45,6 +47,7 @@ protected:
         case QEvent::ToolTip:
             if (m_forwarding)
                 return false;
+            wakeToolTip(e);
             m_forwarding = true;
             m_canvas->routePointerEvent(e);
             m_forwarding = false;
@@ -72,8 +75,10 @@ protected:
         case QEvent::Leave: {
             if (m_forwarding)
                 return false;
-            if (e->type() == QEvent::Leave)
+            if (e->type() == QEvent::Leave) {
+                m_toolTipWakeUp.stop();
                 m_canvas->setPointerOver(nullptr, QCursor::pos());
+            }
             m_forwarding = true;
             QCoreApplication::sendEvent(m_canvas, e);
             m_forwarding = false;
@@ -109,6 +114,25 @@ protected:
         }
         QOpenGLWindow::exposeEvent(e);
     }
+    // The tip of the widget the pointer rests on, as Qt asks it for a
+    // widget of its own: once the pointer has stayed still a while with no
+    // button held, at once when a tip is up already, and only while the
+    // canvas's window is active unless it always shows tips.
+    void timerEvent(QTimerEvent* e) override
+    {
+        if (e->timerId() != m_toolTipWakeUp.timerId()) {
+            QOpenGLWindow::timerEvent(e);
+            return;
+        }
+        m_toolTipWakeUp.stop();
+        const QWidget* top = m_canvas->window();
+        if (!top->isActiveWindow() && !top->testAttribute(Qt::WA_AlwaysShowToolTips))
+            return;
+        QHelpEvent tip(QEvent::ToolTip, m_toolTipPos, mapToGlobal(m_toolTipPos));
+        m_forwarding = true;
+        m_canvas->routePointerEvent(&tip);
+        m_forwarding = false;
+    }
     void paintOverGL() override { m_canvas->paintOverlay(); }
     void paintGL() override
     {
@@ -118,8 +142,23 @@ protected:
     }
 
 private:
+    void wakeToolTip(QEvent* e)
+    {
+        if (e->type() == QEvent::ToolTip)
+            return;
+        m_toolTipWakeUp.stop();
+        if (e->type() != QEvent::MouseMove || static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton)
+            return;
+        m_toolTipPos = static_cast<QMouseEvent*>(e)->pos();
+        const int delay =
+            QToolTip::isVisible() ? 20 : m_canvas->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, m_canvas);
+        m_toolTipWakeUp.start(delay, this);
+    }
+
     OV_CanvasDrawWidget* m_canvas;
     bool m_forwarding = false;
+    QBasicTimer m_toolTipWakeUp;
+    QPoint m_toolTipPos;
 };
 
 // Drag events reach the window's container first, which would pass them on

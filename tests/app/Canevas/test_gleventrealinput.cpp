@@ -3,7 +3,9 @@
 // under the scale cursor, in one undo step, and Shift keeps the scale to one
 // axis; a shape dragged from a tool bar button lands under the pointer, also
 // when the pointer comes in fast; a click gives the keyboard to what it lands
-// on, and reaches the widget drawn over the canvas under the pointer.
+// on, and reaches the widget drawn over the canvas under the pointer; the
+// zoom bar's buttons drawn over the canvas show their hover look and tip
+// under the pointer.
 #include "test_gleventfixture.h"
 
 #include "app/Canevas/ov_shapeszoomwidget.h"
@@ -16,7 +18,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QToolTip>
 
+#include <algorithm>
 #include <functional>
 
 namespace OV2::test {
@@ -41,6 +45,37 @@ private:
     QEvent::Type m_type;
     int& m_count;
 };
+
+// The texts of the tips shown on screen, each as it is painted (a tip up
+// already takes a new text without showing again).
+class TipRecorder : public QObject
+{
+public:
+    TipRecorder() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && watched->inherits("QTipLabel") && QToolTip::isVisible())
+            if (shown.isEmpty() || shown.last() != QToolTip::text())
+                shown << QToolTip::text();
+        return false;
+    }
+    QStringList shown;
+};
+
+// The brightest channel of any pixel of a picture's part, weighed by its
+// cover (a see-through pixel of an image shows nothing of its colour).
+int brightest(const QImage& picture, const QRect& area)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int most = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            most = std::max({most, qRed(p), qGreen(p), qBlue(p)});
+        }
+    return most;
+}
 
 class GLEventRealInput : public GLEventFixture
 {
@@ -83,6 +118,10 @@ protected:
         return commands;
     }
     QPoint global(Coordinates c) const { return canvas->mapToGlobal(pixel(c).toPoint()); }
+    void moveTo(QPoint at)
+    {
+        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
     void clickAt(QPoint at)
     {
         xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
@@ -360,6 +399,80 @@ TEST_F(GLEventRealInput, AClickOverTheCanvasReachesTheWidgetDrawnThere)
         } else {
             EXPECT_TRUE(QTest::qWaitFor([&] { return shape->selected(); }, 30000)) << "the click selected nothing";
             EXPECT_EQ(dimPresses, presses);
+        }
+    }
+}
+
+// The zoom bar's buttons are drawn in the canvas's picture of the widgets
+// over it: the one under the pointer shows its hover image there, brighter
+// than its own, and goes back to its own once the pointer leaves it, for
+// another button or for the canvas. Resting on a button shows its tip.
+TEST_F(GLEventRealInput, TheZoomBarButtonUnderThePointerShowsItsHoverLookAndTip)
+{
+    OV_ShapesZoomWidget* bar = canvas->shapesZoomBar();
+    auto* plus = bar->findChild<QPushButton*>(QStringLiteral("pb_plusZoom"));
+    auto* minus = bar->findChild<QPushButton*>(QStringLiteral("pb_minusZoom"));
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(minus, nullptr);
+    ASSERT_TRUE(plus->isVisible());
+    ASSERT_TRUE(minus->isVisible());
+    // The images the buttons show, as their style sheet names them.
+    struct Look
+    {
+        QPushButton* button;
+        int normal, hovered;
+    };
+    const auto look = [](QPushButton* button, const char* name) {
+        const QImage normal(QStringLiteral(":/icones/zoom/zoom_%1_a2a2a2_32x32.png").arg(QLatin1String(name)));
+        const QImage hovered(QStringLiteral(":/icones/zoom/zoom_%1_cccccc_32x32.png").arg(QLatin1String(name)));
+        return Look{button, brightest(normal, normal.rect()), brightest(hovered, hovered.rect())};
+    };
+    const Look looks[] = {look(plus, "plus"), look(minus, "minus")};
+    for (const Look& l : looks)
+        ASSERT_GT(l.hovered, l.normal) << qPrintable(l.button->objectName());
+    // Whether the button shows its hover image in the canvas's picture: its
+    // brightest pixel there is nearer the hover image's than its own's.
+    const auto shownHovered = [this](const Look& l) {
+        const QImage& picture = canvas->overlayPicture();
+        const qreal dpr = picture.devicePixelRatio();
+        const QRect area(canvas->mapFromGlobal(l.button->mapToGlobal(QPoint())), l.button->size());
+        const int most = brightest(picture, QRect((QPointF(area.topLeft()) * dpr).toPoint(), area.size() * dpr));
+        return std::abs(most - l.hovered) < std::abs(most - l.normal);
+    };
+    const QPoint away = canvas->mapToGlobal(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
+    // Tips show in the active window, or in one that always shows them: the
+    // test programs run beside it may take the activation away.
+    canvas->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
+    struct Case
+    {
+        const char* name;
+        QPoint at;
+        QPushButton* hovered;
+    };
+    const Case cases[] = {
+        {"away from the bar", away, nullptr},
+        {"over zoom-in", plus->mapToGlobal(plus->rect().center()), plus},
+        {"from zoom-in to zoom-out", minus->mapToGlobal(minus->rect().center()), minus},
+        {"back over zoom-in", plus->mapToGlobal(plus->rect().center()), plus},
+        {"from zoom-in to the canvas", away, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TipRecorder tips;
+        moveTo(c.at);
+        const auto asExpected = [&] {
+            return std::all_of(std::begin(looks), std::end(looks),
+                               [&](const Look& l) { return shownHovered(l) == (l.button == c.hovered); });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(asExpected, 30000))
+            << "zoom-in shows " << (shownHovered(looks[0]) ? "hovered" : "normal") << ", zoom-out shows "
+            << (shownHovered(looks[1]) ? "hovered" : "normal");
+        for (const Look& l : looks)
+            EXPECT_EQ(l.button->underMouse(), l.button == c.hovered) << qPrintable(l.button->objectName());
+        if (c.hovered) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return tips.shown.contains(c.hovered->toolTip()); }, 30000))
+                << "tips shown: " << qPrintable(tips.shown.join(QStringLiteral(" | ")));
         }
     }
 }
