@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -282,6 +283,28 @@ bool EffectsPanel::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EffectsPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    makeLatePagesWhileShown();
+}
+
+void EffectsPanel::makeLatePagesWhileShown()
+{
+    // The pause lets the shown panel's first picture come first.
+    constexpr int pauseMs = 250;
+    QTimer::singleShot(pauseMs, this, [this] {
+        if (!isVisible())
+            return;
+        for (std::size_t index = 0; index < m_late.size(); ++index)
+            if (!m_late[index].made) {
+                ensureMade(int(index));
+                makeLatePagesWhileShown();
+                return;
+            }
+    });
 }
 
 bool EffectsPanel::isPageMade(EffectType type) const

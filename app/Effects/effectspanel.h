@@ -71,6 +71,7 @@ private slots:
 protected:
     // Makes the outline page as it is first shown, before it reads the group.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The made pages in their stack, the rows' and the groups' signals, the
@@ -82,6 +83,10 @@ private:
     // Runs the steps of the page at the stack index, once; the page then
     // reads the selected group when shown.
     void ensureMade(int index) const;
+    // While shown, the panel makes the pages not made yet, one a turn after a
+    // pause: a category chosen later finds its page made, rather than
+    // making it under the click.
+    void makeLatePagesWhileShown();
     // The page's controls' names and addresses, until it is made.
     void nameUnmadePage(int index, const QStringList& names);
 

@@ -390,6 +390,28 @@ TEST_F(LatePagesTest, APageIsMadeWhenFirstShownOrAskedFor)
     EXPECT_EQ(panel->findChildren<QWidget*>().size(), made) << "made once";
 }
 
+// While shown, the panel makes the pages not made yet in the background,
+// after its show and behind the shown page; a panel hidden again makes none.
+TEST_F(LatePagesTest, AShownPanelMakesItsOtherPagesAfterTheShow)
+{
+    auto hidden = std::make_unique<EffectsPanel>();
+    hidden->show();
+    hidden->hide();
+    panel->show();
+    ASSERT_TRUE(panel->isPageMade(EffectType::Border));
+    EXPECT_FALSE(panel->isPageMade(EffectType::Color)) << "made under the show";
+    EXPECT_FALSE(panel->isPageMade(EffectType::Rotation)) << "made under the show";
+    EXPECT_TRUE(spinUntil([&] {
+        return panel->isPageMade(EffectType::Color) && panel->isPageMade(EffectType::Rotation);
+    }));
+    EXPECT_EQ(panel->stack()->currentWidget(), panel->page(EffectType::Border)) << "the shown page stays in front";
+    EXPECT_TRUE(panel->page(EffectType::Border)->isVisible());
+    // Its turns came before the shown panel's last: the hidden one made
+    // nothing meanwhile.
+    EXPECT_FALSE(hidden->isPageMade(EffectType::Color));
+    EXPECT_FALSE(hidden->isPageMade(EffectType::Rotation));
+}
+
 // A category of the outline page focused while the panel is hidden makes
 // nothing; the first show makes the page and shows that category's tab.
 TEST_F(LatePagesTest, TheFirstShowShowsTheOutlineCategoryFocusedMeanwhile)
