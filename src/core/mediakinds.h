@@ -26,6 +26,14 @@
     X(Text, TextMedia, Nothing, Joins)                     \
     X(Video, VideoMedia, File, Joins)
 
+// A reader of the rows makes each kind's named calls with
+// OV2_MEDIA_KIND_FORMS(Prefix, ...) from its own Prefix_ADD_<madeFrom>(Kind)
+// and, for a kind with a playlist form, Prefix_TO_PLAYLIST_<madeFrom>(Kind).
+#define OV2_MEDIA_KIND_FORMS(Prefix, Kind, madeFrom, playlistForm) \
+    Prefix##_ADD_##madeFrom(Kind) OV2_MEDIA_PLAYLIST_FORM_##playlistForm(Prefix, Kind, madeFrom)
+#define OV2_MEDIA_PLAYLIST_FORM_Joins(Prefix, Kind, madeFrom) Prefix##_TO_PLAYLIST_##madeFrom(Kind)
+#define OV2_MEDIA_PLAYLIST_FORM_Alone(Prefix, Kind, madeFrom)
+
 #include "src/core/base/ids.h"
 #include "src/core/glshadereffectid.h"
 

@@ -141,14 +141,10 @@ public:
         return createMedia(MediaOrder{&mediakind::Kind, path, requested, true, playlist, index, requestedEffect}, \
                            texture);                                                                           \
     }
-#define OV2_MEDIABIN_PLAYLIST_FORM_Joins(Kind, madeFrom) OV2_MEDIABIN_TO_PLAYLIST_##madeFrom(Kind)
-#define OV2_MEDIABIN_PLAYLIST_FORM_Alone(Kind, madeFrom)
-#define OV2_MEDIABIN_KIND(Kind, Class, madeFrom, playlistForm)                                                \
-    OV2_MEDIABIN_ADD_##madeFrom(Kind) OV2_MEDIABIN_PLAYLIST_FORM_##playlistForm(Kind, madeFrom)
+#define OV2_MEDIABIN_KIND(Kind, Class, madeFrom, playlistForm) \
+    OV2_MEDIA_KIND_FORMS(OV2_MEDIABIN, Kind, madeFrom, playlistForm)
     OV2_MEDIA_KINDS(OV2_MEDIABIN_KIND)
 #undef OV2_MEDIABIN_KIND
-#undef OV2_MEDIABIN_PLAYLIST_FORM_Alone
-#undef OV2_MEDIABIN_PLAYLIST_FORM_Joins
 #undef OV2_MEDIABIN_TO_PLAYLIST_ShaderFile
 #undef OV2_MEDIABIN_TO_PLAYLIST_File
 #undef OV2_MEDIABIN_TO_PLAYLIST_Nothing

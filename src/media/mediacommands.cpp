@@ -139,14 +139,10 @@ GLShaderEffectId requestedEffectId(int requestedEffect)
         createMedia(std::move(callback), MediaOrder{&mediakind::Kind, path, requested, true, playlist, index,  \
                                                     requestedEffectId(requestedEffect)});                      \
     }
-#define OV2_GLMEDIA_PLAYLIST_FORM_Joins(Kind, madeFrom) OV2_GLMEDIA_TO_PLAYLIST_##madeFrom(Kind)
-#define OV2_GLMEDIA_PLAYLIST_FORM_Alone(Kind, madeFrom)
-#define OV2_GLMEDIA_KIND(Kind, Class, madeFrom, playlistForm)                                                 \
-    OV2_GLMEDIA_ADD_##madeFrom(Kind) OV2_GLMEDIA_PLAYLIST_FORM_##playlistForm(Kind, madeFrom)
+#define OV2_GLMEDIA_KIND(Kind, Class, madeFrom, playlistForm) \
+    OV2_MEDIA_KIND_FORMS(OV2_GLMEDIA, Kind, madeFrom, playlistForm)
 OV2_MEDIA_KINDS(OV2_GLMEDIA_KIND)
 #undef OV2_GLMEDIA_KIND
-#undef OV2_GLMEDIA_PLAYLIST_FORM_Alone
-#undef OV2_GLMEDIA_PLAYLIST_FORM_Joins
 #undef OV2_GLMEDIA_TO_PLAYLIST_ShaderFile
 #undef OV2_GLMEDIA_TO_PLAYLIST_File
 #undef OV2_GLMEDIA_TO_PLAYLIST_Nothing
