@@ -5,6 +5,7 @@
 // sent. A choice takes effect at once and is stored; the main window applies
 // the stored settings at start-up.
 
+#include "app/Binding/midisettings.h"
 #include "app/controllermonitor.h"
 #include "app/controllersettingsrow.h"
 #include "app/settings.h"
@@ -26,7 +27,7 @@ class GLManager;
 
 // Hands the settings to the render side: the feedback switch, then the
 // device (none closes every device). done(opened) comes on the GUI thread.
-void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done = {});
+void applyMidiInput(GLManager& manager, const MidiSettings& input, std::function<void(bool)> done = {});
 
 class MidiSettingsDialog : public QDialog
 {

@@ -6,6 +6,7 @@
 
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
+#include "app/Binding/oscsettings.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
@@ -83,12 +84,12 @@ protected:
         const int port = test::freeOscPort();
         if (port == 0)
             return 0;
-        Settings::OscInput stored;
+        OscSettings stored;
         stored.enabled = true;
         stored.inputPort = port;
         stored.outputPort = port + 1;
         stored.outputIp = QStringLiteral("127.0.0.1");
-        currentSettings().setOscInput(stored);
+        OscSettings::write(currentSettings(), stored);
         return port;
     }
 

@@ -3,6 +3,7 @@
 // stored, the feedback switch, ports without lights, a refused opening, and
 // a message the device plays shown as the last one received.
 
+#include "app/Binding/midisettings.h"
 #include "app/controllermonitor.h"
 #include "app/controllerstartup.h"
 #include "app/Help/ov_dialogchoice.h"
@@ -116,7 +117,7 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
 
     ASSERT_TRUE(choose(dialog, QString::fromStdString(pads)));
     EXPECT_EQ(current(), pads);
-    EXPECT_EQ(currentSettings().midiInput().lastUsedDevice.toStdString(), pads);
+    EXPECT_EQ(MidiSettings::read(currentSettings()).lastUsedDevice.toStdString(), pads);
     EXPECT_EQ(dialog.status().toStdString(), "Listening to " + pads + ".");
     EXPECT_TRUE(dialog.feedbackBox()->isEnabled());
     // Listing the devices again reopens nothing.
@@ -143,7 +144,7 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
     // NO DEVICE closes it.
     choose(dialog, QString());
     EXPECT_TRUE(current().empty());
-    EXPECT_TRUE(currentSettings().midiInput().lastUsedDevice.isEmpty());
+    EXPECT_TRUE(MidiSettings::read(currentSettings()).lastUsedDevice.isEmpty());
     EXPECT_EQ(dialog.status(), "Not listening to any MIDI device.");
 }
 
@@ -154,7 +155,7 @@ TEST_P(MidiSettingsTest, TheFeedbackSwitchIsStoredAndApplied)
     ASSERT_TRUE(choose(dialog, QString::fromStdString(pads)));
     EXPECT_TRUE(dialog.feedbackBox()->isChecked()) << "on by default";
     dialog.feedbackBox()->setChecked(false);
-    EXPECT_FALSE(currentSettings().midiInput().feedbackEnabled);
+    EXPECT_FALSE(MidiSettings::read(currentSettings()).feedbackEnabled);
     bool enabled = true;
     onRender([&] { enabled = MidiManager::instance().isFeedbackEnabled(); });
     EXPECT_FALSE(enabled);
@@ -190,12 +191,12 @@ TEST_P(MidiSettingsTest, AnOpeningRefusedOrADeviceMissingIsSaid)
     // The list is back to no device, none is open, the choice stays stored.
     EXPECT_EQ(dialog.deviceBox()->currentText(), "NO DEVICE");
     EXPECT_TRUE(current().empty());
-    EXPECT_EQ(currentSettings().midiInput().lastUsedDevice.toStdString(), pads);
+    EXPECT_EQ(MidiSettings::read(currentSettings()).lastUsedDevice.toStdString(), pads);
 
     // The device chosen last is shown while it is away.
-    Settings::MidiInput stored;
+    MidiSettings stored;
     stored.lastUsedDevice = QStringLiteral("Launchpad X 28:0");
-    currentSettings().setMidiInput(stored);
+    MidiSettings::write(currentSettings(), stored);
     dialog.load();
     ASSERT_TRUE(listed(dialog));
     EXPECT_EQ(dialog.deviceBox()->currentText(), "Launchpad X 28:0 (not connected)");

@@ -3,6 +3,7 @@
 // another program holds, and a message sent by a real peer (oscsend) shown
 // as the last one received.
 
+#include "app/Binding/oscsettings.h"
 #include "app/controllermonitor.h"
 #include "app/controllerstartup.h"
 #include "app/Help/ov_helperfunction.h"
@@ -111,7 +112,7 @@ TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
         dialog.listenBox()->setCurrentText(QLatin1String(c.listen));
         EXPECT_FALSE(dialog.apply());
         EXPECT_EQ(dialog.status(), QLatin1String(c.status));
-        EXPECT_FALSE(currentSettings().oscInput().enabled) << "nothing is stored";
+        EXPECT_FALSE(OscSettings::read(currentSettings()).enabled) << "nothing is stored";
     }
 
     dialog.listenBox()->setCurrentText("127.0.0.1");
@@ -122,7 +123,7 @@ TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
     ASSERT_TRUE(applied(dialog, &listening));
     EXPECT_TRUE(listening);
     EXPECT_EQ(dialog.status(), QStringLiteral("Listening at 127.0.0.1, port %1.").arg(in));
-    const Settings::OscInput stored = currentSettings().oscInput();
+    const OscSettings stored = OscSettings::read(currentSettings());
     EXPECT_TRUE(stored.enabled);
     EXPECT_EQ(stored.inputPort, in);
     EXPECT_EQ(stored.outputPort, out);
@@ -186,7 +187,7 @@ TEST_P(OscSettingsTest, AnEqualPortIsRefusedAndTheEditedFieldStepsAside)
         EXPECT_EQ(dialog.notice(), invalid);
         EXPECT_EQ(c.edited->value(), c.shown);
         EXPECT_EQ(other->value(), c.other);
-        const Settings::OscInput stored = currentSettings().oscInput();
+        const OscSettings stored = OscSettings::read(currentSettings());
         EXPECT_NE(stored.inputPort, stored.outputPort);
         EXPECT_EQ((c.edited == input ? stored.inputPort : stored.outputPort), c.shown);
     }

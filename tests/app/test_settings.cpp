@@ -1,5 +1,8 @@
 // The settings store: its cached flags, don't-show keys, recent projects,
 // colour swatches, auto-reload mirror and the session autostart entry.
+#include "app/Binding/artnetsettings.h"
+#include "app/Binding/midisettings.h"
+#include "app/Binding/oscsettings.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/settings.h"
 
@@ -16,6 +19,9 @@
 
 #include <sys/stat.h>
 
+using OV2::ArtnetSettings;
+using OV2::MidiSettings;
+using OV2::OscSettings;
 using OV2::Settings;
 
 namespace {
@@ -396,49 +402,79 @@ TEST_F(SettingsTest, AutostartExecLineQuotesAwkwardPaths)
 
 } // namespace
 
-TEST_F(SettingsTest, ControllerKeysAreNamedOnceWithTheirDefaults)
+TEST_F(SettingsTest, ControllerKeysKeepTheirStoredNamesDefaultsAndRanges)
 {
-    using K = Settings::ControllerKey;
     const struct
     {
-        K key;
+        const Settings::ControllerKey& key;
         const char* name;
         QVariant defaultValue;
+        Settings::Range range;
     } table[] = {
-        {K::MidiLastUsedDevice, "midi/lastUsedDevice", QString()},
-        {K::MidiFeedbackEnabled, "midi/feedbackEnabled", true},
-        {K::OscEnabled, "osc/enabled", false},
-        {K::OscInputPort, "osc/inputPort", 7000},
-        {K::OscOutputPort, "osc/outputPort", 7001},
-        {K::OscOutputIp, "osc/outputIp", QString()},
-        {K::OscListenAddress, "osc/listenAddress", QStringLiteral("127.0.0.1")},
-        {K::ArtnetEnabled, "artnet/enabled", false},
-        {K::ArtnetNetworkIp, "artnet/networkIp", QString()},
-        {K::ArtnetNet, "artnet/net", 0},
-        {K::ArtnetSubnet, "artnet/subnet", 0},
-        {K::ArtnetUniverse, "artnet/universe", 0},
-        {K::ArtnetListenOnAllInterfaces, "artnet/listenOnAllInterfaces", false},
+        {MidiSettings::lastUsedDeviceKey, "midi/lastUsedDevice", QString(), {0, 0}},
+        {MidiSettings::feedbackEnabledKey, "midi/feedbackEnabled", true, {0, 0}},
+        {OscSettings::enabledKey, "osc/enabled", false, {0, 0}},
+        {OscSettings::inputPortKey, "osc/inputPort", 7000, {7000, 10000}},
+        {OscSettings::outputPortKey, "osc/outputPort", 7001, {7000, 10000}},
+        {OscSettings::outputIpKey, "osc/outputIp", QString(), {0, 0}},
+        {OscSettings::listenAddressKey, "osc/listenAddress", QStringLiteral("127.0.0.1"), {0, 0}},
+        {ArtnetSettings::enabledKey, "artnet/enabled", false, {0, 0}},
+        {ArtnetSettings::networkIpKey, "artnet/networkIp", QString(), {0, 0}},
+        {ArtnetSettings::netKey, "artnet/net", 0, {0, 127}},
+        {ArtnetSettings::subnetKey, "artnet/subnet", 0, {0, 15}},
+        {ArtnetSettings::universeKey, "artnet/universe", 0, {0, 15}},
+        {ArtnetSettings::listenOnAllInterfacesKey, "artnet/listenOnAllInterfaces", false, {0, 0}},
     };
     auto settings = open();
     for (const auto& row : table) {
-        EXPECT_EQ(Settings::keyName(row.key), QLatin1String(row.name));
-        EXPECT_EQ(Settings::defaultValue(row.key), row.defaultValue) << row.name;
+        EXPECT_EQ(row.key.keyName(), QLatin1String(row.name));
+        EXPECT_EQ(row.key.defaultValue, row.defaultValue) << row.name;
+        EXPECT_EQ(row.key.range.lowest, row.range.lowest) << row.name;
+        EXPECT_EQ(row.key.range.highest, row.range.highest) << row.name;
+        EXPECT_FALSE(settings->contains(row.key)) << row.name;
         EXPECT_EQ(settings->value(row.key), row.defaultValue) << row.name << " read without a stored value";
     }
-    settings->setValue(K::OscInputPort, 7100);
+    settings->setValue(OscSettings::inputPortKey, 7100);
     EXPECT_EQ(QSettings().value("osc/inputPort").toInt(), 7100);
+    EXPECT_TRUE(settings->contains(OscSettings::inputPortKey));
 
-    const Settings::MidiInput midi = settings->midiInput();
+    const MidiSettings midi = MidiSettings::read(*settings);
     EXPECT_TRUE(midi.lastUsedDevice.isEmpty());
     EXPECT_TRUE(midi.feedbackEnabled);
-    settings->setMidiInput({QStringLiteral("nanoKONTROL2 20:0"), false});
-    EXPECT_EQ(open()->midiInput(), (Settings::MidiInput{QStringLiteral("nanoKONTROL2 20:0"), false}));
+    MidiSettings::write(*settings, {QStringLiteral("nanoKONTROL2 20:0"), false});
+    EXPECT_EQ(MidiSettings::read(*open()), (MidiSettings{QStringLiteral("nanoKONTROL2 20:0"), false}));
+}
+
+TEST_F(SettingsTest, AControllerKeyReadsAsAFlagOrAWholeNumberInItsRange)
+{
+    const Settings::ControllerKey on{"test/on", true};
+    const Settings::ControllerKey level{"test/level", 4, {1, 9}};
+    const struct
+    {
+        const char* what;
+        QVariantMap stored;
+        bool flag;
+        int number;
+    } cases[] = {
+        {"nothing stored: the defaults", {}, true, 4},
+        {"as the INI format hands them back", {{"test/on", "false"}, {"test/level", "7"}}, false, 7},
+        {"\"1\" is true, a number above the range is its top", {{"test/on", "1"}, {"test/level", 12}}, true, 9},
+        {"other text is false, below the range is its bottom", {{"test/on", "yes"}, {"test/level", -3}}, false, 1},
+        {"text that is no number reads as the default", {{"test/on", " TRUE "}, {"test/level", "many"}}, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings().clear();
+        auto settings = open(c.stored);
+        EXPECT_EQ(settings->flag(on), c.flag);
+        EXPECT_EQ(settings->number(level), c.number);
+    }
 }
 
 TEST_F(SettingsTest, OscSettingsAreReadIntoTheirRangeWithTwoDifferentPorts)
 {
     const auto osc = [](bool on, int in, int out, const char* ip, const char* listen) {
-        Settings::OscInput input;
+        OscSettings input;
         input.enabled = on;
         input.inputPort = in;
         input.outputPort = out;
@@ -450,7 +486,7 @@ TEST_F(SettingsTest, OscSettingsAreReadIntoTheirRangeWithTwoDifferentPorts)
     {
         const char* what;
         QVariantMap stored;
-        Settings::OscInput expected;
+        OscSettings expected;
     } cases[] = {
         {"nothing stored: off, 7000 and 7001, loopback, no feedback", {}, osc(false, 7000, 7001, "", "127.0.0.1")},
         {"what the dialog stores",
@@ -470,10 +506,10 @@ TEST_F(SettingsTest, OscSettingsAreReadIntoTheirRangeWithTwoDifferentPorts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QSettings().clear();
-        EXPECT_EQ(open(c.stored)->oscInput(), c.expected);
+        EXPECT_EQ(OscSettings::read(*open(c.stored)), c.expected);
     }
     // Written as read: the store never holds two equal ports.
     QSettings().clear();
-    open()->setOscInput(osc(true, 7200, 7200, "10.0.0.3", "127.0.0.1"));
-    EXPECT_EQ(open()->oscInput(), osc(true, 7200, 7201, "10.0.0.3", "127.0.0.1"));
+    OscSettings::write(*open(), osc(true, 7200, 7200, "10.0.0.3", "127.0.0.1"));
+    EXPECT_EQ(OscSettings::read(*open()), osc(true, 7200, 7201, "10.0.0.3", "127.0.0.1"));
 }
