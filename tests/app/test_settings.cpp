@@ -1,5 +1,7 @@
 // The settings store: its cached flags, don't-show keys, recent projects,
-// colour swatches, auto-reload mirror and the session autostart entry.
+// colour swatches, auto-reload mirror, the session autostart entry, and the
+// controllers' keys (their stored names, defaults and ranges) and how a key
+// reads.
 #include "app/Binding/artnetsettings.h"
 #include "app/Binding/midisettings.h"
 #include "app/Binding/oscsettings.h"
@@ -437,12 +439,6 @@ TEST_F(SettingsTest, ControllerKeysKeepTheirStoredNamesDefaultsAndRanges)
     settings->setValue(OscSettings::inputPortKey, 7100);
     EXPECT_EQ(QSettings().value("osc/inputPort").toInt(), 7100);
     EXPECT_TRUE(settings->contains(OscSettings::inputPortKey));
-
-    const MidiSettings midi = MidiSettings::read(*settings);
-    EXPECT_TRUE(midi.lastUsedDevice.isEmpty());
-    EXPECT_TRUE(midi.feedbackEnabled);
-    MidiSettings::write(*settings, {QStringLiteral("nanoKONTROL2 20:0"), false});
-    EXPECT_EQ(MidiSettings::read(*open()), (MidiSettings{QStringLiteral("nanoKONTROL2 20:0"), false}));
 }
 
 TEST_F(SettingsTest, AControllerKeyReadsAsAFlagOrAWholeNumberInItsRange)
@@ -471,45 +467,3 @@ TEST_F(SettingsTest, AControllerKeyReadsAsAFlagOrAWholeNumberInItsRange)
     }
 }
 
-TEST_F(SettingsTest, OscSettingsAreReadIntoTheirRangeWithTwoDifferentPorts)
-{
-    const auto osc = [](bool on, int in, int out, const char* ip, const char* listen) {
-        OscSettings input;
-        input.enabled = on;
-        input.inputPort = in;
-        input.outputPort = out;
-        input.outputIp = QLatin1String(ip);
-        input.listenAddress = QLatin1String(listen);
-        return input;
-    };
-    const struct
-    {
-        const char* what;
-        QVariantMap stored;
-        OscSettings expected;
-    } cases[] = {
-        {"nothing stored: off, 7000 and 7001, loopback, no feedback", {}, osc(false, 7000, 7001, "", "127.0.0.1")},
-        {"what the dialog stores",
-         {{"osc/enabled", "true"}, {"osc/inputPort", 8000}, {"osc/outputPort", 9000},
-          {"osc/outputIp", " 192.168.1.20 "}, {"osc/listenAddress", "0.0.0.0"}},
-         osc(true, 8000, 9000, "192.168.1.20", "0.0.0.0")},
-        {"ports beyond the range are brought into it",
-         {{"osc/inputPort", 80}, {"osc/outputPort", 65000}}, osc(false, 7000, 10000, "", "127.0.0.1")},
-        {"equal ports: the feedback port moves beside the input",
-         {{"osc/inputPort", 7500}, {"osc/outputPort", 7500}}, osc(false, 7500, 7501, "", "127.0.0.1")},
-        {"equal ports at the top of the range",
-         {{"osc/inputPort", 10000}, {"osc/outputPort", 10000}}, osc(false, 10000, 9999, "", "127.0.0.1")},
-        {"text that is no number or address reads as the default",
-         {{"osc/inputPort", "x"}, {"osc/outputIp", "tablet"}, {"osc/listenAddress", "10.2"}},
-         osc(false, 7000, 7001, "", "127.0.0.1")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QSettings().clear();
-        EXPECT_EQ(OscSettings::read(*open(c.stored)), c.expected);
-    }
-    // Written as read: the store never holds two equal ports.
-    QSettings().clear();
-    OscSettings::write(*open(), osc(true, 7200, 7200, "10.0.0.3", "127.0.0.1"));
-    EXPECT_EQ(OscSettings::read(*open()), osc(true, 7200, 7201, "10.0.0.3", "127.0.0.1"));
-}

@@ -10,7 +10,9 @@
 #include "app/midisettingsdialog.h"
 #include "src/ressource/midimanager.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 
 using namespace OV2;

@@ -8,12 +8,14 @@
 #include "app/Binding/oscsettings.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/controllerstartup.h"
 #include "support/freeport.h"
 #include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSpinBox>
 
 
