@@ -5,7 +5,7 @@
 // that a DMX packet must carry. Stored in the settings, applied at start-up
 // by the main window and whenever the operator confirms this dialog.
 
-#include "app/Binding/artnetsettings.h"
+#include "app/artnetsettings.h"
 #include "app/controllersettingsrow.h"
 #include "app/settings.h"
 

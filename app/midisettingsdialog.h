@@ -5,9 +5,9 @@
 // sent. A choice takes effect at once and is stored; the main window applies
 // the stored settings at start-up.
 
-#include "app/Binding/midisettings.h"
 #include "app/controllermonitor.h"
 #include "app/controllersettingsrow.h"
+#include "app/midisettings.h"
 #include "app/settings.h"
 
 #include <QDialog>

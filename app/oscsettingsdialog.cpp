@@ -1,8 +1,8 @@
 #include "app/oscsettingsdialog.h"
 
-#include "app/Binding/oscsettings.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/lineedit.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/oscmanager.h"

@@ -5,9 +5,9 @@
 // change takes effect at once and is stored when it is valid; the main
 // window applies the stored settings at start-up.
 
-#include "app/Binding/oscsettings.h"
 #include "app/controllermonitor.h"
 #include "app/controllersettingsrow.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 
 #include <QDialog>

@@ -61,7 +61,7 @@ public:
 
     // A controller's stored key: its name, its default and, for a whole
     // number, the values it may hold. Each protocol declares its keys beside
-    // its settings record (app/Binding/<protocol>settings.h), which reads and
+    // its settings record (app/<protocol>settings.h), which reads and
     // writes them here; its dialogs take their boxes' ranges from them.
     struct Range
     {

@@ -1,10 +1,10 @@
 #include "app/Binding/artnetbindingpage.h"
 
-#include "app/Binding/artnetsettings.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/enhancedcombobox.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/artnetsettings.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/settings.h"
 #include "app/usermessages.h"

@@ -1,11 +1,11 @@
 #include "app/Binding/oscbindingpage.h"
 
-#include "app/Binding/oscsettings.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/lineedit.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 #include "app/usermessages.h"
 #include "src/core/glmanager.h"

@@ -6,7 +6,6 @@
 
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
-#include "app/Binding/oscsettings.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
@@ -15,6 +14,7 @@
 #include "src/ressource/learnmodeswitch.h"
 #include "app/controllersfabric.h"
 #include "app/midisettingsdialog.h"
+#include "app/oscsettings.h"
 #include "app/oscsettingsdialog.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "app/startup.h"

@@ -1,13 +1,14 @@
-// The MIDI settings dialog against the render side's MIDI manager, over a
+// The MIDI input's stored settings, read with their defaults and written;
+// the MIDI settings dialog against the render side's MIDI manager, over a
 // MIDI service of fixed ports: the devices it lists, a choice opened and
 // stored, the feedback switch, ports without lights, a refused opening, and
 // a message the device plays shown as the last one received.
 
-#include "app/Binding/midisettings.h"
 #include "app/controllermonitor.h"
 #include "app/controllerstartup.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/midisettings.h"
 #include "app/midisettingsdialog.h"
 #include "app/settings.h"
 #include "src/ressource/midimanager.h"
@@ -15,6 +16,7 @@
 #include "support/fakemidibackend.h"
 #include "support/glmanagerfixture.h"
 #include "support/testsupport.h"
+#include "support_storedkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -212,3 +214,29 @@ INSTANTIATE_TEST_SUITE_P(Threads, MidiSettingsTest, ::testing::Values(false, tru
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
                          });
+
+TEST(MidiSettingsStore, ReadsItsDefaultsAndWhatWasWritten)
+{
+    test::StoredKeysCleared keys{MidiSettings::lastUsedDeviceKey.name, MidiSettings::feedbackEnabledKey.name};
+    Settings& settings = currentSettings();
+
+    const MidiSettings first = MidiSettings::read(settings);
+    EXPECT_TRUE(first.lastUsedDevice.isEmpty());
+    EXPECT_TRUE(first.feedbackEnabled);
+    EXPECT_EQ(first, MidiSettings()) << "the record's defaults are its keys'";
+
+    MidiSettings::write(settings, {QStringLiteral("nanoKONTROL2 20:0"), false});
+    EXPECT_EQ(settings.store().value("midi/lastUsedDevice").toString(), QStringLiteral("nanoKONTROL2 20:0"));
+    EXPECT_EQ(MidiSettings::read(settings), (MidiSettings{QStringLiteral("nanoKONTROL2 20:0"), false}));
+
+    const struct
+    {
+        const char* stored;
+        bool feedback;
+    } texts[] = {{"true", true}, {"false", false}, {"1", true}, {"no", false}};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.stored);
+        settings.store().setValue("midi/feedbackEnabled", QLatin1String(text.stored));
+        EXPECT_EQ(MidiSettings::read(settings).feedbackEnabled, text.feedback);
+    }
+}

@@ -2,10 +2,10 @@
 // colour swatches, auto-reload mirror, the session autostart entry, and the
 // controllers' keys (their stored names, defaults and ranges) and how a key
 // reads.
-#include "app/Binding/artnetsettings.h"
-#include "app/Binding/midisettings.h"
-#include "app/Binding/oscsettings.h"
 #include "app/SaveLoad/autoreloader.h"
+#include "app/artnetsettings.h"
+#include "app/midisettings.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 
 #include <gtest/gtest.h>

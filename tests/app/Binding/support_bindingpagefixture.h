@@ -11,10 +11,10 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
-#include "app/Binding/oscsettings.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 #include "app/usermessages.h"
 #include "app/support_oscmanagerstate.h"

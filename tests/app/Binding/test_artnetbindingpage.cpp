@@ -5,8 +5,8 @@
 
 #include "support_bindingpagefixture.h"
 
-#include "app/Binding/artnetsettings.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/artnetsettings.h"
 #include "app/artnetsettingsdialog.h"
 #include "src/ressource/artnetmanager.h"
 

@@ -5,8 +5,8 @@
 
 #include "support_bindingpagefixture.h"
 
-#include "app/Binding/midisettings.h"
 #include "app/controllermonitor.h"
+#include "app/midisettings.h"
 #include "app/midisettingsdialog.h"
 #include "src/ressource/midimanager.h"
 

@@ -5,10 +5,10 @@
 
 #include "support_bindingpagefixture.h"
 
-#include "app/Binding/oscsettings.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/controllerstartup.h"
+#include "app/oscsettings.h"
 #include "support/freeport.h"
 #include "support/urlrecorder.h"
 

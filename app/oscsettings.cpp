@@ -1,4 +1,4 @@
-#include "app/Binding/oscsettings.h"
+#include "app/oscsettings.h"
 
 #include <QHostAddress>
 

@@ -1,4 +1,4 @@
-#include "app/Binding/artnetsettings.h"
+#include "app/artnetsettings.h"
 
 #include <initializer_list>
 #include <utility>

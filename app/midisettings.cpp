@@ -1,4 +1,4 @@
-#include "app/Binding/midisettings.h"
+#include "app/midisettings.h"
 
 namespace OV2 {
 
