@@ -13,17 +13,6 @@
 
 namespace OV2 {
 
-namespace {
-CanvasEditActions& editActions()
-{
-    static CanvasEditActions actions;
-    return actions;
-}
-} // namespace
-
-void CanvasEditActions::install(CanvasEditActions actions) { editActions() = std::move(actions); }
-const CanvasEditActions& CanvasEditActions::installed() { return editActions(); }
-
 CanvasEditActions makeCanvasEditActions()
 {
     CanvasEditActions edits;

@@ -1,7 +1,7 @@
 #include "app/layers/sceneviewcontroller.h"
 
 #include "app/Actions/applygroupeffectsaction.h"
-#include "app/Actions/canvaseditactions.h"
+#include "app/Actions/canvaseditmakers.h"
 #include "app/Actions/editmenuactions.h"
 #include "app/Actions/hideshowaction.h"
 #include "app/Actions/lockunlockaction.h"
