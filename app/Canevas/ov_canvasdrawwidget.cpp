@@ -5,7 +5,7 @@
 #include "app/Canevas/canvasicons.h"
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
-#include "app/Canevas/canvassnapshot.h"
+#include "app/canvassnapshot.h"
 #include "app/Canevas/ov_canvassizewidget.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Canevas/ov_displayinfomode.h"
@@ -46,6 +46,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLTextureBlitter>
+#include <QOpenGLWindow>
 #include <QPointer>
 #include <QPainter>
 #include <QPainterPath>

@@ -16,7 +16,7 @@
 // gestures plug in.
 
 #include "app/Canevas/backgroundcontroller.h"
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 #include "app/Canevas/canvasscenestore.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"

@@ -3,7 +3,7 @@
 // process-wide store, which follows the isolated XDG folders).
 
 #include "app/Binding/bindingsdialog.h"
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/ov_helperfunction.h"
