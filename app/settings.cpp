@@ -1,7 +1,5 @@
 #include "app/settings.h"
 
-#include "app/Help/ov_orvane.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -318,10 +316,19 @@ void Settings::setAutoReloadDate(const QDate& date)
     m_store->setValue(QStringLiteral("autoreloadDate"), date);
 }
 
+namespace {
+std::atomic<Settings*> installedSettings{nullptr};
+}
+
+void installCurrentSettings(Settings* settings)
+{
+    installedSettings.store(settings);
+}
+
 Settings& currentSettings()
 {
-    if (auto* app = qobject_cast<OV_Orvane*>(QCoreApplication::instance()))
-        return app->settings();
+    if (Settings* settings = installedSettings.load())
+        return *settings;
     // Never destroyed: callers may still reach it while the process ends.
     static Settings* fallback = [] {
         if (QCoreApplication::organizationName().isEmpty()) {

@@ -113,8 +113,11 @@ private:
     QHash<int, QString> m_dontShowKeys;
 };
 
-// The application object's settings store; a program that runs without the
-// application object (a tool, a test) gets one process-wide store of its own.
+// The application object's settings store, installed by the application
+// object while it lives (installCurrentSettings(nullptr) takes it back); a
+// program that runs without one (a tool, a test) gets one process-wide store
+// of its own.
 Settings& currentSettings();
+void installCurrentSettings(Settings* settings);
 
 } // namespace OV2
