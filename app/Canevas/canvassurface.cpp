@@ -679,6 +679,30 @@ void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
     m_surfaceContainer->installEventFilter(new CanvasSurfaceDragFilter(this));
 }
 
+// The widget's own frame buffer lies under the canvas's window and never
+// shows on the screen: a repaint of the window asks the surface to bring its
+// frame up to date (which keeps the frame it holds unless something changed)
+// and leaves the widget's buffer as it is. Only a grab, which renders the
+// widget without a paint event, copies the surface's frame into it: drawing
+// it at every repaint of the window would hold a copy of the frame and a
+// resolved frame buffer for a picture nobody sees.
+void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
+{
+    if (!m_surface) {
+        QOpenGLWidget::paintEvent(event);
+        return;
+    }
+    if (m_surface->isExposed() && m_surface->isValid())
+        refreshSurface();
+}
+
+void OV_CanvasDrawWidget::refreshSurface()
+{
+    m_surface->update();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_surface, &request);
+}
+
 void OV_CanvasDrawWidget::paintSurfaceFrame()
 {
     // The widget's own frame buffer is drawn only when the widget is read
@@ -686,9 +710,7 @@ void OV_CanvasDrawWidget::paintSurfaceFrame()
     // kept frame, brought up to date first.
     if (!m_surface->isExposed() || !m_surface->isValid())
         return;
-    m_surface->update();
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(m_surface, &request);
+    refreshSurface();
     // The surface's frame buffer may be multisampled: it is resolved into
     // a plain one of its size to be read.
     QImage frame;
@@ -712,6 +734,7 @@ void OV_CanvasDrawWidget::paintSurfaceFrame()
     QOpenGLWidget::makeCurrent();
     if (frame.isNull())
         return;
+    ++m_surfaceFramesCopied;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(rect(), frame);

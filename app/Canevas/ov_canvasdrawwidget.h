@@ -275,6 +275,9 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // Copies of the surface's frame into the widget's own frame buffer,
+    // which only a grab reads.
+    int surfaceFramesCopied() const { return m_surfaceFramesCopied; }
     // Renders of the widgets drawn over the canvas into the picture the
     // canvas lays over its frame.
     int overlayRenders() const { return m_overlayRenders; }
@@ -382,6 +385,7 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -391,6 +395,7 @@ private:
     void createSurface(const QSurfaceFormat& format);
     void requestPaint();
     void paintSurfaceFrame();
+    void refreshSurface();
     QOpenGLWindow* m_surface = nullptr;
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;
@@ -563,4 +568,5 @@ private:
     int m_unaskedPaintsSkipped = 0;
     bool m_keptFrameShowsPreview = false;
     int m_paints = 0;
+    int m_surfaceFramesCopied = 0;
 };

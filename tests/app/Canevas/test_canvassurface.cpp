@@ -41,5 +41,31 @@ TEST_F(CanvasSurface, TheWidgetsOverTheCanvasAreRenderedAgainOnlyWhenTheyShowSom
     }
 }
 
+
+// The widget's own frame buffer lies under the canvas's window: a repaint of
+// the window brings the surface's frame up to date and copies nothing into
+// the widget; a grab, which reads the widget, copies the frame and shows it.
+TEST_F(CanvasSurface, OnlyAGrabCopiesTheSurfacesFrameIntoTheWidget)
+{
+    settle();
+    const int paints = canvas->paints();
+    const int copies = canvas->surfaceFramesCopied();
+    // The window system's repaint, as at an expose: the base class's update.
+    canvas->QWidget::update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > paints; }, 30000))
+        << "the repaint never reached the surface";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->surfaceFramesCopied(), copies) << "a repaint of the window";
+    const QImage grabbed = canvas->grab().toImage();
+    ASSERT_FALSE(grabbed.isNull());
+    EXPECT_EQ(canvas->surfaceFramesCopied(), copies + 1) << "a grab";
+    // The grab shows the canvas's frame, not the widget's untouched buffer:
+    // the canvas's background colour at a corner away from the bars.
+    const QColor corner = grabbed.pixelColor(grabbed.width() - 3, grabbed.height() - 3);
+    EXPECT_GT(corner.alpha(), 0);
+    EXPECT_NE(corner, QColor(Qt::black));
+}
+
 } // namespace
 } // namespace OV2::test
