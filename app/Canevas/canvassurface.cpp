@@ -557,51 +557,125 @@ void OV_CanvasDrawWidget::refreshOverlay()
         return;
     const QVector<QWidget*> over = overlayWidgets();
     const qreal dpr = m_surface->devicePixelRatio();
-    const QSize pixels = size() * dpr;
+    // The picture is made of pieces, each covering what some of the widgets
+    // draw on the canvas: the bars over it are a small part of it, away
+    // from one another. Pieces that meet are one.
+    std::vector<QRect> areas;
+    for (QWidget* w : over) {
+        QRect area = drawnArea(w).translated(mapFromGlobal(w->mapToGlobal(QPoint()))) & rect();
+        if (area.isEmpty())
+            continue;
+        for (auto it = areas.begin(); it != areas.end();) {
+            if (it->intersects(area)) {
+                area |= *it;
+                areas.erase(it);
+                it = areas.begin();
+            } else {
+                ++it;
+            }
+        }
+        areas.push_back(area);
+    }
+    std::sort(areas.begin(), areas.end(),
+              [](const QRect& a, const QRect& b) { return std::make_pair(a.y(), a.x()) < std::make_pair(b.y(), b.x()); });
     // A widget shown, hidden, moved or resized draws the picture again
     // whole; a repaint, the area it repainted.
-    const bool whole = m_overlayWhole || m_overlayImage.isNull() || m_overlayImage.size() != pixels;
-    const QRect area = whole ? rect() : m_overlayDirty & rect();
+    bool whole = m_overlayWhole || areas.size() != m_overlayPieces.size();
+    for (std::size_t i = 0; !whole && i < areas.size(); ++i)
+        whole = m_overlayPieces[i].area != areas[i] || m_overlayPieces[i].image.devicePixelRatio() != dpr;
+    const QRect dirty = whole ? rect() : m_overlayDirty & rect();
     m_overlayWhole = false;
     m_overlayDirty = QRect();
-    if (area.isEmpty())
+    if (dirty.isEmpty())
         return;
-    QImage picture;
-    if (!over.isEmpty() && !pixels.isEmpty()) {
+    std::vector<OverlayPiece> pieces;
+    pieces.reserve(areas.size());
+    bool changed = areas.size() != m_overlayPieces.size();
+    bool rendered = false;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const QRect& area = areas[i];
+        const QRect part = area & dirty;
+        if (!whole && part.isEmpty()) {
+            pieces.push_back(m_overlayPieces[i]);
+            continue;
+        }
+        if (!rendered) {
+            ++m_overlayRenders;
+            rendered = true;
+        }
+        OverlayPiece piece;
+        piece.area = area;
         // Kept in the order of the texture's bytes.
-        picture = whole ? QImage(pixels, QImage::Format_RGBA8888_Premultiplied) : m_overlayImage.copy();
-        picture.setDevicePixelRatio(dpr);
-        ++m_overlayRenders;
+        piece.image = whole ? QImage(area.size() * dpr, QImage::Format_RGBA8888_Premultiplied)
+                            : m_overlayPieces[i].image.copy();
+        piece.image.setDevicePixelRatio(dpr);
         // The widgets' paint events of this render change nothing.
         m_overlayRendering = true;
-        QPainter painter(&picture);
+        QPainter painter(&piece.image);
+        painter.translate(-area.topLeft());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(area, Qt::transparent);
+        painter.fillRect(part, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRect(area);
+        painter.setClipRect(part);
         for (QWidget* w : over) {
             const QPoint at = mapFromGlobal(w->mapToGlobal(QPoint()));
-            paintOverCanvas(w, painter, at, area.translated(-at));
+            paintOverCanvas(w, painter, at, part.translated(-at));
         }
         painter.end();
         m_overlayRendering = false;
+        if (i < m_overlayPieces.size() && m_overlayPieces[i].area == area && piece.image == m_overlayPieces[i].image) {
+            pieces.push_back(m_overlayPieces[i]);
+            continue;
+        }
+        changed = true;
+        pieces.push_back(std::move(piece));
     }
-    if (picture == m_overlayImage)
+    if (!changed)
         return;
-    m_overlayImage = picture;
-    m_overlayUploaded = false;
+    m_overlayPieces = std::move(pieces);
     presentKeptFrame();
+}
+
+QImage OV_CanvasDrawWidget::overlayPicture() const
+{
+    if (m_overlayPieces.empty())
+        return QImage();
+    const qreal dpr = m_overlayPieces.front().image.devicePixelRatio();
+    QImage picture(size() * dpr, QImage::Format_RGBA8888_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const OverlayPiece& piece : m_overlayPieces)
+        painter.drawImage(piece.area.topLeft(), piece.image);
+    painter.end();
+    return picture;
+}
+
+std::vector<QRect> OV_CanvasDrawWidget::overlayAreas() const
+{
+    std::vector<QRect> areas;
+    for (const OverlayPiece& piece : m_overlayPieces)
+        areas.push_back(piece.area);
+    return areas;
 }
 
 void OV_CanvasDrawWidget::paintOverlay()
 {
-    if (m_overlayImage.isNull())
+    if (m_overlayPieces.empty() && m_overlayTextures.empty())
         return;
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
     auto* f = ctx ? ctx->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
     if (!f)
         return;
     f->initializeOpenGLFunctions();
+    // One texture a piece: those of pieces gone are freed.
+    while (m_overlayTextures.size() > m_overlayPieces.size()) {
+        f->glDeleteTextures(1, &m_overlayTextures.back());
+        m_overlayTextures.pop_back();
+    }
+    if (m_overlayPieces.empty())
+        return;
     if (!m_overlayBlitter) {
         m_overlayBlitter = std::make_unique<QOpenGLTextureBlitter>();
         if (!m_overlayBlitter->create()) {
@@ -609,30 +683,38 @@ void OV_CanvasDrawWidget::paintOverlay()
             return;
         }
     }
-    const QImage& pixels = m_overlayImage;
-    if (!m_overlayTexture)
-        f->glGenTextures(1, &m_overlayTexture);
-    f->glBindTexture(GL_TEXTURE_2D, m_overlayTexture);
-    if (!m_overlayUploaded) {
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        pixels.constBits());
-        m_overlayUploaded = true;
+    while (m_overlayTextures.size() < m_overlayPieces.size()) {
+        GLuint texture = 0;
+        f->glGenTextures(1, &texture);
+        m_overlayTextures.push_back(texture);
+        m_overlayPieces[m_overlayTextures.size() - 1].uploaded = false;
     }
-    const QSize target = m_surface->size() * m_surface->devicePixelRatio();
+    const qreal dpr = m_surface->devicePixelRatio();
+    const QSize target = m_surface->size() * dpr;
     f->glViewport(0, 0, target.width(), target.height());
     f->glDisable(GL_SCISSOR_TEST);
     f->glDisable(GL_DEPTH_TEST);
     f->glEnable(GL_BLEND);
     f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m_overlayBlitter->bind();
-    m_overlayBlitter->blit(m_overlayTexture,
-                           QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(), pixels.size()), QRect(QPoint(), target)),
-                           QOpenGLTextureBlitter::OriginTopLeft);
+    for (std::size_t i = 0; i < m_overlayPieces.size(); ++i) {
+        OverlayPiece& piece = m_overlayPieces[i];
+        const QImage& pixels = piece.image;
+        f->glBindTexture(GL_TEXTURE_2D, m_overlayTextures[i]);
+        if (!piece.uploaded) {
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            pixels.constBits());
+            piece.uploaded = true;
+        }
+        const QRectF placed(QPointF(piece.area.topLeft()) * dpr, QSizeF(pixels.size()));
+        m_overlayBlitter->blit(m_overlayTextures[i], QOpenGLTextureBlitter::targetTransform(placed, QRect(QPoint(), target)),
+                               QOpenGLTextureBlitter::OriginTopLeft);
+    }
     m_overlayBlitter->release();
     f->glDisable(GL_BLEND);
     f->glBindTexture(GL_TEXTURE_2D, 0);

@@ -374,8 +374,9 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
                 f->glDeleteBuffers(1, &m_previewVbo);
             if (m_previewVao)
                 f->glDeleteVertexArrays(1, &m_previewVao);
-            if (m_overlayTexture)
-                f->glDeleteTextures(1, &m_overlayTexture);
+            if (!m_overlayTextures.empty())
+                f->glDeleteTextures(GLsizei(m_overlayTextures.size()), m_overlayTextures.data());
+            m_overlayTextures.clear();
         }
         m_previewProgramObject.reset();
         m_overlayBlitter.reset();

@@ -281,7 +281,12 @@ public:
     // Renders of the widgets drawn over the canvas into the picture the
     // canvas lays over its frame.
     int overlayRenders() const { return m_overlayRenders; }
-    const QImage& overlayPicture() const { return m_overlayImage; }
+    // The picture laid over the frame, at the canvas's size (null when no
+    // widget is drawn over it), put together from its pieces.
+    QImage overlayPicture() const;
+    // The parts of the canvas the pieces of that picture cover, in the
+    // canvas's coordinates: only they are held.
+    std::vector<QRect> overlayAreas() const;
     // The canvas draws into its own window: its context and its kept frame
     // (a frame buffer that lasts between paints) are that window's.
     QOpenGLContext* context() const;
@@ -414,15 +419,21 @@ private:
     void paintOverlay();
     // Shows the kept frame again with the overlay over it, without painting.
     void presentKeptFrame();
-    QImage m_overlayImage;
-    bool m_overlayUploaded = false;
+    struct OverlayPiece
+    {
+        QRect area;
+        QImage image;
+        bool uploaded = false;
+    };
+    std::vector<OverlayPiece> m_overlayPieces;
+    // One a piece, made and freed with the canvas's context current.
+    std::vector<GLuint> m_overlayTextures;
     bool m_overlayRendering = false;
     bool m_overlayCheckPosted = false;
     bool m_overlayWhole = false;
     QRect m_overlayDirty;
     bool m_windowComposing = false;
     int m_overlayRenders = 0;
-    GLuint m_overlayTexture = 0;
     std::unique_ptr<QOpenGLTextureBlitter> m_overlayBlitter;
     QPointer<QWidget> m_pointerGrab;
     QPointer<QWidget> m_pointerOver;

@@ -5,6 +5,10 @@
 
 #include "app/Canevas/ov_shapeszoomwidget.h"
 
+#include <QScreen>
+
+#include <algorithm>
+
 namespace OV2::test {
 namespace {
 
@@ -67,5 +71,56 @@ TEST_F(CanvasSurface, OnlyAGrabCopiesTheSurfacesFrameIntoTheWidget)
     EXPECT_NE(corner, QColor(Qt::black));
 }
 
+
+// The picture of the widgets over the canvas is held for their parts of it
+// only, not for the whole canvas, and shows on the screen where they are:
+// each of its opaque pixels over the zoom bar is the screen's pixel there.
+TEST_F(CanvasSurface, TheWidgetsPictureIsHeldForTheirPartsOfTheCanvasOnly)
+{
+    OV_ShapesZoomWidget* bar = canvas->shapesZoomBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
+    settle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QRect barArea(canvas->mapFromGlobal(bar->mapToGlobal(QPoint())), bar->size());
+    const std::vector<QRect> areas = canvas->overlayAreas();
+    EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(barArea); }))
+        << "the bar lies outside the pieces";
+    qint64 held = 0;
+    for (const QRect& a : areas)
+        held += qint64(a.width()) * a.height();
+    EXPECT_LT(held, qint64(canvas->width()) * canvas->height() / 8)
+        << "the pieces cover " << held << " of a canvas of " << canvas->width() << "x" << canvas->height();
+
+    const QImage picture = canvas->overlayPicture().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = picture.devicePixelRatio();
+    QScreen* screen = canvas->screen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint barOnScreen = bar->mapToGlobal(QPoint());
+    int opaque = 0;
+    const auto shownWhereItLies = [&] {
+        const QImage shown = screen->grabWindow(0, barOnScreen.x(), barOnScreen.y(), bar->width(), bar->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != bar->size() * dpr)
+            return false;
+        int mismatched = 0;
+        opaque = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb drawn = picture.pixel((QPointF(barArea.topLeft()) * dpr).toPoint() + QPoint(x, y));
+                if (qAlpha(drawn) != 255)
+                    continue;
+                ++opaque;
+                if ((drawn & 0xffffff) != (shown.pixel(x, y) & 0xffffff))
+                    ++mismatched;
+            }
+        }
+        return mismatched == 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shownWhereItLies, 30000)) << "the bar is not shown where it lies";
+    EXPECT_GT(opaque, bar->width() * bar->height() / 4) << "too few opaque pixels to compare";
+}
 } // namespace
 } // namespace OV2::test
