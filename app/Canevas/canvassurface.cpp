@@ -20,12 +20,14 @@
 #include <QOpenGLWindow>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 class CanvasSurfaceWindow : public QOpenGLWindow
@@ -778,6 +780,56 @@ void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
         refreshSurface();
 }
 
+// The widget's own frame buffer and its context are made by the first grab
+// (QOpenGLWidget's grabFramebuffer makes them), not by a show or a change of
+// window: until then a resize lays the canvas out without them.
+bool OV_CanvasDrawWidget::event(QEvent* event)
+{
+    if (m_surface && !QOpenGLWidget::isValid() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::WindowChangeInternal))
+        return QWidget::event(event);
+    return QOpenGLWidget::event(event);
+}
+
+void OV_CanvasDrawWidget::resizeEvent(QResizeEvent* event)
+{
+    if (m_surface && !QOpenGLWidget::isValid()) {
+        if (!event->size().isEmpty())
+            resizeGL(width(), height());
+        return;
+    }
+    QOpenGLWidget::resizeEvent(event);
+}
+
+bool OV_CanvasDrawWidget::holdsOwnFrameBuffer() const
+{
+    return QOpenGLWidget::isValid() && QOpenGLWidget::defaultFramebufferObject() != 0;
+}
+
+void OV_CanvasDrawWidget::updateViewAccount()
+{
+    // At the canvas's size in device pixels: its window's kept frame (a
+    // colour and a depth-stencil buffer, multisampled when the format asks
+    // for samples) and the window's own picture; once a grab made it, the
+    // widget's frame buffer (a colour texture and a depth-stencil buffer,
+    // with a resolved colour texture when multisampled).
+    const int widthPx = int(std::lround(width() * devicePixelRatioF()));
+    const int heightPx = int(std::lround(height() * devicePixelRatioF()));
+    const int samples = format().samples();
+    const std::int64_t plain = OV2::imageBytes(widthPx, heightPx);
+    const std::int64_t kept = 2 * OV2::imageBytes(widthPx, heightPx, samples);
+    std::int64_t bytes = kept + plain;
+    QString holds = samples > 1 ? QStringLiteral("a %1-sample colour and depth-stencil buffer and a colour buffer").arg(samples)
+                                : QStringLiteral("a colour and depth-stencil buffer and a colour buffer");
+    if (holdsOwnFrameBuffer()) {
+        bytes += samples > 1 ? kept + plain : 2 * plain;
+        holds += QStringLiteral(", and the widget's own frame buffer for grabs");
+    }
+    if (!m_viewAccount)
+        m_viewAccount.emplace(QStringLiteral("frame buffer"), QStringLiteral("canvas view"));
+    m_viewAccount->set(widthPx, heightPx, bytes, holds);
+}
+
 void OV_CanvasDrawWidget::refreshSurface()
 {
     m_surface->update();
@@ -817,6 +869,7 @@ void OV_CanvasDrawWidget::paintSurfaceFrame()
     if (frame.isNull())
         return;
     ++m_surfaceFramesCopied;
+    updateViewAccount();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(rect(), frame);

@@ -1440,22 +1440,7 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
     if (m_surfaceContainer)
         m_surfaceContainer->setGeometry(0, 0, w, h);
     QOpenGLWidget::resizeGL(w, h);
-    // The widget's frame buffer at its size in device pixels: a colour
-    // texture and a depth-stencil buffer, both multisampled with a resolved
-    // colour texture beside them when the format asks for samples.
-    const int widthPx = int(std::lround(w * devicePixelRatioF()));
-    const int heightPx = int(std::lround(h * devicePixelRatioF()));
-    const int samples = format().samples();
-    if (!m_viewAccount)
-        m_viewAccount.emplace(QStringLiteral("frame buffer"), QStringLiteral("canvas view"));
-    if (samples > 1)
-        m_viewAccount->set(widthPx, heightPx,
-                          OV2::imageBytes(widthPx, heightPx) + 2 * OV2::imageBytes(widthPx, heightPx, samples),
-                          QStringLiteral("a %1-sample colour and depth-stencil buffer and a resolved colour texture")
-                              .arg(samples));
-    else
-        m_viewAccount->set(widthPx, heightPx, 2 * OV2::imageBytes(widthPx, heightPx),
-                          QStringLiteral("a colour texture and a depth-stencil buffer"));
+    updateViewAccount();
 }
 
 void OV_CanvasDrawWidget::paintGL()

@@ -278,6 +278,9 @@ public:
     // Copies of the surface's frame into the widget's own frame buffer,
     // which only a grab reads.
     int surfaceFramesCopied() const { return m_surfaceFramesCopied; }
+    // Whether the widget holds a frame buffer of its own: only once a grab
+    // made it.
+    bool holdsOwnFrameBuffer() const;
     // Renders of the widgets drawn over the canvas into the picture the
     // canvas lays over its frame.
     int overlayRenders() const { return m_overlayRenders; }
@@ -391,6 +394,8 @@ protected:
     void resizeGL(int w, int h) override;
     void paintGL() override;
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -401,6 +406,7 @@ private:
     void requestPaint();
     void paintSurfaceFrame();
     void refreshSurface();
+    void updateViewAccount();
     QOpenGLWindow* m_surface = nullptr;
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;

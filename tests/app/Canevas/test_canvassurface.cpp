@@ -46,11 +46,23 @@ TEST_F(CanvasSurface, TheWidgetsOverTheCanvasAreRenderedAgainOnlyWhenTheyShowSom
 }
 
 
-// The widget's own frame buffer lies under the canvas's window: a repaint of
-// the window brings the surface's frame up to date and copies nothing into
-// the widget; a grab, which reads the widget, copies the frame and shows it.
-TEST_F(CanvasSurface, OnlyAGrabCopiesTheSurfacesFrameIntoTheWidget)
+// The widget's own frame buffer lies under the canvas's window: a show, a
+// resize or a repaint of the window neither makes it nor copies anything
+// into it; the first grab, which reads the widget, makes it, copies the
+// frame and shows it.
+TEST_F(CanvasSurface, OnlyAGrabMakesTheWidgetsOwnFrameBufferAndCopiesTheFrameIntoIt)
 {
+    settle();
+    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after the show";
+    const QSize shown = canvas->size();
+    canvas->resize(shown - QSize(100, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > 0 && canvas->size() == shown - QSize(100, 60); }, 30000));
+    const auto container = std::find_if(canvas->children().begin(), canvas->children().end(), [](QObject* o) {
+        return o->inherits("QWindowContainer");
+    });
+    ASSERT_NE(container, canvas->children().end());
+    EXPECT_EQ(static_cast<QWidget*>(*container)->size(), canvas->size()) << "the canvas's window follows the resize";
+    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after a resize";
     settle();
     const int paints = canvas->paints();
     const int copies = canvas->surfaceFramesCopied();
@@ -61,9 +73,11 @@ TEST_F(CanvasSurface, OnlyAGrabCopiesTheSurfacesFrameIntoTheWidget)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(canvas->surfaceFramesCopied(), copies) << "a repaint of the window";
+    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after a repaint of the window";
     const QImage grabbed = canvas->grab().toImage();
     ASSERT_FALSE(grabbed.isNull());
     EXPECT_EQ(canvas->surfaceFramesCopied(), copies + 1) << "a grab";
+    EXPECT_TRUE(canvas->holdsOwnFrameBuffer()) << "after a grab";
     // The grab shows the canvas's frame, not the widget's untouched buffer:
     // the canvas's background colour at a corner away from the bars.
     const QColor corner = grabbed.pixelColor(grabbed.width() - 3, grabbed.height() - 3);
