@@ -499,6 +499,28 @@ void MappingPoint::translateWithRange(Coordinates to, Coordinates delta, const P
     m_coordinates = to;
 }
 
+bool MappingPoint::holdsOnlyItsPlace() const
+{
+    return !m_xParameter && !m_qmlBackend && !selected && m_handles.size() == 1 && m_tangents.empty() && !m_anchor;
+}
+
+void MappingPoint::fixedRange(float left[2], float right[2]) const
+{
+    catchUpParameters();
+    for (int axis = 0; axis < 2; ++axis) {
+        left[axis] = m_fixed.left[axis];
+        right[axis] = m_fixed.right[axis];
+    }
+}
+
+void MappingPoint::setFixedRange(const float left[2], const float right[2])
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        m_fixed.left[axis] = left[axis];
+        m_fixed.right[axis] = right[axis];
+    }
+}
+
 void MappingPoint::writeCentreStep(Coordinates to, Coordinates delta, const PixelFrame& frame)
 {
     // The panels, the controller actions and the render side read a
