@@ -197,6 +197,8 @@ signals:
     void coordinatesChanged(OV2::Coordinates coords);
     void tangentSymmetryModeChanged();
     void activeChanged();
+    // A vertex's: one of its tangents changed its active flag (the tangent
+    // announces it to its anchor right after its own activeChanged).
     void tangentsActiveChanged();
 
 private:
