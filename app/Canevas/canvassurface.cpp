@@ -692,7 +692,6 @@ void OV_CanvasDrawWidget::paintSurfaceFrame()
     // The surface's frame buffer may be multisampled: it is resolved into
     // a plain one of its size to be read.
     QImage frame;
-    ++m_surfaceFramesRead;
     m_surface->makeCurrent();
     if (auto* sf = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
         sf->initializeOpenGLFunctions();

@@ -44,7 +44,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QPointer>
@@ -1432,15 +1431,6 @@ void OV_CanvasDrawWidget::initializeGL()
     QOpenGLWidget::initializeGL();
 }
 
-void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
-{
-    // Paint events come from the window's composition; a grab of the widget
-    // or of the window calls paintGL without one.
-    m_composePaint = true;
-    QOpenGLWidget::paintEvent(event);
-    m_composePaint = false;
-}
-
 void OV_CanvasDrawWidget::resizeGL(int w, int h)
 {
     m_fullRepaint = true;
@@ -1470,19 +1460,6 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
 void OV_CanvasDrawWidget::paintGL()
 {
     if (m_surface && !m_surfacePaint) {
-        // The window's composition shows the widget's frame buffer under
-        // the canvas's own window, which covers it whole: it is only
-        // cleared, not filled with a copy of that window's frame (a frame
-        // drawn, read back and drawn again at every paint of the window,
-        // the first show's included); the canvas's window is asked to paint
-        // in its own turn. A grab reads the canvas's frame.
-        if (m_composePaint) {
-            m_surface->update();
-            QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-            gl->glClearColor(0.f, 0.f, 0.f, 1.f);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-            return;
-        }
         paintSurfaceFrame();
         return;
     }

@@ -290,9 +290,6 @@ public:
     QRect lastPaintArea() const { return m_lastPaintArea; }
     // Paints that drew the whole widget.
     int wholeRepaints() const { return m_wholeRepaints; }
-    // Frames of the canvas's window read back into the widget's own frame
-    // buffer (for a grab of the widget or of the window around it).
-    int surfaceFramesRead() const { return m_surfaceFramesRead; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -385,7 +382,6 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -398,9 +394,6 @@ private:
     QOpenGLWindow* m_surface = nullptr;
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;
-    // While the window's composition paints the widget, not a grab.
-    bool m_composePaint = false;
-    int m_surfaceFramesRead = 0;
     bool m_paintPosted = false;
     // The widgets over the canvas (its children, and the window's widgets
     // laid over it) do not show through its window: the canvas draws their

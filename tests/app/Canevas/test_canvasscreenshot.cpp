@@ -244,31 +244,3 @@ TEST(CanvasScreenshot, AnUnaskedPaintKeepsTheFrameAndAChangeDrawsAgain)
     canvas.setSelectionRectangle(std::nullopt);
     EXPECT_EQ(canvas.grabFramebuffer(), drawn) << "the rectangle's going draws the picture without it";
 }
-
-// The window's composition paints the canvas widget under the canvas's own
-// window: the widget asks that window to paint but never reads its frame
-// back; a grab of the widget does, and shows the canvas's picture.
-TEST(CanvasScreenshot, AWindowPaintReadsNoFrameBackAndAGrabDoes)
-{
-    AppFormatGuard format;
-    ShownCanvas view;
-    ASSERT_TRUE(view.show());
-    ASSERT_TRUE(view.drawn());
-    OV_CanvasDrawWidget& canvas = *view.canvas;
-    const int read = canvas.surfaceFramesRead();
-    const int paints = canvas.paints();
-    // Painted now, the canvas widget with the rest of its window.
-    view.window.repaint();
-    canvas.repaint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.paints() > paints; }, 30000))
-        << "the canvas's window paints after its widget did";
-    EXPECT_EQ(canvas.surfaceFramesRead(), read);
-
-    const QImage shot = canvas.grabFramebuffer();
-    EXPECT_EQ(canvas.surfaceFramesRead(), read + 1);
-    ASSERT_FALSE(shot.isNull());
-    const qreal ratio = shot.width() / double(canvas.width());
-    const Coordinates f = canvas.canvasToWidget(Coordinates(0.6f, -0.2f));
-    const QColor face = shot.pixelColor(int(f.x * ratio), int(f.y * ratio));
-    EXPECT_GT(face.red(), face.green() + 10) << face.name().toStdString();
-}
