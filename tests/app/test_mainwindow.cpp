@@ -1049,8 +1049,8 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
         });
     ASSERT_TRUE(built.wait(30000));
     // The stand-in names and the stack's pages; the pages themselves are
-    // made when first needed, the outline page when the panel is first
-    // shown.
+    // made when first needed, the outline page a part per turn after the
+    // panel while the panel is hidden (or at its first show).
     ASSERT_NE(area->panel(), nullptr);
     EXPECT_FALSE(area->panel()->isPageMade(OV2::EffectType::Border));
     EXPECT_FALSE(area->isVisible());
