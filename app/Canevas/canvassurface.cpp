@@ -2,6 +2,7 @@
 // over the canvas, and passes the input it takes on to them.
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/windowkeyboard.h"
 
 #include <QApplication>
 #include <QBasicTimer>
@@ -396,7 +397,7 @@ void OV_CanvasDrawWidget::routePointerEvent(QEvent* e)
                 // canvas's window, which the window system then sends the keys.
                 QWidget* top = window();
                 if (top->windowHandle() && QGuiApplication::focusWindow() != top->windowHandle())
-                    top->activateWindow();
+                    OV2::giveKeyboard(top);
                 giveFocusOnPress(m_pointerGrab, Qt::ClickFocus);
             }
         }

@@ -1,5 +1,6 @@
 #include "app/qml/spinner.h"
 
+#include "app/windowkeyboard.h"
 #include "app/globalaccessors.h"
 #include "app/qml/qmldialog.h"
 #include "app/settings.h"
@@ -77,13 +78,17 @@ void hideSpinner()
     if (currentSettings().headless() || !dialogPointer())
         return;
     timerPointer()->stop();
-    // Not close(): a dialog that cannot be closed refuses that too.
-    const bool hadKeyboard = dialogPointer()->isActiveWindow();
-    dialogPointer()->hide();
+    // Not close(): a dialog that cannot be closed refuses that too. The
+    // keyboard goes back unless another window took it meanwhile: Qt hears
+    // of the spinner taking it only when it reads the server's event, which
+    // a busy GUI thread may not have done yet when the spinner hides.
+    QWidget* active = QApplication::activeWindow();
     QWidget* owner = keyboardOwnerPointer();
+    const bool handBack = !active || active == dialogPointer() || active == owner;
+    dialogPointer()->hide();
     keyboardOwnerPointer() = nullptr;
-    if (hadKeyboard && owner && owner->isVisible())
-        owner->activateWindow();
+    if (handBack && owner && owner->isVisible())
+        giveKeyboard(owner);
 }
 
 QmlDialog* spinnerDialog()

@@ -1,6 +1,7 @@
 #include "app/Interface/ov_widgets/dialogframe.h"
 
 #include "app/Help/windowcompositing.h"
+#include "app/windowkeyboard.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 
 #include <QApplication>
@@ -341,7 +342,7 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && modal != dialog && modal->isVisible()) {
                 modal->raise();
-                modal->activateWindow();
+                OV2::giveKeyboard(modal);
                 return false;
             }
             QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
@@ -355,7 +356,7 @@ public:
                         break;
                     }
             if (under && under->isVisible())
-                under->activateWindow();
+                OV2::giveKeyboard(under);
         }
         return false;
     }
