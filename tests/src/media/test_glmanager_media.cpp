@@ -634,9 +634,12 @@ ProbeRun probeRun;
 // A command row outside the table: it runs through the same door as the
 // table's rows.
 template<mediacommand::Change change>
-struct ProbeCommand : mediacommand::Row<void(MediaID id, const QString& word), change>
+using ProbeRow = mediacommand::Row<void(MediaID id, const QString& word), change>;
+
+template<mediacommand::Change change>
+struct ProbeCommand : ProbeRow<change>
 {
-    using Args = typename mediacommand::Row<void(MediaID, const QString&), change>::Args;
+    using Args = typename ProbeRow<change>::Args;
     static void run(MediaBin& bin, const Args& arguments)
     {
         probeRun.bin = &bin;
@@ -647,28 +650,25 @@ struct ProbeCommand : mediacommand::Row<void(MediaID id, const QString& word), c
     }
 };
 
+template<mediacommand::Change change>
+void postProbe(GLManager& manager, MediaID id, const QString& word, std::function<void()> done)
+{
+    manager.mediaCommand<ProbeCommand<change>>({id, word}, std::move(done));
+}
+
 } // namespace
 
 TEST_P(GLManagerMedia, ACommandRowOfItsOwnRunsOnTheBinThroughTheDoorThenCompletes)
 {
-    using Post = std::function<void(MediaID, QString, std::function<void()>)>;
     struct Case
     {
         const char* name;
-        Post post;
+        void (*post)(GLManager&, MediaID, const QString&, std::function<void()>);
         bool marks;
     };
     const std::vector<Case> cases = {
-        {"a row that marks the project",
-         [&](MediaID id, QString word, std::function<void()> done) {
-             manager->mediaCommand<ProbeCommand<mediacommand::Change::Marks>>({id, word}, std::move(done));
-         },
-         true},
-        {"a row that keeps it",
-         [&](MediaID id, QString word, std::function<void()> done) {
-             manager->mediaCommand<ProbeCommand<mediacommand::Change::Keeps>>({id, word}, std::move(done));
-         },
-         false},
+        {"a row that marks the project", &postProbe<mediacommand::Change::Marks>, true},
+        {"a row that keeps it", &postProbe<mediacommand::Change::Keeps>, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,7 +681,7 @@ TEST_P(GLManagerMedia, ACommandRowOfItsOwnRunsOnTheBinThroughTheDoorThenComplete
         {
             // The word is gone before the command runs: the door keeps its own.
             const QString word = QString::fromLatin1(c.name);
-            c.post(MediaID(41), word, [&] {
+            c.post(*manager, MediaID(41), word, [&] {
                 runsAtDone = probeRun.runs.load();
                 doneThread = QThread::currentThread();
                 ++done;
