@@ -61,7 +61,7 @@ public:
     {                                                                                           \
         mediaCommand<mediacommand::Command>({OV2_MEDIA_COMMAND_LIST args}, std::move(done));    \
     }
-#define OV2_GLMEDIA_COMMAND(Command, name, params, args, completion, project)                   \
+#define OV2_GLMEDIA_COMMAND(Command, name, params, args, Kind, member, completion, project)     \
     OV2_GLMEDIA_COMMAND_##completion(Command, name, params, args)
     OV2_MEDIA_COMMANDS(OV2_GLMEDIA_COMMAND)
 #undef OV2_GLMEDIA_COMMAND

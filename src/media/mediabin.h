@@ -153,11 +153,11 @@ public:
 #undef OV2_MEDIABIN_ADD_File
 #undef OV2_MEDIABIN_ADD_Nothing
 
-    // ---- Playback and playlist commands: one member for each row of
-    // src/core/mediacommands.h, which says what each does (startMediaDisplay,
-    // restartMedia, addMediaToPlaylist, playNextPlaylistMember, ...), run by
-    // the GL manager's door on the render thread.
-#define OV2_MEDIABIN_COMMAND(Command, name, params, args, completion, project) void name params;
+    // ---- Playback and playlist commands: one for each row of
+    // src/core/mediacommands.h (startMediaDisplay, restartMedia,
+    // addMediaToPlaylist, playNextPlaylistMember, ...), which names the kind
+    // of media each goes to and the member it calls there.
+#define OV2_MEDIABIN_COMMAND(Command, name, params, args, Kind, member, completion, project) void name params;
     OV2_MEDIA_COMMANDS(OV2_MEDIABIN_COMMAND)
 #undef OV2_MEDIABIN_COMMAND
 
@@ -214,6 +214,16 @@ private:
     MediaID admit(Media* media, MediaID requested, Ressource** texture);
     // where: the command, named in the report of an unknown identifier.
     Media* find(MediaID id, const char* where) const;
+    // A command row's work: member on the media of the row's kind that the
+    // first argument names, with the others, or on the bin with all.
+    template<class Kind, class Member, class Arguments>
+    void runCommand(const char* where, Member member, const Arguments& arguments);
+    // The bin's own commands (kind MediaBin in the rows). When playlist
+    // names a playlist and member a media outside any playlist, the member
+    // joins at index (appended when negative).
+    void joinPlaylist(MediaID playlist, MediaID member, int index);
+    // Every reserved identifier is free again.
+    void forgetReservedMediaIds();
     PlaylistMedia* findPlaylist(MediaID id, const char* where) const;
     template<class Kind>
     Kind* findKind(MediaID id, const char* where) const;

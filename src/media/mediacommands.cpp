@@ -248,7 +248,7 @@ void GLPlaybackCommands::postToMediaBin(std::function<void(MediaBin&)> op, std::
 }
 
 // Each playback and playlist row runs the bin's member of its name.
-#define OV2_MEDIA_COMMAND_RUN(Command, name, params, args, completion, project)                              \
+#define OV2_MEDIA_COMMAND_RUN(Command, name, params, args, Kind, member, completion, project)                \
     void mediacommand::Command::run(MediaBin& bin, const Args& arguments)                                    \
     {                                                                                                          \
         std::apply([&bin](const auto&... each) { bin.name(each...); }, arguments);                           \

@@ -610,7 +610,8 @@ TEST_P(GLManagerMedia, EveryCommandRowCompletesOnTheRenderThreadAndOnlyPlaylistE
         EXPECT_EQ(done.load(), 1);
         EXPECT_TRUE(onRenderThread.load());
     };
-#define OV2_WALK_COMMAND(Command, name, params, args, completion, project) walk(#name, mediacommand::Command{});
+#define OV2_WALK_COMMAND(Command, name, params, args, Kind, member, completion, project) \
+    walk(#name, mediacommand::Command{});
     OV2_MEDIA_COMMANDS(OV2_WALK_COMMAND)
 #undef OV2_WALK_COMMAND
     for (const std::string& name : marking)
