@@ -1,7 +1,8 @@
 #pragma once
 
 // The GL manager's media commands: making and removing the media of the
-// media bin, the playlists, and the media identifiers. GLManager derives
+// media bin, and the media identifiers (a playlist's other commands are
+// rows of src/core/mediacommands.h, in GLPlaybackCommands). GLManager derives
 // from this family, and callers reach it as the manager's own commands; the
 // bodies (src/media/mediacommands.cpp) post through the manager.
 
@@ -66,16 +67,8 @@ public:
     // ressources.
     void removeMedia(MediaID id);
     void removeMediaFromPlaylist(MediaID member, MediaID playlist);
-    // index -1: after the last member.
-    void addMediaToPlaylist(MediaID playlist, MediaID member, int index);
-    void movePlaylistMember(MediaID playlist, MediaID member, int index);
-    void playPlaylistMember(MediaID playlist, MediaID member);
-    void rewindPlaylist(MediaID playlist);
-    void playNextPlaylistMember(MediaID playlist);
-    void playPreviousPlaylistMember(MediaID playlist);
     // The callback gets whether the identifier is now reserved.
     void reserveMediaId(MediaID id, std::function<void(bool)> callback);
-    void clearReservedMediaIds();
     // Synchronous, with this manager's lock moved into guard (the render
     // thread deletes media under it); null (reported), guard empty, for an
     // identifier not in use.
@@ -93,7 +86,6 @@ protected:
 private:
     GLManager& self();
     void removeMediaRessources(const std::vector<RessourceID>& textures);
-    void withMediaBin(std::function<void(MediaBin&)> op, bool modified);
 };
 
 } // namespace OV2

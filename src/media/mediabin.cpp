@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 
 namespace OV2 {
 
@@ -179,7 +181,7 @@ Kind* MediaBin::findKind(MediaID id, const char* where) const
     return media ? dynamic_cast<Kind*>(media) : nullptr;
 }
 
-void MediaBin::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
+void MediaBin::joinPlaylist(MediaID playlist, MediaID member, int index)
 {
     PlaylistMedia* list = findPlaylist(playlist, "MediaBin::addMediaToPlaylist");
     Media* media = find(member, "MediaBin::addMediaToPlaylist");
@@ -261,36 +263,6 @@ std::vector<RessourceID> MediaBin::removeMediaFromPlaylist(MediaID member, Media
     return removeMedia(member, taken);
 }
 
-void MediaBin::movePlaylistMember(MediaID playlist, MediaID member, int index)
-{
-    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::movePlaylistMember"))
-        list->moveMember(member, index);
-}
-
-void MediaBin::playPlaylistMember(MediaID playlist, MediaID member)
-{
-    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::playPlaylistMember"))
-        list->selectMedia(member);
-}
-
-void MediaBin::rewindPlaylist(MediaID playlist)
-{
-    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::rewindPlaylist"))
-        list->selectFirst();
-}
-
-void MediaBin::playNextPlaylistMember(MediaID playlist)
-{
-    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::playNextPlaylistMember"))
-        list->selectNext();
-}
-
-void MediaBin::playPreviousPlaylistMember(MediaID playlist)
-{
-    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::playPreviousPlaylistMember"))
-        list->selectPrevious();
-}
-
 bool MediaBin::reserveMediaId(MediaID id)
 {
     std::lock_guard<std::mutex> guard(m_indexMutex);
@@ -321,7 +293,7 @@ MediaID MediaBin::nextFreeMediaId() const
     return m_medias.counter();
 }
 
-void MediaBin::clearReservedMediaIds()
+void MediaBin::forgetReservedMediaIds()
 {
     // The list forgets reservations only by being made again: same media,
     // same order, same counter.
@@ -347,25 +319,31 @@ bool MediaBin::hasMedia(MediaID id) const
     return m_medias.contains(id);
 }
 
-// ---- Per-media commands.
+// ---- Playback and playlist commands.
 
-void MediaBin::startMediaDisplay(MediaID id)
+template<class Kind, class Member, class Arguments>
+void MediaBin::runCommand(const char* where, Member member, const Arguments& arguments)
 {
-    if (Media* m = find(id, "MediaBin::startMediaDisplay"))
-        m->startDisplayWhenLoaded();
+    if constexpr (std::is_same<Kind, MediaBin>::value) {
+        std::apply([this, member](const auto&... each) { (this->*member)(each...); }, arguments);
+    } else {
+        std::apply(
+            [this, where, member](MediaID id, const auto&... rest) {
+                if (Kind* media = findKind<Kind>(id, where))
+                    (media->*member)(rest...);
+            },
+            arguments);
+    }
 }
 
-void MediaBin::endMediaDisplay(MediaID id)
-{
-    if (Media* m = find(id, "MediaBin::endMediaDisplay"))
-        m->endDisplay();
-}
-
-void MediaBin::restartMedia(MediaID id)
-{
-    if (Media* m = find(id, "MediaBin::restartMedia"))
-        m->resetPlayback();
-}
+#define OV2_MEDIABIN_COMMAND(Command, name, params, args, Kind, member, completion, project)                  \
+    void MediaBin::name params                                                                                 \
+    {                                                                                                          \
+        runCommand<Kind>("MediaBin::" #name, &Kind::member,                                                    \
+                         mediacommand::Command::Args{OV2_MEDIA_COMMAND_LIST args});                            \
+    }
+OV2_MEDIA_COMMANDS(OV2_MEDIABIN_COMMAND)
+#undef OV2_MEDIABIN_COMMAND
 
 void MediaBin::requestMediaPreview(MediaID id, PreviewCallback callback)
 {
@@ -378,13 +356,6 @@ void MediaBin::requestMediaPreview(MediaID id, PreviewCallback callback)
     QImage blank(100, 100, QImage::Format_RGBA8888);
     blank.fill(Qt::transparent);
     callback(std::move(blank));
-}
-
-void MediaBin::reconnectStreamMedia(MediaID id)
-{
-    // The restart replaces the device's fetcher for every source using it.
-    if (auto* stream = findKind<StreamMedia>(id, "MediaBin::reconnectStreamMedia"))
-        stream->restartStream();
 }
 
 // ---- Per-media settings.

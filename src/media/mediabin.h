@@ -16,6 +16,7 @@
 #include "src/core/glshadereffectid.h"
 #include "src/core/base/ids.h"
 #include "src/core/glworker.h"
+#include "src/core/mediacommands.h"
 #include "src/core/mediakinds.h"
 #include "src/core/mediasettings.h"
 #include "src/media/media.h"
@@ -152,10 +153,15 @@ public:
 #undef OV2_MEDIABIN_ADD_File
 #undef OV2_MEDIABIN_ADD_Nothing
 
+    // ---- Playback and playlist commands: one for each row of
+    // src/core/mediacommands.h (startMediaDisplay, restartMedia,
+    // addMediaToPlaylist, playNextPlaylistMember, ...), which names the kind
+    // of media each goes to and the member it calls there.
+#define OV2_MEDIABIN_COMMAND(Command, name, params, args, Kind, member, completion, project) void name params;
+    OV2_MEDIA_COMMANDS(OV2_MEDIABIN_COMMAND)
+#undef OV2_MEDIABIN_COMMAND
+
     // ---- Registry.
-    // When playlist names a playlist and member a media outside any playlist,
-    // the member joins at index (appended when negative).
-    void addMediaToPlaylist(MediaID playlist, MediaID member, int index);
     // The texture ressource identifiers removeMedia(id) would answer.
     // The ressource manager looks at a ressource when it forgets it, so the
     // caller unregisters these before the media are deleted.
@@ -171,14 +177,8 @@ public:
     // is removed as above. Otherwise nothing (empty answer).
     std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist,
                                                      std::vector<std::unique_ptr<Media>>* taken = nullptr);
-    void movePlaylistMember(MediaID playlist, MediaID member, int index);
-    void playPlaylistMember(MediaID playlist, MediaID member);
-    void rewindPlaylist(MediaID playlist);
-    void playNextPlaylistMember(MediaID playlist);
-    void playPreviousPlaylistMember(MediaID playlist);
     // False for 0, for an identifier already reserved and for one in use.
     bool reserveMediaId(MediaID id);
-    void clearReservedMediaIds();
     // The media, or null (reported) when the identifier is not in use.
     Media* media(MediaID id) const;
     bool hasMedia(MediaID id) const;
@@ -204,15 +204,9 @@ public:
                                   typename Setting::Value* current = nullptr);
     // The rows' named setters are MediaSettingDoors'.
 
-    // ---- Per-media commands.
-    void startMediaDisplay(MediaID id);
-    void endMediaDisplay(MediaID id);
-    // Pushes the current texture again and starts from the beginning.
-    void restartMedia(MediaID id);
-    // For an identifier not in use the callback gets a transparent 100 x 100
-    // image at once.
+    // ---- Previews. For an identifier not in use the callback gets a
+    // transparent 100 x 100 image at once.
     void requestMediaPreview(MediaID id, PreviewCallback callback);
-    void reconnectStreamMedia(MediaID id);
 
 private:
     // The creation steps every kind shares: the identifier, the
@@ -220,6 +214,16 @@ private:
     MediaID admit(Media* media, MediaID requested, Ressource** texture);
     // where: the command, named in the report of an unknown identifier.
     Media* find(MediaID id, const char* where) const;
+    // A command row's work: member on the media of the row's kind that the
+    // first argument names, with the others, or on the bin with all.
+    template<class Kind, class Member, class Arguments>
+    void runCommand(const char* where, Member member, const Arguments& arguments);
+    // The bin's own commands (kind MediaBin in the rows). When playlist
+    // names a playlist and member a media outside any playlist, the member
+    // joins at index (appended when negative).
+    void joinPlaylist(MediaID playlist, MediaID member, int index);
+    // Every reserved identifier is free again.
+    void forgetReservedMediaIds();
     PlaylistMedia* findPlaylist(MediaID id, const char* where) const;
     template<class Kind>
     Kind* findKind(MediaID id, const char* where) const;

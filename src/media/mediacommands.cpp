@@ -19,6 +19,7 @@
 #include <QPixmap>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 // The media commands: creation, playlists, playback and settings of the
@@ -201,54 +202,12 @@ void GLMediaCommands::removeMediaFromPlaylist(MediaID member, MediaID playlist)
     GLManager::markModified();
 }
 
-void GLMediaCommands::withMediaBin(std::function<void(MediaBin&)> op, bool modified)
-{
-    self().post([this, op = std::move(op)] { op(mediaBinOf(self())); }, false);
-    if (modified)
-        GLManager::markModified();
-}
-
-void GLMediaCommands::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
-{
-    withMediaBin([=](MediaBin& bin) { bin.addMediaToPlaylist(playlist, member, index); }, true);
-}
-
-void GLMediaCommands::movePlaylistMember(MediaID playlist, MediaID member, int index)
-{
-    withMediaBin([=](MediaBin& bin) { bin.movePlaylistMember(playlist, member, index); }, true);
-}
-
-void GLMediaCommands::playPlaylistMember(MediaID playlist, MediaID member)
-{
-    withMediaBin([=](MediaBin& bin) { bin.playPlaylistMember(playlist, member); }, false);
-}
-
-void GLMediaCommands::rewindPlaylist(MediaID playlist)
-{
-    withMediaBin([=](MediaBin& bin) { bin.rewindPlaylist(playlist); }, false);
-}
-
-void GLMediaCommands::playNextPlaylistMember(MediaID playlist)
-{
-    withMediaBin([=](MediaBin& bin) { bin.playNextPlaylistMember(playlist); }, false);
-}
-
-void GLMediaCommands::playPreviousPlaylistMember(MediaID playlist)
-{
-    withMediaBin([=](MediaBin& bin) { bin.playPreviousPlaylistMember(playlist); }, false);
-}
-
 void GLMediaCommands::reserveMediaId(MediaID id, std::function<void(bool)> callback)
 {
     self().post([this, id, callback = std::move(callback)] {
         Reply<bool> reply(callback);
         reply.set(mediaBinOf(self()).reserveMediaId(id));
     }, false);
-}
-
-void GLMediaCommands::clearReservedMediaIds()
-{
-    withMediaBin([](MediaBin& bin) { bin.clearReservedMediaIds(); }, false);
 }
 
 MediaBin* GLMediaCommands::mediaBin() const
@@ -277,7 +236,8 @@ GLManager& GLPlaybackCommands::self()
     return static_cast<GLManager&>(*this);
 }
 
-void GLPlaybackCommands::withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified)
+void GLPlaybackCommands::postToMediaBin(std::function<void(MediaBin&)> op, std::function<void()> done,
+                                        bool modified)
 {
     self().post([this, op = std::move(op), done = std::move(done)] {
         Completion reply(done);
@@ -287,27 +247,22 @@ void GLPlaybackCommands::withMedia(std::function<void(MediaBin&)> op, std::funct
         GLManager::markModified();
 }
 
-void GLPlaybackCommands::startMediaDisplay(MediaID id)
-{
-    withMedia([id](MediaBin& bin) { bin.startMediaDisplay(id); }, {}, false);
-}
-
-void GLPlaybackCommands::endMediaDisplay(MediaID id)
-{
-    withMedia([id](MediaBin& bin) { bin.endMediaDisplay(id); }, {}, false);
-}
-
-void GLPlaybackCommands::restartMedia(MediaID id, std::function<void()> done)
-{
-    withMedia([id](MediaBin& bin) { bin.restartMedia(id); }, std::move(done), false);
-}
+// Each playback and playlist row runs the bin's member of its name.
+#define OV2_MEDIA_COMMAND_RUN(Command, name, params, args, Kind, member, completion, project)                \
+    void mediacommand::Command::run(MediaBin& bin, const Args& arguments)                                    \
+    {                                                                                                          \
+        std::apply([&bin](const auto&... each) { bin.name(each...); }, arguments);                           \
+    }
+OV2_MEDIA_COMMANDS(OV2_MEDIA_COMMAND_RUN)
+#undef OV2_MEDIA_COMMAND_RUN
 
 template<class Setting>
 void GLPlaybackCommands::setMediaSetting(MediaID id, mediasetting::Arg<typename Setting::Value> value,
                                          std::function<void()> done)
 {
-    withMedia([id, value = typename Setting::Value(value)](MediaBin& bin) { bin.setMediaSetting<Setting>(id, value); },
-              std::move(done), Setting::change == mediasetting::Change::Marks);
+    postToMediaBin(
+        [id, value = typename Setting::Value(value)](MediaBin& bin) { bin.setMediaSetting<Setting>(id, value); },
+        std::move(done), Setting::change == mediasetting::Change::Marks);
 }
 
 #define OV2_GLMANAGER_SETTING(Setting, setter, Type, Kind, member, completion, project)                        \
@@ -365,11 +320,6 @@ void GLPlaybackCommands::requestMediaPreview(MediaID id, std::function<void(QPix
         }
         mediaBinOf(self()).requestMediaPreview(id, deliver);
     }, false);
-}
-
-void GLPlaybackCommands::reconnectStreamMedia(MediaID id, std::function<void()> done)
-{
-    withMedia([id](MediaBin& bin) { bin.reconnectStreamMedia(id); }, std::move(done), false);
 }
 
 void GLPlaybackCommands::setVideoExportMode(bool enabled)

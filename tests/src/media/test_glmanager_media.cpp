@@ -3,13 +3,15 @@
 // with the texture registered as a ressource, playlists, removal of a
 // playlist with its members, durations, loop modes, text, previews made into
 // pixmaps on the GUI thread, deferred display, export mode, commands for
-// media that are gone or of another kind, and every setting through the one
-// door.
+// media that are gone or of another kind, every setting through the one
+// door, and every playback and playlist command, the table's and one of the
+// test's own, through the commands' door.
 
 #include "src/core/base/beats.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/mediacommands.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/media/media.h"
@@ -35,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace OV2;
@@ -575,6 +578,133 @@ TEST_P(GLManagerMedia, EverySettingCompletesOnTheRenderThreadAndOnlyPlaybackLeav
     EXPECT_EQ(state.alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
     EXPECT_FLOAT_EQ(state.durationMs, 3000.0f);
     EXPECT_EQ(state.resolution, QSize(64, 64));
+}
+
+TEST_P(GLManagerMedia, EveryCommandRowCompletesOnTheRenderThreadAndOnlyPlaylistEditsMarkTheProject)
+{
+    // Joining and moving a playlist's members change the saved project; the
+    // playback and the stepping do not.
+    const std::vector<std::string> marking = {"addMediaToPlaylist", "movePlaylistMember"};
+    const MediaID list = mediaOf(create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); }));
+    mediaOf(create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, list, -1); }));
+    // The rows' other identifiers are 0, which the bin reports.
+    test::MessageCapture log;
+    std::vector<std::string> walked;
+    auto walk = [&](const char* name, auto command) {
+        using Command = decltype(command);
+        SCOPED_TRACE(name);
+        walked.push_back(name);
+        typename Command::Args args{};
+        if constexpr (std::tuple_size<typename Command::Args>::value > 0)
+            std::get<0>(args) = list;
+        const int marks = modified.load();
+        std::atomic<int> done{0};
+        std::atomic<bool> onRenderThread{false};
+        manager->mediaCommand<Command>(args, [&] {
+            onRenderThread = QThread::currentThread() == render;
+            ++done;
+        });
+        const bool marksProject = std::find(marking.begin(), marking.end(), name) != marking.end();
+        EXPECT_EQ(modified.load(), marks + (marksProject ? 1 : 0));
+        manager->waitForPendingTasks();
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_TRUE(onRenderThread.load());
+    };
+#define OV2_WALK_COMMAND(Command, name, params, args, Kind, member, completion, project) \
+    walk(#name, mediacommand::Command{});
+    OV2_MEDIA_COMMANDS(OV2_WALK_COMMAND)
+#undef OV2_WALK_COMMAND
+    for (const std::string& name : marking)
+        EXPECT_NE(std::find(walked.begin(), walked.end(), name), walked.end()) << name << " is a row";
+    EXPECT_TRUE(manager->hasMedia(list));
+}
+
+namespace {
+
+// What a command of the test's own saw when it ran.
+struct ProbeRun
+{
+    std::atomic<int> runs{0};
+    std::atomic<QThread*> thread{nullptr};
+    MediaBin* bin = nullptr;
+    MediaID id;
+    QString word;
+};
+ProbeRun probeRun;
+
+// A command row outside the table: it runs through the same door as the
+// table's rows.
+template<mediacommand::Change change>
+using ProbeRow = mediacommand::Row<void(MediaID id, const QString& word), change>;
+
+template<mediacommand::Change change>
+struct ProbeCommand : ProbeRow<change>
+{
+    using Args = typename ProbeRow<change>::Args;
+    static void run(MediaBin& bin, const Args& arguments)
+    {
+        probeRun.bin = &bin;
+        probeRun.id = std::get<0>(arguments);
+        probeRun.word = std::get<1>(arguments);
+        probeRun.thread = QThread::currentThread();
+        ++probeRun.runs;
+    }
+};
+
+template<mediacommand::Change change>
+void postProbe(GLManager& manager, MediaID id, const QString& word, std::function<void()> done)
+{
+    manager.mediaCommand<ProbeCommand<change>>({id, word}, std::move(done));
+}
+
+} // namespace
+
+TEST_P(GLManagerMedia, ACommandRowOfItsOwnRunsOnTheBinThroughTheDoorThenCompletes)
+{
+    struct Case
+    {
+        const char* name;
+        void (*post)(GLManager&, MediaID, const QString&, std::function<void()>);
+        bool marks;
+    };
+    const std::vector<Case> cases = {
+        {"a row that marks the project", &postProbe<mediacommand::Change::Marks>, true},
+        {"a row that keeps it", &postProbe<mediacommand::Change::Keeps>, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probeRun.runs = 0;
+        probeRun.bin = nullptr;
+        const int marks = modified.load();
+        std::atomic<int> done{0};
+        std::atomic<int> runsAtDone{-1};
+        std::atomic<QThread*> doneThread{nullptr};
+        {
+            // The word is gone before the command runs: the door keeps its own.
+            const QString word = QString::fromLatin1(c.name);
+            c.post(*manager, MediaID(41), word, [&] {
+                runsAtDone = probeRun.runs.load();
+                doneThread = QThread::currentThread();
+                ++done;
+            });
+        }
+        EXPECT_EQ(modified.load(), marks + (c.marks ? 1 : 0));
+        manager->waitForPendingTasks();
+        EXPECT_EQ(probeRun.runs.load(), 1);
+        EXPECT_EQ(probeRun.thread.load(), render);
+        EXPECT_EQ(probeRun.bin, manager->mediaBin());
+        EXPECT_EQ(probeRun.id, MediaID(41));
+        EXPECT_EQ(probeRun.word, QString::fromLatin1(c.name));
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(runsAtDone.load(), 1) << "the completion runs after the command";
+        EXPECT_EQ(doneThread.load(), render);
+    }
+    // Without a completion it runs all the same.
+    probeRun.runs = 0;
+    manager->mediaCommand<ProbeCommand<mediacommand::Change::Keeps>>({MediaID(42), QStringLiteral("alone")});
+    manager->waitForPendingTasks();
+    EXPECT_EQ(probeRun.runs.load(), 1);
+    EXPECT_EQ(probeRun.id, MediaID(42));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, GLManagerMedia, ::testing::Values(false, true),

@@ -1,12 +1,13 @@
 // The media bin: identifiers (requested, taken, reserved), lookup, removal
 // of playlists with their members, commands for absent media or media of
-// another kind, the kinds this build cannot play, export mode, and the GL
+// another kind (every playback and playlist row among them), the kinds this build cannot play, export mode, and the GL
 // life cycle of the media it holds.
 #include "src/media/cameramedia.h"
 #include "src/media/mediatimer.h"
 #include "src/media/mediablueprint.h"
 #include "src/media/playlistmedia.h"
 #include "src/media/spoutsyphonmedia.h"
+#include "src/media/streammedia.h"
 #include "src/media/textmedia.h"
 #include "src/media/videomedia.h"
 #include "src/ressource/ressourcemanager.h"
@@ -17,6 +18,8 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSignalSpy>
 
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 using namespace OV2;
@@ -214,6 +217,41 @@ TEST(MediaBin, CommandsForAbsentMediaOrAnotherKindDoNothing)
     bin.requestMediaPreview(absent, [&](QImage image) { preview = std::move(image); });
     ASSERT_EQ(preview.size(), QSize(100, 100));
     EXPECT_EQ(preview.pixelColor(50, 50).alpha(), 0);
+}
+
+TEST(MediaBin, EveryCommandRowReportsAnAbsentMediaByItsNameAndIgnoresAnotherKind)
+{
+    MessageCapture log;
+    MediaBin bin;
+    const MediaID text = bin.addTextMedia(nullptr);
+    int walked = 0;
+    auto walk = [&](const char* name, auto command, auto kind) {
+        using Command = decltype(command);
+        using Kind = typename decltype(kind)::type;
+        // The bin's own rows (kind MediaBin) are not sent to a media.
+        if constexpr (!std::is_same<Kind, MediaBin>::value) {
+            SCOPED_TRACE(name);
+            ++walked;
+            typename Command::Args args{};
+            std::get<0>(args) = MediaID(999);
+            Command::run(bin, args);
+            EXPECT_TRUE(log.contains(QStringLiteral("MediaBin::%1 No media with id 999").arg(QLatin1String(name))));
+            // A text is of none of the kinds below Media: the command passes
+            // it by without a report.
+            if (!std::is_same<Kind, Media>::value) {
+                const int reports = log.count(QStringLiteral("No media with id"));
+                std::get<0>(args) = text;
+                Command::run(bin, args);
+                EXPECT_EQ(log.count(QStringLiteral("No media with id")), reports);
+            }
+        }
+    };
+#define OV2_WALK_MEDIA_COMMAND(Command, name, params, args, Kind, member, completion, project) \
+    walk(#name, mediacommand::Command{}, std::common_type<Kind>{});
+    OV2_MEDIA_COMMANDS(OV2_WALK_MEDIA_COMMAND)
+#undef OV2_WALK_MEDIA_COMMAND
+    EXPECT_EQ(walked, 9);
+    EXPECT_TRUE(bin.hasMedia(text));
 }
 
 TEST(MediaBin, SpoutLoadsEmptyKeepingItsSenderAndVideoSettingsAreKept)
