@@ -1464,6 +1464,7 @@ void OV_CanvasDrawWidget::paintGL()
         return;
     }
     ++m_paints;
+    m_paintWanted = false;
     if (headless())
         return;
     auto* f = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
@@ -1524,6 +1525,7 @@ void OV_CanvasDrawWidget::paintGL()
         }
     }
     const bool partial = area.isValid();
+    m_paintDrew = true;
     m_lastPaintArea = partial ? area : widgetPx;
     if (!partial)
         ++m_wholeRepaints;
