@@ -39,6 +39,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         return;
     GLRenderFramebuffer* framebuffer = target->framebuffer();
     resetFrameCounts();
+    m_writesInRects = true;
     scene->lockRenderTexture(f, true);
     if (scene->renderGroupCount() == 0) {
         scene->unlockRenderTexture(f, false);
@@ -55,8 +56,14 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
                                  || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()
                                                                 && transition->beginSceneField()->shadersClipped());
-    if (!anyMaster && !transitionRunning && presentDirectScene(scene, f, toOutputs))
+    // A transition reads and writes the images whole; the direct texture
+    // is shown through them.
+    if (transitionRunning)
+        forgetClearOutside();
+    if (!anyMaster && !transitionRunning && presentDirectScene(scene, f, toOutputs)) {
+        forgetClearOutside();
         return;
+    }
     resetDrawState(f, framebuffer->framebuffer(), framebuffer->width(), framebuffer->height());
     const bool transitionDrawn = transitionRunning && drawTransition(scene, framebuffer, f);
     if (!transitionDrawn) {
@@ -67,6 +74,10 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
             transition->advance(std::int64_t(m_timeDelta));
     }
     finishScene(scene, masterEffects, f, toOutputs);
+    // Only a frame whose every write stayed in its rectangles leaves its
+    // images known; any other pass may have drawn anywhere.
+    if (!m_writesInRects || transitionRunning)
+        forgetClearOutside();
     releaseUnreadTargetBuffers(framebuffer, f);
 }
 
@@ -82,6 +93,7 @@ void GLRenderer::resetFrameCounts()
 {
     m_composedLayerPixels = 0;
     m_clearedDepthStencilPixels = 0;
+    m_clearedAccumulationPixels = 0;
     m_plainDepthStencilRead = false;
     // The looks' area installs the batch when its first look is made, which
     // can come after the first frames: while there is none, each frame asks
