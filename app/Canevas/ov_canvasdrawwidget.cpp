@@ -1372,6 +1372,29 @@ QRect OV_CanvasDrawWidget::previewDeviceRect() const
     return QRect(x, heightPx - bottom - h, w, h);
 }
 
+std::optional<QRect> OV_CanvasDrawWidget::previewContent(const OV2::SceneTextureRead& read, const QRect& previewPx) const
+{
+    unsigned texture = 0;
+    int r[4] = {0, 0, 0, 0};
+    int w = 0, h = 0;
+    if (!previewPx.isValid() || !read.contentBounds(texture, r, w, h) || texture != m_outputTextureId.load() || w <= 0 ||
+        h <= 0)
+        return std::nullopt;
+    if (r[2] <= r[0] || r[3] <= r[1])
+        return QRect();
+    // The image's pixels (rows from the bottom) scaled onto the preview's
+    // rectangle (rows from the top), grown by what the filtered sampling
+    // and the rounding reach.
+    const double sx = previewPx.width() / double(w);
+    const double sy = previewPx.height() / double(h);
+    constexpr int margin = 2;
+    const int left = previewPx.left() + int(std::floor(r[0] * sx)) - margin;
+    const int right = previewPx.left() + int(std::ceil(r[2] * sx)) + margin;
+    const int top = previewPx.top() + int(std::floor((h - r[3]) * sy)) - margin;
+    const int bottom = previewPx.top() + int(std::ceil((h - r[1]) * sy)) + margin;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & previewPx;
+}
+
 void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
 {
     const unsigned texture = m_outputTextureId.load();
@@ -1513,15 +1536,27 @@ void OV_CanvasDrawWidget::paintGL()
     const qreal dpr = devicePixelRatioF();
     const QRect widgetPx(0, 0, int(width() * dpr), int(height() * dpr));
     const QRect previewPx = previewShown ? previewDeviceRect() : QRect();
+    // Where the new image can hold colour, in the preview's device pixels.
+    const std::optional<QRect> content =
+        previewShown && read.isActive() ? previewContent(read, previewPx) : std::optional<QRect>();
     QRect area;
     if (!m_fullRepaint && !m_painter->isFacesDirty()) {
         const bool previewOnly = m_previewDamage && !m_drawnStateChanged && previewPx.isValid() &&
                                  m_keptFrameShowsPreview && previewPx == m_keptPreviewRect;
         if (previewOnly || !previewShown) {
             area = m_hoverDamage;
+            // The image changes the preview only where the one shown or the
+            // new one can hold colour, when both are known.
             if (previewOnly)
-                area |= previewPx;
+                area |= content && m_keptPreviewContent ? (*content | *m_keptPreviewContent) : previewPx;
             area = area.intersected(widgetPx);
+            if (previewOnly && area.isEmpty()) {
+                // Transparent where it was and where it is: nothing changed.
+                m_previewDamage = false;
+                m_hoverDamage = QRect();
+                endSceneRead(read);
+                return;
+            }
         }
     }
     const bool partial = area.isValid();
@@ -1594,6 +1629,7 @@ void OV_CanvasDrawWidget::paintGL()
     m_frameKept = true;
     m_keptFrameShowsPreview = previewShown;
     m_keptPreviewRect = previewPx;
+    m_keptPreviewContent = content;
     endSceneRead(read);
 }
 

@@ -468,6 +468,9 @@ private:
     void drawPreview(QOpenGLFunctions_3_3_Core* f);
     // The device pixels, rows from the top, the preview is drawn over.
     QRect previewDeviceRect() const;
+    // Where the image the read holds can hold colour, in device pixels of
+    // the preview's rectangle; none when not known.
+    std::optional<QRect> previewContent(const OV2::SceneTextureRead& read, const QRect& previewPx) const;
     void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
     void tellSnakeModeFollowers(bool on);
@@ -483,6 +486,9 @@ private:
     // paint redraws the whole frame, as it shows those changes too.
     bool m_drawnStateChanged = false;
     QRect m_keptPreviewRect;
+    // Where the image the kept frame's preview shows can hold colour, in
+    // device pixels (empty: nowhere); none when not known.
+    std::optional<QRect> m_keptPreviewContent;
     QRect m_lastPaintArea;
     int m_wholeRepaints = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_snakeModeFollowers;

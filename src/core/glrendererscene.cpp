@@ -41,6 +41,8 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     resetFrameCounts();
     m_writesInRects = true;
     scene->lockRenderTexture(f, true);
+    // Known again only when the frame bounds what it draws.
+    target->setContentBounds(nullptr);
     if (scene->renderGroupCount() == 0) {
         scene->unlockRenderTexture(f, false);
         return;
@@ -254,6 +256,13 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glFlush();
     if (toOutputs)
         sendToOutputs(target->mainTexture());
+    // A frame whose every write stayed in its rectangles knows where its
+    // image can hold colour.
+    const ClearOutside* drawn = m_writesInRects ? clearOutsideOf(target->mainTexture()) : nullptr;
+    if (drawn) {
+        const int rect[4] = {drawn->bounds.x0, drawn->bounds.y0, drawn->bounds.x1, drawn->bounds.y1};
+        target->setContentBounds(rect);
+    }
     target->markWritten(f);
     scene->unlockRenderTexture(f, false);
 }
