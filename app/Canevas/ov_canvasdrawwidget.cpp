@@ -1395,7 +1395,7 @@ std::optional<QRect> OV_CanvasDrawWidget::previewContent(const OV2::SceneTexture
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & previewPx;
 }
 
-void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
+void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect& area)
 {
     const unsigned texture = m_outputTextureId.load();
     if (!texture || m_canvasRects.isEmpty() || !m_previewProgramObject)
@@ -1405,6 +1405,13 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
     const int x = int(r.left() * ratio);
     const int y = int((height() - r.bottom() - 1) * ratio);
     f->glViewport(x, y, int(r.width() * ratio), int(r.height() * ratio));
+    // The native drawing leaves the painter's clip: a partial paint draws
+    // the image over its area alone, as everything else it draws.
+    if (area.isValid()) {
+        const int heightPx = int(std::lround(height() * ratio));
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(area.left(), heightPx - area.top() - area.height(), area.width(), area.height());
+    }
     if (m_backgroundDisplayed && m_backgroundLoaded) {
         f->glEnable(GL_BLEND);
         f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1422,6 +1429,7 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
     f->glBindVertexArray(0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     m_previewProgramObject->release();
+    f->glDisable(GL_SCISSOR_TEST);
 }
 
 // ---- GL -------------------------------------------------------------------
@@ -1591,7 +1599,7 @@ void OV_CanvasDrawWidget::paintGL()
         // Sampled only under the read: the render thread may be writing it.
         if (previewShown && read.isActive()) {
             painter.beginNativePainting();
-            drawPreview(f);
+            drawPreview(f, partial ? area : QRect());
             painter.endNativePainting();
         }
         // Ended before the faces: nothing after the preview needs the image.

@@ -465,7 +465,9 @@ private:
     void drawMagnetEdges(QPainter& painter);
     void drawOutputRegions(QPainter& painter);
     void drawEdgeShadows(QPainter& painter);
-    void drawPreview(QOpenGLFunctions_3_3_Core* f);
+    // Over the area (device pixels, rows from the top) of a partial paint;
+    // a null one: the whole preview.
+    void drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect& area);
     // The device pixels, rows from the top, the preview is drawn over.
     QRect previewDeviceRect() const;
     // Where the image the read holds can hold colour, in device pixels of

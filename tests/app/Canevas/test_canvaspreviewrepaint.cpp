@@ -5,6 +5,7 @@
 // rectangle to its edges; a new image alone repaints that rectangle only,
 // and only where its shapes can show, into the same frame a whole repaint
 // draws.
+#include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_helperfunction.h"
@@ -387,6 +388,16 @@ TEST_F(StartedMainWindowTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
         return shape.width() > 10 && shape.height() > 10;
     })) << "the preview never showed the shape";
 
+    // A mark over the preview away from the shape, which the image's
+    // repaint must leave as it is.
+    OV2::CanvasHoveredPoint hovered;
+    hovered.position = OV2::Coordinates(1.0f, 0.6f);
+    const int hoverPaints = canvas->paints();
+    canvas->setHoveredPoint(hovered);
+    ASSERT_TRUE(spinUntil([&] { return canvas->paints() > hoverPaints; }));
+    const QRect mark = canvas->canvasPainter()->hoveredPointBounds(hovered);
+    ASSERT_TRUE(rect.contains(mark));
+
     const int paintsBefore = canvas->paints();
     looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
     ASSERT_TRUE(spinUntil([&] {
@@ -394,6 +405,7 @@ TEST_F(StartedMainWindowTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
         return canvas->paints() > paintsBefore && shows(frame, shape.center(), blue);
     })) << frame.pixelColor(shape.center()).name().toStdString();
     const QRect area = canvas->lastPaintArea();
+    EXPECT_FALSE(area.intersects(mark));
     EXPECT_TRUE(area.contains(shape)) << "the repaint left part of the shape out";
     EXPECT_TRUE(rect.contains(area)) << "the new image repainted outside the preview";
     EXPECT_LT(area.width() * area.height(), rect.width() * rect.height() / 4)
