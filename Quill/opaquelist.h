@@ -127,6 +127,9 @@ public:
         return true;
     }
 
+    // Lets a held-back identifier go again without inserting it; whether it was held.
+    bool release(Id id) { return m_reserved.erase(id.value()) != 0; }
+
     bool contains(Id id) const { return m_index.find(id.value()) != m_index.end(); }
     bool isReserved(Id id) const { return isReserved(id.value()); }
 

@@ -3,6 +3,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
+#include "app/artnetsettings.h"
 #include "app/controllermonitor.h"
 #include "app/windowservices.h"
 #include "src/core/glmanager.h"
@@ -113,12 +114,12 @@ void setArtnetNetworkLister(std::function<std::vector<ArtnetNetworkEntry>()> lis
     networkLister() = std::move(lister);
 }
 
-void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
+void applyArtnetInput(GLManager& manager, const ArtnetSettings& input,
                       std::function<void(const QString&)> onError)
 {
     // Broadcast ArtDmx reaches a socket bound to every interface only; the
     // operator's setting says whether that is wanted.
-    const bool everyInterface = currentSettings().value(Settings::ControllerKey::ArtnetListenOnAllInterfaces).toBool();
+    const bool everyInterface = currentSettings().value(ArtnetSettings::listenOnAllInterfacesKey).toBool();
     manager.post([everyInterface] { ArtnetManager::instance().setListenOnAllInterfaces(everyInterface); }, false);
     manager.setArtnetNet(input.net);
     manager.setArtnetSubnet(input.subnet);
@@ -156,7 +157,7 @@ void reportArtnetListenFailure(const QString& address, const QString& error)
 
 void ArtnetSettingsDialog::startUp(GLManager& manager)
 {
-    const Settings::ArtnetInput artnet = currentSettings().artnetInput();
+    const ArtnetSettings artnet = ArtnetSettings::read(currentSettings());
     applyArtnetInput(manager, artnet, [address = artnet.networkIp](const QString& error) {
         reportArtnetListenFailure(address, error);
     });
@@ -173,14 +174,14 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     m_interface = new QComboBox(this);
     m_interface->setEditable(true);
     m_interface->setToolTip(QStringLiteral("Packets are taken from senders in this interface's network"));
-    const auto numberBox = [this](Settings::ControllerKey key) {
+    const auto numberBox = [this](const Settings::ControllerKey& key) {
         auto* box = new QSpinBox(this);
-        box->setRange(Settings::range(key).lowest, Settings::range(key).highest);
+        box->setRange(key.range.lowest, key.range.highest);
         return box;
     };
-    m_net = numberBox(Settings::ControllerKey::ArtnetNet);
-    m_subnet = numberBox(Settings::ControllerKey::ArtnetSubnet);
-    m_universe = numberBox(Settings::ControllerKey::ArtnetUniverse);
+    m_net = numberBox(ArtnetSettings::netKey);
+    m_subnet = numberBox(ArtnetSettings::subnetKey);
+    m_universe = numberBox(ArtnetSettings::universeKey);
     m_lastMessage = new QLabel(this);
     m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
     m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -222,7 +223,7 @@ QString ArtnetSettingsDialog::lastMessage() const
 
 void ArtnetSettingsDialog::load()
 {
-    const Settings::ArtnetInput input = currentSettings().artnetInput();
+    const ArtnetSettings input = ArtnetSettings::read(currentSettings());
     m_loading = true;
     m_applied = input;
     m_interface->clear();
@@ -245,9 +246,9 @@ void ArtnetSettingsDialog::load()
     m_loading = false;
 }
 
-Settings::ArtnetInput ArtnetSettingsDialog::shown() const
+ArtnetSettings ArtnetSettingsDialog::shown() const
 {
-    Settings::ArtnetInput input;
+    ArtnetSettings input;
     input.enabled = m_enabled->isChecked();
     // A listed entry stands for its address; typed text is the address.
     const int entry = m_interface->currentIndex();
@@ -262,12 +263,12 @@ Settings::ArtnetInput ArtnetSettingsDialog::shown() const
 
 bool ArtnetSettingsDialog::apply()
 {
-    const Settings::ArtnetInput input = shown();
+    const ArtnetSettings input = shown();
     if (input.enabled && !isListenableArtnetAddress(input.networkIp)) {
         setStatus(QStringLiteral("Choose the IPv4 address of a network interface."));
         return false;
     }
-    currentSettings().setArtnetInput(input);
+    ArtnetSettings::write(currentSettings(), input);
     m_applied = input;
     setStatus(input.enabled ? QStringLiteral("Listening on ") + input.networkIp + QStringLiteral(", port 6454.")
                             : QStringLiteral("Art-Net input is off."));

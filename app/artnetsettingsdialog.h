@@ -5,6 +5,7 @@
 // that a DMX packet must carry. Stored in the settings, applied at start-up
 // by the main window and whenever the operator confirms this dialog.
 
+#include "app/artnetsettings.h"
 #include "app/controllersettingsrow.h"
 #include "app/settings.h"
 
@@ -28,7 +29,7 @@ class GLManager;
 // socket is bound to the interface (or closed when off or without an
 // address). A failure to listen is logged; onError then receives the
 // socket's error text on the GUI thread.
-void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
+void applyArtnetInput(GLManager& manager, const ArtnetSettings& input,
                       std::function<void(const QString&)> onError = {});
 
 // The "Artnet/DMX Error" box for a failure to listen on address, shown once
@@ -74,7 +75,7 @@ public:
     // Shows the stored settings, with the machine's interfaces to choose.
     void load();
     // What the dialog shows.
-    Settings::ArtnetInput shown() const;
+    ArtnetSettings shown() const;
     // Stores and applies what the dialog shows. False, with the reason in
     // the status line, when the input is on without a usable address.
     bool apply();
@@ -116,7 +117,7 @@ private:
     QLabel* m_status = nullptr;
     // What the render side was last given, or the stored settings as load
     // found them (the main window applies those at start-up).
-    Settings::ArtnetInput m_applied;
+    ArtnetSettings m_applied;
     bool m_loading = false;
 };
 

@@ -70,7 +70,7 @@
 #include "app/layers/sceneviewcontroller.h"
 #include "app/layers/sliceselector.h"
 
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_playerdisplaymodes.h"
@@ -78,6 +78,7 @@
 #include "app/Help/ov_homepage.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Help/ov_preferences.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/Actions/mappingundoservices.h"
 #include "app/Actions/undoredostack.h"
@@ -1846,7 +1847,7 @@ void MainWindow::createSequenceDisplayer()
         playlist->followMediaEnds(m_mediaController.get());
         // Off until the operator (or the start-up choice) switches it on.
         sync->setSynchronizationEnabled(false);
-        if (OV2::currentSettings().store().value(QLatin1String(OV2::NetSynchronizer::syncAtStartupKey), false).toBool())
+        if (OV2::currentSettings().store().value(QLatin1String(OV_Preferences::syncAtStartupKey), false).toBool())
             sync->setSynchronizationEnabled(true);
     });
 

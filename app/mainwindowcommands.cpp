@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"

@@ -4,6 +4,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/controllermonitor.h"
+#include "app/midisettings.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/midimanager.h"
 
@@ -27,7 +28,7 @@ const char* const noDevice = "NO DEVICE";
 
 } // namespace
 
-void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done)
+void applyMidiInput(GLManager& manager, const MidiSettings& input, std::function<void(bool)> done)
 {
     manager.setMidiFeedbackEnabled(input.feedbackEnabled);
     if (input.lastUsedDevice.isEmpty()) {
@@ -45,13 +46,13 @@ void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::f
 void MidiSettingsDialog::startUp(GLManager& manager)
 {
     ControllerMonitor* context = &ControllerMonitor::instance();
-    manager.setMidiFeedbackEnabled(currentSettings().midiInput().feedbackEnabled);
+    manager.setMidiFeedbackEnabled(MidiSettings::read(currentSettings()).feedbackEnabled);
     manager.post([context] {
         MidiManager& midi = MidiManager::instance();
         QObject::connect(&midi, &MidiManager::switchedToDevice, context, [](const QString& device) {
-            Settings::MidiInput input = currentSettings().midiInput();
+            MidiSettings input = MidiSettings::read(currentSettings());
             input.lastUsedDevice = device;
-            currentSettings().setMidiInput(input);
+            MidiSettings::write(currentSettings(), input);
         }, Qt::UniqueConnection);
     }, false);
 }
@@ -117,7 +118,7 @@ MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QD
 
 void MidiSettingsDialog::load()
 {
-    const Settings::MidiInput input = currentSettings().midiInput();
+    const MidiSettings input = MidiSettings::read(currentSettings());
     m_filling = true;
     m_feedback->setChecked(input.feedbackEnabled);
     m_filling = false;
@@ -143,7 +144,7 @@ void MidiSettingsDialog::refreshDevices()
         GLManager::postToGui([self, devices, current, service] {
             if (!self)
                 return;
-            self->showDevices(devices, current.isEmpty() ? currentSettings().midiInput().lastUsedDevice : current);
+            self->showDevices(devices, current.isEmpty() ? MidiSettings::read(currentSettings()).lastUsedDevice : current);
             self->showListening(current);
             if (service.isEmpty())
                 self->setStatus(QStringLiteral("No MIDI service on this computer (ALSA or JACK)."));
@@ -170,9 +171,9 @@ void MidiSettingsDialog::showDevices(const QStringList& devices, const QString& 
 
 void MidiSettingsDialog::chooseDevice(const QString& name)
 {
-    Settings::MidiInput input = currentSettings().midiInput();
+    MidiSettings input = MidiSettings::read(currentSettings());
     input.lastUsedDevice = name;
-    currentSettings().setMidiInput(input);
+    MidiSettings::write(currentSettings(), input);
     m_device->setCurrentIndex(std::max(0, m_device->findData(name)));
     if (!m_manager)
         return;
@@ -216,9 +217,9 @@ void MidiSettingsDialog::showListening(const QString& device)
 
 void MidiSettingsDialog::setFeedbackEnabled(bool on)
 {
-    Settings::MidiInput input = currentSettings().midiInput();
+    MidiSettings input = MidiSettings::read(currentSettings());
     input.feedbackEnabled = on;
-    currentSettings().setMidiInput(input);
+    MidiSettings::write(currentSettings(), input);
     if (m_manager)
         m_manager->setMidiFeedbackEnabled(on);
 }

@@ -7,6 +7,7 @@
 
 #include "app/controllermonitor.h"
 #include "app/controllersettingsrow.h"
+#include "app/midisettings.h"
 #include "app/settings.h"
 
 #include <QDialog>
@@ -26,7 +27,7 @@ class GLManager;
 
 // Hands the settings to the render side: the feedback switch, then the
 // device (none closes every device). done(opened) comes on the GUI thread.
-void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done = {});
+void applyMidiInput(GLManager& manager, const MidiSettings& input, std::function<void(bool)> done = {});
 
 class MidiSettingsDialog : public QDialog
 {

@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/lineedit.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/oscmanager.h"
@@ -36,11 +37,11 @@ bool isAddress(const QString& text, bool ipv4Only)
 
 } // namespace
 
-QString oscInputProblem(const Settings::OscInput& input)
+QString oscInputProblem(const OscSettings& input)
 {
-    const auto inRange = [](int port) { return port >= Settings::oscPortMin && port <= Settings::oscPortMax; };
+    const auto inRange = [](int port) { return port >= OscSettings::portMin && port <= OscSettings::portMax; };
     if (!inRange(input.inputPort) || !inRange(input.outputPort))
-        return QStringLiteral("Ports lie between %1 and %2.").arg(Settings::oscPortMin).arg(Settings::oscPortMax);
+        return QStringLiteral("Ports lie between %1 and %2.").arg(OscSettings::portMin).arg(OscSettings::portMax);
     if (input.inputPort == input.outputPort)
         return QStringLiteral("The input port and the feedback port must differ.");
     if (!isAddress(input.listenAddress, true))
@@ -50,7 +51,7 @@ QString oscInputProblem(const Settings::OscInput& input)
     return QString();
 }
 
-void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::function<void(bool)> done)
+void applyOscInput(GLManager& manager, const OscSettings& input, std::function<void(bool)> done)
 {
     manager.post([input, done] {
         OSCManager& osc = OSCManager::instance();
@@ -60,7 +61,7 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
         // output port is the input port now (the two swap), the input steps
         // aside to a port neither uses, while stopped.
         if (input.outputPort == osc.inputPort()) {
-            int spare = Settings::oscPortMin;
+            int spare = OscSettings::portMin;
             while (spare == input.inputPort || spare == input.outputPort || spare == osc.outputPort())
                 ++spare;
             osc.setInputPort(spare);
@@ -76,7 +77,7 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
 
 void OscSettingsDialog::startUp(GLManager& manager)
 {
-    applyOscInput(manager, currentSettings().oscInput());
+    applyOscInput(manager, OscSettings::read(currentSettings()));
 }
 
 OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
@@ -94,7 +95,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     const auto portBox = [this](const char* name) {
         auto* box = new QSpinBox(this);
         box->setObjectName(QLatin1String(name));
-        box->setRange(Settings::oscPortMin, Settings::oscPortMax);
+        box->setRange(OscSettings::portMin, OscSettings::portMax);
         // Typed digits apply once the number is complete.
         box->setKeyboardTracking(false);
         return box;
@@ -151,7 +152,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
             m_notice->show();
             const int refused = edited->value();
             m_bumping = true;
-            edited->setValue(refused < Settings::oscPortMax ? refused + 1 : refused - 1);
+            edited->setValue(refused < OscSettings::portMax ? refused + 1 : refused - 1);
             m_bumping = false;
             return;
         }
@@ -172,7 +173,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
 
 void OscSettingsDialog::load()
 {
-    const Settings::OscInput input = currentSettings().oscInput();
+    const OscSettings input = OscSettings::read(currentSettings());
     m_filling = true;
     m_listen->clear();
     QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0")};
@@ -205,7 +206,7 @@ void OscSettingsDialog::load()
     }, false);
 }
 
-void OscSettingsDialog::showListening(const Settings::OscInput& input, bool listening)
+void OscSettingsDialog::showListening(const OscSettings& input, bool listening)
 {
     if (listening)
         setStatus(QStringLiteral("Listening at %1, port %2.").arg(input.listenAddress).arg(input.inputPort));
@@ -217,9 +218,9 @@ void OscSettingsDialog::showListening(const Settings::OscInput& input, bool list
         setStatus(QStringLiteral("OSC is off."));
 }
 
-Settings::OscInput OscSettingsDialog::shown() const
+OscSettings OscSettingsDialog::shown() const
 {
-    Settings::OscInput input;
+    OscSettings input;
     input.enabled = m_enabled->isChecked();
     input.listenAddress = m_listen->currentText().trimmed();
     input.inputPort = m_inputPort->value();
@@ -230,13 +231,13 @@ Settings::OscInput OscSettingsDialog::shown() const
 
 bool OscSettingsDialog::apply()
 {
-    const Settings::OscInput input = shown();
+    const OscSettings input = shown();
     const QString problem = oscInputProblem(input);
     if (!problem.isEmpty()) {
         setStatus(problem);
         return false;
     }
-    currentSettings().setOscInput(input);
+    OscSettings::write(currentSettings(), input);
     if (!m_manager) {
         setStatus(QString());
         return true;

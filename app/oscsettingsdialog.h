@@ -7,6 +7,7 @@
 
 #include "app/controllermonitor.h"
 #include "app/controllersettingsrow.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 
 #include <QDialog>
@@ -27,10 +28,10 @@ class GLManager;
 // Hands the settings to the render side: OSC stops, takes the listen
 // address, the ports and the feedback address, and starts again when on.
 // done(listening) comes on the GUI thread (listening is false when off).
-void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::function<void(bool)> done = {});
+void applyOscInput(GLManager& manager, const OscSettings& input, std::function<void(bool)> done = {});
 
 // What is wrong with the settings, or an empty text when they can be used.
-QString oscInputProblem(const Settings::OscInput& input);
+QString oscInputProblem(const OscSettings& input);
 
 class OscSettingsDialog : public QDialog
 {
@@ -46,7 +47,7 @@ public:
     // Shows the stored settings, with the machine's addresses to listen at.
     void load();
     // What the dialog shows.
-    Settings::OscInput shown() const;
+    OscSettings shown() const;
     // Stores and applies what the dialog shows; false, with the reason in
     // the status line, when it cannot be used (nothing is stored then).
     bool apply();
@@ -68,7 +69,7 @@ signals:
 
 private:
     void setStatus(const QString& text);
-    void showListening(const Settings::OscInput& input, bool listening);
+    void showListening(const OscSettings& input, bool listening);
     void updateEnabled();
 
     GLManager* m_manager = nullptr;

@@ -5,7 +5,7 @@
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Binding/bindingsdialog.h"
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/presets/grouppresetactions.h"

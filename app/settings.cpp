@@ -1,18 +1,12 @@
 #include "app/settings.h"
 
-#include "app/Help/ov_orvane.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
-
-#include <initializer_list>
-#include <utility>
 
 namespace OV2 {
 
@@ -66,137 +60,33 @@ QString execArgument(const QString& argument)
     return escaped;
 }
 
-struct ControllerKeyEntry
-{
-    Settings::ControllerKey key;
-    const char* name;
-    QVariant defaultValue;
-    Settings::Range range = {0, 0};
-};
-
-const ControllerKeyEntry& controllerKeyEntry(Settings::ControllerKey key)
-{
-    using K = Settings::ControllerKey;
-    static const ControllerKeyEntry entries[] = {
-        {K::MidiLastUsedDevice, "midi/lastUsedDevice", QString()},
-        {K::MidiFeedbackEnabled, "midi/feedbackEnabled", true},
-        {K::OscEnabled, "osc/enabled", false},
-        {K::OscInputPort, "osc/inputPort", 7000, {Settings::oscPortMin, Settings::oscPortMax}},
-        {K::OscOutputPort, "osc/outputPort", 7001, {Settings::oscPortMin, Settings::oscPortMax}},
-        {K::OscOutputIp, "osc/outputIp", QString()},
-        {K::OscListenAddress, "osc/listenAddress", QStringLiteral("127.0.0.1")},
-        {K::ArtnetEnabled, "artnet/enabled", false},
-        {K::ArtnetNetworkIp, "artnet/networkIp", QString()},
-        // The port address: a seven-bit Net, a four-bit sub-net and universe.
-        {K::ArtnetNet, "artnet/net", 0, {0, 127}},
-        {K::ArtnetSubnet, "artnet/subnet", 0, {0, 15}},
-        {K::ArtnetUniverse, "artnet/universe", 0, {0, 15}},
-        {K::ArtnetListenOnAllInterfaces, "artnet/listenOnAllInterfaces", false},
-    };
-    const ControllerKeyEntry& entry = entries[static_cast<int>(key)];
-    Q_ASSERT(entry.key == key);
-    return entry;
-}
-
-// A whole number stored under the key, or its default when the text is none.
-int readInt(const QSettings& store, Settings::ControllerKey key)
-{
-    const ControllerKeyEntry& entry = controllerKeyEntry(key);
-    bool ok = false;
-    const int value = store.value(QLatin1String(entry.name), entry.defaultValue).toInt(&ok);
-    return ok ? value : entry.defaultValue.toInt();
-}
-
-bool readBool(const QSettings& store, Settings::ControllerKey key)
-{
-    const ControllerKeyEntry& entry = controllerKeyEntry(key);
-    const QString name = QLatin1String(entry.name);
-    return store.contains(name) ? readBool(store, name) : entry.defaultValue.toBool();
-}
-
-// A dotted IPv4 or an IPv6 address as text, trimmed; anything else reads
-// as fallback.
-QString addressOr(const QString& text, const QString& fallback)
-{
-    const QString trimmed = text.trimmed();
-    QHostAddress address;
-    const bool dotted = trimmed.count(QLatin1Char('.')) == 3 || trimmed.contains(QLatin1Char(':'));
-    return dotted && address.setAddress(trimmed) ? trimmed : fallback;
-}
-
 } // namespace
 
-QString Settings::keyName(ControllerKey key)
+QVariant Settings::value(const ControllerKey& key) const
 {
-    return QLatin1String(controllerKeyEntry(key).name);
+    return m_store->value(key.keyName(), key.defaultValue);
 }
 
-QVariant Settings::defaultValue(ControllerKey key)
+void Settings::setValue(const ControllerKey& key, const QVariant& value)
 {
-    return controllerKeyEntry(key).defaultValue;
+    m_store->setValue(key.keyName(), value);
 }
 
-Settings::Range Settings::range(ControllerKey key)
+bool Settings::contains(const ControllerKey& key) const
 {
-    return controllerKeyEntry(key).range;
+    return m_store->contains(key.keyName());
 }
 
-QVariant Settings::value(ControllerKey key) const
+bool Settings::flag(const ControllerKey& key) const
 {
-    const ControllerKeyEntry& entry = controllerKeyEntry(key);
-    return m_store->value(QLatin1String(entry.name), entry.defaultValue);
+    return contains(key) ? readBool(*m_store, key.keyName()) : key.defaultValue.toBool();
 }
 
-void Settings::setValue(ControllerKey key, const QVariant& value)
+int Settings::number(const ControllerKey& key) const
 {
-    m_store->setValue(keyName(key), value);
-}
-
-Settings::MidiInput Settings::midiInput() const
-{
-    MidiInput input;
-    input.lastUsedDevice = value(ControllerKey::MidiLastUsedDevice).toString();
-    input.feedbackEnabled = readBool(*m_store, ControllerKey::MidiFeedbackEnabled);
-    return input;
-}
-
-void Settings::setMidiInput(const MidiInput& input)
-{
-    setValue(ControllerKey::MidiLastUsedDevice, input.lastUsedDevice);
-    setValue(ControllerKey::MidiFeedbackEnabled, input.feedbackEnabled);
-}
-
-Settings::OscInput Settings::boundedOscInput(OscInput input)
-{
-    input.inputPort = range(ControllerKey::OscInputPort).bounded(input.inputPort);
-    input.outputPort = range(ControllerKey::OscOutputPort).bounded(input.outputPort);
-    // One port cannot be both: the output moves next to the input.
-    if (input.outputPort == input.inputPort)
-        input.outputPort = input.inputPort == oscPortMax ? input.inputPort - 1 : input.inputPort + 1;
-    input.outputIp = addressOr(input.outputIp, defaultValue(ControllerKey::OscOutputIp).toString());
-    input.listenAddress = addressOr(input.listenAddress, defaultValue(ControllerKey::OscListenAddress).toString());
-    return input;
-}
-
-Settings::OscInput Settings::oscInput() const
-{
-    OscInput input;
-    input.enabled = readBool(*m_store, ControllerKey::OscEnabled);
-    input.inputPort = readInt(*m_store, ControllerKey::OscInputPort);
-    input.outputPort = readInt(*m_store, ControllerKey::OscOutputPort);
-    input.outputIp = value(ControllerKey::OscOutputIp).toString();
-    input.listenAddress = value(ControllerKey::OscListenAddress).toString();
-    return boundedOscInput(input);
-}
-
-void Settings::setOscInput(const OscInput& given)
-{
-    const OscInput input = boundedOscInput(given);
-    setValue(ControllerKey::OscEnabled, input.enabled);
-    setValue(ControllerKey::OscInputPort, input.inputPort);
-    setValue(ControllerKey::OscOutputPort, input.outputPort);
-    setValue(ControllerKey::OscOutputIp, input.outputIp);
-    setValue(ControllerKey::OscListenAddress, input.listenAddress);
+    bool ok = false;
+    const int stored = value(key).toInt(&ok);
+    return key.range.bounded(ok ? stored : key.defaultValue.toInt());
 }
 
 Settings::Settings()
@@ -351,31 +241,6 @@ void Settings::incrementReviewsCounter()
     m_store->setValue(QStringLiteral("reviewsCounter"), counter + 1);
 }
 
-Settings::ArtnetInput Settings::artnetInput() const
-{
-    const auto number = [this](ControllerKey key) { return range(key).bounded(readInt(*m_store, key)); };
-    ArtnetInput input;
-    input.networkIp = value(ControllerKey::ArtnetNetworkIp).toString().trimmed();
-    // An address chosen before the switch existed keeps listening.
-    input.enabled = m_store->contains(keyName(ControllerKey::ArtnetEnabled))
-                        ? readBool(*m_store, ControllerKey::ArtnetEnabled)
-                        : !input.networkIp.isEmpty();
-    input.net = number(ControllerKey::ArtnetNet);
-    input.subnet = number(ControllerKey::ArtnetSubnet);
-    input.universe = number(ControllerKey::ArtnetUniverse);
-    return input;
-}
-
-void Settings::setArtnetInput(const ArtnetInput& input)
-{
-    setValue(ControllerKey::ArtnetEnabled, input.enabled);
-    setValue(ControllerKey::ArtnetNetworkIp, input.networkIp.trimmed());
-    for (const auto& [key, value] : {std::pair(ControllerKey::ArtnetNet, input.net),
-                                     std::pair(ControllerKey::ArtnetSubnet, input.subnet),
-                                     std::pair(ControllerKey::ArtnetUniverse, input.universe)})
-        setValue(key, range(key).bounded(value));
-}
-
 QString Settings::autostartEntryPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -451,10 +316,19 @@ void Settings::setAutoReloadDate(const QDate& date)
     m_store->setValue(QStringLiteral("autoreloadDate"), date);
 }
 
+namespace {
+std::atomic<Settings*> installedSettings{nullptr};
+}
+
+void installCurrentSettings(Settings* settings)
+{
+    installedSettings.store(settings);
+}
+
 Settings& currentSettings()
 {
-    if (auto* app = qobject_cast<OV_Orvane*>(QCoreApplication::instance()))
-        return app->settings();
+    if (Settings* settings = installedSettings.load())
+        return *settings;
     // Never destroyed: callers may still reach it while the process ends.
     static Settings* fallback = [] {
         if (QCoreApplication::organizationName().isEmpty()) {

@@ -59,96 +59,33 @@ public:
 
     void incrementReviewsCounter();
 
-    // The controllers' keys: each named once, with its default and, for a
-    // whole number, its range, in one table (settings.cpp). The records
-    // below read and write them; the dialogs take their boxes' ranges from
-    // the table.
-    enum class ControllerKey {
-        MidiLastUsedDevice,
-        MidiFeedbackEnabled,
-        OscEnabled,
-        OscInputPort,
-        OscOutputPort,
-        OscOutputIp,
-        OscListenAddress,
-        ArtnetEnabled,
-        ArtnetNetworkIp,
-        ArtnetNet,
-        ArtnetSubnet,
-        ArtnetUniverse,
-        ArtnetListenOnAllInterfaces,
-    };
-    static QString keyName(ControllerKey key);
-    static QVariant defaultValue(ControllerKey key);
-    // The values a whole-number key may hold (both 0 for another key).
+    // A controller's stored key: its name, its default and, for a whole
+    // number, the values it may hold. Each protocol declares its keys beside
+    // its settings record (app/<protocol>settings.h), which reads and
+    // writes them here; its dialogs take their boxes' ranges from them.
     struct Range
     {
         int lowest;
         int highest;
         int bounded(int value) const { return value < lowest ? lowest : value > highest ? highest : value; }
     };
-    static Range range(ControllerKey key);
+    struct ControllerKey
+    {
+        const char* name;
+        QVariant defaultValue;
+        Range range = {0, 0}; // both 0 for a key that is not a whole number
+        QString keyName() const { return QLatin1String(name); }
+    };
     // The stored value, or the key's default when none is stored.
-    QVariant value(ControllerKey key) const;
-    void setValue(ControllerKey key, const QVariant& value);
-
-    // The MIDI input: the device last chosen (its port name) and whether the
-    // device's lights follow the bound values.
-    struct MidiInput
-    {
-        QString lastUsedDevice;
-        bool feedbackEnabled = true;
-        bool operator==(const MidiInput& o) const
-        {
-            return lastUsedDevice == o.lastUsedDevice && feedbackEnabled == o.feedbackEnabled;
-        }
-    };
-    MidiInput midiInput() const;
-    void setMidiInput(const MidiInput& input);
-
-    // The OSC input and feedback: whether OSC is on, the port it listens on
-    // and the address it listens at, and where feedback goes. Ports lie in
-    // oscPortMin..oscPortMax and the two are never equal; read values
-    // outside are brought back (an unusable address reads as its default).
-    // Without a feedback address nothing is sent.
-    static constexpr int oscPortMin = 7000;
-    static constexpr int oscPortMax = 10000;
-    struct OscInput
-    {
-        bool enabled = false;
-        int inputPort = 7000;
-        int outputPort = 7001;
-        QString outputIp;
-        QString listenAddress = QStringLiteral("127.0.0.1");
-        bool operator==(const OscInput& o) const
-        {
-            return enabled == o.enabled && inputPort == o.inputPort && outputPort == o.outputPort
-                   && outputIp == o.outputIp && listenAddress == o.listenAddress;
-        }
-    };
-    OscInput oscInput() const;
-    void setOscInput(const OscInput& input);
-    // The record brought into range as oscInput() reads it.
-    static OscInput boundedOscInput(OscInput input);
-
-    // The Art-Net input: whether it listens, the address of the interface it
-    // listens on, and the port address (Net, sub-net, universe) a packet
-    // must carry. Read values outside their range are brought into it.
-    struct ArtnetInput
-    {
-        bool enabled = false;
-        QString networkIp;
-        int net = 0;      // 0 to 127
-        int subnet = 0;   // 0 to 15
-        int universe = 0; // 0 to 15
-        bool operator==(const ArtnetInput& o) const
-        {
-            return enabled == o.enabled && networkIp == o.networkIp && net == o.net && subnet == o.subnet
-                   && universe == o.universe;
-        }
-    };
-    ArtnetInput artnetInput() const;
-    void setArtnetInput(const ArtnetInput& input);
+    QVariant value(const ControllerKey& key) const;
+    void setValue(const ControllerKey& key, const QVariant& value);
+    bool contains(const ControllerKey& key) const;
+    // The stored flag ("true" or "1" as text; any other text is false), or
+    // the default when none is stored.
+    bool flag(const ControllerKey& key) const;
+    // The stored whole number brought into the key's range, or the default
+    // when the stored text is none.
+    int number(const ControllerKey& key) const;
 
     // Start of the program with the session (an XDG autostart entry).
     void setStartWithWindows(bool on);
@@ -176,8 +113,11 @@ private:
     QHash<int, QString> m_dontShowKeys;
 };
 
-// The application object's settings store; a program that runs without the
-// application object (a tool, a test) gets one process-wide store of its own.
+// The application object's settings store, installed by the application
+// object while it lives (installCurrentSettings(nullptr) takes it back); a
+// program that runs without one (a tool, a test) gets one process-wide store
+// of its own.
 Settings& currentSettings();
+void installCurrentSettings(Settings* settings);
 
 } // namespace OV2

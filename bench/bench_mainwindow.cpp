@@ -3,7 +3,9 @@
 // thread, the output set-up) and from a confirmed close to the end of the
 // destructor and of the controllers (once the Group Effects panel, made after
 // the start, is whole), each beside a plain QMainWindow whose
-// central widget is a shown QOpenGLWidget, measured in the same run.
+// central widget is a shown QOpenGLWidget, measured in the same run; and the
+// Group Effects panel's first show once the start is over (no baseline: a
+// press of its button should answer within a frame or two).
 // Goals: start within 10 times the plain window, close within 5 times.
 
 #include "app/Effects/effectsdock.h"
@@ -50,6 +52,8 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     // Where the start goes: the constructor, then the first show up to the
     // output set-up (the GL context on the render thread), then the rest.
     double constructing = 0, toGraphics = 0, closeEvent = 0;
+    // The Group Effects panel's first show, once the start is over.
+    double panelShow = 0;
     char name[] = "Orvane";
     char* argv[] = {name, nullptr};
     for (auto _ : state) {
@@ -68,11 +72,23 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
         }
         const Clock::time_point t1 = Clock::now();
         // The hidden Group Effects panel is made after the start, a part
-        // per turn of the event loop: the close is measured with it whole.
-        if (!spinUntil([window] { return window->effectsPanelArea() && window->effectsPanelArea()->panel(); })) {
+        // per turn of the event loop, and then its outline page: the close
+        // is measured with both whole.
+        if (!spinUntil([window] {
+                OV2::EffectsPanelArea* area = window->effectsPanelArea();
+                return area && area->panel() && area->panel()->isPageMade(OV2::EffectType::Border);
+            })) {
             state.SkipWithError("the Group Effects panel was not built");
             return;
         }
+        // The panel's first show, as its button's press shows it: what the
+        // click waits for. Hidden again, it is closed as it was.
+        OV2::EffectsPanelArea* area = window->effectsPanelArea();
+        const Clock::time_point showing = Clock::now();
+        area->buildPanel();
+        area->setVisible(true);
+        const Clock::time_point panelShown = Clock::now();
+        area->setVisible(false);
         const Clock::time_point closing = Clock::now();
         window->setForceClose(true);
         window->close();
@@ -84,6 +100,7 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
         constructing += ms(built - t0);
         toGraphics += ms(graphics - built);
         closeEvent += ms(closed - closing);
+        panelShow += ms(panelShown - showing);
 
         const Clock::time_point p0 = Clock::now();
         auto* plain = new QMainWindow;
@@ -104,10 +121,12 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     state.counters["close_ms"] = close / n;
     state.counters["start_ratio_to_plain"] = start / plainStart;
     state.counters["close_ratio_to_plain"] = close / plainClose;
+    state.counters["panel_first_show_ms"] = panelShow / n;
     std::printf("main window: constructor %.0f ms, first show to the output set-up %.0f ms, then %.0f ms to "
                 "initialized(); close event %.0f ms, destructor and controllers %.0f ms\n",
                 constructing / n, toGraphics / n, (start - constructing - toGraphics) / n, closeEvent / n,
                 (close - closeEvent) / n);
+    std::printf("main window: the Group Effects panel's first show %.0f ms\n", panelShow / n);
     std::printf("main window: start %.0f ms (%.2f x a plain GL window, goal 10), close %.0f ms (%.2f x, goal 5)\n",
                 start / n, start / plainStart, close / n, close / plainClose);
 }

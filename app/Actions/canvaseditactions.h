@@ -4,7 +4,7 @@
 // action classes; the main window installs them
 // (CanvasEditActions::install).
 
-#include "app/Canevas/ov_gleventactions.h"
+#include "app/Actions/canvaseditmakers.h"
 
 namespace OV2 {
 

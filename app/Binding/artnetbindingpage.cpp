@@ -4,6 +4,7 @@
 #include "app/Interface/ov_widgets/enhancedcombobox.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/artnetsettings.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/settings.h"
 #include "app/usermessages.h"
@@ -116,7 +117,7 @@ ArtnetInterface::ArtnetInterface(const BindingPageServices& services, QWidget* p
 
     // Start-up handed the stored settings to the receiver already: they are
     // shown here without being sent again.
-    const Settings::ArtnetInput stored = currentSettings().artnetInput();
+    const ArtnetSettings stored = ArtnetSettings::read(currentSettings());
     {
         const QSignalBlocker quietSubnet(m_subnet), quietUniverse(m_universe);
         m_subnet->setValue(float(stored.subnet));
@@ -149,11 +150,11 @@ QWidget* ArtnetInterface::makeSettingsSection()
         label->setMinimumWidth(121);
         return label;
     };
-    const auto numberField = [frame](const char* name, Settings::ControllerKey key) {
+    const auto numberField = [frame](const char* name, const Settings::ControllerKey& key) {
         auto* field = new OV_CustomSpinBox(frame);
         field->setObjectName(QLatin1String(name));
-        field->setMinimum(float(Settings::range(key).lowest));
-        field->setMaximum(float(Settings::range(key).highest));
+        field->setMinimum(float(key.range.lowest));
+        field->setMaximum(float(key.range.highest));
         field->setValue(0);
         return field;
     };
@@ -167,11 +168,11 @@ QWidget* ArtnetInterface::makeSettingsSection()
     }
     grid->addWidget(m_network, 0, 1);
     grid->addWidget(caption("label_subnet", "Subnet"), 1, 0);
-    m_subnet = numberField("sb_subnet", Settings::ControllerKey::ArtnetSubnet);
+    m_subnet = numberField("sb_subnet", ArtnetSettings::subnetKey);
     m_subnet->setFixedWidth(60);
     grid->addWidget(m_subnet, 1, 1);
     grid->addWidget(caption("label_universe", "Universe"), 2, 0);
-    m_universe = numberField("sb_universe", Settings::ControllerKey::ArtnetUniverse);
+    m_universe = numberField("sb_universe", ArtnetSettings::universeKey);
     m_universe->setMaximumWidth(60);
     grid->addWidget(m_universe, 2, 1, Qt::AlignTop);
     grid->setColumnStretch(2, 1);
@@ -236,8 +237,8 @@ void ArtnetInterface::onNetworkChanged(int index)
     const QString address = m_network->itemData(index).toString();
     // The switch the start-up reads follows the choice.
     Settings& settings = currentSettings();
-    settings.setValue(Settings::ControllerKey::ArtnetNetworkIp, address);
-    settings.setValue(Settings::ControllerKey::ArtnetEnabled, !address.isEmpty());
+    settings.setValue(ArtnetSettings::networkIpKey, address);
+    settings.setValue(ArtnetSettings::enabledKey, !address.isEmpty());
     GLManager* gl = renderSide();
     if (!gl)
         return;
@@ -258,14 +259,14 @@ void ArtnetInterface::onNetworkChanged(int index)
 
 void ArtnetInterface::onSubnetChanged(int subnet)
 {
-    currentSettings().setValue(Settings::ControllerKey::ArtnetSubnet, subnet);
+    currentSettings().setValue(ArtnetSettings::subnetKey, subnet);
     if (GLManager* gl = renderSide())
         gl->setArtnetSubnet(subnet);
 }
 
 void ArtnetInterface::onUniverseChanged(int universe)
 {
-    currentSettings().setValue(Settings::ControllerKey::ArtnetUniverse, universe);
+    currentSettings().setValue(ArtnetSettings::universeKey, universe);
     if (GLManager* gl = renderSide())
         gl->setArtnetUniverse(universe);
 }

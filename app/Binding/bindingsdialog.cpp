@@ -3,7 +3,7 @@
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/connectionsmanager.h"
 #include "app/Binding/learnableregistration.h"
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"

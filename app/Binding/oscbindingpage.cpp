@@ -5,6 +5,7 @@
 #include "app/Interface/ov_widgets/lineedit.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 #include "app/usermessages.h"
 #include "src/core/glmanager.h"
@@ -39,33 +40,33 @@ OscInterface::OscInterface(const BindingPageServices& services, QWidget* parent)
 
     // The fields start at the manager's own defaults; a stored value that
     // differs reaches it through its field's handler.
-    m_inputPort->setValue(float(Settings::oscPortMin));
-    m_outputPort->setValue(float(Settings::oscPortMin + 1));
+    m_inputPort->setValue(float(OscSettings::portMin));
+    m_outputPort->setValue(float(OscSettings::portMin + 1));
     Settings& settings = currentSettings();
-    m_activate->setChecked(settings.value(Settings::ControllerKey::OscEnabled).toBool());
-    const auto storedPort = [&settings](Settings::ControllerKey key) {
-        return qBound(Settings::oscPortMin, settings.value(key).toInt(), Settings::oscPortMax);
+    m_activate->setChecked(settings.value(OscSettings::enabledKey).toBool());
+    const auto storedPort = [&settings](const Settings::ControllerKey& key) {
+        return qBound(OscSettings::portMin, settings.value(key).toInt(), OscSettings::portMax);
     };
-    const int in = storedPort(Settings::ControllerKey::OscInputPort);
-    const int out = storedPort(Settings::ControllerKey::OscOutputPort);
+    const int in = storedPort(OscSettings::inputPortKey);
+    const int out = storedPort(OscSettings::outputPortKey);
     connect(m_inputPort, &OV_CustomSpinBox::valueChanged_int, this, &OscInterface::onInputPortChanged);
     m_inputPort->setValue(float(in));
     connect(m_outputPort, &OV_CustomSpinBox::valueChanged_int, this, &OscInterface::onOutputPortChanged);
     // Equal stored ports: the output moves next to the input, without a
     // warning.
-    m_outputPort->setValue(float(out != in ? out : in < Settings::oscPortMax ? in + 1 : in - 1));
+    m_outputPort->setValue(float(out != in ? out : in < OscSettings::portMax ? in + 1 : in - 1));
     // A shown port equal to the field's start ran no handler: one that is
     // not the stored value (out of range, or moved off the input) is stored
     // here. The manager starts at the same defaults, so it has it already.
-    for (const auto& [field, key] : {std::pair{m_inputPort, Settings::ControllerKey::OscInputPort},
-                                     std::pair{m_outputPort, Settings::ControllerKey::OscOutputPort}}) {
+    for (const auto& [field, key] : {std::pair{m_inputPort, OscSettings::inputPortKey},
+                                     std::pair{m_outputPort, OscSettings::outputPortKey}}) {
         const int shown = int(field->value());
         if (settings.value(key).toInt() != shown)
             settings.setValue(key, unsigned(shown));
     }
     // The stored feedback address always reaches the manager.
     connect(m_outputIp, &QLineEdit::editingFinished, this, &OscInterface::onOutputIpAddressChanged);
-    m_outputIp->setText(settings.value(Settings::ControllerKey::OscOutputIp).toString());
+    m_outputIp->setText(settings.value(OscSettings::outputIpKey).toString());
     emit m_outputIp->editingFinished();
 
     connect(deleteAllButton(), &QPushButton::clicked, this, &OscInterface::onResetClicked);
@@ -98,8 +99,8 @@ QWidget* OscInterface::makeSettingsSection()
         auto* field = new OV_CustomSpinBox(section);
         field->setObjectName(QLatin1String(name));
         field->setFixedSize(60, 20);
-        field->setMinimum(float(Settings::oscPortMin));
-        field->setMaximum(float(Settings::oscPortMax));
+        field->setMinimum(float(OscSettings::portMin));
+        field->setMaximum(float(OscSettings::portMax));
         return field;
     };
     const QString infoStyle = QStringLiteral(
@@ -123,7 +124,7 @@ QWidget* OscInterface::makeSettingsSection()
     info->setStyleSheet(infoStyle.arg(QStringLiteral("pb_info")));
     grid->addWidget(info, 1, 2, 2, 1, Qt::AlignVCenter);
     auto* infoText = new QLabel(
-        QStringLiteral("Define OSC ports between %1 and %2.").arg(Settings::oscPortMin).arg(Settings::oscPortMax),
+        QStringLiteral("Define OSC ports between %1 and %2.").arg(OscSettings::portMin).arg(OscSettings::portMax),
         section);
     infoText->setObjectName(QStringLiteral("label_info"));
     infoText->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
@@ -182,7 +183,7 @@ void OscInterface::openLinkTutorial()
 
 void OscInterface::on_pb_OSCActivate_toggled(bool checked)
 {
-    currentSettings().setValue(Settings::ControllerKey::OscEnabled, checked);
+    currentSettings().setValue(OscSettings::enabledKey, checked);
     m_activate->setText(QStringLiteral("OSC Control %1").arg(checked ? QStringLiteral("ON") : QStringLiteral("OFF")));
     if (GLManager* gl = renderSide())
         gl->setOSCEnabled(checked);
@@ -199,7 +200,7 @@ void OscInterface::refusePort(OV_CustomSpinBox* field, int port)
                                QStringLiteral("Input and output OSC ports must have different values to avoid "
                                               "infinite feedback loops."));
     showDialogChoice(box);
-    field->setValue(float(port < Settings::oscPortMax ? port + 1 : port - 1));
+    field->setValue(float(port < OscSettings::portMax ? port + 1 : port - 1));
 }
 
 void OscInterface::onInputPortChanged(int inputPort)
@@ -208,7 +209,7 @@ void OscInterface::onInputPortChanged(int inputPort)
         refusePort(m_inputPort, inputPort);
         return;
     }
-    currentSettings().setValue(Settings::ControllerKey::OscInputPort, unsigned(inputPort));
+    currentSettings().setValue(OscSettings::inputPortKey, unsigned(inputPort));
     if (GLManager* gl = renderSide())
         gl->setOSCInputPort(inputPort);
 }
@@ -219,7 +220,7 @@ void OscInterface::onOutputPortChanged(int outputPort)
         refusePort(m_outputPort, outputPort);
         return;
     }
-    currentSettings().setValue(Settings::ControllerKey::OscOutputPort, unsigned(outputPort));
+    currentSettings().setValue(OscSettings::outputPortKey, unsigned(outputPort));
     if (GLManager* gl = renderSide())
         gl->setOSCOutputPort(outputPort);
 }
@@ -227,7 +228,7 @@ void OscInterface::onOutputPortChanged(int outputPort)
 void OscInterface::onOutputIpAddressChanged()
 {
     const QString address = m_outputIp->text();
-    currentSettings().setValue(Settings::ControllerKey::OscOutputIp, address);
+    currentSettings().setValue(OscSettings::outputIpKey, address);
     if (GLManager* gl = renderSide())
         gl->setOSCOutputIp(address);
 }

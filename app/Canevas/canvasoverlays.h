@@ -4,7 +4,7 @@
 // marks, the hovered point, the highlighted item, the snake path, the
 // selection box and the cursor cross.
 
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 #include "app/Canevas/shapedrawing.h"
 
 #include <QColor>

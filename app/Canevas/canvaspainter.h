@@ -10,7 +10,7 @@
 // reads what it draws from its scene store (copies taken under a lock), never
 // from the canvas widget.
 
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 #include "app/Canevas/canvasscenestore.h"
 #include "app/Canevas/shapedrawing.h"
 #include "app/Canevas/vgdrawing.h"

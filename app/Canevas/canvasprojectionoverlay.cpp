@@ -1,7 +1,7 @@
 #include "app/Canevas/canvasprojectionoverlay.h"
 
 #include "app/Canevas/canvaspainter.h"
-#include "app/Canevas/canvassnapshot.h"
+#include "app/canvassnapshot.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // own and those of the output windows on their render threads, reads them
 // under the store's lock and never the widget's live members.
 
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 
 #include <atomic>
 #include <cstdint>

@@ -22,12 +22,14 @@
 #include <QOpenGLWindow>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 class CanvasSurfaceWindow : public QOpenGLWindow
@@ -631,51 +633,125 @@ void OV_CanvasDrawWidget::refreshOverlay()
         return;
     const QVector<QWidget*> over = overlayWidgets();
     const qreal dpr = m_surface->devicePixelRatio();
-    const QSize pixels = size() * dpr;
+    // The picture is made of pieces, each covering what some of the widgets
+    // draw on the canvas: the bars over it are a small part of it, away
+    // from one another. Pieces that meet are one.
+    std::vector<QRect> areas;
+    for (QWidget* w : over) {
+        QRect area = drawnArea(w).translated(mapFromGlobal(w->mapToGlobal(QPoint()))) & rect();
+        if (area.isEmpty())
+            continue;
+        for (auto it = areas.begin(); it != areas.end();) {
+            if (it->intersects(area)) {
+                area |= *it;
+                areas.erase(it);
+                it = areas.begin();
+            } else {
+                ++it;
+            }
+        }
+        areas.push_back(area);
+    }
+    std::sort(areas.begin(), areas.end(),
+              [](const QRect& a, const QRect& b) { return std::make_pair(a.y(), a.x()) < std::make_pair(b.y(), b.x()); });
     // A widget shown, hidden, moved or resized draws the picture again
     // whole; a repaint, the area it repainted.
-    const bool whole = m_overlayWhole || m_overlayImage.isNull() || m_overlayImage.size() != pixels;
-    const QRect area = whole ? rect() : m_overlayDirty & rect();
+    bool whole = m_overlayWhole || areas.size() != m_overlayPieces.size();
+    for (std::size_t i = 0; !whole && i < areas.size(); ++i)
+        whole = m_overlayPieces[i].area != areas[i] || m_overlayPieces[i].image.devicePixelRatio() != dpr;
+    const QRect dirty = whole ? rect() : m_overlayDirty & rect();
     m_overlayWhole = false;
     m_overlayDirty = QRect();
-    if (area.isEmpty())
+    if (dirty.isEmpty())
         return;
-    QImage picture;
-    if (!over.isEmpty() && !pixels.isEmpty()) {
+    std::vector<OverlayPiece> pieces;
+    pieces.reserve(areas.size());
+    bool changed = areas.size() != m_overlayPieces.size();
+    bool rendered = false;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const QRect& area = areas[i];
+        const QRect part = area & dirty;
+        if (!whole && part.isEmpty()) {
+            pieces.push_back(m_overlayPieces[i]);
+            continue;
+        }
+        if (!rendered) {
+            ++m_overlayRenders;
+            rendered = true;
+        }
+        OverlayPiece piece;
+        piece.area = area;
         // Kept in the order of the texture's bytes.
-        picture = whole ? QImage(pixels, QImage::Format_RGBA8888_Premultiplied) : m_overlayImage.copy();
-        picture.setDevicePixelRatio(dpr);
-        ++m_overlayRenders;
+        piece.image = whole ? QImage(area.size() * dpr, QImage::Format_RGBA8888_Premultiplied)
+                            : m_overlayPieces[i].image.copy();
+        piece.image.setDevicePixelRatio(dpr);
         // The widgets' paint events of this render change nothing.
         m_overlayRendering = true;
-        QPainter painter(&picture);
+        QPainter painter(&piece.image);
+        painter.translate(-area.topLeft());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(area, Qt::transparent);
+        painter.fillRect(part, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRect(area);
+        painter.setClipRect(part);
         for (QWidget* w : over) {
             const QPoint at = mapFromGlobal(w->mapToGlobal(QPoint()));
-            paintOverCanvas(w, painter, at, area.translated(-at));
+            paintOverCanvas(w, painter, at, part.translated(-at));
         }
         painter.end();
         m_overlayRendering = false;
+        if (i < m_overlayPieces.size() && m_overlayPieces[i].area == area && piece.image == m_overlayPieces[i].image) {
+            pieces.push_back(m_overlayPieces[i]);
+            continue;
+        }
+        changed = true;
+        pieces.push_back(std::move(piece));
     }
-    if (picture == m_overlayImage)
+    if (!changed)
         return;
-    m_overlayImage = picture;
-    m_overlayUploaded = false;
+    m_overlayPieces = std::move(pieces);
     presentKeptFrame();
+}
+
+QImage OV_CanvasDrawWidget::overlayPicture() const
+{
+    if (m_overlayPieces.empty())
+        return QImage();
+    const qreal dpr = m_overlayPieces.front().image.devicePixelRatio();
+    QImage picture(size() * dpr, QImage::Format_RGBA8888_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const OverlayPiece& piece : m_overlayPieces)
+        painter.drawImage(piece.area.topLeft(), piece.image);
+    painter.end();
+    return picture;
+}
+
+std::vector<QRect> OV_CanvasDrawWidget::overlayAreas() const
+{
+    std::vector<QRect> areas;
+    for (const OverlayPiece& piece : m_overlayPieces)
+        areas.push_back(piece.area);
+    return areas;
 }
 
 void OV_CanvasDrawWidget::paintOverlay(const QRect& area)
 {
-    if (m_overlayImage.isNull())
+    if (m_overlayPieces.empty() && m_overlayTextures.empty())
         return;
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
     auto* f = ctx ? ctx->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
     if (!f)
         return;
     f->initializeOpenGLFunctions();
+    // One texture a piece: those of pieces gone are freed.
+    while (m_overlayTextures.size() > m_overlayPieces.size()) {
+        f->glDeleteTextures(1, &m_overlayTextures.back());
+        m_overlayTextures.pop_back();
+    }
+    if (m_overlayPieces.empty())
+        return;
     if (!m_overlayBlitter) {
         m_overlayBlitter = std::make_unique<QOpenGLTextureBlitter>();
         if (!m_overlayBlitter->create()) {
@@ -683,21 +759,14 @@ void OV_CanvasDrawWidget::paintOverlay(const QRect& area)
             return;
         }
     }
-    const QImage& pixels = m_overlayImage;
-    if (!m_overlayTexture)
-        f->glGenTextures(1, &m_overlayTexture);
-    f->glBindTexture(GL_TEXTURE_2D, m_overlayTexture);
-    if (!m_overlayUploaded) {
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        pixels.constBits());
-        m_overlayUploaded = true;
+    while (m_overlayTextures.size() < m_overlayPieces.size()) {
+        GLuint texture = 0;
+        f->glGenTextures(1, &texture);
+        m_overlayTextures.push_back(texture);
+        m_overlayPieces[m_overlayTextures.size() - 1].uploaded = false;
     }
-    const QSize target = m_surface->size() * m_surface->devicePixelRatio();
+    const qreal dpr = m_surface->devicePixelRatio();
+    const QSize target = m_surface->size() * dpr;
     f->glViewport(0, 0, target.width(), target.height());
     // Over the presented area only: the rest of the window shows it already.
     const QRect over = area.isNull() ? QRect(QPoint(0, 0), target) : area;
@@ -707,9 +776,24 @@ void OV_CanvasDrawWidget::paintOverlay(const QRect& area)
     f->glEnable(GL_BLEND);
     f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m_overlayBlitter->bind();
-    m_overlayBlitter->blit(m_overlayTexture,
-                           QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(), pixels.size()), QRect(QPoint(), target)),
-                           QOpenGLTextureBlitter::OriginTopLeft);
+    for (std::size_t i = 0; i < m_overlayPieces.size(); ++i) {
+        OverlayPiece& piece = m_overlayPieces[i];
+        const QImage& pixels = piece.image;
+        f->glBindTexture(GL_TEXTURE_2D, m_overlayTextures[i]);
+        if (!piece.uploaded) {
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            pixels.constBits());
+            piece.uploaded = true;
+        }
+        const QRectF placed(QPointF(piece.area.topLeft()) * dpr, QSizeF(pixels.size()));
+        m_overlayBlitter->blit(m_overlayTextures[i], QOpenGLTextureBlitter::targetTransform(placed, QRect(QPoint(), target)),
+                               QOpenGLTextureBlitter::OriginTopLeft);
+    }
     m_overlayBlitter->release();
     f->glDisable(GL_SCISSOR_TEST);
     f->glDisable(GL_BLEND);
@@ -749,6 +833,83 @@ void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
     m_surfaceContainer->installEventFilter(new CanvasSurfaceDragFilter(this));
 }
 
+// The widget's own frame buffer lies under the canvas's window and never
+// shows on the screen: a repaint of the window asks the surface to bring its
+// frame up to date (which keeps the frame it holds unless something changed)
+// and leaves the widget's buffer as it is. Only a grab, which renders the
+// widget without a paint event, copies the surface's frame into it: drawing
+// it at every repaint of the window would hold a copy of the frame and a
+// resolved frame buffer for a picture nobody sees.
+void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
+{
+    if (!m_surface) {
+        QOpenGLWidget::paintEvent(event);
+        return;
+    }
+    if (m_surface->isExposed() && m_surface->isValid())
+        refreshSurface();
+}
+
+// The widget's own frame buffer and its context are made by the first grab
+// (QOpenGLWidget's grabFramebuffer makes them), not by a show or a change of
+// window: until then a resize lays the canvas out without them.
+bool OV_CanvasDrawWidget::event(QEvent* event)
+{
+    if (m_surface && !QOpenGLWidget::isValid() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::WindowChangeInternal))
+        return QWidget::event(event);
+    return QOpenGLWidget::event(event);
+}
+
+void OV_CanvasDrawWidget::resizeEvent(QResizeEvent* event)
+{
+    if (m_surface && !QOpenGLWidget::isValid()) {
+        if (!event->size().isEmpty())
+            resizeGL(width(), height());
+        return;
+    }
+    QOpenGLWidget::resizeEvent(event);
+}
+
+bool OV_CanvasDrawWidget::holdsOwnFrameBuffer() const
+{
+    return QOpenGLWidget::isValid() && QOpenGLWidget::defaultFramebufferObject() != 0;
+}
+
+void OV_CanvasDrawWidget::updateViewAccount()
+{
+    // At the canvas's size in device pixels: its window's kept frame (a
+    // colour and a depth-stencil buffer, multisampled when the format asks
+    // for samples) and the window's own picture; once a grab made it, the
+    // widget's frame buffer (a colour texture and a depth-stencil buffer,
+    // with a resolved colour texture when multisampled).
+    const int widthPx = int(std::lround(width() * devicePixelRatioF()));
+    const int heightPx = int(std::lround(height() * devicePixelRatioF()));
+    const int samples = format().samples();
+    const std::int64_t plain = OV2::imageBytes(widthPx, heightPx);
+    const std::int64_t kept = 2 * OV2::imageBytes(widthPx, heightPx, samples);
+    std::int64_t bytes = kept + plain;
+    QString holds = samples > 1 ? QStringLiteral("a %1-sample colour and depth-stencil buffer and a colour buffer").arg(samples)
+                                : QStringLiteral("a colour and depth-stencil buffer and a colour buffer");
+    if (holdsOwnFrameBuffer()) {
+        bytes += samples > 1 ? kept + plain : 2 * plain;
+        holds += QStringLiteral(", and the widget's own frame buffer for grabs");
+    }
+    if (!m_viewAccount)
+        m_viewAccount.emplace(QStringLiteral("frame buffer"), QStringLiteral("canvas view"));
+    m_viewAccount->set(widthPx, heightPx, bytes, holds);
+}
+
+void OV_CanvasDrawWidget::refreshSurface()
+{
+    // An asked paint is drawn now, as it would be; else the window paints.
+    if (paintAndPresent())
+        return;
+    m_surface->update();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_surface, &request);
+}
+
 void OV_CanvasDrawWidget::paintSurfaceFrame()
 {
     // The widget's own frame buffer is drawn only when the widget is read
@@ -756,12 +917,7 @@ void OV_CanvasDrawWidget::paintSurfaceFrame()
     // kept frame, brought up to date first.
     if (!m_surface->isExposed() || !m_surface->isValid())
         return;
-    // An asked paint is drawn now, as it would be; else the window paints.
-    if (!paintAndPresent()) {
-        m_surface->update();
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(m_surface, &request);
-    }
+    refreshSurface();
     // The surface's frame buffer may be multisampled: it is resolved into
     // a plain one of its size to be read.
     QImage frame;
@@ -785,6 +941,8 @@ void OV_CanvasDrawWidget::paintSurfaceFrame()
     QOpenGLWidget::makeCurrent();
     if (frame.isNull())
         return;
+    ++m_surfaceFramesCopied;
+    updateViewAccount();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(rect(), frame);

@@ -2,7 +2,7 @@
 
 #include "app/Canevas/canvasicons.h"
 #include "app/Canevas/ov_drawbackgroundwidget.h"
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 

@@ -5,7 +5,7 @@
 #include "app/Canevas/canvasicons.h"
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
-#include "app/Canevas/canvassnapshot.h"
+#include "app/canvassnapshot.h"
 #include "app/Canevas/ov_canvassizewidget.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Canevas/ov_displayinfomode.h"
@@ -46,6 +46,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLTextureBlitter>
+#include <QOpenGLWindow>
 #include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
@@ -374,8 +376,9 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
                 f->glDeleteBuffers(1, &m_previewVbo);
             if (m_previewVao)
                 f->glDeleteVertexArrays(1, &m_previewVao);
-            if (m_overlayTexture)
-                f->glDeleteTextures(1, &m_overlayTexture);
+            if (!m_overlayTextures.empty())
+                f->glDeleteTextures(GLsizei(m_overlayTextures.size()), m_overlayTextures.data());
+            m_overlayTextures.clear();
         }
         m_previewProgramObject.reset();
         m_overlayBlitter.reset();
@@ -1470,22 +1473,7 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
     if (m_surfaceContainer)
         m_surfaceContainer->setGeometry(0, 0, w, h);
     QOpenGLWidget::resizeGL(w, h);
-    // The widget's frame buffer at its size in device pixels: a colour
-    // texture and a depth-stencil buffer, both multisampled with a resolved
-    // colour texture beside them when the format asks for samples.
-    const int widthPx = int(std::lround(w * devicePixelRatioF()));
-    const int heightPx = int(std::lround(h * devicePixelRatioF()));
-    const int samples = format().samples();
-    if (!m_viewAccount)
-        m_viewAccount.emplace(QStringLiteral("frame buffer"), QStringLiteral("canvas view"));
-    if (samples > 1)
-        m_viewAccount->set(widthPx, heightPx,
-                          OV2::imageBytes(widthPx, heightPx) + 2 * OV2::imageBytes(widthPx, heightPx, samples),
-                          QStringLiteral("a %1-sample colour and depth-stencil buffer and a resolved colour texture")
-                              .arg(samples));
-    else
-        m_viewAccount->set(widthPx, heightPx, 2 * OV2::imageBytes(widthPx, heightPx),
-                          QStringLiteral("a colour texture and a depth-stencil buffer"));
+    updateViewAccount();
 }
 
 void OV_CanvasDrawWidget::paintGL()

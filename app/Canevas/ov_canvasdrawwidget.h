@@ -16,7 +16,7 @@
 // gestures plug in.
 
 #include "app/Canevas/backgroundcontroller.h"
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 #include "app/Canevas/canvasscenestore.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"
@@ -275,10 +275,21 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // Copies of the surface's frame into the widget's own frame buffer,
+    // which only a grab reads.
+    int surfaceFramesCopied() const { return m_surfaceFramesCopied; }
+    // Whether the widget holds a frame buffer of its own: only once a grab
+    // made it.
+    bool holdsOwnFrameBuffer() const;
     // Renders of the widgets drawn over the canvas into the picture the
     // canvas lays over its frame.
     int overlayRenders() const { return m_overlayRenders; }
-    const QImage& overlayPicture() const { return m_overlayImage; }
+    // The picture laid over the frame, at the canvas's size (null when no
+    // widget is drawn over it), put together from its pieces.
+    QImage overlayPicture() const;
+    // The parts of the canvas the pieces of that picture cover, in the
+    // canvas's coordinates: only they are held.
+    std::vector<QRect> overlayAreas() const;
     // The canvas draws into its own window: its context and its kept frame
     // (a frame buffer that lasts between paints) are that window's.
     QOpenGLContext* context() const;
@@ -386,6 +397,9 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -402,6 +416,8 @@ private:
     // and shown, that area alone where the back buffer holds the rest.
     void presentArea(QOpenGLFunctions_3_3_Core* f, const QRect& drawn);
     void paintSurfaceFrame();
+    void refreshSurface();
+    void updateViewAccount();
     QOpenGLWindow* m_surface = nullptr;
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;
@@ -429,15 +445,21 @@ private:
     void paintOverlay(const QRect& area);
     // Shows the kept frame again with the overlay over it, without painting.
     void presentKeptFrame();
-    QImage m_overlayImage;
-    bool m_overlayUploaded = false;
+    struct OverlayPiece
+    {
+        QRect area;
+        QImage image;
+        bool uploaded = false;
+    };
+    std::vector<OverlayPiece> m_overlayPieces;
+    // One a piece, made and freed with the canvas's context current.
+    std::vector<GLuint> m_overlayTextures;
     bool m_overlayRendering = false;
     bool m_overlayCheckPosted = false;
     bool m_overlayWhole = false;
     QRect m_overlayDirty;
     bool m_windowComposing = false;
     int m_overlayRenders = 0;
-    GLuint m_overlayTexture = 0;
     std::unique_ptr<QOpenGLTextureBlitter> m_overlayBlitter;
     QPointer<QWidget> m_pointerGrab;
     QPointer<QWidget> m_pointerOver;
@@ -591,4 +613,5 @@ private:
     int m_unaskedPaintsSkipped = 0;
     bool m_keptFrameShowsPreview = false;
     int m_paints = 0;
+    int m_surfaceFramesCopied = 0;
 };

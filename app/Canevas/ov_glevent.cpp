@@ -26,12 +26,6 @@
 using namespace OV2;
 
 namespace {
-CanvasEditActions& editActions()
-{
-    static CanvasEditActions actions;
-    return actions;
-}
-
 bool withSequence(const std::function<void(SequenceBackend&)>& f)
 {
     return SequenceManager::exists() && SequenceManager::instance()->applyOnEditedSequence(f);
@@ -42,9 +36,6 @@ Coordinates pixelOf(const QMouseEvent* event)
     return Coordinates(float(event->localPos().x()), float(event->localPos().y()));
 }
 } // namespace
-
-void CanvasEditActions::install(CanvasEditActions actions) { editActions() = std::move(actions); }
-const CanvasEditActions& CanvasEditActions::installed() { return editActions(); }
 
 OV_GLEvent::OV_GLEvent(OV_CanvasDrawWidget* widget)
     : m_widget(widget)

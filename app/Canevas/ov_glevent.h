@@ -14,7 +14,7 @@
 // (ov_gleventpointtopoint.cpp), the editing commands
 // (ov_gleventcommands.cpp).
 
-#include "app/Canevas/ov_gleventactions.h"
+#include "app/Actions/canvaseditmakers.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"
 #include "src/geometry/boundingbox.h"

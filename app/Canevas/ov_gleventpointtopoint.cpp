@@ -5,7 +5,7 @@
 
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/mappinggeoobjectblueprint.h"

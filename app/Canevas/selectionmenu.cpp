@@ -1,13 +1,16 @@
 #include "app/Canevas/selectionmenu.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Groups/abstractgroupobject.h"
+#include "app/Groups/groupobject.h"
 #include "app/Interface/ov_widgets/selectfaceqwidgetaction.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -18,6 +21,18 @@ SelectionMenu::SelectionMenu(OV_CanvasDrawWidget* canvas, QWidget* parent) : QMe
 {
     setTitle(QStringLiteral("Select"));
     setStyleSheet(menuStyleSheet());
+}
+
+SelectFaceQWidgetAction* SelectionMenu::makeEntry(AbstractGroupObject* object)
+{
+    auto* entry = new SelectFaceQWidgetAction(object, this);
+    // Hovering the entry highlights its object on the canvas.
+    const GroupObject* face = dynamic_cast<GroupObject*>(object);
+    entry->setHighlighter([canvas = QPointer<OV_CanvasDrawWidget>(m_canvas), face](bool on) {
+        if (canvas && canvas->glEvent())
+            canvas->glEvent()->setHighlightedItem(face, on);
+    });
+    return entry;
 }
 
 void SelectionMenu::refresh()
@@ -59,7 +74,7 @@ void SelectionMenu::refreshWith(const std::vector<AbstractGroupObject*>& objects
             if (entry)
                 entry->refresh();
             else
-                addAction(new SelectFaceQWidgetAction(object, this));
+                addAction(makeEntry(object));
         } else if (entry) {
             removeAction(entry);
             delete entry;

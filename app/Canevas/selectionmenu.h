@@ -13,6 +13,7 @@ class OV_CanvasDrawWidget;
 namespace OV2 {
 
 class AbstractGroupObject;
+class SelectFaceQWidgetAction;
 
 class SelectionMenu : public QMenu
 {
@@ -31,6 +32,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    SelectFaceQWidgetAction* makeEntry(AbstractGroupObject* object);
+
     OV_CanvasDrawWidget* m_canvas = nullptr;
 };
 

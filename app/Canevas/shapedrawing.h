@@ -4,7 +4,7 @@
 // fill in its group's colour, and, while editing aids are shown, its
 // tangents, centre, points, insertion marks and, for players, the warp grid.
 
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 #include "app/Canevas/vgdrawing.h"
 
 #include <QColor>

@@ -57,13 +57,19 @@ void EffectsPanelArea::buildInSteps()
 
 void EffectsPanelArea::runStep()
 {
-    if (m_panel || !m_building)
+    // Whole and still hidden, the panel makes the page its first show
+    // shows, a part per turn.
+    if (m_panel) {
+        if (m_panel->makeOutlinePagePart())
+            m_stepTimer->start();
+        return;
+    }
+    if (!m_building)
         return;
     runNextBuildStep(m_steps);
     if (m_steps.empty())
         finishPanel();
-    else
-        m_stepTimer->start();
+    m_stepTimer->start();
 }
 
 EffectsPanel* EffectsPanelArea::buildPanel()

@@ -32,7 +32,8 @@ public:
     // its pages wait for buildInSteps or buildPanel. Nothing once begun.
     void beginPanel();
     // Builds what is left of the panel one step per turn of the event loop
-    // (each step one part of a page), beginning it first when needed.
+    // (each step one part of a page), beginning it first when needed; then,
+    // while the panel is hidden, its outline page, a part per turn.
     void buildInSteps();
     // The panel once it is whole, else null.
     EffectsPanel* panel() const { return m_panel.data(); }

@@ -307,6 +307,29 @@ void EffectsPanel::makeLatePagesWhileShown()
     });
 }
 
+bool EffectsPanel::makeOutlinePagePart()
+{
+    LatePage& late = m_late[0];
+    if (late.made || isVisible())
+        return false;
+    // The last part names the controls, whose names replace the stand-ins':
+    // it runs as a show would run it.
+    if (late.steps.size() > 1) {
+        runNextBuildStep(late.steps);
+        return true;
+    }
+    ensureMade(0);
+    m_outline->removeEventFilter(this);
+    // Its last part hid it: the stack's current page shows with the panel,
+    // on the focused category's tab, and reads the group then.
+    if (m_stack->currentWidget() == m_outline)
+        m_outline->show();
+    const EffectType focused = focusedEffectType();
+    if (m_outline->hasCategory(focused))
+        m_outline->showCategory(focused);
+    return false;
+}
+
 bool EffectsPanel::isPageMade(EffectType type) const
 {
     return isCategory(type) && m_late[std::size_t(pageIndexOf[int(type)])].made;

@@ -53,6 +53,11 @@ public:
     OV_EffectGroup_Filling* fillingPage() const;
     // Whether the page of the type is made whole (asks nothing of it).
     bool isPageMade(OV2::EffectType type) const;
+    // While the panel is hidden, makes the next part of the outline page,
+    // the one its first show shows, so that the show finds it made rather
+    // than making it whole under the click; false once it is made, or while
+    // the panel is shown (its show makes what is left).
+    bool makeOutlinePagePart();
     QStackedWidget* stack() const { return m_stack; }
     QLabel* header() const { return m_header; }
     // Header, toggles and the three pages, filling first.

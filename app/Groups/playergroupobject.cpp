@@ -2,7 +2,7 @@
 
 #include "app/Effects/effect.h"
 #include "app/Groups/playerbackend.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"

@@ -1,6 +1,6 @@
 #include "app/Help/ov_dialogchoice.h"
 
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"

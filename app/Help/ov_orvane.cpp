@@ -286,11 +286,13 @@ OV_Orvane::OV_Orvane(int& argc, char** argv)
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/police/roboto.ttf")) < 0)
         qWarning().noquote() << "Could not load the application font :/police/roboto.ttf";
     m_settings = std::make_unique<OV2::Settings>();
+    OV2::installCurrentSettings(m_settings.get());
 }
 
 OV_Orvane::~OV_Orvane()
 {
     qDebug() << "~OV_Orvane()";
+    OV2::installCurrentSettings(nullptr);
     m_settings.reset();
 }
 

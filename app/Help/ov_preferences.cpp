@@ -1,6 +1,6 @@
 #include "app/Help/ov_preferences.h"
 
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Help/dialogwidgets.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
@@ -10,7 +10,6 @@
 #include "app/globalaccessors.h"
 #include "app/qml/calendarwidget.h"
 #include "app/windowservices.h"
-#include "app/sequences/netsynchronizer.h"
 #include "app/settings.h"
 #include "src/core/clippingdefaults.h"
 #include "src/core/glmanager.h"
@@ -126,7 +125,7 @@ const BoolSetting boolSettings[] = {
     {OV_Preferences::GraphicsPage, "cb_fxaa", "fxaa", true, true, true, pushFxaa},
     {OV_Preferences::StartupPage, "cb_autoPlayAfterLoad", "autoPlayAfterLoad", false, false, false, nullptr},
     {OV_Preferences::StartupPage, "cb_openProjectAtStartup", "openProjectAtStartup", false, false, false, nullptr},
-    {OV_Preferences::StartupPage, "cb_fendralSyncAtStartup", OV2::NetSynchronizer::syncAtStartupKey, false, false,
+    {OV_Preferences::StartupPage, "cb_fendralSyncAtStartup", OV_Preferences::syncAtStartupKey, false, false,
      false, nullptr},
     {OV_Preferences::GeneralPage, "cb_askBeforeQuitting", "askConfirmationBeforeQuitting", true, false, false, nullptr},
     {OV_Preferences::GeneralPage, "cb_satisfactionSurveys", "automaticReviewPrompting", true, false, false, nullptr},

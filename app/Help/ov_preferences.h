@@ -41,6 +41,10 @@ public:
     explicit OV_Preferences(QWidget* parent, OV2::GLManager* glManager = nullptr);
     ~OV_Preferences() override;
 
+    // The settings key of the start-up page's "sync at startup" choice; the
+    // main window reads it once it is initialised.
+    static constexpr const char* syncAtStartupKey = "fendralSyncAtStartup";
+
     // The tabs' pages, in their order.
     enum Page : int { GeneralPage, StartupPage, OutputPage, DefaultsPage, GraphicsPage, PageCount };
 

@@ -1,6 +1,6 @@
 #include "app/Help/ov_texteditdialog.h"
 
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Help/dialogwidgets.h"
 
 #include <QFrame>

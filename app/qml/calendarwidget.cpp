@@ -1,6 +1,6 @@
 #include "app/qml/calendarwidget.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #include "app/qml/qmldialog.h"
 
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -36,7 +36,6 @@ public:
     using DistributedFunction = NetSession::DistributedFunction;
 
     static constexpr quint16 port = 8012;
-    static constexpr const char* syncAtStartupKey = "fendralSyncAtStartup";
     static const char* const interfaceKey;       // "fendralSyncInterface"
     static const char* const sessionKeyKey;      // "fendralSyncSessionKey"
 

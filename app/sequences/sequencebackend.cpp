@@ -4,7 +4,7 @@
 
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
-#include "app/Canevas/canvassnapshot.h"
+#include "app/canvassnapshot.h"
 #include "app/canvasinvalidation.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/abstractgroupobject.h"

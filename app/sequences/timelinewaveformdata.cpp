@@ -141,6 +141,12 @@ std::size_t TimelineWaveformData::amplitudeCount() const
     return m_amplitudes.size();
 }
 
+std::size_t TimelineWaveformData::amplitudeBytesHeld() const
+{
+    const std::lock_guard<std::mutex> guard(m_dataMutex);
+    return m_amplitudes.capacity() * sizeof(std::uint8_t);
+}
+
 std::vector<std::uint8_t> TimelineWaveformData::amplitudes() const
 {
     const std::lock_guard<std::mutex> guard(m_dataMutex);
@@ -156,11 +162,9 @@ TimelineWaveformData::Texels TimelineWaveformData::texels() const
 void TimelineWaveformData::decode(const QString& path, const std::function<bool()>& interrupted)
 {
     {
+        // An earlier file's buffer goes: a timeline without sound holds none.
         const std::lock_guard<std::mutex> guard(m_dataMutex);
-        m_amplitudes.clear();
-        const std::size_t wanted = std::size_t(std::max(0, int(m_duration.load()) / 1000)) * sampleRate;
-        if (m_amplitudes.capacity() < wanted)
-            m_amplitudes.reserve(wanted);
+        std::vector<std::uint8_t>().swap(m_amplitudes);
     }
     {
         const std::lock_guard<std::mutex> guard(m_windowMutex);
@@ -176,6 +180,11 @@ void TimelineWaveformData::decode(const QString& path, const std::function<bool(
     if (!decoder.open(path, &error)) {
         qDebug().noquote() << "Audio decoding failed" << error;
         return;
+    }
+    {
+        // Room for the timeline's duration, once there is sound to fill it.
+        const std::lock_guard<std::mutex> guard(m_dataMutex);
+        m_amplitudes.reserve(std::size_t(std::max(0, int(m_duration.load()) / 1000)) * sampleRate);
     }
     Window start = window();
     const float w = float(start.endSample - start.startSample) / float(texelCount);

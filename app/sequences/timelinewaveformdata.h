@@ -80,6 +80,8 @@ public:
 
     Window window() const;
     std::size_t amplitudeCount() const;
+    // The bytes the amplitude buffer holds, filled or not.
+    std::size_t amplitudeBytesHeld() const;
     std::vector<std::uint8_t> amplitudes() const;
     Texels texels() const;
     bool isBusy() const;

@@ -1,6 +1,6 @@
 #include "app/tutorial/tutorialdialog.h"
 
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/globalaccessors.h"
 #include "app/windowservices.h"

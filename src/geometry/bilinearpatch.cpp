@@ -176,19 +176,39 @@ void BilinearPatch::registerHandles()
 
 void BilinearPatch::updateTextureCoordinates()
 {
-    m_textureCoords.resize(m_vertices.size());
-    const double left = m_textureRect.left();
-    const double width = m_textureRect.width();
-    const double height = m_textureRect.height();
-    const double bottom = m_textureRect.top() + height;
-    const int rows = int(m_vertexRows);
-    const int cols = int(m_vertexColumns);
-#pragma omp parallel for schedule(static) if (rows * cols > parallelVertices)
-    for (int i = 0; i < rows; ++i) {
-        const double v = (1.0 - bottom) + height * (1.0 - double(i) / double(rows - 1));
+    m_textureCoords = gridTextureCoordinates(m_vertexColumns, m_vertexRows, m_textureRect);
+}
+
+std::shared_ptr<const std::vector<Coordinates>> BilinearPatch::gridTextureCoordinates(unsigned columns, unsigned rows,
+                                                                                       const QRectF& rect)
+{
+    // Per thread, as the triangle lists: players of one vertex grid showing
+    // one part of their texture read the same texture coordinates.
+    using Key = std::tuple<unsigned, unsigned, double, double, double, double>;
+    thread_local std::map<Key, std::weak_ptr<const std::vector<Coordinates>>> made;
+    for (auto it = made.begin(); it != made.end();)
+        it = it->second.expired() ? made.erase(it) : std::next(it);
+    std::weak_ptr<const std::vector<Coordinates>>& slot
+        = made[Key{columns, rows, rect.left(), rect.top(), rect.width(), rect.height()}];
+    if (std::shared_ptr<const std::vector<Coordinates>> shared = slot.lock())
+        return shared;
+    auto coordinates = std::make_shared<std::vector<Coordinates>>(std::size_t(rows) * columns);
+    const double left = rect.left();
+    const double width = rect.width();
+    const double height = rect.height();
+    const double bottom = rect.top() + height;
+    const int r = int(rows);
+    const int cols = int(columns);
+    Coordinates* out = coordinates->data();
+#pragma omp parallel for schedule(static) if (r * cols > parallelVertices)
+    for (int i = 0; i < r; ++i) {
+        const double v = (1.0 - bottom) + height * (1.0 - double(i) / double(r - 1));
         for (int j = 0; j < cols; ++j)
-            m_textureCoords[std::size_t(i) * cols + j] = Coordinates(float(left + width * double(j) / double(cols - 1)), float(v));
+            out[std::size_t(i) * cols + j] = Coordinates(float(left + width * double(j) / double(cols - 1)), float(v));
     }
+    std::shared_ptr<const std::vector<Coordinates>> shared = std::move(coordinates);
+    slot = shared;
+    return shared;
 }
 
 void BilinearPatch::placeVerticesOn(const Perspective& p)

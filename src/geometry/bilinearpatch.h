@@ -62,7 +62,7 @@ public:
     // leaves it.
     const std::vector<Coordinates>& outlineNormals() const override { return m_outlineNormals; }
     bool contains(const Coordinates& point) const override;
-    const std::vector<Coordinates>& textureCoordinates() const override { return m_textureCoords; }
+    const std::vector<Coordinates>& textureCoordinates() const override { return *m_textureCoords; }
     bool isWarpGrid() const override { return true; }
     bool isDisplayable() const override { return m_foldFree; }
 
@@ -102,6 +102,11 @@ public:
     // The triangles of a vertex grid of that size, two per cell: one list
     // for every grid of the size that this thread has made and still held.
     static std::shared_ptr<const Triangles> gridTriangles(unsigned columns, unsigned rows);
+    // The texture coordinates of a vertex grid of that size showing that
+    // part of the texture (unit coordinates, y down): one list for every
+    // such grid this thread has made and still held.
+    static std::shared_ptr<const std::vector<Coordinates>> gridTextureCoordinates(unsigned columns, unsigned rows,
+                                                                                const QRectF& rect);
 
 protected:
     void translateShape(const Coordinates& delta) override;
@@ -144,7 +149,7 @@ private:
     std::array<HandleID, 4> m_cornerHandles{};
     std::array<Coordinates, 4> m_corners{};
     QRectF m_textureRect{0.0, 0.0, 1.0, 1.0};
-    std::vector<Coordinates> m_textureCoords;
+    std::shared_ptr<const std::vector<Coordinates>> m_textureCoords;
     bool m_foldFree = true;
     std::vector<ControlPoint> m_controlPoints;
     bool m_warped = false;

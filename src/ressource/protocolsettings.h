@@ -3,18 +3,20 @@
 // The protocols' settings (OSC ports and address, the MIDI device and
 // feedback, the Art-Net network and port address), each said once. A row
 // gives what the setting carries (Args), what the protocol reports back
-// (Reply) and the protocol manager's call that applies it;
-// ProtocolSettingDoors<Family> gives every row its named door in a class
-// with the family's one template,
+// (Reply) and the protocol manager's call that applies it; its line of
+// OV2_PROTOCOL_SETTINGS names its door, and ProtocolSettingDoors<Family>
+// gives every row that door in a class with the family's one template,
 //     protocolSetting<Row>(typename Row::Args args[, reply])
 // The ressource manager applies a row to its protocol manager; the GL
 // manager posts it to the ressource manager on the render thread.
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace OV2 {
@@ -127,21 +129,40 @@ struct ArtnetNet : SettingRow<void, int>
     static void apply(M& artnet, int net) { artnet.setNet(net); }
 };
 
-// Every row, for the families' explicit instantiations.
+// Every row, one line each. Columns: the row; its named door; how many
+// values it carries (the door's parameters, in the order of Args); whether
+// the door takes what is done with the reply after them (Then: a family
+// that posts the setting hands the reply to it; one that applies it at once
+// returns the reply) or not (NoThen).
 #define OV2_PROTOCOL_SETTINGS(X)                                                                                   \
-    X(OSCEnabled)                                                                                                  \
-    X(OSCInputPort)                                                                                                \
-    X(OSCOutputPort)                                                                                               \
-    X(OSCOutputIp)                                                                                                 \
-    X(MidiDevicesClosed)                                                                                           \
-    X(MidiDevice)                                                                                                  \
-    X(MidiFeedbackEnabled)                                                                                         \
-    X(MidiMessage)                                                                                                 \
-    X(ArtnetDisconnected)                                                                                          \
-    X(ArtnetNetwork)                                                                                               \
-    X(ArtnetSubnet)                                                                                                \
-    X(ArtnetUniverse)                                                                                              \
-    X(ArtnetNet)
+    X(OSCEnabled, setOSCEnabled, 1, NoThen)                                                                        \
+    X(OSCInputPort, setOSCInputPort, 1, NoThen)                                                                    \
+    X(OSCOutputPort, setOSCOutputPort, 1, NoThen)                                                                  \
+    X(OSCOutputIp, setOSCOutputIp, 1, NoThen)                                                                      \
+    X(MidiDevicesClosed, closeMidiDevices, 0, NoThen)                                                              \
+    X(MidiDevice, switchToMidiDevice, 1, Then)                                                                     \
+    X(MidiFeedbackEnabled, setMidiFeedbackEnabled, 1, NoThen)                                                      \
+    X(MidiMessage, setMidiMessageCallback, 1, NoThen)                                                              \
+    X(ArtnetDisconnected, disconnectArtnet, 0, NoThen)                                                             \
+    X(ArtnetNetwork, setArtnetNetwork, 2, NoThen)                                                                  \
+    X(ArtnetSubnet, setArtnetSubnet, 1, NoThen)                                                                    \
+    X(ArtnetUniverse, setArtnetUniverse, 1, NoThen)                                                                \
+    X(ArtnetNet, setArtnetNet, 1, NoThen)
+
+// How a door takes a row's value: a callback, which the row keeps, and
+// anything not a class by value; another class by reference.
+template<class Value>
+struct ArgOf
+{
+    using type = std::conditional_t<std::is_class_v<Value>, const Value&, Value>;
+};
+template<class Signature>
+struct ArgOf<std::function<Signature>>
+{
+    using type = std::function<Signature>;
+};
+template<class Row, std::size_t index>
+using Arg = typename ArgOf<std::tuple_element_t<index, typename Row::Args>>::type;
 
 // What a posted setting hands its reply to.
 template<class R>
@@ -163,43 +184,45 @@ template<class Family>
 class ProtocolSettingDoors
 {
 public:
-    decltype(auto) setOSCEnabled(bool enabled) { return set<protocolsetting::OSCEnabled>({enabled}); }
-    decltype(auto) setOSCInputPort(int port) { return set<protocolsetting::OSCInputPort>({port}); }
-    decltype(auto) setOSCOutputPort(int port) { return set<protocolsetting::OSCOutputPort>({port}); }
-    decltype(auto) setOSCOutputIp(const QString& address) { return set<protocolsetting::OSCOutputIp>({address}); }
-    decltype(auto) closeMidiDevices() { return set<protocolsetting::MidiDevicesClosed>({}); }
-    // A family that posts the setting takes the reply's callback after the
-    // name; one that applies it at once returns the reply.
-    template<class... Then>
-    decltype(auto) switchToMidiDevice(const std::string& name, Then&&... then)
-    {
-        return set<protocolsetting::MidiDevice>({name}, std::forward<Then>(then)...);
+#define OV2_PROTOCOL_SETTING_PARAMETERS_0(Row)
+#define OV2_PROTOCOL_SETTING_PARAMETERS_1(Row) protocolsetting::Arg<protocolsetting::Row, 0> value0
+#define OV2_PROTOCOL_SETTING_PARAMETERS_2(Row)                                                                     \
+    OV2_PROTOCOL_SETTING_PARAMETERS_1(Row), protocolsetting::Arg<protocolsetting::Row, 1> value1
+#define OV2_PROTOCOL_SETTING_VALUES_0
+#define OV2_PROTOCOL_SETTING_VALUES_1 std::move(value0)
+#define OV2_PROTOCOL_SETTING_VALUES_2 OV2_PROTOCOL_SETTING_VALUES_1, std::move(value1)
+#define OV2_PROTOCOL_SETTING_DOOR_NoThen(Row, door, count)                                                         \
+    decltype(auto) door(OV2_PROTOCOL_SETTING_PARAMETERS_##count(Row))                                              \
+    {                                                                                                              \
+        return set<protocolsetting::Row, count>({OV2_PROTOCOL_SETTING_VALUES_##count});                            \
     }
-    decltype(auto) setMidiFeedbackEnabled(bool enabled)
-    {
-        return set<protocolsetting::MidiFeedbackEnabled>({enabled});
+#define OV2_PROTOCOL_SETTING_DOOR_Then(Row, door, count)                                                           \
+    template<class... Then>                                                                                        \
+    decltype(auto) door(OV2_PROTOCOL_SETTING_PARAMETERS_##count(Row), Then&&... then)                              \
+    {                                                                                                              \
+        return set<protocolsetting::Row, count>({OV2_PROTOCOL_SETTING_VALUES_##count}, std::forward<Then>(then)...); \
     }
-    decltype(auto) setMidiMessageCallback(protocolsetting::MidiMessageCallback callback)
-    {
-        return set<protocolsetting::MidiMessage>({std::move(callback)});
-    }
-    decltype(auto) disconnectArtnet() { return set<protocolsetting::ArtnetDisconnected>({}); }
-    decltype(auto) setArtnetNetwork(const QString& address, protocolsetting::NetworkError onError)
-    {
-        return set<protocolsetting::ArtnetNetwork>({address, std::move(onError)});
-    }
-    decltype(auto) setArtnetSubnet(int subnet) { return set<protocolsetting::ArtnetSubnet>({subnet}); }
-    decltype(auto) setArtnetUniverse(int universe) { return set<protocolsetting::ArtnetUniverse>({universe}); }
-    decltype(auto) setArtnetNet(int net) { return set<protocolsetting::ArtnetNet>({net}); }
+#define OV2_PROTOCOL_SETTING_DOOR(Row, door, count, then) OV2_PROTOCOL_SETTING_DOOR_##then(Row, door, count)
+    OV2_PROTOCOL_SETTINGS(OV2_PROTOCOL_SETTING_DOOR)
+#undef OV2_PROTOCOL_SETTING_DOOR
+#undef OV2_PROTOCOL_SETTING_DOOR_Then
+#undef OV2_PROTOCOL_SETTING_DOOR_NoThen
+#undef OV2_PROTOCOL_SETTING_VALUES_2
+#undef OV2_PROTOCOL_SETTING_VALUES_1
+#undef OV2_PROTOCOL_SETTING_VALUES_0
+#undef OV2_PROTOCOL_SETTING_PARAMETERS_2
+#undef OV2_PROTOCOL_SETTING_PARAMETERS_1
+#undef OV2_PROTOCOL_SETTING_PARAMETERS_0
 
 protected:
     ProtocolSettingDoors() = default;
     ~ProtocolSettingDoors() = default;
 
 private:
-    template<class Row, class... Then>
+    template<class Row, std::size_t count, class... Then>
     decltype(auto) set(typename Row::Args args, Then&&... then)
     {
+        static_assert(std::tuple_size_v<typename Row::Args> == count, "the door's values are the row's Args");
         return static_cast<Family&>(*this).template protocolSetting<Row>(std::move(args),
                                                                          std::forward<Then>(then)...);
     }

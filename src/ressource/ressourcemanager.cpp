@@ -325,7 +325,7 @@ typename Row::Reply RessourceManager::protocolSetting(typename Row::Args args)
         std::move(args));
 }
 
-#define OV_PROTOCOL_SETTING(Row)                                                                                   \
+#define OV_PROTOCOL_SETTING(Row, ...)                                                                                \
     template protocolsetting::Row::Reply RessourceManager::protocolSetting<protocolsetting::Row>(                 \
         protocolsetting::Row::Args);
 OV2_PROTOCOL_SETTINGS(OV_PROTOCOL_SETTING)

@@ -100,6 +100,8 @@ TEST(Application, IdentityAndStore)
     // The store is the one the process names place under the XDG config folder.
     EXPECT_EQ(app()->settings().store().fileName(),
               qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Norvik/Orvane.conf"));
+    // Code below the application object reaches the same store.
+    EXPECT_EQ(&OV2::currentSettings(), &app()->settings());
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/police/roboto.ttf")));
     EXPECT_FALSE(g_fontWarning);
     EXPECT_EQ(OV2::applicationFolderPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));

@@ -3,6 +3,7 @@
 // that drive a bound input), the settings dialog, and the main window
 // applying them at start-up and offering the dialog in its menu.
 
+#include "app/artnetsettings.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Help/ov_dialogchoice.h"
@@ -127,9 +128,9 @@ protected:
     ArtnetState m_state;
 };
 
-Settings::ArtnetInput input(bool enabled, const QString& ip, int net, int subnet, int universe)
+ArtnetSettings input(bool enabled, const QString& ip, int net, int subnet, int universe)
 {
-    Settings::ArtnetInput in;
+    ArtnetSettings in;
     in.enabled = enabled;
     in.networkIp = ip;
     in.net = net;
@@ -142,12 +143,14 @@ Settings::ArtnetInput input(bool enabled, const QString& ip, int net, int subnet
 
 TEST(ArtnetSettingsStore, ReadsValuesIntoRangeAndKeepsAnEarlierAddressListening)
 {
-    ArtnetState state;
+    test::StoredKeysCleared keys{ArtnetSettings::enabledKey.name, ArtnetSettings::networkIpKey.name,
+                                 ArtnetSettings::netKey.name, ArtnetSettings::subnetKey.name,
+                                 ArtnetSettings::universeKey.name};
     struct Case
     {
         const char* what;
         QVariantMap stored;
-        Settings::ArtnetInput expected;
+        ArtnetSettings expected;
     };
     const Case cases[] = {
         {"nothing stored: off, port address 0", {}, input(false, {}, 0, 0, 0)},
@@ -165,10 +168,10 @@ TEST(ArtnetSettingsStore, ReadsValuesIntoRangeAndKeepsAnEarlierAddressListening)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        state.clearKeys();
+        keys.clear();
         for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it)
-            ArtnetState::store().setValue(it.key(), it.value());
-        const Settings::ArtnetInput read = currentSettings().artnetInput();
+            currentSettings().store().setValue(it.key(), it.value());
+        const ArtnetSettings read = ArtnetSettings::read(currentSettings());
         EXPECT_EQ(read.enabled, c.expected.enabled);
         EXPECT_EQ(read.networkIp, c.expected.networkIp);
         EXPECT_EQ(read.net, c.expected.net);
@@ -176,11 +179,11 @@ TEST(ArtnetSettingsStore, ReadsValuesIntoRangeAndKeepsAnEarlierAddressListening)
         EXPECT_EQ(read.universe, c.expected.universe);
     }
 
-    const Settings::ArtnetInput written = input(true, "192.168.1.20", 5, 2, 11);
-    currentSettings().setArtnetInput(written);
-    EXPECT_EQ(currentSettings().artnetInput(), written);
-    currentSettings().setArtnetInput(input(false, "192.168.1.20", 200, 99, -1));
-    EXPECT_EQ(currentSettings().artnetInput(), input(false, "192.168.1.20", 127, 15, 0));
+    const ArtnetSettings written = input(true, "192.168.1.20", 5, 2, 11);
+    ArtnetSettings::write(currentSettings(), written);
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()), written);
+    ArtnetSettings::write(currentSettings(), input(false, "192.168.1.20", 200, 99, -1));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()), input(false, "192.168.1.20", 127, 15, 0));
 }
 
 TEST(ArtnetSettingsStore, OnlyAFullDottedIpv4AddressIsListenable)
@@ -237,7 +240,7 @@ TEST_P(ArtnetInputSetup, TheStoredPortAddressPicksThePacketsThatDriveABoundInput
 
 TEST_P(ArtnetInputSetup, TheDialogStoresAndAppliesWhatTheOperatorSets)
 {
-    currentSettings().setArtnetInput(input(false, "127.0.0.1", 0, 0, 0));
+    ArtnetSettings::write(currentSettings(), input(false, "127.0.0.1", 0, 0, 0));
     ArtnetSettingsDialog dialog(manager.get());
     EXPECT_FALSE(dialog.enabledBox()->isChecked());
     EXPECT_EQ(dialog.interfaceBox()->currentText(), "127.0.0.1");
@@ -258,12 +261,12 @@ TEST_P(ArtnetInputSetup, TheDialogStoresAndAppliesWhatTheOperatorSets)
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.status().isEmpty());
-    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+    EXPECT_FALSE(ArtnetSettings::read(currentSettings()).enabled);
 
     dialog.interfaceBox()->setCurrentText("127.0.0.1");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(currentSettings().artnetInput(), input(true, "127.0.0.1", 9, 4, 13));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()), input(true, "127.0.0.1", 9, 4, 13));
     const ManagerState s = managerState();
     EXPECT_EQ(s.networkIp, "127.0.0.1");
     EXPECT_EQ(s.net, 9);
@@ -276,13 +279,13 @@ TEST_P(ArtnetInputSetup, TheDialogStoresAndAppliesWhatTheOperatorSets)
     EXPECT_EQ(again.subnetBox()->value(), 4);
     again.enabledBox()->setChecked(false);
     EXPECT_TRUE(again.apply());
-    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+    EXPECT_FALSE(ArtnetSettings::read(currentSettings()).enabled);
     EXPECT_TRUE(managerState().networkIp.isEmpty());
 }
 
 TEST_P(ArtnetInputSetup, AsAPageEachRealChangeIsAppliedAtOnceAndShowingAgainAppliesNothing)
 {
-    currentSettings().setArtnetInput(input(true, "127.0.0.1", 0, 1, 2));
+    ArtnetSettings::write(currentSettings(), input(true, "127.0.0.1", 0, 1, 2));
     ArtnetSettingsDialog page(manager.get());
     page.applyEachChange();
     auto* buttons = page.findChild<QDialogButtonBox*>();
@@ -290,10 +293,10 @@ TEST_P(ArtnetInputSetup, AsAPageEachRealChangeIsAppliedAtOnceAndShowingAgainAppl
     EXPECT_TRUE(buttons->button(QDialogButtonBox::Apply)->isHidden());
 
     page.subnetBox()->setValue(7);
-    EXPECT_EQ(currentSettings().artnetInput().subnet, 7);
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).subnet, 7);
     EXPECT_EQ(managerState().subnet, 7);
     page.universeBox()->setValue(9);
-    EXPECT_EQ(currentSettings().artnetInput(), input(true, "127.0.0.1", 0, 7, 9));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()), input(true, "127.0.0.1", 0, 7, 9));
     EXPECT_EQ(managerState().universe, 9);
 
     // The render side told otherwise: the page shown again hands nothing
@@ -304,14 +307,14 @@ TEST_P(ArtnetInputSetup, AsAPageEachRealChangeIsAppliedAtOnceAndShowingAgainAppl
     EXPECT_EQ(managerState().subnet, 3);
 
     page.enabledBox()->setChecked(false);
-    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+    EXPECT_FALSE(ArtnetSettings::read(currentSettings()).enabled);
     EXPECT_TRUE(managerState().networkIp.isEmpty());
 }
 
 TEST_P(ArtnetInputSetup, AVanishedInterfaceStaysTheChoiceMarkedInactive)
 {
     setArtnetInterfaceLister([] { return QStringList{"10.1.2.3", "192.168.7.20"}; });
-    currentSettings().setArtnetInput(input(true, "10.9.9.9", 0, 2, 3));
+    ArtnetSettings::write(currentSettings(), input(true, "10.9.9.9", 0, 2, 3));
     ArtnetSettingsDialog dialog(nullptr);
     QStringList texts;
     for (int i = 0; i < dialog.interfaceBox()->count(); ++i)
@@ -321,7 +324,7 @@ TEST_P(ArtnetInputSetup, AVanishedInterfaceStaysTheChoiceMarkedInactive)
     // The entry stands for its address: applying keeps it as stored.
     EXPECT_EQ(dialog.shown().networkIp, "10.9.9.9");
     EXPECT_TRUE(dialog.apply());
-    EXPECT_EQ(currentSettings().artnetInput().networkIp, "10.9.9.9");
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).networkIp, "10.9.9.9");
 
     // Back up: a plain entry again, and choosing another one stores it.
     setArtnetInterfaceLister([] { return QStringList{"10.9.9.9", "10.1.2.3"}; });
@@ -329,7 +332,7 @@ TEST_P(ArtnetInputSetup, AVanishedInterfaceStaysTheChoiceMarkedInactive)
     EXPECT_EQ(dialog.interfaceBox()->currentText(), "10.9.9.9");
     dialog.interfaceBox()->setCurrentIndex(dialog.interfaceBox()->findText("10.1.2.3"));
     EXPECT_TRUE(dialog.apply());
-    EXPECT_EQ(currentSettings().artnetInput(), input(true, "10.1.2.3", 0, 2, 3));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()), input(true, "10.1.2.3", 0, 2, 3));
     setArtnetInterfaceLister({});
 }
 
@@ -357,7 +360,7 @@ using ArtnetMainWindow = test::MainWindowTest;
 TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersThemOnTheControlsPage)
 {
     ArtnetState state;
-    currentSettings().setArtnetInput(input(true, "127.0.0.1", 6, 3, 5));
+    ArtnetSettings::write(currentSettings(), input(true, "127.0.0.1", 6, 3, 5));
     // The Controls page offers the loopback interface and one whose address
     // no interface here has, where binding fails.
     setArtnetNetworkLister([] {
@@ -404,14 +407,14 @@ TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersThemOnTheCont
     readManager();
     EXPECT_TRUE(s.networkIp.isEmpty());
     EXPECT_FALSE(s.listening);
-    EXPECT_FALSE(currentSettings().artnetInput().enabled);
-    EXPECT_TRUE(currentSettings().artnetInput().networkIp.isEmpty());
+    EXPECT_FALSE(ArtnetSettings::read(currentSettings()).enabled);
+    EXPECT_TRUE(ArtnetSettings::read(currentSettings()).networkIp.isEmpty());
     // The loopback again: stored, and the receiver listens there.
     page.networkBox()->setCurrentIndex(1);
     readManager();
     EXPECT_EQ(s.networkIp, "127.0.0.1");
     EXPECT_TRUE(s.listening);
-    EXPECT_EQ(currentSettings().artnetInput(), input(true, "127.0.0.1", 6, 3, 5));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()), input(true, "127.0.0.1", 6, 3, 5));
 
     // An interface it cannot listen on: the box names the entry and the
     // error, and the list falls back to "(none)", stored so.
@@ -433,7 +436,7 @@ TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersThemOnTheCont
     EXPECT_FALSE(boxes[0].modal);
     EXPECT_EQ(boxes[0].width, 322);
     EXPECT_EQ(page.networkBox()->currentIndex(), 0);
-    EXPECT_TRUE(currentSettings().artnetInput().networkIp.isEmpty());
+    EXPECT_TRUE(ArtnetSettings::read(currentSettings()).networkIp.isEmpty());
     readManager();
     EXPECT_TRUE(s.networkIp.isEmpty());
     setArtnetNetworkLister({});
@@ -450,7 +453,7 @@ TEST_F(ArtnetMainWindow, AFailureToListenAtStartUpIsReportedOnceTheWindowIsUp)
 {
     ArtnetState state;
     // An address of no interface here: binding fails on the render thread.
-    currentSettings().setArtnetInput(input(true, "192.0.2.77", 0, 0, 0));
+    ArtnetSettings::write(currentSettings(), input(true, "192.0.2.77", 0, 0, 0));
     std::vector<DialogChoiceParameters> boxes;
     bool initializedAtBox = false;
     setDialogChoiceInterceptor([&](const DialogChoiceParameters& box) {

@@ -1,6 +1,7 @@
 // A protocol the program does not have, declared as a new protocol with one
-// device setting and monitoring is: its row (with its monitor row), its page
-// row naming its settings dialog, and the dialog with its menu item and its
+// device setting and monitoring is: its row (with its monitor row), its
+// settings record with its stored key (name, default, range), its page row
+// naming its settings dialog, and the dialog with its menu item and its
 // start-up. The walks the program's start-up, Controllers menu and
 // controller monitor make over the protocol list apply its stored setting,
 // offer its dialog, and record and describe what its manager receives.
@@ -30,14 +31,21 @@ using namespace OV2;
 namespace dialbox {
 
 // A dial box: each dial sends its position; one device setting, the
-// sensitivity, stored under "dial/sensitivity".
+// sensitivity, stored under "dial/sensitivity" with its default and range
+// beside the record that reads it.
 struct Dial
 {
     int dial = -1;
 };
 
-const char* const sensitivityKey = "dial/sensitivity";
-constexpr int defaultSensitivity = 3;
+struct DialSettings
+{
+    static inline const Settings::ControllerKey sensitivityKey{"dial/sensitivity", 3, {1, 10}};
+
+    int sensitivity = sensitivityKey.defaultValue.toInt();
+
+    static DialSettings read(const Settings& settings) { return {settings.number(sensitivityKey)}; }
+};
 
 // The dial box's manager, made on the render thread on first use.
 class DialManager
@@ -74,8 +82,7 @@ public:
                                                       "dialSettingsDialog"};
     static void startUp(GLManager& manager)
     {
-        const int sensitivity =
-            currentSettings().store().value(QLatin1String(sensitivityKey), defaultSensitivity).toInt();
+        const int sensitivity = DialSettings::read(currentSettings()).sensitivity;
         manager.post([sensitivity] { DialManager::instance().setSensitivity(sensitivity); }, false);
     }
     DialSettingsDialog(GLManager*, QWidget* parent) : QDialog(parent)
@@ -133,27 +140,30 @@ protected:
             onRender([] { DialManager::instance().setObserver({}); });
         test::GLManagerTest::TearDown();
     }
-    test::StoredKeysCleared m_keys{sensitivityKey};
+    test::StoredKeysCleared m_keys{DialSettings::sensitivityKey.name};
 };
 
-TEST_P(ControllerSettingsDialogsTest, StartUpAppliesTheStoredSettingOrItsDefault)
+TEST_P(ControllerSettingsDialogsTest, StartUpAppliesTheStoredSettingOrItsDefaultInItsRange)
 {
     struct Case
     {
         const char* name;
-        std::optional<int> stored;
+        std::optional<QVariant> stored;
         int applied;
     };
     const Case cases[] = {
-        {"nothing stored", std::nullopt, defaultSensitivity},
+        {"nothing stored", std::nullopt, 3},
         {"stored", 7, 7},
-        {"zero stored", 0, 0},
+        {"the lowest stored", 1, 1},
+        {"below the range", 0, 1},
+        {"above the range", 40, 10},
+        {"text that is no number", QStringLiteral("fast"), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_keys.clear();
         if (c.stored)
-            currentSettings().store().setValue(QLatin1String(sensitivityKey), *c.stored);
+            currentSettings().setValue(DialSettings::sensitivityKey, *c.stored);
         onRender([] { DialManager::instance().setSensitivity(-1); });
         startControllerSettings<Dials>(*manager);
         EXPECT_TRUE(test::spinUntil([&] { return DialManager::instance().sensitivity() == c.applied; }))

@@ -14,6 +14,7 @@
 #include "src/ressource/learnmodeswitch.h"
 #include "app/controllersfabric.h"
 #include "app/midisettingsdialog.h"
+#include "app/oscsettings.h"
 #include "app/oscsettingsdialog.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "app/startup.h"
@@ -83,12 +84,12 @@ protected:
         const int port = test::freeOscPort();
         if (port == 0)
             return 0;
-        Settings::OscInput stored;
+        OscSettings stored;
         stored.enabled = true;
         stored.inputPort = port;
         stored.outputPort = port + 1;
         stored.outputIp = QStringLiteral("127.0.0.1");
-        currentSettings().setOscInput(stored);
+        OscSettings::write(currentSettings(), stored);
         return port;
     }
 

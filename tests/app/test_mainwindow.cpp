@@ -3,7 +3,7 @@
 // process-wide store, which follows the isolated XDG folders).
 
 #include "app/Binding/bindingsdialog.h"
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/ov_helperfunction.h"
@@ -1049,8 +1049,8 @@ TEST_F(MainWindowTest, TheGroupEffectsPanelIsBuiltInStepsOnceTheWindowIsUp)
         });
     ASSERT_TRUE(built.wait(30000));
     // The stand-in names and the stack's pages; the pages themselves are
-    // made when first needed, the outline page when the panel is first
-    // shown.
+    // made when first needed, the outline page a part per turn after the
+    // panel while the panel is hidden (or at its first show).
     ASSERT_NE(area->panel(), nullptr);
     EXPECT_FALSE(area->panel()->isPageMade(OV2::EffectType::Border));
     EXPECT_FALSE(area->isVisible());

@@ -1,4 +1,5 @@
-// The MIDI settings dialog against the render side's MIDI manager, over a
+// The MIDI input's stored settings, read with their defaults and written;
+// the MIDI settings dialog against the render side's MIDI manager, over a
 // MIDI service of fixed ports: the devices it lists, a choice opened and
 // stored, the feedback switch, ports without lights, a refused opening, and
 // a message the device plays shown as the last one received.
@@ -7,6 +8,7 @@
 #include "app/controllerstartup.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/midisettings.h"
 #include "app/midisettingsdialog.h"
 #include "app/settings.h"
 #include "src/ressource/midimanager.h"
@@ -14,6 +16,7 @@
 #include "support/fakemidibackend.h"
 #include "support/glmanagerfixture.h"
 #include "support/testsupport.h"
+#include "support_storedkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +119,7 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
 
     ASSERT_TRUE(choose(dialog, QString::fromStdString(pads)));
     EXPECT_EQ(current(), pads);
-    EXPECT_EQ(currentSettings().midiInput().lastUsedDevice.toStdString(), pads);
+    EXPECT_EQ(MidiSettings::read(currentSettings()).lastUsedDevice.toStdString(), pads);
     EXPECT_EQ(dialog.status().toStdString(), "Listening to " + pads + ".");
     EXPECT_TRUE(dialog.feedbackBox()->isEnabled());
     // Listing the devices again reopens nothing.
@@ -143,7 +146,7 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
     // NO DEVICE closes it.
     choose(dialog, QString());
     EXPECT_TRUE(current().empty());
-    EXPECT_TRUE(currentSettings().midiInput().lastUsedDevice.isEmpty());
+    EXPECT_TRUE(MidiSettings::read(currentSettings()).lastUsedDevice.isEmpty());
     EXPECT_EQ(dialog.status(), "Not listening to any MIDI device.");
 }
 
@@ -154,7 +157,7 @@ TEST_P(MidiSettingsTest, TheFeedbackSwitchIsStoredAndApplied)
     ASSERT_TRUE(choose(dialog, QString::fromStdString(pads)));
     EXPECT_TRUE(dialog.feedbackBox()->isChecked()) << "on by default";
     dialog.feedbackBox()->setChecked(false);
-    EXPECT_FALSE(currentSettings().midiInput().feedbackEnabled);
+    EXPECT_FALSE(MidiSettings::read(currentSettings()).feedbackEnabled);
     bool enabled = true;
     onRender([&] { enabled = MidiManager::instance().isFeedbackEnabled(); });
     EXPECT_FALSE(enabled);
@@ -190,12 +193,12 @@ TEST_P(MidiSettingsTest, AnOpeningRefusedOrADeviceMissingIsSaid)
     // The list is back to no device, none is open, the choice stays stored.
     EXPECT_EQ(dialog.deviceBox()->currentText(), "NO DEVICE");
     EXPECT_TRUE(current().empty());
-    EXPECT_EQ(currentSettings().midiInput().lastUsedDevice.toStdString(), pads);
+    EXPECT_EQ(MidiSettings::read(currentSettings()).lastUsedDevice.toStdString(), pads);
 
     // The device chosen last is shown while it is away.
-    Settings::MidiInput stored;
+    MidiSettings stored;
     stored.lastUsedDevice = QStringLiteral("Launchpad X 28:0");
-    currentSettings().setMidiInput(stored);
+    MidiSettings::write(currentSettings(), stored);
     dialog.load();
     ASSERT_TRUE(listed(dialog));
     EXPECT_EQ(dialog.deviceBox()->currentText(), "Launchpad X 28:0 (not connected)");
@@ -211,3 +214,29 @@ INSTANTIATE_TEST_SUITE_P(Threads, MidiSettingsTest, ::testing::Values(false, tru
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
                          });
+
+TEST(MidiSettingsStore, ReadsItsDefaultsAndWhatWasWritten)
+{
+    test::StoredKeysCleared keys{MidiSettings::lastUsedDeviceKey.name, MidiSettings::feedbackEnabledKey.name};
+    Settings& settings = currentSettings();
+
+    const MidiSettings first = MidiSettings::read(settings);
+    EXPECT_TRUE(first.lastUsedDevice.isEmpty());
+    EXPECT_TRUE(first.feedbackEnabled);
+    EXPECT_EQ(first, MidiSettings()) << "the record's defaults are its keys'";
+
+    MidiSettings::write(settings, {QStringLiteral("nanoKONTROL2 20:0"), false});
+    EXPECT_EQ(settings.store().value("midi/lastUsedDevice").toString(), QStringLiteral("nanoKONTROL2 20:0"));
+    EXPECT_EQ(MidiSettings::read(settings), (MidiSettings{QStringLiteral("nanoKONTROL2 20:0"), false}));
+
+    const struct
+    {
+        const char* stored;
+        bool feedback;
+    } texts[] = {{"true", true}, {"false", false}, {"1", true}, {"no", false}};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.stored);
+        settings.store().setValue("midi/feedbackEnabled", QLatin1String(text.stored));
+        EXPECT_EQ(MidiSettings::read(settings).feedbackEnabled, text.feedback);
+    }
+}

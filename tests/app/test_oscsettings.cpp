@@ -1,11 +1,13 @@
-// The OSC settings dialog against the render side's OSC manager: what it
-// refuses, what it stores and applies (ports swapped included), a port that
-// another program holds, and a message sent by a real peer (oscsend) shown
-// as the last one received.
+// The OSC input's stored settings, read into their range with two
+// different ports; the OSC settings dialog against the render side's OSC
+// manager: what it refuses, what it stores and applies (ports swapped
+// included), a port that another program holds, and a message sent by a
+// real peer (oscsend) shown as the last one received.
 
 #include "app/controllermonitor.h"
 #include "app/controllerstartup.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/oscsettings.h"
 #include "app/oscsettingsdialog.h"
 #include "app/settings.h"
 #include "src/ressource/oscmanager.h"
@@ -26,6 +28,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QUdpSocket>
+#include <QVariantMap>
 
 #include <vector>
 
@@ -111,7 +114,7 @@ TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
         dialog.listenBox()->setCurrentText(QLatin1String(c.listen));
         EXPECT_FALSE(dialog.apply());
         EXPECT_EQ(dialog.status(), QLatin1String(c.status));
-        EXPECT_FALSE(currentSettings().oscInput().enabled) << "nothing is stored";
+        EXPECT_FALSE(OscSettings::read(currentSettings()).enabled) << "nothing is stored";
     }
 
     dialog.listenBox()->setCurrentText("127.0.0.1");
@@ -122,7 +125,7 @@ TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
     ASSERT_TRUE(applied(dialog, &listening));
     EXPECT_TRUE(listening);
     EXPECT_EQ(dialog.status(), QStringLiteral("Listening at 127.0.0.1, port %1.").arg(in));
-    const Settings::OscInput stored = currentSettings().oscInput();
+    const OscSettings stored = OscSettings::read(currentSettings());
     EXPECT_TRUE(stored.enabled);
     EXPECT_EQ(stored.inputPort, in);
     EXPECT_EQ(stored.outputPort, out);
@@ -186,7 +189,7 @@ TEST_P(OscSettingsTest, AnEqualPortIsRefusedAndTheEditedFieldStepsAside)
         EXPECT_EQ(dialog.notice(), invalid);
         EXPECT_EQ(c.edited->value(), c.shown);
         EXPECT_EQ(other->value(), c.other);
-        const Settings::OscInput stored = currentSettings().oscInput();
+        const OscSettings stored = OscSettings::read(currentSettings());
         EXPECT_NE(stored.inputPort, stored.outputPort);
         EXPECT_EQ((c.edited == input ? stored.inputPort : stored.outputPort), c.shown);
     }
@@ -260,3 +263,54 @@ INSTANTIATE_TEST_SUITE_P(Threads, OscSettingsTest, ::testing::Values(false, true
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
                          });
+
+TEST(OscSettingsStore, AreReadIntoTheirRangeWithTwoDifferentPorts)
+{
+    const auto osc = [](bool on, int in, int out, const char* ip, const char* listen) {
+        OscSettings input;
+        input.enabled = on;
+        input.inputPort = in;
+        input.outputPort = out;
+        input.outputIp = QLatin1String(ip);
+        input.listenAddress = QLatin1String(listen);
+        return input;
+    };
+    const struct
+    {
+        const char* what;
+        QVariantMap stored;
+        OscSettings expected;
+    } cases[] = {
+        {"nothing stored: off, 7000 and 7001, loopback, no feedback", {}, osc(false, 7000, 7001, "", "127.0.0.1")},
+        {"what the dialog stores",
+         {{"osc/enabled", "true"}, {"osc/inputPort", 8000}, {"osc/outputPort", 9000},
+          {"osc/outputIp", " 192.168.1.20 "}, {"osc/listenAddress", "0.0.0.0"}},
+         osc(true, 8000, 9000, "192.168.1.20", "0.0.0.0")},
+        {"ports beyond the range are brought into it",
+         {{"osc/inputPort", 80}, {"osc/outputPort", 65000}}, osc(false, 7000, 10000, "", "127.0.0.1")},
+        {"equal ports: the feedback port moves beside the input",
+         {{"osc/inputPort", 7500}, {"osc/outputPort", 7500}}, osc(false, 7500, 7501, "", "127.0.0.1")},
+        {"equal ports at the top of the range",
+         {{"osc/inputPort", 10000}, {"osc/outputPort", 10000}}, osc(false, 10000, 9999, "", "127.0.0.1")},
+        {"text that is no number or address reads as the default",
+         {{"osc/inputPort", "x"}, {"osc/outputIp", "tablet"}, {"osc/listenAddress", "10.2"}},
+         osc(false, 7000, 7001, "", "127.0.0.1")},
+    };
+    test::StoredKeysCleared keys{OscSettings::enabledKey.name, OscSettings::inputPortKey.name,
+                                 OscSettings::outputPortKey.name, OscSettings::outputIpKey.name,
+                                 OscSettings::listenAddressKey.name};
+    Settings& settings = currentSettings();
+    EXPECT_EQ(OscSettings::read(settings), OscSettings()) << "the record's defaults are its keys'";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys.clear();
+        for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it)
+            settings.store().setValue(it.key(), it.value());
+        EXPECT_EQ(OscSettings::read(settings), c.expected);
+    }
+    // Written as read: the store never holds two equal ports.
+    keys.clear();
+    OscSettings::write(settings, osc(true, 7200, 7200, "10.0.0.3", "127.0.0.1"));
+    EXPECT_EQ(settings.store().value("osc/outputPort").toInt(), 7201);
+    EXPECT_EQ(OscSettings::read(settings), osc(true, 7200, 7201, "10.0.0.3", "127.0.0.1"));
+}

@@ -13,7 +13,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 #include "app/Help/ov_about.h"
 #include "app/Help/ov_exit.h"
 #include "app/Help/weblinks.h"

@@ -1,6 +1,11 @@
 // The settings store: its cached flags, don't-show keys, recent projects,
-// colour swatches, auto-reload mirror and the session autostart entry.
+// colour swatches, auto-reload mirror, the session autostart entry, and the
+// controllers' keys (their stored names, defaults and ranges) and how a key
+// reads.
 #include "app/SaveLoad/autoreloader.h"
+#include "app/artnetsettings.h"
+#include "app/midisettings.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +21,9 @@
 
 #include <sys/stat.h>
 
+using OV2::ArtnetSettings;
+using OV2::MidiSettings;
+using OV2::OscSettings;
 using OV2::Settings;
 
 namespace {
@@ -396,84 +404,66 @@ TEST_F(SettingsTest, AutostartExecLineQuotesAwkwardPaths)
 
 } // namespace
 
-TEST_F(SettingsTest, ControllerKeysAreNamedOnceWithTheirDefaults)
+TEST_F(SettingsTest, ControllerKeysKeepTheirStoredNamesDefaultsAndRanges)
 {
-    using K = Settings::ControllerKey;
     const struct
     {
-        K key;
+        const Settings::ControllerKey& key;
         const char* name;
         QVariant defaultValue;
+        Settings::Range range;
     } table[] = {
-        {K::MidiLastUsedDevice, "midi/lastUsedDevice", QString()},
-        {K::MidiFeedbackEnabled, "midi/feedbackEnabled", true},
-        {K::OscEnabled, "osc/enabled", false},
-        {K::OscInputPort, "osc/inputPort", 7000},
-        {K::OscOutputPort, "osc/outputPort", 7001},
-        {K::OscOutputIp, "osc/outputIp", QString()},
-        {K::OscListenAddress, "osc/listenAddress", QStringLiteral("127.0.0.1")},
-        {K::ArtnetEnabled, "artnet/enabled", false},
-        {K::ArtnetNetworkIp, "artnet/networkIp", QString()},
-        {K::ArtnetNet, "artnet/net", 0},
-        {K::ArtnetSubnet, "artnet/subnet", 0},
-        {K::ArtnetUniverse, "artnet/universe", 0},
-        {K::ArtnetListenOnAllInterfaces, "artnet/listenOnAllInterfaces", false},
+        {MidiSettings::lastUsedDeviceKey, "midi/lastUsedDevice", QString(), {0, 0}},
+        {MidiSettings::feedbackEnabledKey, "midi/feedbackEnabled", true, {0, 0}},
+        {OscSettings::enabledKey, "osc/enabled", false, {0, 0}},
+        {OscSettings::inputPortKey, "osc/inputPort", 7000, {7000, 10000}},
+        {OscSettings::outputPortKey, "osc/outputPort", 7001, {7000, 10000}},
+        {OscSettings::outputIpKey, "osc/outputIp", QString(), {0, 0}},
+        {OscSettings::listenAddressKey, "osc/listenAddress", QStringLiteral("127.0.0.1"), {0, 0}},
+        {ArtnetSettings::enabledKey, "artnet/enabled", false, {0, 0}},
+        {ArtnetSettings::networkIpKey, "artnet/networkIp", QString(), {0, 0}},
+        {ArtnetSettings::netKey, "artnet/net", 0, {0, 127}},
+        {ArtnetSettings::subnetKey, "artnet/subnet", 0, {0, 15}},
+        {ArtnetSettings::universeKey, "artnet/universe", 0, {0, 15}},
+        {ArtnetSettings::listenOnAllInterfacesKey, "artnet/listenOnAllInterfaces", false, {0, 0}},
     };
     auto settings = open();
     for (const auto& row : table) {
-        EXPECT_EQ(Settings::keyName(row.key), QLatin1String(row.name));
-        EXPECT_EQ(Settings::defaultValue(row.key), row.defaultValue) << row.name;
+        EXPECT_EQ(row.key.keyName(), QLatin1String(row.name));
+        EXPECT_EQ(row.key.defaultValue, row.defaultValue) << row.name;
+        EXPECT_EQ(row.key.range.lowest, row.range.lowest) << row.name;
+        EXPECT_EQ(row.key.range.highest, row.range.highest) << row.name;
+        EXPECT_FALSE(settings->contains(row.key)) << row.name;
         EXPECT_EQ(settings->value(row.key), row.defaultValue) << row.name << " read without a stored value";
     }
-    settings->setValue(K::OscInputPort, 7100);
+    settings->setValue(OscSettings::inputPortKey, 7100);
     EXPECT_EQ(QSettings().value("osc/inputPort").toInt(), 7100);
-
-    const Settings::MidiInput midi = settings->midiInput();
-    EXPECT_TRUE(midi.lastUsedDevice.isEmpty());
-    EXPECT_TRUE(midi.feedbackEnabled);
-    settings->setMidiInput({QStringLiteral("nanoKONTROL2 20:0"), false});
-    EXPECT_EQ(open()->midiInput(), (Settings::MidiInput{QStringLiteral("nanoKONTROL2 20:0"), false}));
+    EXPECT_TRUE(settings->contains(OscSettings::inputPortKey));
 }
 
-TEST_F(SettingsTest, OscSettingsAreReadIntoTheirRangeWithTwoDifferentPorts)
+TEST_F(SettingsTest, AControllerKeyReadsAsAFlagOrAWholeNumberInItsRange)
 {
-    const auto osc = [](bool on, int in, int out, const char* ip, const char* listen) {
-        Settings::OscInput input;
-        input.enabled = on;
-        input.inputPort = in;
-        input.outputPort = out;
-        input.outputIp = QLatin1String(ip);
-        input.listenAddress = QLatin1String(listen);
-        return input;
-    };
+    const Settings::ControllerKey on{"test/on", true};
+    const Settings::ControllerKey level{"test/level", 4, {1, 9}};
     const struct
     {
         const char* what;
         QVariantMap stored;
-        Settings::OscInput expected;
+        bool flag;
+        int number;
     } cases[] = {
-        {"nothing stored: off, 7000 and 7001, loopback, no feedback", {}, osc(false, 7000, 7001, "", "127.0.0.1")},
-        {"what the dialog stores",
-         {{"osc/enabled", "true"}, {"osc/inputPort", 8000}, {"osc/outputPort", 9000},
-          {"osc/outputIp", " 192.168.1.20 "}, {"osc/listenAddress", "0.0.0.0"}},
-         osc(true, 8000, 9000, "192.168.1.20", "0.0.0.0")},
-        {"ports beyond the range are brought into it",
-         {{"osc/inputPort", 80}, {"osc/outputPort", 65000}}, osc(false, 7000, 10000, "", "127.0.0.1")},
-        {"equal ports: the feedback port moves beside the input",
-         {{"osc/inputPort", 7500}, {"osc/outputPort", 7500}}, osc(false, 7500, 7501, "", "127.0.0.1")},
-        {"equal ports at the top of the range",
-         {{"osc/inputPort", 10000}, {"osc/outputPort", 10000}}, osc(false, 10000, 9999, "", "127.0.0.1")},
-        {"text that is no number or address reads as the default",
-         {{"osc/inputPort", "x"}, {"osc/outputIp", "tablet"}, {"osc/listenAddress", "10.2"}},
-         osc(false, 7000, 7001, "", "127.0.0.1")},
+        {"nothing stored: the defaults", {}, true, 4},
+        {"as the INI format hands them back", {{"test/on", "false"}, {"test/level", "7"}}, false, 7},
+        {"\"1\" is true, a number above the range is its top", {{"test/on", "1"}, {"test/level", 12}}, true, 9},
+        {"other text is false, below the range is its bottom", {{"test/on", "yes"}, {"test/level", -3}}, false, 1},
+        {"text that is no number reads as the default", {{"test/on", " TRUE "}, {"test/level", "many"}}, true, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QSettings().clear();
-        EXPECT_EQ(open(c.stored)->oscInput(), c.expected);
+        auto settings = open(c.stored);
+        EXPECT_EQ(settings->flag(on), c.flag);
+        EXPECT_EQ(settings->number(level), c.number);
     }
-    // Written as read: the store never holds two equal ports.
-    QSettings().clear();
-    open()->setOscInput(osc(true, 7200, 7200, "10.0.0.3", "127.0.0.1"));
-    EXPECT_EQ(open()->oscInput(), osc(true, 7200, 7201, "10.0.0.3", "127.0.0.1"));
 }
+

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "src/media/gifmedia.h"
 #include "src/media/imagemedia.h"
 #include "src/media/videomedia.h"

@@ -5,7 +5,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"

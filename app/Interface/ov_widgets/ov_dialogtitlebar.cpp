@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "app/Effects/shaderlooks.h"
 #include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_foldtitlebar.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "app/learnableregistry.h"
 #include "app/Interface/ov_widgets/ov_settingsrow.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QHBoxLayout>

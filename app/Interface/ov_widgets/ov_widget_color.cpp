@@ -6,7 +6,7 @@
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "src/ressource/ressourceclient.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 
 #include "app/Interface/ov_widgets/colorpickeropener.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 
 #include <QHBoxLayout>
 #include <QRandomGenerator64>

@@ -8,7 +8,7 @@
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/sliderconnector.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/sliderconnector.h"

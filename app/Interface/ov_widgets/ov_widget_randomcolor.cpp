@@ -3,7 +3,7 @@
 #include "app/Interface/ov_widgets/colorvec4.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/Interface/ov_widgets/ov_widget_randomcoloritem.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/sliderconnector.h"
 
 #include <QEvent>

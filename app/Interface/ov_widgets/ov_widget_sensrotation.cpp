@@ -3,7 +3,7 @@
 
 #include "app/learnableregistry.h"
 #include "app/Effects/effect.h"
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Interface/ov_widgets/commandpath.h"
 #include "app/learnableregistry.h"

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_speedmode.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 #include "app/stats/rateyourexperiencecontroller.h"
 
 #include <QDebug>

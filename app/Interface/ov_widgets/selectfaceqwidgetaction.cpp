@@ -1,11 +1,8 @@
 #include "app/Interface/ov_widgets/selectfaceqwidgetaction.h"
 
-#include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/Canevas/ov_glevent.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupobject.h"
 #include "app/Interface/ov_widgets/selectfaceactionwidget.h"
-#include "app/windowservices.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinggeoobjectview.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -62,9 +59,9 @@ QWidget* SelectFaceQWidgetAction::createWidget(QWidget* parent)
 {
     auto* face = dynamic_cast<GroupObject*>(m_object);
     auto* widget = new SelectFaceActionWidget(face, this, parent);
-    connect(widget, &CustomActionWidget::highlightedChanged, this, [face](bool on) {
-        if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->canvas() && window->canvas()->glEvent())
-            window->canvas()->glEvent()->setHighlightedItem(face, on);
+    connect(widget, &CustomActionWidget::highlightedChanged, this, [this](bool on) {
+        if (m_highlight)
+            m_highlight(on);
     });
     return widget;
 }

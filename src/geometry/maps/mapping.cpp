@@ -551,9 +551,11 @@ void Mapping::setMappingGeoObjectLocked(MappingGeoObjectID id, bool locked, bool
     shape->setLocked(locked);
     for (MappingPoint* p : shape->points())
         p->locked = locked;
-    if (!skipWarpPoints)
+    if (!skipWarpPoints) {
         for (MappingPoint* p : shape->warpHandles())
             p->locked = locked;
+        shape->forEachPlainWarpRecord([locked](MappingGeoObject::WarpRecord& r) { r.locked = locked; });
+    }
     if (shape->isCurve() && shape->hasCustomCenter()) {
         MappingPoint* centre = shape->customCenter();
         if (locked)
@@ -840,6 +842,8 @@ void Mapping::removeMappingGeoObject(MappingGeoObjectID id)
     m_selectedMappingGeoObjects.remove(shape);
     std::vector<MappingPoint*> points(shape->points());
     points.insert(points.end(), shape->warpHandles().begin(), shape->warpHandles().end());
+    // The identifiers the grid's plain records held back go with the shape.
+    shape->forEachPlainWarpRecord([this](MappingGeoObject::WarpRecord& r) { m_mappingPoints.release(r.mpid); });
     if (shape->hasCustomCenter())
         points.push_back(shape->customCenter());
     {

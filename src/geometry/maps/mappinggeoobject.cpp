@@ -111,12 +111,7 @@ std::chrono::milliseconds& warpingTimeout()
     return t;
 }
 
-// What the render thread read of one warp point after the grid changed.
-struct WarpPointState
-{
-    bool active = false;
-    Coordinates coordinates;
-};
+using WarpPointState = MappingGeoObject::WarpPointState;
 
 // The hand-shake between the waiting GUI thread and the render thread.
 struct WarpRefresh
@@ -134,24 +129,15 @@ std::vector<WarpPointState> readWarpStates(GLManager& manager, GeoObjectID id, c
     std::vector<WarpPointState> states(handles.size());
     ThreadAwareLocker guard;
     if (auto* patch = dynamic_cast<BilinearPatch*>(manager.geoObject(id, guard))) {
+        // Every record's place: a record outside the grid keeps the place
+        // the grid's views were last given.
         for (std::size_t i = 0; i < handles.size(); ++i) {
             states[i].active = patch->isControlPointActive(handles[i]);
-            if (states[i].active && patch->hasHandle(handles[i]))
+            if (patch->hasHandle(handles[i]))
                 states[i].coordinates = patch->handleCoordinates(handles[i]);
         }
     }
     return states;
-}
-
-void applyWarpStates(const std::vector<MappingPoint*>& points, const std::vector<WarpPointState>& states)
-{
-    if (points.size() != states.size())
-        return;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i]->setActive(states[i].active);
-        if (states[i].active)
-            points[i]->pushCoordinatesToParameters(states[i].coordinates);
-    }
 }
 
 template<class T>
@@ -216,6 +202,7 @@ MappingGeoObject::~MappingGeoObject()
     m_points.clear();
     m_views.clear();
     m_warpHandles.clear();
+    m_warpRecords.clear();
     m_qmlBackend.reset();
 }
 
@@ -451,7 +438,7 @@ void MappingGeoObject::setWarpingResolutionAlongAxis(int axis, int count)
         if (abandoned)
             postToGui([self, refresh] {
                 if (self)
-                    applyWarpStates(self->m_warpHandles, refresh->states);
+                    self->takeWarpStates(refresh->states);
             });
     });
 
@@ -470,16 +457,58 @@ void MappingGeoObject::setWarpingResolutionAlongAxis(int axis, int count)
     if (!ov_verify(done, OV_CHECK_MSG("src/geometry/maps/mappinggeoobject",
                                       QStringLiteral("Timed out waiting for the warping resolution change"))))
         return;
-    applyWarpStates(m_warpHandles, refresh->states);
+    takeWarpStates(refresh->states);
 }
 
 std::vector<HandleID> MappingGeoObject::warpHandleIds() const
 {
     std::vector<HandleID> handles;
-    handles.reserve(m_warpHandles.size());
-    for (const MappingPoint* p : m_warpHandles)
-        handles.push_back(p->handles().empty() ? HandleID() : p->handles().front().geoHandleId);
+    handles.reserve(m_warpRecords.size());
+    for (const WarpRecord& r : m_warpRecords)
+        handles.push_back(r.handle);
     return handles;
+}
+
+void MappingGeoObject::takeWarpStates(const std::vector<WarpPointState>& states)
+{
+    if (states.size() != m_warpRecords.size())
+        return;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        WarpRecord& r = m_warpRecords[i];
+        if (r.point) {
+            r.point->setActive(states[i].active);
+            if (states[i].active)
+                r.point->pushCoordinatesToParameters(states[i].coordinates);
+        } else {
+            r.coordinates = states[i].coordinates;
+        }
+    }
+    if (m_warpPointsKeeper)
+        m_warpPointsKeeper(*this);
+}
+
+void MappingGeoObject::addWarpRecord(const WarpRecord& record)
+{
+    m_warpRecords.push_back(record);
+    if (record.point)
+        m_warpHandles.push_back(record.point);
+}
+
+void MappingGeoObject::setWarpRecord(std::size_t k, const WarpRecord& record)
+{
+    if (!ov_verify(k < m_warpRecords.size(), OV_CHECK_MSG("src/geometry/maps/mappinggeoobject",
+                                                          QStringLiteral("No such warp record"))))
+        return;
+    m_warpRecords[k] = record;
+    rebuildWarpHandles();
+}
+
+void MappingGeoObject::rebuildWarpHandles()
+{
+    m_warpHandles.clear();
+    for (const WarpRecord& r : m_warpRecords)
+        if (r.point)
+            m_warpHandles.push_back(r.point);
 }
 
 void MappingGeoObject::resetWarping(std::function<void()> completion)
@@ -500,7 +529,7 @@ void MappingGeoObject::resetWarping(std::function<void()> completion)
         auto states = std::make_shared<std::vector<WarpPointState>>(readWarpStates(*manager, geoId, handles));
         postToGui([self, states, completion] {
             if (self)
-                applyWarpStates(self->m_warpHandles, *states);
+                self->takeWarpStates(*states);
             complete(completion);
         });
     });
@@ -531,7 +560,11 @@ void MappingGeoObject::addPoint(MappingPoint* point, MappingPointKind kind)
         m_customCenter = point;
         break;
     case MappingPointKind::WarpHandle: {
-        m_warpHandles.push_back(point);
+        WarpRecord record;
+        record.point = point;
+        record.mpid = point->handleId;
+        record.handle = point->handles().empty() ? HandleID() : point->handles().front().geoHandleId;
+        addWarpRecord(record);
         ThreadAwareLocker guard;
         if (auto* patch = dynamic_cast<BilinearPatch*>(lockedGeoObject(guard)))
             if (!point->handles().empty())
@@ -547,9 +580,18 @@ void MappingGeoObject::insertPoint(MappingPoint* point, int position, MappingPoi
                    OV_CHECK_MSG("src/geometry/maps/mappinggeoobject", QStringLiteral("Unsupported point type for this function")))
         || !ov_verify(position >= 0, OV_CHECK_MSG("src/geometry/maps/mappinggeoobject", QStringLiteral("Position should be >= 0"))))
         return;
-    std::vector<MappingPoint*>& list = kind == MappingPointKind::WarpHandle ? m_warpHandles : m_points;
-    const std::size_t at = std::min(std::size_t(position), list.size());
-    list.insert(list.begin() + std::ptrdiff_t(at), point);
+    if (kind == MappingPointKind::WarpHandle) {
+        WarpRecord record;
+        record.point = point;
+        record.mpid = point->handleId;
+        record.handle = point->handles().empty() ? HandleID() : point->handles().front().geoHandleId;
+        const std::size_t at = std::min(std::size_t(position), m_warpRecords.size());
+        m_warpRecords.insert(m_warpRecords.begin() + std::ptrdiff_t(at), record);
+        rebuildWarpHandles();
+        return;
+    }
+    const std::size_t at = std::min(std::size_t(position), m_points.size());
+    m_points.insert(m_points.begin() + std::ptrdiff_t(at), point);
 }
 
 bool MappingGeoObject::replacePoint(MappingPoint* oldPoint, MappingPoint* newPoint)
@@ -783,21 +825,21 @@ PlayerWarpBlueprint MappingGeoObject::createPlayerBlueprint(bool reversed) const
         record.nbHandlesY = patch->rows();
     }
     record.displayedTextureArea = m_cropArea;
-    auto take = [&](const MappingPoint* p) {
-        record.coordinates.push_back(p->coordinates());
-        mpids.push_back(p->handleId);
+    auto take = [&](const WarpRecord& r) {
+        record.coordinates.push_back(r.point ? r.point->coordinates() : r.coordinates);
+        mpids.push_back(r.point ? r.point->handleId : r.mpid);
     };
     if (!reversed) {
-        for (const MappingPoint* p : m_warpHandles)
-            take(p);
+        for (const WarpRecord& r : m_warpRecords)
+            take(r);
     } else {
         const std::size_t columns = record.nbHandlesX;
         const std::size_t rows = record.nbHandlesY;
         for (std::size_t r = 0; r < rows; ++r)
             for (std::size_t c = columns; c-- > 0;) {
                 const std::size_t index = r * columns + c;
-                if (index < m_warpHandles.size())
-                    take(m_warpHandles[index]);
+                if (index < m_warpRecords.size())
+                    take(m_warpRecords[index]);
             }
     }
     record.requestedMpids = std::move(mpids);

@@ -123,7 +123,51 @@ public:
 
     // Points (owned by the map).
     const std::vector<MappingPoint*>& points() const { return m_points; }
+    // The warp points that are map points: every point of the grid shown,
+    // and a point left outside it that holds more than its place (a
+    // selection, animation parameters, its QML face), in record order.
     const std::vector<MappingPoint*>& warpHandles() const { return m_warpHandles; }
+
+    // One record of the warp grid per control-point record of the patch, in
+    // their order. A record outside the grid shown needs no map point: it
+    // keeps its point identifier (held back in the map), the patch handle,
+    // its position, the ends of its animation range in pixels and its lock,
+    // and gets a point again when the grid shows it. A map holds 256 of them
+    // per player, most of them never shown.
+    struct WarpRecord
+    {
+        MappingPoint* point = nullptr;
+        HandleID mpid;
+        HandleID handle;
+        Coordinates coordinates{0.0f, 0.0f};
+        float rangeLeft[2] = {0.0f, 0.0f};
+        float rangeRight[2] = {0.0f, 0.0f};
+        bool locked = true;
+    };
+    const std::vector<WarpRecord>& warpRecords() const { return m_warpRecords; }
+    // What the render thread read of one record after the grid changed.
+    struct WarpPointState
+    {
+        bool active = false;
+        Coordinates coordinates;
+    };
+    // A record without a point (point null), or with one (as addPoint).
+    void addWarpRecord(const WarpRecord& record);
+    // Record k with its point, or back to plain values (point null); the
+    // map makes and deletes the points.
+    void setWarpRecord(std::size_t k, const WarpRecord& record);
+    // The records without a point, for the map's operations on every warp point.
+    template<class F>
+    void forEachPlainWarpRecord(F&& f)
+    {
+        for (WarpRecord& r : m_warpRecords)
+            if (!r.point)
+                f(r);
+    }
+    // Called once the grid shown changed (a resolution change, a reset):
+    // the map makes the points of records now shown and takes back those
+    // that left the grid. Without one every record keeps its point.
+    void setWarpPointsKeeper(std::function<void(MappingGeoObject&)> keeper) { m_warpPointsKeeper = std::move(keeper); }
     bool hasCustomCenter() const { return m_customCenter != nullptr; }
     // Checked: only for shapes that have a centre.
     MappingPoint* customCenter() const;
@@ -172,8 +216,11 @@ signals:
     void soonDeleted();
 
 private:
-    // The render-side handle of each warp point, in their order.
+    // The render-side handle of each warp record, in their order.
     std::vector<HandleID> warpHandleIds() const;
+    // The render side's answer, one state per record.
+    void takeWarpStates(const std::vector<WarpPointState>& states);
+    void rebuildWarpHandles();
     // The view as a group object; null (reported under the function's name)
     // for a view that is not one.
     AbstractGroupObject* groupObjectOf(MappingGeoObjectView* view, const char* function) const;
@@ -195,6 +242,8 @@ private:
     std::vector<MappingPoint*> m_points;
     std::vector<MappingGeoObjectView*> m_views;
     std::vector<MappingPoint*> m_warpHandles;
+    std::vector<WarpRecord> m_warpRecords;
+    std::function<void(MappingGeoObject&)> m_warpPointsKeeper;
     bool m_isWarpingShown = true;
     QRectF m_cropArea{0.0, 0.0, 1.0, 1.0};
 };

@@ -154,10 +154,8 @@ MappingPoint::~MappingPoint()
     } else if (!m_anchor->m_tangents.empty()) {
         auto& list = m_anchor->m_tangents;
         const auto it = std::find(list.begin(), list.end(), this);
-        if (it != list.end()) {
-            disconnect(this, nullptr, m_anchor, nullptr);
+        if (it != list.end())
             list.erase(it);
-        }
     }
 
     m_qmlBackend.reset();
@@ -191,6 +189,10 @@ void MappingPoint::setActive(bool active)
         return;
     m_active = active;
     emit activeChanged();
+    // A tangent tells its vertex by a call: a map of 1,000 polygons holds
+    // 8,000 tangents, and a connection costs each its connection lists.
+    if (m_anchor)
+        emit m_anchor->tangentsActiveChanged();
 }
 
 void MappingPoint::setTangentSymmetryMode(int mode)
@@ -294,7 +296,6 @@ void MappingPoint::addTangent(MappingPoint* tangent)
 {
     m_tangents.push_back(tangent);
     tangent->m_anchor = this;
-    connect(tangent, &MappingPoint::activeChanged, this, &MappingPoint::tangentsActiveChanged);
 }
 
 bool MappingPoint::removeTangent(MappingPoint* tangent)
@@ -302,7 +303,6 @@ bool MappingPoint::removeTangent(MappingPoint* tangent)
     const auto it = std::find(m_tangents.begin(), m_tangents.end(), tangent);
     if (it == m_tangents.end())
         return false;
-    disconnect(tangent, nullptr, this, nullptr);
     m_tangents.erase(it);
     // A tangent kept after leaving its vertex must not point at it any more:
     // the vertex only clears the anchors of the tangents it still lists.
@@ -497,6 +497,28 @@ void MappingPoint::translateWithRange(Coordinates to, Coordinates delta, const P
     }
     m_rangeShiftBehind += delta;
     m_coordinates = to;
+}
+
+bool MappingPoint::holdsOnlyItsPlace() const
+{
+    return !m_xParameter && !m_qmlBackend && !selected && m_handles.size() == 1 && m_tangents.empty() && !m_anchor;
+}
+
+void MappingPoint::fixedRange(float left[2], float right[2]) const
+{
+    catchUpParameters();
+    for (int axis = 0; axis < 2; ++axis) {
+        left[axis] = m_fixed.left[axis];
+        right[axis] = m_fixed.right[axis];
+    }
+}
+
+void MappingPoint::setFixedRange(const float left[2], const float right[2])
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        m_fixed.left[axis] = left[axis];
+        m_fixed.right[axis] = right[axis];
+    }
 }
 
 void MappingPoint::writeCentreStep(Coordinates to, Coordinates delta, const PixelFrame& frame)

@@ -174,6 +174,15 @@ public:
     // Whether writes wait for the next reader.
     bool hasParametersBehind() const { return m_parametersBehind; }
 
+    // Whether the point holds nothing but its place: no parameters or QML
+    // face made, not selected, one handle. A warp point outside the grid
+    // shown then goes back to a plain record of its map.
+    bool holdsOnlyItsPlace() const;
+    // The ends of the animation range in pixels while the parameters are
+    // not made (what a drag left for later is written first).
+    void fixedRange(float left[2], float right[2]) const;
+    void setFixedRange(const float left[2], const float right[2]);
+
     // The point's QML face; null until the point has had a handle. A
     // centre's, whose position editors offer their actions to controllers,
     // is made with its first handle; another point's at the first call (a
@@ -188,6 +197,8 @@ signals:
     void coordinatesChanged(OV2::Coordinates coords);
     void tangentSymmetryModeChanged();
     void activeChanged();
+    // A vertex's: one of its tangents changed its active flag (the tangent
+    // announces it to its anchor right after its own activeChanged).
     void tangentsActiveChanged();
 
 private:

@@ -217,6 +217,8 @@ MappingGeoObject* MappingShapeLoader::insertShape(GeoObjectID geo, MappingGeoObj
             return nullptr;
         shape = new MappingGeoObject(m_map.m_mappingID, object, geo, kind);
     }
+    if (kind == MappingGeoObjectKind::Player)
+        shape->setWarpPointsKeeper([this](MappingGeoObject& player) { keepWarpPoints(player); });
     MappingGeoObjectID id;
     {
         ThreadAwareLocker guard(m_map.m_mutex);
@@ -535,6 +537,7 @@ void MappingShapeLoader::createPlayerPoints(MappingGeoObjectID shapeId,
         return;
     std::array<HandleID, 4> corners{};
     std::vector<HandleID> grid;
+    std::vector<bool> shown;
     bool foldFree = true;
     {
         ThreadAwareLocker guard;
@@ -545,8 +548,11 @@ void MappingShapeLoader::createPlayerPoints(MappingGeoObjectID shapeId,
         // Top-left, top-right, bottom-right, bottom-left.
         corners = {c[0], c[1], c[3], c[2]};
         grid.reserve(patch->controlPoints().size());
-        for (const auto& cp : patch->controlPoints())
+        shown.reserve(patch->controlPoints().size());
+        for (const auto& cp : patch->controlPoints()) {
             grid.push_back(cp.id);
+            shown.push_back(patch->isControlPointActive(cp.id));
+        }
         foldFree = patch->foldFree();
     }
     RequestedIds ids{requestedMpids};
@@ -567,20 +573,97 @@ void MappingShapeLoader::createPlayerPoints(MappingGeoObjectID shapeId,
     gridRequested.warn = false;
     std::size_t saved = 0;
     GLManager* manager = Mapping::glManager();
-    for (HandleID handle : grid) {
-        MappingPoint* p = createMappingPoint(shape, handle, -1, MappingPointKind::WarpHandle, gridRequested.next());
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        const HandleID handle = grid[k];
+        const HandleID requested = gridRequested.next();
+        std::optional<Coordinates> position;
         if (warping && saved < warping->coordinates.size()) {
-            const Coordinates position = warping->coordinates[saved++];
+            position = warping->coordinates[saved++];
             if (manager)
-                manager->setHandleCoordinates(shape->geoObjectId(), handle, position, [] {});
-            p->pushCoordinatesToParameters(position);
+                manager->setHandleCoordinates(shape->geoObjectId(), handle, *position, [] {});
         }
-        p->locked = true;
+        if (shown[k]) {
+            MappingPoint* p = createMappingPoint(shape, handle, -1, MappingPointKind::WarpHandle, requested);
+            if (position)
+                p->pushCoordinatesToParameters(*position);
+            p->locked = true;
+            continue;
+        }
+        // Outside the grid shown: a plain record, its identifier held back.
+        MappingGeoObject::WarpRecord record;
+        record.handle = handle;
+        if (!requested.isNull() && !m_map.m_mappingPoints.contains(requested)) {
+            record.mpid = requested;
+            if (!m_map.m_mappingPoints.isReserved(requested))
+                m_map.m_mappingPoints.reserve(requested);
+        } else {
+            record.mpid = m_map.m_mappingPoints.takeNextId();
+            m_map.m_mappingPoints.reserve(record.mpid);
+        }
+        if (position) {
+            record.coordinates = *position;
+        } else {
+            ThreadAwareLocker guard;
+            GeoObject* object = shape->lockedGeoObject(guard);
+            if (object && object->hasHandle(handle))
+                record.coordinates = object->handleCoordinatesRef(handle);
+        }
+        // A new point's range: the whole rendered output.
+        record.rangeRight[0] = float(frame.width);
+        record.rangeRight[1] = float(frame.height);
+        shape->addWarpRecord(record);
     }
     if (saved == 0 && !foldFree && manager)
         manager->resetWarping(shape->geoObjectId());
     for (const auto& j : joins)
         m_map.connectMappingPoints(j.first, j.second);
+}
+
+void MappingShapeLoader::keepWarpPoints(MappingGeoObject& shape)
+{
+    const std::vector<MappingGeoObject::WarpRecord>& records = shape.warpRecords();
+    std::vector<bool> shown(records.size(), false);
+    {
+        ThreadAwareLocker guard;
+        if (auto* patch = dynamic_cast<BilinearPatch*>(shape.lockedGeoObject(guard)))
+            for (std::size_t k = 0; k < records.size(); ++k)
+                shown[k] = patch->isControlPointActive(records[k].handle);
+    }
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        MappingGeoObject::WarpRecord record = records[k];
+        if (!record.point && shown[k]) {
+            auto* point = new MappingPoint(&m_map, record.coordinates, MappingPointKind::WarpHandle);
+            HandleID id = record.mpid;
+            if (id.isNull() || m_map.m_mappingPoints.contains(id))
+                id = m_map.m_mappingPoints.add(point);
+            else
+                m_map.m_mappingPoints.insert(id, point);
+            point->handleId = id;
+            point->locked = record.locked;
+            point->setFixedRange(record.rangeLeft, record.rangeRight);
+            MappingHandle handle;
+            handle.geoObjectId = shape.geoObjectId();
+            handle.geoHandleId = record.handle;
+            handle.mappingGeoObjectId = shape.id();
+            handle.kind = MappingPointKind::WarpHandle;
+            handle.pointId = id;
+            point->addHandle(handle);
+            record.point = point;
+            record.mpid = id;
+            shape.setWarpRecord(k, record);
+        } else if (record.point && !shown[k] && !record.point->isActive() && record.point->holdsOnlyItsPlace()) {
+            MappingPoint* point = record.point;
+            record.point = nullptr;
+            record.mpid = point->handleId;
+            record.coordinates = point->coordinates();
+            record.locked = point->locked;
+            point->fixedRange(record.rangeLeft, record.rangeRight);
+            shape.setWarpRecord(k, record);
+            m_map.deletePoint(point);
+            m_map.m_mappingPoints.reserve(record.mpid);
+        }
+    }
 }
 
 void MappingShapeLoader::weldCoincidentPoints()

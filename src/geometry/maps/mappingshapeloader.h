@@ -32,6 +32,10 @@ public:
     void createPlayerPoints(MappingGeoObjectID shapeId, const std::optional<PlayerWarpBlueprint>& warping,
                             const std::optional<std::vector<HandleID>>& requestedMpids);
     void weldCoincidentPoints();
+    // The player's grid shown changed: records now shown get their map
+    // points, points that left the grid holding only their place go back
+    // to plain records, their identifiers held back.
+    void keepWarpPoints(MappingGeoObject& shape);
 
 private:
     struct BlueprintSettings;

@@ -106,6 +106,9 @@ void MappingTransformer::transformMappingGeoObjects(const std::vector<MappingGeo
         }
         for (MappingPoint* w : shape->warpHandles())
             targets.push_back({w, pointTransform(w->coordinates()), false});
+        // The grid's records without a point follow as plain values.
+        shape->forEachPlainWarpRecord(
+            [&](MappingGeoObject::WarpRecord& r) { r.coordinates = pointTransform(r.coordinates); });
     }
     for (MappingGeoObject* shape : shapes) {
         countdown->add();
@@ -245,6 +248,18 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
             }
         targets.push_back({p, p->coordinates() + delta, sharedWithStill, true});
     };
+    // One read of the pixel space for the whole drag.
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    // A record without a point moves as its point would: the place, and
+    // both ends of its range by the same step.
+    const auto dragRecord = [&](MappingGeoObject::WarpRecord& r) {
+        r.coordinates += delta;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float d = axis == 0 ? delta.x : delta.y;
+            r.rangeLeft[axis] = frame.toPixel(frame.toGl(r.rangeLeft[axis], axis) + d, axis);
+            r.rangeRight[axis] = frame.toPixel(frame.toGl(r.rangeRight[axis], axis) + d, axis);
+        }
+    };
     for (MappingGeoObject* shape : dragged) {
         for (MappingPoint* p : shape->points())
             visit(p);
@@ -252,6 +267,7 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
         // grid, and a point left behind would be off once it shows again.
         for (MappingPoint* w : shape->warpHandles())
             visit(w);
+        shape->forEachPlainWarpRecord([&](MappingGeoObject::WarpRecord& r) { dragRecord(r); });
         if (shape->hasCustomCenter())
             visit(shape->customCenter());
     }
@@ -276,8 +292,6 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
             piece();
         }
     }
-    // One read of the pixel space for the whole drag.
-    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
     placed->reserve(targets.size());
     for (const Target& t : targets) {
         if (t.viaMove) {

@@ -108,7 +108,7 @@ void GLControllerCommands::protocolSetting(typename Row::Args args, protocolsett
     }, false);
 }
 
-#define OV_PROTOCOL_SETTING(Row)                                                                                   \
+#define OV_PROTOCOL_SETTING(Row, ...)                                                                                \
     template void GLControllerCommands::protocolSetting<protocolsetting::Row>(protocolsetting::Row::Args,                   \
                                                                   protocolsetting::ReplyCallback<protocolsetting::Row>);
 OV2_PROTOCOL_SETTINGS(OV_PROTOCOL_SETTING)

@@ -14,6 +14,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/oscsettings.h"
 #include "app/settings.h"
 #include "app/usermessages.h"
 #include "app/support_oscmanagerstate.h"
@@ -62,8 +63,8 @@ protected:
                 // the next test's page expects it.
                 OSCManager& osc = OSCManager::instance();
                 osc.setEnabled(false);
-                osc.setInputPort(Settings::oscPortMin);
-                osc.setOutputPort(Settings::oscPortMin + 1);
+                osc.setInputPort(OscSettings::portMin);
+                osc.setOutputPort(OscSettings::portMin + 1);
             }, true);
         BindingsDialogFixture::TearDown();
     }

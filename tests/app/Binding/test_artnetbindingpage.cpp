@@ -6,6 +6,7 @@
 #include "support_bindingpagefixture.h"
 
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/artnetsettings.h"
 #include "app/artnetsettingsdialog.h"
 #include "src/ressource/artnetmanager.h"
 
@@ -49,8 +50,8 @@ TEST_P(ArtnetBindingPageTest, TheSettingsSlotsReachTheSettingsTheyName)
     ArtnetInterface& artnet = dialog->artnetInterface();
     ASSERT_TRUE(invoke(&artnet, "onSubnetChanged", 5));
     ASSERT_TRUE(invoke(&artnet, "onUniverseChanged", 9));
-    EXPECT_EQ(currentSettings().artnetInput().subnet, 5);
-    EXPECT_EQ(currentSettings().artnetInput().universe, 9);
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).subnet, 5);
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).universe, 9);
     std::pair<int, int> subUni;
     manager->post([&subUni] { subUni = {ArtnetManager::instance().subnet(), ArtnetManager::instance().universe()}; },
                   true);
@@ -78,8 +79,8 @@ TEST_P(ArtnetBindingPageTest, TheOperatorsSettingsEditsGoThroughThePage)
     ArtnetInterface& artnet = dialog->artnetInterface();
     artnet.subnetBox()->setValue(3);
     artnet.universeBox()->setValue(12);
-    EXPECT_EQ(currentSettings().artnetInput().subnet, 3);
-    EXPECT_EQ(currentSettings().artnetInput().universe, 12);
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).subnet, 3);
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).universe, 12);
 }
 
 // The Art-Net page's settings as drawn: "Network" with "(none)" first and
@@ -136,7 +137,7 @@ TEST_P(ArtnetBindingPageTest, TheArtnetPageOffersTheInterfacesAndListensOnTheOne
     ASSERT_TRUE(test::spinUntil([&] { return artnet.networkBox()->isVisible(); }));
     // The operator picks the loopback interface.
     artnet.networkBox()->setCurrentIndex(1);
-    EXPECT_EQ(currentSettings().artnetInput(), (Settings::ArtnetInput{true, "127.0.0.1", 0, 0, 0}));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()), (ArtnetSettings{true, "127.0.0.1", 0, 0, 0}));
     Receiver r = receiver();
     EXPECT_EQ(r.networkIp, QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(r.listening);
@@ -160,7 +161,7 @@ TEST_P(ArtnetBindingPageTest, TheArtnetPageOffersTheInterfacesAndListensOnTheOne
     offered = {{"ETHERNET 192.0.2.77", "192.0.2.77"}};
     artnet.refreshNetworkList();
     EXPECT_EQ(artnet.networkBox()->currentIndex(), 0);
-    EXPECT_EQ(currentSettings().artnetInput().networkIp, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).networkIp, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(receiver().networkIp, QStringLiteral("127.0.0.1"));
 
     // Binding fails with no main window up: no box, the choice stays.
@@ -177,12 +178,12 @@ TEST_P(ArtnetBindingPageTest, TheArtnetPageOffersTheInterfacesAndListensOnTheOne
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(artnet.networkBox()->currentIndex(), 1);
-    EXPECT_EQ(currentSettings().artnetInput().networkIp, QStringLiteral("192.0.2.77"));
+    EXPECT_EQ(ArtnetSettings::read(currentSettings()).networkIp, QStringLiteral("192.0.2.77"));
 
     // "(none)": stored empty, the receiver closes.
     artnet.networkBox()->setCurrentIndex(0);
-    EXPECT_FALSE(currentSettings().artnetInput().enabled);
-    EXPECT_TRUE(currentSettings().artnetInput().networkIp.isEmpty());
+    EXPECT_FALSE(ArtnetSettings::read(currentSettings()).enabled);
+    EXPECT_TRUE(ArtnetSettings::read(currentSettings()).networkIp.isEmpty());
     r = receiver();
     EXPECT_TRUE(r.networkIp.isEmpty());
     EXPECT_FALSE(r.listening);
@@ -204,7 +205,7 @@ TEST_P(ArtnetBindingPageTest, TheArtnetPageOffersTheInterfacesAndListensOnTheOne
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_LE(box->value(), 15.0f);
     }
-    const Settings::ArtnetInput stored = currentSettings().artnetInput();
+    const ArtnetSettings stored = ArtnetSettings::read(currentSettings());
     EXPECT_EQ(stored.subnet, int(artnet.subnetBox()->value()));
     EXPECT_EQ(stored.universe, int(artnet.universeBox()->value()));
     std::pair<int, int> subUni;

@@ -6,10 +6,13 @@
 #include "support_bindingpagefixture.h"
 
 #include "app/controllermonitor.h"
+#include "app/midisettings.h"
 #include "app/midisettingsdialog.h"
 #include "src/ressource/midimanager.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 
 using namespace OV2;
@@ -100,15 +103,15 @@ TEST_P(MidiBindingPageTest, TheMidiReadOutClearsOnceNoMessageCameForAWhile)
 TEST_P(MidiBindingPageTest, TheDeviceSlotsReachTheSettingsTheyName)
 {
     // MIDI: "NO DEVICE" is no device, stored as none.
-    Settings::MidiInput midiInput = currentSettings().midiInput();
+    MidiSettings midiInput = MidiSettings::read(currentSettings());
     midiInput.lastUsedDevice = QStringLiteral("Pads");
-    currentSettings().setMidiInput(midiInput);
+    MidiSettings::write(currentSettings(), midiInput);
     ASSERT_TRUE(invoke(&dialog->midiInterface(), "onMidiDeviceSelected", QStringLiteral("NO DEVICE")));
-    EXPECT_TRUE(currentSettings().midiInput().lastUsedDevice.isEmpty());
+    EXPECT_TRUE(MidiSettings::read(currentSettings()).lastUsedDevice.isEmpty());
     ASSERT_TRUE(invoke(&dialog->midiInterface(), "onEnableFeedbackToggled", false));
-    EXPECT_FALSE(currentSettings().midiInput().feedbackEnabled);
+    EXPECT_FALSE(MidiSettings::read(currentSettings()).feedbackEnabled);
     ASSERT_TRUE(invoke(&dialog->midiInterface(), "onEnableFeedbackToggled", true));
-    EXPECT_TRUE(currentSettings().midiInput().feedbackEnabled);
+    EXPECT_TRUE(MidiSettings::read(currentSettings()).feedbackEnabled);
     // The feedback box follows the render side's switch.
     ASSERT_TRUE(test::spinUntil([] { return MidiManager::instance().isFeedbackEnabled(); }));
     {

@@ -7,12 +7,15 @@
 
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/controllerstartup.h"
+#include "app/oscsettings.h"
 #include "support/freeport.h"
 #include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSpinBox>
 
 
@@ -46,20 +49,20 @@ TEST_P(OscBindingPageTest, TheSettingsSlotsReachTheSettingsTheyName)
     // settings; a port equal to the other field's is refused.
     OscInterface& osc = dialog->oscInterface();
     ASSERT_TRUE(invoke(&osc, "onInputPortChanged", 8123));
-    EXPECT_EQ(currentSettings().oscInput().inputPort, 8123);
+    EXPECT_EQ(OscSettings::read(currentSettings()).inputPort, 8123);
     osc.outputPortBox()->setValue(8124);
-    EXPECT_EQ(currentSettings().oscInput().outputPort, 8124);
+    EXPECT_EQ(OscSettings::read(currentSettings()).outputPort, 8124);
     ASSERT_TRUE(invoke(&osc, "onOutputPortChanged", int(osc.inputPortBox()->value())));
     EXPECT_NE(osc.outputPortBox()->value(), osc.inputPortBox()->value());
-    EXPECT_NE(currentSettings().oscInput().outputPort, currentSettings().oscInput().inputPort);
+    EXPECT_NE(OscSettings::read(currentSettings()).outputPort, OscSettings::read(currentSettings()).inputPort);
     osc.outputAddressEdit()->setText(QStringLiteral("10.1.2.3"));
     ASSERT_TRUE(invoke(&osc, "onOutputIpAddressChanged"));
-    EXPECT_EQ(currentSettings().oscInput().outputIp, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(OscSettings::read(currentSettings()).outputIp, QStringLiteral("10.1.2.3"));
     ASSERT_TRUE(invoke(&osc, "on_pb_OSCActivate_toggled", true));
-    EXPECT_TRUE(currentSettings().oscInput().enabled);
+    EXPECT_TRUE(OscSettings::read(currentSettings()).enabled);
     EXPECT_EQ(osc.activateButton()->text(), QStringLiteral("OSC Control ON"));
     ASSERT_TRUE(invoke(&osc, "on_pb_OSCActivate_toggled", false));
-    EXPECT_FALSE(currentSettings().oscInput().enabled);
+    EXPECT_FALSE(OscSettings::read(currentSettings()).enabled);
     EXPECT_EQ(osc.activateButton()->text(), QStringLiteral("OSC Control OFF"));
 }
 
@@ -81,11 +84,11 @@ TEST_P(OscBindingPageTest, TheOperatorsSettingsEditsGoThroughThePage)
     OscInterface& osc = dialog->oscInterface();
     osc.outputPortBox()->setValue(8201);
     osc.inputPortBox()->setValue(8200);
-    EXPECT_EQ(currentSettings().oscInput().inputPort, 8200);
-    EXPECT_EQ(currentSettings().oscInput().outputPort, 8201);
+    EXPECT_EQ(OscSettings::read(currentSettings()).inputPort, 8200);
+    EXPECT_EQ(OscSettings::read(currentSettings()).outputPort, 8201);
     osc.inputPortBox()->setValue(8201);
     EXPECT_EQ(osc.inputPortBox()->value(), 8202) << "refused, stepped past the other port";
-    EXPECT_EQ(currentSettings().oscInput().inputPort, 8202);
+    EXPECT_EQ(OscSettings::read(currentSettings()).inputPort, 8202);
 }
 
 // The OSC page's settings section as it is drawn: the switch, the ports, the
@@ -193,13 +196,13 @@ TEST_P(OscBindingPageTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsS
     // Switched off by the operator: stored, shown, and the port is let go.
     osc->activateButton()->click();
     EXPECT_EQ(osc->activateButton()->text(), QStringLiteral("OSC Control OFF"));
-    EXPECT_FALSE(currentSettings().oscInput().enabled);
+    EXPECT_FALSE(OscSettings::read(currentSettings()).enabled);
     s = oscState();
     EXPECT_FALSE(s.enabled);
     EXPECT_FALSE(s.listening);
     // And on again: the socket is bound to the current input port again.
     osc->activateButton()->click();
-    EXPECT_TRUE(currentSettings().oscInput().enabled);
+    EXPECT_TRUE(OscSettings::read(currentSettings()).enabled);
     s = oscState();
     EXPECT_TRUE(s.listening);
     EXPECT_EQ(s.boundPort, port);
@@ -209,8 +212,8 @@ TEST_P(OscBindingPageTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsS
     const struct
     {
         int storedIn, storedOut, shownIn, shownOut;
-    } starts[] = {{Settings::oscPortMin, Settings::oscPortMin, Settings::oscPortMin, Settings::oscPortMin + 1},
-                  {100, Settings::oscPortMin + 1, Settings::oscPortMin, Settings::oscPortMin + 1}};
+    } starts[] = {{OscSettings::portMin, OscSettings::portMin, OscSettings::portMin, OscSettings::portMin + 1},
+                  {100, OscSettings::portMin + 1, OscSettings::portMin, OscSettings::portMin + 1}};
     for (const auto& c : starts) {
         SCOPED_TRACE(c.storedIn);
         store().setValue(QStringLiteral("osc/inputPort"), c.storedIn);
@@ -292,7 +295,7 @@ TEST_P(OscBindingPageTest, TheOscPagesFieldsRefuseEqualPortsAndSendWhatTheyAccep
             EXPECT_FALSE(boxes[0].modal);
             EXPECT_EQ(boxes[0].width, 322);
         }
-        const Settings::OscInput stored = currentSettings().oscInput();
+        const OscSettings stored = OscSettings::read(currentSettings());
         EXPECT_EQ(c.input ? stored.inputPort : stored.outputPort, c.expected);
         const test::OscManagerState s = oscState();
         EXPECT_EQ(c.input ? s.inputPort : s.outputPort, c.expected);

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace OV2::test {
 namespace {
 
@@ -113,6 +115,97 @@ TEST_F(CanvasSurface, APartialPaintPresentsItsAreaAloneIntoTheWholePicture)
     EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
                          << part.pixelColor(first).name().toStdString() << " against "
                          << full.pixelColor(first).name().toStdString();
+}
+
+// The widget's own frame buffer lies under the canvas's window: a show, a
+// resize or a repaint of the window neither makes it nor copies anything
+// into it; the first grab, which reads the widget, makes it, copies the
+// frame and shows it.
+TEST_F(CanvasSurface, OnlyAGrabMakesTheWidgetsOwnFrameBufferAndCopiesTheFrameIntoIt)
+{
+    settle();
+    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after the show";
+    const QSize shown = canvas->size();
+    canvas->resize(shown - QSize(100, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > 0 && canvas->size() == shown - QSize(100, 60); }, 30000));
+    const auto container = std::find_if(canvas->children().begin(), canvas->children().end(), [](QObject* o) {
+        return o->inherits("QWindowContainer");
+    });
+    ASSERT_NE(container, canvas->children().end());
+    EXPECT_EQ(static_cast<QWidget*>(*container)->size(), canvas->size()) << "the canvas's window follows the resize";
+    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after a resize";
+    settle();
+    const int paints = canvas->paints();
+    const int copies = canvas->surfaceFramesCopied();
+    // The window system's repaint, as at an expose: the base class's update.
+    canvas->QWidget::update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > paints; }, 30000))
+        << "the repaint never reached the surface";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->surfaceFramesCopied(), copies) << "a repaint of the window";
+    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after a repaint of the window";
+    const QImage grabbed = canvas->grab().toImage();
+    ASSERT_FALSE(grabbed.isNull());
+    EXPECT_EQ(canvas->surfaceFramesCopied(), copies + 1) << "a grab";
+    EXPECT_TRUE(canvas->holdsOwnFrameBuffer()) << "after a grab";
+    // The grab shows the canvas's frame, not the widget's untouched buffer:
+    // the canvas's background colour at a corner away from the bars.
+    const QColor corner = grabbed.pixelColor(grabbed.width() - 3, grabbed.height() - 3);
+    EXPECT_GT(corner.alpha(), 0);
+    EXPECT_NE(corner, QColor(Qt::black));
+}
+
+
+// The picture of the widgets over the canvas is held for their parts of it
+// only, not for the whole canvas, and shows on the screen where they are:
+// each of its opaque pixels over the zoom bar is the screen's pixel there.
+TEST_F(CanvasSurface, TheWidgetsPictureIsHeldForTheirPartsOfTheCanvasOnly)
+{
+    OV_ShapesZoomWidget* bar = canvas->shapesZoomBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
+    settle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QRect barArea(canvas->mapFromGlobal(bar->mapToGlobal(QPoint())), bar->size());
+    const std::vector<QRect> areas = canvas->overlayAreas();
+    EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(barArea); }))
+        << "the bar lies outside the pieces";
+    qint64 held = 0;
+    for (const QRect& a : areas)
+        held += qint64(a.width()) * a.height();
+    EXPECT_LT(held, qint64(canvas->width()) * canvas->height() / 8)
+        << "the pieces cover " << held << " of a canvas of " << canvas->width() << "x" << canvas->height();
+
+    const QImage picture = canvas->overlayPicture().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = picture.devicePixelRatio();
+    QScreen* screen = canvas->screen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint barOnScreen = bar->mapToGlobal(QPoint());
+    int opaque = 0;
+    const auto shownWhereItLies = [&] {
+        const QImage shown = screen->grabWindow(0, barOnScreen.x(), barOnScreen.y(), bar->width(), bar->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != bar->size() * dpr)
+            return false;
+        int mismatched = 0;
+        opaque = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb drawn = picture.pixel((QPointF(barArea.topLeft()) * dpr).toPoint() + QPoint(x, y));
+                if (qAlpha(drawn) != 255)
+                    continue;
+                ++opaque;
+                if ((drawn & 0xffffff) != (shown.pixel(x, y) & 0xffffff))
+                    ++mismatched;
+            }
+        }
+        return mismatched == 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shownWhereItLies, 30000)) << "the bar is not shown where it lies";
+    EXPECT_GT(opaque, bar->width() * bar->height() / 4) << "too few opaque pixels to compare";
 }
 
 } // namespace

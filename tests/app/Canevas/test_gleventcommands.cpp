@@ -3,7 +3,7 @@
 #include "test_gleventfixture.h"
 
 #include "app/Actions/undoredoaction.h"
-#include "app/Canevas/canvassnapshot.h"
+#include "app/canvassnapshot.h"
 #include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/media/sourcekind.h"

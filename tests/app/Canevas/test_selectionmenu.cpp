@@ -1,12 +1,18 @@
 // The canvas's "Select" menu: the objects of the edited sequence under the
 // cursor, hidden ones left out, each entry checked with its shape's
-// selection and selecting it when chosen.
+// selection and selecting it when chosen, hovering it highlighting its
+// object on the canvas.
+#include "test_gleventfixture.h"
+
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/selectionmenu.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/groupobject.h"
 #include "app/Interface/ov_widgets/selectfaceqwidgetaction.h"
 #include "app/support_sequencemanagerfixture.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 
 namespace OV2::test {
@@ -103,6 +109,32 @@ TEST_F(CanvasSelectionMenu, ObjectsUnderThePositionInGroupOrder)
         cursor = c.at;
         EXPECT_EQ(sequence->objectsUnderCursor(), c.found) << "under the cursor at " << c.at.x << ", " << c.at.y;
     }
+}
+
+using CanvasSelectionMenuHover = GLEventFixture;
+
+TEST_F(CanvasSelectionMenuHover, HoveringAnEntryHighlightsItsObjectOnTheCanvas)
+{
+    GroupObject* object = group->findGroupObject(B);
+    ASSERT_NE(object, nullptr);
+    SelectionMenu& menu = *canvas->selectionMenu();
+    menu.refreshWith({object});
+    ASSERT_EQ(menu.actions().size(), 1);
+    auto* entry = qobject_cast<SelectFaceQWidgetAction*>(menu.actions().front());
+    ASSERT_NE(entry, nullptr);
+    QWidget* row = entry->requestWidget(&menu);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(ev->highlightedItem().has_value());
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(ev->highlightedItem().has_value()) << "the canvas of the menu highlights the entry's object";
+    EXPECT_EQ(ev->highlightedItem()->shape, B);
+    EXPECT_EQ(ev->highlightedItem()->sceneId, object->sceneID);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(row, &leave);
+    EXPECT_FALSE(ev->highlightedItem().has_value());
+    entry->releaseWidget(row);
 }
 
 } // namespace

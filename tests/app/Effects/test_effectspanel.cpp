@@ -276,6 +276,46 @@ TEST_F(EffectsPanelTest, TheAreaBuildsThePanelAStepPerTurnOrAtOnceWhenAsked)
     }
 }
 
+// Whole and hidden, the area's panel makes its outline page a part per turn
+// of the event loop, and no other page; the first show then finds it made
+// and shows it on the category focused meanwhile.
+TEST_F(EffectsPanelTest, TheAreaMakesTheOutlinePageAPartPerTurnBeforeTheFirstShow)
+{
+    QWidget host;
+    host.resize(400, 800);
+    QPushButton button;
+    button.setCheckable(true);
+    EffectsPanelArea* area = createEffectsPanelArea(&host, &button, nullptr);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QSignalSpy built(area, &EffectsPanelArea::panelBuilt);
+    area->buildInSteps();
+    ASSERT_TRUE(built.count() == 1 || built.wait(30000));
+    EffectsPanel* panel = area->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isPageMade(EffectType::Border)) << "the panel comes whole before its page";
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start();
+    ASSERT_TRUE(spinUntil([&] { return panel->isPageMade(EffectType::Border); }));
+    EXPECT_GE(turns, 3) << "a part per turn, with the loop's other work between them";
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->isPageMade(EffectType::Color));
+    EXPECT_FALSE(panel->isPageMade(EffectType::Rotation));
+
+    panel->showEffectCategory(EffectType::Line);
+    EffectGroupPage* page = panel->page(EffectType::Line);
+    auto* pageWidget = dynamic_cast<QWidget*>(page);
+    ASSERT_NE(pageWidget, nullptr);
+    button.setChecked(true);
+    ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
+    EXPECT_EQ(panel->stack()->currentWidget(), pageWidget);
+    EXPECT_TRUE(pageWidget->isVisible());
+    EXPECT_EQ(page->shownCategory(), EffectType::Line);
+}
+
 // An effects edit undone or redone shows, in the area's visible panel,
 // the category the panel showed when the edit was made.
 TEST_F(EffectsPanelTest, AnUndoneOrRedoneEffectsEditShowsTheCategoryItWasMadeIn)

@@ -3,7 +3,7 @@
 // margin darkens what lies under it; with nothing composing, the window is
 // cut to its panel and the margin shows what lies under it, where the server
 // would otherwise show the transparent pixels black.
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Help/windowcompositing.h"
 #include "support/testsupport.h"
 

@@ -168,6 +168,41 @@ TEST_F(WaveformData, AnInterruptedDecodingStopsBetweenChunks)
     EXPECT_EQ(data.amplitudeCount(), std::size_t(2 * Data::chunkFrames));
 }
 
+// The amplitude buffer is sized for the timeline's duration only once a
+// file gives sound: a timeline with no file, or a missing one, holds none,
+// and a file's buffer goes with it.
+TEST_F(WaveformData, OnlyATimelineWithSoundHoldsAnAmplitudeBuffer)
+{
+    Data data;
+    data.setTimelineDuration(600000);
+    const QString missing = dir->filePath(QStringLiteral("missing.wav"));
+    struct Step
+    {
+        const char* name;
+        QString path;
+        bool holds;
+    };
+    const Step steps[] = {
+        {"no file", QString(), false},
+        {"a missing file", missing, false},
+        {"a ten-second file", tenSeconds, true},
+        {"no file after it", QString(), false},
+        {"the file again", tenSeconds, true},
+        {"a missing file after it", missing, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        data.decode(step.path, nullptr);
+        if (step.holds) {
+            EXPECT_GE(data.amplitudeCount(), 327679u);
+            EXPECT_GE(data.amplitudeBytesHeld(), std::size_t(600) * Data::sampleRate) << "room for the duration";
+        } else {
+            EXPECT_EQ(data.amplitudeCount(), 0u);
+            EXPECT_EQ(data.amplitudeBytesHeld(), 0u);
+        }
+    }
+}
+
 TEST_F(WaveformData, TheWorkersDecodeThenRecomputeAndANewFileRestarts)
 {
     Data data;

@@ -178,6 +178,44 @@ TEST_F(RenderScene, MultisampledTargetIsMadeByTheFirstMultisampledDraw)
     EXPECT_EQ(f->glGetError(), 0u);
 }
 
+// The multisampled images a frame makes when it first draws with
+// multisampling give the picture that images made before the frame give,
+// slanted edges and all; the first frame drawn without multisampling frees
+// them, and the next multisampled one makes them again.
+TEST_F(RenderScene, MultisampledImagesMadeByTheFrameDrawWhatImagesMadeBeforeItDraw)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    TestMesh slanted;
+    slanted.setId(GeoObjectID(3));
+    slanted.setTessellation({{-1.5, -0.9}, {1.4, -0.6}, {-0.2, 0.95}}, {0, 1, 2});
+    addObject(addGroup(0), &slanted, QColor(255, 255, 0));
+    renderer.setMultisampling(true);
+    ASSERT_EQ(target->multisampleFramebuffer(), 0u);
+    const QImage lazy = render();
+    EXPECT_NE(target->multisampleFramebuffer(), 0u) << "made by the frame";
+    renderer.setMultisampling(false);
+    const QImage single = render();
+    EXPECT_EQ(target->multisampleFramebuffer(), 0u) << "freed by the first frame drawn without multisampling";
+    EXPECT_FALSE(single == lazy) << "the slanted edges differ with multisampling";
+    for (const bool madeBefore : {true, false}) {
+        SCOPED_TRACE(madeBefore ? "made before the frame" : "made again by the frame");
+        renderer.setMultisampling(false);
+        render();
+        ASSERT_EQ(target->multisampleFramebuffer(), 0u);
+        if (madeBefore) {
+            ASSERT_TRUE(context.makeCurrent(&surface));
+            ASSERT_NE(target->prepareMultisampled(f), 0u);
+        }
+        renderer.setMultisampling(true);
+        const QImage drawn = render();
+        EXPECT_TRUE(drawn == lazy) << firstDifference(drawn, lazy);
+        EXPECT_NE(target->multisampleFramebuffer(), 0u);
+    }
+    EXPECT_EQ(f->glGetError(), 0u);
+    dropScenes();
+}
+
 TEST_F(RenderScene, BlendModeAndOpacityOfAGroup)
 {
     renderer.setMultisampling(false);

@@ -137,6 +137,51 @@ TEST(BilinearPatchLayout, GridsOfOneSizeShareOneTriangleList)
     EXPECT_EQ(again.triangles(), (GeoObject::Triangles{0, 1, 2}));
 }
 
+// Players of one vertex grid showing one part of their texture read one
+// list of texture coordinates; a grid whose crop or counts change takes the
+// list of its new grid and crop, and the values are those of its own.
+TEST(BilinearPatchLayout, GridsOfOneSizeAndCropShareOneTextureCoordinateList)
+{
+    const auto expected = [](unsigned columns, unsigned rows, const QRectF& rect) {
+        std::vector<Coordinates> uv;
+        const double bottom = rect.top() + rect.height();
+        for (unsigned i = 0; i < rows; ++i) {
+            const double v = (1.0 - bottom) + rect.height() * (1.0 - double(i) / double(rows - 1));
+            for (unsigned j = 0; j < columns; ++j)
+                uv.emplace_back(float(rect.left() + rect.width() * double(j) / double(columns - 1)), float(v));
+        }
+        return uv;
+    };
+    const QRectF whole(0, 0, 1, 1);
+    const QRectF crop(0.25, 0.1, 0.5, 0.6);
+    std::vector<std::unique_ptr<BilinearPatch>> grids;
+    for (int k = 0; k < 8; ++k)
+        grids.push_back(std::make_unique<BilinearPatch>(TL + Coordinates(0.01f * float(k), 0.0f), TR, BL, BR, 5, 5, 64));
+    const std::vector<Coordinates>& first = grids.front()->textureCoordinates();
+    EXPECT_EQ(first, expected(53, 53, whole));
+    for (const auto& g : grids)
+        EXPECT_EQ(&g->textureCoordinates(), &first) << "a grid of the same size and crop holds a list of its own";
+
+    // A crop of its own: another list, with the crop's values; the others keep theirs.
+    grids[1]->setTextureRect(crop);
+    EXPECT_NE(&grids[1]->textureCoordinates(), &first);
+    EXPECT_EQ(grids[1]->textureCoordinates(), expected(53, 53, crop));
+    grids[2]->setTextureRect(crop);
+    EXPECT_EQ(&grids[2]->textureCoordinates(), &grids[1]->textureCoordinates());
+    EXPECT_EQ(&grids[0]->textureCoordinates(), &first);
+    EXPECT_EQ(first, expected(53, 53, whole));
+
+    // New counts take the list of the new vertex grid, crop kept.
+    grids[2]->setWarpingResolutionAlongAxis(0, 16);
+    EXPECT_EQ(grids[2]->textureCoordinates(), expected(61, 53, crop));
+    EXPECT_EQ(grids[2]->textureCoordinates().size(), grids[2]->vertices().size());
+    EXPECT_EQ(grids[1]->textureCoordinates(), expected(53, 53, crop));
+
+    // Back to the whole texture: the shared list again.
+    grids[1]->setTextureRect(whole);
+    EXPECT_EQ(&grids[1]->textureCoordinates(), &first);
+}
+
 TEST(BilinearPatchLayout, OutlineNormalsPointOutwardAndFollowACornerDrag)
 {
     BilinearPatch p(TL, TR, BL, BR, 2, 2, 1);

@@ -2,10 +2,11 @@
 
 // The undoable actions that the canvas interaction builds but does not own:
 // shape creation, paste, deletion, visibility, locks, symmetry and point
-// insertion. The application installs the makers once the action classes are
-// linked (see the main window); a maker left empty makes the command log that
-// the edit is not available and change nothing, so a missing action never
-// edits a map without an undo step.
+// insertion. The record of their makers sits with the action classes and
+// names none of them; the main window installs the makers built on them
+// (app/Actions/canvaseditactions). A maker left empty makes the command log
+// that the edit is not available and change nothing, so a missing action
+// never edits a map without an undo step.
 
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"

@@ -1,4 +1,4 @@
-#include "app/Canevas/canvassnapshot.h"
+#include "app/canvassnapshot.h"
 
 #include "src/geometry/bilinearpatch.h"
 #include "src/geometry/curve.h"

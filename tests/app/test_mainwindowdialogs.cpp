@@ -3,7 +3,7 @@
 // save face that quits only once the project is written, and what the
 // preferences push reaching the renderer and the layers panel; every page of
 // the preferences, unfolded, fits the dialog in the window's look.
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_about.h"
 #include "app/Help/ov_exit.h"

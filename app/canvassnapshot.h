@@ -2,7 +2,7 @@
 
 // Copies of the maps model for the canvas painters, taken on the GUI thread.
 
-#include "app/Canevas/canvasdrawdata.h"
+#include "app/canvasdrawdata.h"
 
 namespace OV2 {
 

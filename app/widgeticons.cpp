@@ -1,4 +1,4 @@
-#include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/widgeticons.h"
 
 #include <QtCore/qglobal.h>
 

@@ -1,4 +1,4 @@
-#include "app/Help/mainwindowdialogs.h"
+#include "app/mainwindowdialogs.h"
 
 #include "app/Help/ov_about.h"
 #include "app/Help/ov_designertesting.h"

@@ -4,7 +4,7 @@
 // surface, able to hold GL children. A translucent dialog's drawn shadow is
 // the drop shadow effect's, within rounding. Where nothing composes windows
 // a translucent dialog is an opaque raster window cut to its panel.
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/Help/windowcompositing.h"
 #include "support/testsupport.h"
 

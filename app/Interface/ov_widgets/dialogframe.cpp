@@ -1,4 +1,4 @@
-#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/dialogframe.h"
 
 #include "app/Help/windowcompositing.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
