@@ -4,6 +4,8 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/windowkeyboard.h"
 
+#include "app/Canevas/partialpresent.h"
+
 #include <QApplication>
 #include <QBasicTimer>
 #include <QContextMenuEvent>
@@ -88,7 +90,12 @@ protected:
             return true;
         }
         case QEvent::UpdateRequest:
+            // The canvas's asked paint is drawn into the kept frame and only
+            // what it drew is presented; the window's own paints (its first
+            // at a size, its grabs) present all of it.
             m_canvas->m_paintPosted = false;
+            if (m_canvas->paintAndPresent())
+                return true;
             return QOpenGLWindow::event(e);
         default:
             return QOpenGLWindow::event(e);
@@ -105,6 +112,7 @@ protected:
         m_canvas->m_fullRepaint = true;
         m_canvas->m_frameKept = false;
         m_canvas->m_overlayWhole = true;
+        m_canvas->m_backBufferKept = false;
         m_canvas->scheduleOverlayCheck();
     }
     // The window system shows the window again: the kept frame is what it
@@ -136,9 +144,12 @@ protected:
         m_canvas->routePointerEvent(&tip);
         m_forwarding = false;
     }
-    void paintOverGL() override { m_canvas->paintOverlay(); }
+    void paintOverGL() override { m_canvas->paintOverlay(QRect()); }
     void paintGL() override
     {
+        // The window swaps its buffers after this paint: what its back
+        // buffer holds next is undefined.
+        m_canvas->m_backBufferKept = false;
         m_canvas->m_surfacePaint = true;
         m_canvas->paintGL();
         m_canvas->m_surfacePaint = false;
@@ -261,10 +272,73 @@ void OV_CanvasDrawWidget::requestPaint()
 {
     // The window's own update waits for its platform timer; the paint is
     // asked at once instead, as a widget's is, once however many requests
-    // come before it. A later timer event finds nothing left to paint.
-    m_surface->update();
+    // come before it.
+    m_paintWanted = true;
     if (!std::exchange(m_paintPosted, true))
         QCoreApplication::postEvent(m_surface, new QEvent(QEvent::UpdateRequest));
+}
+
+bool OV_CanvasDrawWidget::paintAndPresent()
+{
+    // The window's own paint, if it has one to do: none was asked, or one
+    // ran since (a grab's).
+    if (!m_paintWanted)
+        return false;
+    QOpenGLContext* ctx = m_surface->context();
+    if (!m_frameKept || !m_surface->isExposed() || !m_surface->isValid() || !ctx) {
+        // The window's own paint makes the frame buffer at the window's size
+        // and presents all of it: marked to be drawn whole, now.
+        m_surface->update();
+        return false;
+    }
+    // The kept frame lasts between paints: the paint draws into it (bound
+    // by makeCurrent) only what changed.
+    m_surface->makeCurrent();
+    auto* f = ctx->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    if (!f || !f->initializeOpenGLFunctions()) {
+        m_surface->update();
+        return false;
+    }
+    const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
+    f->glViewport(0, 0, pixels.width(), pixels.height());
+    m_paintDrew = false;
+    m_surfacePaint = true;
+    paintGL();
+    m_surfacePaint = false;
+    // A paint that drew nothing leaves the picture on screen as it is.
+    if (m_paintDrew)
+        presentArea(f, m_lastPaintArea);
+    return true;
+}
+
+void OV_CanvasDrawWidget::presentArea(QOpenGLFunctions_3_3_Core* f, const QRect& drawn)
+{
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
+    const QRect whole(QPoint(0, 0), pixels);
+    // The drawn area alone goes to a back buffer that holds the rest of the
+    // picture on screen: one drawn whole before and shown without a swap
+    // since. Any other is drawn whole.
+    const bool partShown = OV2::canPresentPart(ctx);
+    const QRect area = partShown && m_backBufferKept ? drawn & whole : whole;
+    if (area.isEmpty())
+        return;
+    // Rows from the bottom, as GL counts them.
+    const int x0 = area.left(), x1 = area.left() + area.width();
+    const int y0 = pixels.height() - area.top() - area.height(), y1 = pixels.height() - area.top();
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_surface->defaultFramebufferObject());
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    f->glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    paintOverlay(area);
+    if (partShown && OV2::presentPart(ctx, x0, y0, area.width(), area.height())) {
+        m_backBufferKept = true;
+    } else {
+        ctx->swapBuffers(m_surface);
+        m_backBufferKept = false;
+    }
+    m_lastPresentArea = area;
 }
 
 namespace {
@@ -663,7 +737,7 @@ std::vector<QRect> OV_CanvasDrawWidget::overlayAreas() const
     return areas;
 }
 
-void OV_CanvasDrawWidget::paintOverlay()
+void OV_CanvasDrawWidget::paintOverlay(const QRect& area)
 {
     if (m_overlayPieces.empty() && m_overlayTextures.empty())
         return;
@@ -695,7 +769,10 @@ void OV_CanvasDrawWidget::paintOverlay()
     const qreal dpr = m_surface->devicePixelRatio();
     const QSize target = m_surface->size() * dpr;
     f->glViewport(0, 0, target.width(), target.height());
-    f->glDisable(GL_SCISSOR_TEST);
+    // Over the presented area only: the rest of the window shows it already.
+    const QRect over = area.isNull() ? QRect(QPoint(0, 0), target) : area;
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(over.left(), target.height() - over.top() - over.height(), over.width(), over.height());
     f->glDisable(GL_DEPTH_TEST);
     f->glEnable(GL_BLEND);
     f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -719,6 +796,7 @@ void OV_CanvasDrawWidget::paintOverlay()
                                QOpenGLTextureBlitter::OriginTopLeft);
     }
     m_overlayBlitter->release();
+    f->glDisable(GL_SCISSOR_TEST);
     f->glDisable(GL_BLEND);
     f->glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -738,15 +816,7 @@ void OV_CanvasDrawWidget::presentKeptFrame()
         return;
     }
     f->initializeOpenGLFunctions();
-    const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
-    f->glDisable(GL_SCISSOR_TEST);
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_surface->defaultFramebufferObject());
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx->defaultFramebufferObject());
-    f->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(), pixels.height(),
-                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
-    paintOverlay();
-    ctx->swapBuffers(m_surface);
+    presentArea(f, QRect(QPoint(0, 0), m_surface->size() * m_surface->devicePixelRatio()));
 }
 
 void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
@@ -833,6 +903,9 @@ void OV_CanvasDrawWidget::updateViewAccount()
 
 void OV_CanvasDrawWidget::refreshSurface()
 {
+    // An asked paint is drawn now, as it would be; else the window paints.
+    if (paintAndPresent())
+        return;
     m_surface->update();
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_surface, &request);

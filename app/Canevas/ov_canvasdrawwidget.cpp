@@ -1375,7 +1375,30 @@ QRect OV_CanvasDrawWidget::previewDeviceRect() const
     return QRect(x, heightPx - bottom - h, w, h);
 }
 
-void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
+std::optional<QRect> OV_CanvasDrawWidget::previewContent(const OV2::SceneTextureRead& read, const QRect& previewPx) const
+{
+    unsigned texture = 0;
+    int r[4] = {0, 0, 0, 0};
+    int w = 0, h = 0;
+    if (!previewPx.isValid() || !read.contentBounds(texture, r, w, h) || texture != m_outputTextureId.load() || w <= 0 ||
+        h <= 0)
+        return std::nullopt;
+    if (r[2] <= r[0] || r[3] <= r[1])
+        return QRect();
+    // The image's pixels (rows from the bottom) scaled onto the preview's
+    // rectangle (rows from the top), grown by what the filtered sampling
+    // and the rounding reach.
+    const double sx = previewPx.width() / double(w);
+    const double sy = previewPx.height() / double(h);
+    constexpr int margin = 2;
+    const int left = previewPx.left() + int(std::floor(r[0] * sx)) - margin;
+    const int right = previewPx.left() + int(std::ceil(r[2] * sx)) + margin;
+    const int top = previewPx.top() + int(std::floor((h - r[3]) * sy)) - margin;
+    const int bottom = previewPx.top() + int(std::ceil((h - r[1]) * sy)) + margin;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & previewPx;
+}
+
+void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect& area)
 {
     const unsigned texture = m_outputTextureId.load();
     if (!texture || m_canvasRects.isEmpty() || !m_previewProgramObject)
@@ -1385,6 +1408,13 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
     const int x = int(r.left() * ratio);
     const int y = int((height() - r.bottom() - 1) * ratio);
     f->glViewport(x, y, int(r.width() * ratio), int(r.height() * ratio));
+    // The native drawing leaves the painter's clip: a partial paint draws
+    // the image over its area alone, as everything else it draws.
+    if (area.isValid()) {
+        const int heightPx = int(std::lround(height() * ratio));
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(area.left(), heightPx - area.top() - area.height(), area.width(), area.height());
+    }
     if (m_backgroundDisplayed && m_backgroundLoaded) {
         f->glEnable(GL_BLEND);
         f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1402,6 +1432,7 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
     f->glBindVertexArray(0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     m_previewProgramObject->release();
+    f->glDisable(GL_SCISSOR_TEST);
 }
 
 // ---- GL -------------------------------------------------------------------
@@ -1452,6 +1483,7 @@ void OV_CanvasDrawWidget::paintGL()
         return;
     }
     ++m_paints;
+    m_paintWanted = false;
     if (headless())
         return;
     auto* f = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
@@ -1500,18 +1532,31 @@ void OV_CanvasDrawWidget::paintGL()
     const qreal dpr = devicePixelRatioF();
     const QRect widgetPx(0, 0, int(width() * dpr), int(height() * dpr));
     const QRect previewPx = previewShown ? previewDeviceRect() : QRect();
+    // Where the new image can hold colour, in the preview's device pixels.
+    const std::optional<QRect> content =
+        previewShown && read.isActive() ? previewContent(read, previewPx) : std::optional<QRect>();
     QRect area;
     if (!m_fullRepaint && !m_painter->isFacesDirty()) {
         const bool previewOnly = m_previewDamage && !m_drawnStateChanged && previewPx.isValid() &&
                                  m_keptFrameShowsPreview && previewPx == m_keptPreviewRect;
         if (previewOnly || !previewShown) {
             area = m_hoverDamage;
+            // The image changes the preview only where the one shown or the
+            // new one can hold colour, when both are known.
             if (previewOnly)
-                area |= previewPx;
+                area |= content && m_keptPreviewContent ? (*content | *m_keptPreviewContent) : previewPx;
             area = area.intersected(widgetPx);
+            if (previewOnly && area.isEmpty()) {
+                // Transparent where it was and where it is: nothing changed.
+                m_previewDamage = false;
+                m_hoverDamage = QRect();
+                endSceneRead(read);
+                return;
+            }
         }
     }
     const bool partial = area.isValid();
+    m_paintDrew = true;
     m_lastPaintArea = partial ? area : widgetPx;
     if (!partial)
         ++m_wholeRepaints;
@@ -1542,7 +1587,7 @@ void OV_CanvasDrawWidget::paintGL()
         // Sampled only under the read: the render thread may be writing it.
         if (previewShown && read.isActive()) {
             painter.beginNativePainting();
-            drawPreview(f);
+            drawPreview(f, partial ? area : QRect());
             painter.endNativePainting();
         }
         // Ended before the faces: nothing after the preview needs the image.
@@ -1580,6 +1625,7 @@ void OV_CanvasDrawWidget::paintGL()
     m_frameKept = true;
     m_keptFrameShowsPreview = previewShown;
     m_keptPreviewRect = previewPx;
+    m_keptPreviewContent = content;
     endSceneRead(read);
 }
 

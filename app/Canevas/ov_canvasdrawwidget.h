@@ -301,6 +301,10 @@ public:
     QRect lastPaintArea() const { return m_lastPaintArea; }
     // Paints that drew the whole widget.
     int wholeRepaints() const { return m_wholeRepaints; }
+    // The device pixels (rows from the top) the canvas's last present of its
+    // own put on the window: the area its paint drew, when the window still
+    // showed the rest, else the whole widget.
+    QRect lastPresentArea() const { return m_lastPresentArea; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -404,6 +408,13 @@ private:
     friend class CanvasSurfaceDragFilter;
     void createSurface(const QSurfaceFormat& format);
     void requestPaint();
+    // The asked paint, into the kept frame, and the present of what it drew;
+    // false when the window's own paint is to draw instead.
+    bool paintAndPresent();
+    // Shows the drawn area (device pixels, rows from the top) of the kept
+    // frame with the overlay over it: copied to the window's back buffer
+    // and shown, that area alone where the back buffer holds the rest.
+    void presentArea(QOpenGLFunctions_3_3_Core* f, const QRect& drawn);
     void paintSurfaceFrame();
     void refreshSurface();
     void updateViewAccount();
@@ -411,6 +422,13 @@ private:
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;
     bool m_paintPosted = false;
+    // A paint was asked and none has run since.
+    bool m_paintWanted = false;
+    // The last paint drew (it was not skipped).
+    bool m_paintDrew = false;
+    QRect m_lastPresentArea;
+    // The window's back buffer holds the picture on screen, whole.
+    bool m_backBufferKept = false;
     // The widgets over the canvas (its children, and the window's widgets
     // laid over it) do not show through its window: the canvas draws their
     // picture over its frame, rendered again only when one of them changes,
@@ -422,7 +440,9 @@ private:
     void noteOverlayEvent(QObject* watched, QEvent* event);
     void scheduleOverlayCheck();
     void refreshOverlay();
-    void paintOverlay();
+    // Draws the overlay's picture over the area (device pixels, rows from
+    // the top; a null one: the whole window) of the bound frame buffer.
+    void paintOverlay(const QRect& area);
     // Shows the kept frame again with the overlay over it, without painting.
     void presentKeptFrame();
     struct OverlayPiece
@@ -467,9 +487,14 @@ private:
     void drawMagnetEdges(QPainter& painter);
     void drawOutputRegions(QPainter& painter);
     void drawEdgeShadows(QPainter& painter);
-    void drawPreview(QOpenGLFunctions_3_3_Core* f);
+    // Over the area (device pixels, rows from the top) of a partial paint;
+    // a null one: the whole preview.
+    void drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect& area);
     // The device pixels, rows from the top, the preview is drawn over.
     QRect previewDeviceRect() const;
+    // Where the image the read holds can hold colour, in device pixels of
+    // the preview's rectangle; none when not known.
+    std::optional<QRect> previewContent(const OV2::SceneTextureRead& read, const QRect& previewPx) const;
     void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
     void tellSnakeModeFollowers(bool on);
@@ -485,6 +510,9 @@ private:
     // paint redraws the whole frame, as it shows those changes too.
     bool m_drawnStateChanged = false;
     QRect m_keptPreviewRect;
+    // Where the image the kept frame's preview shows can hold colour, in
+    // device pixels (empty: nowhere); none when not known.
+    std::optional<QRect> m_keptPreviewContent;
     QRect m_lastPaintArea;
     int m_wholeRepaints = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_snakeModeFollowers;

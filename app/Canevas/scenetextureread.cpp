@@ -24,4 +24,17 @@ void SceneTextureRead::end()
     texture->unlock(m_functions, true);
 }
 
+bool SceneTextureRead::contentBounds(unsigned& texture, int rect[4], int& width, int& height) const
+{
+    if (!m_texture)
+        return false;
+    GLuint name = 0;
+    if (!m_texture->contentBounds(name, rect))
+        return false;
+    texture = name;
+    width = m_texture->width();
+    height = m_texture->height();
+    return true;
+}
+
 } // namespace OV2

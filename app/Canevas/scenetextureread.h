@@ -38,6 +38,10 @@ public:
     bool isBusy() const { return m_busy; }
     // Ends the read before the scope does (on the same context).
     void end();
+    // While active: where image `texture` of the scene can hold colour
+    // (GLRenderTexture::contentBounds) and the image's size; false when not
+    // known.
+    bool contentBounds(unsigned& texture, int rect[4], int& width, int& height) const;
 
 private:
     GLRenderTexture* m_texture = nullptr;

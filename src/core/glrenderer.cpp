@@ -202,6 +202,7 @@ void GLRenderer::releaseGL()
     }
     m_functions = nullptr;
     m_initialised = false;
+    forgetClearOutside();
 }
 
 void GLRenderer::setRenderingResolution(int width, int height)

@@ -378,6 +378,10 @@ public:
     // cleared before drawing its groups (none when no pass of its groups
     // tested, wrote or copied them).
     std::uint64_t clearedDepthStencilPixels() const { return m_clearedDepthStencilPixels; }
+    // Pixels of the groups' accumulation the last renderScene cleared before
+    // composing into it (the whole frame, or where the image it held last
+    // could show anything).
+    std::uint64_t clearedAccumulationPixels() const { return m_clearedAccumulationPixels; }
 
     // Shared by every full-screen pass (valid after initializeGL).
     static GLName fallbackTexture();
@@ -636,6 +640,25 @@ private:
         PixelRect writes;
     };
     DepthStencilClear m_depthStencilClear;
+    // The output target's scratch images known to be transparent outside a
+    // rectangle, as a clear leaves them: what frames whose every write to
+    // them stayed inside their layers' rectangles left there. Any other
+    // write forgets them, and a clear of one reaches only its rectangle.
+    struct ClearOutside
+    {
+        GLName texture = 0;
+        PixelRect bounds;
+    };
+    std::array<ClearOutside, 2> m_clearOutside{};
+    int m_clearOutsideWidth = 0;
+    int m_clearOutsideHeight = 0;
+    // This frame wrote the scratch images only through rectangle composes.
+    bool m_writesInRects = false;
+    bool m_rectCompose = false;
+    void forgetClearOutside() { m_clearOutside = {}; }
+    ClearOutside* clearOutsideOf(GLName texture);
+    // A rectangle compose wrote `rect` of `texture`.
+    void noteRectWrite(GLName texture, const PixelRect& rect);
     PixelRect m_batchOwn;
     PixelRect m_batchRead;
     PixelRect m_batchMark;
@@ -688,6 +711,7 @@ private:
     std::uint64_t m_outputFrames = 0;
     std::uint64_t m_composedLayerPixels = 0;
     std::uint64_t m_clearedDepthStencilPixels = 0;
+    std::uint64_t m_clearedAccumulationPixels = 0;
     bool m_movedWithTime = false;
     std::unordered_map<const QOpenGLShaderProgram*, LookLocations> m_lookLocations;
     // Per-frame lists, kept so that a frame allocates nothing once grown.

@@ -22,6 +22,9 @@ using namespace glrendererpass;
 
 void GLRenderer::runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height)
 {
+    // A full-frame pass may write anywhere in its output.
+    if (!m_rectCompose)
+        m_writesInRects = false;
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
     f->glViewport(0, 0, width, height);
@@ -35,6 +38,7 @@ bool GLRenderer::applyEffect(Functions* f, GLShaderEffect* effect, GLName frameb
 {
     if (!effect || !effect->draws() || !effect->program())
         return false;
+    m_writesInRects = false;
     effect->clients().setValue("processedImage", AnyValue(static_cast<unsigned>(input)));
     if (effect->readsClock())
         m_movedWithTime = true;
@@ -55,6 +59,10 @@ bool GLRenderer::renderEffectToTexture(unsigned effectId, GLName framebuffer, GL
     // A switched-off effect keeps the picture it drew last.
     if (!effect || !effect->draws() || !effect->program())
         return false;
+    // Drawn outside the scene's frame: what the scratch images hold is no
+    // longer followed.
+    forgetClearOutside();
+    m_writesInRects = false;
     f->glViewport(0, 0, width, height);
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
@@ -207,8 +215,13 @@ void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, const Laye
     f->glEnable(GL_SCISSOR_TEST);
     f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
     // A clear backdrop reads as the fallback texture's transparent black.
+    m_rectCompose = true;
     composeLayerSource(f, framebuffer, layer, accumulationClear ? 0 : accumulation,
                        accumulationClear ? accumulation : spare, width, height, blendMode, opacity, msaaCorrection);
+    m_rectCompose = false;
+    noteRectWrite(accumulationClear ? accumulation : spare, rect);
+    if (!accumulationClear)
+        noteRectWrite(accumulation, rect);
     m_composedLayerPixels -= std::uint64_t(width) * std::uint64_t(height);
     m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
     f->glDisable(GL_SCISSOR_TEST);
@@ -277,8 +290,24 @@ GLRenderer::GLName GLRenderer::presentDirectTexture(Functions* f, GLName framebu
     return spare;
 }
 
+GLRenderer::ClearOutside* GLRenderer::clearOutsideOf(GLName texture)
+{
+    for (ClearOutside& c : m_clearOutside) {
+        if (texture != 0 && c.texture == texture)
+            return &c;
+    }
+    return nullptr;
+}
+
+void GLRenderer::noteRectWrite(GLName texture, const PixelRect& rect)
+{
+    if (ClearOutside* c = clearOutsideOf(texture))
+        c->bounds.unite(rect);
+}
+
 void GLRenderer::clearToTexture(GLName framebuffer, GLName texture, const std::function<void(GLName, GLName)>& then)
 {
+    forgetClearOutside();
     GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
     auto* f = m_context->versionFunctions<Functions>();
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

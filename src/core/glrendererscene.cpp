@@ -39,7 +39,10 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         return;
     GLRenderFramebuffer* framebuffer = target->framebuffer();
     resetFrameCounts();
+    m_writesInRects = true;
     scene->lockRenderTexture(f, true);
+    // Known again only when the frame bounds what it draws.
+    target->setContentBounds(nullptr);
     if (scene->renderGroupCount() == 0) {
         scene->unlockRenderTexture(f, false);
         return;
@@ -55,8 +58,14 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
                                  || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()
                                                                 && transition->beginSceneField()->shadersClipped());
-    if (!anyMaster && !transitionRunning && presentDirectScene(scene, f, toOutputs))
+    // A transition reads and writes the images whole; the direct texture
+    // is shown through them.
+    if (transitionRunning)
+        forgetClearOutside();
+    if (!anyMaster && !transitionRunning && presentDirectScene(scene, f, toOutputs)) {
+        forgetClearOutside();
         return;
+    }
     resetDrawState(f, framebuffer->framebuffer(), framebuffer->width(), framebuffer->height());
     const bool transitionDrawn = transitionRunning && drawTransition(scene, framebuffer, f);
     if (!transitionDrawn) {
@@ -67,6 +76,10 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
             transition->advance(std::int64_t(m_timeDelta));
     }
     finishScene(scene, masterEffects, f, toOutputs);
+    // Only a frame whose every write stayed in its rectangles leaves its
+    // images known; any other pass may have drawn anywhere.
+    if (!m_writesInRects || transitionRunning)
+        forgetClearOutside();
     releaseUnreadTargetBuffers(framebuffer, f);
 }
 
@@ -82,6 +95,7 @@ void GLRenderer::resetFrameCounts()
 {
     m_composedLayerPixels = 0;
     m_clearedDepthStencilPixels = 0;
+    m_clearedAccumulationPixels = 0;
     m_plainDepthStencilRead = false;
     // The looks' area installs the batch when its first look is made, which
     // can come after the first frames: while there is none, each frame asks
@@ -242,6 +256,13 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glFlush();
     if (toOutputs)
         sendToOutputs(target->mainTexture());
+    // A frame whose every write stayed in its rectangles knows where its
+    // image can hold colour.
+    const ClearOutside* drawn = m_writesInRects ? clearOutsideOf(target->mainTexture()) : nullptr;
+    if (drawn) {
+        const int rect[4] = {drawn->bounds.x0, drawn->bounds.y0, drawn->bounds.x1, drawn->bounds.y1};
+        target->setContentBounds(rect);
+    }
     target->markWritten(f);
     scene->unlockRenderTexture(f, false);
 }

@@ -40,6 +40,17 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     frame.drawFb = frame.msaa ? multisampled : frame.fb;
     prepareGroupsDepthStencil(frame, anyDrawable);
     frame.layer = framebuffer->textureA();
+    // A scratch image made now, or any at another size, holds nothing known.
+    if ((anyDrawable && framebuffer->textureB() == 0) || frame.w != m_clearOutsideWidth ||
+        frame.h != m_clearOutsideHeight) {
+        forgetClearOutside();
+        m_clearOutsideWidth = frame.w;
+        m_clearOutsideHeight = frame.h;
+    }
+    // The second render texture's image is read by the transition beside
+    // the scene's own: its writes are not followed.
+    if (toSecond)
+        m_writesInRects = false;
     if (anyDrawable) {
         frame.accumulation = framebuffer->prepareSecondScratch(f);
         frame.spare = target->mainTexture();
@@ -95,7 +106,28 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
     f->glStencilMask(0xFF);
     f->glDepthMask(GL_TRUE);
     f->glClearDepth(1.0);
-    clearTexture(frame.accumulation);
+    // With multisampling only the colour is cleared here: where the image
+    // the accumulation held last is known to be transparent, the clear
+    // leaves it as it is.
+    const ClearOutside* known = frame.msaa && m_layerBounds ? clearOutsideOf(frame.accumulation) : nullptr;
+    if (!known) {
+        clearTexture(frame.accumulation);
+        m_clearedAccumulationPixels += std::uint64_t(frame.w) * std::uint64_t(frame.h);
+    } else if (!known->bounds.empty()) {
+        const PixelRect& r = known->bounds;
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(r.x0, r.y0, r.width(), r.height());
+        clearTexture(frame.accumulation);
+        f->glDisable(GL_SCISSOR_TEST);
+        m_clearedAccumulationPixels += std::uint64_t(r.width()) * std::uint64_t(r.height());
+    }
+    // From here only the accumulation and the spare are followed: cleared,
+    // the accumulation holds nothing.
+    const ClearOutside* spareKnown = clearOutsideOf(frame.spare);
+    const ClearOutside spare = spareKnown && frame.spare != frame.accumulation ? *spareKnown : ClearOutside{};
+    forgetClearOutside();
+    m_clearOutside[0] = ClearOutside{frame.accumulation, PixelRect{}};
+    m_clearOutside[1] = spare;
     frame.accumulationClear = true;
     if (!m_layerBounds) {
         clearTexture(frame.spare);
@@ -543,6 +575,7 @@ void GLRenderer::applySceneEffects(GroupsFrame& frame, Scene* scene)
     scene->collectExistingShaderEffects(m_effectList);
     if (!std::any_of(m_effectList.begin(), m_effectList.end(), effectActive))
         return;
+    m_writesInRects = false;
     setStencilTest(f, false);
     f->glDisable(GL_BLEND);
     runEffectChain(f, m_effectList, frame.fb, frame.accumulation, frame.spare, frame.w, frame.h,

@@ -135,6 +135,24 @@ void GLRenderTexture::checkInvariant() const
     ov_assert(!lost, OV_CHECK_MSG("src/core/glrendertexture", "Lost a texture somewhere"));
 }
 
+void GLRenderTexture::setContentBounds(const int* rect)
+{
+    m_contentBoundsKnown = rect != nullptr;
+    m_contentBoundsTexture = rect ? m_mainTexture.load() : 0;
+    for (int i = 0; i < 4; ++i)
+        m_contentBounds[i] = rect ? rect[i] : 0;
+}
+
+bool GLRenderTexture::contentBounds(GLuint& texture, int rect[4]) const
+{
+    if (!m_contentBoundsKnown)
+        return false;
+    texture = m_contentBoundsTexture;
+    for (int i = 0; i < 4; ++i)
+        rect[i] = m_contentBounds[i];
+    return true;
+}
+
 void GLRenderTexture::setMainTexture(GLuint texture)
 {
     const bool known = texture == m_mainTexture ||

@@ -86,6 +86,13 @@ public:
 
     // Reader contexts whose read has not yet been waited for by the renderer.
     int pendingReadFences() const;
+    // Where the main image can hold colour, in pixels from its bottom-left
+    // corner, ends excluded (outside it the image is transparent black):
+    // set by the renderer with each image it draws, unknown (any pixel may)
+    // until then and after a frame it cannot bound. Both under the lock.
+    void setContentBounds(const int* rect);
+    // False when not known; else rect holds the bounds of image `texture`.
+    bool contentBounds(GLuint& texture, int rect[4]) const;
     // Counts finished images; readers may poll it to see a new frame.
     std::uint64_t writtenCount() const { return m_written.load(std::memory_order_acquire); }
 
@@ -113,6 +120,9 @@ private:
     void holdLock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders, ThreadAwareLocker&& guard);
 
     bool m_hasTexture = false;
+    bool m_contentBoundsKnown = false;
+    GLuint m_contentBoundsTexture = 0;
+    int m_contentBounds[4] = {0, 0, 0, 0};
     // False until the first prepareTexture, for a texture made on first use.
     bool m_wanted = true;
     QOpenGLContext* m_context = nullptr;

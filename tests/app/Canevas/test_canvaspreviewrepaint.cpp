@@ -3,7 +3,9 @@
 // image busy keeps what it showed and asks for nothing more, and the image's
 // publication brings the next paint; the preview covers the canvas's
 // rectangle to its edges; a new image alone repaints that rectangle only,
-// into the same frame a whole repaint draws.
+// and only where its shapes can show, into the same frame a whole repaint
+// draws.
+#include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_helperfunction.h"
@@ -336,4 +338,94 @@ TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheW
     looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
     ASSERT_TRUE(showsOnly(blue)) << frame.pixelColor(inShape).name().toStdString();
     EXPECT_GT(canvas->wholeRepaints(), wholeBefore) << "the overlay's change was left out of the repaints";
+}
+
+// A shape well inside the canvas's rectangle: its look's new colour repaints
+// only the part of the preview where the image shown or the new one can hold
+// colour, and the frame it leaves is the one a whole repaint draws.
+TEST_F(StartedMainWindowTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
+{
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->isPreview());
+    // Without FXAA, whose pass may change any pixel, a frame of plain
+    // shapes knows where its image can show.
+    window->glManager()->setFxaaEnabled(false);
+    window->glManager()->setMsaaEnabled(true);
+    window->glManager()->waitForPendingTasks();
+    OV_GroupContent* group = edited().currentGroupContent();
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(addFace(group->groupId, -0.3f, -0.3f, 0.5f).isNull());
+    OV2::GroupEffectsBackend& looks = *group->groupEffectsBackend();
+    bool on = false;
+    looks.toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
+    ASSERT_TRUE(spinUntil([&] { return on && looks.hasEffect(OV2::Effect::PlainColorNormal); }));
+    ASSERT_FALSE(canvas->canvasRects().isEmpty());
+    const qreal ratio = canvas->devicePixelRatioF();
+    const QRect whole(0, 0, int(std::lround(canvas->width() * ratio)), int(std::lround(canvas->height() * ratio)));
+    const QRect r = canvas->canvasRects().front();
+    const QRect rect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
+    const auto shows = [](const QImage& frame, const QPoint& at, const QColor& c) {
+        const QColor p = frame.pixelColor(at);
+        return std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
+               std::abs(p.blue() - c.blue()) <= 40;
+    };
+    const QColor red(230, 20, 20);
+    const QColor blue(20, 20, 230);
+    looks.setPlainColor(glm::vec4(red.redF(), red.greenF(), red.blueF(), 1.f));
+    // The pixels where the preview shows the shape: their box and centre.
+    QImage frame;
+    QRect shape;
+    ASSERT_TRUE(spinUntil([&] {
+        frame = keptFrame(*canvas);
+        if (frame.isNull())
+            return false;
+        shape = QRect();
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (shows(frame, QPoint(x, y), red))
+                    shape |= QRect(x, y, 1, 1);
+        return shape.width() > 10 && shape.height() > 10;
+    })) << "the preview never showed the shape";
+
+    // A mark over the preview away from the shape, which the image's
+    // repaint must leave as it is.
+    OV2::CanvasHoveredPoint hovered;
+    hovered.position = OV2::Coordinates(1.0f, 0.6f);
+    const int hoverPaints = canvas->paints();
+    canvas->setHoveredPoint(hovered);
+    ASSERT_TRUE(spinUntil([&] { return canvas->paints() > hoverPaints; }));
+    const QRect mark = canvas->canvasPainter()->hoveredPointBounds(hovered);
+    ASSERT_TRUE(rect.contains(mark));
+
+    const int paintsBefore = canvas->paints();
+    looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
+    ASSERT_TRUE(spinUntil([&] {
+        frame = keptFrame(*canvas);
+        return canvas->paints() > paintsBefore && shows(frame, shape.center(), blue);
+    })) << frame.pixelColor(shape.center()).name().toStdString();
+    const QRect area = canvas->lastPaintArea();
+    EXPECT_FALSE(area.intersects(mark));
+    EXPECT_TRUE(area.contains(shape)) << "the repaint left part of the shape out";
+    EXPECT_TRUE(rect.contains(area)) << "the new image repainted outside the preview";
+    EXPECT_LT(area.width() * area.height(), rect.width() * rect.height() / 4)
+        << "the new image repainted more of the preview than its shape can reach";
+    EXPECT_EQ(canvas->lastPresentArea().isValid() && !canvas->lastPresentArea().contains(whole), true)
+        << "the whole window was presented for the shape's change";
+
+    // The same frame repainted whole.
+    const int partialPaints = canvas->paints();
+    canvas->update();
+    ASSERT_TRUE(spinUntil([&] { return canvas->paints() > partialPaints && canvas->lastPaintArea() == whole; }));
+    const QImage full = keptFrame(*canvas);
+    ASSERT_EQ(full.size(), frame.size());
+    int unlike = 0;
+    QPoint first;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (full.pixel(x, y) != frame.pixel(x, y) && unlike++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
+                         << frame.pixelColor(first).name(QColor::HexArgb).toStdString() << " against "
+                         << full.pixelColor(first).name(QColor::HexArgb).toStdString();
 }

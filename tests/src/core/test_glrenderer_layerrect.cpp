@@ -1,6 +1,7 @@
 // Group layers limited to the pixels their objects reach: whole frames drawn
 // with bounded layers against the same frames with every layer over the
-// whole frame, and the composed area that the bounds leave.
+// whole frame, the composed area that the bounds leave, and the clear of the
+// accumulation limited to where the image it held showed anything.
 #include "src/appearance/blankappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +206,81 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
             EXPECT_TRUE(again == whole) << "differences: " << firstDifference(again, whole);
             manager->removeScene(scene->id());
         }
+    }
+}
+
+// The scratch images take turns as the accumulation: each frame composes into
+// the image of the frame before the last. Where that image's frame wrote only
+// inside its layers' rectangles, the clear reaches those rectangles alone;
+// a frame after another scene's, or after a pass that may write anywhere,
+// clears it whole. Every frame shows what whole-frame layers draw.
+TEST_F(LayerBounds, TheAccumulationIsClearedOnlyWhereItsLastImageShowedAnything)
+{
+    renderer.setMultisampling(true);
+    scene = manager->scene(manager->addScene(SceneID()));
+    const RenderGroupID group = addGroup(NORMAL, 80.0f);
+    const SceneObjectID left = addObject(group, quad(-1.6f, -0.6f, -0.6f, 0.4f), QColor(255, 0, 0));
+    const SceneObjectID right = addObject(group, quad(0.5f, -0.2f, 1.5f, 0.8f), QColor(0, 0, 255));
+    // Over the whole frame, a layer is composed whole: that frame's pass may
+    // write anywhere.
+    const RenderGroupID under = addGroup(NORMAL, 90.0f);
+    const SceneObjectID backdrop = addObject(under, quad(-2, -1, 2, 1), QColor(0, 255, 0));
+    enum Shown { Left, Right, LeftOverAll };
+    const auto show = [&](Shown shown) {
+        scene->setSceneObjectHidden(group, left, shown == Right);
+        scene->setSceneObjectHidden(group, right, shown != Right);
+        scene->setSceneObjectHidden(under, backdrop, shown != LeftOverAll);
+    };
+    // The pictures whole-frame layers draw; drawn first, as every such frame
+    // forgets what the images hold.
+    std::map<Shown, QImage> expected;
+    for (Shown shown : {Left, Right, LeftOverAll}) {
+        show(shown);
+        expected[shown] = render(scene, false);
+        ASSERT_FALSE(expected[shown].isNull());
+    }
+    ASSERT_NE(expected[Left], expected[Right]);
+    const std::uint64_t frame = std::uint64_t(kWidth) * std::uint64_t(kHeight);
+    struct Step
+    {
+        const char* what;
+        Shown shown;
+        bool otherSceneBefore;
+        // Cleared whole, else just what the frame before the last composed.
+        bool wholeClear;
+    };
+    const Step steps[] = {
+        {"the first frame", Left, false, true},
+        {"the second, into the image no frame of these left", Left, false, true},
+        {"the shape gone to the right", Right, false, false},
+        {"the right again, into the image of the left", Right, false, false},
+        {"after another scene's frame", Left, true, true},
+        {"the next, whose image the other scene's frame wrote", Left, false, true},
+        {"into the image of the frame after the other scene's", Right, false, false},
+        {"a layer over the whole frame", LeftOverAll, false, false},
+        {"after it, into the image of the frame before", Left, false, true},
+        {"and into the image of the whole layer's frame", Left, false, true},
+        {"then into the image of a bounded frame again", Right, false, false},
+    };
+    std::vector<std::uint64_t> composed;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.otherSceneBefore) {
+            Scene* current = scene;
+            dirtyTheTargets();
+            scene = current;
+        }
+        show(step.shown);
+        const QImage shown = render(scene, true);
+        EXPECT_TRUE(shown == expected[step.shown]) << "differences: " << firstDifference(shown, expected[step.shown]);
+        if (step.wholeClear) {
+            EXPECT_EQ(renderer.clearedAccumulationPixels(), frame);
+        } else {
+            ASSERT_GE(composed.size(), 2u);
+            EXPECT_EQ(renderer.clearedAccumulationPixels(), composed[composed.size() - 2]);
+            EXPECT_LT(renderer.clearedAccumulationPixels(), frame / 4);
+        }
+        composed.push_back(renderer.composedLayerPixels());
     }
 }
 
