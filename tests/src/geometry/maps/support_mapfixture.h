@@ -60,6 +60,21 @@ protected:
         EXPECT_TRUE(onGui);
     }
 
+    // A player on the square of side 1 around the centre, with a warp grid
+    // of the given columns and rows and neither places nor identifiers for
+    // its grid points yet.
+    static MappingGeoObjectBlueprint gridPlayer(quint32 columns, quint32 rows)
+    {
+        MappingGeoObjectBlueprint b;
+        b.type = MappingGeoObjectBlueprint::PlayerFromCorners;
+        b.pointsCoordinates = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+        PlayerWarpBlueprint warp;
+        warp.nbHandlesX = columns;
+        warp.nbHandlesY = rows;
+        b.warping = warp;
+        return b;
+    }
+
     std::vector<MappingGeoObjectID> create(const std::vector<const MappingGeoObjectBlueprint*>& blueprints)
     {
         bool done = false;

@@ -149,12 +149,8 @@ TEST_P(MappingTest, BatchReportsIdsInRecordOrderAndDefaultNamesCountPerKind)
 
 TEST_P(MappingTest, PlayerRecordRestoresGridPositionsIdsAndCrop)
 {
-    MappingGeoObjectBlueprint b;
-    b.type = MappingGeoObjectBlueprint::PlayerFromCorners;
-    b.pointsCoordinates = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-    PlayerWarpBlueprint warp;
-    warp.nbHandlesX = 3;
-    warp.nbHandlesY = 2;
+    MappingGeoObjectBlueprint b = gridPlayer(3, 2);
+    PlayerWarpBlueprint& warp = *b.warping;
     warp.show = false;
     warp.displayedTextureArea = QRectF(0.1, 0.2, 0.5, 0.4);
     std::vector<HandleID> ids;
@@ -163,7 +159,6 @@ TEST_P(MappingTest, PlayerRecordRestoresGridPositionsIdsAndCrop)
         ids.push_back(HandleID(300 + quint32(i)));
     }
     warp.requestedMpids = ids;
-    b.warping = warp;
     MappingGeoObject* s = shape(create(b));
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->isWarpingShown());

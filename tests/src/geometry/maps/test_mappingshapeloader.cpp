@@ -36,12 +36,8 @@ protected:
     // showed other grids holds them).
     MappingGeoObjectBlueprint playerRecord() const
     {
-        MappingGeoObjectBlueprint b;
-        b.type = MappingGeoObjectBlueprint::PlayerFromCorners;
-        b.pointsCoordinates = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-        PlayerWarpBlueprint warp;
-        warp.nbHandlesX = 3;
-        warp.nbHandlesY = 2;
+        MappingGeoObjectBlueprint b = gridPlayer(3, 2);
+        PlayerWarpBlueprint& warp = *b.warping;
         std::vector<HandleID> ids;
         for (quint32 k = 0; k < BilinearPatch::recordCount; ++k)
             ids.push_back(HandleID(firstGridId + k));
@@ -51,7 +47,6 @@ protected:
         for (quint32 k = 6; k < BilinearPatch::recordCount; ++k)
             warp.coordinates.emplace_back(-0.9f + 0.007f * float(k), 0.3f - 0.002f * float(k));
         warp.requestedMpids = ids;
-        b.warping = warp;
         return b;
     }
 
