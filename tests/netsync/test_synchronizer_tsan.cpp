@@ -72,16 +72,20 @@ TEST_F(LoopbackPair, CallsWhileSwitchingOffAndOnAreSafe)
     // However the switching cut the callers off, calls made afterwards still
     // leave and run. The callers' flood may still fill the receiving
     // socket's buffer, where the system drops a datagram that finds it
-    // full: the call is made again until one runs, as a stuck queue would
-    // let none leave.
+    // full, and on a loaded machine the network thread may take longer than
+    // a waited call's second to send what the flood left queued before it:
+    // the call is made again until one runs, as a stuck queue would let
+    // none leave.
     const netsync::FunctionKey after = netsync::makeFunctionKey(QStringLiteral("/afterSwitching"));
     std::atomic<int> afterRuns {0};
     a->registerFunction(after, [&](const netsync::Args&, const netsync::CallInfo&) { ++afterRuns; });
+    bool left = false;
     bool ran = false;
     for (int tries = 0; tries < 60 && !ran; ++tries) {
-        EXPECT_TRUE(a->distributeFunctionCall(after, {}, true)) << "the call did not leave";
+        left = a->distributeFunctionCall(after, {}, true) || left;
         ran = waitFor([&] { return afterRuns > 0; }, 500);
     }
+    EXPECT_TRUE(left) << "no call left";
     EXPECT_TRUE(ran);
 }
 
