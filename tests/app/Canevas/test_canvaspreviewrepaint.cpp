@@ -136,6 +136,72 @@ QImage keptFrame(OV_CanvasDrawWidget& canvas)
     return read ? frame.mirrored() : QImage();
 }
 
+// Whether the frame's pixel at a point is near a colour.
+bool shows(const QImage& frame, const QPoint& at, const QColor& c)
+{
+    const QColor p = frame.pixelColor(at);
+    return std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
+           std::abs(p.blue() - c.blue()) <= 40;
+}
+
+const QColor red(230, 20, 20);
+const QColor blue(20, 20, 230);
+
+// A started window whose edited group holds one square with a plain-colour
+// look; the canvas's whole frame and the preview's rectangle in pixels.
+class PreviewRepaintTest : public StartedMainWindowTest
+{
+protected:
+    // Adds the square and turns its look on; false when either fails.
+    bool addColouredFace(float x, float y, float size)
+    {
+        canvas = window->canvas();
+        if (!canvas || !canvas->isPreview())
+            return false;
+        OV_GroupContent* group = edited().currentGroupContent();
+        if (!group || addFace(group->groupId, x, y, size).isNull())
+            return false;
+        looks = group->groupEffectsBackend();
+        bool on = false;
+        looks->toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
+        if (!spinUntil([&] { return on && looks->hasEffect(OV2::Effect::PlainColorNormal); }) ||
+            canvas->canvasRects().isEmpty())
+            return false;
+        const qreal ratio = canvas->devicePixelRatioF();
+        whole = QRect(0, 0, int(std::lround(canvas->width() * ratio)), int(std::lround(canvas->height() * ratio)));
+        const QRect r = canvas->canvasRects().front();
+        rect = QRect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
+        return true;
+    }
+
+    void setColour(const QColor& c) { looks->setPlainColor(glm::vec4(c.redF(), c.greenF(), c.blueF(), 1.f)); }
+
+    // Repaints the canvas whole and expects the frame it keeps to be the
+    // given one, pixel for pixel.
+    void expectWholeRepaintGives(const QImage& frame)
+    {
+        const int partialPaints = canvas->paints();
+        canvas->update();
+        ASSERT_TRUE(spinUntil([&] { return canvas->paints() > partialPaints && canvas->lastPaintArea() == whole; }));
+        const QImage full = keptFrame(*canvas);
+        ASSERT_EQ(full.size(), frame.size());
+        int unlike = 0;
+        QPoint first;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (full.pixel(x, y) != frame.pixel(x, y) && unlike++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
+                             << frame.pixelColor(first).name(QColor::HexArgb).toStdString() << " against "
+                             << full.pixelColor(first).name(QColor::HexArgb).toStdString();
+    }
+
+    OV_CanvasDrawWidget* canvas = nullptr;
+    OV2::GroupEffectsBackend* looks = nullptr;
+    QRect whole;
+    QRect rect;
+};
+
 } // namespace
 
 TEST_F(MainWindowTest, ABusyPreviewRepaintsOnceAndAgainOnlyOnThePublication)
@@ -185,19 +251,10 @@ TEST_F(MainWindowTest, ABusyPreviewRepaintsOnceAndAgainOnlyOnThePublication)
 // corners off the canvas too: every pixel of the canvas's rectangle shows
 // the preview's colour, to the rectangle's edges, and the backdrop lies
 // around it.
-TEST_F(StartedMainWindowTest, ThePreviewCoversTheCanvasRectangleToItsEdges)
+TEST_F(PreviewRepaintTest, ThePreviewCoversTheCanvasRectangleToItsEdges)
 {
-    OV_CanvasDrawWidget* canvas = window->canvas();
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_TRUE(canvas->isPreview());
-    OV_GroupContent* group = edited().currentGroupContent();
-    ASSERT_NE(group, nullptr);
-    ASSERT_FALSE(addFace(group->groupId, -10.0f, -10.0f, 24.0f).isNull());
-    OV2::GroupEffectsBackend& looks = *group->groupEffectsBackend();
-    bool on = false;
-    looks.toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
-    ASSERT_TRUE(spinUntil([&] { return on && looks.hasEffect(OV2::Effect::PlainColorNormal); }));
-    looks.setPlainColor(glm::vec4(0.2f, 0.6f, 0.9f, 1.f));
+    ASSERT_TRUE(addColouredFace(-10.0f, -10.0f, 24.0f));
+    setColour(QColor::fromRgbF(0.2, 0.6, 0.9));
     // The scene's frame once the shape covers it, its centre opaque.
     QColor colour;
     ASSERT_TRUE(spinUntil([&] {
@@ -248,31 +305,10 @@ TEST_F(StartedMainWindowTest, ThePreviewCoversTheCanvasRectangleToItsEdges)
 // the preview's rectangle only, and the
 // frame it leaves is the one a whole repaint draws, pixel for pixel; after
 // an overlay change that asked for no repaint, the image repaints it all.
-TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheWholeFrame)
+TEST_F(PreviewRepaintTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheWholeFrame)
 {
-    OV_CanvasDrawWidget* canvas = window->canvas();
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_TRUE(canvas->isPreview());
-    OV_GroupContent* group = edited().currentGroupContent();
-    ASSERT_NE(group, nullptr);
-    ASSERT_FALSE(addFace(group->groupId, 0.3f, -0.8f, 1.4f).isNull());
-    OV2::GroupEffectsBackend& looks = *group->groupEffectsBackend();
-    bool on = false;
-    looks.toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
-    ASSERT_TRUE(spinUntil([&] { return on && looks.hasEffect(OV2::Effect::PlainColorNormal); }));
-    ASSERT_FALSE(canvas->canvasRects().isEmpty());
-    const qreal ratio = canvas->devicePixelRatioF();
-    const QRect whole(0, 0, int(std::lround(canvas->width() * ratio)), int(std::lround(canvas->height() * ratio)));
-    const QRect r = canvas->canvasRects().front();
-    const QRect rect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
-    const auto shows = [](const QImage& frame, const QPoint& at, const QColor& c) {
-        const QColor p = frame.pixelColor(at);
-        return std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
-               std::abs(p.blue() - c.blue()) <= 40;
-    };
-    const QColor red(230, 20, 20);
-    const QColor blue(20, 20, 230);
-    looks.setPlainColor(glm::vec4(red.redF(), red.greenF(), red.blueF(), 1.f));
+    ASSERT_TRUE(addColouredFace(0.3f, -0.8f, 1.4f));
+    setColour(red);
     // Inside the shape, in the canvas rectangle: the centre of the pixels
     // where the preview shows the look's colour.
     QImage frame;
@@ -296,7 +332,7 @@ TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheW
     })) << "the preview never showed the shape";
 
     const int paintsBefore = canvas->paints();
-    looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
+    setColour(blue);
     ASSERT_TRUE(spinUntil([&] {
         frame = keptFrame(*canvas);
         return canvas->paints() > paintsBefore && shows(frame, inShape, blue);
@@ -306,21 +342,7 @@ TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheW
     EXPECT_TRUE(rect.adjusted(-1, -1, 1, 1).contains(area)) << "the new image repainted more than the preview";
 
     // The same frame repainted whole.
-    const int partialPaints = canvas->paints();
-    canvas->update();
-    QImage full;
-    ASSERT_TRUE(spinUntil([&] { return canvas->paints() > partialPaints && canvas->lastPaintArea() == whole; }));
-    full = keptFrame(*canvas);
-    ASSERT_EQ(full.size(), frame.size());
-    int unlike = 0;
-    QPoint first;
-    for (int y = 0; y < full.height(); ++y)
-        for (int x = 0; x < full.width(); ++x)
-            if (full.pixel(x, y) != frame.pixel(x, y) && unlike++ == 0)
-                first = QPoint(x, y);
-    EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
-                         << frame.pixelColor(first).name(QColor::HexArgb).toStdString() << " against "
-                         << full.pixelColor(first).name(QColor::HexArgb).toStdString();
+    expectWholeRepaintGives(frame);
 
     // An overlay change that asks for no repaint of its own (the
     // point-to-point tool's end): the next image's paint redraws it all.
@@ -331,11 +353,11 @@ TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheW
         });
     };
     canvas->setModePointToPoint(true);
-    looks.setPlainColor(glm::vec4(red.redF(), red.greenF(), red.blueF(), 1.f));
+    setColour(red);
     ASSERT_TRUE(showsOnly(red)) << frame.pixelColor(inShape).name().toStdString();
     const int wholeBefore = canvas->wholeRepaints();
     canvas->setModePointToPoint(false);
-    looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
+    setColour(blue);
     ASSERT_TRUE(showsOnly(blue)) << frame.pixelColor(inShape).name().toStdString();
     EXPECT_GT(canvas->wholeRepaints(), wholeBefore) << "the overlay's change was left out of the repaints";
 }
@@ -343,36 +365,15 @@ TEST_F(StartedMainWindowTest, ANewImageAloneRepaintsThePreviewsRectangleIntoTheW
 // A shape well inside the canvas's rectangle: its look's new colour repaints
 // only the part of the preview where the image shown or the new one can hold
 // colour, and the frame it leaves is the one a whole repaint draws.
-TEST_F(StartedMainWindowTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
+TEST_F(PreviewRepaintTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
 {
-    OV_CanvasDrawWidget* canvas = window->canvas();
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_TRUE(canvas->isPreview());
     // Without FXAA, whose pass may change any pixel, a frame of plain
     // shapes knows where its image can show.
     window->glManager()->setFxaaEnabled(false);
     window->glManager()->setMsaaEnabled(true);
     window->glManager()->waitForPendingTasks();
-    OV_GroupContent* group = edited().currentGroupContent();
-    ASSERT_NE(group, nullptr);
-    ASSERT_FALSE(addFace(group->groupId, -0.3f, -0.3f, 0.5f).isNull());
-    OV2::GroupEffectsBackend& looks = *group->groupEffectsBackend();
-    bool on = false;
-    looks.toggleEffect(OV2::Effect::PlainColorNormal, true, [&on](bool) { on = true; });
-    ASSERT_TRUE(spinUntil([&] { return on && looks.hasEffect(OV2::Effect::PlainColorNormal); }));
-    ASSERT_FALSE(canvas->canvasRects().isEmpty());
-    const qreal ratio = canvas->devicePixelRatioF();
-    const QRect whole(0, 0, int(std::lround(canvas->width() * ratio)), int(std::lround(canvas->height() * ratio)));
-    const QRect r = canvas->canvasRects().front();
-    const QRect rect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
-    const auto shows = [](const QImage& frame, const QPoint& at, const QColor& c) {
-        const QColor p = frame.pixelColor(at);
-        return std::abs(p.red() - c.red()) <= 40 && std::abs(p.green() - c.green()) <= 40 &&
-               std::abs(p.blue() - c.blue()) <= 40;
-    };
-    const QColor red(230, 20, 20);
-    const QColor blue(20, 20, 230);
-    looks.setPlainColor(glm::vec4(red.redF(), red.greenF(), red.blueF(), 1.f));
+    ASSERT_TRUE(addColouredFace(-0.3f, -0.3f, 0.5f));
+    setColour(red);
     // The pixels where the preview shows the shape: their box and centre.
     QImage frame;
     QRect shape;
@@ -399,7 +400,7 @@ TEST_F(StartedMainWindowTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
     ASSERT_TRUE(rect.contains(mark));
 
     const int paintsBefore = canvas->paints();
-    looks.setPlainColor(glm::vec4(blue.redF(), blue.greenF(), blue.blueF(), 1.f));
+    setColour(blue);
     ASSERT_TRUE(spinUntil([&] {
         frame = keptFrame(*canvas);
         return canvas->paints() > paintsBefore && shows(frame, shape.center(), blue);
@@ -414,18 +415,5 @@ TEST_F(StartedMainWindowTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
         << "the whole window was presented for the shape's change";
 
     // The same frame repainted whole.
-    const int partialPaints = canvas->paints();
-    canvas->update();
-    ASSERT_TRUE(spinUntil([&] { return canvas->paints() > partialPaints && canvas->lastPaintArea() == whole; }));
-    const QImage full = keptFrame(*canvas);
-    ASSERT_EQ(full.size(), frame.size());
-    int unlike = 0;
-    QPoint first;
-    for (int y = 0; y < full.height(); ++y)
-        for (int x = 0; x < full.width(); ++x)
-            if (full.pixel(x, y) != frame.pixel(x, y) && unlike++ == 0)
-                first = QPoint(x, y);
-    EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
-                         << frame.pixelColor(first).name(QColor::HexArgb).toStdString() << " against "
-                         << full.pixelColor(first).name(QColor::HexArgb).toStdString();
+    expectWholeRepaintGives(frame);
 }
