@@ -334,7 +334,7 @@ private:
     void createOutputSetup();
 
     // This window's side of WindowServices: each question goes to it, and
-    // its signals come out as the services' own.
+    // its signals come out as the services' own (app/mainwindowservices.cpp).
     static std::unique_ptr<OV2::WindowServices> makeServices(MainWindow& window);
 
     static MainWindow* s_instance;

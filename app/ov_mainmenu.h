@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class OV_CanvasDrawWidget;
 class OV_Stats;
