@@ -1,11 +1,11 @@
 #include "app/artnetsettingsdialog.h"
 
-#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/artnetsettings.h"
 #include "app/controllermonitor.h"
 #include "app/windowservices.h"
+#include "app/usermessages.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/artnetmanager.h"
 

@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/busyindicator.h"
-#include "app/mainwindowservices.h"
+#include "app/windowservices.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/canvasoutputregions.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
@@ -240,7 +240,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     ov_assert(s_instance == nullptr,
               OV_CHECK_MSG("app/mainwindow", "Illegal operation : trying to create more than one MainWindow !"));
     s_instance = this;
-    m_services = std::make_unique<OV2::MainWindowServices>(*this);
+    m_services = makeServices(*this);
     OV2::WindowServices::install(m_services.get());
     m_messages = std::make_unique<OV2::DialogChoicePresenter>();
     m_learnables = std::make_unique<OV2::LearnableRegistration>();
@@ -530,7 +530,39 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     createRightDock();
     createSources();
     installProjectBlockServices();
-    m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
+    {
+        // The menu drives these objects and runs these commands of the window.
+        OV_MainMenu::Host menuHost;
+        menuHost.window = this;
+        menuHost.background = m_backgroundController.get();
+        menuHost.projects = m_projectManager.get();
+        menuHost.undo = m_undoRedoStack.get();
+        menuHost.canvas = m_canvas;
+        menuHost.projections = m_projectionManager.get();
+        menuHost.gl = m_glManager.get();
+        menuHost.playbackEngine = m_playbackEngine.get();
+        menuHost.sequenceDisplayer = m_sequenceDisplayer.get();
+        menuHost.audioAnalysis = m_audioAnalysis.get();
+        menuHost.stats = m_stats.get();
+        using Command = OV_MainMenu::Command;
+        menuHost.set(Command::ImportMedia, [this] { importMedia(); });
+        menuHost.set(Command::Quit, [this] { openCloseDialog(); });
+        menuHost.set(Command::Preferences, [this] { openPreferences(); });
+        menuHost.set(Command::ShortcutsList, [this] { openShortcutsList(); });
+        menuHost.set(Command::ControlsSettings, [this] { toggleMidiInterface(); });
+        menuHost.set(Command::ImageSettings, [this] { openBackgroundSettings(); });
+        menuHost.set(Command::WelcomeWindow, [this] { openHomePage(); });
+        // The dialogs come after the menu.
+        menuHost.set(Command::About, [this] {
+            if (m_dialogs)
+                m_dialogs->aboutBox();
+        });
+        menuHost.set(Command::CheckForUpdates, [this] { checkForUpdates(); });
+        menuHost.set(Command::OpenLogs, [this] { openLogs(); });
+        menuHost.set(Command::RateYourExperience, [this] { openRatingDialog(); });
+        menuHost.set(Command::OutputSetup, [this] { openOutputSetup(); });
+        m_mainMenu = new OV_MainMenu(std::move(menuHost));
+    }
     m_mainMenu->setupActions();
     m_mainMenu->setupMenus();
     applyDarkBarsLook(menuBar(), tools);
@@ -541,7 +573,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     connect(m_canvas, &OV_CanvasDrawWidget::openFileRequest, this, [projects = m_projectManager.get()](const QString& file) {
         projects->openProject(file, {});
     });
-    m_dialogs = new OV2::MainWindowDialogs(*this);
+    m_dialogs = new OV2::MainWindowDialogs(*this, m_glManager.get(), m_projectManager.get(),
+                                           [this] { forceOrvaneClosing(); });
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::onProjectLoaded);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::onProjectSaved);
     connect(m_projectManager->notifier(), &OV2::ProjectNotifier::projectLoadingFailed, this, &MainWindow::updateTitle);

@@ -62,7 +62,6 @@ class LeftPanel;
 class QmlWidget;
 class EffectsPanelArea;
 class MasterShadersPanel;
-class MainWindowServices;
 class WindowServices;
 
 // Qt post-routine: deletes the main window, then every controller of the
@@ -334,9 +333,13 @@ private:
     // The output set-up, once the GL context runs.
     void createOutputSetup();
 
+    // This window's side of WindowServices: each question goes to it, and
+    // its signals come out as the services' own (app/mainwindowservices.cpp).
+    static std::unique_ptr<OV2::WindowServices> makeServices(MainWindow& window);
+
     static MainWindow* s_instance;
 
-    std::unique_ptr<OV2::MainWindowServices> m_services;
+    std::unique_ptr<OV2::WindowServices> m_services;
     std::unique_ptr<OV2::DialogChoicePresenter> m_messages;
     std::unique_ptr<OV2::LearnableRegistration> m_learnables;
     std::unique_ptr<OV2::ProjectManager> m_projectManager;

@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QWindow>
 
 void MainWindow::createSymmetry(int direction)

@@ -8,11 +8,8 @@
 #include "app/Help/ov_preferences.h"
 #include "app/Help/ov_shortcutswindow.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/mainwindow.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
+#include <QMainWindow>
 
 #include <functional>
 
@@ -28,15 +25,16 @@ QPoint centredOn(const QWidget& main, const QWidget& dialog)
 
 } // namespace
 
-MainWindowDialogs::MainWindowDialogs(MainWindow& window) : QObject(&window), m_window(window)
+MainWindowDialogs::MainWindowDialogs(QMainWindow& window, GLManager* gl, ProjectManager* projects,
+                                     std::function<void()> closeWindow)
+    : QObject(&window), m_window(window), m_projects(projects), m_closeWindow(std::move(closeWindow))
 {
     m_homePage = new OV_HomePage(&window);
-    m_preferences = new OV_Preferences(&window, window.glManager());
+    m_preferences = new OV_Preferences(&window, gl);
     m_exit = new OV_Exit(&window);
     // The answer's dialog goes first, then the window closes or saves.
-    connect(m_exit, &OV_Exit::sendQuit, m_exit, &QWidget::hide);
-    connect(m_exit, &OV_Exit::sendQuit, &window, &MainWindow::forceOrvaneClosing);
-    connect(m_exit, &OV_Exit::sendSave, &window, &MainWindow::onSaveProjectRequestedFromExit);
+    connect(m_exit, &OV_Exit::sendQuit, this, &MainWindowDialogs::quit);
+    connect(m_exit, &OV_Exit::sendSave, this, &MainWindowDialogs::saveThenQuit);
 }
 
 MainWindowDialogs::~MainWindowDialogs()
@@ -88,8 +86,8 @@ void MainWindowDialogs::openDesignerTesting()
 void MainWindowDialogs::openCloseDialog()
 {
     // A save on its way decides whether there is anything left to save.
-    if (ProjectManager* projects = m_window.projectManager())
-        projects->waitForPendingWrites();
+    if (m_projects)
+        m_projects->waitForPendingWrites();
     if (m_window.isWindowModified())
         m_exit->setSaveQuestion();
     else
@@ -103,12 +101,13 @@ void MainWindowDialogs::openCloseDialog()
 void MainWindowDialogs::quit()
 {
     m_exit->hide();
-    m_window.forceOrvaneClosing();
+    if (m_closeWindow)
+        m_closeWindow();
 }
 
 void MainWindowDialogs::saveThenQuit()
 {
-    ProjectManager* projects = m_window.projectManager();
+    ProjectManager* projects = m_projects;
     if (!projects || m_saving)
         return;
     m_saving = true;

@@ -2,13 +2,14 @@
 
 // The dialogs the main window keeps for its whole life (home page,
 // preferences, quit question, shortcuts list) and the ones it makes on
-// request (about box, designer test dialog), with the main window's slots
-// that show them and the menu entries that reach them.
+// request (about box, designer test dialog). The main window's slots and
+// the menu's commands show them.
 
 #include <QObject>
 #include <QPointer>
 
-class MainWindow;
+#include <functional>
+
 class OV_About;
 class OV_DesignerTesting;
 class OV_Exit;
@@ -19,13 +20,20 @@ class QMainWindow;
 
 namespace OV2 {
 
+class GLManager;
+class ProjectManager;
+
 class MainWindowDialogs : public QObject
 {
     Q_OBJECT
 public:
-    // Needs the window's GL manager, project manager and the layers panel's
-    // controller: the preferences push their flags into them.
-    explicit MainWindowDialogs(MainWindow& window);
+    // window: the dialogs' parent, and the frame they are centred on. The
+    // preferences push their flags into gl and the layers panel's
+    // controller; the quit question waits for the writes of projects and
+    // saves through it. closeWindow closes the window without asking again.
+    // gl and projects outlive the dialogs.
+    MainWindowDialogs(QMainWindow& window, GLManager* gl, ProjectManager* projects,
+                      std::function<void()> closeWindow);
     ~MainWindowDialogs() override;
 
     OV_HomePage* homePage() const { return m_homePage; }
@@ -53,7 +61,9 @@ public:
 private:
     void quit();
 
-    MainWindow& m_window;
+    QMainWindow& m_window;
+    ProjectManager* const m_projects;
+    const std::function<void()> m_closeWindow;
     OV_HomePage* m_homePage = nullptr;
     OV_Preferences* m_preferences = nullptr;
     OV_Exit* m_exit = nullptr;

@@ -4,6 +4,8 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "src/core/base/ovcheck.h"
 
+#include <memory>
+
 namespace OV2 {
 
 MainWindowServices::MainWindowServices(MainWindow& window) : m_window(window)
@@ -57,3 +59,8 @@ void MainWindowServices::openProjectFile(const QString& path)
 }
 
 } // namespace OV2
+
+std::unique_ptr<OV2::WindowServices> MainWindow::makeServices(MainWindow& window)
+{
+    return std::make_unique<OV2::MainWindowServices>(window);
+}

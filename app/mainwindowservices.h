@@ -1,7 +1,9 @@
 #pragma once
 
 // The main window's side of WindowServices: each question goes to the
-// window, and the window's signals come out as the services' own.
+// window, and the window's signals come out as the services' own. The
+// window makes it with MainWindow::makeServices, defined beside it: the
+// window itself knows only WindowServices.
 
 #include "app/windowservices.h"
 

@@ -1,10 +1,10 @@
 #include "app/midisettingsdialog.h"
 
-#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/controllermonitor.h"
 #include "app/midisettings.h"
+#include "app/usermessages.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/midimanager.h"
 

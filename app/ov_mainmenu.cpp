@@ -5,7 +5,6 @@
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Binding/bindingsdialog.h"
-#include "app/mainwindowdialogs.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/presets/grouppresetactions.h"
@@ -20,7 +19,6 @@
 #include "app/controllersfabric.h"
 #include "app/controllerstartup.h"
 #include "app/exports/exportactions.h"
-#include "app/mainwindow.h"
 #include "app/outputs/destination.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/sequences/audioanalysis.h"
@@ -49,6 +47,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -93,7 +92,7 @@ struct OV_MainMenu::EntrySpec
     // Whether the feature is in this build; false shows the entry disabled
     // with unavailableText() as tool tip.
     bool available;
-    std::function<void(OV_MainMenu&, MainWindow&, bool)> run;
+    std::function<void(OV_MainMenu&, const OV_MainMenu::Host&, bool)> run;
 };
 
 namespace {
@@ -107,43 +106,52 @@ void startFirstTutorial()
         tutorials->startTutorial(titles.first());
 }
 
+using Host = OV_MainMenu::Host;
+using Command = OV_MainMenu::Command;
+
 template<class F>
 auto onProjects(F f)
 {
-    return [f](OV_MainMenu&, MainWindow& w, bool) {
-        if (OV2::ProjectManager* projects = w.projectManager())
-            f(*projects);
+    return [f](OV_MainMenu&, const Host& host, bool) {
+        if (host.projects)
+            f(*host.projects);
     };
 }
 
 template<class F>
 auto onCanvas(F f)
 {
-    return [f](OV_MainMenu&, MainWindow& w, bool checked) {
-        if (OV_CanvasDrawWidget* canvas = w.canvas())
-            f(*canvas, checked);
+    return [f](OV_MainMenu&, const Host& host, bool checked) {
+        if (host.canvas)
+            f(*host.canvas, checked);
     };
 }
 
 template<class F>
 auto onUndo(F f)
 {
-    return [f](OV_MainMenu&, MainWindow& w, bool) {
-        if (OV2::UndoRedoStack* stack = w.undoRedoStack())
-            f(*stack);
+    return [f](OV_MainMenu&, const Host& host, bool) {
+        if (host.undo)
+            f(*host.undo);
     };
 }
 
-template<class F>
-auto onWindow(F f)
+// One of the window's commands.
+auto runs(Command command)
 {
-    return [f](OV_MainMenu&, MainWindow& w, bool) { f(w); };
+    return [command](OV_MainMenu&, const Host& host, bool) { host.run(command); };
 }
 
 template<class F>
 auto onMenu(F f)
 {
-    return [f](OV_MainMenu& m, MainWindow&, bool checked) { f(m, checked); };
+    return [f](OV_MainMenu& m, const Host&, bool checked) { f(m, checked); };
+}
+
+template<class F>
+auto plain(F f)
+{
+    return [f](OV_MainMenu&, const Host&, bool) { f(); };
 }
 
 constexpr Keys none {};
@@ -163,11 +171,17 @@ QString OV_MainMenu::unavailableText()
     return tr("Not available in this version");
 }
 
-OV_MainMenu::OV_MainMenu(OV2::BackgroundController* background, MainWindow* parent)
-    : QObject(parent), m_window(parent), m_background(background)
+void OV_MainMenu::Host::run(Command command) const
 {
-    Q_ASSERT(parent);
-    m_window->menuBar()->setStyleSheet(QStringLiteral(
+    if (const std::function<void()>& f = commands[std::size_t(command)])
+        f();
+}
+
+OV_MainMenu::OV_MainMenu(Host host)
+    : QObject(host.window), m_host(std::move(host)), m_background(m_host.background)
+{
+    Q_ASSERT(m_host.window);
+    m_host.window->menuBar()->setStyleSheet(QStringLiteral(
         "QMenu::separator { margin-top: 5px; margin-bottom: 0px; margin-left : 10px; margin-right : 10px; }"));
     connect(qApp, &QGuiApplication::screenAdded, this, &OV_MainMenu::updateProjMenu);
     connect(qApp, &QGuiApplication::screenRemoved, this, &OV_MainMenu::updateProjMenu);
@@ -179,7 +193,7 @@ OV_MainMenu::OV_MainMenu(OV2::BackgroundController* background, MainWindow* pare
                         &OV_MainMenu::updateOutputPreviewActionState);
         });
     }
-    if (OV2::SequenceDisplayerPrivate* engine = m_window->playbackEngine())
+    if (OV2::SequenceDisplayerPrivate* engine = m_host.playbackEngine)
         connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, this,
                 &OV_MainMenu::updateOutputPreviewActionState, Qt::QueuedConnection);
 }
@@ -232,11 +246,10 @@ QAction* OV_MainMenu::make(const EntrySpec& spec)
         return action;
     }
     auto run = spec.run;
-    MainWindow* window = m_window;
     if (spec.kind == Kind::Checkable && spec.signal == Signal::Toggled)
-        connect(action, &QAction::toggled, this, [this, window, run](bool on) { run(*this, *window, on); });
+        connect(action, &QAction::toggled, this, [this, run](bool on) { run(*this, m_host, on); });
     else
-        connect(action, &QAction::triggered, this, [this, window, run](bool on) { run(*this, *window, on); });
+        connect(action, &QAction::triggered, this, [this, run](bool on) { run(*this, m_host, on); });
     return action;
 }
 
@@ -268,26 +281,26 @@ void OV_MainMenu::setupActions()
          Signal::Triggered, false, false, true,
          onProjects([](OV2::ProjectManager& p) { p.collectAndSaveProject(); })},
         {"Import Media...", "actionImportMedia", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
-         onWindow([](MainWindow& w) { w.importMedia(); })},
+         runs(Command::ImportMedia)},
         {"Import Maps...", "actionImportMaps", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
-         onWindow([](MainWindow&) {
+         plain([] {
              if (OV2::MappingManager::exists())
                  OV2::MappingManager::instance()->openManageMapsDialog();
          })},
         {"Quit %1", "actionQuit", {text_("Ctrl+Q"), none}, Kind::Plain, Signal::Triggered, false, false, true,
-         onWindow([](MainWindow& w) { w.openCloseDialog(); })},
+         runs(Command::Quit)},
         // Edit
         {"Undo", "actionUndo", {std_(QKeySequence::Undo), none}, Kind::Plain, Signal::Triggered, false, false, true,
          onUndo([](OV2::UndoRedoStack& s) { s.undoLastDoneAction(); })},
         {"Redo", "actionRedo", {text_("Ctrl+Y"), text_("Ctrl+Shift+Z")}, Kind::Plain, Signal::Triggered, false,
          false, true, onUndo([](OV2::UndoRedoStack& s) { s.redoLastUndoneAction(); })},
         {"Preferences...", "actionPreferences", {text_("Ctrl+,"), none}, Kind::Plain, Signal::Triggered, false,
-         false, true, onWindow([](MainWindow& w) { w.openPreferences(); })},
+         false, true, runs(Command::Preferences)},
         // Controls
         {"Keyboard Shortcuts List...", "actionShortcutsList", {text_("Ctrl+/"), none}, Kind::Plain,
-         Signal::Triggered, false, false, true, onWindow([](MainWindow& w) { w.openShortcutsList(); })},
+         Signal::Triggered, false, false, true, runs(Command::ShortcutsList)},
         {"Controls Settings...", "actionControlsSettings", {none, none}, Kind::Plain, Signal::Triggered, false,
-         false, true, onWindow([](MainWindow& w) { w.toggleMidiInterface(); })},
+         false, true, runs(Command::ControlsSettings)},
         // View
         {"Show Preview", "actionShowPreview", {none, none}, Kind::Checkable, Signal::Toggled, true, false, true,
          onMenu([](M& m, bool on) { m.onPreviewOutputInCanvasToggled(on); })},
@@ -300,7 +313,7 @@ void OV_MainMenu::setupActions()
         {"Show Image", "actionShowImage", {none, none}, Kind::Checkable, Signal::Triggered, false, false, true,
          onMenu([](M& m, bool) { m.changeDisplayBackgroundMenu(); })},
         {"Image Settings...", "actionImageSettings", {none, none}, Kind::Plain, Signal::Triggered, false, false,
-         true, onWindow([](MainWindow& w) { w.openBackgroundSettings(); })},
+         true, runs(Command::ImageSettings)},
         {"Zoom In", "actionZoomIn", {text_("Ctrl++"), none}, Kind::Plain, Signal::Triggered, false, false, true,
          onMenu([](M& m, bool) { m.onZoomInTriggered(); })},
         {"Zoom Out", "actionZoomOut", {text_("Ctrl+-"), none}, Kind::Plain, Signal::Triggered, false, false, true,
@@ -311,9 +324,9 @@ void OV_MainMenu::setupActions()
          false, false, true, onMenu([](M& m, bool) { m.changeMagnetMode(); })},
         // Help
         {"Welcome Window...", "actionWelcomeWindow", {none, none}, Kind::Plain, Signal::Triggered, false, false,
-         true, onWindow([](MainWindow& w) { w.openHomePage(); })},
+         true, runs(Command::WelcomeWindow)},
         {"Start Tutorial", "actionStartTutorial", {none, none}, Kind::Plain, Signal::Triggered, false, true, true,
-         onWindow([](MainWindow&) { startFirstTutorial(); })},
+         plain(&startFirstTutorial)},
         {"Online Tutorials...", "actionOnlineTutorials", {none, none}, Kind::Plain, Signal::Triggered, false,
          false, true, onMenu([](M& m, bool) { m.openLinkTuto(); })},
         {"Online Forum...", "actionOnlineForum", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
@@ -323,11 +336,11 @@ void OV_MainMenu::setupActions()
         {"About %1...", "actionAbout", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
          onMenu([](M& m, bool) { m.aboutBox(); })},
         {"Check for Updates...", "actionCheckForUpdates", {none, none}, Kind::Plain, Signal::Triggered, false,
-         true, true, onWindow([](MainWindow& w) { w.checkForUpdates(); })},
+         true, true, runs(Command::CheckForUpdates)},
         {"Open Logs...", "actionOpenLogs", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
-         onWindow([](MainWindow& w) { w.openLogs(); })},
+         runs(Command::OpenLogs)},
         {"Rate your Experience...", "actionRateYourExperience", {none, none}, Kind::Plain, Signal::Triggered, false,
-         false, true, onWindow([](MainWindow& w) { w.openRatingDialog(); })},
+         false, true, runs(Command::RateYourExperience)},
     };
     for (const EntrySpec& spec : specs)
         make(spec);
@@ -346,9 +359,9 @@ void OV_MainMenu::setupActions()
             link->setToolTip(tr("No address is set for this page"));
     }
 
-    if (OV2::UndoRedoStack* stack = m_window->undoRedoStack())
+    if (OV2::UndoRedoStack* stack = m_host.undo)
         connect(stack, &OV2::UndoRedoStack::stackChanged, this, &OV_MainMenu::onUndoRedoStackChanged);
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas()) {
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas) {
         QAction* centers = action(QStringLiteral("actionShowAllCenters"));
         connect(canvas, &OV_CanvasDrawWidget::displayAllCentersChanged, centers, &QAction::setChecked);
         // The canvas starts with its geometry shown.
@@ -362,7 +375,7 @@ void OV_MainMenu::setupActions()
 
 void OV_MainMenu::setupMenus()
 {
-    QMenuBar* bar = m_window->menuBar();
+    QMenuBar* bar = m_host.window->menuBar();
     const std::pair<Menu, const char*> tops[] = {{File, "&File"},       {Edit, "&Edit"}, {Controls, "&Controls"},
                                                  {Output, "&Output"},   {View, "&View"}, {Help, "&Help"},
                                                  {Tools, "Tools"}};
@@ -479,7 +492,7 @@ void OV_MainMenu::rebuildRecentProjectsMenu()
         return;
     recent->clear();
     const QStringList paths = store().value(QStringLiteral("recentProjects")).toStringList();
-    QPointer<OV2::ProjectManager> projects(m_window->projectManager());
+    QPointer<OV2::ProjectManager> projects(m_host.projects);
     for (const QString& path : paths) {
         // A project whose file is gone is not offered; the list stays.
         if (!QFileInfo(path).isFile())
@@ -502,7 +515,7 @@ void OV_MainMenu::changeDisplayBackgroundMenu()
     if (m_background)
         m_background->onShowImageRequested(image->isChecked() ? OV2::BackgroundController::Shown
                                                               : OV2::BackgroundController::Hidden);
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         image->setChecked(canvas->isBackgroundDisplayed());
 }
 
@@ -523,16 +536,16 @@ void OV_MainMenu::changeTextMagnetMode(bool state)
 
 void OV_MainMenu::changeCursorMode()
 {
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         canvas->setModeAim(!canvas->isAimMode());
     // The canvas's signal sets the check; without a change it stays as it was.
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         changeTextCursorMode(canvas->isAimMode());
 }
 
 void OV_MainMenu::changeMagnetMode()
 {
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas()) {
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas) {
         canvas->setModeMagnetic(!canvas->isMagnetic());
         changeTextMagnetMode(canvas->isMagnetic());
     }
@@ -546,37 +559,37 @@ void OV_MainMenu::onPreviewOutputInCanvasToggled(bool on)
 
 void OV_MainMenu::onDisplayAllCentersInCanvasToggled(bool on)
 {
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         canvas->setDisplayAllCenters(on);
 }
 
 void OV_MainMenu::onShowGeometryInCanvasToggled(bool checked)
 {
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         canvas->setShowGeometry(checked);
 }
 
 void OV_MainMenu::onShowGeometryInOutputToggled(bool checked)
 {
-    if (OV2::ProjectionManager* projections = m_window->projectionManager())
+    if (OV2::ProjectionManager* projections = m_host.projections)
         projections->setShowGeometryInOutput(checked);
 }
 
 void OV_MainMenu::onHighlightSelectionToggled(bool checked)
 {
-    if (OV2::ProjectionManager* projections = m_window->projectionManager())
+    if (OV2::ProjectionManager* projections = m_host.projections)
         projections->setHighlightSelection(checked);
 }
 
 void OV_MainMenu::onZoomInTriggered()
 {
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         canvas->stepZoom(0.1);
 }
 
 void OV_MainMenu::onZoomOutTriggered()
 {
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         canvas->stepZoom(-0.1);
 }
 
@@ -616,8 +629,7 @@ void OV_MainMenu::resetAllSettings() {}
 
 void OV_MainMenu::aboutBox()
 {
-    if (OV2::MainWindowDialogs* dialogs = m_window->dialogs())
-        dialogs->aboutBox();
+    m_host.run(Command::About);
 }
 
 void OV_MainMenu::changeMIDILearningState(bool checked)
@@ -628,7 +640,7 @@ void OV_MainMenu::changeMIDILearningState(bool checked)
 
 void OV_MainMenu::resetOpenGLKeyPressed()
 {
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas()) {
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas) {
         // Keys held when the menu opened are released elsewhere.
         QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
         QCoreApplication::sendEvent(canvas, &out);
@@ -637,7 +649,7 @@ void OV_MainMenu::resetOpenGLKeyPressed()
 
 void OV_MainMenu::onUndoRedoStackChanged()
 {
-    OV2::UndoRedoStack* stack = m_window->undoRedoStack();
+    OV2::UndoRedoStack* stack = m_host.undo;
     action(QStringLiteral("actionUndo"))->setEnabled(stack && stack->canUndo());
     action(QStringLiteral("actionRedo"))->setEnabled(stack && stack->canRedo());
 }
@@ -662,19 +674,19 @@ void OV_MainMenu::updateOutputPreviewActionState()
 void OV_MainMenu::fillTools()
 {
     QMenu* menu = m_menus[Tools];
-    OV2::addControllerSettingsActions(menu, m_window, m_window->glManager());
+    OV2::addControllerSettingsActions(menu, m_host.window, m_host.gl);
     menu->addSeparator();
-    MainWindow* window = m_window;
+    QMainWindow* window = m_host.window;
     QAction* analysis = menu->addAction(tr("Audio Analysis Settings..."));
     analysis->setObjectName(QStringLiteral("actionAudioAnalysisSettings"));
-    connect(analysis, &QAction::triggered, this, [window] {
-        if (OV2::AudioAnalysis* audio = window->audioAnalysis())
+    connect(analysis, &QAction::triggered, this, [window, audio = m_host.audioAnalysis] {
+        if (audio)
             audio->openAudioAnalysisSettingsDialog(window->mapToGlobal(window->rect().center()) - QPoint(342, 115));
     });
     menu->addSeparator();
 
     // Tempo, auto-pilot and the edited sequence's sound and shaders.
-    if (OV2::SequenceDisplayer* displayer = window->sequenceDisplayer()) {
+    if (OV2::SequenceDisplayer* displayer = m_host.sequenceDisplayer) {
         QMenu* playback = menu->addMenu(tr("Playback"));
         playback->setObjectName(QStringLiteral("MainMenu/Tools/Playback"));
         auto add = [this, playback](const QString& text, const char* name, std::function<void()> run) {
@@ -733,7 +745,7 @@ void OV_MainMenu::fillTools()
     }
 
     // The canvas's snake path and the edits of the selected shapes.
-    if (OV_CanvasDrawWidget* canvas = window->canvas()) {
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas) {
         QMenu* shapes = menu->addMenu(tr("Canvas"));
         shapes->setObjectName(QStringLiteral("MainMenu/Tools/Canvas"));
         QAction* snake = shapes->addAction(tr("Snake Path"));
@@ -836,7 +848,7 @@ void OV_MainMenu::createOutputActions()
         ndi->setToolTip(tr("NDI output needs the NDI runtime, which is not installed"));
     }
 
-    OV2::ProjectionManager* projections = m_window->projectionManager();
+    OV2::ProjectionManager* projections = m_host.projections;
     if (projections) {
         connect(close, &QAction::triggered, projections, &OV2::ProjectionManager::closeAllProjectionWindows);
         auto fullscreenShown = [projections] {
@@ -848,7 +860,7 @@ void OV_MainMenu::createOutputActions()
         connect(projections, &OV2::ProjectionManager::projectionOpennedOrClosed, this,
                 [this, fullscreenShown] { setCloseOutputVisible(fullscreenShown()); });
         setCloseOutputVisible(fullscreenShown());
-        MainWindow* window = m_window;
+        QMainWindow* window = m_host.window;
         connect(windowed, &QAction::toggled, projections, [projections, window](bool on) {
             if (!on) {
                 projections->closeSingleOutputProjection();
@@ -868,12 +880,12 @@ void OV_MainMenu::createOutputActions()
     }
     connect(setup, &QAction::triggered, this, [this] {
         if (m_setup)
-            m_window->openOutputSetup();
+            m_host.run(Command::OutputSetup);
     });
     connect(cursor, &QAction::triggered, this, &OV_MainMenu::changeCursorMode);
-    if (OV_CanvasDrawWidget* canvas = m_window->canvas())
+    if (OV_CanvasDrawWidget* canvas = m_host.canvas)
         connect(canvas, &OV_CanvasDrawWidget::aimStateChanged, this, &OV_MainMenu::changeTextCursorMode);
-    if (OV2::GLManager* gl = m_window->glManager()) {
+    if (OV2::GLManager* gl = m_host.gl) {
         connect(gl, &OV2::GLManager::glInitialized, this, &OV_MainMenu::restoreSharing);
         if (gl->isGLInitialized())
             restoreSharing();
@@ -919,19 +931,19 @@ void OV_MainMenu::restoreSharing()
 
 void OV_MainMenu::onSpoutSyphonOutputToggled(bool checked)
 {
-    if (checked && m_window->stats())
-        m_window->stats()->values().spoutSyphonActivated = true;
+    if (checked && m_host.stats)
+        m_host.stats->values().spoutSyphonActivated = true;
     store().setValue(QStringLiteral("SpoutSyphonEnabled"), checked);
-    if (OV2::GLManager* gl = m_window->glManager())
+    if (OV2::GLManager* gl = m_host.gl)
         gl->setSpoutOutputEnabled(checked);
 }
 
 void OV_MainMenu::onNdiOutputToggled(bool checked)
 {
-    if (checked && m_window->stats())
-        m_window->stats()->values().NDIoutput = true;
+    if (checked && m_host.stats)
+        m_host.stats->values().NDIoutput = true;
     store().setValue(QStringLiteral("ndi/enabled"), checked);
-    if (OV2::GLManager* gl = m_window->glManager())
+    if (OV2::GLManager* gl = m_host.gl)
         gl->setNdiOutputEnabled(checked);
 }
 
@@ -943,7 +955,7 @@ void OV_MainMenu::setCloseOutputVisible(bool visible)
 
 void OV_MainMenu::setOutputActionsState()
 {
-    OV2::ProjectionManager* projections = m_window->projectionManager();
+    OV2::ProjectionManager* projections = m_host.projections;
     if (!projections)
         return;
     QAction* windowed = action(QStringLiteral("actionOutputWindowed"));
@@ -956,7 +968,7 @@ void OV_MainMenu::setOutputActionsState()
 
 void OV_MainMenu::showTestCard(bool show)
 {
-    if (OV2::ProjectionManager* projections = m_window->projectionManager())
+    if (OV2::ProjectionManager* projections = m_host.projections)
         projections->setShowTestCard(show);
 }
 
@@ -996,7 +1008,7 @@ void OV_MainMenu::rebuildFullscreenMenu()
     if (!fullscreen)
         return;
     fullscreen->clear();
-    const QPointer<OV2::ProjectionManager> projections(m_window->projectionManager());
+    const QPointer<OV2::ProjectionManager> projections(m_host.projections);
     const QPointer<OV2::OutputSetupBackend> setup = m_setup;
     if (setup && projections) {
         for (const auto& [type, list] : setup->availableDestinationsByType()) {

@@ -14,16 +14,28 @@
 #include <QPointer>
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <utility>
 
-class MainWindow;
+class OV_CanvasDrawWidget;
+class OV_Stats;
 class QAction;
+class QMainWindow;
 class QMenu;
 
 namespace OV2 {
 enum class WebLink;
+class AudioAnalysis;
 class BackgroundController;
+class GLManager;
 class OutputSetupBackend;
+class ProjectManager;
+class ProjectionManager;
+class SequenceDisplayer;
+class SequenceDisplayerPrivate;
+class UndoRedoStack;
 } // namespace OV2
 
 class OV_MainMenu : public QObject
@@ -32,8 +44,49 @@ class OV_MainMenu : public QObject
 public:
     enum Menu { File, OpenRecent, Edit, Controls, Output, Fullscreen, View, Help, Tools, MenuCount };
 
-    // parent: the main window, whose menu bar receives the menus.
-    OV_MainMenu(OV2::BackgroundController* background, MainWindow* parent);
+    // The window's own commands, each run by one entry.
+    enum class Command {
+        ImportMedia,        // "Import Media..."
+        Quit,               // "Quit %1": the quit question
+        Preferences,        // "Preferences..."
+        ShortcutsList,      // "Keyboard Shortcuts List..."
+        ControlsSettings,   // "Controls Settings...": the Controls window
+        ImageSettings,      // "Image Settings...": the background picture's dialog
+        WelcomeWindow,      // "Welcome Window...": the home page
+        About,              // "About %1...": a new about box
+        CheckForUpdates,    // "Check for Updates..."
+        OpenLogs,           // "Open Logs..."
+        RateYourExperience, // "Rate your Experience..."
+        OutputSetup,        // "Setup...", once the output set-up exists
+        Count
+    };
+
+    // What the menu reaches of the window it sits on: the window itself,
+    // the objects its entries drive (made before the menu, gone after it;
+    // any may be null) and the window's commands. A command left empty
+    // does nothing.
+    struct Host
+    {
+        // Its menu bar receives the menus; the menu's dialogs open over it.
+        QMainWindow* window = nullptr;
+        OV2::BackgroundController* background = nullptr;
+        OV2::ProjectManager* projects = nullptr;
+        OV2::UndoRedoStack* undo = nullptr;
+        OV_CanvasDrawWidget* canvas = nullptr;
+        OV2::ProjectionManager* projections = nullptr;
+        OV2::GLManager* gl = nullptr;
+        OV2::SequenceDisplayerPrivate* playbackEngine = nullptr;
+        OV2::SequenceDisplayer* sequenceDisplayer = nullptr;
+        OV2::AudioAnalysis* audioAnalysis = nullptr;
+        OV_Stats* stats = nullptr;
+        std::array<std::function<void()>, std::size_t(Command::Count)> commands;
+
+        void set(Command command, std::function<void()> run) { commands[std::size_t(command)] = std::move(run); }
+        void run(Command command) const;
+    };
+
+    // The window's menu bar receives the menus; the window is the parent.
+    explicit OV_MainMenu(Host host);
     ~OV_MainMenu() override;
 
     // Every action with its text, shortcut and connections.
@@ -111,7 +164,7 @@ private:
     // set.
     void openLink(OV2::WebLink link);
 
-    MainWindow* m_window = nullptr;
+    const Host m_host;
     QPointer<OV2::BackgroundController> m_background;
     QPointer<OV2::OutputSetupBackend> m_setup;
     std::array<QMenu*, MenuCount> m_menus {};

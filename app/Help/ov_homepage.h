@@ -6,13 +6,12 @@
 // start-up ("showWelcomeWindowAtStartup"). Each project action hides the
 // page first, then hands over to the project manager.
 
-#include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
-
 #include <QDialog>
 
 #include <vector>
 
 class OV_DialogTitleBar;
+class OV_WidgetRecentFile;
 class QCheckBox;
 class QTabWidget;
 class QVBoxLayout;

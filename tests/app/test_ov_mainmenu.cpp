@@ -1,7 +1,9 @@
 // The main menu bar in a real main window: the six menus and "Tools" in
 // their order, every entry with its text and keys, each reaching what it
 // drives, checked states following the objects they mirror, and entries
-// whose feature is missing shown disabled with a reason.
+// whose feature is missing shown disabled with a reason. On a bare window
+// that records the commands it is asked for: each entry runs its own
+// command of the window, once.
 
 #include "app/ov_mainmenu.h"
 #include "support/urlrecorder.h"
@@ -14,9 +16,13 @@
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
 #include "app/mainwindowdialogs.h"
+#include "app/outputs/outputsetupbackend.h"
 #include "app/Help/ov_about.h"
 #include "app/Help/ov_exit.h"
+#include "app/Help/ov_helperfunction.h"
 #include "app/Help/weblinks.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/stats/rateyourexperiencecontroller.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/updatechecker.h"
@@ -29,15 +35,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <QWidgetAction>
 
@@ -45,6 +59,79 @@ namespace test_ov_mainmenu {
 
 using OV2::test::spinUntil;
 using OV2::test::store;
+using Command = OV_MainMenu::Command;
+
+// The entries that run a command of the window, each with its command.
+struct CommandEntry
+{
+    const char* action;
+    Command command;
+};
+const CommandEntry kCommandEntries[] = {
+    {"actionImportMedia", Command::ImportMedia},
+    {"actionQuit", Command::Quit},
+    {"actionPreferences", Command::Preferences},
+    {"actionShortcutsList", Command::ShortcutsList},
+    {"actionControlsSettings", Command::ControlsSettings},
+    {"actionImageSettings", Command::ImageSettings},
+    {"actionWelcomeWindow", Command::WelcomeWindow},
+    {"actionAbout", Command::About},
+    {"actionCheckForUpdates", Command::CheckForUpdates},
+    {"actionOpenLogs", Command::OpenLogs},
+    {"actionRateYourExperience", Command::RateYourExperience},
+    {"actionOutputSetup", Command::OutputSetup},
+};
+
+// A menu on a plain window that has none of the objects the entries drive;
+// every command the window offers records that it ran.
+class MainMenuCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OV_MainMenu::Host host;
+        host.window = &window;
+        for (int c = 0; c < int(Command::Count); ++c)
+            host.set(Command(c), [this, c] { ran.push_back(c); });
+        menus = new OV_MainMenu(std::move(host));
+        menus->setupActions();
+        menus->setupMenus();
+    }
+
+    // The commands run, by their numbers.
+    std::vector<int> ran;
+    QMainWindow window;
+    OV_MainMenu* menus = nullptr;
+};
+
+TEST_F(MainMenuCommandsTest, EachEntryRunsItsOwnCommandOnce)
+{
+    // "Setup..." waits for the output set-up; until then it runs nothing.
+    QAction* setup = menus->action(QStringLiteral("actionOutputSetup"));
+    ASSERT_NE(setup, nullptr);
+    setup->trigger();
+    EXPECT_TRUE(ran.empty());
+    OV2::OutputSetupBackend outputs(nullptr, 16384);
+    menus->setOutputSetup(&outputs);
+
+    std::set<Command> reached;
+    for (const CommandEntry& entry : kCommandEntries) {
+        SCOPED_TRACE(entry.action);
+        QAction* a = menus->action(QString::fromLatin1(entry.action));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        ran.clear();
+        a->trigger();
+        EXPECT_EQ(ran, std::vector<int> {int(entry.command)});
+        reached.insert(entry.command);
+    }
+    EXPECT_EQ(reached.size(), std::size_t(Command::Count)) << "a command that no entry runs";
+
+    // The about box's slot runs the same command as its entry.
+    ran.clear();
+    QMetaObject::invokeMethod(menus, "aboutBox");
+    EXPECT_EQ(ran, std::vector<int> {int(Command::About)});
+}
 
 // One undoable step: adds one to a counter, takes it back on undo.
 class Step : public OV2::UndoRedoAction
@@ -438,6 +525,53 @@ TEST_F(MainMenuTest, QuitAsksAndCheckForUpdatesSaysNoFeedIsSet)
     question->saveButton()->click();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isClosing());
+}
+
+// The window's commands behind "Open Logs...", "Rate your Experience..." and
+// "Import Media...", each reached by its own entry.
+TEST_F(MainMenuTest, LogsSurveyAndImportEntriesReachTheirWindowCommands)
+{
+    // A file chooser, whichever entry opens it, is answered with none.
+    QStringList asked;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            asked << chooser->windowTitle();
+            chooser->reject();
+        }
+    });
+    answer.start();
+
+    // The log folder, in the file manager.
+    OV2::test::UrlRecorder files;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &files, "open");
+    action("actionOpenLogs")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(files.urls, QList<QUrl> {QUrl::fromLocalFile(OV2::logFolderPath())});
+
+    // The survey, over the window.
+    const QUrl survey(QString::fromLatin1(OV2::RateYourExperienceController::source));
+    const auto surveyShown = [this, &survey] {
+        for (QDialog* dialog : window->findChildren<QDialog*>())
+            for (QQuickWidget* view : dialog->findChildren<QQuickWidget*>())
+                if (dialog->isVisible() && view->source() == survey)
+                    return dialog;
+        return static_cast<QDialog*>(nullptr);
+    };
+    ASSERT_EQ(surveyShown(), nullptr);
+    action("actionRateYourExperience")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return surveyShown() != nullptr; }));
+    surveyShown()->close();
+
+    // The media files asked for (the answer: none), then the sources bin.
+    OV_SourcesBinPanel* bin = window->sourcesPanel();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_FALSE(bin->isVisible());
+    EXPECT_TRUE(asked.isEmpty());
+    action("actionImportMedia")->trigger();
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Add media")});
+    EXPECT_TRUE(spinUntil([bin] { return bin->isVisible(); }));
 }
 
 TEST_F(MainMenuTest, TheTitleNamesTheVersionAndTheProject)

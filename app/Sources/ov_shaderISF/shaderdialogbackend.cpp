@@ -1,8 +1,8 @@
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
 
-#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/usermessages.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/tools/isfparser.h"
 

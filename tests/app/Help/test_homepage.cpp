@@ -5,6 +5,7 @@
 #include "app/Help/ov_homepage.h"
 #include "app/Help/dialogwidgets.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+#include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
