@@ -433,13 +433,15 @@ void GLWorker::renderFrame()
         s.tickClock(manager);
     if (s.renderScenes)
         s.renderScenes(manager);
-    // The end stamp goes with the frame's last drawing: issued after the
-    // finish below, a software rasteriser keeps it until the next frame's
-    // first flush, and the frame's GPU time would take in the wait between
-    // the two frames (which the pacing then waits again).
+    // The end stamp goes with the frame's last drawing and is flushed with
+    // it: a software rasteriser keeps what is not flushed until the next
+    // frame's first flush, and the frame's GPU time would take in the wait
+    // between the two frames (which the pacing then waits again).
     const bool stampsEnd = m_queryIssued && m_gl && !m_fixedStep;
-    if (stampsEnd)
+    if (stampsEnd) {
         m_gl->glQueryCounter(m_endQuery[m_queryTurn], GlTimestamp);
+        m_gl->glFlush();
+    }
     // On a rasteriser shared with the GUI the frame is drawn to its end
     // here: the windows that draw in their turn after it wait for none of it.
     if (m_sharedRasterizer && m_gl)
