@@ -433,6 +433,15 @@ void GLWorker::renderFrame()
         s.tickClock(manager);
     if (s.renderScenes)
         s.renderScenes(manager);
+    // The end stamp goes with the frame's last drawing and is flushed with
+    // it: a software rasteriser keeps what is not flushed until the next
+    // frame's first flush, and the frame's GPU time would take in the wait
+    // between the two frames (which the pacing then waits again).
+    const bool stampsEnd = m_queryIssued && m_gl && !m_fixedStep;
+    if (stampsEnd) {
+        m_gl->glQueryCounter(m_endQuery[m_queryTurn], GlTimestamp);
+        m_gl->glFlush();
+    }
     // On a rasteriser shared with the GUI the frame is drawn to its end
     // here: the windows that draw in their turn after it wait for none of it.
     if (m_sharedRasterizer && m_gl)
@@ -461,9 +470,8 @@ void GLWorker::renderFrame()
 
     float gpuMs = 0.0f;
     QOpenGLFunctions_3_3_Core* gl = m_gl;
-    if (m_queryIssued && gl) {
+    if (stampsEnd) {
         const int turn = m_queryTurn;
-        gl->glQueryCounter(m_endQuery[turn], GlTimestamp);
         m_queryPending[turn] = true;
         m_queryIssued = false;
         // The previous frame's pair, read only once its result is there: the
@@ -497,15 +505,17 @@ void GLWorker::renderFrame()
         addSample("render_interval_msec", times.intervalMs);
     }
     m_greenLight.store(false);
-    // The time already spent counts from the end of this frame: the
-    // interval since the previous frame would make the next one follow a
-    // late frame at once, and frames would come in pairs. With nothing
-    // moving and nothing shown live, no next frame is scheduled.
+    // The period counts from the end of this frame: the interval since the
+    // previous frame would make the next one follow a late frame at once,
+    // and frames would come in pairs. The frame's own time counts as spent
+    // towards the smoothed frame time: a frame slower than the period is
+    // followed by the next at once, not after a gap as long as itself. With
+    // nothing moving and nothing shown live, no next frame is scheduled.
     if (m_askWindowOpen.load())
         return;
     if (keepsRendering())
-        startGreenLight(RenderClock::timerMs(
-            m_clock.frameDelay(RenderClock::msBetween(m_clock.lastFrameEnd(), m_clock.now()), m_slowMode)));
+        startGreenLight(RenderClock::timerMs(m_clock.frameDelay(
+            RenderClock::msBetween(m_clock.lastFrameEnd(), m_clock.now()), m_slowMode, times.cpuMs)));
     else
         waitWithoutFrame(true);
 }

@@ -49,15 +49,15 @@ RenderClock::FrameTimes RenderClock::endFrame(float gpuMs)
     return times;
 }
 
-float RenderClock::delayFor(float elapsedMs, float periodMs) const
+float RenderClock::delayFor(float elapsedMs, float periodMs, float frameMs) const
 {
-    return std::max(std::max(m_smoothedCpuMs, m_smoothedGpuMs) - elapsedMs,
+    return std::max(std::max(m_smoothedCpuMs, m_smoothedGpuMs) - elapsedMs - frameMs,
                     periodMs - elapsedMs - m_smoothedCpuMs);
 }
 
-float RenderClock::frameDelay(float intervalMs, bool slowMode) const
+float RenderClock::frameDelay(float intervalMs, bool slowMode, float frameMs) const
 {
-    const float delay = delayFor(intervalMs, slowMode ? SlowPeriodMs : NormalPeriodMs);
+    const float delay = delayFor(intervalMs, slowMode ? SlowPeriodMs : NormalPeriodMs, frameMs);
     return std::min(std::max(delay, 0.0f), MaxDelayMs);
 }
 

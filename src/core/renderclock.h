@@ -45,8 +45,13 @@ public:
     FrameTimes endFrame(float gpuMs);
 
     // Delay before the next frame when a frame schedules the next one itself,
-    // given the time spent since that frame ended, clamped to [0, 40] ms.
-    float frameDelay(float sinceFrameEndMs, bool slowMode) const;
+    // given the time spent since that frame ended and the time the frame
+    // itself took, clamped to [0, 40] ms. The period counts from the frame's
+    // end, less the smoothed CPU time the next frame will take; the smoothed
+    // frame time counts from the frame's start: the frame already spent its
+    // own time, so a frame slower than the period is followed by the next at
+    // once instead of by an idle gap as long as itself.
+    float frameDelay(float sinceFrameEndMs, bool slowMode, float frameMs = 0.0f) const;
     // Delay when rendering is requested, measured from the last frame's end
     // at the clock's current time; always the normal period; not clamped.
     float requestDelay() const;
@@ -68,7 +73,7 @@ public:
     std::int64_t lastFrameEnd() const { return m_lastFrameEnd; }
 
 private:
-    float delayFor(float elapsedMs, float periodMs) const;
+    float delayFor(float elapsedMs, float periodMs, float frameMs = 0.0f) const;
 
     NowFunction m_now;
     std::int64_t m_frameStart = 0;

@@ -12,12 +12,15 @@
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -58,6 +61,18 @@ double intervalFrom(std::size_t from, double share)
         return 0.0;
     std::sort(intervals.begin(), intervals.end());
     return intervals[std::min(intervals.size() - 1, std::size_t(double(intervals.size()) * share))];
+}
+
+// Adds work to each counted frame; set before rendering is turned on, while
+// the render thread reads no step.
+void addToEachFrame(std::function<void()> work)
+{
+    GLWorker::RenderSteps steps = GLWorker::renderSteps();
+    steps.renderScenes = [counted = steps.renderScenes, work = std::move(work)](GLManager& m) {
+        counted(m);
+        work();
+    };
+    GLWorker::setRenderSteps(std::move(steps));
 }
 
 class Worker : public CountedFramesTest
@@ -152,6 +167,81 @@ TEST_P(Worker, FramesOutsideTheRequestWindowKeepTheirPeriod)
     for (size_t i = 2; i < intervals.size(); ++i) {
         EXPECT_GT(intervals[i], 28.0f) << "frame " << i;
     }
+}
+
+// A frame slower than the period has spent its own time already: the next
+// one starts as it ends, not after a gap as long as the frame, which would
+// halve the rate of a machine that could keep up with its frames.
+TEST_P(Worker, AFrameSlowerThanThePeriodIsFollowedByTheNextAtOnce)
+{
+    static constexpr int FrameMs = 34;
+    addToEachFrame([] { std::this_thread::sleep_for(std::chrono::milliseconds(FrameMs)); });
+    manager->worker()->setSlowMode(false);
+    g_moving = true;
+    manager->setRenderingEnabled(true);
+    // The smoothed frame time reaches the frame's own within a few frames.
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 16; }, 10000));
+    std::size_t from = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_frameTimesLock);
+        from = g_frameTimes.size();
+    }
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 30; }, 10000));
+    manager->setRenderingEnabled(false);
+    const double median = intervalFrom(from, 0.5);
+    EXPECT_GE(median, double(FrameMs));
+    EXPECT_LT(median, FrameMs * 1.4) << "an idle gap between frames the machine could draw";
+}
+
+// The GPU time of a frame is that of its own drawing, whatever the wait
+// before the next frame: counting the wait in it, the pacing would wait as
+// long again, and the frames would slow down to the longest delay.
+TEST_P(Worker, AFramesGpuTimeLeavesOutTheWaitForTheNext)
+{
+    std::mutex lock;
+    std::vector<float> gpu, intervals;
+    GLWorker::setSampleSink([&](const char* key, float value) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (std::string(key) == "gpu_time_msec")
+            gpu.push_back(value);
+        else if (std::string(key) == "render_interval_msec")
+            intervals.push_back(value);
+    });
+    // Each frame clears a buffer of its own and leaves it bound, as the
+    // renderer's passes do; slow mode spaces the frames by 33 ms. The
+    // buffer goes with the context.
+    addToEachFrame([framebuffer = GLuint(0)]() mutable {
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        if (!framebuffer) {
+            GLuint texture = 0;
+            gl->glGenTextures(1, &texture);
+            gl->glBindTexture(GL_TEXTURE_2D, texture);
+            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gl->glGenFramebuffers(1, &framebuffer);
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        }
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl->glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    });
+    ASSERT_TRUE(onRenderThread<bool>([](GLWorker& w) { return w.slowMode(); }));
+    g_moving = true;
+    manager->setRenderingEnabled(true);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 14; }));
+    manager->setRenderingEnabled(false);
+    manager->waitForPendingTasks();
+    GLWorker::setSampleSink({});
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_GE(gpu.size(), 10u);
+    const auto median = [](std::vector<float> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    // The first samples lag: a frame reads the pair of the one before.
+    gpu.erase(gpu.begin(), gpu.begin() + 2);
+    intervals.erase(intervals.begin(), intervals.begin() + 2);
+    EXPECT_LT(median(gpu), median(intervals) / 4) << "the GPU time takes in the wait between frames";
 }
 
 TEST_P(Worker, ReportsNoRateWhenNothingWasRendered)

@@ -63,6 +63,8 @@ TEST(Pacing, FrameDelayFollowsThePeriodAndClamps)
         bool slow;
         float delay;
         int timer;
+        // The time the frame itself took, spent towards the smoothed times.
+        float frame = 0.0f;
     };
     const Case cases[] = {
         {3, 5, 2, false, 16.666666f - 2 - 3, 11},   // period term wins
@@ -70,12 +72,16 @@ TEST(Pacing, FrameDelayFollowsThePeriodAndClamps)
         {3, 5, 2, true, 33.333332f - 2 - 3, 28},    // slow period
         {1, 60, 2, false, 40.0f, 40},               // clamped above
         {10, 5, 30, false, 0.0f, 0},                // late: no wait
+        {30, 25, 0, false, 0.0f, 0, 30},            // a frame slower than the period: the next at once
+        {30, 25, 0, true, 33.333332f - 30, 3, 30},  // ... unless the slow period is longer
+        {3, 30, 1, false, 30.0f - 1 - 3, 26, 3},    // the GPU's time counts from the frame's start
+        {3, 5, 2, false, 16.666666f - 2 - 3, 11, 3} // the period counts from the frame's end
     };
     for (const Case& c : cases) {
         RenderClock pacing;
         pacing.setSmoothedTimes(c.cpu, c.gpu);
-        const float delay = pacing.frameDelay(c.interval, c.slow);
-        EXPECT_FLOAT_EQ(delay, c.delay) << c.cpu << " " << c.gpu << " " << c.interval << " " << c.slow;
+        const float delay = pacing.frameDelay(c.interval, c.slow, c.frame);
+        EXPECT_FLOAT_EQ(delay, c.delay) << c.cpu << " " << c.gpu << " " << c.interval << " " << c.slow << " " << c.frame;
         EXPECT_EQ(RenderClock::timerMs(delay), c.timer);
     }
 }
