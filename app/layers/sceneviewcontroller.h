@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -26,6 +27,7 @@ namespace OV2 {
 
 class AbstractGroupObject;
 class GroupObject;
+class LayersPanelLink;
 // A mirror's direction, numbered as createSymmetryFromSelection counts.
 enum Direction : std::int32_t;
 
@@ -253,6 +255,9 @@ private:
     // The (sceneId, groupId) headers to recompute on the next turn.
     std::set<std::pair<uint, uint>> m_dueHeaders;
     bool m_actionRunning = false;
+    // How the groups and the sequences reach this controller, installed
+    // while it exists.
+    std::unique_ptr<LayersPanelLink> m_link;
 };
 
 } // namespace OV2
