@@ -1,9 +1,9 @@
 #pragma once
 
 // The layers panel's controller. It keeps no copy of the scene: the
-// sequences, their groups and the groups' contents emit its signals (keyed by
-// sequence, group and scene-object ids) and the panel's view keeps its rows
-// from them; its commands hand their work to the sequence and map managers'
+// sequences, their groups and the groups' contents tell it through the
+// LayersPanelLink it installs, which emits its signals (keyed by sequence,
+// group and scene-object ids), and the panel's view keeps its rows from them; its commands hand their work to the sequence and map managers'
 // apply functions and push undo actions. Exists once; GUI thread.
 
 #include "app/Groups/groupbackend.h"
