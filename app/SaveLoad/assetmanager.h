@@ -173,7 +173,8 @@ QString uniqueBaseName(const QString& base, const QStringList& names, const QStr
 
 // The project whose loads the manager follows and whose edits it marks. The
 // project manager is one: it reads every model, and the models register
-// with this manager, so the manager knows the project only as this.
+// with this manager, so the manager knows the project only as this. It is
+// implemented by a QObject, whose end the manager watches.
 class AssetProject
 {
 public:
