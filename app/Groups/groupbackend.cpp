@@ -6,8 +6,8 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupobject.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
-#include "app/layers/sceneviewcontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
@@ -23,11 +23,6 @@
 namespace OV2 {
 
 namespace {
-
-SceneViewController* layersController()
-{
-    return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
-}
 
 bool isLockedObject(AbstractGroupObject* o)
 {
@@ -112,8 +107,8 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
         m_group->pushGroupUndoAction(apply(after), apply(before), true);
     });
 
-    if (SceneViewController* c = layersController())
-        connect(c, &SceneViewController::showSubListsChanged, this, &GroupBackend::showSublistsChanged);
+    if (LayersPanelLink* c = LayersPanelLink::installed())
+        c->followShowSubLists(this, [this](bool shown) { emit showSublistsChanged(shown); });
 
     // The Select action is registered now and made when first asked for (a
     // binding, the bindings dialog, a lookup): most groups are never bound.
@@ -306,43 +301,43 @@ bool GroupBackend::visible() const
 // The whole group at once: one undo step.
 void GroupBackend::setLocked(bool locked)
 {
-    if (SceneViewController* c = layersController())
+    if (LayersPanelLink* c = LayersPanelLink::installed())
         c->setGroupLocked(m_group->groupId, locked);
 }
 
 void GroupBackend::setMasksLocked(bool locked)
 {
-    if (SceneViewController* c = layersController())
+    if (LayersPanelLink* c = LayersPanelLink::installed())
         c->setMasksLocked(m_group->groupId, locked);
 }
 
 void GroupBackend::setShapesLocked(bool locked)
 {
-    if (SceneViewController* c = layersController())
+    if (LayersPanelLink* c = LayersPanelLink::installed())
         c->setShapesLocked(m_group->groupId, locked);
 }
 
 void GroupBackend::setVisible(bool visible)
 {
-    if (SceneViewController* c = layersController())
+    if (LayersPanelLink* c = LayersPanelLink::installed())
         c->setGroupVisible(m_group->groupId, visible);
 }
 
 void GroupBackend::setMasksVisible(bool visible)
 {
-    if (SceneViewController* c = layersController())
+    if (LayersPanelLink* c = LayersPanelLink::installed())
         c->setMasksVisible(m_group->groupId, visible);
 }
 
 void GroupBackend::setShapesVisible(bool visible)
 {
-    if (SceneViewController* c = layersController())
+    if (LayersPanelLink* c = LayersPanelLink::installed())
         c->setShapesVisible(m_group->groupId, visible);
 }
 
 bool GroupBackend::showSublists() const
 {
-    SceneViewController* c = layersController();
+    LayersPanelLink* c = LayersPanelLink::installed();
     return c && c->showSubLists();
 }
 
@@ -417,7 +412,7 @@ void GroupBackend::triggerSelect()
         SequenceManager::instance()->applyOnEditedSequence([group](SequenceBackend& edited) {
             if (edited.id() != group->sceneID())
                 return;
-            if (SceneViewController* c = layersController())
+            if (LayersPanelLink* c = LayersPanelLink::installed())
                 c->selectGroup(group->groupBackend());
             else
                 edited.setCurrentGroupContent(group, group->renderGroupID());

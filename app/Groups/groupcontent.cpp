@@ -5,11 +5,11 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/groupobject.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/Groups/sequencelambdaaction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
-#include "app/layers/sceneviewcontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
@@ -47,11 +47,6 @@ OV_GroupContent::EffectsPanelAccess& panelAccess()
 {
     static OV_GroupContent::EffectsPanelAccess a;
     return a;
-}
-
-SceneViewController* sceneViewControllerOrNull()
-{
-    return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
 }
 
 MappingGeoObject* shapeOf(MappingID mapping, MappingGeoObjectID mgoid)
@@ -200,8 +195,8 @@ bool OV_GroupContent::takeOrder(int o, bool notify)
         return false;
     order = o;
     if (notify) {
-        if (SceneViewController* c = sceneViewControllerOrNull())
-            emit c->groupOrderChanged(m_scene.value(), groupId, uint(o));
+        if (LayersPanelLink* c = LayersPanelLink::installed())
+            c->groupOrderChanged(m_scene.value(), groupId, uint(o));
         emit m_backend->orderChanged(o);
     }
     return true;
@@ -410,10 +405,10 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
             m_shapePlaces[object] = quint32(shapes.size() - 1);
         connect(object, &GroupObject::aboutToBeDeleted, this, &OV_GroupContent::onGroupObjectAboutToBeDeleted);
     }
-    if (SceneViewController* c = sceneViewControllerOrNull())
-        emit c->groupObjectAdded(m_scene.value(), groupId, mgoid.value(), SceneViewController::objectTypeName(*object),
-                                 soid.value(), object->order, object->name(), object->isClipped(), object->visible,
-                                 object->isLocked(), object->isSelected());
+    if (LayersPanelLink* c = LayersPanelLink::installed())
+        c->groupObjectAdded(m_scene.value(), groupId, mgoid.value(), *object, soid.value(), object->order,
+                            object->name(), object->isClipped(), object->visible, object->isLocked(),
+                            object->isSelected());
     const QPointer<GroupObject> added(object);
     auto then = [added, blueprint, done](bool) {
         if (blueprint && added)
@@ -440,9 +435,8 @@ void OV_GroupContent::removeGroupObject(MappingGeoObjectID mgoid, bool removeFro
         return;
     const auto it = std::next(back).base();
     GroupObject* groupObject = asGroupObject(object);
-    if (SceneViewController* c = sceneViewControllerOrNull())
-        emit c->groupObjectSoonRemoved(m_scene.value(), groupId, SceneViewController::objectTypeName(*object),
-                                       object->sceneObjectID.value(), maskStateChanged);
+    if (LayersPanelLink* c = LayersPanelLink::installed())
+        c->groupObjectSoonRemoved(m_scene.value(), groupId, *object, object->sceneObjectID.value(), maskStateChanged);
     const bool filedAsMask = maskStateChanged ? !object->isMask() : object->isMask();
     std::list<AbstractGroupObject*>* list = &sublistOf(filedAsMask);
     const auto inList = [&list, object] {

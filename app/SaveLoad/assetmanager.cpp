@@ -4,7 +4,6 @@
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/assettablemodel.h"
 #include "app/SaveLoad/filecopier.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
 #include "app/sharedconstants.h"
 #include "app/windowservices.h"
@@ -278,10 +277,11 @@ void AssetController::clearTables()
 
 // ---- Manager
 
-AssetManager::AssetManager(ProjectManager* projects)
+AssetManager::AssetManager(AssetProject* projects)
     : m_copier(std::make_unique<FileCopier>())
     , m_relocateDefaultDir(QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
     , m_projects(projects)
+    , m_projectsAlive(dynamic_cast<QObject*>(projects))
 {
     connect(m_copier.get(), &FileCopier::filesCopyStarted, this, &AssetManager::onFilesCopyStarted);
     connect(m_copier.get(), &FileCopier::fileCopyStarted, this, &AssetManager::beginToCopyAsset);
@@ -299,10 +299,8 @@ AssetManager::AssetManager(ProjectManager* projects)
             roots.projectFolder = AssetManager::instance()->projectFolder();
         return roots;
     });
-    if (projects) {
-        connect(projects, &ProjectManager::projectLoadingStarted, this, &AssetManager::onStartLoadingAProject);
-        connect(projects, &ProjectManager::projectLoaded, this, &AssetManager::onProjectLoaded);
-    }
+    if (projects)
+        projects->followLoads(this, [this] { onStartLoadingAProject(); }, [this] { onProjectLoaded(); });
     markAsInitialized();
 }
 
@@ -342,9 +340,9 @@ void AssetManager::unregisterController(AssetControllerID id)
 
 void AssetManager::relocateAsset(const QString& oldPath, const QString& newPath, std::function<void()> done)
 {
-    QPointer<ProjectManager> projects = m_projects;
-    auto final = [projects, done] {
-        if (projects)
+    AssetProject* projects = m_projects;
+    auto final = [projects, alive = m_projectsAlive, done] {
+        if (projects && alive)
             projects->markModified();
         if (done)
             done();
@@ -390,7 +388,7 @@ QString AssetManager::projectFolder() const
 {
     if (!projectFolderStore().isEmpty())
         return projectFolderStore();
-    if (m_projects && !m_projects->currentProjectPath().isEmpty())
+    if (m_projects && m_projectsAlive && !m_projects->currentProjectPath().isEmpty())
         return QFileInfo(m_projects->currentProjectPath()).absolutePath();
     return QString();
 }

@@ -32,7 +32,6 @@ namespace OV2 {
 
 class AssetManager;
 class FileCopier;
-class ProjectManager;
 
 // 0 Shader, 1 Video, 2 Gif, 3 Image, 4 Audio, 5 Invalid (and any other value).
 using AssetKind = int;
@@ -172,13 +171,31 @@ bool nameTaken(const QString& name, const QStringList& names);
 QString uniqueBaseName(const QString& base, const QStringList& names, const QString& suffix,
                        const QString& pattern);
 
+// The project whose loads the manager follows and whose edits it marks. The
+// project manager is one: it reads every model, and the models register
+// with this manager, so the manager knows the project only as this. It is
+// implemented by a QObject, whose end the manager watches.
+class AssetProject
+{
+public:
+    // The absolute path of the project file; empty for a project never saved.
+    virtual QString currentProjectPath() const = 0;
+    virtual void markModified() = 0;
+    // Runs started as each project load begins and loaded once it is done,
+    // while context lives.
+    virtual void followLoads(QObject* context, std::function<void()> started, std::function<void()> loaded) = 0;
+
+protected:
+    ~AssetProject() = default;
+};
+
 class AssetManager : public SingletonController<AssetManager>
 {
     Q_OBJECT
 public:
     using CopyTable = std::unordered_map<QString, QString>;
 
-    explicit AssetManager(ProjectManager* projects);
+    explicit AssetManager(AssetProject* projects);
     ~AssetManager() override;
 
     // Under the asset list's lock, from any thread.
@@ -272,7 +289,9 @@ private:
     mutable RankedMutex m_assetsMutex{LockRank::AssetList};
     mutable RankedMutex m_collectedMutex{LockRank::CollectedFiles};
     QString m_relocateDefaultDir;
-    QPointer<ProjectManager> m_projects;
+    AssetProject* m_projects = nullptr;
+    // Whether m_projects still lives.
+    QPointer<QObject> m_projectsAlive;
     // Owned by the main window, its parent.
     mutable QPointer<QDialog> m_collectDialog;
     Dialogs m_dialogs;

@@ -138,6 +138,12 @@ void ProjectManager::setBusy(bool busy)
 
 // ---- state
 
+void ProjectManager::followLoads(QObject* context, std::function<void()> started, std::function<void()> loaded)
+{
+    connect(this, &ProjectManager::projectLoadingStarted, context, std::move(started));
+    connect(this, &ProjectManager::projectLoaded, context, std::move(loaded));
+}
+
 void ProjectManager::markModified()
 {
     ++m_editCount;

@@ -13,6 +13,7 @@
 // a project folder of its own: the file, the marker ".ovproject" holding
 // the project's name, "MediaFiles" and the folder icon.
 
+#include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectfilewriter.h"
 #include "app/SaveLoad/recoverycopy.h"
 #include "app/SaveLoad/version.h"
@@ -53,7 +54,7 @@ signals:
     void projectLoadingFailed(const QString& path, const QString& reason);
 };
 
-class ProjectManager : public QObject
+class ProjectManager : public QObject, public AssetProject
 {
     Q_OBJECT
 public:
@@ -104,7 +105,7 @@ public:
     // Marks the project modified, unless a project is being loaded or the
     // main window is closing. Safe from any thread: the flag and the
     // window's mark are set on the GUI thread.
-    void markModified();
+    void markModified() override;
     bool isModified() const { return m_modified.load(); }
     // The reports of the modified mark and of a failed load.
     ProjectNotifier* notifier() { return &m_notifier; }
@@ -113,7 +114,8 @@ public:
     void setUnmodified() { setModified(false); }
     // The absolute path of the project file; empty for a project never saved
     // or after a failed load.
-    QString currentProjectPath() const { return m_currentProjectPath; }
+    QString currentProjectPath() const override { return m_currentProjectPath; }
+    void followLoads(QObject* context, std::function<void()> started, std::function<void()> loaded) override;
     // The version of the last loaded file ("infos"); 0.0.0 for a file
     // without one.
     Version version() const { return m_version; }

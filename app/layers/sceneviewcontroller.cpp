@@ -11,6 +11,7 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/usermessages.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencebackend.h"
@@ -135,11 +136,65 @@ void relay(SceneViewController* controller, GroupObject* object, Signal signal, 
                               object->sceneObjectID.value(), value);
 }
 
+// The groups' and sequences' news become this controller's signals, and
+// their commands its slots.
+class ControllerLink final : public LayersPanelLink
+{
+public:
+    explicit ControllerLink(SceneViewController& c) : m_c(c) {}
+
+    void groupObjectAdded(uint sceneId, uint groupId, uint mgoid, const AbstractGroupObject& object, uint soid,
+                          uint order, const QString& name, bool isClipped, bool isVisible, bool isLocked,
+                          bool isSelected) override
+    {
+        emit m_c.groupObjectAdded(sceneId, groupId, mgoid, SceneViewController::objectTypeName(object), soid, order,
+                                  name, isClipped, isVisible, isLocked, isSelected);
+    }
+    void groupObjectSoonRemoved(uint sceneId, uint groupId, const AbstractGroupObject& object, uint soid,
+                                bool changedMaskState) override
+    {
+        emit m_c.groupObjectSoonRemoved(sceneId, groupId, SceneViewController::objectTypeName(object), soid,
+                                        changedMaskState);
+    }
+    void groupOrderChanged(uint sceneId, uint groupId, uint order) override
+    {
+        emit m_c.groupOrderChanged(sceneId, groupId, order);
+    }
+    void sceneAdded(uint sceneId) override { emit m_c.sceneAdded(sceneId); }
+    void groupAdded(uint sceneId, GroupBackend* backend) override { emit m_c.groupAdded(sceneId, backend); }
+    void groupSoonRemoved(uint sceneId, uint groupId) override { emit m_c.groupSoonRemoved(sceneId, groupId); }
+    void activeGroupChanged(uint sceneId, uint groupId) override { emit m_c.activeGroupChanged(sceneId, groupId); }
+
+    void clearSelection() override { m_c.clearSelection(); }
+    void selectGroup(GroupBackend* backend) override { m_c.selectGroup(backend); }
+    void setGroupLocked(uint groupId, bool locked) override { m_c.setGroupLocked(groupId, locked); }
+    void setMasksLocked(uint groupId, bool locked) override { m_c.setMasksLocked(groupId, locked); }
+    void setShapesLocked(uint groupId, bool locked) override { m_c.setShapesLocked(groupId, locked); }
+    void setGroupVisible(uint groupId, bool visible) override { m_c.setGroupVisible(groupId, visible); }
+    void setMasksVisible(uint groupId, bool visible) override { m_c.setMasksVisible(groupId, visible); }
+    void setShapesVisible(uint groupId, bool visible) override { m_c.setShapesVisible(groupId, visible); }
+
+    bool showSubLists() const override { return m_c.showSubLists(); }
+    void followShowSubLists(QObject* context, std::function<void(bool)> changed) override
+    {
+        QObject::connect(&m_c, &SceneViewController::showSubListsChanged, context, std::move(changed));
+    }
+    void followSelection(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(&m_c, &SceneViewController::groupObjectIsSelectedChanged, context, changed);
+        QObject::connect(&m_c, &SceneViewController::activeGroupChanged, context, std::move(changed));
+    }
+
+private:
+    SceneViewController& m_c;
+};
 
 } // namespace
 
 SceneViewController::SceneViewController()
+    : m_link(std::make_unique<ControllerLink>(*this))
 {
+    LayersPanelLink::install(m_link.get());
     initLayersResources();
     // Direct connections: the recomputation for a leaving object runs while
     // it is still in its group (it is left out by its soid).
@@ -168,7 +223,11 @@ SceneViewController::SceneViewController()
     }
 }
 
-SceneViewController::~SceneViewController() = default;
+SceneViewController::~SceneViewController()
+{
+    if (LayersPanelLink::installed() == m_link.get())
+        LayersPanelLink::install(nullptr);
+}
 
 void SceneViewController::setCanvas(Canvas canvas) { installedCanvas() = std::move(canvas); }
 

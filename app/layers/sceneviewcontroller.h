@@ -1,9 +1,9 @@
 #pragma once
 
 // The layers panel's controller. It keeps no copy of the scene: the
-// sequences, their groups and the groups' contents emit its signals (keyed by
-// sequence, group and scene-object ids) and the panel's view keeps its rows
-// from them; its commands hand their work to the sequence and map managers'
+// sequences, their groups and the groups' contents tell it through the
+// LayersPanelLink it installs, which emits its signals (keyed by sequence,
+// group and scene-object ids), and the panel's view keeps its rows from them; its commands hand their work to the sequence and map managers'
 // apply functions and push undo actions. Exists once; GUI thread.
 
 #include "app/Groups/groupbackend.h"
@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -26,6 +27,7 @@ namespace OV2 {
 
 class AbstractGroupObject;
 class GroupObject;
+class LayersPanelLink;
 // A mirror's direction, numbered as createSymmetryFromSelection counts.
 enum Direction : std::int32_t;
 
@@ -253,6 +255,9 @@ private:
     // The (sceneId, groupId) headers to recompute on the next turn.
     std::set<std::pair<uint, uint>> m_dueHeaders;
     bool m_actionRunning = false;
+    // How the groups and the sequences reach this controller, installed
+    // while it exists.
+    std::unique_ptr<LayersPanelLink> m_link;
 };
 
 } // namespace OV2

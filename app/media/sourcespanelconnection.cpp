@@ -1,8 +1,8 @@
 #include "app/media/sourcespanelconnection.h"
 
+#include "app/Groups/layerspanellink.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
-#include "app/layers/sceneviewcontroller.h"
 #include "app/media/mediacontroller.h"
 
 #include <QPointer>
@@ -84,8 +84,7 @@ void connectSourcesPanel(OV_SourcesBinPanel& panel, MediaController& controller)
     // current group, wherever the pointer is: one refresh on the next turn
     // of the event loop, however many objects changed in this one (a
     // "Select All" changes every object of the sequence).
-    if (SceneViewController::exists()) {
-        SceneViewController* layers = SceneViewController::instance();
+    if (LayersPanelLink* layers = LayersPanelLink::installed()) {
         auto due = std::make_shared<bool>(false);
         const auto refreshSoon = [shown, due] {
             if (*due || !shown)
@@ -97,8 +96,7 @@ void connectSourcesPanel(OV_SourcesBinPanel& panel, MediaController& controller)
                     shown->refreshAttachButtons();
             });
         };
-        QObject::connect(layers, &SceneViewController::groupObjectIsSelectedChanged, &panel, refreshSoon);
-        QObject::connect(layers, &SceneViewController::activeGroupChanged, &panel, refreshSoon);
+        layers->followSelection(&panel, refreshSoon);
     }
 }
 

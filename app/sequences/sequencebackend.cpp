@@ -11,10 +11,10 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
-#include "app/layers/sceneviewcontroller.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinggeoobjectview.h"
@@ -50,17 +50,6 @@ namespace {
 OV_GroupContent* contentOf(const std::unique_ptr<AbstractGroup>& group)
 {
     return static_cast<OV_GroupContent*>(group.get());
-}
-
-} // namespace
-
-
-namespace {
-
-// The layers panel's controller, when the window has one.
-SceneViewController* layersController()
-{
-    return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
 }
 
 } // namespace
@@ -489,8 +478,8 @@ void SequenceBackend::setMappingId(MappingID id)
     }
     m_mappingId = id;
     if (m_currentGroup)
-        if (SceneViewController* layers = layersController())
-            emit layers->activeGroupChanged(m_id.value(), m_currentGroup->groupId);
+        if (LayersPanelLink* layers = LayersPanelLink::installed())
+            layers->activeGroupChanged(m_id.value(), m_currentGroup->groupId);
     emit mappingIdChanged();
     markModified();
 }
@@ -499,7 +488,7 @@ void SequenceBackend::changeMapping(MappingID id, bool addShapesToCurrentGroup, 
                                     std::function<void()> completion)
 {
     // Nothing of the map that goes stays selected.
-    if (SceneViewController* layers = layersController())
+    if (LayersPanelLink* layers = LayersPanelLink::installed())
         layers->clearSelection();
     std::shared_ptr<const SequenceBlueprint> before;
     if (pushUndo)
@@ -563,10 +552,10 @@ void SequenceBackend::clearGroups()
         m_currentRenderGroup = RenderGroupID();
     }
     GLManager* manager = mappingGLManager();
-    SceneViewController* layers = layersController();
+    LayersPanelLink* layers = LayersPanelLink::installed();
     while (!m_groups.empty()) {
         if (layers)
-            emit layers->groupSoonRemoved(m_id.value(), m_groups.front()->groupId);
+            layers->groupSoonRemoved(m_id.value(), m_groups.front()->groupId);
         std::unique_ptr<OV_GroupContent> removed(contentOf(m_groups.front()));
         m_groups.front().release();
         m_groups.erase(m_groups.begin());
@@ -795,8 +784,8 @@ void SequenceBackend::setCurrentGroupContent(OV_GroupContent* group, RenderGroup
         else if (backend && mine == renderGroup)
             backend->showCurrent(true);
     }
-    if (SceneViewController* layers = layersController())
-        emit layers->activeGroupChanged(m_id.value(), group->groupId);
+    if (LayersPanelLink* layers = LayersPanelLink::installed())
+        layers->activeGroupChanged(m_id.value(), group->groupId);
 }
 
 void SequenceBackend::clearCurrentGroup()
@@ -933,8 +922,8 @@ OV_GroupContent* SequenceBackend::placeGroup(int requestedGroupId, RenderGroupID
             renumberGroups(false);
     }
     group->groupBackend()->setKnownSequenceName(m_name);
-    if (SceneViewController* layers = layersController())
-        emit layers->groupAdded(m_id.value(), group->groupBackend());
+    if (LayersPanelLink* layers = LayersPanelLink::installed())
+        layers->groupAdded(m_id.value(), group->groupBackend());
     // Records restored together make the front one current once all are in.
     if (m_bulkRestores == 0)
         setCurrentGroupContent(group, group->renderGroupID());
@@ -1044,8 +1033,8 @@ void SequenceBackend::removeGroup(GroupID id, bool removeShapes)
     const int position = groupPosition(id);
     if (position < 0)
         return;
-    if (SceneViewController* layers = layersController())
-        emit layers->groupSoonRemoved(m_id.value(), id);
+    if (LayersPanelLink* layers = LayersPanelLink::installed())
+        layers->groupSoonRemoved(m_id.value(), id);
     std::unique_ptr<OV_GroupContent> removed;
     {
         const ThreadAwareLocker guard(m_mutex);

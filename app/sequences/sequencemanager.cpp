@@ -14,8 +14,8 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/Help/ov_helperfunction.h"
-#include "app/layers/sceneviewcontroller.h"
 #include "app/windowservices.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
@@ -290,8 +290,8 @@ SequenceBackend* SequenceManager::addSequence(SceneID id)
     // The layers panel makes the sequence's page now, before its groups and
     // their shapes are announced: a page made later would list the groups
     // (asked for by the page) but none of the shapes already placed in them.
-    if (SceneViewController::exists())
-        emit SceneViewController::instance()->sceneAdded(id.value());
+    if (LayersPanelLink* layers = LayersPanelLink::installed())
+        layers->sceneAdded(id.value());
     emit sequencesListChanged();
     return sequence;
 }

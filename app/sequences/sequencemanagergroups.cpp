@@ -14,7 +14,7 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
-#include "app/layers/sceneviewcontroller.h"
+#include "app/Groups/layerspanellink.h"
 #include "src/core/base/calledonce.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
@@ -406,9 +406,10 @@ void SequenceManager::selectGroupAboveCurrentActive()
         const std::vector<OV_GroupContent*> groups = seq.groupContents();
         OV_GroupContent* current = seq.currentGroupContent();
         const auto it = std::find(groups.begin(), groups.end(), current);
-        if (!current || it == groups.end() || it == groups.begin() || !SceneViewController::exists())
+        LayersPanelLink* layers = LayersPanelLink::installed();
+        if (!current || it == groups.end() || it == groups.begin() || !layers)
             return;
-        SceneViewController::instance()->selectGroup((*(it - 1))->groupBackend());
+        layers->selectGroup((*(it - 1))->groupBackend());
     });
 }
 
@@ -418,9 +419,10 @@ void SequenceManager::selectGroupBelowCurrentActive()
         const std::vector<OV_GroupContent*> groups = seq.groupContents();
         OV_GroupContent* current = seq.currentGroupContent();
         const auto it = std::find(groups.begin(), groups.end(), current);
-        if (!current || it == groups.end() || it + 1 == groups.end() || !SceneViewController::exists())
+        LayersPanelLink* layers = LayersPanelLink::installed();
+        if (!current || it == groups.end() || it + 1 == groups.end() || !layers)
             return;
-        SceneViewController::instance()->selectGroup((*(it + 1))->groupBackend());
+        layers->selectGroup((*(it + 1))->groupBackend());
     });
 }
 

@@ -1,7 +1,6 @@
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
-#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_widgets/ov_dragablebutton.h"
 #include "app/learnableregistry.h"
 #include "app/media/sourcekind.h"
@@ -43,10 +42,10 @@ QPixmap emptyCellMark(QSize size)
 }
 } // namespace
 
-OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled, OV_SourcesBinPanel* binPanel)
+OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled, SourceTilePanel panel)
     : OV2::LearnableQWidget(parent)
     , m_source(source)
-    , m_binPanel(binPanel)
+    , m_panel(std::move(panel))
     , m_dragEnabled(dragEnabled && !source->isMissing())
 {
     setObjectName(QStringLiteral("sourcePreview"));
@@ -188,11 +187,11 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
         registerTrigger();
         connect(source->playlist(), &OV_Source::nameChanged, this, &OV_SourcePreview::onNameChanged);
     }
-    if (m_binPanel) {
-        m_insidePlaylist = m_binPanel->isPlaylistDisplayed();
+    if (m_panel.pages) {
+        m_insidePlaylist = m_panel.playlistDisplayed;
         setProperty("isInsidePlaylist", m_insidePlaylist);
         // By signature: both ends keep these exact signatures.
-        connect(m_binPanel, SIGNAL(playlistDisplayModeChanged(bool)), this, SLOT(onPlaylistDisplayModeChanged(bool)));
+        connect(m_panel.pages, SIGNAL(playlistDisplayModeChanged(bool)), this, SLOT(onPlaylistDisplayModeChanged(bool)));
     }
 }
 
@@ -246,8 +245,8 @@ void OV_SourcePreview::on_pb_attachToCurrentPlayer_released()
 void OV_SourcePreview::attachToSelectedPlayers()
 {
     m_attachButton->setChecked(m_attached);
-    if (m_binPanel)
-        m_binPanel->attachSource(m_source->mediaId());
+    if (m_panel.attach)
+        m_panel.attach(m_source->mediaId());
 }
 
 void OV_SourcePreview::onPlaylistDisplayModeChanged(bool opened)
@@ -321,7 +320,7 @@ void OV_SourcePreview::refreshAttached()
     if (m_source->isMissing() || m_source->kind() == OV2::SourceKind::None || m_source->playlist())
         return;
     const std::vector<OV2::ConnectedPlayer> players =
-        m_binPanel ? m_binPanel->selectedPlayersOfCurrentGroup() : std::vector<OV2::ConnectedPlayer>();
+        m_panel.currentGroupPlayers ? m_panel.currentGroupPlayers() : std::vector<OV2::ConnectedPlayer>();
     const bool attached = std::any_of(players.begin(), players.end(),
                                       [this](const OV2::ConnectedPlayer& p) { return m_source->isConnectedTo(p); });
     setLook("attached", attached, m_attached);

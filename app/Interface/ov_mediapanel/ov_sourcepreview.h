@@ -12,6 +12,7 @@
 // binding with the playing state. Tiles of a playlist page drag (MIME text
 // "sourcePreview") to reorder it.
 
+#include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "src/core/base/ids.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -19,10 +20,28 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
+#include <vector>
+
 class OV_Source;
-class OV_SourcesBinPanel;
 class QLabel;
 class QPushButton;
+
+// What a tile asks of the sources panel that shows it. The panel fills
+// it in, so that a tile knows no panel: a tile without one attaches to
+// nothing and never shows the playlist mode.
+struct SourceTilePanel
+{
+    // Emits playlistDisplayModeChanged(bool) when a playlist page opens
+    // or closes; null for a tile outside a panel.
+    QObject* pages = nullptr;
+    // Whether a playlist page is open as the tile is made.
+    bool playlistDisplayed = false;
+    // Shows the source on the players selected on the canvas.
+    std::function<void(OV2::MediaID)> attach;
+    // The selected players of the edited sequence's current group.
+    std::function<std::vector<OV2::ConnectedPlayer>()> currentGroupPlayers;
+};
 
 class OV_SourcePreview : public OV2::LearnableQWidget
 {
@@ -31,10 +50,9 @@ public:
     static constexpr QSize tileSize{72, 86};
 
     // dragEnabled: the tile of a playlist page, which drags to reorder.
-    // binPanel: the sources panel whose players the attach button shows the
+    // panel: the sources panel whose players the attach button shows the
     // source on, and whose page switches the tile follows.
-    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false,
-                     OV_SourcesBinPanel* binPanel = nullptr);
+    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false, SourceTilePanel panel = {});
 
     OV_Source* source() const { return m_source; }
     bool isSelected() const { return m_selected; }
@@ -131,7 +149,7 @@ private:
     QPushButton* m_settingsButton = nullptr;
     QPushButton* m_attachButton = nullptr;
     QPushButton* m_openPlaylistButton = nullptr;
-    OV_SourcesBinPanel* m_binPanel = nullptr;
+    SourceTilePanel m_panel;
     bool m_insidePlaylist = false;
     bool m_selected = false;
     bool m_hovered = false;

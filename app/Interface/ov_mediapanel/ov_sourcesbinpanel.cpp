@@ -157,6 +157,18 @@ void disableUnavailableKinds(AddSourceMenu* menu)
             action->setToolTip(QStringLiteral("Not available on this system"));
         }
 }
+
+// What the panel's tiles ask of it: the selected players their attach
+// buttons use, and the page switches they follow.
+SourceTilePanel tilePanelOf(OV_SourcesBinPanel& bins)
+{
+    SourceTilePanel panel;
+    panel.pages = &bins;
+    panel.playlistDisplayed = bins.isPlaylistDisplayed();
+    panel.attach = [&bins](OV2::MediaID id) { bins.attachSource(id); };
+    panel.currentGroupPlayers = [&bins] { return bins.selectedPlayersOfCurrentGroup(); };
+    return panel;
+}
 } // namespace
 
 OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
@@ -1006,7 +1018,8 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     OV_PlaylistBin* page = playlist.isNull() ? nullptr : playlistBin(playlist);
     OV2::SourcesBin& bin = page ? page->bin() : this->bin();
     // Tiles of a playlist page drag to reorder it; the bin's never do.
-    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid, page != nullptr, this);
+    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid, page != nullptr,
+                                      tilePanelOf(*this));
     OV2::SourcesBin* target = &bin;
     // The bin goes with its page: connections end with it.
     QObject* context = page ? static_cast<QObject*>(page) : this;

@@ -6,7 +6,9 @@
 // binding hears (through oscdump) whether the member plays, and its command
 // follows the playlist's and the member's names. A playlist's own tile shows
 // its first members' pictures in a 3 x 2 mosaic. A picture or a new tile
-// paints no other tile.
+// paints no other tile. A tile reaches its panel only through what the panel
+// gave it: the players its attach button shows, the attach itself and the
+// playlist mode.
 
 #include "support_mediacontrollerfixture.h"
 
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -313,6 +316,52 @@ TEST_P(SourcePreviewTest, APlaylistTileShowsItsFirstMembersInAMosaic)
     EXPECT_TRUE(spinUntil([&] { return filled(6); }));
     EXPECT_EQ(cell(6)->styleSheet(), QStringLiteral("background : transparent ; padding: -1px;"));
     EXPECT_TRUE(spinUntil([&] { return filled(1) && filled(5); }));
+}
+
+// The tile asks what it is given, and nothing else: with no panel its attach
+// button stays hidden and attaches nothing, and it never shows the playlist
+// mode.
+TEST_P(SourcePreviewTest, ATileAsksOnlyThePanelItIsGiven)
+{
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    std::vector<MediaID> attached;
+    std::vector<ConnectedPlayer> players;
+    const SourceTilePanel given{panel.get(), true, [&](MediaID id) { attached.push_back(id); },
+                                [&] { return players; }};
+    struct Case
+    {
+        const char* what;
+        SourceTilePanel panel;
+        bool follows;
+    };
+    for (const Case& c : {Case{"given a panel", given, true}, Case{"without a panel", SourceTilePanel{}, false}}) {
+        SCOPED_TRACE(c.what);
+        attached.clear();
+        players.clear();
+        OV_SourcePreview tile(text, nullptr, false, c.panel);
+        auto* attach = tile.findChild<QPushButton*>(QStringLiteral("pb_attachToCurrentPlayer"));
+        ASSERT_TRUE(attach);
+        // The playlist mode as the panel was when the tile was made, then
+        // as the panel switches its pages.
+        EXPECT_EQ(tile.isInsidePlaylist(), c.follows);
+        EXPECT_EQ(tile.property("isInsidePlaylist").toBool(), c.follows);
+        emit panel->playlistDisplayModeChanged(false);
+        EXPECT_FALSE(tile.isInsidePlaylist());
+        emit panel->playlistDisplayModeChanged(true);
+        EXPECT_EQ(tile.isInsidePlaylist(), c.follows);
+        // No selected player: no attach button.
+        tile.refreshAttached();
+        EXPECT_TRUE(attach->isHidden());
+        // A selected player the source is not on: the button, not attached.
+        players = {ConnectedPlayer{SceneID(1), RenderGroupID(2), SceneObjectID(3)}};
+        tile.refreshAttached();
+        EXPECT_EQ(attach->isHidden(), !c.follows);
+        EXPECT_FALSE(tile.property("attached").toBool());
+        // The button attaches through the panel, the tile's own source.
+        attach->click();
+        EXPECT_EQ(attached, c.follows ? std::vector<MediaID>{text->mediaId()} : std::vector<MediaID>{});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcePreviewTest, ::testing::Values(false));

@@ -1,0 +1,62 @@
+#pragma once
+
+// The layers panel as the groups and the sequences see it: what they tell it
+// of their objects, groups and sequences, and the lock, visibility and
+// selection commands they hand on to it. The layers panel's controller
+// installs its link when it is made and takes it out when it goes, so the
+// model names no panel; while none is installed nothing is told.
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace OV2 {
+
+class AbstractGroupObject;
+class GroupBackend;
+
+class LayersPanelLink
+{
+public:
+    virtual ~LayersPanelLink() = default;
+
+    // The installed link, or null. install(nullptr) takes it out.
+    static LayersPanelLink* installed();
+    static void install(LayersPanelLink* link);
+
+    // A group's objects and their order.
+    virtual void groupObjectAdded(uint sceneId, uint groupId, uint mgoid, const AbstractGroupObject& object, uint soid,
+                                  uint order, const QString& name, bool isClipped, bool isVisible, bool isLocked,
+                                  bool isSelected) = 0;
+    virtual void groupObjectSoonRemoved(uint sceneId, uint groupId, const AbstractGroupObject& object, uint soid,
+                                        bool changedMaskState) = 0;
+    virtual void groupOrderChanged(uint sceneId, uint groupId, uint order) = 0;
+
+    // A sequence's groups.
+    virtual void sceneAdded(uint sceneId) = 0;
+    virtual void groupAdded(uint sceneId, GroupBackend* backend) = 0;
+    virtual void groupSoonRemoved(uint sceneId, uint groupId) = 0;
+    virtual void activeGroupChanged(uint sceneId, uint groupId) = 0;
+
+    // Commands of the groups' and sequences' backends.
+    virtual void clearSelection() = 0;
+    virtual void selectGroup(GroupBackend* backend) = 0;
+    virtual void setGroupLocked(uint groupId, bool locked) = 0;
+    virtual void setMasksLocked(uint groupId, bool locked) = 0;
+    virtual void setShapesLocked(uint groupId, bool locked) = 0;
+    virtual void setGroupVisible(uint groupId, bool visible) = 0;
+    virtual void setMasksVisible(uint groupId, bool visible) = 0;
+    virtual void setShapesVisible(uint groupId, bool visible) = 0;
+
+    // The panel's show-sublists flag, and its changes as they come, while
+    // context lives.
+    virtual bool showSubLists() const = 0;
+    virtual void followShowSubLists(QObject* context, std::function<void(bool)> changed) = 0;
+    // Called whenever an object's selection or a sequence's current group
+    // changes, while context lives.
+    virtual void followSelection(QObject* context, std::function<void()> changed) = 0;
+};
+
+} // namespace OV2
