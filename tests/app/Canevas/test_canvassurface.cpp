@@ -8,7 +8,9 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/partialpresent.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QOpenGLWindow>
 #include <QPixmap>
 #include <QScreen>
 
@@ -115,6 +117,62 @@ TEST_F(CanvasSurface, APartialPaintPresentsItsAreaAloneIntoTheWholePicture)
     EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
                          << part.pixelColor(first).name().toStdString() << " against "
                          << full.pixelColor(first).name().toStdString();
+}
+
+// A paint asked while the canvas is off the screen, hidden with its window
+// as the main window is at a close, is not drawn; the show that brings the
+// canvas back paints it, what changed while it was hidden included.
+TEST_F(CanvasSurface, APaintAskedWhileHiddenIsDrawnByTheShowThatBringsTheCanvasBack)
+{
+    settle();
+    int paints = canvas->paints();
+    canvas->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > paints; }, 30000));
+    QOpenGLWindow* surface = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (auto* gl = qobject_cast<QOpenGLWindow*>(w); gl && gl->context() && gl->context() == canvas->context())
+            surface = gl;
+    ASSERT_NE(surface, nullptr) << "no window draws the canvas";
+    // The paint requests the canvas's window takes while hidden.
+    struct Requests : QObject
+    {
+        int taken = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::UpdateRequest)
+                ++taken;
+            return false;
+        }
+    } requests;
+    surface->installEventFilter(&requests);
+
+    canvas->hide();
+    ASSERT_FALSE(canvas->isVisible());
+    paints = canvas->paints();
+    const Coordinates at(0.3f, 0.1f);
+    OV2::CanvasHoveredPoint hovered;
+    hovered.position = at;
+    canvas->setHoveredPoint(hovered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.taken > 0; }, 30000)) << "the hover asked no paint";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->paints(), paints) << "the hidden canvas was painted";
+    surface->removeEventFilter(&requests);
+
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get(), 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > paints; }, 30000)) << "the show painted nothing";
+    const qreal ratio = canvas->devicePixelRatioF();
+    const QPoint mark = (pixel(at) * ratio).toPoint();
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    const auto isOrange = [](const QColor& c) { return c.red() > 200 && c.green() > 120 && c.blue() < 80; };
+    QColor shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage screen =
+            canvas->screen()->grabWindow(0, origin.x(), origin.y(), canvas->width(), canvas->height()).toImage();
+        shown = screen.pixelColor(mark);
+        return isOrange(shown);
+    }, 30000)) << "the shown canvas lacks the mark hovered while hidden: " << shown.name().toStdString();
 }
 
 // The widget's own frame buffer lies under the canvas's window: a show, a
