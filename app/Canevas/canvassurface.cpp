@@ -121,10 +121,11 @@ protected:
         m_canvas->scheduleOverlayCheck();
     }
     // The window system shows the window again: the kept frame is what it
-    // showed, put back as it is rather than painted again.
+    // showed, put back as it is rather than painted again, unless a paint
+    // was asked while the window was off the screen.
     void exposeEvent(QExposeEvent* e) override
     {
-        if (isExposed() && m_canvas->m_frameKept && context()) {
+        if (isExposed() && m_canvas->m_frameKept && !m_canvas->m_paintWanted && context()) {
             m_canvas->presentKeptFrame();
             return;
         }
