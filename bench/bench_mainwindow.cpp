@@ -6,7 +6,10 @@
 // central widget is a shown QOpenGLWidget, measured in the same run; and the
 // Group Effects panel's first show once the start is over (no baseline: a
 // press of its button should answer within a frame or two).
-// Goals: start within 10 times the plain window, close within 5 times.
+// Goals: start within 10 times the plain window, close within 5 times. The
+// close is also given to the moment the window leaves the screen (the close
+// event over, the window hidden), beside the plain window's whole close: what
+// follows the hide, the destructor and the controllers, nobody sees.
 
 #include "app/Effects/effectsdock.h"
 #include "app/controllersfabric.h"
@@ -18,6 +21,7 @@
 
 #include <QMainWindow>
 #include <QOpenGLWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +97,10 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
         window->setForceClose(true);
         window->close();
         const Clock::time_point closed = Clock::now();
+        if (window->isVisible() || (window->windowHandle() && window->windowHandle()->isVisible())) {
+            state.SkipWithError("the closed main window is still shown");
+            return;
+        }
         OV2::applicationPostRoutine();
         const Clock::time_point t2 = Clock::now();
         start += ms(t1 - t0);
@@ -121,6 +129,8 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     state.counters["close_ms"] = close / n;
     state.counters["start_ratio_to_plain"] = start / plainStart;
     state.counters["close_ratio_to_plain"] = close / plainClose;
+    state.counters["hidden_ms"] = closeEvent / n;
+    state.counters["hidden_ratio_to_plain"] = closeEvent / plainClose;
     state.counters["panel_first_show_ms"] = panelShow / n;
     std::printf("main window: constructor %.0f ms, first show to the output set-up %.0f ms, then %.0f ms to "
                 "initialized(); close event %.0f ms, destructor and controllers %.0f ms\n",
@@ -129,6 +139,8 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     std::printf("main window: the Group Effects panel's first show %.0f ms\n", panelShow / n);
     std::printf("main window: start %.0f ms (%.2f x a plain GL window, goal 10), close %.0f ms (%.2f x, goal 5)\n",
                 start / n, start / plainStart, close / n, close / plainClose);
+    std::printf("main window: off the screen %.1f ms after the close (%.2f x a plain GL window's whole close)\n",
+                closeEvent / n, closeEvent / plainClose);
 }
 BENCHMARK(BM_MainWindowStartAndClose)->Iterations(3)->Unit(benchmark::kMillisecond);
 

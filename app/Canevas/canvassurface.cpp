@@ -90,10 +90,15 @@ protected:
             return true;
         }
         case QEvent::UpdateRequest:
+            m_canvas->m_paintPosted = false;
+            // A window off the screen (the canvas hidden with its window,
+            // as at a close) is not painted: the paint stays asked, and the
+            // show that brings the canvas back draws it.
+            if (!isExposed() || !m_canvas->isVisible())
+                return true;
             // The canvas's asked paint is drawn into the kept frame and only
             // what it drew is presented; the window's own paints (its first
             // at a size, its grabs) present all of it.
-            m_canvas->m_paintPosted = false;
             if (m_canvas->paintAndPresent())
                 return true;
             return QOpenGLWindow::event(e);
@@ -116,10 +121,11 @@ protected:
         m_canvas->scheduleOverlayCheck();
     }
     // The window system shows the window again: the kept frame is what it
-    // showed, put back as it is rather than painted again.
+    // showed, put back as it is rather than painted again, unless a paint
+    // was asked while the window was off the screen.
     void exposeEvent(QExposeEvent* e) override
     {
-        if (isExposed() && m_canvas->m_frameKept && context()) {
+        if (isExposed() && m_canvas->m_frameKept && !m_canvas->m_paintWanted && context()) {
             m_canvas->presentKeptFrame();
             return;
         }

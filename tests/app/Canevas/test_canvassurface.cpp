@@ -8,11 +8,14 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/partialpresent.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QOpenGLWindow>
 #include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
+#include <functional>
 
 namespace OV2::test {
 namespace {
@@ -115,6 +118,76 @@ TEST_F(CanvasSurface, APartialPaintPresentsItsAreaAloneIntoTheWholePicture)
     EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
                          << part.pixelColor(first).name().toStdString() << " against "
                          << full.pixelColor(first).name().toStdString();
+}
+
+// A paint asked while the canvas is off the screen, hidden with its window
+// as the main window is at a close, or its window alone put away as a
+// minimised window is, is not drawn; the show that brings the canvas back
+// paints it, what changed while it was away included.
+TEST_F(CanvasSurface, APaintAskedWhileOffTheScreenIsDrawnByTheShowThatBringsTheCanvasBack)
+{
+    QOpenGLWindow* surface = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (auto* gl = qobject_cast<QOpenGLWindow*>(w); gl && gl->context() && gl->context() == canvas->context())
+            surface = gl;
+    ASSERT_NE(surface, nullptr) << "no window draws the canvas";
+    // The paint requests the canvas's window takes while away.
+    struct Requests : QObject
+    {
+        int taken = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::UpdateRequest)
+                ++taken;
+            return false;
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+        Coordinates hovered;
+    };
+    const Case cases[] = {
+        {"hidden with the canvas", [&] { canvas->hide(); }, [&] { canvas->show(); }, Coordinates(0.3f, 0.1f)},
+        {"its window alone put away", [&] { surface->hide(); }, [&] { surface->show(); }, Coordinates(0.7f, 0.2f)},
+    };
+    const auto isOrange = [](const QColor& c) { return c.red() > 200 && c.green() > 120 && c.blue() < 80; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        int paints = canvas->paints();
+        canvas->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > paints; }, 30000));
+        Requests requests;
+        surface->installEventFilter(&requests);
+        c.away();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !surface->isExposed() || !canvas->isVisible(); }, 30000));
+        paints = canvas->paints();
+        OV2::CanvasHoveredPoint hovered;
+        hovered.position = c.hovered;
+        canvas->setHoveredPoint(hovered);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return requests.taken > 0; }, 30000)) << "the hover asked no paint";
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(canvas->paints(), paints) << "the canvas was painted off the screen";
+        surface->removeEventFilter(&requests);
+
+        c.back();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get(), 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surface->isExposed() && canvas->paints() > paints; }, 30000))
+            << "the show painted nothing";
+        const QPoint mark = (pixel(c.hovered) * canvas->devicePixelRatioF()).toPoint();
+        const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+        QColor shown;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QImage screen =
+                canvas->screen()->grabWindow(0, origin.x(), origin.y(), canvas->width(), canvas->height()).toImage();
+            shown = screen.pixelColor(mark);
+            return isOrange(shown);
+        }, 30000)) << "the shown canvas lacks the mark hovered while away: " << shown.name().toStdString();
+    }
 }
 
 // The widget's own frame buffer lies under the canvas's window: a show, a
