@@ -143,6 +143,9 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
         if (m_layerBounds) {
             clearWrittenDepthStencil(frame);
         } else {
+            // Cleared whole here rather than before the first pass that
+            // uses them: they exist from now on.
+            frame.target->prepareMultisampledDepthStencil(f);
             f->glClear(GL_COLOR_BUFFER_BIT | depthStencil);
             m_clearedDepthStencilPixels += std::uint64_t(frame.w) * std::uint64_t(frame.h);
             frame.target->forgetMultisampleWrittenArea();
@@ -183,6 +186,13 @@ void GLRenderer::clearPendingDepthStencil(Functions* f)
     if (!c.pending)
         return;
     c.pending = false;
+    // The first pass that tests or copies the multisampled depth and
+    // stencil makes them: until then the target holds its colour only. A
+    // buffer just made holds nothing known, so all of it is cleared.
+    if (c.framebuffer == c.target->multisampleFramebuffer() && c.target->multisampleDepthStencilBuffer() == 0) {
+        c.target->prepareMultisampledDepthStencil(f);
+        c.area = PixelRect{0, 0, c.target->width(), c.target->height()};
+    }
     if (!c.area.empty()) {
         GLint drawBinding = 0;
         GLint box[4] = {0, 0, 0, 0};

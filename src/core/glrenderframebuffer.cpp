@@ -148,12 +148,29 @@ GLuint GLRenderFramebuffer::prepareMultisampled(QOpenGLFunctions_3_3_Core* f)
     if (!m_initialized || m_multisampleFramebuffer != 0)
         return m_multisampleFramebuffer;
     createTexture(m_multisampleTexture, colourDescription(m_width, m_height, true), f);
-    createRenderbuffer(m_multisampleRenderbuffer, m_width, m_height, f, true);
-    createFramebuffer(f, m_multisampleFramebuffer, m_multisampleTexture, m_multisampleRenderbuffer, true);
+    createFramebuffer(f, m_multisampleFramebuffer, m_multisampleTexture, 0, true);
     m_samples = multisampleCount(f);
     m_multisampleWrittenKnown = false;
     updateAccount();
     return m_multisampleFramebuffer;
+}
+
+GLuint GLRenderFramebuffer::prepareMultisampledDepthStencil(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_multisampleFramebuffer == 0 || m_multisampleRenderbuffer != 0)
+        return m_multisampleRenderbuffer;
+    createRenderbuffer(m_multisampleRenderbuffer, m_width, m_height, f, true);
+    GLint draw = 0, read = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_multisampleFramebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                 m_multisampleRenderbuffer);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    m_multisampleWrittenKnown = false;
+    updateAccount();
+    return m_multisampleRenderbuffer;
 }
 
 void GLRenderFramebuffer::releaseDepthStencil(QOpenGLFunctions_3_3_Core* f)
@@ -179,7 +196,8 @@ void GLRenderFramebuffer::releaseMultisampled(QOpenGLFunctions_3_3_Core* f)
     // A bound frame buffer that is deleted reverts to the default one.
     f->glDeleteFramebuffers(1, &m_multisampleFramebuffer);
     f->glDeleteTextures(1, &m_multisampleTexture);
-    f->glDeleteRenderbuffers(1, &m_multisampleRenderbuffer);
+    if (m_multisampleRenderbuffer != 0)
+        f->glDeleteRenderbuffers(1, &m_multisampleRenderbuffer);
     m_multisampleFramebuffer = m_multisampleTexture = m_multisampleRenderbuffer = 0;
     m_samples = 0;
     m_multisampleWrittenKnown = false;
@@ -203,8 +221,8 @@ void GLRenderFramebuffer::setMultisampleWrittenArea(const int area[4])
 void GLRenderFramebuffer::updateAccount()
 {
     // The scratch colour images made so far, the depth-stencil one once it
-    // is made, then the multisampled colour and depth-stencil images once
-    // they are.
+    // is made, then the multisampled colour image and its depth-stencil
+    // image once they are.
     const int colours = (m_textureA != 0 ? 1 : 0) + (m_textureB != 0 ? 1 : 0);
     const bool depthStencil = m_renderbuffer != 0;
     const bool multisampled = m_multisampleFramebuffer != 0;
@@ -212,9 +230,12 @@ void GLRenderFramebuffer::updateAccount()
     QString holds = colours == 1 ? QStringLiteral("1 colour texture") : QStringLiteral("%1 colour textures").arg(colours);
     if (depthStencil)
         holds += multisampled ? QStringLiteral(", a depth-stencil buffer") : QStringLiteral(" and a depth-stencil buffer");
-    if (multisampled) {
+    if (multisampled && m_multisampleRenderbuffer != 0) {
         bytes += 2 * imageBytes(m_width, m_height, m_samples);
         holds += QStringLiteral(", a %1-sample colour texture and depth-stencil buffer").arg(m_samples);
+    } else if (multisampled) {
+        bytes += imageBytes(m_width, m_height, m_samples);
+        holds += QStringLiteral(", a %1-sample colour texture").arg(m_samples);
     }
     m_account.set(m_width, m_height, bytes, holds);
 }

@@ -2,7 +2,8 @@
 
 // The output render target: a plain frame buffer, its depth-stencil buffer
 // while frames read it and, while frames are drawn with multisampling, a
-// multisampled one of the same size; two scratch colour textures (the
+// multisampled one of the same size (with its own depth-stencil buffer once
+// a pass tests or copies depth or stencil); two scratch colour textures (the
 // second once a frame draws groups) that rotate with the main textures of
 // the render textures attached to it, and the canvas projection for the
 // size.
@@ -73,8 +74,20 @@ public:
     // The multisampled frame buffer, made at the first call with the
     // target's context current (0 before the target is initialised). Its
     // images are four to eight times the plain ones: a target never drawn
-    // with multisampling never holds them.
+    // with multisampling never holds them. It starts with its colour image
+    // only; its depth-stencil buffer comes with
+    // prepareMultisampledDepthStencil.
     GLuint prepareMultisampled(QOpenGLFunctions_3_3_Core* f);
+    // The multisampled depth-stencil buffer, made and attached at the first
+    // call once the multisampled frame buffer exists (0 before): frames
+    // whose passes neither test nor copy depth or stencil, as players apart
+    // from one another, never hold it. A buffer just made holds undefined
+    // values (multisampleWrittenArea is then unknown). Keeps the bound
+    // frame buffers.
+    GLuint prepareMultisampledDepthStencil(QOpenGLFunctions_3_3_Core* f);
+    // 0 until prepareMultisampledDepthStencil made it, and after a resize or
+    // a release of the multisampled frame buffer.
+    GLuint multisampleDepthStencilBuffer() const { return m_multisampleRenderbuffer; }
     // 0 until prepareMultisampled made it, and after a resize or a release
     // until it makes it again.
     GLuint multisampleFramebuffer() const { return m_multisampleFramebuffer; }

@@ -342,9 +342,54 @@ DecodedFrame FFmpegPlayer::pooled()
 
 void FFmpegPlayer::recycle(DecodedFrame&& frame)
 {
-    // Pixel buffers go round instead of being allocated per frame.
-    if (m_pool.size() < QueueCapacity + 2)
+    // Pixel buffers go round instead of being allocated per frame; the
+    // spares refill the queue after a seek emptied it, and one more takes
+    // the place of the shown picture. Any more would only sit in memory.
+    if (m_pool.size() < queueDepth() + 1)
         m_pool.push_back(std::move(frame));
+}
+
+std::size_t FFmpegPlayer::queueDepthFor(std::size_t pictureBytes)
+{
+    if (pictureBytes == 0)
+        return QueueCapacity;
+    return std::clamp<std::size_t>(QueueBudgetBytes / pictureBytes, MinimumQueue, QueueCapacity);
+}
+
+std::size_t FFmpegPlayer::queueDepth() const
+{
+    // Before the first picture, the file's size as RGBA, the largest layout.
+    const std::size_t bytes = m_pictureBytes > 0
+                                  ? m_pictureBytes
+                                  : std::size_t(std::max(0, m_info.width)) * std::size_t(std::max(0, m_info.height)) * 4;
+    return queueDepthFor(bytes);
+}
+
+std::size_t FFmpegPlayer::heldFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t held = m_pool.size() + (m_hasCurrent ? 1 : 0);
+    for (const Queued& q : m_queue)
+        held += q.end ? 0 : 1;
+    return held;
+}
+
+void FFmpegPlayer::updateAccount()
+{
+    std::size_t frames = m_pool.size() + (m_hasCurrent ? 1 : 0);
+    std::size_t bytes = m_hasCurrent ? m_current.pixels.capacity() : 0;
+    for (const DecodedFrame& f : m_pool)
+        bytes += f.pixels.capacity();
+    for (const Queued& q : m_queue) {
+        frames += q.end ? 0 : 1;
+        bytes += q.frame.pixels.capacity();
+    }
+    if (frames == m_accountedFrames && bytes == m_accountedBytes)
+        return;
+    m_accountedFrames = frames;
+    m_accountedBytes = bytes;
+    m_account.set(m_info.width, m_info.height, std::int64_t(bytes),
+                  QStringLiteral("%1 decoded pictures of %2").arg(frames).arg(m_path));
 }
 
 void FFmpegPlayer::clearQueue()
@@ -410,7 +455,7 @@ void FFmpegPlayer::run()
             stepOffline(lock);
             continue;
         }
-        if (!m_offline && (m_seekPending || (!m_workerEnded && m_queue.size() < QueueCapacity))) {
+        if (!m_offline && (m_seekPending || (!m_workerEnded && m_queue.size() < queueDepth()))) {
             decodeAhead(lock);
             // A reader waiting for the queue (waitForQueued) looks again.
             m_done.notify_all();
@@ -547,8 +592,10 @@ void FFmpegPlayer::decodeAhead(std::unique_lock<std::mutex>& lock)
         q.loopStart = m_nextIsLoopStart;
         m_nextIsLoopStart = false;
         m_lastEnd = q.timelineMs + frame.durationMs;
+        m_pictureBytes = frame.byteSize();
         q.frame = std::move(frame);
         m_queue.push_back(std::move(q));
+        updateAccount();
         return;
     }
     recycle(std::move(frame));

@@ -10,6 +10,7 @@
 // FFmpeg reads, which its interrupt callback ends, and it is always joined,
 // never terminated.
 
+#include "src/core/base/memoryaccount.h"
 #include "src/media/audiosink.h"
 #include "src/media/videodecoder.h"
 
@@ -87,8 +88,16 @@ public:
 class FFmpegPlayer : public VideoPlayer
 {
 public:
-    // Decoded frames waiting for the render thread.
+    // Decoded frames waiting for the render thread: at most QueueCapacity,
+    // fewer for large pictures, as many as QueueBudgetBytes hold but never
+    // fewer than MinimumQueue (queueDepth). Two 1080p RGBA pictures fill the
+    // budget: each more would hold 8 MB for a clip the decoder keeps up with
+    // many times over.
     static constexpr std::size_t QueueCapacity = 4;
+    static constexpr std::size_t MinimumQueue = 2;
+    static constexpr std::size_t QueueBudgetBytes = std::size_t(16) << 20;
+    // The frames decoded ahead for pictures of that many bytes.
+    static std::size_t queueDepthFor(std::size_t pictureBytes);
 
     FFmpegPlayer();
     ~FFmpegPlayer() override;
@@ -131,6 +140,9 @@ public:
     void setBottomRowFirst(bool on);
 
     std::size_t queuedFrames() const;
+    // The pictures the player keeps between frames: the queued ones, the
+    // shown one and the spare buffers waiting for the next decode.
+    std::size_t heldFrames() const;
     // Until the worker has queued something for update() (a frame or the
     // end), the player failed, or timeoutMs passed; true when something is
     // queued. For a reader with nothing else to do meanwhile: the render
@@ -166,6 +178,10 @@ private:
     double rangeEnd() const;
     DecodedFrame pooled();
     void recycle(DecodedFrame&& frame);
+    // Under the lock: the frames decoded ahead for this file's pictures.
+    std::size_t queueDepth() const;
+    // Under the lock: the memory account follows the pictures held.
+    void updateAccount();
     void clearQueue();
     // A seek with the player's mutex held.
     void seekLocked(double ms);
@@ -208,6 +224,11 @@ private:
     // Decoding ahead (worker).
     std::deque<Queued> m_queue;
     std::vector<DecodedFrame> m_pool;
+    // Bytes of the last picture decoded ahead; 0 before the first.
+    std::size_t m_pictureBytes = 0;
+    MemoryAccount m_account{QStringLiteral("frame pool"), QStringLiteral("video player")};
+    std::size_t m_accountedFrames = 0;
+    std::size_t m_accountedBytes = 0;
     unsigned m_generation = 1;
     bool m_seekPending = true; // the first frames come from the range start
     double m_seekMs = 0.0;

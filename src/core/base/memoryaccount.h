@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's large allocations, each described by the object that holds
-// it: frame buffers, texture pools, QML engines. An object keeps a
+// it: frame buffers, texture pools, frame pools, QML engines. An object keeps a
 // MemoryAccount for as long as it holds the memory and sets its size
 // whenever the size changes; MemoryAccount::entries lists every live account
 // (the benchmark mode writes them as its memory report). Accounts are set and
@@ -19,7 +19,7 @@ class MemoryAccount
 public:
     struct Entry
     {
-        QString kind;  // "frame buffer", "texture pool", "QML engine"
+        QString kind;  // "frame buffer", "texture pool", "frame pool", "QML engine"
         QString name;  // which object
         QString holds; // what the memory is, in words
         int width = 0;

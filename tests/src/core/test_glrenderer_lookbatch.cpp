@@ -7,6 +7,7 @@
 #include "src/appearance/textureappearance.h"
 #include "src/appearance/texturelookbatch.h"
 #include "src/core/glrenderer.h"
+#include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
@@ -488,6 +489,12 @@ TEST_F(LookBatch, DepthAndStencilAreClearedOnlyForFramesThatUseThem)
             EXPECT_GT(drawnSamples(expected.back(), 3), 10) << "the frame draws something";
         }
         renderer.setLayerBounds(true);
+        // Made again, the multisampled target holds its colour only until a
+        // frame's pass tests or copies depth or stencil.
+        GLRenderFramebuffer* target = manager->outputTarget();
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        target->releaseMultisampled(f);
+        bool used = false;
         for (std::size_t i = 0; i < scenes.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i + 1));
             scene = scenes[i];
@@ -497,6 +504,9 @@ TEST_F(LookBatch, DepthAndStencilAreClearedOnlyForFramesThatUseThem)
                 EXPECT_GT(renderer.clearedDepthStencilPixels(), 0u);
             else
                 EXPECT_EQ(renderer.clearedDepthStencilPixels(), 0u);
+            used = used || c.frames[i].clears;
+            EXPECT_NE(target->multisampleFramebuffer(), 0u);
+            EXPECT_EQ(target->multisampleDepthStencilBuffer() != 0, used);
         }
         for (Scene* s : scenes)
             manager->removeScene(s->id());

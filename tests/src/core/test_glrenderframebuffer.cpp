@@ -239,7 +239,8 @@ TEST_F(GLFixture, MultisampledEdgeResolvesToIntermediateValues)
 }
 
 // The multisampled buffers come only when asked for, once, at the target's
-// size, and are accounted with it; a resize or a release lets them go.
+// size, the depth-stencil one after the colour one, and are accounted with
+// it; a resize or a release lets them go.
 TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
 {
     const auto accounted = [](int width) {
@@ -259,6 +260,7 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     EXPECT_EQ(target.multisampleFramebuffer(), 0u);
     EXPECT_EQ(target.samples(), 0);
     EXPECT_EQ(accounted(48), OV2::imageBytes(48, 24));
+    EXPECT_EQ(target.prepareMultisampledDepthStencil(f), 0u) << "not before the multisampled frame buffer";
 
     const GLuint made = target.prepareMultisampled(f);
     ASSERT_NE(made, 0u);
@@ -266,7 +268,31 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     EXPECT_EQ(target.prepareMultisampled(f), made) << "made once";
     const int samples = target.samples();
     EXPECT_GE(samples, 1);
+    EXPECT_EQ(target.multisampleDepthStencilBuffer(), 0u) << "the colour image alone";
+    EXPECT_EQ(accounted(48), OV2::imageBytes(48, 24) + OV2::imageBytes(48, 24, samples));
+    f->glBindFramebuffer(GL_FRAMEBUFFER, made);
+    EXPECT_EQ(f->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    GLint stencilBits = -1;
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilBits);
+    EXPECT_EQ(stencilBits, GLint(GL_NONE));
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const int area[4] = {0, 0, 4, 4};
+    target.setMultisampleWrittenArea(area);
+    const GLuint depthStencil = target.prepareMultisampledDepthStencil(f);
+    ASSERT_NE(depthStencil, 0u);
+    EXPECT_EQ(target.prepareMultisampledDepthStencil(f), depthStencil) << "made once";
+    EXPECT_EQ(target.multisampleDepthStencilBuffer(), depthStencil);
+    int known[4];
+    EXPECT_FALSE(target.multisampleWrittenArea(known)) << "a new buffer holds nothing known";
     EXPECT_EQ(accounted(48), OV2::imageBytes(48, 24) + 2 * OV2::imageBytes(48, 24, samples));
+    f->glBindFramebuffer(GL_FRAMEBUFFER, made);
+    EXPECT_EQ(f->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    GLint attached = 0;
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+    EXPECT_EQ(GLuint(attached), depthStencil);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint width = 0;
     f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target.multisampleTexture());
     f->glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_WIDTH, &width);
@@ -276,7 +302,9 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     const GLuint texture = target.multisampleTexture();
     target.setSize(20, 10);
     EXPECT_EQ(target.multisampleFramebuffer(), 0u);
+    EXPECT_EQ(target.multisampleDepthStencilBuffer(), 0u);
     EXPECT_FALSE(f->glIsTexture(texture));
+    EXPECT_FALSE(f->glIsRenderbuffer(depthStencil));
     EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10));
     ASSERT_NE(target.prepareMultisampled(f), 0u);
     f->glBindFramebuffer(GL_FRAMEBUFFER, target.multisampleFramebuffer());
@@ -289,6 +317,7 @@ TEST_F(GLFixture, MultisampledBuffersAreMadeOnDemand)
     EXPECT_EQ(target.samples(), 0);
     EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10)) << "a release lets them go";
     ASSERT_NE(target.prepareMultisampled(f), 0u);
+    ASSERT_NE(target.prepareMultisampledDepthStencil(f), 0u);
     EXPECT_EQ(accounted(20), OV2::imageBytes(20, 10) + 2 * OV2::imageBytes(20, 10, samples));
     const GLuint again = target.multisampleTexture();
     target.freeGL();

@@ -2,6 +2,7 @@
 // offline steps and seeks, real-time playing at a rate, forwards and
 // backwards, loops, ranges, the end, sound and its volume, GIF delays,
 // damaged files and a prompt stop.
+#include "src/core/base/memoryaccount.h"
 #include "src/media/videodecoder.h"
 #include "src/media/hardwaredecoders.h"
 #include "src/media/videoplayer.h"
@@ -554,6 +555,62 @@ TEST_F(VideoPlayerTest, DamagedFilesFailOrEndAndNeverCrash)
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), 0);
     EXPECT_LT(shown.back(), 49);
+}
+
+// The decode-ahead queue holds as many pictures as its byte budget allows,
+// between two and four; the spare buffers never outnumber what refills it,
+// and the memory account names what the player holds.
+TEST_F(VideoPlayerTest, LargePicturesAreQueuedFewerAheadAndTheSparesStayBounded)
+{
+    EXPECT_EQ(FFmpegPlayer::queueDepthFor(0), FFmpegPlayer::QueueCapacity);
+    EXPECT_EQ(FFmpegPlayer::queueDepthFor(64 * 48 * 4), FFmpegPlayer::QueueCapacity);
+    EXPECT_EQ(FFmpegPlayer::queueDepthFor(1920 * 1080 * 4), std::size_t(2));
+    EXPECT_EQ(FFmpegPlayer::queueDepthFor(3840 * 2160 * 4), FFmpegPlayer::MinimumQueue);
+
+    struct Case
+    {
+        int width;
+        int height;
+        std::size_t depth;
+    };
+    const Case cases[] = {{64, 48, FFmpegPlayer::QueueCapacity}, {1920, 1080, 2}};
+    constexpr int Frames = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const QString clip = OV2::test::colourClip(s_dir->path(), c.width, c.height, Frames,
+                                                   QStringLiteral("queue%1.mp4").arg(c.width));
+        ASSERT_FALSE(clip.isEmpty());
+        auto player = open(clip);
+        ASSERT_TRUE(player->opened());
+        // A stopped player fills its queue to its depth and waits there.
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return player->queuedFrames() == c.depth; }));
+        std::size_t mostQueued = 0;
+        std::size_t mostHeld = 0;
+        const std::vector<int> shown = playUntil(*player, [&] {
+            mostQueued = std::max(mostQueued, player->queuedFrames());
+            mostHeld = std::max(mostHeld, player->heldFrames());
+            return player->takeEnded();
+        });
+        EXPECT_EQ(shown, allFrames(0, Frames - 1));
+        EXPECT_LE(mostQueued, c.depth);
+        // The queue, the shown picture and at most one spare more than the
+        // queue's depth (when the end left the queue empty).
+        EXPECT_LE(mostHeld, c.depth + 2);
+        EXPECT_GE(mostHeld, c.depth);
+
+        const std::int64_t pictureBytes = std::int64_t(c.width) * c.height * 4;
+        auto account = [&]() -> std::int64_t {
+            for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+                if (e.kind == QStringLiteral("frame pool") && e.holds.endsWith(clip))
+                    return e.bytes;
+            return -1;
+        };
+        const std::int64_t accounted = account();
+        EXPECT_GE(accounted, pictureBytes);
+        EXPECT_LE(accounted, std::int64_t(c.depth + 2) * pictureBytes);
+        player.reset();
+        EXPECT_EQ(account(), -1);
+    }
 }
 
 TEST_F(VideoPlayerTest, DestroyingAPlayingPlayerReturnsPromptly)
