@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrendertexture.h"
+#include "src/core/gltransition.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 
@@ -175,6 +176,25 @@ protected:
     }
 
     void setColour(const QColor& c) { looks->setPlainColor(glm::vec4(c.redF(), c.greenF(), c.blueF(), 1.f)); }
+
+    // Waits until the edited scene shows no transition (a started window
+    // shows its first sequence through one): a frame drawn through a
+    // transition knows no bounds of its image.
+    bool waitForNoTransition()
+    {
+        OV2::GLManager* manager = window->glManager();
+        const OV2::SceneID id = edited().id();
+        return spinUntil([&] {
+            bool running = true;
+            manager->post(
+                [&] {
+                    OV2::Scene* scene = manager->sceneManager()->scene(id);
+                    running = scene && scene->transition() && scene->transition()->isRunning();
+                },
+                true);
+            return !running;
+        });
+    }
 
     // Repaints the canvas whole and expects the frame it keeps to be the
     // given one, pixel for pixel.
@@ -373,6 +393,7 @@ TEST_F(PreviewRepaintTest, ANewImageRepaintsThePreviewOnlyWhereItsShapesShow)
     window->glManager()->setMsaaEnabled(true);
     window->glManager()->waitForPendingTasks();
     ASSERT_TRUE(addColouredFace(-0.3f, -0.3f, 0.5f));
+    ASSERT_TRUE(waitForNoTransition()) << "the start's transition never ended";
     setColour(red);
     // The pixels where the preview shows the shape: their box and centre.
     QImage frame;
