@@ -180,9 +180,11 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
          },
          [this] {
              scene->removeRenderGroupShaderEffect(shifted, shift);
-             // Without the effect the group's colour stays on its shape.
+             // Without the effect the group's colour stays on its shape,
+             // and its layer on the shape's rectangle.
              const QImage without = render(scene, true);
              EXPECT_EQ(without.pixelColor(kWidth / 2 + 6, kHeight / 2).alpha(), 0);
+             EXPECT_LT(renderer.composedLayerPixels(), std::uint64_t(kWidth * kHeight / 4));
              shift = makeEffect("shift.frag", kShift, kShiftDescriptor);
              scene->addRenderGroupShaderEffect(shifted, shift);
          }},
