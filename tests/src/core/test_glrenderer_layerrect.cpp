@@ -111,12 +111,17 @@ protected:
     QTemporaryDir dir;
     std::vector<std::unique_ptr<TestMesh>> meshes;
     Scene* dirty = nullptr;
+    RenderGroupID shifted;
+    GLShaderEffectId shift;
 };
 
 struct FrameCase
 {
     const char* what;
     std::function<void()> build;
+    // A change between the first bounded frame and the next that leaves
+    // the scene as it was built.
+    std::function<void()> between = {};
 };
 
 TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
@@ -165,6 +170,24 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
              addObject(addGroup(NORMAL, 90.0f), quad(0.6f, -0.3f, 1.0f, 0.3f), QColor(0, 0, 255));
              addObject(addGroup(NORMAL, 100.0f), quad(-2, -1, 2, 1), QColor(30, 30, 30));
          }},
+        {"a group effect that spreads, removed and added again between two frames",
+         [this] {
+             shifted = addGroup(NORMAL, 90.0f);
+             addObject(shifted, quad(-0.5f, -0.3f, 0.0f, 0.3f), QColor(255, 0, 0));
+             shift = makeEffect("shift.frag", kShift, kShiftDescriptor);
+             scene->addRenderGroupShaderEffect(shifted, shift);
+             addObject(addGroup(NORMAL, 90.0f), quad(0.6f, -0.3f, 1.0f, 0.3f), QColor(0, 0, 255));
+         },
+         [this] {
+             scene->removeRenderGroupShaderEffect(shifted, shift);
+             // Without the effect the group's colour stays on its shape,
+             // and its layer on the shape's rectangle.
+             const QImage without = render(scene, true);
+             EXPECT_EQ(without.pixelColor(kWidth / 2 + 6, kHeight / 2).alpha(), 0);
+             EXPECT_LT(renderer.composedLayerPixels(), std::uint64_t(kWidth * kHeight / 4));
+             shift = makeEffect("shift.frag", kShift, kShiftDescriptor);
+             scene->addRenderGroupShaderEffect(shifted, shift);
+         }},
         {"groups off the frame, hidden or empty",
          [this] {
              addObject(addGroup(NORMAL, 90.0f), quad(2.5f, 0.0f, 3.0f, 0.5f), QColor(255, 0, 0));
@@ -201,6 +224,8 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
             dirtyTheTargets();
             const QImage bounded = render(scene, true);
             EXPECT_TRUE(bounded == whole) << "differences: " << firstDifference(bounded, whole);
+            if (c.between)
+                c.between();
             // A second bounded frame starts from its own leftovers.
             const QImage again = render(scene, true);
             EXPECT_TRUE(again == whole) << "differences: " << firstDifference(again, whole);
