@@ -237,12 +237,12 @@ void GLRenderFramebuffer::updateAccount()
 {
     // The scratch colour images made so far, the depth-stencil one once it
     // is made, then the multisampled colour and depth-stencil images once
-    // they are; a target that holds none is not in the report.
+    // they are; a target that holds none says so.
     const int colours = (m_textureA != 0 ? 1 : 0) + (m_textureB != 0 ? 1 : 0);
     const bool depthStencil = m_renderbuffer != 0;
     const bool multisampled = m_multisampleFramebuffer != 0;
     if (colours == 0 && !depthStencil && !multisampled) {
-        m_account.clear();
+        m_account.set(m_width, m_height, 0, QStringLiteral("no image"));
         return;
     }
     std::int64_t bytes = (colours + (depthStencil ? 1 : 0)) * imageBytes(m_width, m_height);

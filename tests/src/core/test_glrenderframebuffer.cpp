@@ -462,7 +462,7 @@ TEST_F(GLFixture, TheFirstScratchTextureMadeOnFirstUse)
     ASSERT_NE(target.framebuffer(), 0u);
     EXPECT_EQ(target.textureA(), 0u);
     EXPECT_EQ(attached(target.framebuffer()), std::make_pair(0u, false));
-    EXPECT_EQ(accounted(), 0) << "a target holding no image is not in the report";
+    EXPECT_EQ(accounted(), 0) << "a target holding no image reports none";
 
     GLint boundBefore = 0;
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

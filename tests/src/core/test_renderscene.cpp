@@ -926,12 +926,11 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
         expectNear(image.pixelColor(kRight), step.right, 3);
         EXPECT_EQ(target->textureB() != 0, step.second);
         const int depthStencil = target->depthStencilBuffer() != 0 ? 1 : 0;
-        // A frame that draws nothing holds no image of the target, and the
-        // target is not in the report.
+        // A frame that draws nothing holds no image of the target.
         const bool drawsNothing = step.hidden && !step.sceneEffect && !step.fxaaAndMaster;
         EXPECT_EQ(target->textureA() != 0, !drawsNothing);
         EXPECT_EQ(outputTargetBytes(),
-                  drawsNothing ? -1 : (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
+                  drawsNothing ? 0 : (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
         EXPECT_EQ(f->glGetError(), 0u);
     }
 }
