@@ -12,7 +12,9 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/core/gltransition.h"
+#include "src/core/rendergroup.h"
 #include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
 
@@ -159,8 +161,12 @@ void GLRenderer::releaseTargetImages(GLRenderFramebuffer* framebuffer, Functions
 
 bool GLRenderer::sceneDraws(Scene* scene)
 {
-    if (collectGroupTraits(scene))
-        return true;
+    // What collectGroupTraits counts as a group with something to draw,
+    // asked every frame: the first shown object with a look ends it.
+    for (RenderGroup* g : scene->renderGroups())
+        for (SceneGLObject* o : g->sceneObjects())
+            if (o && !o->hidden() && o->appearances().size() > 0)
+                return true;
     scene->collectExistingShaderEffects(m_effectList);
     return std::any_of(m_effectList.begin(), m_effectList.end(), effectActive);
 }
