@@ -3,9 +3,9 @@
 // The output render target: a plain frame buffer, its depth-stencil buffer
 // while frames read it and, while frames are drawn with multisampling, a
 // multisampled one of the same size; two scratch colour textures (the
-// first once a frame draws, the second once a frame draws groups) that
-// rotate with the main textures of the render textures attached to it, and
-// the canvas projection for the size.
+// first at the set-up or, made on first use, once a frame draws; the second
+// once a frame draws groups) that rotate with the main textures of the
+// render textures attached to it, and the canvas projection for the size.
 // Also the creation helpers for off-screen targets used across the program.
 
 #include "src/core/base/memoryaccount.h"
