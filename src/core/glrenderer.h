@@ -436,6 +436,14 @@ private:
     void resetFrameCounts();
     // The direct-texture shortcut; false when the scene has no such texture.
     bool presentDirectScene(Scene* scene, Functions* f, bool toOutputs);
+    // Whether a frame of the scene could leave anything but transparent
+    // black, with neither master effects nor a transition running: a group
+    // with something to draw or an active scene effect.
+    bool sceneDraws(Scene* scene);
+    // A frame that draws nothing: the picture cleared and handed out, the
+    // target's scratch, depth-stencil and multisampled images freed.
+    void presentNothing(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toOutputs);
+    void releaseTargetImages(GLRenderFramebuffer* framebuffer, Functions* f);
     void resetDrawState(Functions* f, GLName framebuffer, int width, int height);
     // Draws the running transition into the scene's render texture; false
     // when it cannot be drawn (the scene is then drawn alone).

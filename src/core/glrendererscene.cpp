@@ -7,16 +7,21 @@
 #include "src/core/glrendererpass.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
+#include "src/core/texturecreation.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/core/gltransition.h"
+#include "src/core/rendergroup.h"
 #include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+
+#include <algorithm>
 
 namespace OV2 {
 
@@ -54,6 +59,15 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     const bool transitionRunning = transition && transition->isRunning();
     if (transitionRunning)
         m_movedWithTime = true;
+    // A frame that draws nothing leaves its picture transparent black: the
+    // picture is cleared and handed out, and the target's other images go
+    // (a start shows its empty scene through a transition, then rests). The
+    // next frame that draws makes them again.
+    if (!anyMaster && !transitionRunning && !sceneDraws(scene)) {
+        presentNothing(scene, framebuffer, f, toOutputs);
+        return;
+    }
+    framebuffer->prepareFirstScratch(f);
     // Only clipped passes after the groups read the resolved stencil.
     m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
                                  || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()
@@ -81,6 +95,80 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     if (!m_writesInRects || transitionRunning)
         forgetClearOutside();
     releaseUnreadTargetBuffers(framebuffer, f);
+}
+
+void GLRenderer::presentNothing(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toOutputs)
+{
+    GLRenderTexture* target = scene->mainRenderTexture();
+    const GLName picture = target->mainTexture();
+    setColorWrites(f, true);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->framebuffer());
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
+    f->glViewport(0, 0, framebuffer->width(), framebuffer->height());
+    f->glClearColor(0, 0, 0, 0);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    if (framebuffer->textureA() != 0 || framebuffer->textureB() != 0 || framebuffer->depthStencilBuffer() != 0 ||
+        framebuffer->multisampleFramebuffer() != 0)
+        releaseTargetImages(framebuffer, f);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    f->glFlush();
+    // Known clear: the picture alone, transparent everywhere.
+    forgetClearOutside();
+    m_clearOutside[0] = ClearOutside{picture, PixelRect{}};
+    m_clearOutsideWidth = framebuffer->width();
+    m_clearOutsideHeight = framebuffer->height();
+    const PixelRect none;
+    const int rect[4] = {none.x0, none.y0, none.x1, none.y1};
+    target->setContentBounds(rect);
+    // Published again, as every frame does: a reader that came after the
+    // picture was made learns its name.
+    target->setMainTexture(picture);
+    if (toOutputs)
+        sendToOutputs(picture);
+    target->markWritten(f);
+    scene->unlockRenderTexture(f, false);
+}
+
+void GLRenderer::releaseTargetImages(GLRenderFramebuffer* framebuffer, Functions* f)
+{
+    framebuffer->releaseScratch(f);
+    framebuffer->releaseDepthStencil(f);
+    framebuffer->releaseMultisampled(f);
+    // The driver holds the images of the last draw (its target and what it
+    // sampled) until a draw sets others, and a scene at rest draws no more:
+    // one pixel drawn into an image of one pixel, sampling nothing, lets
+    // them go.
+    QOpenGLShaderProgram* program = passThroughProgram();
+    if (!program)
+        return;
+    TextureDescription pixel;
+    pixel.width = 1;
+    pixel.height = 1;
+    GLName image = 0;
+    createTexture(image, pixel, f);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->framebuffer());
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image, 0);
+    f->glViewport(0, 0, 1, 1);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    program->bind();
+    drawFullscreenQuad(f);
+    program->release();
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    f->glDeleteTextures(1, &image);
+}
+
+bool GLRenderer::sceneDraws(Scene* scene)
+{
+    // What collectGroupTraits counts as a group with something to draw,
+    // asked every frame: the first shown object with a look ends it.
+    for (RenderGroup* g : scene->renderGroups())
+        for (SceneGLObject* o : g->sceneObjects())
+            if (o && !o->hidden() && o->appearances().size() > 0)
+                return true;
+    scene->collectExistingShaderEffects(m_effectList);
+    return std::any_of(m_effectList.begin(), m_effectList.end(), effectActive);
 }
 
 void GLRenderer::releaseUnreadTargetBuffers(GLRenderFramebuffer* framebuffer, Functions* f)

@@ -26,8 +26,9 @@ TextureDescription colourDescription(int w, int h, bool multisample)
 
 } // namespace
 
-GLRenderFramebuffer::GLRenderFramebuffer(int width, int height)
-    : m_width(width)
+GLRenderFramebuffer::GLRenderFramebuffer(int width, int height, Creation creation)
+    : m_firstScratchAtInitialize(creation == Creation::AtInitialize)
+    , m_width(width)
     , m_height(height)
 {
     m_renderTextures.reserve(4);
@@ -109,12 +110,44 @@ void GLRenderFramebuffer::initializeGL(QOpenGLContext* context, QSurface* surfac
     updateProjection();
     createObjects(guard.functions());
     m_initialized = true;
+    if (m_firstScratchAtInitialize)
+        prepareFirstScratch(guard.functions());
 }
 
 void GLRenderFramebuffer::createObjects(QOpenGLFunctions_3_3_Core* f)
 {
+    createFramebuffer(f, m_framebuffer, 0, 0, false);
+    updateAccount();
+}
+
+GLuint GLRenderFramebuffer::prepareFirstScratch(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized || m_textureA != 0)
+        return m_textureA;
     createTexture(m_textureA, colourDescription(m_width, m_height, false), f);
-    createFramebuffer(f, m_framebuffer, m_textureA, 0, false);
+    GLint draw = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textureA, 0);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    updateAccount();
+    return m_textureA;
+}
+
+void GLRenderFramebuffer::releaseScratch(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized)
+        return;
+    // A texture attached to a frame buffer that is not bound lives on after
+    // its deletion: the colour attachment goes first.
+    GLint draw = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    const GLuint scratch[2] = {m_textureA, m_textureB};
+    f->glDeleteTextures(2, scratch);
+    m_textureA = m_textureB = 0;
     updateAccount();
 }
 
@@ -222,10 +255,14 @@ void GLRenderFramebuffer::updateAccount()
 {
     // The scratch colour images made so far, the depth-stencil one once it
     // is made, then the multisampled colour image and its depth-stencil
-    // image once they are.
+    // image once they are; a target that holds none says so.
     const int colours = (m_textureA != 0 ? 1 : 0) + (m_textureB != 0 ? 1 : 0);
     const bool depthStencil = m_renderbuffer != 0;
     const bool multisampled = m_multisampleFramebuffer != 0;
+    if (colours == 0 && !depthStencil && !multisampled) {
+        m_account.set(m_width, m_height, 0, QStringLiteral("no image"));
+        return;
+    }
     std::int64_t bytes = (colours + (depthStencil ? 1 : 0)) * imageBytes(m_width, m_height);
     QString holds = colours == 1 ? QStringLiteral("1 colour texture") : QStringLiteral("%1 colour textures").arg(colours);
     if (depthStencil)

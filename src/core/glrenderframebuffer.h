@@ -4,9 +4,9 @@
 // while frames read it and, while frames are drawn with multisampling, a
 // multisampled one of the same size (with its own depth-stencil buffer once
 // a pass tests or copies depth or stencil); two scratch colour textures (the
-// second once a frame draws groups) that rotate with the main textures of
-// the render textures attached to it, and the canvas projection for the
-// size.
+// first at the set-up or, made on first use, once a frame draws; the second
+// once a frame draws groups) that rotate with the main textures of the
+// render textures attached to it, and the canvas projection for the size.
 // Also the creation helpers for off-screen targets used across the program.
 
 #include "src/core/base/memoryaccount.h"
@@ -27,7 +27,12 @@ class GLRenderTexture;
 class GLRenderFramebuffer
 {
 public:
-    GLRenderFramebuffer(int width, int height);
+    // When the first scratch texture is made: at initializeGL, or at the
+    // first prepareFirstScratch (a target whose frames may have nothing to
+    // draw, as the output target at a start with no project).
+    enum class Creation { AtInitialize, OnFirstUse };
+
+    GLRenderFramebuffer(int width, int height, Creation creation = Creation::AtInitialize);
     ~GLRenderFramebuffer();
 
     GLRenderFramebuffer(const GLRenderFramebuffer&) = delete;
@@ -107,7 +112,16 @@ public:
     // Samples of the multisampled target, queried when it was made; 0 before.
     int samples() const { return m_samples; }
     const glm::mat4& projection() const { return m_projection; }
+    // Made on first use: 0 until prepareFirstScratch made it, and after a
+    // resize or releaseScratch until it makes it again.
     GLuint textureA() const { return m_textureA; }
+    // The first scratch texture, made if it is not (with the target's
+    // context current; 0 before the target is initialised) and attached to
+    // the plain frame buffer. Keeps the bound texture and frame buffers.
+    GLuint prepareFirstScratch(QOpenGLFunctions_3_3_Core* f);
+    // Frees both scratch textures, detached from the plain frame buffer,
+    // with the target's context current. Keeps the bound frame buffers.
+    void releaseScratch(QOpenGLFunctions_3_3_Core* f);
     // 0 until prepareSecondScratch made it, and after a resize until it
     // makes it again.
     GLuint textureB() const { return m_textureB; }
@@ -126,6 +140,7 @@ private:
     void updateAccount();
 
     bool m_initialized = false;
+    bool m_firstScratchAtInitialize = true;
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     GLuint m_textureA = 0;

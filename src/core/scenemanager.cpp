@@ -1,5 +1,6 @@
 #include "src/core/scenemanager.h"
 
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/gltransition.h"
@@ -9,7 +10,9 @@
 namespace OV2 {
 
 SceneManager::SceneManager()
-    : m_outputTarget(std::make_unique<GLRenderFramebuffer>(1920, 1080)),
+    // The first scratch texture is made by the first frame that draws
+    // something, or the first clear of the outputs.
+    : m_outputTarget(std::make_unique<GLRenderFramebuffer>(1920, 1080, GLRenderFramebuffer::Creation::OnFirstUse)),
       m_renderTexture1(std::make_unique<GLRenderTexture>(m_outputTarget.get())),
       // The second picture is the image a transition leaves, drawn only
       // while one runs.
@@ -191,7 +194,11 @@ unsigned SceneManager::outputFramebuffer() const
 
 unsigned SceneManager::outputTexture() const
 {
-    return m_outputTarget->textureA();
+    if (m_outputTarget->textureA() != 0 || !m_outputTarget->isInitialized())
+        return m_outputTarget->textureA();
+    GLContextGuard guard(m_outputTarget->context(), m_outputTarget->surface(), GLContextGuard::OnFailure::Fatal,
+                         QStringLiteral("src/core/scenemanager"));
+    return guard.ok() ? m_outputTarget->prepareFirstScratch(guard.functions()) : 0u;
 }
 
 std::size_t SceneManager::collectMasterShaderEffects(std::vector<GLShaderEffect*>& out) const

@@ -96,6 +96,8 @@ public:
     GLRenderTexture* renderTexture1() const { return m_renderTexture1.get(); }
     GLRenderTexture* renderTexture2() const { return m_renderTexture2.get(); }
     unsigned outputFramebuffer() const;
+    // The output target's first scratch texture, made by the first call
+    // (on the render thread) when no frame has made it yet.
     unsigned outputTexture() const;
 
 signals:

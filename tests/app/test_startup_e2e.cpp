@@ -271,18 +271,17 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
         if (kind == "frame buffer") {
             frameBuffers << name;
             EXPECT_GT(pixels, 0) << name.toStdString();
-            // At least one image of 4 bytes a pixel: the render target's
-            // first scratch image (its second, its depth-stencil buffer and
-            // its multisampled images come with the first frame that
-            // draws), a scene's picture.
-            EXPECT_GE(bytes, 4 * pixels) << name.toStdString();
+            // The render target holds no image: its scratch images, its
+            // depth-stencil buffer and its multisampled images come with a
+            // frame that draws, and the frame after the start's transition
+            // draws nothing. Anything else holds at least one image of 4
+            // bytes a pixel (a scene's picture).
             if (name == "output render target") {
-                EXPECT_EQ(item.value("holds").toString(), QStringLiteral("1 colour texture"))
-                    << "a start without a project draws no group";
-                EXPECT_FALSE(item.value("holds").toString().contains("sample"))
-                    << "a start without a project draws nothing multisampled";
-                EXPECT_FALSE(item.value("holds").toString().contains("depth-stencil"))
-                    << "nor anything that needs a stencil";
+                EXPECT_EQ(item.value("holds").toString(), QStringLiteral("no image"))
+                    << "a start without a project rests drawing nothing";
+                EXPECT_EQ(bytes, 0);
+            } else {
+                EXPECT_GE(bytes, 4 * pixels) << name.toStdString();
             }
             if (name == "output render target")
                 ++renderTargets;

@@ -3,6 +3,7 @@
 
 #include "src/core/base/memoryaccount.h"
 #include "src/core/glnonpersistentframebufferspool.h"
+#include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/texturecreation.h"
@@ -18,6 +19,7 @@
 #include <QOpenGLShaderProgram>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -460,6 +462,78 @@ TEST_F(GLFixture, TargetLifeCycleAndSwap)
     EXPECT_FALSE(f->glIsTexture(ta));
     EXPECT_FALSE(f->glIsTexture(b));
     EXPECT_EQ(target.width(), 40);
+}
+
+// A target whose first scratch texture is made on first use holds no image
+// after its set-up or a resize; the texture made comes attached to the plain
+// frame buffer, which then draws, and its release detaches it again.
+TEST_F(GLFixture, TheFirstScratchTextureMadeOnFirstUse)
+{
+    const auto attached = [&](GLuint framebuffer) {
+        GLint name = 0;
+        f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        const GLenum status = f->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return std::make_pair(GLuint(name), status == GL_FRAMEBUFFER_COMPLETE);
+    };
+    const auto accounted = [] {
+        std::int64_t bytes = 0;
+        for (const OV2::MemoryAccount::Entry& e : OV2::MemoryAccount::entries())
+            if (e.name == QStringLiteral("output render target") && e.width == 48)
+                bytes += e.bytes;
+        return bytes;
+    };
+    OV2::GLRenderFramebuffer target(48, 24, OV2::GLRenderFramebuffer::Creation::OnFirstUse);
+    EXPECT_EQ(target.prepareFirstScratch(f), 0u) << "nothing before the set-up";
+    target.initializeGL(&context, &surface);
+    ASSERT_NE(target.framebuffer(), 0u);
+    EXPECT_EQ(target.textureA(), 0u);
+    EXPECT_EQ(attached(target.framebuffer()), std::make_pair(0u, false));
+    EXPECT_EQ(accounted(), 0) << "a target holding no image reports none";
+
+    GLint boundBefore = 0;
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const GLuint first = target.prepareFirstScratch(f);
+    ASSERT_NE(first, 0u);
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &boundBefore);
+    EXPECT_EQ(boundBefore, 0) << "the binding is kept";
+    EXPECT_EQ(target.prepareFirstScratch(f), first) << "made once";
+    EXPECT_EQ(texSize(first), QSize(48, 24));
+    EXPECT_EQ(attached(target.framebuffer()), std::make_pair(first, true));
+    EXPECT_EQ(accounted(), OV2::imageBytes(48, 24));
+
+    // The target draws into it.
+    f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+    f->glViewport(0, 0, 48, 24);
+    f->glClearColor(0.f, 1.f, 0.f, 1.f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const QImage drawn = OV2::GLRenderer::textureToImage(first, f);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.pixelColor(10, 10), QColor(0, 255, 0));
+
+    target.prepareSecondScratch(f);
+    const GLuint second = target.textureB();
+    ASSERT_NE(second, 0u);
+    target.releaseScratch(f);
+    EXPECT_EQ(target.textureA(), 0u);
+    EXPECT_EQ(target.textureB(), 0u);
+    EXPECT_FALSE(f->glIsTexture(first));
+    EXPECT_FALSE(f->glIsTexture(second));
+    EXPECT_EQ(attached(target.framebuffer()), std::make_pair(0u, false));
+    EXPECT_EQ(accounted(), 0);
+
+    target.prepareFirstScratch(f);
+    target.setSize(48, 30);
+    EXPECT_EQ(target.textureA(), 0u) << "a resize makes it on first use again";
+    const GLuint resized = target.prepareFirstScratch(f);
+    EXPECT_EQ(texSize(resized), QSize(48, 30));
+    EXPECT_EQ(attached(target.framebuffer()).second, true);
+    target.freeGL();
+    EXPECT_FALSE(f->glIsTexture(resized));
+    EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLFixture, BareFramebufferHasOnlyColour)

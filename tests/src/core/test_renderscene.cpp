@@ -603,6 +603,63 @@ TEST_F(RenderScene, TheTransitionsBeginPictureIsMadeByTheFirstTransition)
 // makes its depth-stencil buffer with the first frame that draws, where a
 // mask needs it to keep its group out, and again after a resize.
 // The memory report counts it only once it is made.
+// A frame with nothing to draw hands out its picture cleared, to the
+// readers and the outputs, and frees the target's other images; the next
+// frame that draws makes them again and gives the picture the first one did.
+TEST_F(RenderScene, AFrameThatDrawsNothingLetsTheTargetsImagesGo)
+{
+    renderer.setMultisampling(false);
+    GLRenderTexture* picture = scene->mainRenderTexture();
+    GLRenderFramebuffer* target = picture->framebuffer();
+    ASSERT_NE(target, nullptr);
+    const RenderGroupID group = addGroup(0);
+    const SceneObjectID mask = addObject(group, &left, QColor(255, 0, 255));
+    scene->setSceneObjectMask(group, mask, true);
+    const SceneObjectID object = addObject(group, &full, QColor(0, 255, 0));
+    const QImage first = render();
+    expectNear(first.pixelColor(kRight), QColor(0, 255, 0));
+    EXPECT_EQ(first.pixelColor(kLeft).alpha(), 0);
+    ASSERT_NE(target->textureA(), 0u);
+    ASSERT_NE(target->textureB(), 0u);
+    ASSERT_NE(target->depthStencilBuffer(), 0u);
+
+    QImage transparent(first.size(), first.format());
+    transparent.fill(Qt::transparent);
+    struct Step
+    {
+        const char* name;
+        bool hidden;
+    };
+    const Step steps[] = {
+        {"hidden", true}, {"hidden, a second frame", true}, {"shown again", false}, {"hidden again", true}, {"shown", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        scene->setSceneObjectHidden(group, mask, step.hidden);
+        scene->setSceneObjectHidden(group, object, step.hidden);
+        const GLuint held[3] = {target->textureA(), target->textureB(), target->depthStencilBuffer()};
+        const std::uint64_t written = picture->writtenCount();
+        const QImage image = render();
+        EXPECT_GT(picture->writtenCount(), written) << "every frame hands out a picture";
+        EXPECT_EQ(renderer.lastOutputTexture(), picture->mainTexture());
+        ASSERT_NE(picture->mainTexture(), 0u);
+        EXPECT_EQ(target->textureA() != 0, !step.hidden);
+        EXPECT_EQ(target->textureB() != 0, !step.hidden);
+        EXPECT_EQ(target->depthStencilBuffer() != 0, !step.hidden);
+        if (step.hidden) {
+            EXPECT_TRUE(image == transparent) << "the picture is cleared";
+            for (GLuint name : {held[0], held[1]})
+                if (name != 0 && name != picture->mainTexture())
+                    EXPECT_FALSE(f->glIsTexture(name)) << "a freed scratch texture";
+            if (held[2] != 0)
+                EXPECT_FALSE(f->glIsRenderbuffer(held[2]));
+        } else {
+            EXPECT_TRUE(image == first) << "the images made again give the same picture";
+        }
+        EXPECT_EQ(f->glGetError(), 0u);
+    }
+}
+
 TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
 {
     const auto targetBytes = [](int width) {
@@ -618,7 +675,8 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     const RenderGroupID group = addGroup(0);
     EXPECT_EQ(render().pixelColor(kRight).alpha(), 0);
     EXPECT_EQ(target->depthStencilBuffer(), 0u) << "an empty group draws nothing";
-    EXPECT_EQ(targetBytes(kWidth), imageBytes(kWidth, kHeight));
+    EXPECT_EQ(target->textureA(), 0u) << "nor holds any image of the target";
+    EXPECT_EQ(targetBytes(kWidth), 0);
 
     const SceneObjectID mask = addObject(group, &left, QColor(255, 0, 255));
     scene->setSceneObjectMask(group, mask, true);
@@ -637,7 +695,8 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     ASSERT_TRUE(context.makeCurrent(&surface));
     EXPECT_EQ(target->depthStencilBuffer(), 0u) << "a resize lets it go";
     EXPECT_EQ(target->textureB(), 0u) << "and the second scratch texture";
-    EXPECT_EQ(targetBytes(kWidth / 2), imageBytes(kWidth / 2, kHeight / 2));
+    EXPECT_EQ(target->textureA(), 0u) << "and the first";
+    EXPECT_EQ(targetBytes(kWidth / 2), 0);
     render();
     EXPECT_NE(target->depthStencilBuffer(), 0u) << "the next frame that draws makes it again";
     EXPECT_EQ(targetBytes(kWidth / 2), 3 * imageBytes(kWidth / 2, kHeight / 2));
@@ -867,7 +926,11 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
         expectNear(image.pixelColor(kRight), step.right, 3);
         EXPECT_EQ(target->textureB() != 0, step.second);
         const int depthStencil = target->depthStencilBuffer() != 0 ? 1 : 0;
-        EXPECT_EQ(outputTargetBytes(), (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
+        // A frame that draws nothing holds no image of the target.
+        const bool drawsNothing = step.hidden && !step.sceneEffect && !step.fxaaAndMaster;
+        EXPECT_EQ(target->textureA() != 0, !drawsNothing);
+        EXPECT_EQ(outputTargetBytes(),
+                  drawsNothing ? 0 : (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
         EXPECT_EQ(f->glGetError(), 0u);
     }
 }
@@ -1077,7 +1140,7 @@ TEST_F(RenderScene, GeneratorEffectRendersIntoATexture)
                               "void main() { fragColor = vec4(1.0, 0.5, 0.0, 1.0); }\n",
                "<SHADER></SHADER>\n");
     GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
-    const GLuint output = target->textureA();
+    const GLuint output = target->prepareFirstScratch(f);
     renderer.renderEffectToTexture(lastEffectId.value(), target->framebuffer(), output, kWidth, kHeight, f);
     expectNear(GLRenderer::textureToImage(output, f).pixelColor(kRight), QColor(255, 128, 0), 3);
     // An identifier no effect has leaves the texture as it was.
