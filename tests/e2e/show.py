@@ -175,12 +175,15 @@ EXPORT_SHOWN_WITHIN_MS = 1000
 # for as long as it runs (a fifth of the place; thinner ones a tenth or
 # less), where a filled circle lights half of it. A look all as dark as the
 # black around it cannot be told from the hidden circle this way: the
-# second sequence's look is drawn again until a snapshot shows the circle
-# lit this much. A snapshot is one moment of a moving look, where the export
-# check takes the brightest of a second of frames: a look kept only when its
-# snapshot lights SNAPSHOT_LIT_AT_LEAST leaves that second room for its
-# motion (a thin border lit 4 % in its snapshot lit under 4 % in every
-# exported frame of that second).
+# second sequence's look is drawn again until LOOK_SNAPSHOTS snapshots show
+# the circle lit this much. A snapshot is one moment of a moving look, where
+# the export check takes the brightest of a second of frames: a look kept
+# only when its snapshots light SNAPSHOT_LIT_AT_LEAST leaves that second room
+# for its motion (a thin border lit 4 % in its snapshot lit under 4 % in every
+# exported frame of that second), and one lit in snapshots at two moments
+# of its motion is not one that lights the circle only for moments (a snake
+# or a turn of one look in about 70 left the circle's place dark for the
+# whole exported second while its one snapshot showed it lit).
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1920, 1080
 PICTURE_BLACK_BELOW = 12       # the picture's black, apart from the canvas's grey surround
 CIRCLE_RADIUS_CELLS = 8        # a circle drawn by its key, in small-picture cells (a tenth of the picture)
@@ -188,6 +191,7 @@ OWN_LIT_AT_MOST = 0.02
 OWN_LIT_AT_LEAST = 2 * OWN_LIT_AT_MOST
 SNAPSHOT_LIT_AT_LEAST = 3 * OWN_LIT_AT_LEAST
 LOOK_TRIES = 10
+LOOK_SNAPSHOTS = 2
 # The Edit menu's entries draw their text this bright when enabled (a
 # disabled entry's text is at most #808080 on the menu's #434343).
 ENABLED_TEXT_AT_LEAST = 0xc0
@@ -429,6 +433,7 @@ class Show:
         self.cues = []          # (timestamp ms, cell) of the play cues made in the timeline
         self.log_start = 0
         self.time_fields = []   # the project file's elements that differ between two saves in a row
+        self.last_snapshot_second = None  # the wall-clock second of the last snapshot taken
 
     # ---- set-up
 
@@ -1138,17 +1143,25 @@ class Show:
             raise Failure("the second sequence's snapshot before its circle is %.0f %% lit where the circle goes"
                           % (100 * before))
         # A random look may draw the circle as dark as the black around it,
-        # which its export could not tell from the hidden circle: as a
-        # person would, the look is drawn again until a snapshot shows it.
+        # which its export could not tell from the hidden circle, or light
+        # it only for moments of its motion (a snake, a swipe, a turn): as a
+        # person would, the look is drawn again until two snapshots, taken
+        # at two moments of its motion, show it.
         for tries in range(1, LOOK_TRIES + 1):
             self.give_look()
-            share = len(lit_cells(small_picture(self.snapshot())) & own) / len(own)
-            if share >= SNAPSHOT_LIT_AT_LEAST:
+            shares = []
+            for _ in range(LOOK_SNAPSHOTS):
+                share = len(lit_cells(small_picture(self.snapshot())) & own) / len(own)
+                shares.append(share)
+                if share < SNAPSHOT_LIT_AT_LEAST:
+                    break
+            share = min(shares)
+            if len(shares) == LOOK_SNAPSHOTS and share >= SNAPSHOT_LIT_AT_LEAST:
                 break
         else:
             raise Failure("%d random looks left the second sequence's circle unlit in its snapshots" % LOOK_TRIES)
-        print("the second sequence's circle %.0f %% lit in its snapshot, with its look number %d"
-              % (100 * share, tries), flush=True)
+        print("the second sequence's circle at least %.0f %% lit in %d snapshots, with its look number %d"
+              % (100 * share, LOOK_SNAPSHOTS, tries), flush=True)
         self.edit_cell(0)
         # The eye is drawn closed (the shapes' looks move, the eye does not).
         eye = (self.where.x + LAYERS_NEWEST_SHAPE_EYE[0], self.where.y + LAYERS_NEWEST_SHAPE_EYE[1])
@@ -1414,7 +1427,11 @@ class Show:
         self.x.move(*self.at(0.5, 0.5))
         self.settle()
         self.key("ctrl+shift+p")
+        # A snapshot is named by its second: one of the same second as the
+        # last would take its name.
+        wait_until(lambda: int(time.time()) != self.last_snapshot_second, 5, "the next second for a snapshot's name")
         made = wait_until(lambda: set(glob.glob(pattern)) - before, 20, "the snapshot's JPEG", alive=self.app.alive)
+        self.last_snapshot_second = int(time.time())
         dialog = self.wait_window("Export as Image...", "the snapshot dialog")
         path = made.pop()
         print("snapshot %s" % os.path.basename(path), flush=True)
