@@ -38,6 +38,7 @@
 #include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/globalaccessors.h"
+#include "app/windowkeyboard.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
@@ -248,6 +249,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::PresetsMenu::open(at, type, target);
     });
     OV2::setColorPickerOpener(&OV2::ColorPicker::openFor);
+    // Each dialog that hides gives the keyboard back: the program's
+    // shortcuts would else stay silent until the next click.
+    OV2::handKeyboardBackAfterDialogs();
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();

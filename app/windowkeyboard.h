@@ -15,11 +15,23 @@
 // owner from the server's focus events as from any other.
 
 class QWidget;
+class QWindow;
 
 namespace OV2 {
 
 // The window of widget, once shown; elsewhere than on X (or where the
 // server cannot be reached) Qt's own activation. GUI thread.
 void giveKeyboard(QWidget* widget);
+// The same for a shown window (a widget's, or an output's).
+void giveKeyboard(QWindow* window);
+
+// Every dialog of the program, once called, hands the keyboard back through
+// giveKeyboard when it hides, as no window manager does: to a modal dialog
+// still shown, else to the window that had the keyboard when it showed,
+// else to its parent's window, else to the program's main window. Only
+// while the keyboard was the dialog's or no window of the program's (a
+// dialog hidden while another window has the keys leaves them there).
+// Called once the main window is made; later calls do nothing. GUI thread.
+void handKeyboardBackAfterDialogs();
 
 } // namespace OV2

@@ -1,11 +1,9 @@
 #include "app/qml/spinner.h"
 
-#include "app/windowkeyboard.h"
 #include "app/globalaccessors.h"
 #include "app/qml/qmldialog.h"
 #include "app/settings.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -27,16 +25,6 @@ QPointer<QTimer>& timerPointer()
 {
     static QPointer<QTimer> timer;
     return timer;
-}
-
-// The window that had the keyboard when the spinner showed: the spinner
-// takes it while it turns, and hiding a window that has the keyboard hands
-// it to the screen's root (with no window manager to choose), so it goes
-// back to that window.
-QPointer<QWidget>& keyboardOwnerPointer()
-{
-    static QPointer<QWidget> owner;
-    return owner;
 }
 
 } // namespace
@@ -66,9 +54,6 @@ void showSpinner()
         static const bool cleanedUp = (qAddPostRoutine([] { delete dialogPointer().data(); }), true);
         (void)cleanedUp;
     }
-    QWidget* active = QApplication::activeWindow();
-    if (active != dialogPointer())
-        keyboardOwnerPointer() = active;
     dialogPointer()->show();
     timerPointer()->start();
 }
@@ -79,16 +64,9 @@ void hideSpinner()
         return;
     timerPointer()->stop();
     // Not close(): a dialog that cannot be closed refuses that too. The
-    // keyboard goes back unless another window took it meanwhile: Qt hears
-    // of the spinner taking it only when it reads the server's event, which
-    // a busy GUI thread may not have done yet when the spinner hides.
-    QWidget* active = QApplication::activeWindow();
-    QWidget* owner = keyboardOwnerPointer();
-    const bool handBack = !active || active == dialogPointer() || active == owner;
+    // keyboard it took goes back as from any dialog that hides
+    // (handKeyboardBackAfterDialogs).
     dialogPointer()->hide();
-    keyboardOwnerPointer() = nullptr;
-    if (handBack && owner && owner->isVisible())
-        giveKeyboard(owner);
 }
 
 QmlDialog* spinnerDialog()

@@ -35,6 +35,17 @@ ProjectionDeckLink* asDeckLink(AbstractProjectionBase* p)
     return dynamic_cast<ProjectionDeckLink*>(p);
 }
 
+// A window projection whose window never showed is as a fresh one: no
+// context, no frame drawn, the shared settings and the displayed scene
+// followed. Remaking it would make the same again, and its end waits on the
+// GUI thread for the frame the render thread is drawing.
+bool neverShown(AbstractProjectionBase* p)
+{
+    ProjectionWindow* window = asWindow(p);
+    ProjectionWindowBackend* backend = window ? window->backend() : nullptr;
+    return backend && !backend->isInitialized() && !backend->isVisible();
+}
+
 } // namespace
 
 ProjectionManager::ProjectionManager(GLManager* glManager) : QObject(nullptr), m_glManager(glManager)
@@ -134,6 +145,8 @@ void ProjectionManager::closeProjection(ProjectionID id)
 void ProjectionManager::recreateProjection(int destinationType, ProjectionID id)
 {
     const ProjectionID single = m_singleOutputId;
+    if (destinationType == Screen && m_projections.contains(id) && neverShown(m_projections.at(id)))
+        return;
     if (m_projections.contains(id)) {
         emit projectionSoonDeleted(id);
         if (id == m_singleOutputId)
@@ -239,7 +252,14 @@ AbstractProjectionBase* ProjectionManager::find(ProjectionID id, const char* whe
 
 void ProjectionManager::toggleWindowProjectionFullscreen(QScreen* screen)
 {
-    closeAllProjectionWindows();
+    // The other outputs close; the single one is made again below unless it
+    // never showed.
+    std::vector<ProjectionID> ids;
+    for (AbstractProjectionBase* p : m_projections)
+        if (p->projectionId() != m_singleOutputId || !neverShown(p))
+            ids.push_back(p->projectionId());
+    for (ProjectionID id : ids)
+        closeProjection(id);
     if (!m_singleOutputId.isNull() && projectionType(m_singleOutputId) != Screen)
         closeProjection(m_singleOutputId);
     if (m_singleOutputId.isNull())

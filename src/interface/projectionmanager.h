@@ -99,7 +99,8 @@ public:
     void createSingleOutputProjection(int destinationType);
     void closeSingleOutputProjection();
     // Replaces the projection by a fresh one of the same kind and identifier,
-    // whose window is closed.
+    // whose window is closed; a window projection whose window never showed
+    // is one already and stays.
     void recreateProjection(int destinationType, ProjectionID id);
     void deleteProjection(ProjectionID id);
     void clearAllProjections();

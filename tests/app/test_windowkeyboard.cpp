@@ -5,8 +5,9 @@
 // screen's root at the server's current time, as a window that hides with
 // the keyboard does and as any program may: a hand-over stamped with the
 // program's last event is then refused, and the window never becomes the
-// active one.
+// active one. Each dialog that closes hands the keyboard back the same way.
 #include "app/Interface/ov_widgets/dialogframe.h"
+#include "app/qml/qmldialog.h"
 #include "app/windowkeyboard.h"
 #include "support/testsupport.h"
 
@@ -14,10 +15,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QProcess>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -59,37 +68,138 @@ private:
     xcb_connection_t* m_connection;
 };
 
-TEST(WindowKeyboard, TheWindowGivenTheKeyboardAfterAnotherClientMovedItIsTheActiveOne)
+// A key typed on the X server (xdotool's, through the server's test
+// extension), which goes to the window that has the keyboard there.
+bool typeKey(const char* key)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    return !tool.isEmpty() && QProcess::execute(tool, {QStringLiteral("key"), QString::fromLatin1(key)}) == 0;
+}
+
+// A dialog shown over the main window with the keyboard, then closed after
+// another client took the keyboard to the root (as the server does when a
+// window with the keyboard hides): the main window gets the keys again, the
+// next key typed reaches its shortcuts.
+TEST(WindowKeyboard, TheMainWindowHasTheKeysAgainAfterAnotherClientMovedThem)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the X server's focus rules";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "keys typed on the server need xdotool";
+    OtherClient other;
+    ASSERT_TRUE(other.connected());
+    // As the main window does when it is made.
+    OV2::handKeyboardBackAfterDialogs();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString document = dir.filePath(QStringLiteral("Dialog.qml"));
+    OV2::test::writeAll(document, "import QtQuick 2.0\nRectangle { width: 240; height: 140; color: \"#406080\" }\n");
+
+    using Make = std::function<std::unique_ptr<QDialog>(QMainWindow&)>;
+    using Close = std::function<void(QDialog&)>;
+    const struct
+    {
+        const char* name;
+        // Null: no dialog, the keyboard is given to the main window directly.
+        Make make;
+        Close close;
+    } cases[] = {
+        {"given directly", nullptr, nullptr},
+        {"a framed dialog keeping the keyboard while shown hides",
+         [](QMainWindow& main) {
+             auto dialog = std::make_unique<QDialog>(&main);
+             OV2::keepKeyboardWhileShown(dialog.get());
+             dialog->resize(200, 120);
+             dialog->show();
+             return dialog;
+         },
+         [](QDialog& dialog) { dialog.hide(); }},
+        {"a QML dialog closes",
+         [&document](QMainWindow& main) {
+             std::unique_ptr<QDialog> dialog =
+                 std::make_unique<OV2::QmlDialog>(QUrl::fromLocalFile(document), &main);
+             dialog->show();
+             dialog->activateWindow();
+             return dialog;
+         },
+         [](QDialog& dialog) { dialog.close(); }},
+        {"a widget dialog is rejected",
+         [](QMainWindow& main) {
+             auto dialog = std::make_unique<QDialog>(&main);
+             dialog->resize(200, 120);
+             dialog->setModal(true);
+             dialog->show();
+             dialog->activateWindow();
+             return dialog;
+         },
+         [](QDialog& dialog) { dialog.reject(); }},
+        {"the save file dialog is cancelled",
+         [&dir](QMainWindow& main) {
+             auto dialog = std::make_unique<QFileDialog>(&main, QStringLiteral("Save As"), dir.path());
+             dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+             dialog->setAcceptMode(QFileDialog::AcceptSave);
+             dialog->open();
+             dialog->activateWindow();
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         },
+         [](QDialog& dialog) { dialog.reject(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow main;
+        main.resize(400, 300);
+        int shortcuts = 0;
+        QShortcut shortcut(QKeySequence(Qt::Key_F9), &main);
+        QObject::connect(&shortcut, &QShortcut::activated, [&shortcuts] { ++shortcuts; });
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
+
+        std::unique_ptr<QDialog> dialog;
+        if (c.make) {
+            dialog = c.make(main);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 30000));
+            // Qt may count the dialog active before the server moved the keyboard.
+            ASSERT_TRUE(
+                OV2::test::spinUntil([&] { return other.keyboardOwner() == xcb_window_t(dialog->winId()); }));
+        }
+        other.takeKeyboardToRoot();
+        ASSERT_NE(other.keyboardOwner(), xcb_window_t(main.winId()));
+        if (dialog) {
+            ASSERT_NE(other.keyboardOwner(), xcb_window_t(dialog->winId()));
+            c.close(*dialog);
+        } else {
+            ASSERT_TRUE(OV2::test::spinUntil([] { return QApplication::activeWindow() == nullptr; }));
+            OV2::giveKeyboard(&main);
+        }
+
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return QApplication::activeWindow() == &main; }));
+        EXPECT_EQ(other.keyboardOwner(), xcb_window_t(main.winId()));
+        ASSERT_TRUE(typeKey("F9"));
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return shortcuts == 1; }));
+    }
+}
+
+// A dialog that hides while another window of the program has the keyboard
+// (an output that took it as it showed) leaves it there: handed to the main
+// window, the keys would no longer reach the output.
+TEST(WindowKeyboard, ADialogThatHidesLeavesTheKeysWithTheWindowThatHasThem)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "the X server's focus rules";
     OtherClient other;
     ASSERT_TRUE(other.connected());
+    OV2::handKeyboardBackAfterDialogs();
 
-    // Each hands the keyboard back to the main window after the other
-    // client took it: directly, and as a framed dialog that hides does.
     const struct
     {
         const char* name;
-        std::function<void(QMainWindow&)> handBack;
+        // Whether the dialog takes the keyboard as it shows.
+        bool takesKeyboard;
     } cases[] = {
-        {"given directly",
-         [&other](QMainWindow& main) {
-             other.takeKeyboardToRoot();
-             ASSERT_TRUE(OV2::test::spinUntil([] { return QApplication::activeWindow() == nullptr; }));
-             OV2::giveKeyboard(&main);
-         }},
-        {"a dialog keeping the keyboard while shown hides",
-         [&other](QMainWindow& main) {
-             auto dialog = std::make_unique<QDialog>(&main);
-             OV2::keepKeyboardWhileShown(dialog.get());
-             dialog->resize(200, 120);
-             dialog->show();
-             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 30000));
-             other.takeKeyboardToRoot();
-             ASSERT_NE(other.keyboardOwner(), xcb_window_t(dialog->winId()));
-             dialog->hide();
-         }},
+        {"a dialog that had the keyboard before the window took it", true},
+        {"a dialog shown without taking the keyboard", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,11 +210,31 @@ TEST(WindowKeyboard, TheWindowGivenTheKeyboardAfterAnotherClientMovedItIsTheActi
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
 
-        c.handBack(main);
-        if (HasFatalFailure())
-            return;
-        EXPECT_TRUE(OV2::test::spinUntil([&] { return QApplication::activeWindow() == &main; }));
-        EXPECT_EQ(other.keyboardOwner(), xcb_window_t(main.winId()));
+        QDialog dialog(&main);
+        dialog.resize(200, 120);
+        if (!c.takesKeyboard) {
+            dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+            dialog.setWindowFlag(Qt::WindowTransparentForInput);
+        }
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
+        if (c.takesKeyboard) {
+            dialog.activateWindow();
+            ASSERT_TRUE(OV2::test::spinUntil([&] { return other.keyboardOwner() == xcb_window_t(dialog.winId()); }));
+        }
+
+        // A window that is no widget's, as an output is.
+        QWindow output;
+        output.resize(320, 200);
+        output.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&output, 30000));
+        OV2::giveKeyboard(&output);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return QGuiApplication::focusWindow() == &output; }));
+
+        // A hand-over made by the hide is done when it returns: the server
+        // has answered it.
+        dialog.hide();
+        EXPECT_EQ(other.keyboardOwner(), xcb_window_t(output.winId()));
     }
 }
 

@@ -323,40 +323,18 @@ void makeFramelessDialog(QDialog* dialog, bool translucent)
 
 namespace {
 
-// Where no window manager moves the keyboard, a shown dialog takes it and
-// hands it back to the window under it when it hides.
+// Where no window manager moves the keyboard, a shown dialog takes it; the
+// application's hook hands it back when the dialog hides.
 class KeyboardWhileShown : public QObject
 {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* dialog = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show) {
+            auto* dialog = static_cast<QWidget*>(watched);
             dialog->raise();
             dialog->activateWindow();
-        } else if (event->type() == QEvent::Hide && !QCoreApplication::closingDown()) {
-            // A modal dialog still shown (asked while this one was up) comes
-            // back to the top with the keys; else the window under this one
-            // takes them.
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != dialog && modal->isVisible()) {
-                modal->raise();
-                OV2::giveKeyboard(modal);
-                return false;
-            }
-            QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-            // A dialog of no window's (a message shown from anywhere) hands
-            // them to the application's main window: the keys would else go
-            // nowhere until a click.
-            if (!under)
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (qobject_cast<QMainWindow*>(top) && top->isVisible() && top != dialog) {
-                        under = top;
-                        break;
-                    }
-            if (under && under->isVisible())
-                OV2::giveKeyboard(under);
         }
         return false;
     }
@@ -366,6 +344,7 @@ public:
 
 void keepKeyboardWhileShown(QDialog* dialog)
 {
+    OV2::handKeyboardBackAfterDialogs();
     dialog->installEventFilter(new KeyboardWhileShown(dialog));
 }
 

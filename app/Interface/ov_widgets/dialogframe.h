@@ -45,9 +45,10 @@ void makeFramelessDialog(QDialog* dialog, bool translucent);
 // GL children (holdsGL false) is made a raster surface.
 bool makeSeeThroughWindow(QDialog* dialog, bool holdsGL = false);
 
-// The dialog takes the keyboard each time it is shown and gives it back to
-// its parent's window when it hides: without a window manager the keys of
-// a new window would otherwise stay with the window under it.
+// The dialog takes the keyboard each time it is shown, and gives it back
+// when it hides as every dialog does (handKeyboardBackAfterDialogs, made
+// sure of here): without a window manager the keys of a new window would
+// otherwise stay with the window under it.
 void keepKeyboardWhileShown(QDialog* dialog);
 
 // Names the dialog as the window the bar moves, shows the title and the

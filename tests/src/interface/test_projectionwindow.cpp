@@ -208,6 +208,54 @@ TEST_P(ProjectionWindows, AnOutputOpenedByItselfLeavesTheMainWindowsScreenUncove
     }
 }
 
+// Opening an output full screen remakes its projection only when its window
+// showed before: one that never showed is as a fresh one, and the end of a
+// projection waits on the GUI thread for the render thread's frame.
+TEST_P(ProjectionWindows, OpeningAnOutputRemakesOnlyAWindowThatShowed)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    enum class Before { Made, ShownThenClosed, ShownInAWindow };
+    const struct
+    {
+        const char* name;
+        Before before;
+        // Whether its window showed before the opening.
+        bool shownBefore;
+    } cases[] = {
+        {"made and never shown", Before::Made, false},
+        {"shown, then closed (made again hidden)", Before::ShownThenClosed, false},
+        {"shown in a window", Before::ShownInAWindow, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectionID id;
+        if (c.before == Before::Made) {
+            id = projections->createProjection(0);
+        } else {
+            showWindow(QRect(0, 0, 320, 200), &id);
+            if (c.before == Before::ShownThenClosed) {
+                projections->closeProjection(id);
+                ASSERT_FALSE(window(id)->isOutputVisible());
+            }
+        }
+        // Gone once remade (a new one may take the same address).
+        QPointer<ProjectionWindow> before = window(id);
+        ASSERT_TRUE(before);
+        QSignalSpy soonDeleted(projections.get(), &ProjectionManager::projectionSoonDeleted);
+        projections->toggleWindowProjectionFullscreen(id, screen);
+        ProjectionWindow* w = window(id);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(before.isNull(), c.shownBefore);
+        if (before)
+            EXPECT_EQ(w, before.data());
+        EXPECT_EQ(soonDeleted.count(), c.shownBefore ? 1 : 0);
+        EXPECT_TRUE(w->isFullscreen());
+        ASSERT_TRUE(waitReady(w));
+        EXPECT_EQ(w->backend()->geometry(), screen->geometry());
+        projections->deleteProjection(id);
+    }
+}
+
 TEST_P(ProjectionWindows, ClosingAWindowRecreatesItHiddenUnderItsIdentifier)
 {
     ProjectionID id;
