@@ -166,9 +166,13 @@ void VideoExporter::beginExport()
         finishOnGui(Result::Aborted);
         return;
     }
+    // From here the export alone switches the frames on and off: an output
+    // closed now, or anything else that asks for rendering while the export
+    // waits (a read-back, its encoder, the next sequence), would have frames
+    // drawn, and the fixed clock stepped, that the file never gets.
+    m_gl->holdRendering(true);
     if (m_services.closeOutputs)
         m_services.closeOutputs();
-    m_gl->setRenderingEnabled(false);
     m_gl->clearDisplayedScene();
     m_gl->setFixedFrameStep(1000.0 / FrameRate);
     m_gl->setVideoExportMode(true);
@@ -269,7 +273,7 @@ VideoExportProgress VideoExporter::progressAt(std::int64_t framesDone, int item)
 
 void VideoExporter::switchToItem(int index)
 {
-    m_gl->setRenderingEnabled(false);
+    m_gl->setHeldRenderingEnabled(false);
     GLManager::postToGui([this, index] {
         if (!m_exporting.load() || index < 0 || std::size_t(index) >= m_items.size())
             return;
@@ -287,7 +291,7 @@ void VideoExporter::switchToItem(int index)
             if (m_services.sequenceDisplayed)
                 m_services.sequenceDisplayed(scene);
             m_gl->waitForPendingTasks();
-            m_gl->setRenderingEnabled(true);
+            m_gl->setHeldRenderingEnabled(true);
         } else {
             m_gl->clearDisplayedScene();
             m_gl->waitForPendingTasks();
@@ -318,7 +322,7 @@ void VideoExporter::onFrame()
         // The previous frame is still on its way back: this one stays in its
         // texture, with rendering paused, until it can be handed in.
         if (!m_readPaused.exchange(true))
-            m_gl->setRenderingEnabled(false);
+            m_gl->setHeldRenderingEnabled(false);
         retryLater([this] { onFrame(); });
         return;
     }
@@ -331,7 +335,7 @@ void VideoExporter::onFrame()
     emit progressChanged(progressAt(m_nextFrame, item));
     if (m_nextFrame >= m_frameTotal) {
         m_finalized = true;
-        m_gl->setRenderingEnabled(false);
+        m_gl->setHeldRenderingEnabled(false);
         finishReadBack();
         return;
     }
@@ -346,14 +350,14 @@ void VideoExporter::onFrame()
     const qint64 frameBytes = qint64(m_width) * m_height * 4;
     if (m_encoder->pendingBytes() > kMostFramesQueued * frameBytes) {
         m_paused = true;
-        m_gl->setRenderingEnabled(false);
+        m_gl->setHeldRenderingEnabled(false);
         m_encoder->notifyWhenDrained(kFramesQueuedOnResume * frameBytes);
         return;
     }
     if (m_items[std::size_t(item)].scene.isNull())
         requestBlackFrameLater();
     else if (readPaused)
-        m_gl->setRenderingEnabled(true);
+        m_gl->setHeldRenderingEnabled(true);
 }
 
 void VideoExporter::finishReadBack()
@@ -423,7 +427,7 @@ void VideoExporter::resumeAfterDrain()
     if (m_items[std::size_t(item)].scene.isNull())
         requestBlackFrame();
     else
-        m_gl->setRenderingEnabled(true);
+        m_gl->setHeldRenderingEnabled(true);
 }
 
 void VideoExporter::onEncoderFinished(int exitCode, QProcess::ExitStatus status)
@@ -467,7 +471,7 @@ void VideoExporter::finishOnGui(Result result)
 {
     if (!m_exporting.exchange(false))
         return;
-    m_gl->setRenderingEnabled(false);
+    m_gl->setHeldRenderingEnabled(false);
     m_gl->waitForPendingTasks();
     // ffmpeg goes first: its signals reach nothing after this.
     if (m_encoder)
@@ -500,6 +504,7 @@ void VideoExporter::finishOnGui(Result result)
     if (m_services.setCanvasPreview)
         m_services.setCanvasPreview(m_savedPreview);
     m_gl->waitForPendingTasks();
+    m_gl->holdRendering(false);
     m_gl->setRenderingEnabled(true);
     // The canvas's preview and the outputs show again what they showed.
     if (m_services.restorePlayback)

@@ -17,7 +17,11 @@
 // ffmpeg lags more than three frames behind, rendering pauses until it has
 // read all but one. A frame's read-back overlaps the next frame's drawing;
 // when it has not arrived by the next frame, rendering pauses with that
-// frame kept in its texture and goes on once the read-back is in.
+// frame kept in its texture and goes on once the read-back is in. While it
+// runs the export holds the render worker's rendering
+// (GLManager::holdRendering): frames render only when it asks for them, so
+// that nobody else's request for frames (an output closed or shown, a
+// projection's task) draws one that the file does not get.
 //
 // Threads: the GUI thread starts, prepares and ends the export and switches
 // scenes; the render thread renders and reads back the frames; the encoder's

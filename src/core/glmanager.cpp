@@ -484,6 +484,18 @@ void GLManager::setRenderingEnabled(bool enabled)
         m_worker->setRenderingRequested(enabled);
 }
 
+void GLManager::holdRendering(bool held)
+{
+    if (m_worker)
+        m_worker->holdRendering(held);
+}
+
+void GLManager::setHeldRenderingEnabled(bool enabled)
+{
+    if (m_worker)
+        m_worker->setHeldRenderingRequested(enabled);
+}
+
 bool GLManager::isRenderingEnabled() const
 {
     return m_worker && m_worker->isRenderingRequested();

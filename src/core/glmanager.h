@@ -152,6 +152,12 @@ public:
     void requestOutputFrame();
     void setRenderingEnabled(bool enabled);
     bool isRenderingEnabled() const;
+    // Any thread: a video export holds the rendering while it runs and
+    // switches its frames on and off itself; setRenderingEnabled and the
+    // rendering mode meanwhile only decide what follows the hold (see
+    // GLWorker::holdRendering). The hold starts with the frames off.
+    void holdRendering(bool held);
+    void setHeldRenderingEnabled(bool enabled);
     void updateRenderingMode();
 
     void moveToGraphicsThread(QObject* object);

@@ -253,7 +253,22 @@ void GLWorker::releaseContext()
 void GLWorker::setRenderingRequested(bool requested)
 {
     m_renderingRequested.store(requested);
-    if (requested)
+    if (requested && !m_renderingHeld.load())
+        emit askForRendering();
+}
+
+void GLWorker::holdRendering(bool held)
+{
+    m_heldRenderingRequested.store(false);
+    m_renderingHeld.store(held);
+    if (!held && m_renderingRequested.load())
+        emit askForRendering();
+}
+
+void GLWorker::setHeldRenderingRequested(bool requested)
+{
+    m_heldRenderingRequested.store(requested);
+    if (requested && m_renderingHeld.load())
         emit askForRendering();
 }
 
@@ -265,6 +280,7 @@ void GLWorker::setSlowMode(bool slow)
 void GLWorker::finish()
 {
     m_renderingRequested.store(false);
+    m_renderingHeld.store(false);
     // Deletion is deferred; a manager made meanwhile gets its own worker.
     GLWorker* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
@@ -333,7 +349,7 @@ void GLWorker::work()
         requestWork();
     if (m_finished)
         return;
-    const bool rendering = m_renderingRequested.load();
+    const bool rendering = renderingOn();
     if (m_contextReady) {
         if (!makeCurrentForFrame())
             return;
@@ -555,7 +571,7 @@ void GLWorker::onAskedForRendering()
         return;
     // Without rendering the frame stays owed (turning rendering on asks
     // again); a post run at once may still have started a preview.
-    if (!m_renderingRequested.load()) {
+    if (!renderingOn()) {
         waitWithoutFrame(false);
         return;
     }
@@ -595,10 +611,10 @@ void GLWorker::onIdleTimerTimeout()
     m_askWindowOpen.store(false);
     // A frame still owed, or frames that keep coming, resume the frame's own
     // pacing; otherwise the thread sleeps until the next task or request.
-    if (m_renderingRequested.load() && (m_frameWanted || keepsRendering()))
+    if (renderingOn() && (m_frameWanted || keepsRendering()))
         startGreenLight(AfterWindowMs);
     else
-        waitWithoutFrame(m_renderingRequested.load());
+        waitWithoutFrame(renderingOn());
 }
 
 } // namespace OV2

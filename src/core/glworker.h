@@ -83,6 +83,14 @@ public:
     // off nothing renders. Turning it on asks for a frame.
     void setRenderingRequested(bool requested);
     bool isRenderingRequested() const { return m_renderingRequested.load(); }
+    // Any thread. While held (a video export), frames render only when the
+    // holder's own switch is on: the requests of everyone else are kept and
+    // decide again once the hold ends. An export that waits for a read-back,
+    // for its encoder or for the next sequence would otherwise have frames
+    // drawn, and the clock stepped, that its file never gets.
+    void holdRendering(bool held);
+    void setHeldRenderingRequested(bool requested);
+    bool isRenderingHeld() const { return m_renderingHeld.load(); }
     // Any thread: the next frame shows something new. Opens the request
     // window; a frame follows as soon as the pacing allows.
     void requestFrame();
@@ -196,6 +204,13 @@ private:
     bool m_contextReady = false;
     bool m_finished = false;
     std::atomic<bool> m_renderingRequested{false};
+    std::atomic<bool> m_renderingHeld{false};
+    std::atomic<bool> m_heldRenderingRequested{false};
+    // The switch the frames follow: the holder's while held.
+    bool renderingOn() const
+    {
+        return m_renderingHeld.load() ? m_heldRenderingRequested.load() : m_renderingRequested.load();
+    }
     std::atomic<bool> m_greenLight{true};
     bool m_slowMode = true;
     QTimer* m_greenLightTimer = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 
 // A running render pipeline on its render thread with scenes that each show
-// one solid colour (a scene effect that paints it): what the export tests
-// render, read back and find again in the files they produce.
+// one solid colour, or a colour that follows the render clock (a scene
+// effect that paints it): what the export tests render, read back and find
+// again in the files they produce.
 
 #include "app/qml/qmldialog.h"
 #include "app/exports/exportnames.h"
@@ -43,6 +44,23 @@ protected:
     // A scene painted in that colour.
     SceneID addColourScene(QColor colour)
     {
+        return addPaintedScene(colour.name().mid(1), QStringLiteral("vec4(%1, %2, %3, 1.0)")
+                                                         .arg(colour.redF())
+                                                         .arg(colour.greenF())
+                                                         .arg(colour.blueF()));
+    }
+
+    // A scene whose red tells the render clock: none at 0 ms, full at 1 s
+    // (the green and blue stay at half).
+    SceneID addClockScene()
+    {
+        return addPaintedScene(QStringLiteral("clock"), QStringLiteral("vec4(clamp(time / 1000.0, 0.0, 1.0), 0.5, 0.5, 1.0)"));
+    }
+
+    // A scene painted by a scene effect whose colour is `expression` (GLSL,
+    // which may read the clock's "time" in milliseconds).
+    SceneID addPaintedScene(const QString& name, const QString& expression)
+    {
         std::atomic<quint32> id{0};
         gl->addScene([&](SceneID s) { id = s.value(); });
         EXPECT_TRUE(spinUntil([&] { return id.load() != 0; }));
@@ -54,16 +72,15 @@ protected:
         std::atomic<bool> unclipped{false};
         gl->setSceneShadersClipped(SceneID(id.load()), false, [&] { unclipped = true; });
         EXPECT_TRUE(spinUntil([&] { return unclipped.load(); }));
-        const QString path = shaders.filePath(QStringLiteral("%1.frag").arg(colour.name().mid(1)));
+        const QString path = shaders.filePath(name + QStringLiteral(".frag"));
         writeAll(path, QStringLiteral("#version 330 core\n"
                                       "uniform sampler2D processedImage;\n"
+                                      "uniform float time;\n"
                                       "in vec2 texCoords;\n"
                                       "out vec4 fragColor;\n"
-                                      "void main() { fragColor = vec4(%1, %2, %3, 1.0)"
+                                      "void main() { fragColor = %1"
                                       " + 0.0 * texture(processedImage, texCoords); }\n")
-                           .arg(colour.redF())
-                           .arg(colour.greenF())
-                           .arg(colour.blueF())
+                           .arg(expression)
                            .toUtf8());
         writeAll(path.chopped(5) + QStringLiteral(".xml"),
                  QByteArrayLiteral("<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>"));

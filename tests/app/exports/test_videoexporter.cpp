@@ -291,6 +291,45 @@ TEST_F(VideoExportTest, AFrameWhoseReadBackIsUnderWayWaitsInItsTextureAndNoneIsL
         EXPECT_TRUE(near(decodedFrame(path, f.frame), 320, 160, 90, f.colour)) << "frame " << f.frame;
 }
 
+// Rendering switched on from elsewhere while the export waits for a frame's
+// read-back (an output's task, a window shown: GLManager::setRenderingEnabled
+// from any thread) draws no frame the file does not get: the scene of the
+// first cue reads the render clock, and its frames in the file step by
+// 1000/30 ms one after the other.
+TEST_F(VideoExportTest, RenderingSwitchedOnElsewhereWhileAReadBackIsUnderWaySkipsNoStepOfTheClock)
+{
+    start(QSize(320, 180));
+    timeline.audioFilePath.clear();
+    timeline.cues[0].playedSequenceId = addClockScene();
+    const auto looks = std::make_shared<std::atomic<int>>(0);
+    const auto held = std::make_shared<std::atomic<int>>(0);
+    GLManager* manager = gl.get();
+    controller->exporter()->setReadBackCheck([looks, held, manager](bool fencePassed) {
+        const bool arrived = fencePassed && ++*looks % 3 == 0;
+        if (!arrived) {
+            ++*held;
+            manager->setRenderingEnabled(true);
+        }
+        return arrived;
+    });
+    controller->openVideoExportDialog();
+    click("startRenderingButton");
+    ASSERT_TRUE(waitForStatus(SharedConstants::Finished)) << label().toStdString();
+    controller->exporter()->setReadBackCheck({});
+    EXPECT_GE(held->load(), 30) << "the read-backs were not held";
+    const QStringList made = movies();
+    ASSERT_EQ(made.size(), 1);
+    const QString path = exportFolderPath() + made.front();
+    // The first cue's frames, 30 to 59: the clock at 0 ms, then one step
+    // more each (8.5 of 255 in red).
+    for (int frame = 30; frame < 60; ++frame) {
+        const QByteArray rgb = decodedFrame(path, frame);
+        ASSERT_EQ(rgb.size(), 320 * 180 * 3) << frame;
+        const double expected = 255.0 * double(frame - 30) / 30.0;
+        EXPECT_NEAR(double(uchar(rgb[(90 * 320 + 160) * 3])), expected, 4.0) << "frame " << frame;
+    }
+}
+
 // The last pass of a frame is left out of an export only when it would not
 // change the image: a master opacity below full still dims every frame.
 TEST_F(VideoExportTest, AMasterOpacityBelowFullDimsTheExportedFrames)

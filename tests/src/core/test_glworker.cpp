@@ -468,6 +468,47 @@ TEST_P(Worker, FixedStepFramesLetAQueuedCallThroughBetweenTwoFrames)
     EXPECT_LE(framesAtRun.load() - framesAtPost, 8) << "the queued call waited behind that many frames";
 }
 
+// While the rendering is held (a video export), the holder's switch alone
+// decides whether frames render: the rendering enabled by anyone else, or
+// switched off, is kept and decides again once the hold ends. Each step in
+// turn, in fixed steps (frames back to back while rendering is on).
+TEST_P(Worker, WhileTheRenderingIsHeldOnlyTheHoldersSwitchRendersFrames)
+{
+    manager->setFixedStepMode(true);
+    struct Step
+    {
+        const char* what;
+        std::function<void(GLManager&)> act;
+        bool frames;
+    };
+    const Step steps[] = {
+        {"the hold begins", [](GLManager& m) { m.holdRendering(true); }, false},
+        {"rendering enabled meanwhile", [](GLManager& m) { m.setRenderingEnabled(true); }, false},
+        {"the holder switches on", [](GLManager& m) { m.setHeldRenderingEnabled(true); }, true},
+        {"rendering disabled meanwhile", [](GLManager& m) { m.setRenderingEnabled(false); }, true},
+        {"rendering enabled again meanwhile", [](GLManager& m) { m.setRenderingEnabled(true); }, true},
+        {"the holder switches off", [](GLManager& m) { m.setHeldRenderingEnabled(false); }, false},
+        {"the hold ends with rendering enabled", [](GLManager& m) { m.holdRendering(false); }, true},
+    };
+    for (const Step& step : steps) {
+        step.act(*manager);
+        // Frames under way when the switch turned off end first.
+        manager->waitForPendingTasks();
+        if (!step.frames)
+            framesOnceSettled();
+        const int before = g_frames.load();
+        if (step.frames)
+            EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before + 10; }))
+                << "no frames after " << step.what;
+        else
+            EXPECT_FALSE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 400))
+                << "frames rendered after " << step.what;
+    }
+    manager->setRenderingEnabled(false);
+    manager->setFixedStepMode(false);
+    manager->waitForPendingTasks();
+}
+
 // A frame that falls due while the GUI thread draws a window waits on the
 // render thread until the drawing ends (the software rasteriser they share
 // would serve the frame's passes first), or GuiDrawingHoldMs at most. With
