@@ -271,14 +271,14 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
         if (kind == "frame buffer") {
             frameBuffers << name;
             EXPECT_GT(pixels, 0) << name.toStdString();
-            // The render target holds no image: its scratch images, its
-            // depth-stencil buffer and its multisampled images come with a
-            // frame that draws, and the frame after the start's transition
-            // draws nothing. Anything else holds at least one image of 4
-            // bytes a pixel (a scene's picture).
-            if (name == "output render target") {
-                EXPECT_EQ(item.value("holds").toString(), QStringLiteral("no image"))
-                    << "a start without a project rests drawing nothing";
+            // The render target's scratch images, depth-stencil buffer and
+            // multisampled images come with a frame that draws: the start's
+            // transition draws, the frame after it nothing, and the quit may
+            // come before or after that frame. It says which: no image and
+            // no bytes, or what it holds at 4 bytes a pixel at least.
+            // Anything else holds at least one image of 4 bytes a pixel (a
+            // scene's picture).
+            if (name == "output render target" && item.value("holds").toString() == QStringLiteral("no image")) {
                 EXPECT_EQ(bytes, 0);
             } else {
                 EXPECT_GE(bytes, 4 * pixels) << name.toStdString();
