@@ -7,6 +7,18 @@
 
 namespace OV2 {
 
+namespace {
+
+// Room left after a band's edges when the pool is laid out. Small bands
+// get none: most outlines are never edited after they are read, and a
+// band that a drag fills moves to the end of the pool.
+int spareSlots(int size)
+{
+    return size / 4;
+}
+
+} // namespace
+
 void OutlineIndex::rebuild(const std::vector<Coordinates>& outline)
 {
     m_points = outline;
@@ -21,16 +33,39 @@ void OutlineIndex::rebuild(const std::vector<Coordinates>& outline)
     std::sort(heights.begin(), heights.end());
     // Every second height starts a band: about two points a band.
     m_bandLimits.clear();
+    m_bandLimits.reserve((heights.size() + 1) / 2);
     for (std::size_t i = 0; i < heights.size(); i += 2)
         m_bandLimits.push_back(heights[i]);
     if (m_bandLimits.empty() || !(heights.back() > heights.front()))
         m_bandLimits.assign(1, 0.0f);
-    m_bands.assign(m_bandLimits.size(), {});
+    m_bands.assign(m_bandLimits.size(), BandRun());
     m_edgeBands.assign(std::size_t(n), {-1, -1});
+    m_pool.clear();
+    m_poolAbandoned = 0;
+    // Counted first, so that the pool is allocated once at its size.
+    for (int j = 0; j < n; ++j) {
+        const std::pair<int, int> range = edgeBandsOf(j);
+        m_edgeBands[std::size_t(j)] = range;
+        if (range.first >= 0)
+            for (int band = range.first; band <= range.second; ++band)
+                ++m_bands[std::size_t(band)].capacity;
+    }
+    int start = 0;
+    for (BandRun& run : m_bands) {
+        run.start = start;
+        run.capacity += spareSlots(run.capacity);
+        start += run.capacity;
+    }
+    m_pool.assign(std::size_t(start), 0);
     for (int j = 0; j < n; ++j) {
         m_sumX += m_points[std::size_t(j)].x;
         m_sumY += m_points[std::size_t(j)].y;
-        fileEdge(j);
+        const std::pair<int, int> range = m_edgeBands[std::size_t(j)];
+        if (range.first >= 0)
+            for (int band = range.first; band <= range.second; ++band) {
+                BandRun& run = m_bands[std::size_t(band)];
+                m_pool[std::size_t(run.start + run.size++)] = j;
+            }
         addEdgeSums(j, 1.0);
     }
 }
@@ -119,19 +154,65 @@ int OutlineIndex::bandOf(float y) const
 
 void OutlineIndex::fileEdge(int edge)
 {
+    const std::pair<int, int> range = edgeBandsOf(edge);
+    if (range.first >= 0)
+        for (int band = range.first; band <= range.second; ++band)
+            appendToBand(band, edge);
+    m_edgeBands[std::size_t(edge)] = range;
+}
+
+std::pair<int, int> OutlineIndex::edgeBandsOf(int edge) const
+{
     const int n = int(m_points.size());
     const Coordinates& a = m_points[std::size_t((edge + n - 1) % n)];
     const Coordinates& b = m_points[std::size_t(edge)];
-    // An edge with a NaN height never crosses a ray: leave it out.
-    if (std::isnan(a.y) || std::isnan(b.y)) {
-        m_edgeBands[std::size_t(edge)] = {-1, -1};
-        return;
+    // An edge with a NaN height never crosses a ray: left out.
+    if (std::isnan(a.y) || std::isnan(b.y))
+        return {-1, -1};
+    return {bandOf(std::min(a.y, b.y)), bandOf(std::max(a.y, b.y))};
+}
+
+void OutlineIndex::appendToBand(int band, int edge)
+{
+    BandRun* run = &m_bands[std::size_t(band)];
+    if (run->size == run->capacity) {
+        const int wanted = 2 * run->capacity + 2;
+        if (m_poolAbandoned + std::size_t(run->capacity) > m_pool.size() / 2) {
+            packPool(band, wanted);
+        } else {
+            // The band moves to the end of the pool; its old run is left.
+            const int start = int(m_pool.size());
+            m_pool.resize(m_pool.size() + std::size_t(wanted));
+            std::copy_n(m_pool.begin() + run->start, run->size, m_pool.begin() + start);
+            m_poolAbandoned += std::size_t(run->capacity);
+            run->start = start;
+            run->capacity = wanted;
+        }
+        run = &m_bands[std::size_t(band)];
     }
-    const int first = bandOf(std::min(a.y, b.y));
-    const int last = bandOf(std::max(a.y, b.y));
-    for (int band = first; band <= last; ++band)
-        m_bands[std::size_t(band)].push_back(edge);
-    m_edgeBands[std::size_t(edge)] = {first, last};
+    m_pool[std::size_t(run->start + run->size++)] = edge;
+}
+
+void OutlineIndex::packPool(int grown, int atLeast)
+{
+    std::vector<int> pool;
+    std::size_t total = 0;
+    for (std::size_t b = 0; b < m_bands.size(); ++b) {
+        const int size = m_bands[b].size;
+        total += std::size_t(int(b) == grown ? std::max(atLeast, size + spareSlots(size)) : size + spareSlots(size));
+    }
+    pool.resize(total);
+    int start = 0;
+    for (std::size_t b = 0; b < m_bands.size(); ++b) {
+        BandRun& run = m_bands[b];
+        std::copy_n(m_pool.begin() + run.start, run.size, pool.begin() + start);
+        run.start = start;
+        run.capacity = int(b) == grown ? std::max(atLeast, run.size + spareSlots(run.size))
+                                       : run.size + spareSlots(run.size);
+        start += run.capacity;
+    }
+    m_pool.swap(pool);
+    m_poolAbandoned = 0;
 }
 
 void OutlineIndex::unfileEdge(int edge)
@@ -140,11 +221,13 @@ void OutlineIndex::unfileEdge(int edge)
     if (range.first < 0)
         return;
     for (int band = range.first; band <= range.second; ++band) {
-        std::vector<int>& list = m_bands[std::size_t(band)];
-        const auto it = std::find(list.begin(), list.end(), edge);
-        if (it != list.end()) {
-            *it = list.back();
-            list.pop_back();
+        BandRun& run = m_bands[std::size_t(band)];
+        const auto begin = m_pool.begin() + run.start;
+        const auto end = begin + run.size;
+        const auto it = std::find(begin, end, edge);
+        if (it != end) {
+            *it = *(end - 1);
+            --run.size;
         }
     }
     m_edgeBands[std::size_t(edge)] = {-1, -1};
@@ -171,9 +254,10 @@ bool OutlineIndex::contains(const Coordinates& point, std::uint64_t& edgesTested
     if (band < 0)
         return false;
     bool inside = false;
-    const std::vector<int>& edges = m_bands[std::size_t(band)];
-    edgesTested += edges.size();
-    for (int edge : edges) {
+    const BandRun& run = m_bands[std::size_t(band)];
+    edgesTested += std::uint64_t(run.size);
+    for (int k = 0; k < run.size; ++k) {
+        const int edge = m_pool[std::size_t(run.start + k)];
         if (edgeCrossesRay(point, m_points[std::size_t((edge + n - 1) % n)], m_points[std::size_t(edge)]))
             inside = !inside;
     }

@@ -13,6 +13,13 @@
 //
 // Answers exactly like a full even-odd scan with edgeCrossesRay (every edge
 // that can cross a point's height sits in that point's band).
+//
+// The bands' edge lists share one pool, each band a run of slots with room
+// to spare, so an index costs a handful of heap blocks whatever its length:
+// a map holds one index per shape, and a block per band was most of a
+// small shape's allocations. A band that outgrows its run moves to the end
+// of the pool with twice the room; the pool is packed again once the runs
+// left behind outweigh the ones in use.
 
 #include "src/core/base/coordinates.h"
 
@@ -52,6 +59,9 @@ public:
 private:
     // Edge j runs from point j - 1 to point j.
     void fileEdge(int edge);
+    // The bands edge crosses, first and last; {-1, -1} for an edge with a
+    // height that is not a number, which never crosses a ray.
+    std::pair<int, int> edgeBandsOf(int edge) const;
     void unfileEdge(int edge);
     void addEdgeSums(int edge, double sign);
     // Inline: a drag runs them for every edge of hundreds of outlines.
@@ -79,8 +89,23 @@ private:
         return fromLower && belowUpper;
     }
 
+    // Where a band's edges lie in the pool.
+    struct BandRun
+    {
+        int start = 0;
+        int size = 0;
+        int capacity = 0;
+    };
+    // Lays every band out afresh with its edges and a little room; the
+    // band grown gets at least atLeast slots (grown < 0: none).
+    void packPool(int grown, int atLeast);
+    void appendToBand(int band, int edge);
+
     std::vector<Coordinates> m_points;
-    std::vector<std::vector<int>> m_bands;
+    std::vector<BandRun> m_bands;
+    std::vector<int> m_pool;
+    // Slots of the pool no band uses any more.
+    std::size_t m_poolAbandoned = 0;
     std::vector<std::pair<int, int>> m_edgeBands; // first, last; first < 0: not filed
     // Lower limit of each band, ascending; band i holds the heights from
     // its limit up to the next one (the first and last bands are open).

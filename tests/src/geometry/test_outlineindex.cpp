@@ -3,13 +3,74 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <random>
 #include <vector>
 
 using OV2::Coordinates;
 using OV2::OutlineIndex;
+
+// Heap allocations of the thread that counts, while it counts: a replaced
+// global operator new, so the index's blocks are counted whatever holds them.
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+// The nothrow forms too (the GL driver calls them), so that every block
+// goes back through the free below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -143,6 +204,38 @@ TEST(OutlineIndex, TranslationsAnswerLikeARebuildOfTheMovedOutline)
             EXPECT_TRUE(same(moved.centroid().y, rebuilt.centroid().y));
             EXPECT_TRUE(same(moved.signedArea(), rebuilt.signedArea()));
         }
+    }
+}
+
+// A map holds one index per shape: building one takes a fixed number of
+// heap blocks whatever the length of the outline, not one per band.
+TEST(OutlineIndex, ABuildTakesAFixedNumberOfHeapBlocks)
+{
+    std::mt19937 random(11);
+    struct Case
+    {
+        int points;
+        float wobble; // radial noise: outlines with many bands and few
+    };
+    const Case cases[] = {{4, 0.0f}, {32, 0.0f}, {128, 0.0f}, {436, 0.05f}, {5000, 0.2f}};
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        std::vector<Coordinates> outline;
+        for (int i = 0; i < c.points; ++i) {
+            const float a = 6.2831853f * float(i) / float(c.points);
+            const float r = 0.5f * (1.0f + c.wobble * noise(random));
+            outline.emplace_back(0.1f + r * std::cos(a), -0.2f + r * std::sin(a));
+        }
+        OutlineIndex index;
+        t_allocations = 0;
+        t_counting = true;
+        index.rebuild(outline);
+        t_counting = false;
+        // The points, the band limits, the bands, the pool of their edges,
+        // each edge's bands, and the sorted heights while it builds.
+        EXPECT_LE(t_allocations, 6);
+        expectSameAsFullScan(index, outline, random);
     }
 }
 
