@@ -16,6 +16,7 @@
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
 #include "support/testmesh.h"
+#include "support/heapcount.h"
 
 #include <gtest/gtest.h>
 
@@ -24,75 +25,8 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-thread_local bool t_drawsTheFrames = false;
-} // namespace
-
-// A place to stop a debugger on a counted allocation.
-[[gnu::noinline]] void ovCountedAllocation()
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    asm volatile("");
-}
-
-void* operator new(std::size_t size)
-{
-    if (t_drawsTheFrames && g_counting.load(std::memory_order_relaxed))
-        ovCountedAllocation();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-// The nothrow forms too (Mesa's llvmpipe calls them): left to the runtime,
-// they would allocate where the plain delete above does not free, a mismatch
-// that AddressSanitizer stops the whole program on.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -161,17 +95,14 @@ TEST(RenderAllocations, SteadyFramesAllocateNothing)
                 }
                 ASSERT_EQ(master.size(), 1u);
                 const std::uint64_t framesBefore = renderer.outputFrames();
-                g_allocations = 0;
-                t_drawsTheFrames = true;
-                g_counting = true;
+                OV2::test::HeapCount count;
                 for (int frame = 0; frame < 5; ++frame) {
                     manager.collectMasterShaderEffects(master);
                     renderer.renderScene(scene, master);
                 }
-                g_counting = false;
-                t_drawsTheFrames = false;
+                const long blocks = count.stop();
                 EXPECT_EQ(renderer.outputFrames(), framesBefore + 5) << "the frames were rendered";
-                EXPECT_EQ(g_allocations.load(), 0) << (msaa ? "multisampled" : "single-sampled");
+                EXPECT_EQ(blocks, 0) << (msaa ? "multisampled" : "single-sampled");
             }
             context.makeCurrent(&surface);
         }

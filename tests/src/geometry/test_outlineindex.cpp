@@ -1,76 +1,16 @@
 #include "src/geometry/geoobject.h"
 #include "src/geometry/outlineindex.h"
+#include "support/heapcount.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <random>
 #include <vector>
 
 using OV2::Coordinates;
 using OV2::OutlineIndex;
-
-// Heap allocations of the thread that counts, while it counts: a replaced
-// global operator new, so the index's blocks are counted whatever holds them.
-namespace {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (t_counting)
-        ++t_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-// The nothrow forms too (the GL driver calls them), so that every block
-// goes back through the free below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -228,13 +168,12 @@ TEST(OutlineIndex, ABuildTakesAFixedNumberOfHeapBlocks)
             outline.emplace_back(0.1f + r * std::cos(a), -0.2f + r * std::sin(a));
         }
         OutlineIndex index;
-        t_allocations = 0;
-        t_counting = true;
+        OV2::test::HeapCount count;
         index.rebuild(outline);
-        t_counting = false;
+        const long blocks = count.stop();
         // The points, the band limits, the bands, the pool of their edges,
         // each edge's bands, and the sorted heights while it builds.
-        EXPECT_LE(t_allocations, 6);
+        EXPECT_LE(blocks, 6);
         expectSameAsFullScan(index, outline, random);
     }
 }
