@@ -160,18 +160,29 @@ GLuint GLRenderFramebuffer::prepareSecondScratch(QOpenGLFunctions_3_3_Core* f)
     return m_textureB;
 }
 
+namespace {
+
+// Attaches a depth-stencil buffer to a frame buffer, the frame buffers bound
+// for drawing and reading left as they were.
+void attachDepthStencil(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer, GLuint renderbuffer)
+{
+    GLint draw = 0, read = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+}
+
+} // namespace
+
 GLuint GLRenderFramebuffer::prepareDepthStencil(QOpenGLFunctions_3_3_Core* f)
 {
     if (!m_initialized || m_renderbuffer != 0)
         return m_renderbuffer;
     createRenderbuffer(m_renderbuffer, m_width, m_height, f, false);
-    GLint draw = 0, read = 0;
-    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_renderbuffer);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    attachDepthStencil(f, m_framebuffer, m_renderbuffer);
     updateAccount();
     return m_renderbuffer;
 }
@@ -193,14 +204,7 @@ GLuint GLRenderFramebuffer::prepareMultisampledDepthStencil(QOpenGLFunctions_3_3
     if (m_multisampleFramebuffer == 0 || m_multisampleRenderbuffer != 0)
         return m_multisampleRenderbuffer;
     createRenderbuffer(m_multisampleRenderbuffer, m_width, m_height, f, true);
-    GLint draw = 0, read = 0;
-    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, m_multisampleFramebuffer);
-    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                 m_multisampleRenderbuffer);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    attachDepthStencil(f, m_multisampleFramebuffer, m_multisampleRenderbuffer);
     m_multisampleWrittenKnown = false;
     updateAccount();
     return m_multisampleRenderbuffer;
