@@ -18,11 +18,13 @@ class QAbstractButton;
 
 namespace OV2 {
 
+class ProjectManager;
+
 class EffectsPanelArea : public QScrollArea
 {
     Q_OBJECT
 public:
-    EffectsPanelArea(QWidget* parent, FollowProjectLoads followLoads);
+    EffectsPanelArea(QWidget* parent, ProjectManager* projects);
 
     // The panel, built on the first call (what steps are left run now).
     EffectsPanel* buildPanel();
@@ -47,7 +49,7 @@ private:
     // The whole panel into the area.
     void finishPanel();
 
-    FollowProjectLoads m_followLoads;
+    ProjectManager* m_projects = nullptr;
     QPointer<EffectsPanel> m_panel;
     // The panel while its steps run.
     QPointer<EffectsPanel> m_building;
@@ -56,6 +58,6 @@ private:
 };
 
 // The area, hidden; button's toggled signal shows and hides it.
-EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, FollowProjectLoads followLoads);
+EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, ProjectManager* projects);
 
 } // namespace OV2

@@ -4,6 +4,8 @@
 
 #include "app/Effects/ov_effectgroup_filling.h"
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/snakepath.h"
 #include "app/Effects/effecteditconnector.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupcontent.h"
@@ -133,14 +135,14 @@ void OV_EffectGroup_Filling::wireSnake()
     }
     connect(snakeDrawPath, &OV_Widget_drawSnake::toggled, this, &OV_EffectGroup_Filling::onSnakeModeChanged);
     if (OV2::WindowServices* window = OV2::WindowServices::existing())
-        if (OV2::SnakeDrawing* canvas = window->snakeDrawing())
+        if (OV_CanvasDrawWidget* canvas = window->canvas())
             canvas->followSnakeMode(this, [this](bool on) { onCanvasSnakeModeChanged(on); });
 }
 
 void OV_EffectGroup_Filling::onSnakeModeChanged(bool snakeMode)
 {
     OV2::WindowServices* window = OV2::WindowServices::existing();
-    OV2::SnakeDrawing* canvas = window ? window->snakeDrawing() : nullptr;
+    OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
     if (!canvas)
         return;
     if (snakeMode) {
@@ -149,7 +151,10 @@ void OV_EffectGroup_Filling::onSnakeModeChanged(bool snakeMode)
     }
     if (!canvas->isSnakeMode())
         return;
-    std::vector<quint32> shapes = canvas->snakePathShapeIds();
+    std::vector<quint32> shapes;
+    if (OV2::SnakePath* path = canvas->snakePath())
+        for (const OV2::MappingGeoObjectID id : path->mappingGeoObjectIDsSnapshot())
+            shapes.push_back(quint32(id));
     // Leaving snake mode with an empty path keeps the group's path.
     canvas->setModeSnake(false);
     if (!shapes.empty())

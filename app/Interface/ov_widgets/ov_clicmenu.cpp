@@ -6,12 +6,12 @@
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
-#include "app/Groups/layerspanellink.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/movetogroupqwidgetaction.h"
 #include "app/Interface/ov_widgets/rotationmenu.h"
 #include "app/Interface/ov_widgets/symmetrymenu.h"
 #include "app/widgeticons.h"
+#include "app/layers/sceneviewcontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mapping.h"
@@ -25,7 +25,10 @@ using namespace OV2;
 
 namespace {
 
-LayersPanelLink* layers() { return LayersPanelLink::installed(); }
+SceneViewController* layers()
+{
+    return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
+}
 
 // A curve whose centre point is its own: the one kind of shape whose centre
 // can be put back.
@@ -350,12 +353,12 @@ void OV_ClicMenu::createShape(quint8 kind, int corners)
 
 void OV_ClicMenu::toGroup(int idGroup)
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->moveSelectionToGroup(uint(idGroup));
 }
 void OV_ClicMenu::toAddToNewGroup()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->addNewGroup();
 }
 void OV_ClicMenu::toLock() { m_glEvent->lockSelection(); }
@@ -375,56 +378,56 @@ void OV_ClicMenu::toDuplicate() { m_glEvent->duplicateSelection(menuPoint(m_canv
 void OV_ClicMenu::toResetCenter() { m_glEvent->resetSelectionCentres(); }
 void OV_ClicMenu::toMakeMask()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->useSelectionAsMask();
 }
 void OV_ClicMenu::toUnmask()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->useSelectionAsShape();
 }
 void OV_ClicMenu::toSelectAll() { m_glEvent->setAllSelected(true); }
 void OV_ClicMenu::toShowAll()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->showAllObjectsOfAllGroups();
 }
 void OV_ClicMenu::toHideAll()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->hideAllObjectsOfAllGroups();
 }
 void OV_ClicMenu::toHideSelection() { m_glEvent->hideSelection(); }
 void OV_ClicMenu::toMoveForward()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->moveSelectionForward();
 }
 void OV_ClicMenu::toMoveBackward()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->moveSelectionBackward();
 }
 void OV_ClicMenu::toMoveToFront()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->moveSelectionToFront();
 }
 void OV_ClicMenu::toMoveToBack()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->moveSelectionToBack();
 }
 void OV_ClicMenu::toEditMode() { m_glEvent->setEditMode(true, false); }
 void OV_ClicMenu::toQuitEditMode() { m_glEvent->setEditMode(false, false); }
 void OV_ClicMenu::toSelectedPlayerClipped()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->changeClipModeForSelectedPlayers(true);
 }
 void OV_ClicMenu::toSelectedPlayerUnclipped()
 {
-    if (LayersPanelLink* c = layers())
+    if (SceneViewController* c = layers())
         c->changeClipModeForSelectedPlayers(false);
 }
 void OV_ClicMenu::createTriangle() { createShape(0, 3); }
