@@ -175,7 +175,27 @@ TEST_P(Worker, FramesOutsideTheRequestWindowKeepTheirPeriod)
 TEST_P(Worker, AFrameSlowerThanThePeriodIsFollowedByTheNextAtOnce)
 {
     static constexpr int FrameMs = 34;
-    addToEachFrame([] { std::this_thread::sleep_for(std::chrono::milliseconds(FrameMs)); });
+    // Each frame's own work, as long as it really took: on a loaded machine
+    // the sleep overruns, and the gap after it is what the pacing decides.
+    struct Spans
+    {
+        std::mutex lock;
+        std::vector<double> starts, ends;
+    };
+    // Shared with the step, which the render thread may still hold after
+    // the test.
+    const auto spans = std::make_shared<Spans>();
+    addToEachFrame([spans] {
+        const auto now = [] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const double start = now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(FrameMs));
+        std::lock_guard<std::mutex> guard(spans->lock);
+        spans->starts.push_back(start);
+        spans->ends.push_back(now());
+    });
     manager->worker()->setSlowMode(false);
     g_moving = true;
     manager->setRenderingEnabled(true);
@@ -183,14 +203,23 @@ TEST_P(Worker, AFrameSlowerThanThePeriodIsFollowedByTheNextAtOnce)
     ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 16; }, 10000));
     std::size_t from = 0;
     {
-        std::lock_guard<std::mutex> guard(g_frameTimesLock);
-        from = g_frameTimes.size();
+        std::lock_guard<std::mutex> guard(spans->lock);
+        from = spans->starts.size();
     }
     ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 30; }, 10000));
     manager->setRenderingEnabled(false);
-    const double median = intervalFrom(from, 0.5);
-    EXPECT_GE(median, double(FrameMs));
-    EXPECT_LT(median, FrameMs * 1.4) << "an idle gap between frames the machine could draw";
+    manager->waitForPendingTasks();
+    std::lock_guard<std::mutex> guard(spans->lock);
+    const std::vector<double>& starts = spans->starts;
+    const std::vector<double>& ends = spans->ends;
+    std::vector<double> gaps;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < starts.size(); ++i)
+        gaps.push_back(starts[i] - ends[i - 1]);
+    ASSERT_GE(gaps.size(), 8u);
+    std::sort(gaps.begin(), gaps.end());
+    // Waiting as long as the frame again after it would put about FrameMs
+    // between one frame's work and the next.
+    EXPECT_LT(gaps[gaps.size() / 2], FrameMs * 0.4) << "an idle gap between frames the machine could draw";
 }
 
 // The GPU time of a frame is that of its own drawing, whatever the wait
