@@ -104,6 +104,7 @@ void GLRenderer::composeGatheredLayers(GroupsFrame& frame, std::size_t from, std
     Functions* f = frame.f;
     const int w = frame.w;
     const int h = frame.h;
+    prepareLayerPasses();
     setStencilTest(f, false);
     // Every rectangle is composed into the spare, then copied back: the
     // rectangles share no pixel.
