@@ -1024,7 +1024,7 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     // The bin goes with its page: connections end with it.
     QObject* context = page ? static_cast<QObject*>(page) : this;
     connect(tile, &OV_SourcePreview::askSelectSource, context,
-            [this, target](OV2::MediaID id, bool select, Qt::KeyboardModifier modifier) {
+            [target](OV2::MediaID id, bool select, Qt::KeyboardModifier modifier) {
                 target->select(id, select, modifier);
             });
     connect(tile, &OV_SourcePreview::askOpenPlaylist, this, &OV_SourcesBinPanel::openPlaylist);
