@@ -184,7 +184,7 @@ TEST_P(OscBindingPageTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsS
     ASSERT_FALSE(oscsend.isEmpty()) << "oscsend (liblo-tools) is one of the test peers";
     installControllerObservers(*manager);
     const auto received = [] { return ControllerMonitor::instance().last(ControllerMonitor::Protocol::Osc); };
-    const int before = received().count;
+    const quint64 before = received().count;
     QProcess peer;
     peer.start(oscsend, {QStringLiteral("localhost"), QString::number(port), QStringLiteral("/page/fader"),
                          QStringLiteral("f"), QStringLiteral("0.25")});

@@ -50,7 +50,8 @@ protected:
                 dialog.close();
                 return;
             }
-            QTest::qWaitForWindowExposed(&dialog, 30000);
+            if (!QTest::qWaitForWindowExposed(&dialog, 30000))
+                ADD_FAILURE() << "the chooser was not exposed";
             act(boxes());
         });
         return dialog.askMapsToImport(QStringLiteral("Stage.ov"), names);

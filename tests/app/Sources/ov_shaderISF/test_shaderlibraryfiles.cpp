@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QUrl>
 
 #include <memory>
@@ -25,15 +24,6 @@ namespace test_shaderlibraryfiles {
 using namespace OV2;
 
 namespace {
-
-// The texts of the items of that name under the item, in child order.
-void textsNamed(QQuickItem* item, const QString& name, QStringList& out)
-{
-    if (item->objectName() == name)
-        out << item->property("text").toString();
-    for (QQuickItem* child : item->childItems())
-        textsNamed(child, name, out);
-}
 
 class ShaderLibraryView : public ::testing::Test
 {
