@@ -1114,7 +1114,12 @@ void MainWindow::createEffectsPanels()
     // The master shaders' view, hidden like the others, is made with them:
     // the list it shows, and its bindable actions, exist without it.
     createMasterShadersPanel();
-    m_effectsPanelArea = OV2::createEffectsPanelArea(m_effectsPanelWidget, m_effectsButton, m_projectManager.get());
+    OV2::FollowProjectLoads followLoads;
+    if (OV2::ProjectManager* projects = m_projectManager.get())
+        followLoads = [projects](QObject* context, std::function<void()> loaded) {
+            QObject::connect(projects, &OV2::ProjectManager::projectLoaded, context, std::move(loaded));
+        };
+    m_effectsPanelArea = OV2::createEffectsPanelArea(m_effectsPanelWidget, m_effectsButton, std::move(followLoads));
     m_effectsPanelLayout->addWidget(m_effectsPanelArea);
     m_effectsPanelLayout->addWidget(m_sourcesPanel);
     if (m_masterShadersPanel)

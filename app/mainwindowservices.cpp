@@ -1,5 +1,6 @@
 #include "app/mainwindowservices.h"
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/mainwindow.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "src/core/base/ovcheck.h"
@@ -36,6 +37,7 @@ PostshaderListBackend* MainWindowServices::masterShadersListBackend() const { re
 MappingManager* MainWindowServices::mappingManager() const { return m_window.mappingManager(); }
 MediaController* MainWindowServices::mediaController() const { return m_window.mediaController(); }
 OV_CanvasDrawWidget* MainWindowServices::canvas() const { return m_window.canvas(); }
+SnakeDrawing* MainWindowServices::snakeDrawing() const { return m_window.canvas(); }
 LeftPanel* MainWindowServices::leftPanel() const { return m_window.leftPanel(); }
 
 void MainWindowServices::openHomePage(bool atStartup) { m_window.openHomePage(atStartup); }

@@ -33,6 +33,7 @@ public:
     MappingManager* mappingManager() const override;
     MediaController* mediaController() const override;
     OV_CanvasDrawWidget* canvas() const override;
+    SnakeDrawing* snakeDrawing() const override;
     LeftPanel* leftPanel() const override;
 
     void openHomePage(bool atStartup) override;

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QMainWindow;
 class OV_CanvasDrawWidget;
@@ -28,6 +29,23 @@ class ProjectionManager;
 class SequenceDisplayer;
 class SequenceDisplayerPrivate;
 class TimelineBackend;
+
+// The canvas's snake drawing as the effect pages drive it: the mode, the
+// shapes the drawn path went over, and the mode's changes.
+class SnakeDrawing
+{
+public:
+    virtual bool isSnakeMode() const = 0;
+    virtual void setModeSnake(bool on) = 0;
+    // The ids of the shapes of the path drawn in snake mode, in order.
+    virtual std::vector<quint32> snakePathShapeIds() const = 0;
+    // follow runs each time snake mode starts or ends, until context is
+    // destroyed.
+    virtual void followSnakeMode(QObject* context, std::function<void(bool)> follow) = 0;
+
+protected:
+    ~SnakeDrawing() = default;
+};
 
 class WindowServices : public QObject
 {
@@ -66,6 +84,8 @@ public:
     virtual MappingManager* mappingManager() const = 0;
     virtual MediaController* mediaController() const = 0;
     virtual OV_CanvasDrawWidget* canvas() const = 0;
+    // The canvas's snake drawing; null when there is no canvas.
+    virtual SnakeDrawing* snakeDrawing() const = 0;
     // The layers and properties panels; null when headless.
     virtual LeftPanel* leftPanel() const = 0;
 

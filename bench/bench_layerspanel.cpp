@@ -7,6 +7,7 @@
 
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/qmlregistration.h"
 #include "app/sequences/sequencebackend.h"
@@ -124,7 +125,7 @@ bool World::build()
         w.groups.emplace_back(g->groupId, g->name);
         for (AbstractGroupObject* o : g->allGroupObjects())
             if (auto* object = dynamic_cast<GroupObject*>(o))
-                w.rows.push_back({g->groupId, object->shapeID().value(), SceneViewController::objectTypeName(*object),
+                w.rows.push_back({g->groupId, object->shapeID().value(), LayersPanelLink::objectTypeName(*object),
                                   object->sceneObjectID.value(), object->order, object->name(), object->isClipped(),
                                   object->visible, object->isLocked(), object->isSelected()});
     }

@@ -985,6 +985,15 @@ void OV_CanvasDrawWidget::setMagnetPairs(std::vector<std::pair<OV2::Coordinates,
 
 OV2::SnakePath* OV_CanvasDrawWidget::snakePath() const { return m_glEvent->snakePath(); }
 
+std::vector<quint32> OV_CanvasDrawWidget::snakePathShapeIds() const
+{
+    std::vector<quint32> ids;
+    if (OV2::SnakePath* path = snakePath())
+        for (const OV2::MappingGeoObjectID id : path->mappingGeoObjectIDsSnapshot())
+            ids.push_back(quint32(id));
+    return ids;
+}
+
 void OV_CanvasDrawWidget::setSnakePathPositions(std::vector<OV2::Coordinates> positions)
 {
     m_overlay.snakePath = std::move(positions);

@@ -17,6 +17,7 @@
 
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/canvasdrawdata.h"
+#include "app/windowservices.h"
 #include "app/Canevas/canvasscenestore.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/ids.h"
@@ -95,7 +96,7 @@ quint16 snapToRectangle(const QPoint& p, const QRect& r, QVector2D& s, int thres
 using CanvasFacesProvider = std::function<CanvasFacesData(bool snakeMode, bool editMode)>;
 } // namespace OV2
 
-class OV_CanvasDrawWidget : public QOpenGLWidget, public OV2::BackgroundCanvas
+class OV_CanvasDrawWidget : public QOpenGLWidget, public OV2::BackgroundCanvas, public OV2::SnakeDrawing
 {
     Q_OBJECT
 
@@ -168,7 +169,7 @@ public:
     bool isScaleDragActive() const;
     bool isAimMode() const { return m_aimMode; }
     bool isBackgroundDisplayed() const { return m_backgroundDisplayed; }
-    bool isSnakeMode() const { return m_snakeMode; }
+    bool isSnakeMode() const override { return m_snakeMode; }
     bool isEditMode() const { return m_editMode; }
     bool isPointToPointMode() const { return m_pointToPoint; }
     bool isWarpingMode() const { return m_warpedShapeId != OV2::MappingGeoObjectID(); }
@@ -187,7 +188,7 @@ public:
     void exitWarpingMode();
     void setModeRotation(bool on);
     void setModeScale(bool on);
-    void setModeSnake(bool on);
+    void setModeSnake(bool on) override;
     void finishSnakeMode();
     void setModeAim(bool state);
     // Mirrors the selected shapes: 0 up, 1 right, 2 down, 3 left.
@@ -316,6 +317,7 @@ public:
     OV_GLEvent* glEvent() const { return m_glEvent.get(); }
     // The path drawn in snake mode (the interaction owns it).
     OV2::SnakePath* snakePath() const;
+    std::vector<quint32> snakePathShapeIds() const override;
     // The right-click menu, which whoever builds the window installs: it
     // names the model the canvas shows. Null until then, and a right click
     // then opens nothing.
@@ -338,7 +340,7 @@ public:
     void onMappingSelectionOrStateChanged();
     // follow runs each time snake mode starts or ends (by the caller or
     // because another mode started), until context is destroyed.
-    void followSnakeMode(QObject* context, std::function<void(bool)> follow);
+    void followSnakeMode(QObject* context, std::function<void(bool)> follow) override;
 
 signals:
     void finishedTransformActionFromMouse();

@@ -9,7 +9,7 @@
 #include "app/Canevas/ov_gleventmap.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
-#include "app/layers/sceneviewcontroller.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
@@ -266,7 +266,7 @@ void OV_GLEvent::setHighlightedItem(const AbstractGroupObject* object, bool on)
 {
     if (!object)
         return;
-    HighlightedItem item{object->sceneID, object->groupID, SceneViewController::objectTypeName(*object),
+    HighlightedItem item{object->sceneID, object->groupID, LayersPanelLink::objectTypeName(*object),
                          object->sceneObjectID, object->shapeID()};
     if (on) {
         if (m_highlightedItem && *m_highlightedItem == item)
@@ -293,9 +293,8 @@ void OV_GLEvent::clearHighlightedItem()
 void OV_GLEvent::announceHighlight(const HighlightedItem& item, bool on)
 {
     // The layers panel marks the object's row.
-    if (SceneViewController::exists())
-        emit SceneViewController::instance()->groupObjectIsHoveredInCanvasChanged(
-            item.sceneId.value(), item.groupId, item.type, item.soid.value(), on);
+    if (LayersPanelLink* layers = LayersPanelLink::installed())
+        layers->objectHoveredInCanvas(item.sceneId.value(), item.groupId, item.type, item.soid.value(), on);
 }
 
 void OV_GLEvent::updateHover()

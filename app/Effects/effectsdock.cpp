@@ -9,8 +9,8 @@
 
 namespace OV2 {
 
-EffectsPanelArea::EffectsPanelArea(QWidget* parent, ProjectManager* projects)
-    : QScrollArea(parent), m_projects(projects)
+EffectsPanelArea::EffectsPanelArea(QWidget* parent, FollowProjectLoads followLoads)
+    : QScrollArea(parent), m_followLoads(std::move(followLoads))
 {
     // Scrolled, so that the panel never sets the window's smallest height.
     setObjectName(QStringLiteral("effectsScroll"));
@@ -37,7 +37,7 @@ void EffectsPanelArea::beginPanel()
         return;
     // Made in its final place: moving a finished tree of this size into the
     // scroll area would restyle every widget of it.
-    m_building = new EffectsPanel(viewport(), m_projects, &m_steps);
+    m_building = new EffectsPanel(viewport(), m_followLoads, &m_steps);
     fitPanelWidth(*m_building);
 }
 
@@ -94,9 +94,9 @@ void EffectsPanelArea::finishPanel()
     emit panelBuilt();
 }
 
-EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, ProjectManager* projects)
+EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, FollowProjectLoads followLoads)
 {
-    auto* area = new EffectsPanelArea(parent, projects);
+    auto* area = new EffectsPanelArea(parent, std::move(followLoads));
     // Shown by its button only: the right side shows one panel at a time.
     area->hide();
     if (button)

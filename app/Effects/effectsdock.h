@@ -18,13 +18,11 @@ class QAbstractButton;
 
 namespace OV2 {
 
-class ProjectManager;
-
 class EffectsPanelArea : public QScrollArea
 {
     Q_OBJECT
 public:
-    EffectsPanelArea(QWidget* parent, ProjectManager* projects);
+    EffectsPanelArea(QWidget* parent, FollowProjectLoads followLoads);
 
     // The panel, built on the first call (what steps are left run now).
     EffectsPanel* buildPanel();
@@ -49,7 +47,7 @@ private:
     // The whole panel into the area.
     void finishPanel();
 
-    ProjectManager* m_projects = nullptr;
+    FollowProjectLoads m_followLoads;
     QPointer<EffectsPanel> m_panel;
     // The panel while its steps run.
     QPointer<EffectsPanel> m_building;
@@ -58,6 +56,6 @@ private:
 };
 
 // The area, hidden; button's toggled signal shows and hides it.
-EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, ProjectManager* projects);
+EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, FollowProjectLoads followLoads);
 
 } // namespace OV2

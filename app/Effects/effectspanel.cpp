@@ -11,7 +11,6 @@
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Interface/ov_widgets/commandpath.h"
 #include "app/learnableregistry.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/ressource/oscmanager.h"
@@ -53,7 +52,7 @@ bool isCategory(EffectType type)
 
 using namespace OV2;
 
-EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects, BuildSteps* later) : QWidget(parent)
+EffectsPanel::EffectsPanel(QWidget* parent, FollowProjectLoads followLoads, BuildSteps* later) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EffectsPanel"));
     setWindowTitle(QStringLiteral("Form"));
@@ -157,12 +156,12 @@ EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects, BuildSteps
         nameUnmadePage(2, OV_EffectGroup_Transformation::commandNames(
                               QString::fromLatin1(OV_EffectGroup_Transformation::learnBase)));
     });
-    steps.push_back([this, projects] { connectPages(projects); });
+    steps.push_back([this, followLoads = std::move(followLoads)] { connectPages(followLoads); });
     if (!later)
         runBuildSteps(own);
 }
 
-void EffectsPanel::connectPages(ProjectManager* projects)
+void EffectsPanel::connectPages(const FollowProjectLoads& followLoads)
 {
     // Shown already, the panel shows the outline page as soon as the stack
     // takes it.
@@ -181,8 +180,8 @@ void EffectsPanel::connectPages(ProjectManager* projects)
         connect(toggle, &EffectToggleWidget::toggledEdited, this,
                 [this, type](bool checked) { onEffectToggledEdited(type, checked); });
     }
-    if (projects)
-        connect(projects, &ProjectManager::projectLoaded, this, &EffectsPanel::updateUIFromCurrentGroup);
+    if (followLoads)
+        followLoads(this, [this] { updateUIFromCurrentGroup(); });
     m_toggles[0]->setEffectFocus(true);
 
     QPointer<EffectsPanel> self(this);
@@ -195,15 +194,15 @@ void EffectsPanel::connectPages(ProjectManager* projects)
                 if (mine)
                     fullRefresh();
             });
-    auto whenInitialized = [self, projects] {
+    auto whenInitialized = [self, followLoads] {
         if (!self)
             return;
         self->markAsDirty();
         if (SequenceManager::exists())
             connect(SequenceManager::instance(), &SequenceManager::currentGroupChanged, self.data(),
                     &EffectsPanel::markAsDirty);
-        if (projects)
-            connect(projects, &ProjectManager::projectLoaded, self.data(), &EffectsPanel::updateEffectsPanel);
+        if (followLoads)
+            followLoads(self.data(), [panel = self.data()] { panel->updateEffectsPanel(); });
     };
     if (OV2::WindowServices* window = OV2::WindowServices::existing())
         window->runWhenInitialized(whenInitialized);

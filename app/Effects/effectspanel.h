@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QStackedWidget;
@@ -25,7 +26,9 @@ class EffectToggleWidget;
 
 namespace OV2 {
 class EffectGroupPage;
-class ProjectManager;
+
+// Runs loaded after each project load, while context lives.
+using FollowProjectLoads = std::function<void(QObject* context, std::function<void()> loaded)>;
 } // namespace OV2
 
 class EffectsPanel : public QWidget
@@ -33,10 +36,11 @@ class EffectsPanel : public QWidget
     Q_OBJECT
 
 public:
-    // projects: whose projectLoaded refreshes the panel (may be null).
+    // followLoads: how the panel hears of project loads, which refresh it
+    // (may be empty).
     // With later, the header and the category rows are made at once and the
     // pages by the steps added there: the panel is whole once they have run.
-    explicit EffectsPanel(QWidget* parent = nullptr, OV2::ProjectManager* projects = nullptr,
+    explicit EffectsPanel(QWidget* parent = nullptr, OV2::FollowProjectLoads followLoads = {},
                           OV2::BuildSteps* later = nullptr);
     ~EffectsPanel() override;
 
@@ -81,7 +85,7 @@ protected:
 private:
     // The made pages in their stack, the rows' and the groups' signals, the
     // first category's focus.
-    void connectPages(OV2::ProjectManager* projects);
+    void connectPages(const OV2::FollowProjectLoads& followLoads);
     OV2::Effect effectOf(OV2::EffectType type) const;
     // Visible pages read the selected group, hidden ones will when shown.
     void refreshOrMarkPages();

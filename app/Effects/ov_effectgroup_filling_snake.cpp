@@ -4,8 +4,6 @@
 
 #include "app/Effects/ov_effectgroup_filling.h"
 
-#include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/Canevas/snakepath.h"
 #include "app/Effects/effecteditconnector.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupcontent.h"
@@ -135,14 +133,14 @@ void OV_EffectGroup_Filling::wireSnake()
     }
     connect(snakeDrawPath, &OV_Widget_drawSnake::toggled, this, &OV_EffectGroup_Filling::onSnakeModeChanged);
     if (OV2::WindowServices* window = OV2::WindowServices::existing())
-        if (OV_CanvasDrawWidget* canvas = window->canvas())
+        if (OV2::SnakeDrawing* canvas = window->snakeDrawing())
             canvas->followSnakeMode(this, [this](bool on) { onCanvasSnakeModeChanged(on); });
 }
 
 void OV_EffectGroup_Filling::onSnakeModeChanged(bool snakeMode)
 {
     OV2::WindowServices* window = OV2::WindowServices::existing();
-    OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
+    OV2::SnakeDrawing* canvas = window ? window->snakeDrawing() : nullptr;
     if (!canvas)
         return;
     if (snakeMode) {
@@ -151,10 +149,7 @@ void OV_EffectGroup_Filling::onSnakeModeChanged(bool snakeMode)
     }
     if (!canvas->isSnakeMode())
         return;
-    std::vector<quint32> shapes;
-    if (OV2::SnakePath* path = canvas->snakePath())
-        for (const OV2::MappingGeoObjectID id : path->mappingGeoObjectIDsSnapshot())
-            shapes.push_back(quint32(id));
+    std::vector<quint32> shapes = canvas->snakePathShapeIds();
     // Leaving snake mode with an empty path keeps the group's path.
     canvas->setModeSnake(false);
     if (!shapes.empty())

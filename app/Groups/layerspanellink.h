@@ -1,8 +1,9 @@
 #pragma once
 
-// The layers panel as the groups and the sequences see it: what they tell it
-// of their objects, groups and sequences, and the lock, visibility and
-// selection commands they hand on to it. The layers panel's controller
+// The layers panel as the groups, the sequences and the canvas see it: what
+// they tell it of their objects, groups and sequences, and the lock,
+// visibility and selection commands they and the canvas's menus hand on to
+// it. The layers panel's controller
 // installs its link when it is made and takes it out when it goes, so the
 // model names no panel; while none is installed nothing is told.
 
@@ -26,6 +27,10 @@ public:
     static LayersPanelLink* installed();
     static void install(LayersPanelLink* link);
 
+    // The kind name of a group object's row: "mask" for a mask, else
+    // "player" for a player's shape, else "face".
+    static QString objectTypeName(const AbstractGroupObject& object);
+
     // A group's objects and their order.
     virtual void groupObjectAdded(uint sceneId, uint groupId, uint mgoid, const AbstractGroupObject& object, uint soid,
                                   uint order, const QString& name, bool isClipped, bool isVisible, bool isLocked,
@@ -33,6 +38,9 @@ public:
     virtual void groupObjectSoonRemoved(uint sceneId, uint groupId, const AbstractGroupObject& object, uint soid,
                                         bool changedMaskState) = 0;
     virtual void groupOrderChanged(uint sceneId, uint groupId, uint order) = 0;
+    // The canvas highlights an object under the mouse, or no longer does;
+    // type is its kind name.
+    virtual void objectHoveredInCanvas(uint sceneId, uint groupId, const QString& type, uint soid, bool hovered) = 0;
 
     // A sequence's groups.
     virtual void sceneAdded(uint sceneId) = 0;
@@ -49,6 +57,23 @@ public:
     virtual void setGroupVisible(uint groupId, bool visible) = 0;
     virtual void setMasksVisible(uint groupId, bool visible) = 0;
     virtual void setShapesVisible(uint groupId, bool visible) = 0;
+
+    // Commands of the canvas's menus on the edited sequence's selection,
+    // each one undo step as the panel's own.
+    virtual void moveSelectionToGroup(uint groupId) = 0;
+    virtual void addNewGroup() = 0;
+    virtual void useSelectionAsMask() = 0;
+    virtual void useSelectionAsShape() = 0;
+    virtual void showAllObjectsOfAllGroups() = 0;
+    virtual void hideAllObjectsOfAllGroups() = 0;
+    virtual void moveSelectionForward() = 0;
+    virtual void moveSelectionBackward() = 0;
+    virtual void moveSelectionToFront() = 0;
+    virtual void moveSelectionToBack() = 0;
+    virtual void changeClipModeForSelectedPlayers(bool clipped) = 0;
+    virtual void rotateSelection(float angleRad) = 0;
+    // 0 "Mirror Up", 1 "Mirror Right", 2 "Mirror Down", 3 "Mirror Left".
+    virtual void createSymmetryFromSelection(uint direction) = 0;
 
     // The panel's show-sublists flag, and its changes as they come, while
     // context lives.

@@ -132,7 +132,7 @@ void relay(SceneViewController* controller, GroupObject* object, Signal signal, 
         if (!s || !s->editedSequence() || s->editedSequence()->id() != object->sceneID)
             return;
     }
-    emit(controller->*signal)(object->sceneID.value(), object->groupID, SceneViewController::objectTypeName(*object),
+    emit(controller->*signal)(object->sceneID.value(), object->groupID, LayersPanelLink::objectTypeName(*object),
                               object->sceneObjectID.value(), value);
 }
 
@@ -147,18 +147,22 @@ public:
                           uint order, const QString& name, bool isClipped, bool isVisible, bool isLocked,
                           bool isSelected) override
     {
-        emit m_c.groupObjectAdded(sceneId, groupId, mgoid, SceneViewController::objectTypeName(object), soid, order,
+        emit m_c.groupObjectAdded(sceneId, groupId, mgoid, LayersPanelLink::objectTypeName(object), soid, order,
                                   name, isClipped, isVisible, isLocked, isSelected);
     }
     void groupObjectSoonRemoved(uint sceneId, uint groupId, const AbstractGroupObject& object, uint soid,
                                 bool changedMaskState) override
     {
-        emit m_c.groupObjectSoonRemoved(sceneId, groupId, SceneViewController::objectTypeName(object), soid,
+        emit m_c.groupObjectSoonRemoved(sceneId, groupId, LayersPanelLink::objectTypeName(object), soid,
                                         changedMaskState);
     }
     void groupOrderChanged(uint sceneId, uint groupId, uint order) override
     {
         emit m_c.groupOrderChanged(sceneId, groupId, order);
+    }
+    void objectHoveredInCanvas(uint sceneId, uint groupId, const QString& type, uint soid, bool hovered) override
+    {
+        emit m_c.groupObjectIsHoveredInCanvasChanged(sceneId, groupId, type, soid, hovered);
     }
     void sceneAdded(uint sceneId) override { emit m_c.sceneAdded(sceneId); }
     void groupAdded(uint sceneId, GroupBackend* backend) override { emit m_c.groupAdded(sceneId, backend); }
@@ -173,6 +177,20 @@ public:
     void setGroupVisible(uint groupId, bool visible) override { m_c.setGroupVisible(groupId, visible); }
     void setMasksVisible(uint groupId, bool visible) override { m_c.setMasksVisible(groupId, visible); }
     void setShapesVisible(uint groupId, bool visible) override { m_c.setShapesVisible(groupId, visible); }
+
+    void moveSelectionToGroup(uint groupId) override { m_c.moveSelectionToGroup(groupId); }
+    void addNewGroup() override { m_c.addNewGroup(); }
+    void useSelectionAsMask() override { m_c.useSelectionAsMask(); }
+    void useSelectionAsShape() override { m_c.useSelectionAsShape(); }
+    void showAllObjectsOfAllGroups() override { m_c.showAllObjectsOfAllGroups(); }
+    void hideAllObjectsOfAllGroups() override { m_c.hideAllObjectsOfAllGroups(); }
+    void moveSelectionForward() override { m_c.moveSelectionForward(); }
+    void moveSelectionBackward() override { m_c.moveSelectionBackward(); }
+    void moveSelectionToFront() override { m_c.moveSelectionToFront(); }
+    void moveSelectionToBack() override { m_c.moveSelectionToBack(); }
+    void changeClipModeForSelectedPlayers(bool clipped) override { m_c.changeClipModeForSelectedPlayers(clipped); }
+    void rotateSelection(float angleRad) override { m_c.rotateSelection(angleRad); }
+    void createSymmetryFromSelection(uint direction) override { m_c.createSymmetryFromSelection(direction); }
 
     bool showSubLists() const override { return m_c.showSubLists(); }
     void followShowSubLists(QObject* context, std::function<void(bool)> changed) override
@@ -247,15 +265,6 @@ void SceneViewController::connectModel()
         });
     }
     markAsInitialized();
-}
-
-QString SceneViewController::objectTypeName(const AbstractGroupObject& object)
-{
-    if (object.isMask())
-        return QStringLiteral("mask");
-    if (object.kind() == 3)
-        return QStringLiteral("player");
-    return QStringLiteral("face");
 }
 
 // ---- properties
@@ -335,7 +344,7 @@ void SceneViewController::updateScene(uint sceneId)
             auto* g = dynamic_cast<GroupObject*>(o);
             if (!g)
                 continue;
-            const QString type = objectTypeName(*g);
+            const QString type = LayersPanelLink::objectTypeName(*g);
             const uint soid = g->sceneObjectID.value();
             emit groupObjectIsLockedChanged(sceneId, group->groupId, type, soid, g->isLocked());
             emit groupObjectIsVisibleChanged(sceneId, group->groupId, type, soid, g->visible);

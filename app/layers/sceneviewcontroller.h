@@ -51,9 +51,6 @@ public:
     SceneViewController();
     ~SceneViewController() override;
 
-    // "mask" for a mask, else "player" for a player's shape, else "face".
-    static QString objectTypeName(const AbstractGroupObject& object);
-
     bool showSubLists() const { return m_showSubLists; }
     bool isReduced() const { return m_isReduced; }
     bool enableRightClick() const { return m_enableRightClick; }

@@ -17,6 +17,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QSurface>
+#include <QThread>
 
 #include <atomic>
 
@@ -38,6 +39,8 @@ struct SharedObjects
 SharedObjects g_shared;
 
 std::atomic<int> g_liveRenderers{0};
+// The one renderer, for the looks that ask for its layer passes.
+std::atomic<GLRenderer*> g_liveRenderer{nullptr};
 
 } // namespace
 
@@ -104,6 +107,7 @@ GLRenderer::GLRenderer()
         std::vector<std::pair<const char*, int>>{{"processedImage", 0}, {"processedImageRect", 1}});
     m_finalPass->set(FinalFxaa, m_fxaa ? 1.f : 0.f);
     m_finalPass->set(FinalMasterOpacity, m_masterOpacity);
+    g_liveRenderer = this;
 }
 
 GLRenderer::~GLRenderer()
@@ -112,6 +116,8 @@ GLRenderer::~GLRenderer()
     for (auto& entry : m_lookLocations)
         QObject::disconnect(entry.second.erase);
     releaseGL();
+    GLRenderer* self = this;
+    g_liveRenderer.compare_exchange_strong(self, nullptr);
     g_liveRenderers.fetch_sub(1);
 }
 
@@ -148,11 +154,7 @@ void GLRenderer::initializeGL(QOpenGLContext* context, QSurface* surface)
     m_finalPass->initializeGL(f);
     m_finalPass->set(FinalResolution, float(m_width), float(m_height));
     m_finalPass->set(FinalFxaa, m_fxaa ? 1.f : 0.f);
-    m_composePass->initializeGL(f);
     m_composePass->set(ComposeResolution, float(m_width), float(m_height));
-    m_composeNormalPass->initializeGL(f);
-    m_composeSamplesPass->initializeGL(f);
-    m_composeSamplesClearPass->initializeGL(f);
     m_finalPass->set(FinalMasterOpacity, m_masterOpacity);
     m_initialised = true;
 
@@ -169,6 +171,32 @@ void GLRenderer::initializeGL(QOpenGLContext* context, QSurface* surface)
         if (slot.enabled)
             slot.sender->init(m_context, m_surface, m_width, m_height);
     }
+}
+
+void GLRenderer::prepareLayerPasses()
+{
+    if (!m_initialised || layerPassesPrepared())
+        return;
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
+    m_composePass->initializeGL(m_functions);
+    m_composeNormalPass->initializeGL(m_functions);
+    m_composeSamplesPass->initializeGL(m_functions);
+    m_composeSamplesClearPass->initializeGL(m_functions);
+}
+
+bool GLRenderer::layerPassesPrepared() const
+{
+    return m_composePass->program && m_composeNormalPass->program && m_composeSamplesPass->program
+           && m_composeSamplesClearPass->program;
+}
+
+void GLRenderer::prepareLiveLayerPasses()
+{
+    GLRenderer* renderer = g_liveRenderer.load();
+    if (!renderer || !renderer->m_initialised || renderer->layerPassesPrepared() || !renderer->m_context
+        || renderer->m_context->thread() != QThread::currentThread())
+        return;
+    renderer->prepareLayerPasses();
 }
 
 void GLRenderer::releaseGL()

@@ -60,6 +60,19 @@ public:
     void initializeGL(QOpenGLContext* context, QSurface* surface);
     void releaseGL();
     bool isInitialised() const { return m_initialised; }
+    // The four programs that compose the groups' layers into the frame
+    // (every blend mode, the normal one alone, and the two that read a
+    // multisampled layer). A show with nothing drawn never composes a
+    // layer, and each holds the rasteriser's compiled code, so they are not
+    // built with the rest: the first look made on the renderer's thread
+    // builds them (SceneGLObject), before any frame draws it. A frame with
+    // something to draw that finds them missing (a group drawn by effects
+    // alone) builds them before its first layer. Later calls do nothing.
+    void prepareLayerPasses();
+    bool layerPassesPrepared() const;
+    // prepareLayerPasses of the live, initialised renderer, when called on
+    // the thread of its context; nothing else.
+    static void prepareLiveLayerPasses();
     QOpenGLContext* context() const { return m_context; }
     QSurface* surface() const { return m_surface; }
 

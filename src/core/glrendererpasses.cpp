@@ -91,6 +91,7 @@ bool GLRenderer::renderEffectToTexture(unsigned effectId, GLName framebuffer, GL
 void GLRenderer::composeLayer(Functions* f, GLName framebuffer, GLName layer, GLName backdrop, GLName output,
                               int width, int height, int blendMode, float opacity, bool msaaCorrection)
 {
+    prepareLayerPasses();
     if (!m_composePass->compiled)
         return;
     // The most common layer, normal and uncorrected, is drawn by the program
@@ -180,6 +181,7 @@ void GLRenderer::composeLayerSource(Functions* f, GLName framebuffer, const Laye
                      msaaCorrection);
         return;
     }
+    prepareLayerPasses();
     if (!m_composePass->compiled)
         return;
     // Over a clear backdrop (none given) the program that leaves its zeros
@@ -208,6 +210,7 @@ void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, const Laye
                                     GLName spare, int width, int height, int blendMode, float opacity,
                                     bool msaaCorrection, const PixelRect& rect, bool accumulationClear)
 {
+    prepareLayerPasses();
     if (rect.empty() || !m_composePass->compiled)
         return;
     // The full-frame quad under a scissor samples the same texel centres as

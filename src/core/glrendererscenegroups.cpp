@@ -33,6 +33,8 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     frame.h = framebuffer->height();
     frame.fb = framebuffer->framebuffer();
     const bool anyDrawable = collectGroupTraits(scene);
+    if (anyDrawable)
+        prepareLayerPasses();
     // The multisampled target is drawn into only by groups with something
     // to draw: a scene without any never makes it.
     const GLName multisampled = m_multisampling && anyDrawable ? framebuffer->prepareMultisampled(f) : 0;

@@ -112,6 +112,10 @@ void SceneGLObject::initializeGL(QOpenGLContext* context, QSurface* surface)
             appearance->initializeGL(m_context, m_surface);
     if (m_defaultAppearance && !m_defaultAppearance->isInitialized())
         m_defaultAppearance->initializeGL(m_context, m_surface);
+    // An object with a look is drawn, and its layer composed: the programs
+    // that compose it are built now, not by the frame.
+    if (m_appearances.size() > 0)
+        GLRenderer::prepareLiveLayerPasses();
     m_initialized = true;
 }
 
@@ -130,8 +134,10 @@ GLAppearanceID SceneGLObject::addAppearance(SceneLook* appearance, BuildGL build
 {
     appearance->setSceneObject(this);
     const GLAppearanceID id = m_appearances.add(appearance);
-    if (m_initialized && build == BuildGL::Now)
+    if (m_initialized && build == BuildGL::Now) {
         appearance->initializeGL(m_context, m_surface);
+        GLRenderer::prepareLiveLayerPasses();
+    }
     sortAppearances();
     return id;
 }

@@ -19,7 +19,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bigproject  # noqa: E402
-from orvane_run import Failure, Home, OwnDisplay, Program, wait_for_first_start_note, wait_until  # noqa: E402
+from orvane_run import (Failure, Home, OwnDisplay, Program, main_window_of, wait_for_first_start_note,  # noqa: E402
+                        wait_until)
 import xdisplay  # noqa: E402
 
 START_TIMEOUT = 90.0
@@ -48,10 +49,7 @@ class Run:
         return self.home.log()[self.log_before:]
 
     def main_window(self):
-        for window in self.x.windows_of(self.app.pid):
-            if window[3] == 0 and window[1].startswith("Orvane") and window[2].width >= 800:
-                return window
-        return None
+        return main_window_of(self.x, self.app.pid)
 
     def title(self):
         return self.x.title(self.window[0])

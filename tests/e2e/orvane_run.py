@@ -36,6 +36,22 @@ def wait_until(condition, timeout, what, every=0.05, alive=None):
 WELCOME_TITLE = "Welcome to Orvane!"
 
 
+# The main window's title: the product's name, its version and the project
+# ("Orvane - v2.12.8 - gala [*]"). The splash screen, titled with the name
+# alone, may still be up when the log says the start-up finished; its window
+# goes away soon after, and a round trip sent to it is never answered.
+MAIN_TITLE_PREFIX = "Orvane - v"
+
+
+def main_window_of(x, pid):
+    """The program's main window on the first screen, as x.windows_of gives
+    it (window, title, geometry, screen), or None while it is not shown."""
+    for window in x.windows_of(pid):
+        if window[3] == 0 and window[1].startswith(MAIN_TITLE_PREFIX):
+            return window
+    return None
+
+
 def wait_for_first_start_note(log, windows, settle, timeout, alive=None):
     """A first start (a fresh HOME) shows its welcome note after start-up,
     and the note has the keyboard while it is up: a click or a key sent

@@ -16,7 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from orvane_run import Failure, Home, OwnDisplay, Program, wait_for_first_start_note, wait_until  # noqa: E402
+from orvane_run import (Failure, Home, OwnDisplay, Program, main_window_of, wait_for_first_start_note,  # noqa: E402
+                        wait_until)
 import xdisplay  # noqa: E402
 
 START_TIMEOUT = 90.0
@@ -55,10 +56,7 @@ class Run:
                                   self.settle, START_TIMEOUT, alive=self.app.alive)
 
     def main_window(self):
-        for window in self.x.windows_of(self.app.pid):
-            if window[3] == 0 and window[1].startswith("Orvane") and window[2].width >= 800:
-                return window
-        return None
+        return main_window_of(self.x, self.app.pid)
 
     def title(self):
         return self.x.title(self.window)

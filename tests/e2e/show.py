@@ -68,7 +68,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from orvane_run import Failure, Home, OwnDisplay, Program, wait_until  # noqa: E402
+from orvane_run import Failure, Home, OwnDisplay, Program, main_window_of, wait_until  # noqa: E402
 import accessible  # noqa: E402
 from showpictures import (SMALL_HEIGHT, SMALL_WIDTH, accent_pixels, grab, lit_cells,  # noqa: E402
                           save_screenshot, small_picture, spread, timeline_of, video_pictures,
@@ -531,10 +531,7 @@ class Show:
         print("%s: main window %s, probe started" % (name, self.where), flush=True)
 
     def main_window(self, program):
-        for window in self.x.windows_of(program.pid):
-            if window[3] == 0 and window[1].startswith("Orvane") and window[2].width >= 800:
-                return window
-        return None
+        return main_window_of(self.x, program.pid)
 
     # ---- waiting
 

@@ -1,7 +1,7 @@
 #include "app/Interface/ov_widgets/movetogroupqwidgetaction.h"
 
+#include "app/Groups/layerspanellink.h"
 #include "app/Interface/ov_widgets/movetogroupactionwidget.h"
-#include "app/layers/sceneviewcontroller.h"
 
 namespace OV2 {
 
@@ -10,8 +10,8 @@ MoveToGroupQWidgetAction::MoveToGroupQWidgetAction(const QString& name, const QC
     : QWidgetAction(parent), m_name(name), m_color(color), m_groupId(groupId)
 {
     connect(this, &QAction::triggered, this, [groupId] {
-        if (SceneViewController::exists())
-            SceneViewController::instance()->moveSelectionToGroup(uint(groupId));
+        if (LayersPanelLink* layers = LayersPanelLink::installed())
+            layers->moveSelectionToGroup(uint(groupId));
     });
 }
 

@@ -6,12 +6,12 @@
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/layerspanellink.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/movetogroupqwidgetaction.h"
 #include "app/Interface/ov_widgets/rotationmenu.h"
 #include "app/Interface/ov_widgets/symmetrymenu.h"
 #include "app/widgeticons.h"
-#include "app/layers/sceneviewcontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mapping.h"
@@ -25,10 +25,7 @@ using namespace OV2;
 
 namespace {
 
-SceneViewController* layers()
-{
-    return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
-}
+LayersPanelLink* layers() { return LayersPanelLink::installed(); }
 
 // A curve whose centre point is its own: the one kind of shape whose centre
 // can be put back.
@@ -353,12 +350,12 @@ void OV_ClicMenu::createShape(quint8 kind, int corners)
 
 void OV_ClicMenu::toGroup(int idGroup)
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->moveSelectionToGroup(uint(idGroup));
 }
 void OV_ClicMenu::toAddToNewGroup()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->addNewGroup();
 }
 void OV_ClicMenu::toLock() { m_glEvent->lockSelection(); }
@@ -378,56 +375,56 @@ void OV_ClicMenu::toDuplicate() { m_glEvent->duplicateSelection(menuPoint(m_canv
 void OV_ClicMenu::toResetCenter() { m_glEvent->resetSelectionCentres(); }
 void OV_ClicMenu::toMakeMask()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->useSelectionAsMask();
 }
 void OV_ClicMenu::toUnmask()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->useSelectionAsShape();
 }
 void OV_ClicMenu::toSelectAll() { m_glEvent->setAllSelected(true); }
 void OV_ClicMenu::toShowAll()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->showAllObjectsOfAllGroups();
 }
 void OV_ClicMenu::toHideAll()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->hideAllObjectsOfAllGroups();
 }
 void OV_ClicMenu::toHideSelection() { m_glEvent->hideSelection(); }
 void OV_ClicMenu::toMoveForward()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->moveSelectionForward();
 }
 void OV_ClicMenu::toMoveBackward()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->moveSelectionBackward();
 }
 void OV_ClicMenu::toMoveToFront()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->moveSelectionToFront();
 }
 void OV_ClicMenu::toMoveToBack()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->moveSelectionToBack();
 }
 void OV_ClicMenu::toEditMode() { m_glEvent->setEditMode(true, false); }
 void OV_ClicMenu::toQuitEditMode() { m_glEvent->setEditMode(false, false); }
 void OV_ClicMenu::toSelectedPlayerClipped()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->changeClipModeForSelectedPlayers(true);
 }
 void OV_ClicMenu::toSelectedPlayerUnclipped()
 {
-    if (SceneViewController* c = layers())
+    if (LayersPanelLink* c = layers())
         c->changeClipModeForSelectedPlayers(false);
 }
 void OV_ClicMenu::createTriangle() { createShape(0, 3); }

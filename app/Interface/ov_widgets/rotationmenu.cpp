@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/rotationmenu.h"
 
-#include "app/layers/sceneviewcontroller.h"
+#include "app/Groups/layerspanellink.h"
 
 RotationMenu::RotationMenu(const QString& title, QWidget* parent)
     : QMenu(title, parent)
@@ -15,8 +15,8 @@ RotationMenu::RotationMenu(const QString& title, QWidget* parent)
     for (const auto& [action, degrees] : entries) {
         const int angle = degrees;
         connect(action, &QAction::triggered, this, [angle] {
-            if (OV2::SceneViewController::exists())
-                OV2::SceneViewController::instance()->rotateSelection(radians(angle));
+            if (OV2::LayersPanelLink* layers = OV2::LayersPanelLink::installed())
+                layers->rotateSelection(radians(angle));
         });
         addAction(action);
     }

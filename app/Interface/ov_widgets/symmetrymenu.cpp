@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/symmetrymenu.h"
 
-#include "app/layers/sceneviewcontroller.h"
+#include "app/Groups/layerspanellink.h"
 
 namespace OV2 {
 
@@ -23,8 +23,8 @@ SymmetryMenu::SymmetryMenu(const QString& title, QWidget* parent)
         e.action->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + e.key));
         const uint direction = e.direction;
         connect(e.action, &QAction::triggered, this, [direction] {
-            if (SceneViewController::exists())
-                SceneViewController::instance()->createSymmetryFromSelection(direction);
+            if (LayersPanelLink* layers = LayersPanelLink::installed())
+                layers->createSymmetryFromSelection(direction);
         });
         addAction(e.action);
         if (e.action == &m_down)

@@ -5,8 +5,9 @@
 // made a step at a time is the panel made at once, and its area builds it a
 // step per turn of the event loop or at once when it is needed; an undone or
 // redone effects edit brings back the category the area's panel showed;
-// the filling and transformation pages are made when first needed, and a
-// stored binding or an OSC value for one of their controls reaches it.
+// a project load it is told of re-reads the selected group; the filling
+// and transformation pages are made when first needed, and a stored
+// binding or an OSC value for one of their controls reaches it.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -35,6 +36,10 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -176,6 +181,30 @@ TEST_F(EffectsPanelTest, EffectsAppliedElsewhereRefreshOnlyForTheSelectedGroup)
     group->groupEffectsBackend()->applyBlueprint(withRotation(group), [&](bool) { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
     ASSERT_TRUE(spinUntil([&] { return panel->toggle(EffectType::Rotation)->isToggled(); }));
+}
+
+// The panel hears of project loads only through what it is handed: each
+// load re-reads the selected group's categories into the rows.
+TEST_F(EffectsPanelTest, AProjectLoadItIsToldOfRereadsTheSelectedGroup)
+{
+    std::vector<std::pair<QObject*, std::function<void()>>> followed;
+    EffectsPanel told(nullptr, [&](QObject* context, std::function<void()> loaded) {
+        followed.emplace_back(context, std::move(loaded));
+    });
+    ASSERT_FALSE(followed.empty());
+    for (const auto& [context, loaded] : followed)
+        EXPECT_EQ(context, &told) << "followed while the panel lives";
+    ASSERT_FALSE(told.toggle(EffectType::Rotation)->isToggled());
+
+    // Rotation on by a road the panel does not follow: the rows stay as
+    // they were until a load is told.
+    group->groupEffectsBackend()->toggleEffect(Effect::Rotation, true, [](bool) {});
+    ASSERT_TRUE(spinUntil([&] { return active(group, Effect::Rotation); }));
+    settle();
+    ASSERT_FALSE(told.toggle(EffectType::Rotation)->isToggled());
+    for (const auto& [context, loaded] : followed)
+        loaded();
+    EXPECT_TRUE(told.toggle(EffectType::Rotation)->isToggled());
 }
 
 // What a widget tree is made of: each descendant's class and name.

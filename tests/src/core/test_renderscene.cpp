@@ -6,6 +6,7 @@
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/glappearancebackend.h"
 #include "src/appearance/textureappearance.h"
+#include "src/core/base/glutils.h"
 #include "src/core/base/memoryaccount.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
@@ -657,6 +658,50 @@ TEST_F(RenderScene, AFrameThatDrawsNothingLetsTheTargetsImagesGo)
             EXPECT_TRUE(image == first) << "the images made again give the same picture";
         }
         EXPECT_EQ(f->glGetError(), 0u);
+    }
+}
+
+// The programs that compose the groups' layers are built by the first look
+// made, neither by the renderer's start nor by a frame, and draw what they
+// draw built at the start or by the frame that first needs them.
+TEST_F(RenderScene, TheLayerProgramsAreBuiltByTheFirstLookMade)
+{
+    renderer.setMultisampling(true);
+    EXPECT_FALSE(renderer.layerPassesPrepared()) << "the start builds no layer program";
+    const RenderGroupID top = addGroup(0, MULTIPLY);
+    const RenderGroupID bottom = addGroup(1);
+    const std::size_t atStart = shaderProgramBuilds();
+    QImage transparent(kWidth, kHeight, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    EXPECT_TRUE(render().convertToFormat(QImage::Format_ARGB32) == transparent);
+    EXPECT_FALSE(renderer.layerPassesPrepared()) << "a frame that draws nothing composes no layer";
+    EXPECT_EQ(shaderProgramBuilds(), atStart);
+
+    addObject(bottom, &full, QColor(255, 255, 255));
+    EXPECT_TRUE(renderer.layerPassesPrepared()) << "built with the first look";
+    addObject(top, &left, QColor(128, 255, 0));
+    const std::size_t beforeFrame = shaderProgramBuilds();
+    const QImage first = render();
+    EXPECT_EQ(shaderProgramBuilds(), beforeFrame) << "the first frame that draws built a program";
+    EXPECT_GT(renderer.normalComposes(), 0u);
+    expectNear(first.pixelColor(kLeft), QColor(128, 255, 0), 3);
+    expectNear(first.pixelColor(kRight), QColor(255, 255, 255));
+
+    struct Start
+    {
+        const char* name;
+        bool buildAtStart;
+    };
+    for (const Start start : {Start{"built by the frame", false}, Start{"built at the start", true}}) {
+        SCOPED_TRACE(start.name);
+        renderer.releaseGL();
+        renderer.initializeGL(&context, &surface);
+        ASSERT_FALSE(renderer.layerPassesPrepared());
+        if (start.buildAtStart)
+            renderer.prepareLayerPasses();
+        const QImage image = render();
+        EXPECT_TRUE(renderer.layerPassesPrepared());
+        EXPECT_TRUE(image == first) << firstDifference(image, first);
     }
 }
 

@@ -1,6 +1,7 @@
 // The canvas menu on a real canvas: what it shows for each kind of
-// selection, its "Move to" list, and its keys with the menu closed, checked
-// in the map model.
+// selection, its "Move to" list, its keys with the menu closed and the
+// entries the layers panel's controller carries out, checked in the map
+// model.
 
 #include "app/Canevas/test_gleventfixture.h"
 #include "app/Canevas/selectionmenu.h"
@@ -13,6 +14,8 @@
 #include "src/geometry/maps/mappinggeoobject.h"
 
 #include <QShortcut>
+
+#include <functional>
 
 #include <map>
 #include <optional>
@@ -415,6 +418,38 @@ TEST_F(ClicMenuTest, RotateMinus90PassesMinusAQuarterTurnToTheSelection)
         const Coordinates turned = after[i + 1] - after[i];
         EXPECT_NEAR(turned.x, -side.y, 1e-4f) << i;
         EXPECT_NEAR(turned.y, side.x, 1e-4f) << i;
+    }
+}
+
+// The entries whose commands the layers panel's controller carries out:
+// each reaches it, on the selection or on every group object.
+TEST_F(ClicMenuTest, TheLayersEntriesReachTheLayersController)
+{
+    struct Case
+    {
+        const char* entry;
+        std::function<bool()> done;
+    };
+    auto object = [this](MappingGeoObjectID id) { return group->findGroupObject(id); };
+    auto allVisible = [&](bool on) {
+        for (MappingGeoObjectID id : {A, B, C, P})
+            if (!object(id) || object(id)->visible != on)
+                return false;
+        return true;
+    };
+    const Case cases[] = {
+        {"Use as Mask", [&] { return object(A) && object(A)->isMask(); }},
+        {"Unmask", [&] { return object(A) && !object(A)->isMask(); }},
+        {"&Hide All", [&] { return allVisible(false); }},
+        {"&Show All", [&] { return allVisible(true); }},
+    };
+    for (const Case& c : cases) {
+        selectOnly(A);
+        QAction* entry = menu->entry(QString::fromUtf8(c.entry));
+        ASSERT_NE(entry, nullptr) << c.entry;
+        ASSERT_FALSE(c.done()) << c.entry << " already done";
+        entry->trigger();
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 10000)) << c.entry;
     }
 }
 
