@@ -345,12 +345,15 @@ void TimelineShaderEffectRenderer::init()
 
 void TimelineShaderEffectRenderer::prepareWaveformProgram()
 {
-    if (m_waveform || !m_gl || m_state.audioFilePath.isEmpty())
+    if (m_waveform || m_waveformRefused || !m_gl || m_state.audioFilePath.isEmpty())
         return;
     auto program = std::make_unique<QOpenGLShaderProgram>();
     if (!buildShaderProgram(program.get(), ShaderInput::Source, QString::fromLatin1(vertexShader),
-                            QString::fromLatin1(waveformShader), m_gl, "Timeline waveform:"))
+                            QString::fromLatin1(waveformShader), m_gl, "Timeline waveform:")) {
+        // Asked for once: the strip keeps its scale, without the waveform.
+        m_waveformRefused = true;
         return;
+    }
     GLint previous = 0;
     m_gl->glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     program->bind();

@@ -159,6 +159,8 @@ private:
     TimelineWaveformData m_data;
     QOpenGLFunctions_3_3_Core* m_gl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_waveform;
+    // The driver refused the waveform program: it is not asked for again.
+    bool m_waveformRefused = false;
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
