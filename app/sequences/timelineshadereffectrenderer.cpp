@@ -1,5 +1,6 @@
 #include "app/sequences/timelineshadereffectrenderer.h"
 
+#include "src/core/base/glutils.h"
 #include "src/core/glrenderer.h"
 
 #include <QDebug>
@@ -27,20 +28,12 @@ void main()
 }
 )";
 
-const char* const copyShader = R"(#version 330 core
-in vec2 texCoords;
-out vec4 fragColor;
-uniform sampler2D imageTexture;
-void main()
-{
-    fragColor = texture(imageTexture, texCoords);
-}
-)";
-
 // The time scale (big divisions 2 pixels wide, five little ones 1 pixel
 // wide each, the line under the top 23 pixels) and the waveform below it:
 // bars every fourth column, a soft glow between them. The audio texture
-// spans twice the item's width; textureOffset shifts it.
+// spans twice the item's width; textureOffset shifts it. The scale's lines
+// are the ones scaleLines gives, in the same arithmetic, and its two greys
+// the ones clearScale clears with.
 const char* const waveformShader = R"(#version 330 core
 in vec2 texCoords;
 out vec4 fragColor;
@@ -97,18 +90,13 @@ void main()
 }
 )";
 
-std::unique_ptr<QOpenGLShaderProgram> makeProgram(const char* fragment, const char* sampler)
+// The greys of the scale: its background and its lines.
+constexpr float backgroundGrey = 0.2f;
+constexpr float lineGrey = 0.17f;
+
+float fractOf(float v)
 {
-    auto program = std::make_unique<QOpenGLShaderProgram>();
-    program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader);
-    program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
-    program->bindAttributeLocation("vertexPosition", 0);
-    program->bindAttributeLocation("textureCoordinates", 1);
-    program->link();
-    program->bind();
-    program->setUniformValue(sampler, 0);
-    program->release();
-    return program;
+    return v - std::floor(v);
 }
 
 } // namespace
@@ -120,6 +108,34 @@ float TimelineShaderEffectRenderer::divisionDuration(float viewedMs, float width
         if (candidate > ideal)
             return candidate;
     return 4.0f * 3600000.0f;
+}
+
+TimelineShaderEffectRenderer::ScaleLines TimelineShaderEffectRenderer::scaleLines(QSize imageSize, QSizeF size,
+                                                                               float startMs, float endMs)
+{
+    // The waveform shader's arithmetic, in the same order and precision, at
+    // the centre of each pixel of the image.
+    const float width = float(size.width());
+    const float height = float(size.height());
+    const float viewed = std::max(endMs - startMs, 0.001f);
+    const float division = divisionDuration(viewed, width);
+    const float bigCount = viewed / division;
+    const float littleCount = bigCount * 5.0f;
+    const float phase = fractOf(startMs * bigCount / viewed);
+    ScaleLines lines;
+    lines.columns.resize(std::size_t(std::max(0, imageSize.width())));
+    for (int i = 0; i < imageSize.width(); ++i) {
+        const float u = (float(i) + 0.5f) / float(imageSize.width());
+        lines.columns[std::size_t(i)] = fractOf(u * bigCount + phase - 0.00001f) * width / bigCount < 2.01f
+                                        || fractOf(u * littleCount + 5.0f * phase - 0.00001f) * width / littleCount
+                                               < 1.01f;
+    }
+    lines.rows.resize(std::size_t(std::max(0, imageSize.height())));
+    for (int j = 0; j < imageSize.height(); ++j) {
+        const float v = (float(j) + 0.5f) / float(imageSize.height());
+        lines.rows[std::size_t(j)] = std::abs(v * height - (height - 23.0f)) < 1.01f;
+    }
+    return lines;
 }
 
 TimelineShaderEffectRenderer::TimelineShaderEffectRenderer(QQuickWindow* window)
@@ -184,6 +200,9 @@ void TimelineShaderEffectRenderer::synchronize(State s)
         m_data.setAudioFile(m_state.audioFilePath);
     }
     updateAudioDataImpl();
+    // A first sound: its program is made now, before this frame draws, so
+    // the frame that takes its texels compiles nothing.
+    prepareWaveformProgram();
 }
 
 void TimelineShaderEffectRenderer::updateTransformMatrixFromItem()
@@ -301,7 +320,7 @@ void TimelineShaderEffectRenderer::updateAudioTextureImpl()
 
 void TimelineShaderEffectRenderer::init()
 {
-    if (m_waveform)
+    if (m_gl)
         return;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     m_gl = context ? context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
@@ -311,9 +330,6 @@ void TimelineShaderEffectRenderer::init()
         return;
     }
     createFullscreenQuad(m_gl, m_vertexArray, m_vertexBuffer, m_indexBuffer);
-    m_waveform = makeProgram(waveformShader, "absAudioTexture");
-    m_copy = makeProgram(copyShader, "imageTexture");
-
     m_gl->glGenTextures(1, &m_audioTexture);
     uploadTexels(true);
     m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
@@ -323,6 +339,28 @@ void TimelineShaderEffectRenderer::init()
     m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
     m_gl->glBindTexture(GL_TEXTURE_1D, 0);
     m_gl->glGenFramebuffers(1, &m_framebuffer);
+    // A sound set before the first frame.
+    prepareWaveformProgram();
+}
+
+void TimelineShaderEffectRenderer::prepareWaveformProgram()
+{
+    if (m_waveform || m_waveformRefused || !m_gl || m_state.audioFilePath.isEmpty())
+        return;
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    if (!buildShaderProgram(program.get(), ShaderInput::Source, QString::fromLatin1(vertexShader),
+                            QString::fromLatin1(waveformShader), m_gl, "Timeline waveform:")) {
+        // Asked for once: the strip keeps its scale, without the waveform.
+        m_waveformRefused = true;
+        return;
+    }
+    GLint previous = 0;
+    m_gl->glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    program->bind();
+    program->setUniformValue("absAudioTexture", 0);
+    m_gl->glUseProgram(GLuint(previous));
+    m_waveform = std::move(program);
+    m_hasWaveformProgram = true;
     // The values synchronised before the program existed.
     m_textureOffset.reset();
     updateWidthUniform();
@@ -394,34 +432,76 @@ void TimelineShaderEffectRenderer::redrawImage()
     m_gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
     m_gl->glViewport(0, 0, m_imageSize.width(), m_imageSize.height());
-    const float grey = 35.0f / 255.0f;
-    m_gl->glClearColor(grey, grey, grey, grey);
-    m_gl->glClear(GL_COLOR_BUFFER_BIT);
-    m_gl->glClearColor(0, 0, 0, 0);
-    m_waveform->bind();
-    m_gl->glActiveTexture(GL_TEXTURE0);
-    m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
-    m_gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    m_gl->glBindTexture(GL_TEXTURE_1D, 0);
-    m_waveform->release();
+    if (m_waveform) {
+        m_waveform->bind();
+        m_gl->glActiveTexture(GL_TEXTURE0);
+        m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
+        m_gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        m_gl->glBindTexture(GL_TEXTURE_1D, 0);
+        m_waveform->release();
+    } else {
+        clearScale();
+    }
     m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
     markImageTextureAsClean();
     ++m_imageRedraws;
 }
 
+void TimelineShaderEffectRenderer::clearScale()
+{
+    const ScaleLines lines = scaleLines(m_imageSize, QSizeF(m_state.rect.size()), m_state.startTimestamp,
+                                        m_state.endTimestamp);
+    GLint box[4] = {0, 0, 0, 0};
+    m_gl->glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool scissor = m_gl->glIsEnabled(GL_SCISSOR_TEST);
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    m_gl->glClearColor(backgroundGrey, backgroundGrey, backgroundGrey, 1.0f);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT);
+    m_gl->glEnable(GL_SCISSOR_TEST);
+    m_gl->glClearColor(lineGrey, lineGrey, lineGrey, 1.0f);
+    // One clear for each run of line columns, then for each run of line
+    // rows across the width.
+    const auto clearRuns = [&](const std::vector<bool>& line, bool columns) {
+        const int count = int(line.size());
+        for (int i = 0; i < count;) {
+            if (!line[std::size_t(i)]) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < count && line[std::size_t(end)])
+                ++end;
+            if (columns)
+                m_gl->glScissor(i, 0, end - i, m_imageSize.height());
+            else
+                m_gl->glScissor(0, i, m_imageSize.width(), end - i);
+            m_gl->glClear(GL_COLOR_BUFFER_BIT);
+            i = end;
+        }
+    };
+    clearRuns(lines.columns, true);
+    clearRuns(lines.rows, false);
+    m_gl->glClearColor(0, 0, 0, 0);
+    m_gl->glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor)
+        m_gl->glDisable(GL_SCISSOR_TEST);
+}
+
 void TimelineShaderEffectRenderer::paint()
 {
-    if (!m_gl || !m_waveform || !m_state.visible || m_state.rect.isEmpty() || !m_window)
+    if (!m_gl || !m_state.visible || m_state.rect.isEmpty() || !m_window)
         return;
     const QSize size = m_viewport.size();
     if (size != m_imageSize)
         createImage(size);
     // What the scene graph has set up for its pass is put back afterwards:
-    // its framebuffer (a view inside a widget draws into one of its own),
+    // its framebuffers (a view inside a widget draws into one of its own),
     // its vertex array (a core profile draws nothing without one), the
-    // viewport, the program and the depth test.
+    // viewport, the program, the depth and scissor tests.
     GLint target = 0;
-    m_gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    m_gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    GLint source = 0;
+    m_gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &source);
     GLint vertexArray = 0;
     m_gl->glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     GLint viewport[4] = {0, 0, 0, 0};
@@ -436,15 +516,19 @@ void TimelineShaderEffectRenderer::paint()
     updateAudioTextureImpl();
     if (m_imageDirty)
         redrawImage();
-    // Into the item's rectangle of the window (y upwards).
-    m_gl->glViewport(m_viewport.x(), m_viewport.y(), size.width(), size.height());
-    m_copy->bind();
-    m_gl->glActiveTexture(GL_TEXTURE0);
-    m_gl->glBindTexture(GL_TEXTURE_2D, m_image);
-    m_gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
-    m_copy->release();
-    m_gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    // Into the item's rectangle of the window (y upwards), pixel for pixel;
+    // the blit is limited by the scissor alone of the fragment tests.
+    const bool scissor = m_gl->glIsEnabled(GL_SCISSOR_TEST);
+    m_gl->glDisable(GL_SCISSOR_TEST);
+    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+    m_gl->glBlitFramebuffer(0, 0, size.width(), size.height(), m_viewport.x(), m_viewport.y(),
+                            m_viewport.x() + size.width(), m_viewport.y() + size.height(), GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
+    if (scissor)
+        m_gl->glEnable(GL_SCISSOR_TEST);
+    m_gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(source));
+    m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
     m_gl->glBindVertexArray(GLuint(vertexArray));
     m_gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     m_gl->glUseProgram(GLuint(program));

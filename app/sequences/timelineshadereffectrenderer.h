@@ -2,9 +2,14 @@
 
 // Draws the timeline's waveform strip with OpenGL on the Qt Quick render
 // thread, before the scene graph draws the QML items (the cues and the
-// playhead lie on top). The waveform and the time scale are drawn by a
-// shader into a cached image only when something changed; the image is
-// copied into the item's rectangle at every frame. The amplitudes come from
+// playhead lie on top). The waveform and the time scale are drawn into a
+// cached image only when something changed; the image is blitted into the
+// item's rectangle at every frame. Until a sound is first set the image
+// holds only the time scale, made of clears limited by the scissor to its
+// lines; the waveform program is built at the synchronisation that first
+// sees a sound, before that frame draws, and draws the same scale with the
+// waveform from then on. A strip without sound holds no program: the first
+// program compiled holds megabytes of the rasteriser's code. The amplitudes come from
 // TimelineWaveformData, whose workers read only the copies this renderer
 // hands them. Each value the shader reads is set on it when it changes
 // (the update slots), and marks the cached image for a redraw.
@@ -19,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSizeF>
 #include <QString>
 
 #include <array>
@@ -27,6 +33,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
@@ -75,6 +82,8 @@ public:
     // (once at init, then once for each set of texels that differs from
     // the one the texture holds).
     int textureUploads() const { return m_textureUploads.load(); }
+    // Whether the waveform program is built (once a sound was set).
+    bool hasWaveformProgram() const { return m_hasWaveformProgram.load(); }
 
     // The levels of the audio texture below the first, one after another
     // (2048 texels, then 1024, ... down to 1): each texel the mean of the
@@ -86,6 +95,16 @@ public:
 
     // The division of the time scale for a viewed duration on a width.
     static float divisionDuration(float viewedMs, float widthPixels);
+
+    // Which columns and rows of an image of imageSize pixels the time scale
+    // draws as lines for a strip of `size` device-independent pixels
+    // viewing startMs..endMs; the waveform program draws the same ones.
+    struct ScaleLines
+    {
+        std::vector<bool> columns;
+        std::vector<bool> rows;
+    };
+    static ScaleLines scaleLines(QSize imageSize, QSizeF size, float startMs, float endMs);
 
 public slots:
     // The item drawn for; read only while the GUI thread is blocked.
@@ -121,8 +140,13 @@ private:
     void setWaveformUniform(const char* name, T value);
     // The texels into the audio texture, made anew when create.
     void uploadTexels(bool create);
+    // The waveform program, once a sound is set and the GL objects exist;
+    // every value the shader reads is set on it.
+    void prepareWaveformProgram();
     void createImage(QSize size);
     void redrawImage();
+    // The time scale alone into the bound image: clears, no program.
+    void clearScale();
 
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_item;
@@ -135,7 +159,8 @@ private:
     TimelineWaveformData m_data;
     QOpenGLFunctions_3_3_Core* m_gl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_waveform;
-    std::unique_ptr<QOpenGLShaderProgram> m_copy;
+    // The driver refused the waveform program: it is not asked for again.
+    bool m_waveformRefused = false;
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
@@ -152,6 +177,7 @@ private:
     // Read by the tests from the GUI thread.
     std::atomic<int> m_imageRedraws {0};
     std::atomic<int> m_textureUploads {0};
+    std::atomic<bool> m_hasWaveformProgram {false};
 };
 
 } // namespace OV2

@@ -3,7 +3,10 @@
 // the items, and nothing drawn by a hidden strip. The audio texture's
 // smaller levels, made on the processor, against the GL's own mipmaps of
 // the same texels; a set of texels the texture already holds is not
-// uploaded again.
+// uploaded again. Without sound the scale is drawn with no program, pixel
+// for pixel as the waveform program draws it; the program is built by the
+// frame that first sees a sound, and the frame that draws its texels
+// compiles nothing.
 
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/timelinebackend.h"
@@ -12,6 +15,8 @@
 
 #include "support_audiosignals.h"
 #include "support/testsupport.h"
+
+#include "src/core/base/glutils.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +134,7 @@ protected:
         timeline.reset();
         engine.reset();
     }
-    void open(float width)
+    void open(float width, float start = 0, float end = 10000)
     {
         window = std::make_unique<QQuickWindow>();
         QSurfaceFormat format;
@@ -140,8 +145,8 @@ protected:
         strip = new TimelineShaderEffect(window->contentItem());
         strip->setY(50);
         strip->setSize(QSizeF(width, 150));
-        strip->setStartTimestamp(0);
-        strip->setEndTimestamp(10000);
+        strip->setStartTimestamp(start);
+        strip->setEndTimestamp(end);
         strip->setTimelineDuration(600000);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
@@ -157,6 +162,18 @@ protected:
         for (int x = 0; x < image.width(); ++x)
             n += grey(image, x, y) > 150;
         return n;
+    }
+
+    // The first frame that shows the strip: its background over the
+    // window's clear colour, at a column left of the first big division.
+    QImage shownStrip(int width)
+    {
+        QImage image;
+        EXPECT_TRUE(test::spinUntil([&] {
+            image = shot();
+            return image.width() == width && std::abs(grey(image, 0, 199) - 0x23) > 2;
+        }));
+        return image;
     }
 
     QTemporaryDir dir;
@@ -312,6 +329,111 @@ TEST_F(WaveformView, TexelsMadeWhileHiddenAreDrawnOnceShownAgain)
         image = shot();
         return bright(image, centre) > 200;
     })) << bright(image, centre) << " bright";
+}
+
+// The scale drawn by clears while there is no sound, against the same scale
+// drawn by the waveform program over a sound that starts after the view
+// (every texel zero), in strips of several widths and views: every pixel
+// equal. No frame without sound builds a program.
+TEST_F(WaveformView, WithoutSoundTheScaleIsDrawnWithNoProgramAsTheWaveformProgramDrawsIt)
+{
+    // Later than every view below.
+    const int audioStart = 4000000;
+    timeline->setAudioStartTimestamp(audioStart);
+    ASSERT_TRUE(test::spinUntil([&] { return timeline->audioStartTimestamp() == audioStart; }));
+    struct Case
+    {
+        float width, start, end;
+    };
+    const std::vector<Case> cases = {
+        {1000, 0, 10000},
+        {777, 1234.5f, 8765.25f},
+        {333, 59000, 61000},
+        {1500, 0, 3600000},
+        {120, 500, 700},
+        {640, 100000, 1900000},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("%1 pixels, %2..%3 ms").arg(c.width).arg(c.start).arg(c.end);
+        timeline->setAudioFilePath(QUrl());
+        ASSERT_TRUE(test::spinUntil([&] { return timeline->audioFilePath().isEmpty(); })) << qPrintable(name);
+        const std::size_t builds = shaderProgramBuilds();
+        open(c.width, c.start, c.end);
+        const QImage cleared = shownStrip(int(c.width));
+        // More frames, the image drawn again: still no program.
+        const int redraws = strip->renderer()->imageRedraws();
+        strip->setZoom(3);
+        ASSERT_TRUE(test::spinUntil([&] {
+            window->update();
+            return strip->renderer()->imageRedraws() > redraws;
+        })) << qPrintable(name);
+        EXPECT_EQ(shot(), cleared) << qPrintable(name);
+        EXPECT_FALSE(strip->renderer()->hasWaveformProgram()) << qPrintable(name);
+        EXPECT_EQ(shaderProgramBuilds(), builds) << qPrintable(name);
+
+        timeline->setAudioFilePath(QUrl::fromLocalFile(wav));
+        ASSERT_TRUE(test::spinUntil([&] {
+            window->update();
+            return strip->renderer()->hasWaveformProgram() && strip->renderer()->data().amplitudeCount() > 0
+                   && !strip->renderer()->data().isBusy();
+        })) << qPrintable(name);
+        EXPECT_EQ(shaderProgramBuilds(), builds + 1) << qPrintable(name);
+        const QImage drawn = shot();
+        ASSERT_EQ(drawn.size(), cleared.size()) << qPrintable(name);
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != cleared.pixel(x, y)) {
+                    if (!differing)
+                        first = QPoint(x, y);
+                    ++differing;
+                }
+        EXPECT_EQ(differing, 0) << qPrintable(name) << ": first at " << first.x() << "," << first.y();
+        const QByteArray keep = qgetenv("ORVANE_TEST_SCREENSHOTS");
+        if (differing && !keep.isEmpty()) {
+            const QString stem = QString::fromLocal8Bit(keep) + QStringLiteral("/timeline-scale-%1").arg(c.width);
+            cleared.save(stem + QStringLiteral("-cleared.png"));
+            drawn.save(stem + QStringLiteral("-drawn.png"));
+        }
+        // The scale has its lines: both greys show in the top band.
+        int lines = 0;
+        for (int x = 0; x < drawn.width(); ++x)
+            lines += std::abs(grey(drawn, x, 60) - 43) <= 1;
+        EXPECT_GT(lines, 0) << qPrintable(name);
+        EXPECT_LT(lines, drawn.width()) << qPrintable(name);
+        window.reset();
+    }
+}
+
+// The program is built by the frame that first synchronises a sound, even
+// with the strip hidden; the frame that then shows the strip draws the
+// decoded waveform at once and compiles nothing.
+TEST_F(WaveformView, AFirstSoundBuildsTheProgramBeforeTheFrameThatDrawsItsWaveform)
+{
+    const std::size_t builds = shaderProgramBuilds();
+    open(1000);
+    shownStrip(1000);
+    EXPECT_FALSE(strip->renderer()->hasWaveformProgram());
+    strip->setVisible(false);
+    const int centre = 200 - 125 / 2;
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(grey(shot(), 100, centre) - 0x23) <= 2; }));
+    EXPECT_FALSE(strip->renderer()->hasWaveformProgram());
+    EXPECT_EQ(shaderProgramBuilds(), builds);
+
+    timeline->setAudioFilePath(QUrl::fromLocalFile(wav));
+    TimelineShaderEffectRenderer* renderer = strip->renderer();
+    ASSERT_TRUE(test::spinUntil([&] {
+        window->update();
+        return renderer->hasWaveformProgram() && renderer->data().amplitudeCount() > 0 && !renderer->data().isBusy()
+               && renderer->data().window().isValid();
+    }));
+    EXPECT_EQ(shaderProgramBuilds(), builds + 1);
+    strip->setVisible(true);
+    const QImage image = shot();
+    EXPECT_GT(bright(image, centre), 200) << "the first frame that shows the strip";
+    EXPECT_EQ(bright(image, 60), 0);
+    EXPECT_EQ(shaderProgramBuilds(), builds + 1);
 }
 
 } // namespace
