@@ -1,5 +1,6 @@
 // The properties panel's controller and its view on a real main window: the
-// sections and the header's name follow the edited map's selection, the
+// sections and the header's name follow the edited map's selection, faces
+// that an undo or a delete takes away leave it for the current group, the
 // viewed backends never outlive their objects, the view's vertex and centre
 // sections edit the point through the undo stack, the Group section and its
 // header button reach the viewed group, the Player section warps the
