@@ -11,9 +11,11 @@ then more registrations than a session lists: A and B refuse each datagram
 (each counts it), run only their own calls, keep each other in their lists
 and still hear each other. Given the key, M's leave of A is refused by the
 session (a computer speaks only for itself) and its flood fills the lists
-up to their limit around A and B, never in their place. Last, B restarts,
-so that it has seen none of A's earlier counters, and M replays A's call
-once it is older than the keyed window: B refuses it too.
+up to their limit around A and B, never in their place; a call M sends
+after its flood runs on both, so that none of the flood is still on its
+way when B starts again. Last, B restarts, so that it has seen none of
+A's earlier counters, and M replays A's call once it is older than the
+keyed window: B refuses it too.
 
 The network is this run's alone: the script runs itself again in a network
 namespace of its own (as root, or as root of a new user namespace), which
@@ -50,6 +52,8 @@ CALL = "/setEditedSequence"
 REGISTER = "/registerComputerInSession"
 # The longest wait for one event.
 EVENT_TIMEOUT = 20.0
+# What M's keyed call after its flood carries.
+AFTER_FLOOD = 100
 # A user's PATH may leave out where ip lives.
 TOOL_PATH = os.environ.get("PATH", os.defpath) + os.pathsep + "/usr/sbin" + os.pathsep + "/sbin"
 
@@ -303,12 +307,20 @@ def scenario(program):
 
         # Given the key, M still speaks for itself alone, and its flood
         # fills the lists around A and B.
+        sent = m.count("sent")
         m.tell("send %s M %s id=%s bool=0" % (good, REGISTER, ida))
         for h in (a, b):
             h.wait(lambda h=h: h.logged("tried to register", ida), "M's leave of A refused by %s" % h.name)
         for i in range(flood):
             m.tell("send %s keyed-%d %s id=keyed-%d bool=1" % (good, i, REGISTER, i))
+        # The lists are full before the flood's last registrations arrive;
+        # those must not reach B once it starts again below, where its list
+        # has room for them. A call M sends after the flood has left M and
+        # run on both once the flood is heard.
+        m.tell("send %s M %s u32=%d" % (good, CALL, AFTER_FLOOD))
+        m.wait(lambda: m.count("sent") == sent + 1 + flood + 1, "M's flood to leave")
         for h in (a, b):
+            h.wait(lambda h=h: AFTER_FLOOD in h.ran, "M's call after its flood on %s" % h.name)
             h.wait(lambda h=h: len(h.listed) == h.limit and h.logged("already has %d computers" % h.limit),
                    lambda h=h: "the list of %s to fill up (%d listed)" % (h.name, len(h.listed)))
             expect(ida in h.listed and idb in h.listed, "%s lost A or B to the flood" % h.name)

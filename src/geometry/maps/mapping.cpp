@@ -838,6 +838,7 @@ void Mapping::removeMappingGeoObject(MappingGeoObjectID id)
     MappingGeoObject* shape = verifiedShape(id, "removeMappingGeoObject");
     if (!shape)
         return;
+    const std::size_t selectedBefore = m_selectedMappingGeoObjects.size() + m_selectedMappingPoints.size();
     shape->onSoonDeleted();
     m_selectedMappingGeoObjects.remove(shape);
     std::vector<MappingPoint*> points(shape->points());
@@ -872,8 +873,16 @@ void Mapping::removeMappingGeoObject(MappingGeoObjectID id)
     if (GLManager* manager = glManager(); manager && !geo.isNull())
         manager->removeGeoObject(geo);
     m_removedGeoObjectIDs.emplace(id, geo);
+    // The shape or some of its points were selected: the frame around the
+    // selection is drawn again, and what shows the selection (the
+    // properties panel, the selection menu) lets them go.
+    const bool deselected = m_selectedMappingGeoObjects.size() + m_selectedMappingPoints.size() != selectedBefore;
     updateSelectedPointsBox();
+    if (deselected)
+        updateSelectionFrame();
     emit mappingStateChanged();
+    if (deselected)
+        emit selectionChanged();
 }
 
 void Mapping::emitStateChangedFromPoint()

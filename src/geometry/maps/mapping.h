@@ -431,7 +431,9 @@ public:
 
     // Removes the shape, its points that no other shape holds and its
     // geometry; the geometry's identifier is kept for a re-creation under
-    // the same shape identifier.
+    // the same shape identifier. When the shape or any of the removed
+    // points was selected, the selection's frame follows and
+    // selectionChanged is emitted.
     void removeMappingGeoObject(MappingGeoObjectID id);
     const std::unordered_map<MappingGeoObjectID, GeoObjectID>& removedGeoObjectIDs() const
     {

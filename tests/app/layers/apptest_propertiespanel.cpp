@@ -1,5 +1,6 @@
 // The properties panel's controller and its view on a real main window: the
-// sections and the header's name follow the edited map's selection, the
+// sections and the header's name follow the edited map's selection, faces
+// that an undo or a delete takes away leave it for the current group, the
 // viewed backends never outlive their objects, the view's vertex and centre
 // sections edit the point through the undo stack, the Group section and its
 // header button reach the viewed group, the Player section warps the
@@ -7,6 +8,7 @@
 // their lists.
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
@@ -165,6 +167,121 @@ TEST_F(PropertiesPanelTest, ViewedGroupIsDroppedWithItsGroup)
     // The panel never reads the deleted backend: it shows the group left.
     ASSERT_TRUE(spinUntil([] { return panel().viewedGroup() != nullptr; }));
     EXPECT_EQ(panel().viewedGroup(), groups().front()->groupBackend());
+}
+
+// Faces the panel shows go away by an undo or by the Delete key: the panel,
+// its header on screen too, then shows what it shows with nothing selected,
+// the current group, and holds no backend of a removed face. The step that
+// brings them back (a redo, or the undo of the delete) shows them again as
+// they come back selected.
+TEST_F(PropertiesPanelTest, FacesThatGoAwayLeaveThePanelForTheCurrentGroup)
+{
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
+    QQuickItem* header = findItem(view->rootObject(), QStringLiteral("selectedName"));
+    ASSERT_NE(header, nullptr);
+    OV_GLEvent& canvas = *window->canvas()->glEvent();
+    const quint32 g = groupIdAt(0);
+    QSignalSpy names(&panel(), &PropertiesPanel::selectedObjectsNameChanged);
+    const QString group = edited().currentGroupContent()->name;
+    auto shown = [&](const QString& name) {
+        return !names.isEmpty() && names.last().at(0).toString() == name && header->property("text").toString() == name;
+    };
+    auto quiet = [this] { return spinUntil([] { return idle(); }) && settle(); };
+    auto back = [] { undo().redoLastUndoneAction(); };
+
+    struct Case
+    {
+        const char* what;
+        // The faces the panel shows, selected.
+        std::function<std::vector<MappingGeoObjectID>()> make;
+        std::function<void()> remove;
+        std::function<void()> restore;
+    };
+    const std::vector<Case> cases = {
+        {"the undo of a face's creation", [&] { return std::vector<MappingGeoObjectID>{addFace(g, 0.1f, 0.1f)}; },
+         [] { undo().undoLastDoneAction(); }, back},
+        {"the Delete key on a face",
+         [&] {
+             const MappingGeoObjectID face = addFace(g, -0.5f, 0.1f);
+             select({face});
+             return std::vector<MappingGeoObjectID>{face};
+         },
+         [&] { canvas.deleteSelection(); }, [] { undo().undoLastDoneAction(); }},
+        {"the Delete key on two faces",
+         [&] {
+             const MappingGeoObjectID a = addFace(g, 0.1f, -0.5f);
+             const MappingGeoObjectID b = addFace(g, -0.5f, -0.5f);
+             select({a, b});
+             return std::vector<MappingGeoObjectID>{a, b};
+         },
+         [&] { canvas.deleteSelection(); }, [] { undo().undoLastDoneAction(); }},
+        {"the undo of a paste",
+         [&] {
+             const MappingGeoObjectID copied = addFace(g, 0.5f, 0.5f);
+             select({copied});
+             canvas.copySelection(0);
+             const std::size_t before = map().mappingGeoObjects().size();
+             canvas.pasteInPlace();
+             EXPECT_TRUE(spinUntil([&] { return idle() && map().mappingGeoObjects().size() == before + 1; }));
+             std::vector<MappingGeoObjectID> pasted;
+             for (const MappingGeoObject* s : map().selectedMappingGeoObjects())
+                 pasted.push_back(s->id());
+             EXPECT_EQ(pasted.size(), 1u) << "the pasted face is the selection";
+             EXPECT_TRUE(std::find(pasted.begin(), pasted.end(), copied) == pasted.end());
+             return pasted;
+         },
+         [] { undo().undoLastDoneAction(); }, back},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<MappingGeoObjectID> faces = c.make();
+        ASSERT_FALSE(faces.empty());
+        ASSERT_TRUE(quiet());
+        // What the panel shows of the faces while they are selected: one
+        // face's sections and name, none for several.
+        auto showsFaces = [&] {
+            if (faces.size() > 1)
+                return panel().visibleProperties().isEmpty();
+            const MappingGeoObject* face = map().mappingGeoObject(faces.front());
+            return face && panel().visibleProperties() == sections({PropertiesPanel::Shape, PropertiesPanel::Center})
+                   && panel().viewedShape() == face->qmlBackend() && shown(face->name());
+        };
+        ASSERT_TRUE(spinUntil(showsFaces));
+
+        c.remove();
+        ASSERT_TRUE(spinUntil([&] {
+            return idle() && std::none_of(faces.begin(), faces.end(), [](MappingGeoObjectID f) {
+                       return map().mappingGeoObject(f) != nullptr;
+                   });
+        }));
+        EXPECT_TRUE(spinUntil([&] {
+            return panel().visibleProperties() == sections({PropertiesPanel::Group})
+                   && panel().viewedGroup() == edited().currentGroupContent()->groupBackend() && shown(group);
+        })) << "the header still says " << header->property("text").toString().toStdString();
+        EXPECT_EQ(panel().viewedShape(), nullptr) << "a removed face's backend";
+
+        c.restore();
+        ASSERT_TRUE(spinUntil([&] {
+            return idle() && std::all_of(faces.begin(), faces.end(), [](MappingGeoObjectID f) {
+                       return map().mappingGeoObject(f) != nullptr;
+                   });
+        }));
+        ASSERT_TRUE(quiet());
+        std::vector<MappingGeoObjectID> selected;
+        for (const MappingGeoObject* s : map().selectedMappingGeoObjects())
+            selected.push_back(s->id());
+        std::sort(selected.begin(), selected.end());
+        std::vector<MappingGeoObjectID> expected = faces;
+        std::sort(expected.begin(), expected.end());
+        if (selected == expected)
+            EXPECT_TRUE(spinUntil(showsFaces)) << "the faces came back selected";
+        else
+            EXPECT_TRUE(spinUntil([&] {
+                return selected.empty() && panel().visibleProperties() == sections({PropertiesPanel::Group}) && shown(group);
+            })) << "the faces came back unselected";
+        select({});
+    }
 }
 
 TEST_F(PropertiesPanelTest, AShapeSelectedBeforeItJoinsTheCurrentGroupIsShown)

@@ -1,8 +1,8 @@
 // Maps against a real GL manager (render thread, and again single-threaded):
 // shapes built from records, their points and shared points, names,
-// selection with its propagation and tangent locks, point queries, moves,
-// joins and splits. After every edit the points must sit where their
-// handles are on the render side.
+// selection with its propagation and tangent locks and what a removal
+// takes out of it, point queries, moves, joins and splits. After every edit
+// the points must sit where their handles are on the render side.
 
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
@@ -27,6 +27,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -704,6 +705,78 @@ TEST_P(MappingTest, RemovedCurveGetsItsGeometryIdBackAndMapRemovesGeometryOnDest
     map.reset();
     manager->waitForPendingTasks();
     EXPECT_FALSE(manager->hasGeoObject(geo));
+}
+
+// A removal takes the shape and its own points out of the selection; what
+// shows the selection hears of it only through selectionChanged, so it is
+// emitted exactly when the selection lost something.
+TEST_P(MappingTest, RemovingASelectedShapeOrPointAnnouncesTheSelection)
+{
+    const auto all = [](MappingPoint*) { return true; };
+    // The frame drawn around the selection is the one of what is left.
+    const auto expectFrameOfTheSelection = [this] {
+        const Quad frame = map->selectionFrame();
+        map->updateSelectionFrame();
+        EXPECT_EQ(frame.points, map->selectionFrame().points);
+    };
+    struct Case
+    {
+        const char* what;
+        // Selects on the map; the removed shape is the first, the other
+        // one lies apart.
+        std::function<void(Mapping&, MappingGeoObject& removed, MappingGeoObject& other)> select;
+        bool announced;
+        // Shapes still selected after the removal (the other one or none).
+        std::size_t shapesLeft;
+    };
+    const std::vector<Case> cases = {
+        {"the removed shape selected",
+         [](Mapping& m, MappingGeoObject& removed, MappingGeoObject&) {
+             m.setMappingGeoObjectSelected(removed.id(), true, true, false);
+         },
+         true, 0},
+        {"one vertex of the removed shape selected",
+         [&all](Mapping& m, MappingGeoObject& removed, MappingGeoObject&) {
+             m.setMappingPointSelected(removed.points()[0], true, true, all);
+         },
+         true, 0},
+        {"both shapes selected",
+         [](Mapping& m, MappingGeoObject& removed, MappingGeoObject& other) {
+             m.setMappingGeoObjectSelected(removed.id(), true, true, false);
+             m.setMappingGeoObjectSelected(other.id(), true, true, false);
+         },
+         true, 1},
+        {"only the other shape selected",
+         [](Mapping& m, MappingGeoObject&, MappingGeoObject& other) {
+             m.setMappingGeoObjectSelected(other.id(), true, true, false);
+         },
+         false, 1},
+        {"nothing selected", [](Mapping&, MappingGeoObject&, MappingGeoObject&) {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = polygon(square(0, 0, 0.2f));
+        auto b = polygon(square(0.6f, 0.6f, 0.2f));
+        const auto ids = create({a.get(), b.get()});
+        ASSERT_EQ(ids.size(), 2u);
+        c.select(*map, *shape(ids[0]), *shape(ids[1]));
+        std::size_t otherPoints = 0;
+        for (MappingPoint* p : map->selectedMappingPoints())
+            otherPoints += p->hasHandleForMappingGeoObject(ids[1]) ? 1 : 0;
+        QSignalSpy selection(map.get(), &Mapping::selectionChanged);
+        map->removeMappingGeoObject(ids[0]);
+        EXPECT_EQ(selection.count(), c.announced ? 1 : 0);
+        EXPECT_EQ(map->selectedMappingGeoObjects().size(), c.shapesLeft);
+        for (const MappingGeoObject* s : map->selectedMappingGeoObjects())
+            EXPECT_EQ(s->id(), ids[1]);
+        // The other shape's points stay selected as they were, and only they.
+        EXPECT_EQ(map->selectedMappingPoints().size(), otherPoints);
+        expectFrameOfTheSelection();
+        map->removeMappingGeoObject(ids[1]);
+        EXPECT_TRUE(map->selectedMappingGeoObjects().empty());
+        EXPECT_TRUE(map->selectedMappingPoints().empty());
+        expectFrameOfTheSelection();
+    }
 }
 
 TEST_P(MappingTest, ABatchOutlivingItsMapStillCompletesAndLeavesNoGeometry)
