@@ -9,8 +9,10 @@
 // Goals: start within 10 times the plain window, close within 5 times. The
 // close is also given to the moment the window leaves the screen (the close
 // event over, the window hidden), beside the plain window's whole close: what
-// follows the hide, the destructor and the controllers, nobody sees.
+// follows the hide, the destructor and the controllers, nobody sees. The
+// canvas's window's whole paints up to initialized() are counted too.
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Effects/effectsdock.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
@@ -58,6 +60,9 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     double constructing = 0, toGraphics = 0, closeEvent = 0;
     // The Group Effects panel's first show, once the start is over.
     double panelShow = 0;
+    // The canvas's window's whole paints up to initialized(): the first
+    // picture is painted once.
+    double canvasWindowPaints = 0;
     char name[] = "Orvane";
     char* argv[] = {name, nullptr};
     for (auto _ : state) {
@@ -75,6 +80,8 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
             return;
         }
         const Clock::time_point t1 = Clock::now();
+        if (const OV_CanvasDrawWidget* canvas = window->canvas())
+            canvasWindowPaints += canvas->windowPaints();
         // The hidden Group Effects panel is made after the start, a part
         // per turn of the event loop, and then its outline page: the close
         // is measured with both whole.
@@ -132,6 +139,7 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     state.counters["hidden_ms"] = closeEvent / n;
     state.counters["hidden_ratio_to_plain"] = closeEvent / plainClose;
     state.counters["panel_first_show_ms"] = panelShow / n;
+    state.counters["canvas_window_paints"] = canvasWindowPaints / n;
     std::printf("main window: constructor %.0f ms, first show to the output set-up %.0f ms, then %.0f ms to "
                 "initialized(); close event %.0f ms, destructor and controllers %.0f ms\n",
                 constructing / n, toGraphics / n, (start - constructing - toGraphics) / n, closeEvent / n,

@@ -89,8 +89,8 @@ protected:
             m_forwarding = false;
             return true;
         }
-        case QEvent::UpdateRequest:
-            m_canvas->m_paintPosted = false;
+        case QEvent::UpdateRequest: {
+            const bool posted = std::exchange(m_canvas->m_paintPosted, false);
             // A window off the screen (the canvas hidden with its window,
             // as at a close) is not painted: the paint stays asked, and the
             // show that brings the canvas back draws it.
@@ -101,7 +101,13 @@ protected:
             // at a size, its grabs) present all of it.
             if (m_canvas->paintAndPresent())
                 return true;
+            // The canvas's own request, whose paint already ran into the
+            // kept frame (a grab's or a repaint's came first): nothing is
+            // left to draw, and the window's whole paint would show the same.
+            if (posted && !m_canvas->m_paintWanted && m_canvas->m_frameKept)
+                return true;
             return QOpenGLWindow::event(e);
+        }
         default:
             return QOpenGLWindow::event(e);
         }
@@ -156,6 +162,7 @@ protected:
         // The window swaps its buffers after this paint: what its back
         // buffer holds next is undefined.
         m_canvas->m_backBufferKept = false;
+        ++m_canvas->m_windowPaints;
         m_canvas->m_surfacePaint = true;
         m_canvas->paintGL();
         m_canvas->m_surfacePaint = false;
@@ -853,8 +860,16 @@ void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
         QOpenGLWidget::paintEvent(event);
         return;
     }
-    if (m_surface->isExposed() && m_surface->isValid())
-        refreshSurface();
+    if (!m_surface->isExposed() || !m_surface->isValid())
+        return;
+    // A kept frame is what the window shows (its own expose puts it back):
+    // the canvas's paint runs into it as an asked one does and decides
+    // whether anything changed, and only what it drew is presented. The
+    // window's whole repaint (its frame buffer bound, the overlay drawn, the
+    // whole picture swapped) would show the same picture again.
+    if (m_frameKept && m_surface->context())
+        m_paintWanted = true;
+    refreshSurface();
 }
 
 // The widget's own frame buffer and its context are made by the first grab

@@ -276,6 +276,9 @@ public:
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
     // Calls of paintGL, each of which composes the window again.
     int paints() const { return m_paints; }
+    // The canvas's window's own paints: a frame buffer bound, the overlay
+    // drawn, the whole picture presented.
+    int windowPaints() const { return m_windowPaints; }
     // Copies of the surface's frame into the widget's own frame buffer,
     // which only a grab reads.
     int surfaceFramesCopied() const { return m_surfaceFramesCopied; }
@@ -615,5 +618,6 @@ private:
     int m_unaskedPaintsSkipped = 0;
     bool m_keptFrameShowsPreview = false;
     int m_paints = 0;
+    int m_windowPaints = 0;
     int m_surfaceFramesCopied = 0;
 };

@@ -16,11 +16,21 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace OV2::test {
 namespace {
 
 using CanvasSurface = GLEventFixture;
+
+// The window that draws the canvas: the one whose context is the canvas's.
+QOpenGLWindow* canvasWindow(OV_CanvasDrawWidget& canvas)
+{
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (auto* gl = qobject_cast<QOpenGLWindow*>(w); gl && gl->context() && gl->context() == canvas.context())
+            return gl;
+    return nullptr;
+}
 
 TEST_F(CanvasSurface, TheWidgetsOverTheCanvasAreRenderedAgainOnlyWhenTheyShowSomethingNew)
 {
@@ -126,10 +136,7 @@ TEST_F(CanvasSurface, APartialPaintPresentsItsAreaAloneIntoTheWholePicture)
 // paints it, what changed while it was away included.
 TEST_F(CanvasSurface, APaintAskedWhileOffTheScreenIsDrawnByTheShowThatBringsTheCanvasBack)
 {
-    QOpenGLWindow* surface = nullptr;
-    for (QWindow* w : QGuiApplication::allWindows())
-        if (auto* gl = qobject_cast<QOpenGLWindow*>(w); gl && gl->context() && gl->context() == canvas->context())
-            surface = gl;
+    QOpenGLWindow* surface = canvasWindow(*canvas);
     ASSERT_NE(surface, nullptr) << "no window draws the canvas";
     // The paint requests the canvas's window takes while away.
     struct Requests : QObject
@@ -187,6 +194,60 @@ TEST_F(CanvasSurface, APaintAskedWhileOffTheScreenIsDrawnByTheShowThatBringsTheC
             shown = screen.pixelColor(mark);
             return isOrange(shown);
         }, 30000)) << "the shown canvas lacks the mark hovered while away: " << shown.name().toStdString();
+    }
+}
+
+// A repaint of the canvas widget, as the main window's first expose brings
+// just after the canvas's window drew its first frame, while that window
+// shows its kept frame: the canvas's own paint decides what changed, and the
+// window is not painted and presented whole again. The screen shows what
+// the paint left: the same picture when nothing changed, the new mark when
+// a hover was asked before the repaint.
+TEST_F(CanvasSurface, AWidgetRepaintOverAKeptFrameLeavesTheWindowsWholePaintOut)
+{
+    QOpenGLWindow* surface = canvasWindow(*canvas);
+    ASSERT_NE(surface, nullptr) << "no window draws the canvas";
+    const auto isOrange = [](const QColor& c) { return c.red() > 200 && c.green() > 120 && c.blue() < 80; };
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    const auto screen = [&] {
+        return canvas->screen()->grabWindow(0, origin.x(), origin.y(), canvas->width(), canvas->height()).toImage();
+    };
+    struct Case
+    {
+        const char* name;
+        std::optional<Coordinates> hovered;
+    };
+    for (const Case& c : {Case{"nothing changed", std::nullopt}, Case{"a hover asked", Coordinates(0.4f, 0.15f)}}) {
+        SCOPED_TRACE(c.name);
+        settle();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(surface->isExposed());
+        const QImage before = screen();
+        const int paints = canvas->paints();
+        const int windowPaints = canvas->windowPaints();
+        if (c.hovered) {
+            OV2::CanvasHoveredPoint hovered;
+            hovered.position = *c.hovered;
+            canvas->setHoveredPoint(hovered);
+        }
+        canvas->QWidget::update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > paints; }, 30000))
+            << "the repaint never reached the canvas's paint";
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(canvas->windowPaints(), windowPaints) << "the window was painted whole again";
+        if (!c.hovered) {
+            EXPECT_EQ(screen(), before) << "the picture on the screen changed";
+            continue;
+        }
+        const QPoint mark = (pixel(*c.hovered) * canvas->devicePixelRatioF()).toPoint();
+        QColor shown;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            shown = screen().pixelColor(mark);
+            return isOrange(shown);
+        }, 30000)) << "the hovered mark is not on the screen: " << shown.name().toStdString();
+        canvas->setHoveredPoint(std::nullopt);
     }
 }
 
