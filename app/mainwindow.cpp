@@ -1111,8 +1111,9 @@ void MainWindow::createEffectsPanels()
 {
     if (m_effectsPanelArea || !m_effectsPanelLayout)
         return;
-    // The master shaders' view, hidden like the others, is made with them:
-    // the list it shows, and its bindable actions, exist without it.
+    // The master shaders' view, hidden like the others, is made with them
+    // and builds its document when its button first shows it: the list it
+    // shows, and its bindable actions, exist without it.
     createMasterShadersPanel();
     OV2::FollowProjectLoads followLoads;
     if (OV2::ProjectManager* projects = m_projectManager.get())
@@ -1139,8 +1140,8 @@ void MainWindow::createEffectsPanels()
         if (panel)
             width = std::max({width, panel->minimumWidth(), panel->minimumSizeHint().width()});
     // The master shaders' document lays its header out for its own width.
-    if (m_masterShadersPanel && m_masterShadersPanel->rootObject())
-        width = std::max(width, int(m_masterShadersPanel->rootObject()->width()));
+    if (m_masterShadersPanel)
+        width = std::max(width, OV2::MasterShadersPanel::panelWidth);
     // The sources bin narrowed is as wide as the others, widened wider.
     if (m_sourcesPanel) {
         width = std::max(width, m_sourcesPanel->widthFor(false));
@@ -1160,7 +1161,7 @@ void MainWindow::createMasterShadersPanel()
 {
     m_masterShadersPanel = new OV2::MasterShadersPanel(
         m_masterShaders.get(), OV2::SequenceManager::exists() ? OV2::SequenceManager::instance() : nullptr,
-        m_effectsPanelWidget);
+        m_effectsPanelWidget, OV2::QmlWidget::Load::AtFirstShow);
     m_masterShadersPanel->hide();
     connect(m_masterShadersButton, &QAbstractButton::toggled, m_masterShadersPanel, &QWidget::setVisible);
 }

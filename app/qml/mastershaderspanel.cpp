@@ -31,15 +31,28 @@ void handToDocument(QmlWidget& widget, const char* name, QObject* object)
 }
 } // namespace
 
-MasterShadersPanel::MasterShadersPanel(PostshaderListBackend* list, SequenceManager* sequences, QWidget* parent)
-    : QmlWidget(masterShadersSource(), parent, [](QmlWidget*) {})
+MasterShadersPanel::MasterShadersPanel(PostshaderListBackend* list, SequenceManager* sequences, QWidget* parent,
+                                       Load load)
+    : QmlWidget(masterShadersSource(), parent, [](QmlWidget*) {}, load)
+    , m_list(list)
     , m_sequences(sequences)
 {
     setObjectName(QStringLiteral("masterShadersPanel"));
     // As wide as the dock it shares with the sources panel.
     setMinimumSize(240, 160);
-    handToDocument(*this, "list", list);
-    handToDocument(*this, "sequences", sequences);
+    if (isLoaded())
+        handObjectsToDocument();
+}
+
+void MasterShadersPanel::documentLoadedAtShow()
+{
+    handObjectsToDocument();
+}
+
+void MasterShadersPanel::handObjectsToDocument()
+{
+    handToDocument(*this, "list", m_list.data());
+    handToDocument(*this, "sequences", m_sequences.data());
     handToDocument(*this, "panel", this);
 }
 

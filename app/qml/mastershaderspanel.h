@@ -4,7 +4,9 @@
 // the master list with its add, switch-all, delete-all and clipping
 // controls. The document reaches the list, the sequence manager and the
 // panel itself through its root properties "list", "sequences" and
-// "panel"; neither of the first two is owned. GUI thread.
+// "panel"; neither of the first two is owned. The main window's panel,
+// hidden until its button is pressed, builds its document at that first
+// show. GUI thread.
 
 #include "app/qml/qmldialog.h"
 
@@ -20,14 +22,25 @@ class MasterShadersPanel : public QmlWidget
     Q_OBJECT
 public:
     static constexpr const char* source = "qrc:/ui_qml/Panels/MasterShadersPanel.qml";
+    // The width the document's root is built with: its header is laid out
+    // for it.
+    static constexpr int panelWidth = 300;
 
-    MasterShadersPanel(PostshaderListBackend* list, SequenceManager* sequences, QWidget* parent = nullptr);
+    MasterShadersPanel(PostshaderListBackend* list, SequenceManager* sequences, QWidget* parent = nullptr,
+                       Load load = Load::Now);
     ~MasterShadersPanel() override;
 
     // The clipping box's switch: one undo step (nothing without a manager).
     Q_INVOKABLE void clipMasterShaders(bool clipped);
 
+protected:
+    void documentLoadedAtShow() override;
+
 private:
+    // The root's "list", "sequences" and "panel".
+    void handObjectsToDocument();
+
+    QPointer<PostshaderListBackend> m_list;
     QPointer<SequenceManager> m_sequences;
 };
 

@@ -57,30 +57,17 @@ QQmlEngine* acquireEngine()
 
 } // namespace
 
-QmlWidget::QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad)
-    : QmlWidget(QUrl(source, QUrl::TolerantMode), parent, beforeLoad)
+QmlWidget::QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad, Load load)
+    : QmlWidget(QUrl(source, QUrl::TolerantMode), parent, beforeLoad, load)
 {
 }
 
-QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad)
-    : QQuickWidget(acquireEngine(), parent), m_account(QStringLiteral("QML engine"), source.fileName())
+QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad, Load load)
+    : QQuickWidget(acquireEngine(), parent), m_source(source), m_beforeLoad(beforeLoad)
 {
     sharedEngine().views.push_back(this);
     setFocusPolicy(Qt::ClickFocus);
     setClearColor(QColor(QStringLiteral("#2c2c2c")));
-    if (beforeLoad)
-        beforeLoad(this);
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
-    const std::int64_t before = std::int64_t(mallinfo2().uordblks);
-    setSource(source);
-    // Allocated on this thread's heap while the document was built (other
-    // threads' allocations meanwhile count too: an estimate).
-    m_documentBytes = std::max<std::int64_t>(0, std::int64_t(mallinfo2().uordblks) - before);
-    account();
-    if (!errors().isEmpty())
-        qWarning() << "QML view" << source.toString() << errors();
-    // The document, built while the view is hidden, is drawn by its show.
-    dropFrameWhileHidden();
     // What the show's frame lays out (a table loading its cells, a row
     // placing its children) asks for a frame while that frame is being made:
     // the frame draws it already, so the request is let go once the layout is
@@ -94,6 +81,30 @@ QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& befo
                     dropPendingFrame();
             },
             Qt::DirectConnection);
+    if (load == Load::Now)
+        this->load();
+}
+
+void QmlWidget::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_account = std::make_unique<MemoryAccount>(QStringLiteral("QML engine"), m_source.fileName());
+    if (m_beforeLoad)
+        m_beforeLoad(this);
+    m_beforeLoad = nullptr;
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    const std::int64_t before = std::int64_t(mallinfo2().uordblks);
+    setSource(m_source);
+    // Allocated on this thread's heap while the document was built (other
+    // threads' allocations meanwhile count too: an estimate).
+    m_documentBytes = std::max<std::int64_t>(0, std::int64_t(mallinfo2().uordblks) - before);
+    account();
+    if (!errors().isEmpty())
+        qWarning() << "QML view" << m_source.toString() << errors();
+    // The document, built while the view is hidden, is drawn by its show.
+    dropFrameWhileHidden();
 }
 
 QmlWidget::~QmlWidget()
@@ -166,6 +177,10 @@ void QmlWidget::resizeEvent(QResizeEvent* event)
 
 void QmlWidget::showEvent(QShowEvent* event)
 {
+    if (!m_loaded) {
+        load();
+        documentLoadedAtShow();
+    }
     // The first show's context makes a frame buffer at the view's size;
     // later ones reuse the one made at the size the view had then.
     if (m_resizeHeld && m_shownOnce) {
@@ -182,11 +197,13 @@ void QmlWidget::showEvent(QShowEvent* event)
 
 void QmlWidget::account()
 {
+    if (!m_account)
+        return;
     const qreal ratio = devicePixelRatioF();
     // A view never shown has no frame buffer yet.
     const int w = m_shownOnce ? qRound(width() * ratio) : 0, h = m_shownOnce ? qRound(height() * ratio) : 0;
     // Colour and depth-stencil images of the view's frame buffer.
-    m_account.set(w, h, m_documentBytes + 2 * imageBytes(w, h),
+    m_account->set(w, h, m_documentBytes + 2 * imageBytes(w, h),
                   QStringLiteral("its document (%1 KiB built) and a %2x%3 frame buffer")
                       .arg(m_documentBytes / 1024)
                       .arg(w)

@@ -2,7 +2,9 @@
 
 // Native hosts of the program's QML views. A QmlWidget loads one document
 // with the program's import paths, on the one engine every view shares while
-// any exists (types, compiled documents and singletons are made once); a QmlWidgetWithBackend also holds the
+// any exists (types, compiled documents and singletons are made once), when
+// it is built or, for a view hidden until asked for, at its first show; a
+// QmlWidgetWithBackend also holds the
 // native object the document uses, handed to a root property or found among
 // the root's descendants; a QmlDialog is a frameless, translucent dialog
 // around one such view, whose root (a DialogBase) draws the whole window and
@@ -18,6 +20,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 
 namespace OV2 {
@@ -29,15 +32,24 @@ public:
     // Called once, after the import paths are set and before the document
     // loads: image providers, size policies.
     using BeforeLoad = std::function<void(QmlWidget*)>;
+    // When the document is built: with the view, or at its first show (a
+    // view hidden until asked for holds no document, no types compiled for
+    // it and no memory account before then).
+    enum class Load { Now, AtFirstShow };
 
-    QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad);
-    QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad);
+    QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad, Load load = Load::Now);
+    QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad, Load load = Load::Now);
     // The document's objects go while the shared engine is still there; the
     // last view takes the engine with it.
     ~QmlWidget() override;
     QQuickItem* root() const { return rootObject(); }
+    // Whether the document was built (it may still have failed: errors()).
+    bool isLoaded() const { return m_loaded; }
 
 protected:
+    // After a document built at the view's first show, before that show
+    // draws it: a view that hands the root its objects does it here.
+    virtual void documentLoadedAtShow() {}
     // A hidden view keeps no frame buffer and draws no frame: its size goes
     // to the root item only. Its first show makes the context and the frame
     // buffer and draws once (the view's own resize would draw, then its
@@ -48,6 +60,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Builds the document, once.
+    void load();
     // Lets the frame a hidden view has pending go undrawn: its next show
     // draws the document as it is then (called where the view is built and
     // where it is resized while hidden, as a window's first show does).
@@ -58,8 +72,12 @@ private:
     // view draws into, at the view's size.
     void account();
 
-    MemoryAccount m_account;
+    QUrl m_source;
+    BeforeLoad m_beforeLoad;
+    // Made with the document: a view with none holds nothing to report.
+    std::unique_ptr<MemoryAccount> m_account;
     std::int64_t m_documentBytes = 0;
+    bool m_loaded = false;
     bool m_resizeHeld = false;
     bool m_shownOnce = false;
     // While the show draws its frame.

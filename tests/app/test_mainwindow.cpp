@@ -33,8 +33,10 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/ov_splashscreen.h"
 #include "app/ov_mainmenu.h"
+#include "app/qml/qmldialog.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "src/core/base/memoryaccount.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/ressource/artnetmanager.h"
@@ -51,6 +53,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <iterator>
 
 
 #include <QAbstractEventDispatcher>
@@ -322,10 +326,12 @@ TEST_F(MainWindowTest, TheMasterShadersPanelsControlsAreWholeBesideTheRightDock)
     OV2::PostshaderListBackend::setPrompts(prompts);
     auto* dock = window->findChild<QDockWidget*>(QStringLiteral("rightDockWidget"));
     auto* panel = window->findChild<QQuickWidget*>(QStringLiteral("masterShadersPanel"));
-    ASSERT_TRUE(dock && panel && panel->rootObject());
-    QQuickItem* root = panel->rootObject();
+    ASSERT_TRUE(dock && panel);
     QTest::mouseClick(dock->findChild<QAbstractButton*>(QStringLiteral("pb_masterShadersPanel")), Qt::LeftButton);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return panel->isVisible(); }));
+    // Its document is built by that first show.
+    QQuickItem* root = panel->rootObject();
+    ASSERT_TRUE(root);
     QMetaObject::invokeMethod(OV2::test::findItem(root, QStringLiteral("masterShadersAdd")), "clicked");
     ASSERT_TRUE(OV2::test::spinUntil([&] { return OV2::test::findItem(root, QStringLiteral("masterShaderRemove")); }));
 
@@ -349,6 +355,85 @@ TEST_F(MainWindowTest, TheMasterShadersPanelsControlsAreWholeBesideTheRightDock)
         for (const char* name : controls)
             EXPECT_TRUE(OV2::test::spinUntil([&] { return whole(OV2::test::findItem(root, QLatin1String(name))); }))
                 << name << " at " << size.width() << " x " << size.height();
+    }
+    window->setForceClose(true);
+}
+
+// The window's QML views: those a new user's window shows build their
+// documents with it; one hidden until its button is pressed holds no
+// document and no memory account until then, and the press builds it: it is
+// drawn in that show and answers its controls.
+TEST_F(MainWindowTest, OnlyTheQmlViewsShownAtStartAreBuiltWithTheWindow)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    struct Restore
+    {
+        OV2::PostshaderListBackend::Prompts saved;
+        ~Restore() { OV2::PostshaderListBackend::setPrompts(saved); }
+    } restore{OV2::PostshaderListBackend::prompts()};
+    OV2::PostshaderListBackend::Prompts prompts;
+    prompts.chooseShaderFiles = [] { return QStringList{QStringLiteral("/shaders/a.fs")}; };
+    OV2::PostshaderListBackend::setPrompts(prompts);
+    const auto accounted = [](const QString& document) {
+        const std::vector<OV2::MemoryAccount::Entry> entries = OV2::MemoryAccount::entries();
+        return std::count_if(entries.begin(), entries.end(), [&document](const OV2::MemoryAccount::Entry& entry) {
+            return entry.kind == QLatin1String("QML engine") && entry.name == document;
+        });
+    };
+    struct View
+    {
+        const char* objectName;
+        const char* document;
+        const char* button; // null: built and shown with the window
+        // What a press of one of its controls must make appear.
+        const char* pressed;
+        const char* appears;
+    };
+    const View views[] = {
+        {"leftPanel", "LeftPanel.qml", nullptr, nullptr, nullptr},
+        {"sequencerWidget", "Sequencer.qml", nullptr, nullptr, nullptr},
+        {"masterShadersPanel", "MasterShadersPanel.qml", "pb_masterShadersPanel", "masterShadersAdd",
+         "masterShaderRemove"},
+    };
+    EXPECT_EQ(window->findChildren<OV2::QmlWidget*>().size(), int(std::size(views))) << "each in the table";
+    for (const View& v : views) {
+        SCOPED_TRACE(v.objectName);
+        auto* view = window->findChild<OV2::QmlWidget*>(QLatin1String(v.objectName));
+        ASSERT_NE(view, nullptr);
+        const bool atStart = v.button == nullptr;
+        EXPECT_EQ(view->isVisible(), atStart);
+        EXPECT_EQ(view->isLoaded(), atStart);
+        EXPECT_EQ(view->rootObject() != nullptr, atStart);
+        EXPECT_EQ(accounted(QLatin1String(v.document)), atStart ? 1 : 0);
+        if (atStart)
+            continue;
+        auto* button = window->findChild<QAbstractButton*>(QLatin1String(v.button));
+        ASSERT_NE(button, nullptr);
+        int frames = 0;
+        QObject::connect(view->quickWindow(), &QQuickWindow::afterRendering, view, [&frames] { ++frames; },
+                         Qt::DirectConnection);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return view->isVisible() && frames > 0; }));
+        std::cout << v.objectName << ": built and drawn " << clock.elapsed() << " ms after the press" << std::endl;
+        QQuickItem* root = view->rootObject();
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(view->errors().isEmpty());
+        EXPECT_EQ(accounted(QLatin1String(v.document)), 1);
+        EXPECT_EQ(root->size(), QSizeF(view->size()));
+        // Drawn: the document's own background, not the view's clear colour.
+        const QImage picture = view->grabFramebuffer();
+        const QColor background = root->property("color").value<QColor>();
+        ASSERT_TRUE(background.isValid());
+        int painted = 0;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4)
+                painted += picture.pixelColor(x, y).rgb() == background.rgb();
+        EXPECT_GT(painted, picture.width() * picture.height() / 16 / 4) << "a quarter of the view at least";
+        QMetaObject::invokeMethod(OV2::test::findItem(root, QLatin1String(v.pressed)), "clicked");
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return OV2::test::findItem(root, QLatin1String(v.appears)); }));
     }
     window->setForceClose(true);
 }

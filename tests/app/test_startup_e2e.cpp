@@ -301,8 +301,11 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
     EXPECT_FALSE(frameBuffers.contains("canvas faces"));
     EXPECT_EQ(frameBuffers.count("scene render texture"), 1) << frameBuffers.join(", ").toStdString();
     EXPECT_GE(counts.value("frame buffer"), 2) << "the render target and the first sequence's picture";
-    for (const char* view : {"LeftPanel.qml", "Sequencer.qml", "MasterShadersPanel.qml"})
+    for (const char* view : {"LeftPanel.qml", "Sequencer.qml"})
         EXPECT_TRUE(engines.contains(view)) << view << " not in " << engines.join(", ").toStdString();
+    // The master shaders' panel, hidden until its button is pressed, has
+    // built no document yet.
+    EXPECT_FALSE(engines.contains("MasterShadersPanel.qml")) << engines.join(", ").toStdString();
     const QJsonObject kinds = json.value("post_records_results").toObject().value("kinds").toObject();
     EXPECT_EQ(kinds.value("QML engine").toObject().value("count").toInt(), engines.size());
     // Each kind's total and the whole are the sums of the accounts listed.

@@ -283,6 +283,79 @@ TEST_F(QmlDialogTest, TheHookRunsOnceBeforeTheDocumentLoads)
     EXPECT_EQ(widget.resizeMode(), QQuickWidget::SizeRootObjectToView);
 }
 
+// A view hidden until asked for, loaded at its first show: before it, no
+// document, no memory account and no hook run; the show builds the document
+// at the view's size, runs the hook and then the view's own step once, and
+// draws it once. Later shows build nothing again.
+class LoadedAtShow : public OV2::QmlWidget
+{
+public:
+    LoadedAtShow(const QUrl& source, QWidget* parent, const BeforeLoad& hook)
+        : QmlWidget(source, parent, hook, Load::AtFirstShow)
+    {
+    }
+    int steps = 0;
+    bool rootAtStep = false;
+
+protected:
+    void documentLoadedAtShow() override
+    {
+        ++steps;
+        rootAtStep = rootObject() != nullptr;
+    }
+};
+
+TEST_F(QmlDialogTest, AViewLoadedAtItsFirstShowBuildsItsDocumentThere)
+{
+    QWidget host;
+    host.resize(400, 300);
+    const QUrl source = document("import QtQuick 2.15\nRectangle { width: 300; height: 200; color: \"#00ff00\" }\n");
+    int hooks = 0;
+    auto* view = new LoadedAtShow(source, &host, [&hooks](OV2::QmlWidget*) { ++hooks; });
+    const auto accounted = [&source] {
+        const std::vector<OV2::MemoryAccount::Entry> entries = OV2::MemoryAccount::entries();
+        return std::count_if(entries.begin(), entries.end(), [&source](const OV2::MemoryAccount::Entry& entry) {
+            return entry.kind == QLatin1String("QML engine") && entry.name == source.fileName();
+        });
+    };
+    int frames = 0;
+    QObject::connect(view->quickWindow(), &QQuickWindow::afterRendering, view, [&frames] { ++frames; },
+                     Qt::DirectConnection);
+    view->hide();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
+    view->setGeometry(10, 10, 120, 80);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->isLoaded());
+    EXPECT_EQ(view->rootObject(), nullptr);
+    EXPECT_EQ(hooks, 0);
+    EXPECT_EQ(view->steps, 0);
+    EXPECT_EQ(accounted(), 0);
+    EXPECT_EQ(frames, 0);
+
+    view->show();
+    EXPECT_TRUE(view->isLoaded());
+    ASSERT_TRUE(view->rootObject());
+    EXPECT_TRUE(view->errors().isEmpty());
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(view->steps, 1);
+    EXPECT_TRUE(view->rootAtStep);
+    EXPECT_EQ(accounted(), 1);
+    EXPECT_EQ(view->rootObject()->size(), QSizeF(120, 80)) << "the view's size, not the document's";
+    EXPECT_EQ(frames, 1) << "one frame at the first show";
+    const QImage picture = view->grabFramebuffer();
+    EXPECT_EQ(picture.size(), QSize(120, 80) * view->devicePixelRatioF());
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0, 255, 0));
+
+    QPointer<QQuickItem> root = view->rootObject();
+    view->hide();
+    view->show();
+    EXPECT_EQ(view->rootObject(), root.data());
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(view->steps, 1);
+    EXPECT_EQ(accounted(), 1);
+}
+
 // Views share one engine while any exists: a view going leaves the others'
 // documents working and the engine able to build more; the last takes the
 // engine with it, and the next view builds on a new one.

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -178,6 +179,9 @@ TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
 
     auto* panel = window->findChild<MasterShadersPanel*>(QStringLiteral("masterShadersPanel"));
     ASSERT_NE(panel, nullptr);
+    // Its document comes with its first show.
+    window->findChild<QAbstractButton*>(QStringLiteral("pb_masterShadersPanel"))->click();
+    ASSERT_TRUE(test::spinUntil([&] { return panel->isVisible(); }));
     ASSERT_TRUE(panel->errors().isEmpty());
     QQuickItem* root = panel->rootObject();
     ASSERT_NE(root, nullptr);
