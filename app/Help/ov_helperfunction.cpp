@@ -4,13 +4,13 @@
 #include "app/usermessages.h"
 #include "app/Help/ov_orvane.h"
 #include "app/crashreporter.h"
-#include "app/logfile.h"
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
 
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -215,6 +215,11 @@ QString documentsFolderPath()
 QString logFolderPath()
 {
     return documentsFolderPath() + QStringLiteral("Log/");
+}
+
+QString logFilePath()
+{
+    return logFolderPath() + productName().toLower() + QStringLiteral(".log");
 }
 
 QString shadersLibraryPath()

@@ -62,6 +62,8 @@ void setLastSessionCrashDialog(std::function<void()> dialog);
 
 QString documentsFolderPath();
 QString logFolderPath();
+// The log file in logFolderPath(): the product's name in lower case, ".log".
+QString logFilePath();
 QString shadersLibraryPath();
 void prepareUserFolders();
 // The same, copying the factory presets from factoryPresetsFolder.

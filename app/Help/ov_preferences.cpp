@@ -6,7 +6,7 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/reloadschedule.h"
-#include "app/layers/sceneviewcontroller.h"
+#include "app/layersviewoptions.h"
 #include "app/globalaccessors.h"
 #include "app/qml/calendarwidget.h"
 #include "app/windowservices.h"
@@ -92,18 +92,18 @@ bool storedBoolSetting(const BoolSetting& b)
 
 void pushShowSubLists(OV2::GLManager*, bool on)
 {
-    if (OV2::SceneViewController::exists())
-        OV2::SceneViewController::instance()->setShowSubLists(on);
+    if (OV2::LayersViewOptions* layers = OV2::LayersViewOptions::installed())
+        layers->setShowSubLists(on);
 }
 void pushAutoScroll(OV2::GLManager*, bool on)
 {
-    if (OV2::SceneViewController::exists())
-        OV2::SceneViewController::instance()->setAutoScroll(on);
+    if (OV2::LayersViewOptions* layers = OV2::LayersViewOptions::installed())
+        layers->setAutoScroll(on);
 }
 void pushExpandOnClick(OV2::GLManager*, bool on)
 {
-    if (OV2::SceneViewController::exists())
-        OV2::SceneViewController::instance()->setExpandOnClick(on);
+    if (OV2::LayersViewOptions* layers = OV2::LayersViewOptions::installed())
+        layers->setExpandOnClick(on);
 }
 void pushMsaa(OV2::GLManager* gl, bool on)
 {

@@ -13,6 +13,7 @@
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
+#include "app/layersviewoptions.h"
 #include "app/qml/calendarwidget.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
@@ -445,6 +446,21 @@ TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
     EXPECT_FALSE(control<QWidget>(dialog, OV_Preferences::StartupPage, "widget_scheduledReload")->isEnabled());
     EXPECT_TRUE(r->isAutoReloadToggled());
     EXPECT_EQ(r->reloadFromDate(), QDate(2026, 4, 10));
+}
+
+TEST_F(PreferencesTest, TheLayersOptionsReachTheControllerOnlyWhileItLives)
+{
+    EXPECT_EQ(OV2::LayersViewOptions::installed(), &layers);
+    if (!ownLayers)
+        GTEST_SKIP() << "the controller belongs to a main window made earlier";
+    ownLayers.reset();
+    EXPECT_EQ(OV2::LayersViewOptions::installed(), nullptr);
+    // Building pushes the stored flags, now into nothing, and keeps them.
+    store().setValue("SubgroupsShown", true);
+    OV_Preferences dialog(nullptr);
+    control<QCheckBox>(dialog, OV_Preferences::GeneralPage, "cb_autoScroll")->click();
+    EXPECT_TRUE(store().value("SubgroupsShown").toBool());
+    EXPECT_TRUE(store().value("AutoScrollEnabled").toBool());
 }
 
 TEST_F(PreferencesTest, WithoutAScheduleTheReloadControlsReachNothing)
