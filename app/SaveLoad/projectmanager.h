@@ -14,10 +14,10 @@
 // the project's name, "MediaFiles" and the folder icon.
 
 #include "app/SaveLoad/assetmanager.h"
-#include "app/projectcommands.h"
 #include "app/SaveLoad/projectfilewriter.h"
 #include "app/SaveLoad/recoverycopy.h"
 #include "app/SaveLoad/version.h"
+#include "app/projectcommands.h"
 #include "src/geometry/maps/mappingblueprint.h"
 
 #include <QObject>
