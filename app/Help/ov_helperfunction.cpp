@@ -1,6 +1,5 @@
 #include "app/Help/ov_helperfunction.h"
 
-#include "app/presets/presetsfolders.h"
 #include "app/usermessages.h"
 #include "app/Help/ov_orvane.h"
 #include "app/crashreporter.h"
@@ -229,11 +228,6 @@ QString shadersLibraryPath()
 
 void prepareUserFolders()
 {
-    prepareUserFolders(factoryPresetsFolderPath());
-}
-
-void prepareUserFolders(const QString& factoryPresetsFolder)
-{
     const QString documents = documentsFolderPath();
 
     const QDir midi(documents + QStringLiteral("MidiControls/"));
@@ -243,13 +237,6 @@ void prepareUserFolders(const QString& factoryPresetsFolder)
     for (const QString& folder : {QStringLiteral("Log/"), QStringLiteral("ShadersLibrary/"),
                                   QStringLiteral("PresetsLibrary/"), QStringLiteral("Export/")})
         QDir().mkpath(documents + folder);
-    for (int kind = 0; kind < presetKindCount; ++kind)
-        QDir().mkpath(userPresetKindFolderPath(kind));
-
-    copyFolderContents(
-        factoryPresetsFolder, userPresetsLibraryPath(), false,
-        [](const QFileInfo& info) { return info.fileName() != QLatin1String(".gitkeep"); },
-        [](const QString& copied) { markPresetAsBuiltIn(copied); });
 }
 
 void copyFolderContents(const QString& source, const QString& destination, bool overwrite,

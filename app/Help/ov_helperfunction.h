@@ -65,9 +65,10 @@ QString logFolderPath();
 // The log file in logFolderPath(): the product's name in lower case, ".log".
 QString logFilePath();
 QString shadersLibraryPath();
+// Makes the folders of documentsFolderPath() the program writes in (Log,
+// ShadersLibrary, PresetsLibrary, Export) and removes an empty MidiControls
+// folder.
 void prepareUserFolders();
-// The same, copying the factory presets from factoryPresetsFolder.
-void prepareUserFolders(const QString& factoryPresetsFolder);
 void copyFolderContents(const QString& source, const QString& destination, bool overwrite,
                         const std::function<bool(const QFileInfo&)>& filter,
                         const std::function<void(const QString&)>& afterCopy);

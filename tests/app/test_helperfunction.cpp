@@ -208,7 +208,9 @@ TEST_F(UserFolders, CreatesFoldersAndCopiesFactoryPresetsOnce)
     const QString library = OV2::userPresetsLibraryPath();
     writeAll(library + "ShaderPresets/Mine", "user version");
 
-    OV2::prepareUserFolders(m_factory.path());
+    // As the start-up prepares them: the documents folders, then the library.
+    OV2::prepareUserFolders();
+    OV2::preparePresetsLibrary(m_factory.path());
 
     const QString docs = OV2::documentsFolderPath();
     EXPECT_EQ(docs, QDir::homePath() + "/Documents/Orvane/");
@@ -228,7 +230,8 @@ TEST_F(UserFolders, CreatesFoldersAndCopiesFactoryPresetsOnce)
 
     // A second start leaves files the user has changed alone.
     writeAll(library + "EffectPresets/ColorPresets/Warm", "edited");
-    OV2::prepareUserFolders(m_factory.path());
+    OV2::prepareUserFolders();
+    OV2::preparePresetsLibrary(m_factory.path());
     EXPECT_EQ(readAll(library + "EffectPresets/ColorPresets/Warm"), "edited");
 }
 
@@ -241,7 +244,7 @@ TEST_F(UserFolders, EmptyMidiControlsFolderIsRemovedOnly)
         QDir().mkpath(midi);
         if (c.withFile)
             writeAll(midi + "device.xml", "x");
-        OV2::prepareUserFolders(m_factory.path());
+        OV2::prepareUserFolders();
         EXPECT_EQ(QDir(midi).exists(), c.remains);
     }
 }
@@ -249,7 +252,7 @@ TEST_F(UserFolders, EmptyMidiControlsFolderIsRemovedOnly)
 TEST_F(UserFolders, ShippedFactoryPresetsAreCopiedAsBuiltIn)
 {
     const QString shipped = QStringLiteral(ORVANE_SOURCE_DIR "/data/PresetsLibrary/");
-    OV2::prepareUserFolders(shipped);
+    OV2::preparePresetsLibrary(shipped);
     int presets = 0;
     QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
