@@ -209,6 +209,7 @@ int runApplication(int argc, char** argv)
     OV2::recordStartupStep(QStringLiteral("controllers_fabric"));
 
     OV2::setLastSessionCrashDialog(&OV2::showLastSessionCrashDialog);
+    OV2::setCleanSessionEndAction(&OV2::stopCrashReporter);
     const QString lastSession = OV2::checkLastSession();
 
     OV2::installLogFile();

@@ -2,7 +2,6 @@
 
 #include "app/usermessages.h"
 #include "app/Help/ov_orvane.h"
-#include "app/crashreporter.h"
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
 
@@ -55,6 +54,12 @@ std::function<void()>& lastSessionCrashDialog()
 {
     static std::function<void()> dialog;
     return dialog;
+}
+
+std::function<void()>& cleanSessionEndAction()
+{
+    static std::function<void()> action;
+    return action;
 }
 
 void storeLastSession(int value)
@@ -133,7 +138,13 @@ void setLastSessionRunning()
 void setLastSessionEndedProperly()
 {
     storeLastSession(1);
-    stopCrashReporter();
+    if (const std::function<void()>& action = cleanSessionEndAction())
+        action();
+}
+
+void setCleanSessionEndAction(std::function<void()> action)
+{
+    cleanSessionEndAction() = std::move(action);
 }
 
 QString checkLastSession()

@@ -45,7 +45,11 @@ DialogChoiceParameters crashReportPromptParameters();
 
 void setLastSessionOpeningLog();
 void setLastSessionRunning();
+// Records the clean end, then runs the action installed below.
 void setLastSessionEndedProperly();
+// What a clean end also does: the start-up installs the crash reporter's
+// release of its client; without one (or with an empty function), nothing.
+void setCleanSessionEndAction(std::function<void()> action);
 // Reads how the last run ended and returns its status text; the dialog that
 // goes with it (the first start's welcome, the crash report) waits for
 // showLastSessionDialog, so that nothing holds the start-up.

@@ -124,14 +124,22 @@ TEST(LastSession, CrashWhileOpeningTheLogErasesIt)
 
 TEST(LastSession, SettersStoreValuesAndCleanEndReleasesCrashClient)
 {
-    OV2::setLastSessionOpeningLog();
-    EXPECT_EQ(store().value("lastSessionInfo").toInt(), 4);
-    OV2::setLastSessionRunning();
-    EXPECT_EQ(store().value("lastSessionInfo").toInt(), 2);
-    OV2::crashReportClient = std::make_unique<OV2::CrashReportClient>();
-    OV2::setLastSessionEndedProperly();
-    EXPECT_EQ(store().value("lastSessionInfo").toInt(), 1);
-    EXPECT_EQ(OV2::crashReportClient, nullptr);
+    // With the release the start-up installs, and without any.
+    const struct { bool installed; bool released; } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installed);
+        OV2::setCleanSessionEndAction(c.installed ? std::function<void()>(&OV2::stopCrashReporter) : nullptr);
+        OV2::setLastSessionOpeningLog();
+        EXPECT_EQ(store().value("lastSessionInfo").toInt(), 4);
+        OV2::setLastSessionRunning();
+        EXPECT_EQ(store().value("lastSessionInfo").toInt(), 2);
+        OV2::crashReportClient = std::make_unique<OV2::CrashReportClient>();
+        OV2::setLastSessionEndedProperly();
+        EXPECT_EQ(store().value("lastSessionInfo").toInt(), 1);
+        EXPECT_EQ(OV2::crashReportClient == nullptr, c.released);
+    }
+    OV2::crashReportClient.reset();
+    OV2::setCleanSessionEndAction({});
 }
 
 TEST(StartupDialogs, WelcomeAndCrashTexts)
