@@ -1,7 +1,6 @@
 #include "app/logfile.h"
 
 #include "app/Help/ov_helperfunction.h"
-#include "app/Help/ov_orvane.h"
 #include "app/logrepeatfilter.h"
 
 #include <QDateTime>
@@ -165,11 +164,6 @@ std::mutex& logFileMutex()
 {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
-}
-
-QString logFilePath()
-{
-    return logFolderPath() + productName().toLower() + QStringLiteral(".log");
 }
 
 bool isLogFileOpen()

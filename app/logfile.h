@@ -29,8 +29,6 @@ QString logSessionBanner();
 std::ofstream& logFile();
 std::mutex& logFileMutex();
 
-QString logFilePath();
-
 // Opens the log: keeps the recent sessions of the old file, appends the new
 // session's banner, binds std::cout / std::cerr to the file and installs
 // logMessageHandler. Calling it again while open reopens the file.

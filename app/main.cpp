@@ -7,6 +7,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/presets/presetsfolders.h"
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/crashreporter.h"
@@ -201,12 +202,14 @@ int runApplication(int argc, char** argv)
     });
 
     OV2::prepareUserFolders();
+    OV2::preparePresetsLibrary();
     OV2::ControllersFabric* fabric = OV2::installControllersFabric();
     fabric->create<OV2::Benchmarker>(argc, argv);
     OV2::createStartupRecord();
     OV2::recordStartupStep(QStringLiteral("controllers_fabric"));
 
     OV2::setLastSessionCrashDialog(&OV2::showLastSessionCrashDialog);
+    OV2::setCleanSessionEndAction(&OV2::stopCrashReporter);
     const QString lastSession = OV2::checkLastSession();
 
     OV2::installLogFile();

@@ -7,6 +7,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/Help/ov_preferences.h"
 #include "app/Help/ov_shortcutswindow.h"
+#include "app/SaveLoad/autoreloader.h"
 #include "app/SaveLoad/projectmanager.h"
 
 #include <QMainWindow>
@@ -29,8 +30,8 @@ MainWindowDialogs::MainWindowDialogs(QMainWindow& window, GLManager* gl, Project
                                      std::function<void()> closeWindow)
     : QObject(&window), m_window(window), m_projects(projects), m_closeWindow(std::move(closeWindow))
 {
-    m_homePage = new OV_HomePage(&window);
-    m_preferences = new OV_Preferences(&window, gl);
+    m_homePage = new OV_HomePage(&window, projects);
+    m_preferences = new OV_Preferences(&window, gl, AutoReloader::instance());
     m_exit = new OV_Exit(&window);
     // The answer's dialog goes first, then the window closes or saves.
     connect(m_exit, &OV_Exit::sendQuit, this, &MainWindowDialogs::quit);

@@ -29,8 +29,10 @@ class MainWindowDialogs : public QObject
 public:
     // window: the dialogs' parent, and the frame they are centred on. The
     // preferences push their flags into gl and the layers panel's
-    // controller; the quit question waits for the writes of projects and
-    // saves through it. closeWindow closes the window without asking again.
+    // controller and edit the auto-reloader's schedule; the home page's
+    // project commands go to projects, and the quit question waits for its
+    // writes and saves through it. closeWindow closes the window without
+    // asking again.
     // gl and projects outlive the dialogs.
     MainWindowDialogs(QMainWindow& window, GLManager* gl, ProjectManager* projects,
                       std::function<void()> closeWindow);

@@ -1,16 +1,14 @@
 #include "app/Help/ov_helperfunction.h"
 
-#include "app/presets/presetsfolders.h"
 #include "app/usermessages.h"
 #include "app/Help/ov_orvane.h"
-#include "app/crashreporter.h"
-#include "app/logfile.h"
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
 
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -56,6 +54,12 @@ std::function<void()>& lastSessionCrashDialog()
 {
     static std::function<void()> dialog;
     return dialog;
+}
+
+std::function<void()>& cleanSessionEndAction()
+{
+    static std::function<void()> action;
+    return action;
 }
 
 void storeLastSession(int value)
@@ -134,7 +138,13 @@ void setLastSessionRunning()
 void setLastSessionEndedProperly()
 {
     storeLastSession(1);
-    stopCrashReporter();
+    if (const std::function<void()>& action = cleanSessionEndAction())
+        action();
+}
+
+void setCleanSessionEndAction(std::function<void()> action)
+{
+    cleanSessionEndAction() = std::move(action);
 }
 
 QString checkLastSession()
@@ -217,17 +227,17 @@ QString logFolderPath()
     return documentsFolderPath() + QStringLiteral("Log/");
 }
 
+QString logFilePath()
+{
+    return logFolderPath() + productName().toLower() + QStringLiteral(".log");
+}
+
 QString shadersLibraryPath()
 {
     return documentsFolderPath() + QStringLiteral("ShadersLibrary/");
 }
 
 void prepareUserFolders()
-{
-    prepareUserFolders(factoryPresetsFolderPath());
-}
-
-void prepareUserFolders(const QString& factoryPresetsFolder)
 {
     const QString documents = documentsFolderPath();
 
@@ -238,13 +248,6 @@ void prepareUserFolders(const QString& factoryPresetsFolder)
     for (const QString& folder : {QStringLiteral("Log/"), QStringLiteral("ShadersLibrary/"),
                                   QStringLiteral("PresetsLibrary/"), QStringLiteral("Export/")})
         QDir().mkpath(documents + folder);
-    for (int kind = 0; kind < presetKindCount; ++kind)
-        QDir().mkpath(userPresetKindFolderPath(kind));
-
-    copyFolderContents(
-        factoryPresetsFolder, userPresetsLibraryPath(), false,
-        [](const QFileInfo& info) { return info.fileName() != QLatin1String(".gitkeep"); },
-        [](const QString& copied) { markPresetAsBuiltIn(copied); });
 }
 
 void copyFolderContents(const QString& source, const QString& destination, bool overwrite,

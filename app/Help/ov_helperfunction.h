@@ -45,7 +45,11 @@ DialogChoiceParameters crashReportPromptParameters();
 
 void setLastSessionOpeningLog();
 void setLastSessionRunning();
+// Records the clean end, then runs the action installed below.
 void setLastSessionEndedProperly();
+// What a clean end also does: the start-up installs the crash reporter's
+// release of its client; without one (or with an empty function), nothing.
+void setCleanSessionEndAction(std::function<void()> action);
 // Reads how the last run ended and returns its status text; the dialog that
 // goes with it (the first start's welcome, the crash report) waits for
 // showLastSessionDialog, so that nothing holds the start-up.
@@ -62,10 +66,13 @@ void setLastSessionCrashDialog(std::function<void()> dialog);
 
 QString documentsFolderPath();
 QString logFolderPath();
+// The log file in logFolderPath(): the product's name in lower case, ".log".
+QString logFilePath();
 QString shadersLibraryPath();
+// Makes the folders of documentsFolderPath() the program writes in (Log,
+// ShadersLibrary, PresetsLibrary, Export) and removes an empty MidiControls
+// folder.
 void prepareUserFolders();
-// The same, copying the factory presets from factoryPresetsFolder.
-void prepareUserFolders(const QString& factoryPresetsFolder);
 void copyFolderContents(const QString& source, const QString& destination, bool overwrite,
                         const std::function<bool(const QFileInfo&)>& filter,
                         const std::function<void(const QString&)>& afterCopy);

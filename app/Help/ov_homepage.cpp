@@ -6,8 +6,7 @@
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
 #include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
-#include "app/SaveLoad/projectmanager.h"
-#include "app/windowservices.h"
+#include "app/projectcommands.h"
 #include "app/settings.h"
 
 #include <algorithm>
@@ -124,7 +123,7 @@ QString homePageStyle()
 
 } // namespace
 
-OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectManager* projects) : QDialog(parent), m_projects(projects)
+OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectCommands* projects) : QDialog(parent), m_projects(projects)
 {
     OV2::setFramelessFromTheStart(this);
     if (objectName().isEmpty())
@@ -322,14 +321,6 @@ OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectManager* projects) : QDial
 
 OV_HomePage::~OV_HomePage() = default;
 
-OV2::ProjectManager* OV_HomePage::projects() const
-{
-    if (m_projects)
-        return m_projects;
-    OV2::WindowServices* window = OV2::WindowServices::existing();
-    return window ? window->projectManager() : nullptr;
-}
-
 void OV_HomePage::refreshAndShow()
 {
     updateRecentProjects();
@@ -391,8 +382,8 @@ void OV_HomePage::openProject(QString path)
     close();
     // The current project may hold unsaved work: the Open Recent question
     // comes first.
-    if (OV2::ProjectManager* manager = projects())
-        manager->openRecentProject(path);
+    if (m_projects)
+        m_projects->openRecentProject(path);
 }
 
 void OV_HomePage::openSelectedProject()
@@ -408,15 +399,15 @@ void OV_HomePage::openSelectedProject()
 void OV_HomePage::openExistingProject()
 {
     close();
-    if (OV2::ProjectManager* manager = projects())
-        manager->openExistingProject();
+    if (m_projects)
+        m_projects->openExistingProject();
 }
 
 void OV_HomePage::newProject()
 {
     close();
-    if (OV2::ProjectManager* manager = projects())
-        manager->newProject(true);
+    if (m_projects)
+        m_projects->newProject(true);
 }
 
 void OV_HomePage::onShowAtStartupChanged(bool shouldShow)

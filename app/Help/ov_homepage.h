@@ -4,7 +4,7 @@
 // reopen one of the four newest recent projects that still exist, links to
 // the online guide and the community pages, and whether it opens at
 // start-up ("showWelcomeWindowAtStartup"). Each project action hides the
-// page first, then hands over to the project manager.
+// page first, then hands over to the project commands it was given.
 
 #include <QDialog>
 
@@ -17,15 +17,15 @@ class QTabWidget;
 class QVBoxLayout;
 
 namespace OV2 {
-class ProjectManager;
+class ProjectCommands;
 }
 
 class OV_HomePage : public QDialog
 {
     Q_OBJECT
 public:
-    // Without a project manager the main window's is used.
-    explicit OV_HomePage(QWidget* parent, OV2::ProjectManager* projects = nullptr);
+    // Without project commands the project actions only hide the page.
+    explicit OV_HomePage(QWidget* parent, OV2::ProjectCommands* projects = nullptr);
     ~OV_HomePage() override;
 
     // Rebuilds the Recent tab, then shows the page.
@@ -55,9 +55,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    OV2::ProjectManager* projects() const;
-
-    OV2::ProjectManager* m_projects = nullptr;
+    OV2::ProjectCommands* m_projects = nullptr;
     OV_DialogTitleBar* m_titleBar = nullptr;
     QTabWidget* m_tabs = nullptr;
     QWidget* m_tabRecent = nullptr;

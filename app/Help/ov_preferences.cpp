@@ -5,8 +5,8 @@
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
-#include "app/SaveLoad/autoreloader.h"
-#include "app/layers/sceneviewcontroller.h"
+#include "app/reloadschedule.h"
+#include "app/layersviewoptions.h"
 #include "app/globalaccessors.h"
 #include "app/qml/calendarwidget.h"
 #include "app/windowservices.h"
@@ -92,18 +92,18 @@ bool storedBoolSetting(const BoolSetting& b)
 
 void pushShowSubLists(OV2::GLManager*, bool on)
 {
-    if (OV2::SceneViewController::exists())
-        OV2::SceneViewController::instance()->setShowSubLists(on);
+    if (OV2::LayersViewOptions* layers = OV2::LayersViewOptions::installed())
+        layers->setShowSubLists(on);
 }
 void pushAutoScroll(OV2::GLManager*, bool on)
 {
-    if (OV2::SceneViewController::exists())
-        OV2::SceneViewController::instance()->setAutoScroll(on);
+    if (OV2::LayersViewOptions* layers = OV2::LayersViewOptions::installed())
+        layers->setAutoScroll(on);
 }
 void pushExpandOnClick(OV2::GLManager*, bool on)
 {
-    if (OV2::SceneViewController::exists())
-        OV2::SceneViewController::instance()->setExpandOnClick(on);
+    if (OV2::LayersViewOptions* layers = OV2::LayersViewOptions::installed())
+        layers->setExpandOnClick(on);
 }
 void pushMsaa(OV2::GLManager* gl, bool on)
 {
@@ -258,7 +258,8 @@ QString preferencesStyle()
 
 } // namespace
 
-OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDialog(parent), m_glManager(glManager)
+OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager, OV2::ReloadSchedule* reloadSchedule)
+    : QDialog(parent), m_glManager(glManager), m_reloadSchedule(reloadSchedule)
 {
     qRegisterMetaType<OV2::AutoPlayMode>("OV2::AutoPlayMode");
     OV2::setFramelessFromTheStart(this);
@@ -1056,7 +1057,7 @@ void OV_Preferences::on_cb_perfMode_activated(int index)
     m_restartNotice->show();
 }
 
-// ---- the reload schedule, mirrored both ways with the auto-reloader
+// ---- the reload schedule, mirrored both ways with the schedule the page edits
 
 void OV_Preferences::setUpAutoReload()
 {
@@ -1074,6 +1075,8 @@ void OV_Preferences::setUpAutoReload()
     auto* openAtStartup = findChild<QCheckBox*>(QStringLiteral("cb_openProjectAtStartup"));
     connect(openAtStartup, &QCheckBox::toggled, m_scheduledReload, &QWidget::setEnabled);
     m_scheduledReload->setEnabled(store().value(QStringLiteral("openProjectAtStartup"), false).toBool());
+    if (!m_reloadSchedule)
+        return;
     updateAutoReloadUi();
     connectAutoReloadControls();
     connectAutoReloaderChangeSignalsToUi();
@@ -1087,9 +1090,11 @@ OV2::CalendarWidget* OV_Preferences::calendarPopup()
         m_calendar = new OV2::CalendarWidget(this);
         m_calendar->setObjectName(QStringLiteral("calendarPopup"));
         m_calendar->hide();
-        m_calendar->setSelectedDate(OV2::AutoReloader::instance()->reloadFromDate());
-        connect(m_calendar, &OV2::CalendarWidget::dateSelected, this,
-                &OV_Preferences::onChangeAutoReloadFromDateRequested);
+        if (m_reloadSchedule) {
+            m_calendar->setSelectedDate(m_reloadSchedule->reloadFromDate());
+            connect(m_calendar, &OV2::CalendarWidget::dateSelected, this,
+                    &OV_Preferences::onChangeAutoReloadFromDateRequested);
+        }
     }
     return m_calendar;
 }
@@ -1123,54 +1128,54 @@ void OV_Preferences::connectAutoReloadControls()
 
 void OV_Preferences::connectAutoReloaderChangeSignalsToUi()
 {
-    OV2::AutoReloader* r = OV2::AutoReloader::instance();
-    connect(r, &OV2::AutoReloader::isAutoReloadToggledChanged, this, &OV_Preferences::updateAutoReloadToggledUi);
-    connect(r, &OV2::AutoReloader::reloadPeriodUnitChanged, this, &OV_Preferences::updateAutoReloadPeriodUnitUi);
-    connect(r, &OV2::AutoReloader::reloadPeriodValueChanged, this, &OV_Preferences::updateAutoReloadPeriodValueUi);
-    connect(r, &OV2::AutoReloader::reloadWeekDaysChanged, this, &OV_Preferences::updateAutoReloadWeekDaysUi);
-    connect(r, &OV2::AutoReloader::reloadTimeChanged, this, &OV_Preferences::updateAutoReloadTimeUi);
-    connect(r, &OV2::AutoReloader::reloadFromDateChanged, this, &OV_Preferences::updateAutoReloadFromDateUi);
-    connect(r, &OV2::AutoReloader::nextReloadDateTimeChanged, this, &OV_Preferences::updateAutoReloadNextReloadUi);
+    m_reloadSchedule->followChanges(this, [this](OV2::ReloadSchedule::Change change) { updateScheduleUi(change); });
 }
 
-void OV_Preferences::onChangeAutoReloadToggledRequested(bool on) { OV2::AutoReloader::instance()->setAutoReloadToggled(on); }
-
-void OV_Preferences::onChangeAutoReloadPeriodUnitRequested(int unit)
+void OV_Preferences::updateScheduleUi(OV2::ReloadSchedule::Change change)
 {
-    OV2::AutoReloader::instance()->setReloadPeriodUnit(unit);
+    // In the order of ReloadSchedule::Change.
+    static constexpr void (OV_Preferences::*updates[])() = {
+        &OV_Preferences::updateAutoReloadToggledUi,     &OV_Preferences::updateAutoReloadPeriodUnitUi,
+        &OV_Preferences::updateAutoReloadPeriodValueUi, &OV_Preferences::updateAutoReloadWeekDaysUi,
+        &OV_Preferences::updateAutoReloadTimeUi,        &OV_Preferences::updateAutoReloadFromDateUi,
+        &OV_Preferences::updateAutoReloadNextReloadUi};
+    static_assert(std::size(updates) == std::size_t(OV2::ReloadSchedule::changeCount),
+                  "one update for each part of the schedule");
+    (this->*updates[int(change)])();
 }
+
+void OV_Preferences::onChangeAutoReloadToggledRequested(bool on) { m_reloadSchedule->setAutoReloadToggled(on); }
+
+void OV_Preferences::onChangeAutoReloadPeriodUnitRequested(int unit) { m_reloadSchedule->setReloadPeriodUnit(unit); }
 
 void OV_Preferences::onChangeAutoReloadPeriodValueRequested(int value)
 {
-    OV2::AutoReloader::instance()->setReloadPeriodValue(value);
+    m_reloadSchedule->setReloadPeriodValue(value);
 }
 
 void OV_Preferences::onChangeAutoReloadWeekDaysRequested()
 {
-    OV2::AutoReloader::WeekDays days{};
+    OV2::ReloadSchedule::WeekDays days{};
     for (int i = 0; i < 7; ++i)
         days[size_t(i)] = m_days[i]->isChecked();
-    OV2::AutoReloader::instance()->setReloadWeekDays(days);
+    m_reloadSchedule->setReloadWeekDays(days);
 }
 
-void OV_Preferences::onChangeAutoReloadTimeRequested(QTime time) { OV2::AutoReloader::instance()->setReloadTime(time); }
+void OV_Preferences::onChangeAutoReloadTimeRequested(QTime time) { m_reloadSchedule->setReloadTime(time); }
 
-void OV_Preferences::onChangeAutoReloadFromDateRequested(QDate date)
-{
-    OV2::AutoReloader::instance()->setReloadFromDate(date);
-}
+void OV_Preferences::onChangeAutoReloadFromDateRequested(QDate date) { m_reloadSchedule->setReloadFromDate(date); }
 
 void OV_Preferences::updateAutoReloadToggledUi()
 {
     const QSignalBlocker quiet(m_autoreload);
-    m_autoreload->setChecked(OV2::AutoReloader::instance()->isAutoReloadToggled());
+    m_autoreload->setChecked(m_reloadSchedule->isAutoReloadToggled());
 }
 
 void OV_Preferences::updateAutoReloadPeriodUnitUi()
 {
     const QSignalBlocker quietUnit(m_timeUnit);
     const QSignalBlocker quietPages(m_timePages);
-    const int unit = OV2::AutoReloader::instance()->reloadPeriodUnit();
+    const int unit = m_reloadSchedule->reloadPeriodUnit();
     m_timeUnit->setCurrentIndex(unit);
     m_timePages->setCurrentIndex(unit);
 }
@@ -1178,12 +1183,12 @@ void OV_Preferences::updateAutoReloadPeriodUnitUi()
 void OV_Preferences::updateAutoReloadPeriodValueUi()
 {
     const QSignalBlocker quiet(m_period);
-    m_period->setValue(OV2::AutoReloader::instance()->reloadPeriodValue());
+    m_period->setValue(m_reloadSchedule->reloadPeriodValue());
 }
 
 void OV_Preferences::updateAutoReloadWeekDaysUi()
 {
-    const OV2::AutoReloader::WeekDays days = OV2::AutoReloader::instance()->reloadWeekDays();
+    const OV2::ReloadSchedule::WeekDays days = m_reloadSchedule->reloadWeekDays();
     for (int i = 0; i < 7; ++i) {
         const QSignalBlocker quiet(m_days[i]);
         m_days[i]->setChecked(days[size_t(i)]);
@@ -1192,7 +1197,7 @@ void OV_Preferences::updateAutoReloadWeekDaysUi()
 
 void OV_Preferences::updateAutoReloadTimeUi()
 {
-    const QTime time = OV2::AutoReloader::instance()->reloadTime();
+    const QTime time = m_reloadSchedule->reloadTime();
     for (QTimeEdit* edit : m_times) {
         const QSignalBlocker quiet(edit);
         edit->setTime(time);
@@ -1201,7 +1206,7 @@ void OV_Preferences::updateAutoReloadTimeUi()
 
 void OV_Preferences::updateAutoReloadFromDateUi()
 {
-    const QDate date = OV2::AutoReloader::instance()->reloadFromDate();
+    const QDate date = m_reloadSchedule->reloadFromDate();
     m_fromDate->setText(QLocale::c().toString(date, QStringLiteral("MMMM d, yyyy")));
     if (m_calendar) {
         const QSignalBlocker quiet(m_calendar);
@@ -1211,7 +1216,7 @@ void OV_Preferences::updateAutoReloadFromDateUi()
 
 void OV_Preferences::updateAutoReloadNextReloadUi()
 {
-    const std::optional<QDateTime> next = OV2::AutoReloader::instance()->nextReloadDateTime();
+    const std::optional<QDateTime> next = m_reloadSchedule->nextReloadDateTime();
     if (!next) {
         m_nextReloadInfo->hide();
         return;
@@ -1224,11 +1229,6 @@ void OV_Preferences::updateAutoReloadNextReloadUi()
 
 void OV_Preferences::updateAutoReloadUi()
 {
-    updateAutoReloadToggledUi();
-    updateAutoReloadPeriodUnitUi();
-    updateAutoReloadPeriodValueUi();
-    updateAutoReloadWeekDaysUi();
-    updateAutoReloadTimeUi();
-    updateAutoReloadFromDateUi();
-    updateAutoReloadNextReloadUi();
+    for (int part = 0; part < OV2::ReloadSchedule::changeCount; ++part)
+        updateScheduleUi(OV2::ReloadSchedule::Change(part));
 }

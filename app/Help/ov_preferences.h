@@ -9,6 +9,8 @@
 // antialiasing flags and writes back the values it normalises, whichever
 // pages are built, so the main window builds it once at start-up.
 
+#include "app/reloadschedule.h"
+
 #include <QDialog>
 #include <QMetaType>
 
@@ -37,8 +39,11 @@ class OV_Preferences : public QDialog
 {
     Q_OBJECT
 public:
-    // Without a GL manager the main window's is used.
-    explicit OV_Preferences(QWidget* parent, OV2::GLManager* glManager = nullptr);
+    // Without a GL manager the main window's is used. The Startup page's
+    // reload controls edit reloadSchedule; without one they keep their
+    // defaults and reach nothing.
+    explicit OV_Preferences(QWidget* parent, OV2::GLManager* glManager = nullptr,
+                            OV2::ReloadSchedule* reloadSchedule = nullptr);
     ~OV_Preferences() override;
 
     // The settings key of the start-up page's "sync at startup" choice; the
@@ -138,6 +143,8 @@ private:
     void loadCheckBoxes(Page which);
     QWidget* buildReloadBlock(QWidget* parent);
     void setUpAutoReload();
+    // The controls of one part of the schedule, as the schedule has it.
+    void updateScheduleUi(OV2::ReloadSchedule::Change change);
     void openCalendarPopup();
     void writeBackLoadedSettings();
     void loadClipSettings();
@@ -147,6 +154,7 @@ private:
     OV2::GLManager* glManager() const;
 
     OV2::GLManager* m_glManager = nullptr;
+    OV2::ReloadSchedule* m_reloadSchedule = nullptr;
     OV_DialogTitleBar* m_titleBar = nullptr;
     QButtonGroup* m_tabs = nullptr;
     QStackedWidget* m_pages = nullptr;

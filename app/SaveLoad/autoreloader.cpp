@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -320,6 +321,22 @@ void AutoReloader::setReloadFromDate(const QDate& date)
     m_reloadFromDate = date;
     afterSetter();
     emit reloadFromDateChanged();
+}
+
+void AutoReloader::followChanges(QObject* context, std::function<void(Change)> changed)
+{
+    const std::pair<void (AutoReloader::*)(), Change> notices[] = {
+        {&AutoReloader::isAutoReloadToggledChanged, Change::Toggled},
+        {&AutoReloader::reloadPeriodUnitChanged, Change::PeriodUnit},
+        {&AutoReloader::reloadPeriodValueChanged, Change::PeriodValue},
+        {&AutoReloader::reloadWeekDaysChanged, Change::WeekDays},
+        {&AutoReloader::reloadTimeChanged, Change::Time},
+        {&AutoReloader::reloadFromDateChanged, Change::FromDate},
+        {&AutoReloader::nextReloadDateTimeChanged, Change::NextReload},
+    };
+    static_assert(std::size(notices) == std::size_t(changeCount), "one signal for each part of the schedule");
+    for (const auto& [signal, change] : notices)
+        connect(this, signal, context, [changed, change = change] { changed(change); });
 }
 
 } // namespace OV2

@@ -5,7 +5,9 @@
 // weeks (on chosen week days) or months from a first date, at a time of
 // day. One instance, on the GUI thread; it writes every change of its
 // schedule into the settings store it is given, and loadSettings reads them
-// back.
+// back. The pages that edit the schedule see it as a ReloadSchedule.
+
+#include "app/reloadschedule.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +15,6 @@
 #include <QTime>
 #include <QTimer>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,12 +23,10 @@ namespace OV2 {
 
 class Settings;
 
-class AutoReloader : public QObject
+class AutoReloader : public QObject, public ReloadSchedule
 {
     Q_OBJECT
 public:
-    using WeekDays = std::array<bool, 7>; // Monday first, index = dayOfWeek - 1
-    enum PeriodUnit { Days = 0, Weeks = 1, Months = 2 };
     // The current local date-time.
     using Clock = std::function<QDateTime()>;
     // Opens the project at the path and runs the completion once it is loaded
@@ -47,24 +46,28 @@ public:
     // it is gone, or with nullptr), instead of the store given before.
     void storeChangesIn(Settings* settings);
 
-    bool isAutoReloadToggled() const { return m_isAutoReloadToggled; }
-    QTime reloadTime() const { return m_reloadTime; }
-    QDate reloadFromDate() const { return m_reloadFromDate; }
-    int reloadPeriodUnit() const { return m_reloadPeriodUnit; }
-    int reloadPeriodValue() const { return m_reloadPeriodValue; }
-    WeekDays reloadWeekDays() const { return m_reloadWeekDays; }
+    bool isAutoReloadToggled() const override { return m_isAutoReloadToggled; }
+    QTime reloadTime() const override { return m_reloadTime; }
+    QDate reloadFromDate() const override { return m_reloadFromDate; }
+    int reloadPeriodUnit() const override { return m_reloadPeriodUnit; }
+    int reloadPeriodValue() const override { return m_reloadPeriodValue; }
+    WeekDays reloadWeekDays() const override { return m_reloadWeekDays; }
     // None when nothing is scheduled (weekly without a day).
-    std::optional<QDateTime> nextReloadDateTime() const { return m_nextReloadDateTime; }
+    std::optional<QDateTime> nextReloadDateTime() const override { return m_nextReloadDateTime; }
 
     // Each setter stores, recomputes the next reload, re-arms the timer when
     // reloading is on (switching off stops it) and emits its signal, whether
     // or not the value changed.
-    void setAutoReloadToggled(bool on);
-    void setReloadPeriodUnit(int unit);
-    void setReloadPeriodValue(int value);
-    void setReloadWeekDays(const WeekDays& days);
-    void setReloadTime(const QTime& time);
-    void setReloadFromDate(const QDate& date);
+    void setAutoReloadToggled(bool on) override;
+    void setReloadPeriodUnit(int unit) override;
+    void setReloadPeriodValue(int value) override;
+    void setReloadWeekDays(const WeekDays& days) override;
+    void setReloadTime(const QTime& time) override;
+    void setReloadFromDate(const QDate& date) override;
+
+    // Each of the seven change signals below reaches changed with its part
+    // of the schedule.
+    void followChanges(QObject* context, std::function<void(Change)> changed) override;
 
     // Where the reloader reads the time and how it opens the project; an
     // empty function puts the default back (local time, the main window's

@@ -17,6 +17,7 @@
 #include "app/SaveLoad/projectfilewriter.h"
 #include "app/SaveLoad/recoverycopy.h"
 #include "app/SaveLoad/version.h"
+#include "app/projectcommands.h"
 #include "src/geometry/maps/mappingblueprint.h"
 
 #include <QObject>
@@ -54,7 +55,7 @@ signals:
     void projectLoadingFailed(const QString& path, const QString& reason);
 };
 
-class ProjectManager : public QObject, public AssetProject
+class ProjectManager : public QObject, public AssetProject, public ProjectCommands
 {
     Q_OBJECT
 public:
@@ -133,9 +134,9 @@ public:
     // ask confirmUnsavedModifications first.
     void openProject(const QString& path, std::function<void()> done);
     // The Open command: the question, the file dialog, the open.
-    void openExistingProject();
+    void openExistingProject() override;
     // The Open Recent command: the question, then the open.
-    void openRecentProject(const QString& path);
+    void openRecentProject(const QString& path) override;
     // The tutorial's start: the question titled "Get Started with <product>",
     // then the template `fileName` of the program's tutorials folder, which
     // never enters the recent projects; a new project (asked for again) when
@@ -234,7 +235,7 @@ public:
     static QString freeSiblingFolderPath(const QString& filePath);
 
 public slots:
-    void newProject(bool askUser = true);
+    void newProject(bool askUser = true) override;
     // The "Collect Media Files & Save..." command: the question naming the
     // files to copy, the project file settled as a save would (the Save As
     // dialog, the move into a project folder), the copy into its

@@ -213,6 +213,7 @@ SceneViewController::SceneViewController()
     : m_link(std::make_unique<ControllerLink>(*this))
 {
     LayersPanelLink::install(m_link.get());
+    LayersViewOptions::install(this);
     initLayersResources();
     // Direct connections: the recomputation for a leaving object runs while
     // it is still in its group (it is left out by its soid).
@@ -245,6 +246,8 @@ SceneViewController::~SceneViewController()
 {
     if (LayersPanelLink::installed() == m_link.get())
         LayersPanelLink::install(nullptr);
+    if (LayersViewOptions::installed() == this)
+        LayersViewOptions::install(nullptr);
 }
 
 void SceneViewController::setCanvas(Canvas canvas) { installedCanvas() = std::move(canvas); }

@@ -4,9 +4,11 @@
 // sequences, their groups and the groups' contents tell it through the
 // LayersPanelLink it installs, which emits its signals (keyed by sequence,
 // group and scene-object ids), and the panel's view keeps its rows from them; its commands hand their work to the sequence and map managers'
-// apply functions and push undo actions. Exists once; GUI thread.
+// apply functions and push undo actions. It installs itself as the
+// LayersViewOptions the preferences set. Exists once; GUI thread.
 
 #include "app/Groups/groupbackend.h"
+#include "app/layersviewoptions.h"
 #include "src/core/base/singletoncontroller.h"
 
 #include <QColor>
@@ -31,7 +33,7 @@ class LayersPanelLink;
 // A mirror's direction, numbered as createSymmetryFromSelection counts.
 enum Direction : std::int32_t;
 
-class SceneViewController : public SingletonController<SceneViewController>
+class SceneViewController : public SingletonController<SceneViewController>, public LayersViewOptions
 {
     Q_OBJECT
     // Inside each group a "MASKS" and a "SHAPES" sub-header, or the objects
@@ -210,11 +212,11 @@ public slots:
     // group's faces, or in full (not recorded for undo).
     void changeClipModeForSelectedPlayers(bool clipped);
 
-    void setShowSubLists(bool showSubLists);
+    void setShowSubLists(bool showSubLists) override;
     void setIsReduced(bool isReduced);
     void setEnableRightClick(bool enableRightClick);
-    void setExpandOnClick(bool expandOnClick);
-    void setAutoScroll(bool autoScroll);
+    void setExpandOnClick(bool expandOnClick) override;
+    void setAutoScroll(bool autoScroll) override;
 
 public:
     Q_INVOKABLE void warningMaximumGroupNumberReached();

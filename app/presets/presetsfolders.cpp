@@ -3,7 +3,9 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace OV2 {
@@ -105,6 +107,16 @@ bool markPresetAsBuiltIn(const QString& path)
     QSaveFile out(path);
     const QByteArray bytes = text.toUtf8();
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+void preparePresetsLibrary(const QString& factoryPresetsFolder)
+{
+    for (int kind = 0; kind < presetKindCount; ++kind)
+        QDir().mkpath(userPresetKindFolderPath(kind));
+    copyFolderContents(
+        factoryPresetsFolder, userPresetsLibraryPath(), false,
+        [](const QFileInfo& info) { return info.fileName() != QLatin1String(".gitkeep"); },
+        [](const QString& copied) { markPresetAsBuiltIn(copied); });
 }
 
 } // namespace OV2

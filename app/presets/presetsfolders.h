@@ -34,4 +34,10 @@ QString presetBuiltInMarker();     // separator + "builtIn"
 // marker. Returns false when the file could not be read or rewritten.
 bool markPresetAsBuiltIn(const QString& path);
 
+// Makes the user folder of every kind and copies into the user library the
+// factory presets of factoryPresetsFolder that it lacks, each marked as
+// built in; a file already there (the user's own edit) stays, and ".gitkeep"
+// files are left out. The start-up runs it after prepareUserFolders.
+void preparePresetsLibrary(const QString& factoryPresetsFolder = factoryPresetsFolderPath());
+
 } // namespace OV2

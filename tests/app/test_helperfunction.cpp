@@ -124,14 +124,22 @@ TEST(LastSession, CrashWhileOpeningTheLogErasesIt)
 
 TEST(LastSession, SettersStoreValuesAndCleanEndReleasesCrashClient)
 {
-    OV2::setLastSessionOpeningLog();
-    EXPECT_EQ(store().value("lastSessionInfo").toInt(), 4);
-    OV2::setLastSessionRunning();
-    EXPECT_EQ(store().value("lastSessionInfo").toInt(), 2);
-    OV2::crashReportClient = std::make_unique<OV2::CrashReportClient>();
-    OV2::setLastSessionEndedProperly();
-    EXPECT_EQ(store().value("lastSessionInfo").toInt(), 1);
-    EXPECT_EQ(OV2::crashReportClient, nullptr);
+    // With the release the start-up installs, and without any.
+    const struct { bool installed; bool released; } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installed);
+        OV2::setCleanSessionEndAction(c.installed ? std::function<void()>(&OV2::stopCrashReporter) : nullptr);
+        OV2::setLastSessionOpeningLog();
+        EXPECT_EQ(store().value("lastSessionInfo").toInt(), 4);
+        OV2::setLastSessionRunning();
+        EXPECT_EQ(store().value("lastSessionInfo").toInt(), 2);
+        OV2::crashReportClient = std::make_unique<OV2::CrashReportClient>();
+        OV2::setLastSessionEndedProperly();
+        EXPECT_EQ(store().value("lastSessionInfo").toInt(), 1);
+        EXPECT_EQ(OV2::crashReportClient == nullptr, c.released);
+    }
+    OV2::crashReportClient.reset();
+    OV2::setCleanSessionEndAction({});
 }
 
 TEST(StartupDialogs, WelcomeAndCrashTexts)
@@ -208,7 +216,9 @@ TEST_F(UserFolders, CreatesFoldersAndCopiesFactoryPresetsOnce)
     const QString library = OV2::userPresetsLibraryPath();
     writeAll(library + "ShaderPresets/Mine", "user version");
 
-    OV2::prepareUserFolders(m_factory.path());
+    // As the start-up prepares them: the documents folders, then the library.
+    OV2::prepareUserFolders();
+    OV2::preparePresetsLibrary(m_factory.path());
 
     const QString docs = OV2::documentsFolderPath();
     EXPECT_EQ(docs, QDir::homePath() + "/Documents/Orvane/");
@@ -228,7 +238,8 @@ TEST_F(UserFolders, CreatesFoldersAndCopiesFactoryPresetsOnce)
 
     // A second start leaves files the user has changed alone.
     writeAll(library + "EffectPresets/ColorPresets/Warm", "edited");
-    OV2::prepareUserFolders(m_factory.path());
+    OV2::prepareUserFolders();
+    OV2::preparePresetsLibrary(m_factory.path());
     EXPECT_EQ(readAll(library + "EffectPresets/ColorPresets/Warm"), "edited");
 }
 
@@ -241,7 +252,7 @@ TEST_F(UserFolders, EmptyMidiControlsFolderIsRemovedOnly)
         QDir().mkpath(midi);
         if (c.withFile)
             writeAll(midi + "device.xml", "x");
-        OV2::prepareUserFolders(m_factory.path());
+        OV2::prepareUserFolders();
         EXPECT_EQ(QDir(midi).exists(), c.remains);
     }
 }
@@ -249,7 +260,7 @@ TEST_F(UserFolders, EmptyMidiControlsFolderIsRemovedOnly)
 TEST_F(UserFolders, ShippedFactoryPresetsAreCopiedAsBuiltIn)
 {
     const QString shipped = QStringLiteral(ORVANE_SOURCE_DIR "/data/PresetsLibrary/");
-    OV2::prepareUserFolders(shipped);
+    OV2::preparePresetsLibrary(shipped);
     int presets = 0;
     QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

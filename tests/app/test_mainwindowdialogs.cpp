@@ -1,8 +1,10 @@
 // The main window's dialogs on a real main window: the menu entries that
 // reach them with their keys, one about box at a time, the quit question's
 // save face that quits only once the project is written, and what the
-// preferences push reaching the renderer and the layers panel; every page of
-// the preferences, unfolded, fits the dialog in the window's look.
+// preferences push reaching the renderer and the layers panel; the home
+// page's project commands reaching the window's project manager and the
+// preferences' reload schedule the auto-reloader's; every page of the
+// preferences, unfolded, fits the dialog in the window's look.
 #include "app/mainwindowdialogs.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_about.h"
@@ -10,15 +12,20 @@
 #include "app/Help/ov_homepage.h"
 #include "app/Help/ov_preferences.h"
 #include "app/Help/ov_shortcutswindow.h"
+#include "app/Interface/ov_widgets/ov_widgetrecentfile.h"
+#include "app/SaveLoad/autoreloader.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
+#include "tests/app/support_dialogs.h"
 #include "tests/app/support_mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -195,6 +202,62 @@ TEST_F(MainWindowTest, WhatThePreferencesPushReachesTheRendererAndTheLayersPanel
     store().remove("msaa");
     store().remove("fxaa");
     store().remove("SubgroupsShown");
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, TheHomePageAndThePreferencesReachTheProjectAndTheReloader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString recent = dir.filePath(QStringLiteral("show.ov"));
+    {
+        QFile file(recent);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    store().setValue("recentProjects", QStringList{recent});
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV2::MainWindowDialogs* dialogs = window->dialogs();
+    OV2::ProjectManager* projects = window->projectManager();
+
+    // Each project button of the home page asks the window's project
+    // manager, whose question about the unsaved changes comes first; the
+    // recorder answers none of them, so nothing opens.
+    const struct { const char* button; const char* question; } commands[] = {
+        {"pb_openSelectedProject", "Open Recent"},
+        {"pb_openExistingProject", "Open File"},
+        {"pb_createProject", "New Project"},
+    };
+    projects->setModified(true);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return projects->isModified(); }));
+    for (const auto& c : commands) {
+        OV2::test::DialogRecorder questions;
+        window->openHomePage();
+        ASSERT_EQ(dialogs->homePage()->recentProjectWidgets().size(), 1u);
+        auto* button = dialogs->homePage()->findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_TRUE(button) << c.button;
+        button->click();
+        EXPECT_FALSE(dialogs->homePage()->isVisible()) << c.button;
+        ASSERT_EQ(questions.requests.size(), 1u) << c.button;
+        EXPECT_EQ(questions.requests[0].title, c.question);
+    }
+    EXPECT_NE(projects->currentProjectPath(), recent);
+    projects->setModified(false);
+
+    // The Startup page's reload box edits the auto-reloader's schedule, and
+    // the reloader's own changes show in it.
+    OV2::AutoReloader* reloader = OV2::AutoReloader::instance();
+    reloader->setAutoReloadToggled(false);
+    auto* box = dialogs->preferences()->page(OV_Preferences::StartupPage)->findChild<QCheckBox*>("cb_autoreload");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isChecked());
+    box->setChecked(true);
+    EXPECT_TRUE(reloader->isAutoReloadToggled());
+    reloader->setAutoReloadToggled(false);
+    EXPECT_FALSE(box->isChecked());
+
+    store().remove("recentProjects");
+    store().remove("autoreload");
     window->setForceClose(true);
 }
 

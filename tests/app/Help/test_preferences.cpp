@@ -3,15 +3,17 @@
 // tolerance, the performance mode notice, the overflow keys' spelling, the
 // start-up project row, the start-at-login box that shows the autostart
 // entry as it is, the reload schedule mirrored both ways with the
-// auto-reloader; its look on screen (QScreen::grabWindow); the named slots
-// that fold the sections and store each control's setting; each title
-// bar folding its section under the mouse.
+// auto-reloader it is given (and no reloader reached without one); its look
+// on screen (QScreen::grabWindow); the named slots that fold the sections
+// and store each control's setting; each title bar folding its section
+// under the mouse.
 #include "app/Help/ov_preferences.h"
 #include "app/Help/windowcompositing.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/SaveLoad/autoreloader.h"
 #include "app/layers/sceneviewcontroller.h"
+#include "app/layersviewoptions.h"
 #include "app/qml/calendarwidget.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
@@ -372,7 +374,7 @@ TEST_F(PreferencesTest, TheStartupProjectRowShowsAMissingFileAndTheEndOfALongPat
 TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
 {
     AutoReloader* r = AutoReloader::instance();
-    OV_Preferences dialog(nullptr);
+    OV_Preferences dialog(nullptr, nullptr, r);
     dialog.show();
     auto* unit = control<QComboBox>(dialog, OV_Preferences::StartupPage, "cb_timeUnit");
     auto* pages = control<QStackedWidget>(dialog, OV_Preferences::StartupPage, "widget_time");
@@ -444,6 +446,45 @@ TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
     EXPECT_FALSE(control<QWidget>(dialog, OV_Preferences::StartupPage, "widget_scheduledReload")->isEnabled());
     EXPECT_TRUE(r->isAutoReloadToggled());
     EXPECT_EQ(r->reloadFromDate(), QDate(2026, 4, 10));
+}
+
+TEST_F(PreferencesTest, TheLayersOptionsReachTheControllerOnlyWhileItLives)
+{
+    EXPECT_EQ(OV2::LayersViewOptions::installed(), &layers);
+    if (!ownLayers)
+        GTEST_SKIP() << "the controller belongs to a main window made earlier";
+    ownLayers.reset();
+    EXPECT_EQ(OV2::LayersViewOptions::installed(), nullptr);
+    // Building pushes the stored flags, now into nothing, and keeps them.
+    store().setValue("SubgroupsShown", true);
+    OV_Preferences dialog(nullptr);
+    control<QCheckBox>(dialog, OV_Preferences::GeneralPage, "cb_autoScroll")->click();
+    EXPECT_TRUE(store().value("SubgroupsShown").toBool());
+    EXPECT_TRUE(store().value("AutoScrollEnabled").toBool());
+}
+
+TEST_F(PreferencesTest, WithoutAScheduleTheReloadControlsReachNothing)
+{
+    AutoReloader* r = AutoReloader::instance();
+    r->setReloadPeriodValue(4);
+    OV_Preferences dialog(nullptr);
+    dialog.show();
+    child<QPushButton>(dialog, "pb_startupTab")->click();
+    control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_openProjectAtStartup")->click();
+    auto* period = control<OV2::OV_CustomSpinBox>(dialog, OV_Preferences::StartupPage, "sb_period");
+    EXPECT_NE(period->value(), 4) << "the reloader's value is not read";
+    auto* box = control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_autoreload");
+    box->click();
+    period->setValue(9);
+    control<QComboBox>(dialog, OV_Preferences::StartupPage, "cb_timeUnit")->setCurrentIndex(2);
+    EXPECT_FALSE(r->isAutoReloadToggled());
+    EXPECT_EQ(r->reloadPeriodValue(), 4);
+    EXPECT_EQ(r->reloadPeriodUnit(), AutoReloader::Days);
+    // Nor do the reloader's own changes reach the page.
+    r->setAutoReloadToggled(true);
+    r->setAutoReloadToggled(false);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(period->value(), 9);
 }
 
 TEST_F(PreferencesTest, TabsSectionsAndLook)

@@ -6,6 +6,7 @@
 
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/presets/presetsfolders.h"
 #include "app/presets/presetsmanager.h"
 #include "support/testsupport.h"
 
@@ -36,7 +37,7 @@ TEST(PresetsManagerTest, TheFactoryCopyKeepsUserFilesAndMarksTheCopies)
     // A user file outside every kind's folder is never listed.
     ASSERT_TRUE(writePropertiesPreset(PresetsManager::libraryRootFolder(), {}, QStringLiteral("Stray")));
 
-    prepareUserFolders(factory.path() + QLatin1Char('/'));
+    preparePresetsLibrary(factory.path() + QLatin1Char('/'));
     for (int type = 0; type < int(PresetType::Last); ++type)
         EXPECT_TRUE(QFileInfo(PresetsManager::libraryFolder(PresetType(type))).isDir()) << type;
     EXPECT_EQ(blendModeOfFile(user + QStringLiteral("Edited")), 9) << "never overwritten";
