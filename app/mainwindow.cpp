@@ -1879,7 +1879,10 @@ void MainWindow::createSequenceDisplayer()
     OV2::AutoPilotSequencePlaylist* playlist = displayer->autoPilotBackend()->playlist();
     if (OV2::SequenceManager::exists())
         playlist->followSequencesGrids(OV2::SequenceManager::instance());
-    displayer->followProjectLoads(projects);
+    displayer->followProjectLoads([projects](QObject* context, std::function<void()> loaded) {
+        if (projects)
+            connect(projects, &OV2::ProjectManager::projectLoaded, context, std::move(loaded));
+    });
     runWhenInitialized([this, sync, playlist] {
         playlist->followMediaEnds(m_mediaController.get());
         // Off until the operator (or the start-up choice) switches it on.
