@@ -1461,6 +1461,16 @@ void MainWindow::createOutputSetup()
     m_outputProjections = std::move(projections);
     OV2::OutputSetupBackend::Hooks setupHooks;
     setupHooks.makeIdentificator = &OV2::DisplayIdentificatorDialog::make;
+    const QPointer<OV2::ProjectManager> projects = m_projectManager.get();
+    setupHooks.isProjectModified = [projects] { return projects && projects->isModified(); };
+    setupHooks.setProjectModified = [projects](bool modified) {
+        if (projects)
+            projects->setModified(modified);
+    };
+    setupHooks.markProjectModified = [projects] {
+        if (projects)
+            projects->markModified();
+    };
     OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
         m_outputProjections.get(), m_glManager->maxTextureSize(), std::move(setupHooks));
     setRenderingResolution(1920, 1080);

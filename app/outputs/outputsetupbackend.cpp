@@ -3,7 +3,6 @@
 #include "app/Actions/outputsetupaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
 #include "app/outputs/displaycoordinates.h"
 #include "app/outputs/displayidentificatorcloser.h"
@@ -46,17 +45,6 @@ OutputSetupBackend::Hooks withDefaults(OutputSetupBackend::Hooks hooks)
         hooks.isGLInitialized = [] {
             const OV2::WindowServices* window = OV2::WindowServices::existing();
             return window && window->glManager() && window->glManager()->isGLInitialized();
-        };
-    if (!hooks.isProjectModified)
-        hooks.isProjectModified = [] {
-            const OV2::WindowServices* window = OV2::WindowServices::existing();
-            return window && window->projectManager() && window->projectManager()->isModified();
-        };
-    if (!hooks.setProjectModified)
-        hooks.setProjectModified = [](bool modified) {
-            const OV2::WindowServices* window = OV2::WindowServices::existing();
-            if (window && window->projectManager())
-                window->projectManager()->setModified(modified);
         };
     return hooks;
 }
@@ -316,6 +304,12 @@ void OutputSetupBackend::saveCurrentStateAsMainBackup()
         m_mouseButtonHeld = false;
         m_projectModifiedAtBackup = m_hooks.isProjectModified && m_hooks.isProjectModified();
     });
+}
+
+void OutputSetupBackend::markProjectModified() const
+{
+    if (m_hooks.markProjectModified)
+        m_hooks.markProjectModified();
 }
 
 bool OutputSetupBackend::isDirty() const

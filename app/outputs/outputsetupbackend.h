@@ -87,8 +87,11 @@ public:
         IdentificatorMaker makeIdentificator;
         std::function<void(int, int)> setRenderingResolution;
         std::function<bool()> isGLInitialized;
+        // The project's modified state, and an edit of the project; without
+        // them the setup touches no project.
         std::function<bool()> isProjectModified;
         std::function<void(bool)> setProjectModified;
+        std::function<void()> markProjectModified;
     };
 
     // maxTextureSize: GL_MAX_TEXTURE_SIZE as the GL manager read it.
@@ -183,6 +186,8 @@ public slots:
     void restoreLastUndoableState();
     bool isDestinationUsedByADisplay(QVariant destination) const;
     bool isDirty() const;
+    // Counts an edit of the project, through the hooks.
+    void markProjectModified() const;
     void setScreensIdentificatorShowed(bool show);
 
 signals:
