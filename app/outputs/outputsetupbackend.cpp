@@ -34,6 +34,33 @@ void call(const Completion& f)
         f();
 }
 
+// The set-up as an undo step keeps it.
+class KeptSetup : public OutputSetupAction::State
+{
+public:
+    explicit KeptSetup(OutputSetupBlueprint kept) : blueprint(std::move(kept)) {}
+    const OutputSetupBlueprint blueprint;
+};
+
+// The program's set-up, the one that exists when a step is undone or redone.
+OutputSetupAction::Setup programSetup()
+{
+    OutputSetupAction::Setup setup;
+    setup.take = []() -> std::shared_ptr<const OutputSetupAction::State> {
+        if (!OutputSetupBackend::exists())
+            return nullptr;
+        return std::make_shared<KeptSetup>(OutputSetupBackend::instance()->toBlueprint());
+    };
+    setup.apply = [](const OutputSetupAction::State& state, const Completion& done) {
+        if (!OutputSetupBackend::exists()) {
+            call(done);
+            return;
+        }
+        OutputSetupBackend::instance()->applyRecordedState(static_cast<const KeptSetup&>(state).blueprint, done);
+    };
+    return setup;
+}
+
 OutputSetupBackend::Hooks withDefaults(OutputSetupBackend::Hooks hooks)
 {
     if (!hooks.setRenderingResolution)
@@ -272,7 +299,7 @@ void OutputSetupBackend::pushUndoState()
     UndoRedoStack* stack = UndoRedoStack::instance();
     if (stack->isUndoingOrRedoing())
         return;
-    auto step = std::make_unique<OutputSetupAction>(toBlueprint());
+    auto step = std::make_unique<OutputSetupAction>(std::make_shared<KeptSetup>(toBlueprint()), programSetup());
     m_openUndoStep = step.get();
     stack->pushAction(std::move(step), true);
 }
