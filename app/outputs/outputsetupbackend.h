@@ -118,6 +118,8 @@ public:
     bool hasMainBackup() const { return m_mainBackup != nullptr; }
     // Whether the newest undo step is still taking the set-up's changes.
     bool hasOpenUndoStep() const;
+    // Counts an edit of the project, through the hooks.
+    void markProjectModified() const;
     // How long after its last change (and the mouse's release) a step takes
     // no more changes.
     static constexpr int undoStepQuietMs = 250;
@@ -186,8 +188,6 @@ public slots:
     void restoreLastUndoableState();
     bool isDestinationUsedByADisplay(QVariant destination) const;
     bool isDirty() const;
-    // Counts an edit of the project, through the hooks.
-    void markProjectModified() const;
     void setScreensIdentificatorShowed(bool show);
 
 signals:
