@@ -1467,6 +1467,16 @@ void MainWindow::createOutputSetup()
     m_outputProjections = std::move(projections);
     OV2::OutputSetupBackend::Hooks setupHooks;
     setupHooks.makeIdentificator = &OV2::DisplayIdentificatorDialog::make;
+    const QPointer<OV2::ProjectManager> projects = m_projectManager.get();
+    setupHooks.isProjectModified = [projects] { return projects && projects->isModified(); };
+    setupHooks.setProjectModified = [projects](bool modified) {
+        if (projects)
+            projects->setModified(modified);
+    };
+    setupHooks.markProjectModified = [projects] {
+        if (projects)
+            projects->markModified();
+    };
     OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
         m_outputProjections.get(), m_glManager->maxTextureSize(), std::move(setupHooks));
     setRenderingResolution(1920, 1080);
@@ -1885,7 +1895,10 @@ void MainWindow::createSequenceDisplayer()
     OV2::AutoPilotSequencePlaylist* playlist = displayer->autoPilotBackend()->playlist();
     if (OV2::SequenceManager::exists())
         playlist->followSequencesGrids(OV2::SequenceManager::instance());
-    displayer->followProjectLoads(projects);
+    displayer->followProjectLoads([projects](QObject* context, std::function<void()> loaded) {
+        if (projects)
+            connect(projects, &OV2::ProjectManager::projectLoaded, context, std::move(loaded));
+    });
     runWhenInitialized([this, sync, playlist] {
         playlist->followMediaEnds(m_mediaController.get());
         // Off until the operator (or the start-up choice) switches it on.

@@ -1,32 +1,32 @@
 #include "app/Actions/outputsetupaction.h"
 
-#include "app/outputs/outputsetupbackend.h"
-
 namespace OV2 {
 
-OutputSetupAction::OutputSetupAction(OutputSetupBlueprint before) : m_before(std::move(before)) {}
+OutputSetupAction::OutputSetupAction(std::shared_ptr<const State> before, Setup setup)
+    : m_before(std::move(before)), m_setup(std::move(setup))
+{
+}
 
 void OutputSetupAction::redo(const Completion& done)
 {
     // Pushed once the change is made: there is nothing to redo before the
     // first undo.
-    if (!m_after || !OutputSetupBackend::exists()) {
+    if (!m_after || !m_setup.apply) {
         done();
         return;
     }
-    OutputSetupBackend::instance()->applyRecordedState(*m_after, done);
+    m_setup.apply(*m_after, done);
 }
 
 void OutputSetupAction::undo(const Completion& done)
 {
-    if (!OutputSetupBackend::exists()) {
+    if (!m_before || !m_setup.apply) {
         done();
         return;
     }
-    OutputSetupBackend* setup = OutputSetupBackend::instance();
-    if (!m_after)
-        m_after = setup->toBlueprint();
-    setup->applyRecordedState(m_before, done);
+    if (!m_after && m_setup.take)
+        m_after = m_setup.take();
+    m_setup.apply(*m_before, done);
 }
 
 } // namespace OV2

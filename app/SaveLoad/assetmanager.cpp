@@ -18,90 +18,10 @@
 #include <QFileInfo>
 #include <QRegExp>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <atomic>
 #include <mutex>
 
 namespace OV2 {
-
-namespace {
-
-// Runs f on the count-th call; with no call to wait for, at once.
-std::function<void()> countdown(std::size_t count, std::function<void()> f)
-{
-    if (count == 0) {
-        if (f)
-            f();
-        return [] {};
-    }
-    auto left = std::make_shared<std::atomic<std::size_t>>(count);
-    return [left, f = std::move(f)] {
-        if (left->fetch_sub(1) == 1 && f)
-            f();
-    };
-}
-
-// The program's own folder, absolute and clean, without a trailing slash.
-QString applicationFolder()
-{
-    return QDir::cleanPath(QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath());
-}
-
-} // namespace
-
-// ---- Kinds
-
-const std::vector<AssetKindDescriptor>& assetKindDescriptors()
-{
-    // Lower-case suffixes; every lookup lower-cases the file's suffix first.
-    static const std::vector<AssetKindDescriptor> kinds = {
-        {ShaderAssetKind, "Shader", {"fs", "vs"}, {"fs"}},
-        {VideoAssetKind,
-         "Video",
-         {"mp4", "m4v", "mpg", "mpeg", "avi", "flv", "mkv", "mov", "qt", "wmv", "ogv", "ogg"},
-         {}},
-        {GifAssetKind, "Gif", {"gif", "gifv"}, {}},
-        {ImageAssetKind, "Image", {"jpeg", "jpg", "png", "tif", "tiff"}, {}},
-        {AudioAssetKind, "Audio", {"mp3", "wav"}, {}},
-        {InvalidAssetKind, "Invalid", {}, {}},
-    };
-    return kinds;
-}
-
-QString AssetManager::assetKindName(int kind)
-{
-    for (const AssetKindDescriptor& d : assetKindDescriptors())
-        if (d.kind == kind)
-            return QString::fromLatin1(d.name);
-    return QStringLiteral("Invalid");
-}
-
-AssetKind AssetManager::assetKindFromPath(const QString& path)
-{
-    // Cameras write "IMG.JPG" and "CLIP.MOV": the suffix's case does not
-    // change its kind, also for a missing file to locate (taken as written,
-    // "Intro.MP4" would be of no kind and offer the filter "Invalid ()").
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty())
-        return InvalidAssetKind;
-    for (const AssetKindDescriptor& d : assetKindDescriptors())
-        if (d.extensions.contains(suffix))
-            return d.kind;
-    return InvalidAssetKind;
-}
-
-QString AssetManager::nameFilterForKinds(const std::vector<int>& kinds)
-{
-    QString filter;
-    for (int kind : kinds)
-        for (const AssetKindDescriptor& d : assetKindDescriptors())
-            if (d.kind == kind)
-                for (const QString& e : d.filterExtensions.isEmpty() ? d.extensions : d.filterExtensions)
-                    filter += QStringLiteral("*.") + e + QLatin1Char(' ');
-    filter.chop(1);
-    return filter;
-}
 
 // ---- Paths
 
@@ -110,25 +30,9 @@ QString mediaFilesFolderPath(const QString& folder)
     return folder + QStringLiteral("/MediaFiles");
 }
 
-bool isResourcePath(const QString& path)
-{
-    return path.startsWith(QLatin1String(":/"));
-}
-
 bool isMissingPath(const QString& path)
 {
     return path.isEmpty() || !QFileInfo::exists(path);
-}
-
-bool isPathInside(const QString& path, const QString& folder)
-{
-    if (path.isEmpty() || folder.isEmpty())
-        return false;
-    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return p.startsWith(f);
 }
 
 bool nameTaken(const QString& name, const QStringList& names)
@@ -157,124 +61,6 @@ QString uniqueBaseName(const QString& base, const QStringList& names, const QStr
     }
 }
 
-// ---- Asset
-
-Asset::Asset()
-{
-    if (!AssetManager::exists())
-        return;
-    AssetManager* manager = AssetManager::instance();
-    // The collection calls the asset's own functions: an object still being
-    // made, or already being destroyed, on another thread could not answer.
-    if (QThread::currentThread() != manager->thread()) {
-        qWarning() << "An asset made on another thread than the asset manager's is not one of the project's";
-        return;
-    }
-    m_id = manager->registerAsset(this);
-}
-
-Asset::~Asset()
-{
-    // While the program closes the objects go in any order, the manager
-    // perhaps first.
-    const OV2::WindowServices* window = OV2::WindowServices::existing();
-    if (m_id.isNull() || (window && window->isClosing()) || !AssetManager::exists())
-        return;
-    AssetManager::instance()->unregisterAsset(m_id);
-}
-
-AssetKind Asset::assetKind() const
-{
-    return AssetManager::assetKindFromPath(path());
-}
-
-bool Asset::isMissing() const
-{
-    const QString p = path();
-    return p.isEmpty() || !QFileInfo::exists(p);
-}
-
-bool Asset::isInApplicationFolder() const
-{
-    const QString p = path();
-    if (isResourcePath(p))
-        return true;
-    if (p.isEmpty() || (QFileInfo(p).isRelative() && !QFileInfo::exists(p)))
-        return false;
-    return isPathInside(p, applicationFolder());
-}
-
-// ---- Factory
-
-void AssetFactory::createMissingAsset(const QString&, std::function<void()> completion)
-{
-    if (completion)
-        completion();
-}
-
-bool AssetFactory::resolvePath(QString& path) const
-{
-    return locateShaderFile(path);
-}
-
-// ---- Controller
-
-AssetController::AssetController()
-{
-    if (AssetManager::exists())
-        m_id = AssetManager::instance()->registerController(this);
-}
-
-AssetController::~AssetController()
-{
-    if (!m_id.isNull() && AssetManager::exists())
-        AssetManager::instance()->unregisterController(m_id);
-    clearTables();
-}
-
-void AssetController::createAssetFromFile(const QString& path, std::shared_ptr<AssetFactory> factory,
-                                          std::function<void(bool)> done)
-{
-    QString resolved = path;
-    const bool found = factory->resolvePath(resolved);
-    m_factories[path].push_back(factory);
-    if (found) {
-        factory->createAsset(resolved, [done] {
-            if (done)
-                done(true);
-        });
-        return;
-    }
-    m_missing[path] = MissingAsset{factory->kind(), path};
-    factory->createMissingAsset(path, [done] {
-        if (done)
-            done(false);
-    });
-}
-
-void AssetController::relocateAsset(const QString& oldPath, const QString& newPath, std::function<void()> done)
-{
-    const auto it = m_factories.find(oldPath);
-    if (it == m_factories.end()) {
-        if (done)
-            done();
-        return;
-    }
-    const std::vector<std::shared_ptr<AssetFactory>> taken = std::move(it->second);
-    m_factories.erase(it);
-    m_factories.emplace(newPath, taken);
-    m_missing.erase(oldPath);
-    std::function<void()> perFactory = countdown(taken.size(), std::move(done));
-    for (const std::shared_ptr<AssetFactory>& factory : taken)
-        factory->createAsset(newPath, perFactory);
-}
-
-void AssetController::clearTables()
-{
-    m_factories.clear();
-    m_missing.clear();
-}
-
 // ---- Manager
 
 AssetManager::AssetManager(AssetProject* projects)
@@ -283,6 +69,8 @@ AssetManager::AssetManager(AssetProject* projects)
     , m_projects(projects)
     , m_projectsAlive(dynamic_cast<QObject*>(projects))
 {
+    // The assets and controllers made from here on are listed here.
+    AssetRegistry::install(this);
     connect(m_copier.get(), &FileCopier::filesCopyStarted, this, &AssetManager::onFilesCopyStarted);
     connect(m_copier.get(), &FileCopier::fileCopyStarted, this, &AssetManager::beginToCopyAsset);
     connect(m_copier.get(), &FileCopier::filesCopyEnded, this, &AssetManager::onFilesCopyEnded);
@@ -306,6 +94,8 @@ AssetManager::AssetManager(AssetProject* projects)
 
 AssetManager::~AssetManager()
 {
+    if (AssetRegistry::installed() == this)
+        AssetRegistry::install(nullptr);
     SharedConstants::setRelocateDefaultDirSource({});
     setShaderSearchRootsProvider({});
     // The worker ends (within a chunk) before the tables it writes go.
@@ -349,15 +139,10 @@ void AssetManager::relocateAsset(const QString& oldPath, const QString& newPath,
     };
     std::vector<AssetController*> controllers;
     m_controllers.forEach([&](AssetControllerID, AssetController* c) { controllers.push_back(c); });
-    std::function<void()> each = countdown(controllers.size(), std::move(final));
+    std::function<void()> each = afterCalls(controllers.size(), std::move(final));
     for (AssetController* c : controllers)
         c->relocateAsset(oldPath, newPath, each);
     m_relocateDefaultDir = QFileInfo(newPath).absolutePath();
-}
-
-QString AssetManager::fileDialogFilter(int kind)
-{
-    return assetKindName(kind) + QStringLiteral(" (") + nameFilterForKinds({kind}) + QLatin1Char(')');
 }
 
 void AssetManager::locateMissingFile(const QString& path)

@@ -72,7 +72,7 @@ void AssetTableModel::setMissingAssets(const AssetController::MissingTable& tabl
         row.path = entry->second.path;
         // The name as the file system has it: '#' and '?' are part of it.
         row.fileName = QFileInfo(row.path).fileName();
-        row.extensions = AssetManager::nameFilterForKinds({entry->second.kind});
+        row.extensions = nameFilterForKinds({entry->second.kind});
         m_rows.push_back(row);
     }
     endInsertRows();

@@ -104,10 +104,25 @@ void ProjectLoadingRegistry::addIndexedName(const QString& name, int index)
     addName(name + QString::number(index + 1));
 }
 
+ProjectLoadingRegistry::~ProjectLoadingRegistry()
+{
+    if (ProjectLoadNotes::installed() == this)
+        ProjectLoadNotes::install(nullptr);
+}
+
 ProjectLoadingRegistry& projectLoadingRegistry()
 {
     static ProjectLoadingRegistry registry;
     return registry;
 }
+
+namespace {
+// Installed before main runs, so that no load is read before its notes have
+// somewhere to go.
+[[maybe_unused]] const bool notesInstalled = [] {
+    ProjectLoadNotes::install(&projectLoadingRegistry());
+    return true;
+}();
+} // namespace
 
 } // namespace OV2

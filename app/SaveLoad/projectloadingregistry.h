@@ -7,6 +7,7 @@
 // the bindings read from the project whose command has no learnable or
 // action yet (one per command), taken when one registers.
 
+#include "app/projectloadnotes.h"
 #include "src/core/base/ids.h"
 #include "src/ressource/binding.h"
 
@@ -21,16 +22,17 @@
 
 namespace OV2 {
 
-class ProjectLoadingRegistry
+class ProjectLoadingRegistry : public ProjectLoadNotes
 {
 public:
-    // Records "<name> <media id>", once.
-    void addSourceName(MediaID id, const QString& name);
+    ProjectLoadingRegistry() = default;
+    // Takes itself out of the installed notes.
+    ~ProjectLoadingRegistry();
+    void addSourceName(MediaID id, const QString& name) override;
     bool awaitsSource(const QString& entry) const;
     QStringList sourceNames() const;
-    // Other names the loaders record (post-shaders, sequences), once; the
-    // indexed form appends index + 1.
-    void addName(const QString& name);
+    void addName(const QString& name) override;
+    // The indexed form appends index + 1.
     void addIndexedName(const QString& name, int index);
     bool hasName(const QString& name) const { return awaitsSource(name); }
 
@@ -48,7 +50,7 @@ public:
     // The records a loader refused and left out (a grid of no size, a
     // sequence outside its grid), each said in a sentence; the operator is
     // told once, when the load ends.
-    void addLeftOut(const QString& what);
+    void addLeftOut(const QString& what) override;
     QStringList leftOut() const;
 
     // A new project load starts from nothing.
@@ -61,7 +63,8 @@ private:
     QStringList m_leftOut;
 };
 
-// The program's one registry.
+// The program's one registry; it is the installed ProjectLoadNotes from the
+// program's start.
 ProjectLoadingRegistry& projectLoadingRegistry();
 
 } // namespace OV2

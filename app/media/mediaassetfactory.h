@@ -7,7 +7,7 @@
 // AssetKind values), all answering with the asset factory's meta-object.
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "src/core/base/ids.h"
 
 #include <functional>

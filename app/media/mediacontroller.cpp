@@ -2,7 +2,7 @@
 
 #include "app/media/mediaassetfactory.h"
 
-#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/projectloadnotes.h"
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Actions/attachsourceaction.h"
@@ -933,8 +933,9 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
         createAssetFromFile(path, makeMediaAssetFactory(row->assetKind, this, bp),
                             [done, kindName, requested](bool exists) {
                                 // The project's bindings for a missing file's source wait for it.
-                                if (!exists)
-                                    projectLoadingRegistry().addSourceName(requested, kindName);
+                                ProjectLoadNotes* notes = ProjectLoadNotes::installed();
+                                if (!exists && notes)
+                                    notes->addSourceName(requested, kindName);
                                 if (done)
                                     done();
                             });
@@ -1298,7 +1299,8 @@ void MediaController::bindWaitingPlayers(std::function<void()> done)
     waiting.swap(m_waitingPlayers);
     const auto addLoadMessage = [](const QString& what) {
         qWarning().noquote() << "Loading error:" << what;
-        projectLoadingRegistry().addLeftOut(what);
+        if (ProjectLoadNotes* notes = ProjectLoadNotes::installed())
+            notes->addLeftOut(what);
     };
     // Per source named, in the order first named: the players bound to it,
     // and those that show another source the project gave them.

@@ -11,7 +11,7 @@
 // displayed sequence changes. GUI thread only.
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "app/media/sourcekind.h"
 #include "src/core/base/ids.h"
 

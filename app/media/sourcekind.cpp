@@ -1,7 +1,7 @@
 #include "app/media/sourcekind.h"
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "src/media/mediakind.h"
 
 #include <QFileInfo>
@@ -82,7 +82,7 @@ QString sourceNamePrefix(SourceKind kind)
 
 SourceKind sourceKindOfFile(const QString& path)
 {
-    const AssetKind asset = AssetManager::assetKindFromPath(path);
+    const AssetKind asset = assetKindFromPath(path);
     if (asset == InvalidAssetKind)
         return SourceKind::None;
     for (const SourceKindDescriptor& d : sourceKindDescriptors())
@@ -114,7 +114,7 @@ QString mediaFileDialogFilter()
     for (const SourceKindDescriptor& d : sourceKindDescriptors())
         if (d.takesDroppedFiles)
             kinds.push_back(d.assetKind);
-    return QStringLiteral("Media (%1)").arg(AssetManager::nameFilterForKinds(kinds));
+    return QStringLiteral("Media (%1)").arg(nameFilterForKinds(kinds));
 }
 
 QStringList droppedMediaFiles(const QList<QUrl>& urls)

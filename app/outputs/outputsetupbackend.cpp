@@ -3,7 +3,6 @@
 #include "app/Actions/outputsetupaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
 #include "app/outputs/displaycoordinates.h"
 #include "app/outputs/displayidentificatorcloser.h"
@@ -35,6 +34,33 @@ void call(const Completion& f)
         f();
 }
 
+// The set-up as an undo step keeps it.
+class KeptSetup : public OutputSetupAction::State
+{
+public:
+    explicit KeptSetup(OutputSetupBlueprint kept) : blueprint(std::move(kept)) {}
+    const OutputSetupBlueprint blueprint;
+};
+
+// The program's set-up, the one that exists when a step is undone or redone.
+OutputSetupAction::Setup programSetup()
+{
+    OutputSetupAction::Setup setup;
+    setup.take = []() -> std::shared_ptr<const OutputSetupAction::State> {
+        if (!OutputSetupBackend::exists())
+            return nullptr;
+        return std::make_shared<KeptSetup>(OutputSetupBackend::instance()->toBlueprint());
+    };
+    setup.apply = [](const OutputSetupAction::State& state, const Completion& done) {
+        if (!OutputSetupBackend::exists()) {
+            call(done);
+            return;
+        }
+        OutputSetupBackend::instance()->applyRecordedState(static_cast<const KeptSetup&>(state).blueprint, done);
+    };
+    return setup;
+}
+
 OutputSetupBackend::Hooks withDefaults(OutputSetupBackend::Hooks hooks)
 {
     if (!hooks.setRenderingResolution)
@@ -46,17 +72,6 @@ OutputSetupBackend::Hooks withDefaults(OutputSetupBackend::Hooks hooks)
         hooks.isGLInitialized = [] {
             const OV2::WindowServices* window = OV2::WindowServices::existing();
             return window && window->glManager() && window->glManager()->isGLInitialized();
-        };
-    if (!hooks.isProjectModified)
-        hooks.isProjectModified = [] {
-            const OV2::WindowServices* window = OV2::WindowServices::existing();
-            return window && window->projectManager() && window->projectManager()->isModified();
-        };
-    if (!hooks.setProjectModified)
-        hooks.setProjectModified = [](bool modified) {
-            const OV2::WindowServices* window = OV2::WindowServices::existing();
-            if (window && window->projectManager())
-                window->projectManager()->setModified(modified);
         };
     return hooks;
 }
@@ -284,7 +299,7 @@ void OutputSetupBackend::pushUndoState()
     UndoRedoStack* stack = UndoRedoStack::instance();
     if (stack->isUndoingOrRedoing())
         return;
-    auto step = std::make_unique<OutputSetupAction>(toBlueprint());
+    auto step = std::make_unique<OutputSetupAction>(std::make_shared<KeptSetup>(toBlueprint()), programSetup());
     m_openUndoStep = step.get();
     stack->pushAction(std::move(step), true);
 }
@@ -316,6 +331,12 @@ void OutputSetupBackend::saveCurrentStateAsMainBackup()
         m_mouseButtonHeld = false;
         m_projectModifiedAtBackup = m_hooks.isProjectModified && m_hooks.isProjectModified();
     });
+}
+
+void OutputSetupBackend::markProjectModified() const
+{
+    if (m_hooks.markProjectModified)
+        m_hooks.markProjectModified();
 }
 
 bool OutputSetupBackend::isDirty() const

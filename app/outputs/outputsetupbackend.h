@@ -87,8 +87,11 @@ public:
         IdentificatorMaker makeIdentificator;
         std::function<void(int, int)> setRenderingResolution;
         std::function<bool()> isGLInitialized;
+        // The project's modified state, and an edit of the project; without
+        // them the setup touches no project.
         std::function<bool()> isProjectModified;
         std::function<void(bool)> setProjectModified;
+        std::function<void()> markProjectModified;
     };
 
     // maxTextureSize: GL_MAX_TEXTURE_SIZE as the GL manager read it.
@@ -115,6 +118,8 @@ public:
     bool hasMainBackup() const { return m_mainBackup != nullptr; }
     // Whether the newest undo step is still taking the set-up's changes.
     bool hasOpenUndoStep() const;
+    // Counts an edit of the project, through the hooks.
+    void markProjectModified() const;
     // How long after its last change (and the mouse's release) a step takes
     // no more changes.
     static constexpr int undoStepQuietMs = 250;

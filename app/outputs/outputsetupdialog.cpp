@@ -1,7 +1,6 @@
 #include "app/outputs/outputsetupdialog.h"
 
 #include "app/Actions/undoredostack.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/windowservices.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "src/interface/projectionmanager.h"
@@ -105,10 +104,8 @@ void OutputSetupDialog::acceptDialog()
 
 void OutputSetupDialog::accept()
 {
-    if (backend() && backend()->isDirty()) {
-        if (OV2::WindowServices* window = OV2::WindowServices::existing(); window && window->projectManager())
-            window->projectManager()->markModified();
-    }
+    if (backend() && backend()->isDirty())
+        backend()->markProjectModified();
     QDialog::accept();
 }
 

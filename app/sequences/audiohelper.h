@@ -4,7 +4,7 @@
 // file through the audio engine. Positions are milliseconds. Every operation
 // does nothing without a loaded sound; queries then answer 0 or false.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // stored in the settings and loaded by their player; a missing one is only
 // remembered, so that the operator can locate it later.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "src/core/base/ids.h"
 
 #include <QPointer>

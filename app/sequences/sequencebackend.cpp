@@ -1,6 +1,6 @@
 #include "app/sequences/sequencebackend.h"
 
-#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/projectloadnotes.h"
 
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
@@ -376,7 +376,8 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
     const QString error = blueprint.loadingError();
     if (!error.isEmpty()) {
         qWarning().noquote() << "Loading error:" << error;
-        projectLoadingRegistry().addLeftOut(error);
+        if (ProjectLoadNotes* notes = ProjectLoadNotes::installed())
+            notes->addLeftOut(error);
     }
     std::vector<std::shared_ptr<GroupContentBlueprint>> groups = restorableGroups(blueprint);
     const QPointer<SequenceBackend> self(this);

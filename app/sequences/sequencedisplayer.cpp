@@ -5,7 +5,6 @@
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/beatclock.h"
 #include "app/sequences/callbackassignableaction.h"
-#include "app/SaveLoad/projectmanager.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -248,11 +247,11 @@ void SequenceDisplayer::startAutoPlay()
     }
 }
 
-void SequenceDisplayer::followProjectLoads(ProjectManager* projects)
+void SequenceDisplayer::followProjectLoads(
+    const std::function<void(QObject* context, std::function<void()> loaded)>& follow)
 {
-    if (projects)
-        connect(projects, &ProjectManager::projectLoaded, this, &SequenceDisplayer::onProjectLoaded,
-                Qt::QueuedConnection);
+    if (follow)
+        follow(this, [this] { QMetaObject::invokeMethod(this, &SequenceDisplayer::onProjectLoaded, Qt::QueuedConnection); });
 }
 
 void SequenceDisplayer::onProjectLoaded()

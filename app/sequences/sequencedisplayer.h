@@ -31,7 +31,6 @@ namespace OV2 {
 class AbletonLink;
 class AssignableInterfaceBase;
 class AutoPilotBackend;
-class ProjectManager;
 class SequenceBackend;
 class SequenceDisplayerPrivate;
 class TapTempo;
@@ -96,8 +95,10 @@ public:
     void startAutoPlay();
 
     // A loaded project starts the auto-play when the preferences ask for
-    // it, queued: after the load's own listeners have run.
-    void followProjectLoads(ProjectManager* projects);
+    // it, queued: after the load's own listeners have run. follow connects
+    // the function it is given to the end of every project load, while
+    // context lives.
+    void followProjectLoads(const std::function<void(QObject* context, std::function<void()> loaded)>& follow);
 
 public slots:
     void setBPM(int bpm);

@@ -1,6 +1,6 @@
 #include "app/sequences/sequencemanager.h"
 
-#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/projectloadnotes.h"
 
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -753,7 +753,8 @@ SequencesGrid* SequenceManager::addSequencesGrid(const SequencesGridBlueprint& b
                     .arg(blueprint.id.value());
     if (!error.isEmpty()) {
         qWarning().noquote() << "Project loading error:" << error;
-        projectLoadingRegistry().addLeftOut(error);
+        if (ProjectLoadNotes* notes = ProjectLoadNotes::installed())
+            notes->addLeftOut(error);
         return nullptr;
     }
     return insertGrid(blueprint.id, blueprint.size, blueprint.name);

@@ -5,7 +5,7 @@
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/postshaderblueprint.h"
-#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/projectloadnotes.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/media/mediacontroller.h"
@@ -460,9 +460,10 @@ void SequenceSettings::loadTransitionBlueprint(std::shared_ptr<SequenceTransitio
                                 // Saved again as it was read until its file is located.
                                 self->m_transitionShader = std::make_shared<ShaderBlueprint>(*shader);
                                 // The project's bindings to it wait under its learnable name.
-                                if (WindowServices* window = WindowServices::existing();
-                                    window && window->isProjectLoading())
-                                    projectLoadingRegistry().addName(transitionCommandPrefix(self->m_sequence));
+                                WindowServices* window = WindowServices::existing();
+                                ProjectLoadNotes* notes = ProjectLoadNotes::installed();
+                                if (window && window->isProjectLoading() && notes)
+                                    notes->addName(transitionCommandPrefix(self->m_sequence));
                             }
                             if (completion)
                                 completion();

@@ -8,7 +8,7 @@
 // the backend of its transition shader, once the render side has built it.
 // GUI thread.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "app/sequences/audiohelper.h"
 #include "app/sequences/sequencesettingsblueprint.h"
 #include "src/core/base/ids.h"

@@ -6,7 +6,7 @@
 // saved input values; a missing one only completes, and stays in the asset
 // table to be located.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 
 #include <QPointer>
 

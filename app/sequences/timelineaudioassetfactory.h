@@ -5,7 +5,7 @@
 // timeline's audio file and is loaded into its player when the file is
 // there; a missing one stays in the asset table to be located.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 
 #include <QPointer>
 

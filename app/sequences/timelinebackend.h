@@ -14,7 +14,7 @@
 // exactly the time to the next cue (or the end of the time line), never by
 // polling.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "app/sequences/sequencerids.h"
 #include "app/sequences/timelineaudioplayer.h"
 #include "app/sequences/timelinecue.h"

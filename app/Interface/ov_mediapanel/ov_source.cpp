@@ -1,6 +1,6 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "app/globalaccessors.h"
 #include "app/windowservices.h"
 

@@ -5,7 +5,7 @@
 #include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/media/sourcekind.h"
 #include "app/usbwatcher.h"
@@ -1127,8 +1127,9 @@ void OV_SourcesSettings::on_pb_info_videoHWAccel_clicked()
 
 void OV_SourcesSettings::on_pb_relocate_released()
 {
-    if (m_source && AssetManager::instance())
-        AssetManager::instance()->locateMissingFile(m_source->filePath());
+    AssetRegistry* assets = AssetRegistry::installed();
+    if (m_source && assets)
+        assets->locateMissingFile(m_source->filePath());
 }
 
 void OV_SourcesSettings::onUsbDeviceAdded(QString uuid, QString location)

@@ -10,7 +10,7 @@
 // and a file relocated there reloads its shader. GUI thread; the add
 // completion may arrive on any thread.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"

@@ -1,7 +1,7 @@
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
 
 #include "app/Help/ov_helperfunction.h"
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "app/usermessages.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/tools/isfparser.h"

@@ -1,6 +1,6 @@
 #include "app/Sources/ov_shaderISF/shaderlibraryfiles.h"
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -44,7 +44,7 @@ QString ShaderLibraryFiles::snapshotOf(const QString& shader) const
 QVariantList ShaderLibraryFiles::askShaderFiles() const
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString filter = AssetManager::fileDialogFilter(ShaderAssetKind);
+    const QString filter = fileDialogFilter(ShaderAssetKind);
     QStringList files;
     const bool one = m_backend && m_backend->libraryType() == QLatin1String("transition");
     if (!one)

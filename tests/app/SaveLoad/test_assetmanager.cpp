@@ -1,4 +1,4 @@
-// The asset registry: kinds, names, what a collection takes and where it
+// The asset manager: names, what a collection takes and where it
 // puts it, the paths a saved project stores, reopening a moved project,
 // relocation and the missing files of a load.
 #include "app/SaveLoad/collectmedia.h"
@@ -32,34 +32,6 @@ protected:
     }
 };
 
-// The kinds follow the suffix in any case; anything else is Invalid.
-TEST_F(AssetManagerTest, KindsAndTheirFilters)
-{
-    const struct
-    {
-        const char* path;
-        AssetKind kind;
-    } cases[] = {
-        {"/a/clip.mp4", VideoAssetKind}, {"/a/CLIP.MOV", VideoAssetKind}, {"/a/IMG.JPG", ImageAssetKind},
-        {"/a/b.Png", ImageAssetKind},    {"/a/x.fs", ShaderAssetKind},    {"/a/x.VS", ShaderAssetKind},
-        {"/a/loop.gif", GifAssetKind},   {"/a/song.WAV", AudioAssetKind}, {"/home/u/.ssh/id_rsa", InvalidAssetKind},
-        {"/a/notes.txt", InvalidAssetKind}, {"", InvalidAssetKind},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(AssetManager::assetKindFromPath(QString::fromUtf8(c.path)), c.kind) << c.path;
-
-    EXPECT_EQ(AssetManager::nameFilterForKinds({VideoAssetKind}),
-              "*.mp4 *.m4v *.mpg *.mpeg *.avi *.flv *.mkv *.mov *.qt *.wmv *.ogv *.ogg");
-    EXPECT_EQ(AssetManager::nameFilterForKinds({ShaderAssetKind, AudioAssetKind}), "*.fs *.mp3 *.wav");
-    EXPECT_EQ(AssetManager::nameFilterForKinds({InvalidAssetKind}), "");
-    // A missing "Intro.MP4" is still a video to locate; a shader offers "*.fs" only.
-    EXPECT_EQ(AssetManager::fileDialogFilter(AssetManager::assetKindFromPath(QStringLiteral("C:/clips/Intro.MP4"))),
-              "Video (*.mp4 *.m4v *.mpg *.mpeg *.avi *.flv *.mkv *.mov *.qt *.wmv *.ogv *.ogg)");
-    EXPECT_EQ(AssetManager::fileDialogFilter(ShaderAssetKind), "Shader (*.fs)");
-    EXPECT_EQ(AssetManager::assetKindName(ImageAssetKind), "Image");
-    EXPECT_EQ(AssetManager::assetKindName(42), "Invalid");
-}
-
 TEST_F(AssetManagerTest, UniqueNamesNumberTakenNames)
 {
     const QStringList names = {"clip.mp4", "clip (1).mp4", "other.png"};
@@ -80,6 +52,35 @@ TEST_F(AssetManagerTest, OnlyFilesUnderTheProgramFolderAreTheProgramsOwn)
     EXPECT_FALSE(FileAsset(app + "shows/clip.mp4", VideoAssetKind).isInApplicationFolder());
     EXPECT_FALSE(FileAsset(dir.filePath("clip.mp4"), VideoAssetKind).isInApplicationFolder());
     EXPECT_TRUE(isPathInside(app + "/../" + QFileInfo(app).fileName() + "/x.png", app));
+}
+
+// The manager is the registry the assets and controllers are listed with
+// from its construction to its end: an asset made meanwhile is collected and
+// a controller's requests are relocated; once it is gone nothing is listed.
+TEST_F(AssetManagerTest, TheManagerListsTheAssetsAndControllersMadeWhileItLives)
+{
+    EXPECT_EQ(AssetRegistry::installed(), manager.get());
+    const QString clip = file("shows/clip.mp4", 1000);
+    auto asset = std::make_unique<FileAsset>(clip, VideoAssetKind);
+    EXPECT_FALSE(asset->assetId().isNull());
+    EXPECT_EQ(manager->collectableAssetPaths(), std::set<QString>{clip});
+    asset.reset();
+    EXPECT_TRUE(manager->collectableAssetPaths().empty()) << "an asset leaves the list when it goes";
+
+    auto controller = std::make_unique<AssetController>();
+    auto factory = std::make_shared<RecordingFactory>(VideoAssetKind);
+    controller->createAssetFromFile(clip, factory, {});
+    const QString moved = file("moved/clip.mp4", 1000);
+    bool relocated = false;
+    manager->relocateAsset(clip, moved, [&] { relocated = true; });
+    EXPECT_TRUE(relocated);
+    EXPECT_EQ(factory->created, (QStringList{clip, moved}));
+    controller.reset();
+
+    manager.reset();
+    EXPECT_EQ(AssetRegistry::installed(), nullptr);
+    EXPECT_TRUE(FileAsset(clip, VideoAssetKind).assetId().isNull());
+    EXPECT_TRUE(AssetController().controllerId().isNull());
 }
 
 TEST_F(AssetManagerTest, CollectingCopiesTheProjectsMediaUnderUniqueNamesAndTheWriterStoresEachCopy)
@@ -388,7 +389,7 @@ TEST_F(AssetManagerTest, MissingFilesShowAfterALoad)
     QStringList requests = {dir.filePath("old/clip #1?.mp4"), file("p/found.png", 10)};
     auto request = [&] {
         for (const QString& r : requests)
-            controller.createAssetFromFile(r, std::make_shared<RecordingFactory>(AssetManager::assetKindFromPath(r)), {});
+            controller.createAssetFromFile(r, std::make_shared<RecordingFactory>(assetKindFromPath(r)), {});
     };
     ASSERT_TRUE(openProject(dir.filePath("p/show.ov"), request));
     AssetDialog* dialog = existingAssetDialog();

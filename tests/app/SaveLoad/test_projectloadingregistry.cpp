@@ -42,3 +42,25 @@ TEST(ProjectLoadingRegistry, APendingCommandKeepsItsFirstRecordUntilTakenOrClear
     EXPECT_TRUE(registry.sourceNames().isEmpty());
     EXPECT_FALSE(registry.takeBindingsFor(QStringLiteral("B")));
 }
+
+// The program's registry takes what the models note while a project loads,
+// from the program's start; another registry takes nothing of it.
+TEST(ProjectLoadingRegistry, TheProgramsRegistryIsTheNotesTheModelsTell)
+{
+    ProjectLoadingRegistry& registry = projectLoadingRegistry();
+    registry.clear();
+    {
+        ProjectLoadingRegistry other;
+        ProjectLoadNotes* notes = ProjectLoadNotes::installed();
+        ASSERT_EQ(notes, &registry);
+        notes->addLeftOut(QStringLiteral("The grid \"A\" has an invalid \"size\""));
+        notes->addSourceName(MediaID(7), QStringLiteral("Video"));
+        notes->addName(QStringLiteral("Transition 1"));
+        EXPECT_TRUE(other.leftOut().isEmpty());
+        EXPECT_TRUE(other.sourceNames().isEmpty());
+    }
+    EXPECT_EQ(ProjectLoadNotes::installed(), &registry) << "another registry's end leaves the program's installed";
+    EXPECT_EQ(registry.leftOut(), QStringList{QStringLiteral("The grid \"A\" has an invalid \"size\"")});
+    EXPECT_EQ(registry.sourceNames(), (QStringList{QStringLiteral("Video 7"), QStringLiteral("Transition 1")}));
+    registry.clear();
+}

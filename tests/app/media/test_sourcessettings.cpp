@@ -25,6 +25,7 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/media/sourcespanelconnection.h"
 #include "app/media/support_sourcespanelscene.h"
+#include "app/support_listingregistry.h"
 
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glshadereffectmanager.h"
@@ -366,6 +367,28 @@ TEST_F(SourcesSettings, AnInformationButtonShowsItsExplanation)
     EXPECT_TRUE(spinUntil([&] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), info->toolTip());
     QToolTip::hideText();
+}
+
+// "Relocate" asks the asset manager to let the operator locate the source's
+// file; with no manager it asks nobody.
+TEST_F(SourcesSettings, RelocateAsksTheAssetManagerToLocateTheSourcesFile)
+{
+    const QString path = png("gone.png");
+    OV_Source* image = added([&](auto cb) { controller->addImageSource(path, cb, MediaID(), MediaID()); });
+    ASSERT_TRUE(image);
+    OV_SourcesSettings* panel = image->settingsWidget();
+    ASSERT_TRUE(panel);
+    auto* relocate = child<QPushButton>(panel, "pb_relocate");
+    ASSERT_TRUE(relocate);
+
+    ASSERT_EQ(AssetRegistry::installed(), nullptr);
+    relocate->click();
+    ListingRegistry assets;
+    AssetRegistry::install(&assets);
+    relocate->click();
+    AssetRegistry::install(nullptr);
+    EXPECT_EQ(assets.located, QStringList{image->filePath()});
+    EXPECT_EQ(image->filePath(), path);
 }
 
 TEST_F(SourcesSettings, StreamListHoldsNoStreamTheDevicesAndTheStoredOne)

@@ -124,6 +124,28 @@ bool isAbove(QWidget* upper, QWindow* lower) { return isStackedAbove(upper->winI
 
 } // namespace
 
+// The set-up counts its edits in the window's project, and going back to a
+// backup taken while the project was unmodified gives the project its
+// unmodified state back.
+TEST_F(OutputsInMainWindow, TheSetUpMarksAndRestoresTheWindowsProjectsModifiedState)
+{
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectManager* projects = window->projectManager();
+    ASSERT_TRUE(spinUntil([&] { return !projects->isLoading(); }));
+    projects->setUnmodified();
+    setup->markProjectModified();
+    EXPECT_TRUE(spinUntil([&] { return projects->isModified(); }));
+
+    projects->setUnmodified();
+    ASSERT_FALSE(setup->hasMainBackup());
+    setup->saveCurrentStateAsMainBackup();
+    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }));
+    projects->setModified(true);
+    setup->restoreFromMainBackupState();
+    EXPECT_TRUE(spinUntil([&] { return !projects->isModified(); }));
+}
+
 TEST_F(OutputsInMainWindow, SetUpOpensItsDisplayOnTheScreen)
 {
     ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));

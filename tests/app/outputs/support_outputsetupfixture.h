@@ -46,6 +46,7 @@ protected:
         hooks.isGLInitialized = [] { return true; };
         hooks.isProjectModified = [this] { return projectModified; };
         hooks.setProjectModified = [this](bool on) { projectModified = on; };
+        hooks.markProjectModified = [this] { ++projectEdits; };
         stack = std::make_unique<UndoRedoStack>();
         setup = std::make_unique<OutputSetupBackend>(&fake, 16384, hooks);
     }
@@ -136,6 +137,8 @@ protected:
     std::unique_ptr<UndoRedoStack> stack;
     std::unique_ptr<OutputSetupBackend> setup;
     std::vector<QSize> renderSizes;
+    // The edits of the project the set-up counted.
+    int projectEdits = 0;
     bool projectModified = false;
 };
 

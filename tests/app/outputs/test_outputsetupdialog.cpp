@@ -156,6 +156,22 @@ TEST_F(SetupDialogTest, OkKeepsTheChanges)
     EXPECT_EQ(prompts->count(), 0);
 }
 
+// OK counts one edit of the project when the set-up differs from its main
+// backup, and none when nothing changed.
+TEST_F(SetupDialogTest, OkCountsAnEditOfTheProjectOnlyWhenTheSetUpChanged)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        projectEdits = 0;
+        ASSERT_TRUE(showDialog());
+        if (changed)
+            makeDirty();
+        emit setup->acceptDialog();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(projectEdits, changed ? 1 : 0);
+    }
+}
+
 TEST_F(SetupDialogTest, TheUndoAndRedoKeysReplayTheHistoryOnce)
 {
     // The project's Undo, bound program-wide as the main menu binds it: the

@@ -328,3 +328,50 @@ TEST_F(Displayer, AnAutomaticStartInASessionWaitsBehindTheBusySpinnerUntilTheSes
     displayer->resetPlaybackSettings();
     sync->setSynchronizationEnabled(false);
 }
+
+// The displayer hands the function it follows project loads with to the
+// one who knows the loads; a load told through it starts the auto-play,
+// queued behind the load's own listeners.
+TEST_F(Displayer, AProjectLoadItIsToldOfStartsTheAutoPlayAfterTheLoadsOwnListeners)
+{
+    QSettings& store = currentSettings().store();
+    const QStringList keys {QLatin1String(SequenceDisplayer::autoPlayAfterLoadKey),
+                            QLatin1String(SequenceDisplayer::autoPlayModeKey)};
+    struct Restore
+    {
+        QSettings& store;
+        QStringList keys;
+        QVariantList saved;
+        ~Restore()
+        {
+            for (int i = 0; i < keys.size(); ++i) {
+                if (saved[i].isValid())
+                    store.setValue(keys[i], saved[i]);
+                else
+                    store.remove(keys[i]);
+            }
+        }
+    } restore {store, keys, {store.value(keys[0]), store.value(keys[1])}};
+    store.setValue(keys[0], true);
+    store.setValue(keys[1], 1);
+
+    QObject* context = nullptr;
+    std::function<void()> loaded;
+    int follows = 0;
+    displayer->followProjectLoads([&](QObject* c, std::function<void()> l) {
+        ++follows;
+        context = c;
+        loaded = std::move(l);
+    });
+    ASSERT_EQ(follows, 1);
+    EXPECT_EQ(context, displayer.get()) << "the loads are followed while the displayer lives";
+    ASSERT_TRUE(loaded);
+
+    AutoPilotBackend* pilot = displayer->autoPilotBackend();
+    ASSERT_FALSE(pilot->isActive());
+    loaded();
+    EXPECT_FALSE(pilot->isActive()) << "queued: the load's other listeners run first";
+    EXPECT_TRUE(spinUntil([&] { return pilot->isActive(); }));
+    displayer->resetPlaybackSettings();
+    EXPECT_FALSE(pilot->isActive());
+}
