@@ -592,7 +592,14 @@ void OutputSetupBackend::removeDisplay(OutputProjectionID id, Completion done)
         }
         self->onDisplayListGeometryChanged();
         connect(guard.data(), &QObject::destroyed, self.data(), [done] { call(done); });
-        guard->deleteLater();
+        // The deletion is asked for from the event loop that runs next. Asked
+        // for here, it would wait for the loop this call came from: an undo
+        // waits for its completion in a loop of its own, inside the handler
+        // of the key that undid, and would never see the display go.
+        QTimer::singleShot(0, guard.data(), [guard] {
+            if (guard)
+                guard->deleteLater();
+        });
     };
     if (display->applyingBlueprint()) {
         auto connection = std::make_shared<QMetaObject::Connection>();

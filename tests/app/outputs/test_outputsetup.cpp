@@ -4,9 +4,11 @@
 
 #include "support_outputsetupfixture.h"
 
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 using namespace OV2;
@@ -194,6 +196,37 @@ TEST_F(OutputSetupTest, AStateFromBeforeTheFirstGridComesBackWithoutOne)
     EXPECT_EQ(setup->screenRows(), 0);
     ASSERT_TRUE(replay(false));
     EXPECT_EQ(setup->displays().size(), 2);
+}
+
+// An undo that takes a display away, run from an event handler as the
+// dialog's Undo key runs it. The undo history waits for the step in an event
+// loop of its own, where Qt never runs a deletion asked for at the handler's
+// level: a removal that completes when its display is destroyed has to ask
+// for the deletion from where it can run, or the undo waits out the
+// history's timeout with the program taking no input.
+TEST_F(OutputSetupTest, AnUndoFromAnEventHandlerThatTakesADisplayAwayCompletes)
+{
+    ASSERT_TRUE(grid(1, 1));
+    ASSERT_TRUE(endUndoStep());
+    ASSERT_TRUE(grid(2, 1));
+    ASSERT_TRUE(endUndoStep());
+    ASSERT_EQ(setup->displays().size(), 2);
+    struct ShortWait
+    {
+        ShortWait() { UndoRedoStack::setWaitTimeoutMs(5000); }
+        ~ShortWait() { UndoRedoStack::setWaitTimeoutMs(UndoRedoStack::defaultWaitTimeoutMs); }
+    } shortWait;
+    MessageCapture capture;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        stack->undoLastDoneAction();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_FALSE(capture.contains(QStringLiteral("Callback has not been executed")))
+        << capture.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(setup->screenRows(), 1);
+    EXPECT_EQ(setup->displays().size(), 1);
 }
 
 // A drag of a display, a slider or a handle: one step, the state before the
