@@ -106,6 +106,25 @@ using OV2::test::DialogRecorder;
 
 using OV2::test::MainWindowTest;
 
+// The shader library's file dialog answers "/shaders/a.fs" while it lives;
+// the prompts go back as they were however the test ends.
+class ChosenShaderFile
+{
+public:
+    ChosenShaderFile() : m_saved(OV2::PostshaderListBackend::prompts())
+    {
+        OV2::PostshaderListBackend::Prompts prompts;
+        prompts.chooseShaderFiles = [] { return QStringList{QStringLiteral("/shaders/a.fs")}; };
+        OV2::PostshaderListBackend::setPrompts(prompts);
+    }
+    ~ChosenShaderFile() { OV2::PostshaderListBackend::setPrompts(m_saved); }
+    ChosenShaderFile(const ChosenShaderFile&) = delete;
+    ChosenShaderFile& operator=(const ChosenShaderFile&) = delete;
+
+private:
+    OV2::PostshaderListBackend::Prompts m_saved;
+};
+
 } // namespace
 
 TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
@@ -315,15 +334,7 @@ TEST_F(MainWindowTest, TheMasterShadersPanelsControlsAreWholeBesideTheRightDock)
 {
     auto window = makeWindow();
     ASSERT_TRUE(showAndInitialize(*window));
-    // The prompts go back as they were however the test ends.
-    struct Restore
-    {
-        OV2::PostshaderListBackend::Prompts saved;
-        ~Restore() { OV2::PostshaderListBackend::setPrompts(saved); }
-    } restore{OV2::PostshaderListBackend::prompts()};
-    OV2::PostshaderListBackend::Prompts prompts;
-    prompts.chooseShaderFiles = [] { return QStringList{QStringLiteral("/shaders/a.fs")}; };
-    OV2::PostshaderListBackend::setPrompts(prompts);
+    const ChosenShaderFile chosen;
     auto* dock = window->findChild<QDockWidget*>(QStringLiteral("rightDockWidget"));
     auto* panel = window->findChild<QQuickWidget*>(QStringLiteral("masterShadersPanel"));
     ASSERT_TRUE(dock && panel);
@@ -367,14 +378,7 @@ TEST_F(MainWindowTest, OnlyTheQmlViewsShownAtStartAreBuiltWithTheWindow)
 {
     auto window = makeWindow();
     ASSERT_TRUE(showAndInitialize(*window));
-    struct Restore
-    {
-        OV2::PostshaderListBackend::Prompts saved;
-        ~Restore() { OV2::PostshaderListBackend::setPrompts(saved); }
-    } restore{OV2::PostshaderListBackend::prompts()};
-    OV2::PostshaderListBackend::Prompts prompts;
-    prompts.chooseShaderFiles = [] { return QStringList{QStringLiteral("/shaders/a.fs")}; };
-    OV2::PostshaderListBackend::setPrompts(prompts);
+    const ChosenShaderFile chosen;
     const auto accounted = [](const QString& document) {
         const std::vector<OV2::MemoryAccount::Entry> entries = OV2::MemoryAccount::entries();
         return std::count_if(entries.begin(), entries.end(), [&document](const OV2::MemoryAccount::Entry& entry) {

@@ -68,6 +68,37 @@ protected:
     std::unique_ptr<SequenceDisplayer> displayer;
 };
 
+// Auto-play after a project load, in the given mode, while it lives; the
+// store's values come back after.
+class AutoPlayAfterLoad
+{
+public:
+    explicit AutoPlayAfterLoad(int mode) : m_store(currentSettings().store())
+    {
+        for (const QString& key : m_keys)
+            m_saved.append(m_store.value(key));
+        m_store.setValue(m_keys[0], true);
+        m_store.setValue(m_keys[1], mode);
+    }
+    ~AutoPlayAfterLoad()
+    {
+        for (int i = 0; i < m_keys.size(); ++i) {
+            if (m_saved[i].isValid())
+                m_store.setValue(m_keys[i], m_saved[i]);
+            else
+                m_store.remove(m_keys[i]);
+        }
+    }
+    AutoPlayAfterLoad(const AutoPlayAfterLoad&) = delete;
+    AutoPlayAfterLoad& operator=(const AutoPlayAfterLoad&) = delete;
+
+private:
+    QSettings& m_store;
+    const QStringList m_keys {QLatin1String(SequenceDisplayer::autoPlayAfterLoadKey),
+                              QLatin1String(SequenceDisplayer::autoPlayModeKey)};
+    QVariantList m_saved;
+};
+
 } // namespace
 
 TEST_F(Displayer, EveryTempoSourceIsClampedAndRelayed)
@@ -291,27 +322,11 @@ TEST_F(Displayer, AutoPlayStartsTheAutoPilotOrTheTimelineFromItsStartAndAResetSt
 
 TEST_F(Displayer, AnAutomaticStartInASessionWaitsBehindTheBusySpinnerUntilTheSessionHasGathered)
 {
-    QSettings& store = currentSettings().store();
-    const QStringList keys {QLatin1String(SequenceDisplayer::autoPlayAfterLoadKey),
-                            QLatin1String(SequenceDisplayer::autoPlayModeKey)};
-    struct Restore
+    const AutoPlayAfterLoad autoPlay(0);
+    struct ClearBusy
     {
-        QSettings& store;
-        QStringList keys;
-        QVariantList saved;
-        ~Restore()
-        {
-            for (int i = 0; i < keys.size(); ++i) {
-                if (saved[i].isValid())
-                    store.setValue(keys[i], saved[i]);
-                else
-                    store.remove(keys[i]);
-            }
-            setBusyIndicator({});
-        }
-    } restore {store, keys, {store.value(keys[0]), store.value(keys[1])}};
-    store.setValue(keys[0], true);
-    store.setValue(keys[1], 0);
+        ~ClearBusy() { setBusyIndicator({}); }
+    } clearBusy;
 
     QList<bool> shown;
     setBusyIndicator([&](bool busy) { shown.append(busy); });
@@ -334,26 +349,7 @@ TEST_F(Displayer, AnAutomaticStartInASessionWaitsBehindTheBusySpinnerUntilTheSes
 // queued behind the load's own listeners.
 TEST_F(Displayer, AProjectLoadItIsToldOfStartsTheAutoPlayAfterTheLoadsOwnListeners)
 {
-    QSettings& store = currentSettings().store();
-    const QStringList keys {QLatin1String(SequenceDisplayer::autoPlayAfterLoadKey),
-                            QLatin1String(SequenceDisplayer::autoPlayModeKey)};
-    struct Restore
-    {
-        QSettings& store;
-        QStringList keys;
-        QVariantList saved;
-        ~Restore()
-        {
-            for (int i = 0; i < keys.size(); ++i) {
-                if (saved[i].isValid())
-                    store.setValue(keys[i], saved[i]);
-                else
-                    store.remove(keys[i]);
-            }
-        }
-    } restore {store, keys, {store.value(keys[0]), store.value(keys[1])}};
-    store.setValue(keys[0], true);
-    store.setValue(keys[1], 1);
+    const AutoPlayAfterLoad autoPlay(1);
 
     QObject* context = nullptr;
     std::function<void()> loaded;
