@@ -384,6 +384,36 @@ TEST_F(LayersPanelTest, SubListsListEachSectionUnderItsOwnSubHeader)
     EXPECT_TRUE(shows(flat)) << describe();
 }
 
+// Rows of the selection dropped on a group's sub-header go into that group.
+TEST_F(LayersPanelTest, RowsDroppedOnASubHeaderMoveIntoItsGroup)
+{
+    addGroup();
+    const quint32 first = groupIdAt(0);
+    const quint32 second = groupIdAt(1);
+    const MappingGeoObjectID face = addFace(second, 0.2f, 0.2f);
+    layers().setShowSubLists(true);
+    const struct
+    {
+        quint32 group;
+        const char* header;
+    } drops[] = {{first, "masksHeader"}, {second, "shapesHeader"}, {first, "shapesHeader"}, {second, "masksHeader"}};
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.header);
+        QQuickItem* row = nullptr;
+        QQuickItem* header = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            row = item(QStringLiteral("object_%1").arg(face.value()));
+            QQuickItem* group = item(QStringLiteral("group_%1").arg(d.group));
+            header = group ? inside(group, QString::fromLatin1(d.header)) : nullptr;
+            return idle() && row && header && header->isVisible();
+        }));
+        select({face});
+        drag(at(row, 0.3, 0.5), at(header, 0.3, 0.5));
+        EXPECT_TRUE(spinUntil([&] { return idle() && edited().getGroupContent(d.group)->containsMappingGeoObject(face); }));
+    }
+    layers().setShowSubLists(false);
+}
+
 // Saved with a group of shapes of every kind and opened again, the project's
 // group shows its own name and colour and lists each of its shapes with the
 // icon of the shape's kind.
