@@ -22,6 +22,10 @@ Rectangle {
     property bool headerLocked: false
     property int lastSelectedMgoid: -1
     readonly property int rowHeight: 24
+    // Each group's masks and shapes under a "MASKS" and a "SHAPES"
+    // sub-header of their own, each folding apart; else listed directly
+    // under the group's row.
+    readonly property bool subLists: SceneViewController.showSubLists
     // The icon of a shape's row by the kind the controller names.
     readonly property var shapeIcons: ({ player: "\u25b6", ellipse: "\u25cb", triangle: "\u25b3", quad: "\u25a1",
                                          polygon: "\u2b20", curve: "\u223f" })
@@ -139,10 +143,19 @@ Rectangle {
     property var groupTops: []
     property int layoutSerial: 0
     function groupHeight(p, groupId) {
-        var b = p.backends[groupId]
+        return rowHeight * rowsOfGroup(p.backends[groupId], p.masks[groupId], p.shapes[groupId])
+    }
+    // The rows a group takes: its own, and when unfolded its objects, with
+    // the sub-lists shown a sub-header a section and a folded section's
+    // objects left out.
+    function rowsOfGroup(b, masks, shapes) {
         if (!b || b.folded)
-            return rowHeight
-        return rowHeight * (1 + p.masks[groupId].count + p.shapes[groupId].count)
+            return 1
+        var m = masks ? masks.count : 0
+        var s = shapes ? shapes.count : 0
+        if (!subLists)
+            return 1 + m + s
+        return 3 + (b.masksFolded ? 0 : m) + (b.shapesFolded ? 0 : s)
     }
     // Asked once a turn: a page filled in one turn asks it for every row.
     property bool layoutPending: false
@@ -359,12 +372,20 @@ Rectangle {
             readonly property var shapesModel: panel.listedPage ? panel.listedPage.shapes[groupId] : null
             readonly property bool unfolded: backend !== null && !backend.folded
             readonly property int groupIndex: index
+            // Where each section's sub-header and rows start below the
+            // group's top; a folded section keeps its sub-header only.
+            readonly property bool subLists: panel.subLists
+            readonly property bool masksShown: unfolded && !(subLists && backend.masksFolded)
+            readonly property bool shapesShown: unfolded && !(subLists && backend.shapesFolded)
+            readonly property real masksTop: panel.rowHeight * (subLists ? 2 : 1)
+            readonly property real shapesHeaderTop: masksTop + (masksShown && masksModel ? masksModel.count * panel.rowHeight : 0)
+            readonly property real shapesTop: shapesHeaderTop + (subLists ? panel.rowHeight : 0)
             objectName: "group_" + groupId
             // The height the rows take, made or not: the list lays the
             // groups out the same whether their rows exist.
-            height: panel.rowHeight * (1 + (unfolded ? (masksModel ? masksModel.count : 0)
-                                                     + (shapesModel ? shapesModel.count : 0) : 0))
-            onUnfoldedChanged: panel.layoutSoon()
+            readonly property int rows: panel.rowsOfGroup(backend, masksModel, shapesModel)
+            height: panel.rowHeight * rows
+            onRowsChanged: panel.layoutSoon()
             // The rows exist only in and near the view (from the last
             // layout: the delegates' own places lag behind a burst of rows).
             readonly property real margin: panel.rowHeight * 10
@@ -427,16 +448,42 @@ Rectangle {
                     }
                 }
             }
+            SubHeader {
+                objectName: "masksHeader"
+                title: "MASKS"
+                y: panel.rowHeight
+                visible: groupDelegate.subLists && groupDelegate.unfolded
+                backend: groupDelegate.backend
+                folded: backend ? backend.masksFolded : false
+                shown: backend ? backend.masksVisible : true
+                locked: backend ? backend.masksLocked : false
+                onShowClicked: SceneViewController.setMasksVisible(groupDelegate.groupId, !shown)
+                onLockClicked: SceneViewController.setMasksLocked(groupDelegate.groupId, !locked)
+                onFoldClicked: SceneViewController.changeGroupMasksSectionFoldingState(groupDelegate.groupId, !folded)
+            }
             SectionRows {
                 objectName: "maskRows"
-                section: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.masksModel : null
-                sectionTop: panel.rowHeight
+                section: groupDelegate.masksShown && groupDelegate.nearView ? groupDelegate.masksModel : null
+                sectionTop: groupDelegate.masksTop
                 delegate: ObjectRow { groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.masksModel; firstOfGroup: index === 0 }
+            }
+            SubHeader {
+                objectName: "shapesHeader"
+                title: "SHAPES"
+                y: groupDelegate.shapesHeaderTop
+                visible: groupDelegate.subLists && groupDelegate.unfolded
+                backend: groupDelegate.backend
+                folded: backend ? backend.shapesFolded : false
+                shown: backend ? backend.shapesVisible : true
+                locked: backend ? backend.shapesLocked : false
+                onShowClicked: SceneViewController.setShapesVisible(groupDelegate.groupId, !shown)
+                onLockClicked: SceneViewController.setShapesLocked(groupDelegate.groupId, !locked)
+                onFoldClicked: SceneViewController.changeGroupShapesSectionFoldingState(groupDelegate.groupId, !folded)
             }
             SectionRows {
                 objectName: "shapeRows"
-                section: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.shapesModel : null
-                sectionTop: panel.rowHeight * (1 + (groupDelegate.masksModel ? groupDelegate.masksModel.count : 0))
+                section: groupDelegate.shapesShown && groupDelegate.nearView ? groupDelegate.shapesModel : null
+                sectionTop: groupDelegate.shapesTop
                 delegate: ObjectRow {
                     groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.shapesModel
                     firstOfGroup: index === 0 && (!groupDelegate.masksModel || groupDelegate.masksModel.count === 0)
@@ -509,6 +556,47 @@ Rectangle {
         else
             below = -1
         SceneViewController.moveSelectionToGroupBelow(groupId, below)
+    }
+
+    // A section's sub-header in its group: the section's name, its eye,
+    // lock and fold arrow.
+    component SubHeader: Rectangle {
+        id: subHeader
+        property string title: ""
+        property var backend: null
+        property bool folded: false
+        property bool shown: true
+        property bool locked: false
+        signal showClicked()
+        signal lockClicked()
+        signal foldClicked()
+        width: parent ? parent.width : 0
+        height: panel.rowHeight
+        color: "#292929"
+        Text {
+            anchors { left: parent.left; leftMargin: 22; verticalCenter: parent.verticalCenter }
+            text: subHeader.title
+            color: "#a0a0a0"; font.pixelSize: 10; font.bold: true
+        }
+        Row {
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            spacing: 6
+            RowToggle {
+                objectName: "sectionVisible"
+                glyph: "\u25c9"; on: subHeader.shown
+                onClicked: subHeader.showClicked()
+            }
+            RowToggle {
+                objectName: "sectionLocked"
+                glyph: "\u26bf"; on: subHeader.locked
+                onClicked: subHeader.lockClicked()
+            }
+            RowToggle {
+                objectName: "sectionFold"
+                glyph: subHeader.folded ? "\u25b8" : "\u25be"; on: true
+                onClicked: subHeader.foldClicked()
+            }
+        }
     }
 
     component RowToggle: Rectangle {
@@ -632,7 +720,7 @@ Rectangle {
         var row = group.childAt(local.x, local.y)
         if (!row)
             return
-        if (row.objectName === "groupRow") {
+        if (row.objectName === "groupRow" || row.objectName === "masksHeader" || row.objectName === "shapesHeader") {
             SceneViewController.moveSelectionToGroup(group.groupId)
             return
         }

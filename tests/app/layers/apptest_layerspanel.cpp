@@ -5,6 +5,7 @@
 // shapes with the icons of their kinds.
 
 #include "app/layers/support_layersfixture.h"
+#include "app/Groups/groupbackend.h"
 
 #include "app/Canevas/ov_glevent.h"
 #include "app/SaveLoad/projectmanager.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <array>
 
 namespace OV2::test {
 namespace {
@@ -278,6 +281,137 @@ TEST_F(LayersPanelTest, TheNewGroupButtonStopsAtThirtyGroups)
     add->setProperty("highlight", true);
     EXPECT_TRUE(ring->isVisible());
     EXPECT_EQ(ring->width(), 35.0);
+}
+
+// With the sub-lists shown a group lists its masks under a "MASKS" and its
+// shapes under a "SHAPES" sub-header, each folding apart, their eye and lock
+// hiding and locking that section only; with them hidden the rows stand
+// directly under the group's row, where they stood before.
+TEST_F(LayersPanelTest, SubListsListEachSectionUnderItsOwnSubHeader)
+{
+    const quint32 groupId = groupIdAt(0);
+    const MappingGeoObjectID shape = addFace(groupId, -0.5f, 0.0f);
+    const MappingGeoObjectID mask = addFace(groupId, 0.5f, 0.0f);
+    select({mask});
+    layers().useSelectionAsMask();
+    ASSERT_TRUE(spinUntil([&] { return idle() && edited().getGroupContent(groupId)->masks.size() == 1; }));
+    MappingManager::instance()->setAllSelected(mapId(), false, true);
+
+    QQuickItem* group = item(QStringLiteral("group_%1").arg(groupId));
+    ASSERT_NE(group, nullptr);
+    const qreal row = 24;
+    // The top of an item in the group, -1 when the group does not show it.
+    const auto top = [&](const QString& name) -> qreal {
+        QQuickItem* i = inside(group, name);
+        return i && i->isVisible() ? i->mapToItem(group, QPointF()).y() : -1;
+    };
+    const auto objectTop = [&](MappingGeoObjectID id) { return top(QStringLiteral("object_%1").arg(id.value())); };
+    // Where the panel shows the mask, the shape and the two sub-headers, and
+    // the group's height, in rows.
+    using Layout = std::array<qreal, 5>;
+    const auto layout = [&] {
+        return Layout{objectTop(mask), objectTop(shape), top(QStringLiteral("masksHeader")),
+                      top(QStringLiteral("shapesHeader")), group->height()};
+    };
+    const auto shows = [&](const Layout& expected) { return spinUntil([&] { return layout() == expected; }); };
+    const auto describe = [&] {
+        std::string text;
+        for (qreal v : layout())
+            text += std::to_string(v) + " ";
+        return text;
+    };
+    const Layout flat{row, 2 * row, -1, -1, 3 * row};
+    ASSERT_TRUE(shows(flat)) << describe();
+
+    layers().setShowSubLists(true);
+    ASSERT_TRUE(shows({2 * row, 4 * row, row, 3 * row, 5 * row})) << describe();
+
+    // Each section folds alone, through its arrow; its sub-header stays.
+    GroupBackend* backend = edited().getGroupContent(groupId)->groupBackend();
+    const auto click = [&](const QString& header, const QString& toggle) {
+        QQuickItem* h = inside(group, header);
+        QQuickItem* t = h ? inside(h, toggle) : nullptr;
+        ASSERT_NE(t, nullptr) << header.toStdString() << " " << toggle.toStdString();
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, at(t, 0.5, 0.5));
+    };
+    click(QStringLiteral("masksHeader"), QStringLiteral("sectionFold"));
+    ASSERT_TRUE(spinUntil([&] { return backend->masksFolded(); }));
+    EXPECT_FALSE(backend->shapesFolded());
+    EXPECT_TRUE(shows({-1, 3 * row, row, 2 * row, 4 * row})) << describe();
+    click(QStringLiteral("shapesHeader"), QStringLiteral("sectionFold"));
+    ASSERT_TRUE(spinUntil([&] { return backend->shapesFolded(); }));
+    EXPECT_TRUE(shows({-1, -1, row, 2 * row, 3 * row})) << describe();
+    click(QStringLiteral("masksHeader"), QStringLiteral("sectionFold"));
+    click(QStringLiteral("shapesHeader"), QStringLiteral("sectionFold"));
+    ASSERT_TRUE(spinUntil([&] { return !backend->masksFolded() && !backend->shapesFolded(); }));
+    EXPECT_TRUE(shows({2 * row, 4 * row, row, 3 * row, 5 * row})) << describe();
+
+    // A sub-header's eye and lock reach its section's objects only, and the
+    // section's state comes back to the sub-header.
+    const auto objectState = [&](MappingGeoObjectID id) {
+        const AbstractGroupObject* o = edited().getGroupContent(groupId)->findGroupObject(id);
+        const MappingGeoObject* s = map().mappingGeoObject(id);
+        return std::pair<bool, bool>{o && o->visible, s && s->locked()};
+    };
+    const struct
+    {
+        const char* header;
+        const char* toggle;
+        bool (GroupBackend::*state)() const;
+        bool after;
+        std::pair<bool, bool> maskState, shapeState;  // (visible, locked)
+    } toggles[] = {
+        {"masksHeader", "sectionVisible", &GroupBackend::masksVisible, false, {false, false}, {true, false}},
+        {"shapesHeader", "sectionLocked", &GroupBackend::shapesLocked, true, {false, false}, {true, true}},
+        {"masksHeader", "sectionLocked", &GroupBackend::masksLocked, true, {false, true}, {true, true}},
+        {"masksHeader", "sectionVisible", &GroupBackend::masksVisible, true, {true, true}, {true, true}},
+        {"shapesHeader", "sectionVisible", &GroupBackend::shapesVisible, false, {true, true}, {false, true}},
+    };
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(std::string(t.header) + " " + t.toggle);
+        QQuickItem* toggle = inside(inside(group, QString::fromLatin1(t.header)), QString::fromLatin1(t.toggle));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->property("on").toBool(), !t.after);
+        click(QString::fromLatin1(t.header), QString::fromLatin1(t.toggle));
+        EXPECT_TRUE(spinUntil([&] { return idle() && (backend->*t.state)() == t.after; }));
+        EXPECT_EQ(objectState(mask), t.maskState);
+        EXPECT_EQ(objectState(shape), t.shapeState);
+        EXPECT_TRUE(spinUntil([&] { return toggle->property("on").toBool() == t.after; }));
+    }
+
+    // Hidden again, the sub-lists leave the rows where they stood.
+    layers().setShowSubLists(false);
+    EXPECT_TRUE(shows(flat)) << describe();
+}
+
+// Rows of the selection dropped on a group's sub-header go into that group.
+TEST_F(LayersPanelTest, RowsDroppedOnASubHeaderMoveIntoItsGroup)
+{
+    addGroup();
+    const quint32 first = groupIdAt(0);
+    const quint32 second = groupIdAt(1);
+    const MappingGeoObjectID face = addFace(second, 0.2f, 0.2f);
+    layers().setShowSubLists(true);
+    const struct
+    {
+        quint32 group;
+        const char* header;
+    } drops[] = {{first, "masksHeader"}, {second, "shapesHeader"}, {first, "shapesHeader"}, {second, "masksHeader"}};
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.header);
+        QQuickItem* row = nullptr;
+        QQuickItem* header = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            row = item(QStringLiteral("object_%1").arg(face.value()));
+            QQuickItem* group = item(QStringLiteral("group_%1").arg(d.group));
+            header = group ? inside(group, QString::fromLatin1(d.header)) : nullptr;
+            return idle() && row && header && header->isVisible();
+        }));
+        select({face});
+        drag(at(row, 0.3, 0.5), at(header, 0.3, 0.5));
+        EXPECT_TRUE(spinUntil([&] { return idle() && edited().getGroupContent(d.group)->containsMappingGeoObject(face); }));
+    }
+    layers().setShowSubLists(false);
 }
 
 // Saved with a group of shapes of every kind and opened again, the project's
