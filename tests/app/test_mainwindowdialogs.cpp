@@ -5,7 +5,7 @@
 // page's project commands reaching the window's project manager and the
 // preferences' reload schedule the auto-reloader's; every page of the
 // preferences, unfolded, fits the dialog in the window's look; a new project
-// after the home page asks the render side only for scenes it holds.
+// asks the render side only for scenes it holds.
 #include "app/mainwindowdialogs.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_about.h"
@@ -266,29 +266,30 @@ TEST_F(MainWindowTest, TheHomePageAndThePreferencesReachTheProjectAndTheReloader
     window->setForceClose(true);
 }
 
-// A new project over a drawn shape, asked for from the home page's button or
-// with the menu's command once the home page was shown and closed: the
-// panels that follow the new edited sequence read only scenes the render
-// side holds, and nothing asks for the scene the old project had.
-TEST_F(StartedMainWindowTest, ANewProjectAfterTheHomePageAsksOnlyForScenesTheRenderSideHolds)
+// A new project over a drawn shape, asked for with the menu's command once
+// the home page was shown and closed, or from the home page's button: the
+// new sequence is edited while the render thread is still making its scene,
+// and the panels that follow it (the group's blend mode and flags) ask the
+// render side for no scene it does not hold.
+TEST_F(StartedMainWindowTest, ANewProjectAsksOnlyForScenesTheRenderSideHolds)
 {
     const struct
     {
         const char* way;
         std::function<void(MainWindow&)> ask;
     } ways[] = {
+        {"menu command after the home page",
+         [](MainWindow& w) {
+             w.openHomePage();
+             w.closeHomePage();
+             action(w, "actionNewProject")->trigger();
+         }},
         {"home page button",
          [](MainWindow& w) {
              w.openHomePage();
              auto* create = w.dialogs()->homePage()->findChild<QPushButton*>(QStringLiteral("pb_createProject"));
              ASSERT_TRUE(create);
              create->click();
-         }},
-        {"menu command after the home page",
-         [](MainWindow& w) {
-             w.openHomePage();
-             w.closeHomePage();
-             action(w, "actionNewProject")->trigger();
          }},
     };
     OV2::ProjectManager* projects = window->projectManager();
