@@ -700,6 +700,13 @@ T readRenderGroup(SceneID scene, RenderGroupID group, const std::shared_ptr<Effe
 
 int GroupEffectsBackend::renderGroupProperty(int property, int fallback) const
 {
+    // A render group as made shows the defaults: no read, which also spares
+    // asking for a scene the render thread has not made yet (a new
+    // sequence's, while the panels already follow it).
+    if (m_renderGroupAsMade)
+        return property >= 0 && property < int(RenderGroup::defaultProperties.size())
+                   ? RenderGroup::defaultProperties[std::size_t(property)]
+                   : fallback;
     return readRenderGroup(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), effectsRenderSide(), fallback,
                            [&](EffectsRenderSide& side, SceneID scene, RenderGroupID group) {
                                return side.renderGroupProperty(scene, group, property, fallback);
@@ -708,6 +715,8 @@ int GroupEffectsBackend::renderGroupProperty(int property, int fallback) const
 
 std::array<int, 4> GroupEffectsBackend::renderGroupProperties() const
 {
+    if (m_renderGroupAsMade)
+        return RenderGroup::defaultProperties;
     const std::array<int, 4> fallback {0, 0, 0, 0};
     return readRenderGroup(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), effectsRenderSide(), fallback,
                            [&](EffectsRenderSide& side, SceneID scene, RenderGroupID group) {
@@ -782,7 +791,7 @@ void GroupEffectsBackend::applyRenderGroupSettings(int mode, bool msaaCorrection
 {
     // One read of what the render group shows, for a group being built:
     // none while it shows what it was made with.
-    const std::array<int, 4> shown = m_renderGroupAsMade ? RenderGroup::defaultProperties : renderGroupProperties();
+    const std::array<int, 4> shown = renderGroupProperties();
     sendBlendMode(mode, shown[0], std::move(done));
     sendFlag(1, msaaCorrection, shown[1] != 0);
     sendFlag(2, effectsClipped, shown[2] != 0);

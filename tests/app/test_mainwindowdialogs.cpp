@@ -4,7 +4,8 @@
 // preferences push reaching the renderer and the layers panel; the home
 // page's project commands reaching the window's project manager and the
 // preferences' reload schedule the auto-reloader's; every page of the
-// preferences, unfolded, fits the dialog in the window's look.
+// preferences, unfolded, fits the dialog in the window's look; a new project
+// asks the render side only for scenes it holds.
 #include "app/mainwindowdialogs.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_about.h"
@@ -31,11 +32,15 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
 using OV2::test::MainWindowTest;
+using OV2::test::StartedMainWindowTest;
 using OV2::test::store;
 
 QAction* action(MainWindow& window, const char* name)
@@ -258,6 +263,64 @@ TEST_F(MainWindowTest, TheHomePageAndThePreferencesReachTheProjectAndTheReloader
 
     store().remove("recentProjects");
     store().remove("autoreload");
+    window->setForceClose(true);
+}
+
+// A new project over a drawn shape, asked for with the menu's command once
+// the home page was shown and closed, or from the home page's button: the
+// new sequence is edited while the render thread is still making its scene,
+// and the panels that follow it (the group's blend mode and flags) ask the
+// render side for no scene it does not hold.
+TEST_F(StartedMainWindowTest, ANewProjectAsksOnlyForScenesTheRenderSideHolds)
+{
+    const struct
+    {
+        const char* way;
+        std::function<void(MainWindow&)> ask;
+    } ways[] = {
+        {"menu command after the home page",
+         [](MainWindow& w) {
+             w.openHomePage();
+             w.closeHomePage();
+             action(w, "actionNewProject")->trigger();
+         }},
+        {"home page button",
+         [](MainWindow& w) {
+             w.openHomePage();
+             auto* create = w.dialogs()->homePage()->findChild<QPushButton*>(QStringLiteral("pb_createProject"));
+             ASSERT_TRUE(create);
+             create->click();
+         }},
+    };
+    OV2::ProjectManager* projects = window->projectManager();
+    QSignalSpy loaded(projects, &OV2::ProjectManager::projectLoaded);
+    for (const auto& w : ways) {
+        ASSERT_FALSE(addFace(edited().currentGroupContent()->groupId, -0.5f, -0.5f, 0.4f).isNull()) << w.way;
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return projects->isModified(); })) << w.way;
+        const OV2::SceneID old = edited().id();
+        const int before = loaded.count();
+        OV2::test::MessageCapture messages;
+        {
+            // "Confirm" on the unsaved-changes question.
+            OV2::test::DialogRecorder questions;
+            OV2::setDialogChoiceInterceptor([&questions](const OV2::DialogChoiceParameters& p) {
+                questions.requests.push_back(p);
+                if (p.onMiddle)
+                    p.onMiddle();
+                return false;
+            });
+            w.ask(*window);
+            ASSERT_EQ(questions.requests.size(), 1u) << w.way;
+            EXPECT_EQ(questions.requests[0].title, QStringLiteral("New Project")) << w.way;
+            ASSERT_TRUE(OV2::test::spinUntil([&] { return loaded.count() == before + 1; })) << w.way;
+        }
+        ASSERT_TRUE(settle()) << w.way;
+        EXPECT_FALSE(window->dialogs()->homePage()->isVisible()) << w.way;
+        EXPECT_NE(edited().id(), old) << w.way;
+        EXPECT_TRUE(edited().currentGroupContent()) << w.way;
+        EXPECT_EQ(messages.count(QStringLiteral("No scene with given id")), 0) << w.way << ", old scene " << old.value() << ", new " << edited().id().value() << "\n"
+                                                                              << messages.messages().join('\n').toStdString();
+    }
     window->setForceClose(true);
 }
 
