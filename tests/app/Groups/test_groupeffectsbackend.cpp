@@ -402,6 +402,14 @@ TEST(GroupEffectsBackend, RenderGroupPropertiesCompareBeforeTheyChange)
     StandaloneEffectsGroup nowhere{SceneID(), RenderGroupID()};
     std::list<AbstractGroupObject*> none;
     GroupEffectsBackend lost(&nowhere, none);
+    {
+        // Nothing was sent to it: it shows the defaults without asking.
+        MessageCapture quiet;
+        EXPECT_FALSE(lost.msaaCorrection());
+        EXPECT_FALSE(quiet.contains(QStringLiteral("invalid IDs")));
+    }
+    // Changed elsewhere, it asks the render side, which knows no such group.
+    lost.renderGroupChangedElsewhere();
     MessageCapture log;
     EXPECT_FALSE(lost.msaaCorrection());
     EXPECT_TRUE(log.contains(QStringLiteral("getRenderGroupProperty: invalid IDs")));
