@@ -1,6 +1,7 @@
 #include "app/qml/leftpanel.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/layersviewoptions.h"
 #include "app/windowservices.h"
 
 #include <QCoreApplication>
@@ -48,19 +49,39 @@ bool LeftPanel::forwardToCanvas(QKeyEvent* event)
     OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
     if (!canvas)
         return false;
-    canvas->setFocus(Qt::OtherFocusReason);
+    // A modifier alone reaches the canvas without taking the focus there:
+    // it may begin one of the layers view's own keys.
+    const int key = event->key();
+    if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+        canvas->setFocus(Qt::OtherFocusReason);
     QCoreApplication::sendEvent(canvas, event);
     return true;
 }
 
+bool LeftPanel::isLayersViewKey(const QKeyEvent* event) const
+{
+    return event->modifiers() == Qt::ControlModifier
+           && (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) && !textInputHasFocus();
+}
+
 void LeftPanel::keyPressEvent(QKeyEvent* event)
 {
+    if (isLayersViewKey(event)) {
+        if (LayersViewOptions* options = LayersViewOptions::installed())
+            options->setShowSubLists(event->key() == Qt::Key_Right);
+        event->accept();
+        return;
+    }
     if (!forwardToCanvas(event))
         QmlWidget::keyPressEvent(event);
 }
 
 void LeftPanel::keyReleaseEvent(QKeyEvent* event)
 {
+    if (isLayersViewKey(event)) {
+        event->accept();
+        return;
+    }
     if (!forwardToCanvas(event))
         QmlWidget::keyReleaseEvent(event);
 }

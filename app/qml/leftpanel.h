@@ -3,7 +3,8 @@
 // The main window's left column: the layers and properties panels in one QML
 // view, always 263 pixels wide. Keys typed while no QML text field has the
 // focus go to the canvas, so its shortcuts work with the pointer over the
-// panel.
+// panel, except the layers view's own: Ctrl+Right shows the groups' MASKS
+// and SHAPES sub-lists, Ctrl+Left hides them.
 
 #include "app/qml/qmldialog.h"
 
@@ -27,6 +28,8 @@ protected:
 private:
     // True when the event went to the canvas.
     bool forwardToCanvas(QKeyEvent* event);
+    // Ctrl+Right or Ctrl+Left with no text field focused.
+    bool isLayersViewKey(const QKeyEvent* event) const;
 };
 
 } // namespace OV2

@@ -4,6 +4,7 @@
 // has the focus.
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/layers/sceneviewcontroller.h"
 #include "app/qml/leftpanel.h"
 #include "app/support_mainwindowfixture.h"
 #include "support/quickitems.h"
@@ -131,6 +132,51 @@ TEST_F(LeftPanelTest, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
     EXPECT_TRUE(spinUntil([&] { return canvasKeys.presses == 1 && canvasKeys.releases == 1; }));
     EXPECT_TRUE(window->canvas()->hasFocus());
     EXPECT_EQ(field->property("text").toString(), QLatin1String("a"));
+}
+
+// The layers view's own keys: with no text field focused, Ctrl+Right shows
+// the groups' sub-lists and Ctrl+Left hides them, and neither reaches the
+// canvas, where Ctrl and an arrow move the selection; in a text field they
+// are the field's.
+TEST_F(LeftPanelTest, CtrlRightAndCtrlLeftShowAndHideTheSubListsAndStayOffTheCanvas)
+{
+    std::unique_ptr<MainWindow> window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    LeftPanel* panel = window->leftPanel();
+    ASSERT_TRUE(panel && SceneViewController::exists());
+    SceneViewController* layers = SceneViewController::instance();
+    layers->setShowSubLists(false);
+    KeyCounter canvasKeys;
+    window->canvas()->installEventFilter(&canvasKeys);
+    QQuickItem* field = addItem(*panel, "import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
+                                        "TextField { objectName: \"nameField\"; width: 200 }\n");
+    QQuickItem* list = addItem(*panel, "import QtQuick 2.15\nFocusScope { y: 60; width: 200; height: 40 }\n");
+    ASSERT_TRUE(field && list);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
+
+    panel->setFocus();
+    list->forceActiveFocus();
+    ASSERT_TRUE(spinUntil([&] { return list->hasActiveFocus(); }));
+    // As typed: Ctrl goes down first (the canvas is told of it, and keeps
+    // its hands off the focus), then the arrow.
+    QTest::keyClick(panel, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_TRUE(layers->showSubLists());
+    QTest::keyClick(panel, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_FALSE(layers->showSubLists());
+    EXPECT_FALSE(window->canvas()->hasFocus());
+    EXPECT_EQ(canvasKeys.presses, 2) << "the two Ctrl presses, not the arrows";
+    EXPECT_EQ(canvasKeys.releases, 2);
+    // A plain arrow is still the canvas's, which takes the focus with it.
+    QTest::keyClick(panel, Qt::Key_Right);
+    EXPECT_TRUE(spinUntil([&] { return canvasKeys.presses == 3; }));
+    EXPECT_TRUE(window->canvas()->hasFocus());
+
+    panel->setFocus();
+    field->forceActiveFocus();
+    ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(panel, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_FALSE(layers->showSubLists());
 }
 
 } // namespace
