@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -172,9 +173,11 @@ TEST_F(JackMidiClients, AControllersPortsComeAndGoWhileTheGraphChanges)
     Arrivals arrivals;
     auto input = open("Orvane Test Input", Direction::Input, arrivals.receiver());
     ASSERT_TRUE(input);
-    // In each round another client comes and goes on a thread of its own
+    // In each round another program's client (jack_lsp) comes and goes
     // while the controller closes: the server is then telling every client
-    // about that change too.
+    // about that change too. A second client of this process opened and
+    // closed on another thread instead makes libjack's own clients wait on
+    // each other until the server's timeout, round after round.
     std::mutex mutex;
     std::condition_variable wake;
     int asked = 0;
@@ -188,8 +191,8 @@ TEST_F(JackMidiClients, AControllersPortsComeAndGoWhileTheGraphChanges)
                 if (stop)
                     return;
             }
-            std::string error;
-            if (JackMidiClient::open("Orvane Test Churn", "MIDI 1", Direction::Output, {}, error))
+            // The server is the test's own (JACK_DEFAULT_SERVER).
+            if (std::system("jack_lsp > /dev/null 2>&1") == 0)
                 ++churned;
         }
     });
