@@ -58,6 +58,44 @@ protected:
         }
         return item;
     }
+
+    // The real window, active, its canvas's keys counted, and in the
+    // panel's layers area a text field and a focusable item that edits no
+    // text; false when any of it is missing.
+    bool showWithFieldAndList()
+    {
+        window = makeWindow();
+        if (!showAndInitialize(*window) || !(panel = window->leftPanel()))
+            return false;
+        window->canvas()->installEventFilter(&canvasKeys);
+        field = addItem(*panel, "import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
+                                "TextField { objectName: \"nameField\"; width: 200 }\n");
+        list = addItem(*panel, "import QtQuick 2.15\nFocusScope { y: 60; width: 200; height: 40 }\n");
+        window->activateWindow();
+        return field && list && QTest::qWaitForWindowActive(window.get(), 30000);
+    }
+
+    // The panel has the keyboard, and inside it the item.
+    bool focusOn(QQuickItem* item)
+    {
+        panel->setFocus();
+        item->forceActiveFocus();
+        return spinUntil([&] { return item->hasActiveFocus(); });
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->canvas()->removeEventFilter(&canvasKeys);
+        window.reset();
+        MainWindowTest::TearDown();
+    }
+
+    std::unique_ptr<MainWindow> window;
+    LeftPanel* panel = nullptr;
+    QQuickItem* field = nullptr;
+    QQuickItem* list = nullptr;
+    KeyCounter canvasKeys;
 };
 
 TEST_F(LeftPanelTest, FirstInTheCentralLayoutAndAlways263Wide)
@@ -98,24 +136,10 @@ TEST_F(LeftPanelTest, FirstInTheCentralLayoutAndAlways263Wide)
 
 TEST_F(LeftPanelTest, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
 {
-    std::unique_ptr<MainWindow> window = makeWindow();
-    ASSERT_TRUE(showAndInitialize(*window));
-    LeftPanel* panel = window->leftPanel();
-    ASSERT_TRUE(panel);
-    KeyCounter canvasKeys;
-    window->canvas()->installEventFilter(&canvasKeys);
-
-    QQuickItem* field = addItem(*panel, "import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                                        "TextField { objectName: \"nameField\"; width: 200 }\n");
-    QQuickItem* list = addItem(*panel, "import QtQuick 2.15\nFocusScope { y: 60; width: 200; height: 40 }\n");
-    ASSERT_TRUE(field && list);
+    ASSERT_TRUE(showWithFieldAndList());
 
     // A text field with the focus: the letter edits it, the canvas sees nothing.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
-    panel->setFocus();
-    field->forceActiveFocus();
-    ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
+    ASSERT_TRUE(focusOn(field));
     EXPECT_TRUE(panel->textInputHasFocus());
     QTest::keyClick(panel, Qt::Key_A);
     EXPECT_TRUE(spinUntil([&] { return field->property("text").toString() == QLatin1String("a"); }));
@@ -124,9 +148,7 @@ TEST_F(LeftPanelTest, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
 
     // Any other item: the key and its release reach the canvas, which takes
     // the focus; the field is left as it was.
-    panel->setFocus();
-    list->forceActiveFocus();
-    ASSERT_TRUE(spinUntil([&] { return list->hasActiveFocus(); }));
+    ASSERT_TRUE(focusOn(list));
     EXPECT_FALSE(panel->textInputHasFocus());
     QTest::keyClick(panel, Qt::Key_B);
     EXPECT_TRUE(spinUntil([&] { return canvasKeys.presses == 1 && canvasKeys.releases == 1; }));
@@ -140,24 +162,11 @@ TEST_F(LeftPanelTest, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
 // are the field's.
 TEST_F(LeftPanelTest, CtrlRightAndCtrlLeftShowAndHideTheSubListsAndStayOffTheCanvas)
 {
-    std::unique_ptr<MainWindow> window = makeWindow();
-    ASSERT_TRUE(showAndInitialize(*window));
-    LeftPanel* panel = window->leftPanel();
-    ASSERT_TRUE(panel && SceneViewController::exists());
+    ASSERT_TRUE(showWithFieldAndList());
+    ASSERT_TRUE(SceneViewController::exists());
     SceneViewController* layers = SceneViewController::instance();
     layers->setShowSubLists(false);
-    KeyCounter canvasKeys;
-    window->canvas()->installEventFilter(&canvasKeys);
-    QQuickItem* field = addItem(*panel, "import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                                        "TextField { objectName: \"nameField\"; width: 200 }\n");
-    QQuickItem* list = addItem(*panel, "import QtQuick 2.15\nFocusScope { y: 60; width: 200; height: 40 }\n");
-    ASSERT_TRUE(field && list);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
-
-    panel->setFocus();
-    list->forceActiveFocus();
-    ASSERT_TRUE(spinUntil([&] { return list->hasActiveFocus(); }));
+    ASSERT_TRUE(focusOn(list));
     // As typed: Ctrl goes down first (the canvas is told of it, and keeps
     // its hands off the focus), then the arrow.
     QTest::keyClick(panel, Qt::Key_Right, Qt::ControlModifier);
@@ -172,9 +181,7 @@ TEST_F(LeftPanelTest, CtrlRightAndCtrlLeftShowAndHideTheSubListsAndStayOffTheCan
     EXPECT_TRUE(spinUntil([&] { return canvasKeys.presses == 3; }));
     EXPECT_TRUE(window->canvas()->hasFocus());
 
-    panel->setFocus();
-    field->forceActiveFocus();
-    ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
+    ASSERT_TRUE(focusOn(field));
     QTest::keyClick(panel, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_FALSE(layers->showSubLists());
 }
