@@ -88,8 +88,19 @@ CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...)
     static const auto real = reinterpret_cast<decltype(&(curl_easy_setopt))>(curlSymbol("curl_easy_setopt"));
     if (!real)
         return CURLE_FAILED_INIT;
+    // The option is an enum whose type is an int or unsigned int, as its
+    // promoted type is, so va_start reads past it correctly; the compiler
+    // warns of enums in general.
+    static_assert(sizeof(CURLoption) == sizeof(int), "CURLoption is promoted to an int");
     va_list values;
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(values, option);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     CURLcode code;
     if (option < CURLOPTTYPE_OBJECTPOINT)
         code = real(curl, option, va_arg(values, long));
