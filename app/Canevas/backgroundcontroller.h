@@ -98,7 +98,7 @@ public:
     // is reported; once located it is shown again if the project showed it.
     void readXml(QXmlGet& reader);
     // The project writer's counterpart: the same element, the same shape.
-    // pathToSave gives the path the file names for the picture's (the
+    // pathToSave turns the picture's path into the one the file names (the
     // project writer hands the asset manager's, which names a collected
     // picture's copy); without one the picture's own path is written.
     void writeXml(QXmlPut& put, const std::function<QString(const QString&)>& pathToSave = {}) const;
