@@ -19,6 +19,7 @@
 #include "app/qmlregistration.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/usermessages.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "src/core/base/gldriverpin.h"
 #include "src/core/base/glutils.h"
@@ -208,6 +209,7 @@ int runApplication(int argc, char** argv)
     OV2::createStartupRecord();
     OV2::recordStartupStep(QStringLiteral("controllers_fabric"));
 
+    OV2::setSessionDialogPresenter(&OV2::showDialogChoice);
     OV2::setLastSessionCrashDialog(&OV2::showLastSessionCrashDialog);
     OV2::setCleanSessionEndAction(&OV2::stopCrashReporter);
     const QString lastSession = OV2::checkLastSession();

@@ -328,15 +328,15 @@ void BackgroundController::readXml(QXmlGet& reader)
     announce();
 }
 
-void BackgroundController::writeXml(QXmlPut& put) const
+void BackgroundController::writeXml(QXmlPut& put, const std::function<QString(const QString&)>& pathToSave) const
 {
     auto pair = [](const Coordinates& c) {
         return QString::number(int(c.x)) + QLatin1Char(';') + QString::number(int(c.y));
     };
     put.descend(QStringLiteral("backgroundSettings"));
     put.putBool(QStringLiteral("displayBackground"), m_settings.displayBackground);
-    // A collected picture is written as its copy in the project folder.
-    put.putString(QStringLiteral("backgroundPath"), AssetManager::pathToSave(m_settings.backgroundPath));
+    const QString& path = m_settings.backgroundPath;
+    put.putString(QStringLiteral("backgroundPath"), pathToSave ? pathToSave(path) : path);
     put.putString(QStringLiteral("position"), pair(m_settings.position));
     put.putString(QStringLiteral("dimensions"), pair(m_settings.dimensions));
     put.putInt(QStringLiteral("backgroundFitMode"), m_settings.backgroundFitMode);

@@ -10,7 +10,7 @@
 // load's other files, can be located and is collected with the media. GUI
 // thread.
 
-#include "app/SaveLoad/assetmanager.h"
+#include "app/assets.h"
 #include "src/core/base/coordinates.h"
 
 #include <QImage>
@@ -18,6 +18,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QXmlGet;
 class QXmlPut;
@@ -96,7 +98,10 @@ public:
     // is reported; once located it is shown again if the project showed it.
     void readXml(QXmlGet& reader);
     // The project writer's counterpart: the same element, the same shape.
-    void writeXml(QXmlPut& put) const;
+    // pathToSave turns the picture's path into the one the file names (the
+    // project writer hands the asset manager's, which names a collected
+    // picture's copy); without one the picture's own path is written.
+    void writeXml(QXmlPut& put, const std::function<QString(const QString&)>& pathToSave = {}) const;
     // Back to the defaults (new or loaded project); emits.
     void reset();
 

@@ -1,6 +1,5 @@
 #include "app/Help/ov_helperfunction.h"
 
-#include "app/usermessages.h"
 #include "app/Help/ov_orvane.h"
 #include "app/settings.h"
 #include "src/core/base/ovcheck.h"
@@ -54,6 +53,20 @@ std::function<void()>& lastSessionCrashDialog()
 {
     static std::function<void()> dialog;
     return dialog;
+}
+
+std::function<void(const DialogChoiceParameters&)>& sessionDialogPresenter()
+{
+    static std::function<void(const DialogChoiceParameters&)> present;
+    return present;
+}
+
+void showSessionDialog(const DialogChoiceParameters& parameters)
+{
+    if (const std::function<void(const DialogChoiceParameters&)>& present = sessionDialogPresenter())
+        present(parameters);
+    else
+        qWarning().noquote() << "Session dialog not shown (nothing presents it): " + parameters.title;
 }
 
 std::function<void()>& cleanSessionEndAction()
@@ -159,7 +172,7 @@ QString checkLastSession()
     switch (value) {
     case 0:
         status = QStringLiteral("First %1 session").arg(productName());
-        pendingLastSessionDialog() = [] { showDialogChoice(welcomeDialogParameters()); };
+        pendingLastSessionDialog() = [] { showSessionDialog(welcomeDialogParameters()); };
         break;
     case 1:
         status = QStringLiteral("Last session ended properly :)");
@@ -208,9 +221,14 @@ void setLastSessionCrashDialog(std::function<void()> dialog)
     lastSessionCrashDialog() = std::move(dialog);
 }
 
+void setSessionDialogPresenter(std::function<void(const DialogChoiceParameters&)> present)
+{
+    sessionDialogPresenter() = std::move(present);
+}
+
 void showCrashReportPrompt()
 {
-    showDialogChoice(crashReportPromptParameters());
+    showSessionDialog(crashReportPromptParameters());
 }
 
 QString documentsFolderPath()

@@ -13,7 +13,8 @@ class QWidget;
 
 namespace OV2 {
 
-// Parameters of the program's message dialogs (see showDialogChoice).
+// Parameters of the program's message dialogs (see showDialogChoice,
+// app/usermessages).
 struct DialogChoiceParameters
 {
     DialogChoiceParameters(const QString& title, const QString& text, bool enableLinks = false);
@@ -58,6 +59,10 @@ QString checkLastSession();
 // returns when it is closed.
 void showLastSessionDialog();
 void showCrashReportPrompt();
+// How the welcome and the crash report prompt are shown: the start-up
+// installs showDialogChoice; without one (or with an empty function) each
+// leaves a log line and nothing is shown.
+void setSessionDialogPresenter(std::function<void(const DialogChoiceParameters&)> present);
 // What a crashed last session shows (when "showStartupWarning" is on): the
 // start-up installs the graphics check's choice between the crash report
 // and the Balanced mode; without one, or with an empty function, the crash

@@ -1,6 +1,7 @@
 #include "app/SaveLoad/settingselements.h"
 
 #include "app/Canevas/backgroundcontroller.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsetupblueprint.h"
 #include "app/sequences/audioanalysis.h"
@@ -208,7 +209,8 @@ void writeSettings(QXmlPut& put, const SettingsServices& s)
         TimelineBackend::writeBlueprint(put.writer(), backend->blueprint());
     s.displayer->writeTempoSettings(put.writer());
     s.audioAnalysis->writeXml(put);
-    s.background->writeXml(put);
+    // A collected picture is written as its copy in the project folder.
+    s.background->writeXml(put, [](const QString& path) { return AssetManager::pathToSave(path); });
     s.outputSetup->toBlueprint().writeXml(put.writer());
     put.descend(QStringLiteral("sliceSelector"));
     put.putInt(QStringLiteral("cropUnit"), s.sliceCropUnit());

@@ -6,6 +6,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/logfile.h"
 #include "app/settings.h"
+#include "app/usermessages.h"
 #include "src/core/base/gldriverpin.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ class SessionTest : public ::testing::Test
 protected:
     SessionTest()
     {
+        // The session's dialogs go where the start-up sends them.
+        OV2::setSessionDialogPresenter(&OV2::showDialogChoice);
         OV2::setDialogChoiceInterceptor([this](const OV2::DialogChoiceParameters& p) {
             titles << p.title;
             onGuiThread << (QThread::currentThread() == qApp->thread());
@@ -57,6 +60,7 @@ protected:
     ~SessionTest() override
     {
         OV2::setDialogChoiceInterceptor({});
+        OV2::setSessionDialogPresenter({});
         OV2::closeLogFile();
         qInstallMessageHandler(m_handler);
     }

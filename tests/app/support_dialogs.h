@@ -5,6 +5,7 @@
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/usermessages.h"
 
 #include <vector>
 
@@ -25,6 +26,17 @@ public:
     DialogRecorder& operator=(const DialogRecorder&) = delete;
 
     std::vector<OV2::DialogChoiceParameters> requests;
+};
+
+// The session's dialogs (the welcome, the crash report prompt) go to
+// showDialogChoice while it lives, as the start-up has them.
+class SessionDialogsShown
+{
+public:
+    SessionDialogsShown() { OV2::setSessionDialogPresenter(&OV2::showDialogChoice); }
+    ~SessionDialogsShown() { OV2::setSessionDialogPresenter({}); }
+    SessionDialogsShown(const SessionDialogsShown&) = delete;
+    SessionDialogsShown& operator=(const SessionDialogsShown&) = delete;
 };
 
 } // namespace OV2::test

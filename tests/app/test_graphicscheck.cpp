@@ -289,6 +289,7 @@ TEST_F(GraphicsCheck, AfterACrashACardThatRunsWellGetsTheCrashReportPrompt)
     for (const bool balanced : {false, true}) {
         SCOPED_TRACE(balanced ? "Balanced" : "Advanced");
         currentSettings().setSingleThreaded(balanced);
+        test::SessionDialogsShown sessionDialogs;
         test::DialogRecorder dialogs;
         showLastSessionCrashDialog();
         ASSERT_EQ(dialogs.requests.size(), 1u);

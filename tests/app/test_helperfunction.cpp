@@ -56,6 +56,7 @@ TEST(LastSession, StatusTextsAndDialogs)
         {3, true, "Last session init crashed !", {}},
         {7, true, "Unknown session info", {}},
     };
+    OV2::test::SessionDialogsShown sessionDialogs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         DialogRecorder dialogs;
@@ -84,6 +85,7 @@ TEST(LastSession, StatusTextsAndDialogs)
 
 TEST(LastSession, AnInstalledCrashDialogIsShownInsteadOfTheReportPrompt)
 {
+    OV2::test::SessionDialogsShown sessionDialogs;
     int shown = 0;
     OV2::setLastSessionCrashDialog([&shown] { ++shown; });
     DialogRecorder dialogs;
@@ -103,6 +105,40 @@ TEST(LastSession, AnInstalledCrashDialogIsShownInsteadOfTheReportPrompt)
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("Orvane has closed unexpectedly"));
+    store().remove("showStartupWarning");
+}
+
+// The welcome and the crash report prompt go to the presenter the start-up
+// installs, and to nothing without one (a log line instead).
+TEST(LastSession, TheSessionsDialogsGoToTheInstalledPresenter)
+{
+    store().setValue("showStartupWarning", true);
+    const struct {
+        int stored;
+        QString title;
+    } cases[] = {
+        {0, QStringLiteral("Welcome to Orvane!")},
+        {2, QStringLiteral("Orvane has closed unexpectedly")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        DialogRecorder dialogs;
+        OV2::test::MessageCapture messages;
+        store().setValue("lastSessionInfo", c.stored);
+        OV2::checkLastSession();
+        OV2::showLastSessionDialog();
+        EXPECT_TRUE(dialogs.requests.empty()) << "nothing installed: nothing shown";
+        EXPECT_TRUE(messages.contains(QStringLiteral("Session dialog not shown (nothing presents it): ") + c.title));
+
+        std::vector<QString> presented;
+        OV2::setSessionDialogPresenter([&](const OV2::DialogChoiceParameters& p) { presented.push_back(p.title); });
+        store().setValue("lastSessionInfo", c.stored);
+        OV2::checkLastSession();
+        OV2::showLastSessionDialog();
+        OV2::setSessionDialogPresenter({});
+        EXPECT_EQ(presented, std::vector<QString>{c.title});
+        EXPECT_TRUE(dialogs.requests.empty()) << "the installed presenter alone shows it";
+    }
     store().remove("showStartupWarning");
 }
 

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using OV2::BackgroundController;
 using OV2::BackgroundSettings;
 using OV2::Coordinates;
@@ -287,29 +289,33 @@ TEST_F(BackgroundFixture, ThePictureIsDecodedOffTheGuiThread)
     EXPECT_TRUE(messages.contains(QStringLiteral("Error loading image")));
 }
 
-// The picture is one of the project's assets: once collected into the
-// project's folder, the project file names its copy.
-TEST_F(BackgroundFixture, ACollectedPictureIsWrittenAsItsCopy)
+// The file names the picture by the path the writer's function gives for
+// it (the project writer's names a collected copy); without one, by its own.
+TEST_F(BackgroundFixture, ThePictureIsWrittenAsTheWritersPathForIt)
 {
     QTemporaryDir dir;
-    OV2::AssetManager assets(nullptr);
-    BackgroundController collected(&canvas);
-    const QString picture = dir.filePath("pictures/back.png");
-    QDir().mkpath(dir.filePath("pictures"));
+    const QString picture = dir.filePath("back.png");
     QImage image(16, 9, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(picture));
-    collected.onSetBackgroundImagePathRequested(picture);
-    EXPECT_EQ(assets.countCollectableAssets(), 1);
-
-    bool finished = false;
-    assets.collectAssets(dir.filePath("show/show.ov"), [&](bool ok) { finished = ok; });
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return finished; }));
-    QXmlPut put(QStringLiteral("project"));
-    collected.writeXml(put);
-    QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(put.toByteArray()));
-    const QString written = doc.documentElement().firstChildElement("backgroundSettings").firstChildElement("backgroundPath").text();
-    EXPECT_EQ(written, QFileInfo(dir.filePath("show/MediaFiles/back.png")).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(written).isFile());
+    BackgroundController background(&canvas);
+    background.onSetBackgroundImagePathRequested(picture);
+    const QString copy = dir.filePath("show/MediaFiles/back.png");
+    const struct {
+        const char* what;
+        std::function<QString(const QString&)> pathToSave;
+        QString written;
+    } cases[] = {
+        {"no function", {}, picture},
+        {"the writer's function", [&](const QString& path) { return path == picture ? copy : QString(); }, copy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QXmlPut put(QStringLiteral("project"));
+        background.writeXml(put, c.pathToSave);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(put.toByteArray()));
+        EXPECT_EQ(doc.documentElement().firstChildElement("backgroundSettings").firstChildElement("backgroundPath").text(),
+                  c.written);
+    }
 }

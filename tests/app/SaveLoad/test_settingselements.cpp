@@ -5,6 +5,7 @@
 
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/outputs/support_outputsetupfixture.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
@@ -21,6 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -169,6 +175,35 @@ TEST(SettingsElements, WhatIsWrittenReadsBackToTheSameState)
     EXPECT_EQ(second.cropUnit, 0);
     EXPECT_FLOAT_EQ(second.opacity, 0.4f);
     EXPECT_EQ(second.write().toStdString(), written.toStdString());
+}
+
+// The background's picture is one of the project's assets: once collected
+// into the project's folder, the settings block names its copy.
+TEST(SettingsElements, ACollectedBackgroundPictureIsWrittenAsItsCopy)
+{
+    QTemporaryDir dir;
+    AssetManager assets(nullptr);
+    Services services;
+    const QString picture = dir.filePath("pictures/back.png");
+    QDir().mkpath(dir.filePath("pictures"));
+    QImage image(16, 9, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    services.background->onSetBackgroundImagePathRequested(picture);
+    ASSERT_EQ(assets.countCollectableAssets(), 1);
+
+    bool finished = false;
+    assets.collectAssets(dir.filePath("show/show.ov"), [&](bool ok) { finished = ok; });
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(services.write()));
+    const QString written = doc.documentElement()
+                                .firstChildElement("settings")
+                                .firstChildElement("backgroundSettings")
+                                .firstChildElement("backgroundPath")
+                                .text();
+    EXPECT_EQ(written.toStdString(), QFileInfo(dir.filePath("show/MediaFiles/back.png")).absoluteFilePath().toStdString());
+    EXPECT_TRUE(QFileInfo(written).isFile());
 }
 
 TEST(SettingsElements, TheOutputSetUpReadsBackAsItWasSavedOpenedOrNot)
