@@ -340,7 +340,7 @@ bool setUpEditing()
     e.sequences->setEditedSequence(scene);
     // Every shape drawn in one group of the edited sequence.
     OV_GroupContent* group = nullptr;
-    OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::red), [&](OV_GroupContent* g) { group = g; });
+    sequence->createGroupContent(1, QColor(Qt::red), [&](OV_GroupContent* g) { group = g; });
     if (!spinUntil([&] { return group != nullptr; }))
         return false;
     sequence->setCurrentGroup(group->groupId);

@@ -72,7 +72,7 @@ bool SequenceWorld::build(int shapes, int columns, float side, int groupCount, c
     sequences->setEditedSequence(scene);
     for (int g = 1; g <= groupCount; ++g) {
         OV_GroupContent* made = nullptr;
-        OV_GroupContent::createInSequence(*sequence, GroupID(g), QColor::fromHsv((g * 12) % 360, 200, 220),
+        sequence->createGroupContent(GroupID(g), QColor::fromHsv((g * 12) % 360, 200, 220),
                                           [&](OV_GroupContent* c) { made = c; });
         if (!spinUntil([&] { return made != nullptr; }))
             return false;

@@ -1,15 +1,12 @@
 #include "app/Groups/groupbackend.h"
 
-#include "app/presets/presetsmenuopener.h"
-#include "app/presets/presettargetgroup.h"
-
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupobject.h"
+#include "app/Groups/grouppresetslink.h"
 #include "app/Groups/layerspanellink.h"
+#include "app/Groups/sequenceslink.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
-#include "app/sequences/sequencebackend.h"
-#include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
 #include "src/core/rendergroup.h"
 #include "src/geometry/maps/guithreadposter.h"
@@ -152,10 +149,9 @@ PostshaderListBackend* GroupBackend::postshadersListBackend() const
     const GroupID groupId = m_group->groupId;
     auto finder = [scene, groupId]() -> PostshaderListBackend* {
         PostshaderListBackend* list = nullptr;
-        if (SequenceManager::exists())
-            SequenceManager::instance()->applyOnGroupOfSequence(scene, groupId, [&](OV_GroupContent& g) {
-                list = g.groupBackend() ? g.groupBackend()->postshadersListBackend() : nullptr;
-            });
+        SequencesLink::applyOnGroupOfSequence(scene, groupId, [&](OV_GroupContent& g) {
+            list = g.groupBackend() ? g.groupBackend()->postshadersListBackend() : nullptr;
+        });
         return list;
     };
     auto add = [scene, renderGroup](const QString& path, GLShaderEffectId requested,
@@ -216,7 +212,7 @@ GroupBackend::~GroupBackend()
 QString GroupBackend::learnablePrefix() const
 {
     return m_knownPrefix.read(
-        [this] { return QStringLiteral("%0 / %1").arg(SequenceManager::sequenceNameOf(m_group->sceneID()), m_group->name); });
+        [this] { return QStringLiteral("%0 / %1").arg(SequencesLink::sequenceNameOf(m_group->sceneID()), m_group->name); });
 }
 
 void GroupBackend::setKnownSequenceName(const QString& name)
@@ -407,24 +403,14 @@ void GroupBackend::triggerSelect()
     const ObjectGuard<OV_GroupContent> guarded = m_group->guard();
     GuiThreadPoster::deliver([guarded] {
         OV_GroupContent* group = guarded.get();
-        if (!group || !SequenceManager::exists())
-            return;
-        SequenceManager::instance()->applyOnEditedSequence([group](SequenceBackend& edited) {
-            if (edited.id() != group->sceneID())
-                return;
-            if (LayersPanelLink* c = LayersPanelLink::installed())
-                c->selectGroup(group->groupBackend());
-            else
-                edited.setCurrentGroupContent(group, group->renderGroupID());
-        });
+        if (group)
+            SequencesLink::selectInEditedSequence(*group);
     });
 }
 
 void GroupBackend::previewBlendMode(int mode)
 {
-    if (!SequenceManager::exists())
-        return;
-    SequenceManager::instance()->applyOnGroupOfEditedSequence(m_group->groupId, [mode](OV_GroupContent& g) {
+    SequencesLink::applyOnGroupOfEditedSequence(m_group->groupId, [mode](OV_GroupContent& g) {
         if (GroupEffectsBackend* effects = g.groupEffectsBackend())
             effects->renderGroupChangedElsewhere();
         if (GLManager* manager = mappingGLManager())
@@ -457,12 +443,12 @@ std::vector<BindingDescription> GroupBackend::bindingDescriptions() const
 
 void GroupBackend::openPropertiesPresetsMenuAt(QPoint coords)
 {
-    openPresetsMenu(coords, PresetType::GroupPropertiesPreset, m_group->propertiesPresetTarget());
+    GroupPresetsLink::openMenu(coords, *m_group, true);
 }
 
 void GroupBackend::openGlobalPresetsMenuAt(QPoint coords)
 {
-    openPresetsMenu(coords, PresetType::GroupPreset, m_group->groupPresetTarget());
+    GroupPresetsLink::openMenu(coords, *m_group, false);
 }
 
 } // namespace OV2

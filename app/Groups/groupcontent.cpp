@@ -1,17 +1,16 @@
 #include "app/Groups/groupcontent.h"
 
 #include "app/Actions/undoredostack.h"
-#include "app/presets/presettargetgroup.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/groupobject.h"
+#include "app/Groups/grouppresetslink.h"
 #include "app/Groups/layerspanellink.h"
 #include "app/Groups/playergroupobject.h"
+#include "app/Groups/sequenceslink.h"
 #include "app/Groups/sequencelambdaaction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
-#include "app/sequences/sequencebackend.h"
-#include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
 #include "src/core/rendergroup.h"
@@ -71,8 +70,7 @@ MappingGeoObjectID idOf(const AbstractGroupObject* object)
 OV_GroupContent* findGroup(SceneID scene, GroupID id)
 {
     OV_GroupContent* found = nullptr;
-    if (SequenceManager::exists())
-        SequenceManager::instance()->applyOnGroupOfSequence(scene, id, [&](OV_GroupContent& g) { found = &g; });
+    SequencesLink::applyOnGroupOfSequence(scene, id, [&](OV_GroupContent& g) { found = &g; });
     return found;
 }
 
@@ -118,40 +116,15 @@ OV_GroupContent::~OV_GroupContent()
 GroupPresetTarget* OV_GroupContent::groupPresetTarget() const
 {
     if (!m_groupPresetTarget)
-        m_groupPresetTarget = std::make_unique<GroupPresetTarget>(const_cast<OV_GroupContent*>(this));
+        m_groupPresetTarget = GroupPresetsLink::groupTarget(*const_cast<OV_GroupContent*>(this));
     return m_groupPresetTarget.get();
 }
 
 GroupPropertiesPresetTarget* OV_GroupContent::propertiesPresetTarget() const
 {
     if (!m_propertiesPresetTarget)
-        m_propertiesPresetTarget = std::make_unique<GroupPropertiesPresetTarget>(const_cast<OV_GroupContent*>(this));
+        m_propertiesPresetTarget = GroupPresetsLink::propertiesTarget(*const_cast<OV_GroupContent*>(this));
     return m_propertiesPresetTarget.get();
-}
-
-void OV_GroupContent::createInSequence(SequenceBackend& sequence, GroupID id, const QColor& color,
-                                       std::function<void(OV_GroupContent*)> done)
-{
-    GLManager* manager = mappingGLManager();
-    if (!ov_verify(manager != nullptr, OV_CHECK_MSG("app/Groups/groupcontent", QStringLiteral("No GL manager to create a group with")))) {
-        if (done)
-            done(nullptr);
-        return;
-    }
-    const QPointer<SequenceBackend> target(&sequence);
-    const SceneID scene = sequence.id();
-    manager->addRenderGroup(
-        [target, scene, id, color, done](RenderGroupID renderGroup) {
-            GuiThreadPoster::deliver([target, scene, id, color, done, renderGroup] {
-                OV_GroupContent* group = nullptr;
-                if (target && renderGroup.value() != 0)
-                    group = target->addGroupContent(
-                        std::make_unique<OV_GroupContent>(id, color, scene, renderGroup, target->mappingId()));
-                if (done)
-                    done(group);
-            });
-        },
-        scene);
 }
 
 GroupEffectsBackend* OV_GroupContent::groupEffectsBackend() const
@@ -162,9 +135,7 @@ GroupEffectsBackend* OV_GroupContent::groupEffectsBackend() const
 bool OV_GroupContent::isSelectedInEditedSequence() const
 {
     bool selected = false;
-    if (SequenceManager::exists())
-        SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence(
-            [&](OV_GroupContent& current) { selected = &current == this; });
+    SequencesLink::applyOnCurrentGroupOfEditedSequence([&](OV_GroupContent& current) { selected = &current == this; });
     return selected;
 }
 
@@ -378,8 +349,7 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
                 if (g.hasGroupObject(soid))
                     found = g.findGroupObject(mgoid);
             };
-            bool ran = SequenceManager::exists()
-                       && SequenceManager::instance()->applyOnGroupOfSequence(scene, id, search);
+            bool ran = SequencesLink::applyOnGroupOfSequence(scene, id, search);
             if (!ran)
                 if (OV_GroupContent* g = self.get())
                     search(*g);

@@ -35,7 +35,6 @@ class GroupPresetTarget;
 class GroupPropertiesPresetTarget;
 struct PostShaderBlueprint;
 class RenderGroup;
-class SequenceBackend;
 
 // A pointer that knows when its object was destroyed.
 template<class T>
@@ -62,12 +61,6 @@ public:
     OV_GroupContent(OV2::GroupID id, const QColor& color, OV2::SceneID scene, OV2::RenderGroupID renderGroup,
                     OV2::MappingID mapping);
     ~OV_GroupContent() override;
-
-    // Makes the render group of a new group in the sequence's scene, then the
-    // group, which the sequence takes; done gets it (null when the render
-    // side refused). GUI thread.
-    static void createInSequence(OV2::SequenceBackend& sequence, OV2::GroupID id, const QColor& color,
-                                 std::function<void(OV_GroupContent*)> done);
 
     OV2::GroupBackend* groupBackend() const { return m_backend; }
     OV2::GroupEffectsBackend* groupEffectsBackend() const;
@@ -197,8 +190,8 @@ private:
     OV2::MappingID m_mapping;
     mutable OV2::ThreadAwareMutex m_mutex{OV2::LockRank::GroupContent};
     OV2::GroupBackend* m_backend = nullptr;
-    mutable std::unique_ptr<OV2::GroupPropertiesPresetTarget> m_propertiesPresetTarget;
-    mutable std::unique_ptr<OV2::GroupPresetTarget> m_groupPresetTarget;
+    mutable std::shared_ptr<OV2::GroupPropertiesPresetTarget> m_propertiesPresetTarget;
+    mutable std::shared_ptr<OV2::GroupPresetTarget> m_groupPresetTarget;
     std::shared_ptr<bool> m_destroyed = std::make_shared<bool>(false);
     // The addresses in objects, for containsGroupObject: every look made for
     // an object of a group of thousands asks it when it arrives.

@@ -11,9 +11,9 @@
 #include "app/Effects/shaderlooks.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
-#include "app/presets/presettarget.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "app/Groups/grouppresetslink.h"
 #include "src/appearance/effectappearance.h"
 #include "src/appearance/glappearance.h"
 #include "src/core/base/ovcheck.h"
@@ -191,7 +191,7 @@ PresetTarget* GroupEffectsBackend::presetTarget(int presetType) const
     // backends are.
     if (m_presetTargets.empty())
         if (auto* group = dynamic_cast<OV_GroupContent*>(m_group))
-            m_presetTargets = makeEffectPresetTargets(group);
+            m_presetTargets = GroupPresetsLink::effectTargets(*group);
     if (presetType < 0 || presetType >= int(m_presetTargets.size())) {
         qWarning().noquote() << QStringLiteral("GroupEffectsBackend::presetTarget: no preset target for type %1")
                                     .arg(presetType);

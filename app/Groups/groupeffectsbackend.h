@@ -43,7 +43,6 @@ class PlainColorGradientEffectParameters;
 class PlainColorNormalEffectParameters;
 class PlainColorRandomEffectParameters;
 class PresetTarget;
-class EffectPresetTarget;
 class RotationEffectParameters;
 class SnakeEffectParameters;
 class StructElasticEffectParameters;
@@ -228,7 +227,7 @@ private:
     void sendFlag(int property, bool on, bool shown, std::function<void()> done = {});
 
     EffectsGroup* m_group;
-    mutable std::vector<std::unique_ptr<EffectPresetTarget>> m_presetTargets;
+    mutable std::vector<std::shared_ptr<PresetTarget>> m_presetTargets;
     std::list<AbstractGroupObject*>& m_groupObjects;
     std::set<Effect> m_activeEffectSet;
     // A blend mode was sent to the render group (its answer may be pending).

@@ -4,8 +4,8 @@
 #include "app/Actions/setwarpingresolutionaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/playergroupobject.h"
+#include "app/Groups/sequenceslink.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
-#include "app/sequences/sequencemanager.h"
 #include "src/appearance/textureappearance.h"
 #include "src/core/glmanager.h"
 #include "src/core/rendergroup.h"
@@ -146,7 +146,7 @@ PlayerBackend::PlayerBackend(PlayerGroupObject* player, Resolver resolver)
         PlayerBackend* b = find ? find() : nullptr;
         if (!b)
             return QString();
-        return QStringLiteral("%0 / %1 / Effect ").arg(SequenceManager::sequenceNameOf(b->player()->sceneID), b->name());
+        return QStringLiteral("%0 / %1 / Effect ").arg(SequencesLink::sequenceNameOf(b->player()->sceneID), b->name());
     };
     m_postshaders = new PostshaderListBackend(finder, add, remove, position, move, learnable, {}, true, {}, this);
 

@@ -5,6 +5,7 @@
 // reaches it as the singleton PresetsManager, whose enum names the kinds.
 // GUI thread.
 
+#include "app/presets/grouppresetsprovider.h"
 #include "app/presets/presetsbackend.h"
 #include "src/core/base/singletoncontroller.h"
 
@@ -70,6 +71,8 @@ public:
 private:
     PresetsBackend* backendOrWarn(int type, const char* caller) const;
 
+    // The groups take their preset targets from it while the manager lives.
+    GroupPresetsProvider m_groupsLink;
     std::array<std::unique_ptr<PresetsBackend>, presetKindCount> m_backends;
 };
 

@@ -250,6 +250,31 @@ OV_GroupContent* SequenceBackend::addGroupContent(std::unique_ptr<OV_GroupConten
     return added;
 }
 
+void SequenceBackend::createGroupContent(GroupID id, const QColor& color, GroupCallback done)
+{
+    GLManager* manager = mappingGLManager();
+    if (!ov_verify(manager != nullptr,
+                   OV_CHECK_MSG("app/sequences/sequencebackend", QStringLiteral("No GL manager to create a group with")))) {
+        if (done)
+            done(nullptr);
+        return;
+    }
+    const QPointer<SequenceBackend> target(this);
+    const SceneID scene = m_id;
+    manager->addRenderGroup(
+        [target, scene, id, color, done](RenderGroupID renderGroup) {
+            GuiThreadPoster::deliver([target, scene, id, color, done, renderGroup] {
+                OV_GroupContent* group = nullptr;
+                if (target && renderGroup.value() != 0)
+                    group = target->addGroupContent(
+                        std::make_unique<OV_GroupContent>(id, color, scene, renderGroup, target->mappingId()));
+                if (done)
+                    done(group);
+            });
+        },
+        scene);
+}
+
 void SequenceBackend::removeGroupContent(quint32 groupId)
 {
     const auto it = std::find_if(m_groups.begin(), m_groups.end(),

@@ -259,6 +259,10 @@ public:
     // Takes the group; a null group or an id already in use is reported and
     // the group dropped (null result).
     OV_GroupContent* addGroupContent(std::unique_ptr<OV_GroupContent> group);
+    // Makes a render group in the sequence's scene, then a group under it,
+    // which addGroupContent takes (not made current); done gets it (null
+    // when the render side refused, or the sequence went meanwhile).
+    void createGroupContent(GroupID id, const QColor& color, GroupCallback done);
     // Deletes the group (nothing for an unknown id); the current group is
     // cleared first when it is that one.
     void removeGroupContent(quint32 groupId);

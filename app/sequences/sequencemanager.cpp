@@ -15,6 +15,7 @@
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/layerspanellink.h"
+#include "app/Groups/sequenceslink.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/windowservices.h"
 #include "app/sharedconstants.h"
@@ -145,10 +146,47 @@ std::unique_ptr<AssignableAction> triggerAction(const QString& name, std::functi
                                                    FloatAssignableAction::Registration());
 }
 
+// The groups reach their sequences through the manager that exists.
+class ManagerSequencesLink final : public SequencesLink
+{
+protected:
+    bool groupOfSequence(SceneID scene, quint32 groupId, const GroupFunction& function) const override
+    {
+        return SequenceManager::exists() && SequenceManager::instance()->applyOnGroupOfSequence(scene, groupId, function);
+    }
+    bool groupOfEditedSequence(quint32 groupId, const GroupFunction& function) const override
+    {
+        return SequenceManager::exists() && SequenceManager::instance()->applyOnGroupOfEditedSequence(groupId, function);
+    }
+    bool currentGroupOfEditedSequence(const GroupFunction& function) const override
+    {
+        return SequenceManager::exists() && SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence(function);
+    }
+    QString sequenceName(SceneID scene) const override { return SequenceManager::sequenceNameOf(scene); }
+    // Through the layers panel when one is installed, so that its rows
+    // follow; on the sequence directly otherwise.
+    void select(OV_GroupContent& group) override
+    {
+        if (!SequenceManager::exists())
+            return;
+        SequenceManager::instance()->applyOnEditedSequence([&group](SequenceBackend& edited) {
+            if (edited.id() != group.sceneID())
+                return;
+            if (LayersPanelLink* c = LayersPanelLink::installed())
+                c->selectGroup(group.groupBackend());
+            else
+                edited.setCurrentGroupContent(&group, group.renderGroupID());
+        });
+    }
+};
+
+ManagerSequencesLink managerSequencesLink;
+
 } // namespace
 
 SequenceManager::SequenceManager()
 {
+    SequencesLink::install(&managerSequencesLink);
     addDefaultSequencesGrid();
     createAssignableInterface();
     markAsInitialized();
@@ -264,6 +302,8 @@ SequenceManager::~SequenceManager()
         gone.swap(m_sequences);
     }
     gone.clear();
+    // Last: the groups going above still find their sequence's others.
+    SequencesLink::install(nullptr);
 }
 
 // ---- sequences

@@ -78,7 +78,7 @@ protected:
         sequence->setMappingId(mid);
         sequence->setInitialized(true);
         bool made = false;
-        OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::white), [&](OV_GroupContent* g) {
+        sequence->createGroupContent(1, QColor(Qt::white), [&](OV_GroupContent* g) {
             group = g;
             made = true;
         });

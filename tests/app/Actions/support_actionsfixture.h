@@ -59,7 +59,7 @@ protected:
         second->setInitialized(true);
         OV_GroupContent* other = nullptr;
         done = false;
-        OV_GroupContent::createInSequence(*second, 1, QColor(Qt::blue), [&](OV_GroupContent* g) {
+        second->createGroupContent(1, QColor(Qt::blue), [&](OV_GroupContent* g) {
             other = g;
             done = true;
         });

@@ -8,6 +8,7 @@
 #include "app/Binding/learnableregistration.h"
 #include "app/Effects/effecttogglewidget.h"
 #include "app/Groups/groupeffectsbackend.h"
+#include "app/presets/grouppresetsprovider.h"
 #include "app/presets/presetsmenu.h"
 #include "src/interface/learnablecontrols.h"
 #include "src/ressource/learnmodeswitch.h"
@@ -116,6 +117,8 @@ protected:
         ASSERT_NE(group, nullptr);
         sequence->setCurrentGroup(2);
     }
+    // The group's preset targets, as the presets manager provides them.
+    GroupPresetsProvider presets;
     OV_GroupContent* group = nullptr;
 };
 

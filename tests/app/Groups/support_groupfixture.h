@@ -153,7 +153,7 @@ protected:
     {
         OV_GroupContent* made = nullptr;
         bool done = false;
-        OV_GroupContent::createInSequence(*sequence, id, QColor(Qt::red), [&](OV_GroupContent* g) {
+        sequence->createGroupContent(id, QColor(Qt::red), [&](OV_GroupContent* g) {
             made = g;
             done = true;
         });

@@ -5,6 +5,7 @@
 
 #include "support_groupfixture.h"
 
+#include "app/presets/grouppresetsprovider.h"
 #include "app/presets/presetsmenu.h"
 #include "app/presets/presetsmenuopener.h"
 #include "app/Groups/groupbackend.h"
@@ -233,6 +234,8 @@ TEST_F(GroupBackendTest, ThePresetButtonsOpenTheMenusOfTheGroupKinds)
     {
         ~RemoveOpener() { OV2::setPresetsMenuOpener({}); }
     } removeOpener;
+    // The targets, as the presets manager provides them.
+    GroupPresetsProvider presets;
     GroupBackend* backend = group->groupBackend();
     struct Case
     {

@@ -163,7 +163,7 @@ TEST_F(PlayerRender, AGroupBuiltFromARecordRendersWithItsEffects)
 
     OV_GroupContent* built = nullptr;
     bool made = false;
-    OV_GroupContent::createInSequence(*sequence, 2, QColor(Qt::white), [&](OV_GroupContent* g) {
+    sequence->createGroupContent(2, QColor(Qt::white), [&](OV_GroupContent* g) {
         built = g;
         made = true;
     });

@@ -109,7 +109,7 @@ TEST_F(SourcesPanelConnection, ATilesAttachButtonFollowsThePlayerSelectedOnTheCa
 
     // Another group made current: the selected player is not one of its own.
     OV_GroupContent* second = nullptr;
-    OV_GroupContent::createInSequence(*sequence, 2, QColor(Qt::green), [&](OV_GroupContent* g) { second = g; });
+    sequence->createGroupContent(2, QColor(Qt::green), [&](OV_GroupContent* g) { second = g; });
     ASSERT_TRUE(spinUntil([&] { return second != nullptr; }));
     layers->setActiveGroup(second->groupId);
     EXPECT_TRUE(spinUntil([&] { return !attach->isVisible(); }));

@@ -6,6 +6,7 @@
 #include "app/Groups/support_groupfixture.h"
 
 #include "app/presets/grouppreset.h"
+#include "app/presets/grouppresetsprovider.h"
 #include "app/presets/presettargetgroup.h"
 #include "app/Groups/groupcontentblueprint.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -50,6 +51,8 @@ protected:
         ASSERT_NE(group->groupPresetTarget(), nullptr);
         ASSERT_NE(group->propertiesPresetTarget(), nullptr);
     }
+    // The group's targets, as the presets manager provides them.
+    GroupPresetsProvider presets;
     GroupEffectsBackend& effects() { return *group->groupEffectsBackend(); }
     Look look() { return {effects().blendMode(), effects().msaaCorrection(), effects().effectsClipped(), effects().activeEffects()}; }
     // Gives the group that look and waits until the render side has it.

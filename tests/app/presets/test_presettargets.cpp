@@ -9,6 +9,7 @@
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/lineeffectparameters.h"
 #include "app/presets/grouppreset.h"
+#include "app/presets/grouppresetsprovider.h"
 #include "app/presets/preset.h"
 #include "app/presets/presettarget.h"
 #include "app/Effects/snakeeffectparameters.h"
@@ -35,6 +36,8 @@ protected:
         for (MappingGeoObjectID s : {A, B})
             ASSERT_NE(add(*group, s), nullptr);
     }
+    // The group's targets, as the presets manager provides them.
+    GroupPresetsProvider presets;
     GroupEffectsBackend& effects() { return *group->groupEffectsBackend(); }
     EffectPresetTarget& target(PresetType type)
     {

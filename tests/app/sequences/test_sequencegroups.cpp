@@ -435,7 +435,7 @@ TEST_F(SequenceGroups, ThePlayerObjectIsFoundInTheSequenceHoldingIt)
     second->setMappingId(mid);
     second->setInitialized(true);
     OV_GroupContent* g2 = nullptr;
-    OV_GroupContent::createInSequence(*second, 1, QColor(Qt::blue), [&](OV_GroupContent* g) { g2 = g; });
+    second->createGroupContent(1, QColor(Qt::blue), [&](OV_GroupContent* g) { g2 = g; });
     ASSERT_TRUE(spinUntil([&] { return g2 != nullptr; }));
     settle();
     GroupObject* secondPlayer = add(*g2, P);

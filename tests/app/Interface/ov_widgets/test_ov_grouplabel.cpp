@@ -5,6 +5,7 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/support_groupfixture.h"
 #include "app/Interface/ov_widgets/ov_grouplabel.h"
+#include "app/presets/grouppresetsprovider.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QComboBox>
@@ -32,6 +33,8 @@ protected:
         header.reset();
         OneGroupFixture::TearDown();
     }
+    // The dice's target, as the presets manager provides it.
+    GroupPresetsProvider presets;
     std::unique_ptr<OV_GroupLabel> header;
 };
 

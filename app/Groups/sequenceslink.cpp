@@ -1,0 +1,46 @@
+#include "app/Groups/sequenceslink.h"
+
+#include <atomic>
+
+namespace OV2 {
+
+namespace {
+// Read by the groups off the GUI thread too; set on the GUI thread.
+std::atomic<SequencesLink*> installedLink{nullptr};
+} // namespace
+
+SequencesLink* SequencesLink::installed() { return installedLink.load(std::memory_order_acquire); }
+
+void SequencesLink::install(SequencesLink* link) { installedLink.store(link, std::memory_order_release); }
+
+bool SequencesLink::applyOnGroupOfSequence(SceneID scene, quint32 groupId, const GroupFunction& function)
+{
+    const SequencesLink* link = installed();
+    return link && link->groupOfSequence(scene, groupId, function);
+}
+
+bool SequencesLink::applyOnGroupOfEditedSequence(quint32 groupId, const GroupFunction& function)
+{
+    const SequencesLink* link = installed();
+    return link && link->groupOfEditedSequence(groupId, function);
+}
+
+bool SequencesLink::applyOnCurrentGroupOfEditedSequence(const GroupFunction& function)
+{
+    const SequencesLink* link = installed();
+    return link && link->currentGroupOfEditedSequence(function);
+}
+
+QString SequencesLink::sequenceNameOf(SceneID scene)
+{
+    const SequencesLink* link = installed();
+    return link ? link->sequenceName(scene) : QString();
+}
+
+void SequencesLink::selectInEditedSequence(OV_GroupContent& group)
+{
+    if (SequencesLink* link = installed())
+        link->select(group);
+}
+
+} // namespace OV2
