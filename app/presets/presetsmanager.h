@@ -16,6 +16,7 @@
 namespace OV2 {
 
 class PresetTarget;
+class ShaderPresetsMenuLink;
 
 // The identifier's metatype, with the comparisons QML uses.
 void registerPresetMetaTypes();
@@ -71,6 +72,8 @@ private:
     PresetsBackend* backendOrWarn(int type, const char* caller) const;
 
     std::array<std::unique_ptr<PresetsBackend>, presetKindCount> m_backends;
+    // The shader backends open the shader presets menu through it.
+    std::unique_ptr<ShaderPresetsMenuLink> m_shaderPresetsLink;
 };
 
 } // namespace OV2
