@@ -775,8 +775,8 @@ void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint
     // font after.
     if (row->has(DeviceResolutionSection) && bp.resolution)
         source.setResolution(*bp.resolution, true);
-    if (row->has(StreamSection) && row->followStream)
-        (source.*row->followStream)(bp.streamOrDeviceName.value_or(QString::fromLatin1(row->noStream)), true, {});
+    if (row->has(StreamSection) && row->followStream != StreamInput::None)
+        source.followStream(bp.streamOrDeviceName.value_or(QString::fromLatin1(row->noStream)), true, {});
     if (row->has(TextSection))
         source.setText(bp.text.value_or(QStringLiteral("none")), true);
     if (row->has(LoopSection))

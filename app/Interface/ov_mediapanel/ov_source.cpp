@@ -918,6 +918,19 @@ void OV_Source::setStreamConnectedDevice(const QString& device, bool emitChange,
     }));
 }
 
+void OV_Source::followStream(const QString& name, bool emitChange, std::function<void()> done)
+{
+    const SourceKindDescriptor* row = sourceKindDescriptor(m_kind);
+    switch (row ? row->followStream : StreamInput::None) {
+    case StreamInput::Device: setStreamConnectedDevice(name, emitChange, std::move(done)); return;
+    case StreamInput::SpoutSyphonSender: setSpoutSyphonSender(name, emitChange, std::move(done)); return;
+    case StreamInput::NdiSender: setNdiSender(name, emitChange, std::move(done)); return;
+    case StreamInput::None: break;
+    }
+    if (done)
+        done();
+}
+
 void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::function<void()> done)
 {
     if (m_missing) {

@@ -166,6 +166,10 @@ public:
     void setNdiSender(const QString& sender, bool emitChange, std::function<void()> done);
     void setSpoutSyphonSender(const QString& sender, bool emitChange, std::function<void()> done);
     void setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done);
+    // The input of the kind's row takes the name (the setter above of a
+    // device, a Spout or Syphon sender or an NDI sender); a kind that
+    // follows no input only runs done.
+    void followStream(const QString& name, bool emitChange, std::function<void()> done);
     // A shader source's inputs take the stored state, at once when its
     // effect has compiled, else after the compile; done runs now or then.
     void setUniforms(const std::vector<OV2::UniformBlueprint>& uniforms, std::function<void()> done);

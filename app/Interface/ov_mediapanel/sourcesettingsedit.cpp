@@ -23,8 +23,8 @@ struct Field
 void writeStream(OV_Source& s, const Record& r)
 {
     const SourceKindDescriptor* row = sourceKindDescriptor(s.kind());
-    if (row && row->has(StreamSection) && row->followStream)
-        (s.*row->followStream)(r.settings.streamOrDeviceName, true, {});
+    if (row && row->has(StreamSection) && row->followStream != StreamInput::None)
+        s.followStream(r.settings.streamOrDeviceName, true, {});
 }
 
 #define OV_SETTING(member) [](const Record& a, const Record& b) { return a.settings.member == b.settings.member; }
