@@ -1,7 +1,6 @@
 #include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
 
 #include "app/Actions/undoredostack.h"
-#include "app/media/mediacontroller.h"
 
 #include <memory>
 
@@ -149,11 +148,12 @@ void SourceSettingsEdit::push(const Record& before)
     const Record after = recordOf(*m_source);
     if (same(before, after))
         return;
-    const QPointer<MediaController> controller(m_source->controller());
+    SourceHost* const controller = m_source->controller();
+    const QPointer<QObject> alive(controller ? controller->hostObject() : nullptr);
     const MediaID id = m_source->mediaId();
-    auto write = [controller, id](const Record& record) {
-        return [controller, id, record] {
-            if (OV_Source* source = controller ? controller->sourceById(id) : nullptr)
+    auto write = [alive, controller, id](const Record& record) {
+        return [alive, controller, id, record] {
+            if (OV_Source* source = alive ? controller->sourceById(id) : nullptr)
                 apply(*source, record);
         };
     };
