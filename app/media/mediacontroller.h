@@ -199,7 +199,6 @@ public:
 
     // ---- The sources' host: the services' answers (false where one is
     // empty) and the players' group objects.
-    QObject* hostObject() override { return this; }
     bool sequenceExists(SceneID scene) const override;
     bool transitionRunning(SceneID scene) const override;
     bool playerExists(const ConnectedPlayer& player) const override;

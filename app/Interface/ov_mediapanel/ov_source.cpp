@@ -278,11 +278,11 @@ ShaderBackend* OV_Source::shaderBackend()
     const QPointer<OV_Source> self(this);
     // Undo steps find the inputs again through the source's identifier: a
     // source deleted and brought back is another object.
-    const QPointer<QObject> alive(m_controller->hostObject());
+    const std::weak_ptr<const void> alive = m_controller->lifetime();
     SourceHost* const controller = m_controller;
     const MediaID id = m_mediaId;
     auto locator = [alive, controller, id]() -> ShaderBackend* {
-        OV_Source* source = alive ? controller->sourceById(id) : nullptr;
+        OV_Source* source = alive.expired() ? nullptr : controller->sourceById(id);
         return source ? source->shaderBackend() : nullptr;
     };
     m_shader = std::make_unique<ShaderBackend>(

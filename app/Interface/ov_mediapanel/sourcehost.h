@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 
 class OV_Source;
 class QObject;
@@ -43,11 +44,10 @@ public:
         GLAppearanceID texture;
     };
 
-    virtual ~SourceHost() = default;
+    // Expires when the host is destroyed: what outlives a source (an undo
+    // step finding its source again) watches it to know the host is gone.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
-    // The object the host lives as: what outlives a source (an undo step
-    // finding its source again) watches it to know the host is gone.
-    virtual QObject* hostObject() = 0;
     virtual GLManager* glManager() const = 0;
     // A shader source's effect, with the file's base name; null for another
     // kind of source.
@@ -72,6 +72,15 @@ public:
     virtual void followPlayerObject(QObject* object, QObject* context,
                                     std::function<void(const GroupObject&)> going,
                                     std::function<void()> visibilityChanged) const = 0;
+
+protected:
+    SourceHost() = default;
+    SourceHost(const SourceHost&) = delete;
+    SourceHost& operator=(const SourceHost&) = delete;
+    ~SourceHost() = default;
+
+private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace OV2

@@ -149,11 +149,11 @@ void SourceSettingsEdit::push(const Record& before)
     if (same(before, after))
         return;
     SourceHost* const controller = m_source->controller();
-    const QPointer<QObject> alive(controller ? controller->hostObject() : nullptr);
+    const std::weak_ptr<const void> alive = controller ? controller->lifetime() : std::weak_ptr<const void>();
     const MediaID id = m_source->mediaId();
     auto write = [alive, controller, id](const Record& record) {
         return [alive, controller, id, record] {
-            if (OV_Source* source = alive ? controller->sourceById(id) : nullptr)
+            if (OV_Source* source = alive.expired() ? nullptr : controller->sourceById(id))
                 apply(*source, record);
         };
     };
