@@ -775,8 +775,8 @@ void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint
     // font after.
     if (row->has(DeviceResolutionSection) && bp.resolution)
         source.setResolution(*bp.resolution, true);
-    if (row->has(StreamSection) && row->followStream)
-        (source.*row->followStream)(bp.streamOrDeviceName.value_or(QString::fromLatin1(row->noStream)), true, {});
+    if (row->has(StreamSection) && row->followStream != StreamInput::None)
+        source.followStream(bp.streamOrDeviceName.value_or(QString::fromLatin1(row->noStream)), true, {});
     if (row->has(TextSection))
         source.setText(bp.text.value_or(QStringLiteral("none")), true);
     if (row->has(LoopSection))
@@ -1264,6 +1264,55 @@ std::vector<OV_Source*> MediaController::sourcesOfSequence(SceneID scene) const
 GroupObject* MediaController::findPlayer(const ConnectedPlayer& player) const
 {
     return m_services.findPlayer ? m_services.findPlayer(player) : nullptr;
+}
+
+bool MediaController::sequenceExists(SceneID scene) const
+{
+    return m_services.sequenceExists && m_services.sequenceExists(scene);
+}
+
+bool MediaController::transitionRunning(SceneID scene) const
+{
+    return m_services.transitionRunning && m_services.transitionRunning(scene);
+}
+
+bool MediaController::playerExists(const ConnectedPlayer& player) const
+{
+    return m_services.playerExists && m_services.playerExists(player);
+}
+
+SourceHost::PlayerObject MediaController::playerObject(const ConnectedPlayer& player) const
+{
+    return readPlayerObject(findPlayer(player));
+}
+
+SourceHost::PlayerObject MediaController::readPlayerObject(QObject* object) const
+{
+    auto* group = qobject_cast<GroupObject*>(object);
+    if (!group)
+        return {};
+    PlayerObject read;
+    read.object = group;
+    read.groupObject = group;
+    read.kind = group->kind();
+    read.name = group->name();
+    read.visible = group->visible;
+    if (auto* player = qobject_cast<PlayerGroupObject*>(group)) {
+        read.showsPicture = true;
+        read.texture = player->textureAppearanceID();
+    }
+    return read;
+}
+
+void MediaController::followPlayerObject(QObject* object, QObject* context,
+                                         std::function<void(const GroupObject&)> going,
+                                         std::function<void()> visibilityChanged) const
+{
+    auto* group = qobject_cast<GroupObject*>(object);
+    if (!group)
+        return;
+    connect(group, &GroupObject::aboutToBeDeleted, context, std::move(going));
+    connect(group, &GroupObject::visibleChanged, context, [changed = std::move(visibilityChanged)] { changed(); });
 }
 
 ConnectedPlayer MediaController::playerOf(const AbstractGroupObject& object)

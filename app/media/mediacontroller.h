@@ -11,6 +11,7 @@
 // displayed sequence changes. GUI thread only.
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
+#include "app/Interface/ov_mediapanel/sourcehost.h"
 #include "app/assets.h"
 #include "app/media/sourcekind.h"
 #include "src/core/base/ids.h"
@@ -38,13 +39,13 @@ class AbstractGroupObject;
 class GLManager;
 class GroupObject;
 
-class MediaController : public QObject, public AssetController
+class MediaController : public QObject, public AssetController, public SourceHost
 {
     Q_OBJECT
 public:
     // The shader effect a shader source draws, with the file's base name;
     // a null identifier for another kind of source.
-    GLShaderEffectId shaderEffectOf(MediaID id, QString* name = nullptr) const;
+    GLShaderEffectId shaderEffectOf(MediaID id, QString* name = nullptr) const override;
 
     // Gets the new source's identifier. A source refused at once (a codec
     // that is not supported) goes one event later: a caller looks it up by
@@ -110,7 +111,7 @@ public:
     static MediaController* instance();
     // The program's message dialog for a media error: not modal, one "Ok".
     static void showMediaErrorDialog(const QString& title, const QString& text);
-    GLManager* glManager() const { return m_manager; }
+    GLManager* glManager() const override { return m_manager; }
     OV_SourcesBinPanel* sourcesBinPanel() const { return m_panel; }
     const Services& services() const { return m_services; }
     // Runs the rules once the main window is initialized (connections, the
@@ -169,9 +170,9 @@ public:
     int localRestartsUnderWay() const;
 
     // ---- Lookups.
-    const std::list<OV_Source*>& sources() const { return m_sources; }
-    OV_Source* sourceById(MediaID id) const;
-    bool hasSource(MediaID id, const std::function<void(OV_Source&)>& f) const;
+    const std::list<OV_Source*>& sources() const override { return m_sources; }
+    OV_Source* sourceById(MediaID id) const override;
+    bool hasSource(MediaID id, const std::function<void(OV_Source&)>& f) const override;
     MediaID sourceByIndex(int n) const;
     int sourceIndexById(MediaID id) const;
     bool hasPlaylist(MediaID id) const { return m_playlists.count(id) != 0; }
@@ -194,7 +195,17 @@ public:
     GroupObject* findPlayer(const ConnectedPlayer& player) const;
     static ConnectedPlayer playerOf(const AbstractGroupObject& object);
     // The sequence shown on the outputs, as last reported.
-    SceneID displayedSequence() const { return m_displayed; }
+    SceneID displayedSequence() const override { return m_displayed; }
+
+    // ---- The sources' host: the services' answers (false where one is
+    // empty) and the players' group objects.
+    bool sequenceExists(SceneID scene) const override;
+    bool transitionRunning(SceneID scene) const override;
+    bool playerExists(const ConnectedPlayer& player) const override;
+    PlayerObject playerObject(const ConnectedPlayer& player) const override;
+    PlayerObject readPlayerObject(QObject* object) const override;
+    void followPlayerObject(QObject* object, QObject* context, std::function<void(const GroupObject&)> going,
+                            std::function<void()> visibilityChanged) const override;
     // The sources follow that sequence as shown: their display and their
     // restart rules (an export's cue, the sequence the outputs show).
     void showSequence(SceneID displayed);

@@ -1,6 +1,5 @@
 #include "app/media/sourcekind.h"
 
-#include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/assets.h"
 #include "src/media/mediakind.h"
 
@@ -17,35 +16,35 @@ constexpr unsigned kTimed = LoopSection | DurationSection;
 const std::vector<SourceKindDescriptor>& sourceKindDescriptors()
 {
     static const std::vector<SourceKindDescriptor> kinds = {
-        {SourceKind::Image, 1, "Image", ImageAssetKind, true, nullptr, FileSection | kTimed, 0, nullptr, "",
+        {SourceKind::Image, 1, "Image", ImageAssetKind, true, nullptr, FileSection | kTimed, 0, StreamInput::None, "",
          &mediakind::Image},
-        {SourceKind::Gif, 2, "Gif", GifAssetKind, true, nullptr, FileSection | kTimed, 0, nullptr, "",
+        {SourceKind::Gif, 2, "Gif", GifAssetKind, true, nullptr, FileSection | kTimed, 0, StreamInput::None, "",
          &mediakind::Gif},
         // A video plays for its file's length.
         {SourceKind::Video, 0, "Video", VideoAssetKind, true, nullptr, FileSection | LoopSection | VideoSection, 0,
-         nullptr, "", &mediakind::Video},
+         StreamInput::None, "", &mediakind::Video},
         {SourceKind::Shader, 5, "Shader", ShaderAssetKind, false, ":/icones/media/Shader_grey_128x128.png",
-         kTimed | ShaderSection | ResolutionSection, 0, nullptr, "", &mediakind::Shader},
+         kTimed | ShaderSection | ResolutionSection, 0, StreamInput::None, "", &mediakind::Shader},
         {SourceKind::Text, 6, "Text", InvalidAssetKind, false, ":/icones/media/text_gris.png",
-         kTimed | TextSection | ResolutionSection, 1024, nullptr, "",
+         kTimed | TextSection | ResolutionSection, 1024, StreamInput::None, "",
          &mediakind::Text},
         {SourceKind::Camera, 3, "Camera", InvalidAssetKind, false, ":/icones/media/Livecam_grey_128x128.png",
-         kTimed | StreamSection | DeviceResolutionSection, 0, &OV_Source::setStreamConnectedDevice, "",
+         kTimed | StreamSection | DeviceResolutionSection, 0, StreamInput::Device, "",
          &mediakind::Camera},
         {SourceKind::SpoutSyphon, 4, "Spout", InvalidAssetKind, false, ":/icones/media/Spout_grey_128x128.png",
-         kTimed | StreamSection, 0, &OV_Source::setSpoutSyphonSender, "none",
+         kTimed | StreamSection, 0, StreamInput::SpoutSyphonSender, "none",
          &mediakind::SpoutSyphon},
         {SourceKind::NDI, 9, "NDI", InvalidAssetKind, false, ":/icones/media/NDI_grey_128x128.png",
-         kTimed | StreamSection, 0, &OV_Source::setNdiSender, "none",
+         kTimed | StreamSection, 0, StreamInput::NdiSender, "none",
          &mediakind::NDI},
         {SourceKind::DeckLink, 10, "DeckLink", InvalidAssetKind, false, ":/icones/media/Decklink_grey_128x128.png",
-         kTimed | StreamSection, 0, &OV_Source::setStreamConnectedDevice, "",
+         kTimed | StreamSection, 0, StreamInput::Device, "",
          &mediakind::DeckLink},
         // Its members run for their own times.
-        {SourceKind::Playlist, 7, "Playlist", InvalidAssetKind, false, nullptr, PlaylistSection, 0, nullptr, "",
-         nullptr},
+        {SourceKind::Playlist, 7, "Playlist", InvalidAssetKind, false, nullptr, PlaylistSection, 0,
+         StreamInput::None, "", nullptr},
         // An empty cell of a playlist: a place kept for a media, of no name.
-        {SourceKind::None, 8, "", InvalidAssetKind, false, nullptr, 0, 0, nullptr, "", nullptr},
+        {SourceKind::None, 8, "", InvalidAssetKind, false, nullptr, 0, 0, StreamInput::None, "", nullptr},
     };
     return kinds;
 }

@@ -15,10 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <functional>
 #include <vector>
-
-class OV_Source;
 
 namespace OV2 {
 
@@ -65,8 +62,9 @@ enum SourceSection : unsigned {
     PlaylistSection = 1u << 9,
 };
 
-// A source's setter of the input it follows.
-using StreamSetter = void (OV_Source::*)(const QString& name, bool emitChange, std::function<void()> done);
+// The input a kind of source follows by name: a device, a Spout or Syphon
+// sender, an NDI sender, or none.
+enum class StreamInput : int { None = 0, Device = 1, SpoutSyphonSender = 2, NdiSender = 3 };
 
 struct SourceKindDescriptor
 {
@@ -88,8 +86,8 @@ struct SourceKindDescriptor
     unsigned sections;
     // The side of the square it draws at unless told (0: its media's own).
     int defaultResolution;
-    // How it follows an input, and the name it follows none by.
-    StreamSetter followStream;
+    // The input it follows, and the name it follows none by.
+    StreamInput followStream;
     const char* noStream;
     // The media kind the GL manager makes for it (GLManager::createMedia);
     // null for the kinds the controller makes itself (playlists, empty

@@ -1,6 +1,7 @@
 #include "app/presets/presetsmanager.h"
 
 #include "app/presets/presetsfolders.h"
+#include "app/presets/shaderpreset.h"
 
 #include <QDebug>
 
@@ -28,6 +29,7 @@ PresetsManager::PresetsManager(const QString& libraryRoot)
         created->loadPresets();
         m_backends[std::size_t(type)] = std::move(created);
     }
+    m_shaderPresetsLink = std::make_unique<ShaderPresetsMenuLink>();
     markAsInitialized();
 }
 

@@ -17,6 +17,7 @@
 namespace OV2 {
 
 class PresetTarget;
+class ShaderPresetsMenuLink;
 
 // The identifier's metatype, with the comparisons QML uses.
 void registerPresetMetaTypes();
@@ -74,6 +75,8 @@ private:
     // The groups take their preset targets from it while the manager lives.
     GroupPresetsProvider m_groupsLink;
     std::array<std::unique_ptr<PresetsBackend>, presetKindCount> m_backends;
+    // The shader backends open the shader presets menu through it.
+    std::unique_ptr<ShaderPresetsMenuLink> m_shaderPresetsLink;
 };
 
 } // namespace OV2

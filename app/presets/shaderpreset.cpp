@@ -2,13 +2,13 @@
 
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
+#include "app/presets/presetsmenuopener.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "src/core/base/calledonce.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace OV2 {
@@ -28,15 +28,6 @@ void call(const std::function<void()>& done)
 }
 
 } // namespace
-
-QString shaderNameOfPath(const QString& path)
-{
-    QString base = QFileInfo(path).completeBaseName();
-    static const QString groups = QStringLiteral(" - groups");
-    if (base.endsWith(groups))
-        base.chop(groups.size());
-    return base;
-}
 
 ShaderPreset::ShaderPreset(std::shared_ptr<ShaderBlueprint> blueprint) : m_blueprint(std::move(blueprint)) {}
 
@@ -185,6 +176,27 @@ void ShaderPresetTarget::applyBlueprint(std::shared_ptr<ShaderBlueprint> bluepri
     };
     UndoRedoStack::instance()->pushAction(
         std::make_unique<UndoRedoLambdaAction>(applyTo(blueprint, finish), applyTo(before, {})));
+}
+
+ShaderPresetsMenuLink::ShaderPresetsMenuLink()
+{
+    install(this);
+}
+
+ShaderPresetsMenuLink::~ShaderPresetsMenuLink()
+{
+    if (installed() == this)
+        install(nullptr);
+}
+
+std::unique_ptr<QObject> ShaderPresetsMenuLink::makeTarget(ShaderBackend* shader)
+{
+    return std::make_unique<ShaderPresetTarget>(shader);
+}
+
+void ShaderPresetsMenuLink::openMenu(const QPoint& globalPoint, QObject* target)
+{
+    openPresetsMenu(globalPoint, PresetType::ShaderPreset, qobject_cast<ShaderPresetTarget*>(target));
 }
 
 } // namespace OV2

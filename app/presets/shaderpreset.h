@@ -3,10 +3,13 @@
 // Shader presets: the values of one shader's uniforms, kept in a folder
 // named after the shader below the shader presets folder, so presets of
 // different shaders may share a name. The shader preset target applies them
-// to one shader backend, found again by its locator each time.
+// to one shader backend, found again by its locator each time. The shader
+// presets menu link gives the backends their targets and opens the menu on
+// them while it lives.
 
 #include "app/presets/preset.h"
 #include "app/presets/presettarget.h"
+#include "app/Sources/ov_shaderISF/shaderpresetslink.h"
 
 #include <QPointer>
 
@@ -16,11 +19,6 @@ namespace OV2 {
 
 struct ShaderBlueprint;
 class ShaderBackend;
-
-// The name presets use for the shader of a path: the file's complete base
-// name without a trailing " - groups" (as ShaderBackend::name), so that a
-// preset saved from a post-shader's group variant matches its shader.
-QString shaderNameOfPath(const QString& path);
 
 class ShaderPreset : public Preset
 {
@@ -70,6 +68,19 @@ public:
 private:
     QPointer<ShaderBackend> m_shader;
     std::shared_ptr<ShaderBlueprint> m_savedState;
+};
+
+class ShaderPresetsMenuLink : public ShaderPresetsLink
+{
+public:
+    // Installed while it lives.
+    ShaderPresetsMenuLink();
+    ~ShaderPresetsMenuLink() override;
+
+    // A shader preset target of the shader.
+    std::unique_ptr<QObject> makeTarget(ShaderBackend* shader) override;
+    // The presets menu of the shader presets kind.
+    void openMenu(const QPoint& globalPoint, QObject* target) override;
 };
 
 } // namespace OV2

@@ -4,11 +4,8 @@
 #include "app/globalaccessors.h"
 #include "app/windowservices.h"
 
-#include "app/Groups/groupobject.h"
-#include "app/Groups/playergroupobject.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
-#include "app/media/mediacontroller.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/uniquename.h"
@@ -89,7 +86,7 @@ private:
 };
 } // namespace
 
-OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind kind, const QString& path)
+OV_Source::OV_Source(SourceHost* controller, OpaqueMediaID id, SourceKind kind, const QString& path)
     : m_controller(controller), m_opaqueId(id), m_mediaId(mediaIdOf(id)), m_kind(kind), m_path(path)
 {
     GLManager* manager = glManager();
@@ -281,10 +278,11 @@ ShaderBackend* OV_Source::shaderBackend()
     const QPointer<OV_Source> self(this);
     // Undo steps find the inputs again through the source's identifier: a
     // source deleted and brought back is another object.
-    const QPointer<MediaController> controller(m_controller);
+    const std::weak_ptr<const void> alive = m_controller->lifetime();
+    SourceHost* const controller = m_controller;
     const MediaID id = m_mediaId;
-    auto locator = [controller, id]() -> ShaderBackend* {
-        OV_Source* source = controller ? controller->sourceById(id) : nullptr;
+    auto locator = [alive, controller, id]() -> ShaderBackend* {
+        OV_Source* source = alive.expired() ? nullptr : controller->sourceById(id);
         return source ? source->shaderBackend() : nullptr;
     };
     m_shader = std::make_unique<ShaderBackend>(
@@ -324,8 +322,7 @@ void OV_Source::assignToPlayers(const std::vector<ConnectedPlayer>& players, std
             (*finish)();
     };
     for (const ConnectedPlayer& p : players) {
-        const auto& exists = m_controller ? m_controller->services().playerExists : nullptr;
-        if (exists && exists(p))
+        if (m_controller && m_controller->playerExists(p))
             assignToPlayer(p, countdown);
         else
             countdown();
@@ -335,9 +332,10 @@ void OV_Source::assignToPlayers(const std::vector<ConnectedPlayer>& players, std
 
 void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void()> done)
 {
-    GroupObject* object = m_controller ? m_controller->findPlayer(player) : nullptr;
-    if (object && object->kind() != 3) {
-        qDebug().noquote() << "Could not connect to player :" << object->name() << "is not a player !";
+    const SourceHost::PlayerObject found = m_controller ? m_controller->playerObject(player) : SourceHost::PlayerObject();
+    QObject* const object = found.object;
+    if (object && found.kind != 3) {
+        qDebug().noquote() << "Could not connect to player :" << found.name << "is not a player !";
         if (done)
             done();
         return;
@@ -349,18 +347,18 @@ void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void
                 other->forgetPlayer(player);
     }
     if (!isConnectedTo(player)) {
-        PlayerEntry entry{player, object ? object->visible : true, object};
+        PlayerEntry entry{player, object ? found.visible : true, object, found.groupObject};
         m_players.push_back(entry);
         if (object) {
-            connect(object, &GroupObject::aboutToBeDeleted, this, &OV_Source::onConnectedPlayerDeleted);
+            m_controller->followPlayerObject(
+                object, this, [this](const GroupObject& going) { onConnectedPlayerDeleted(going); },
+                [this, object] { playerVisibilityChanged(object); });
             connect(object, &QObject::destroyed, this, [this, player] { forgetPlayer(player); });
-            connect(object, &GroupObject::visibleChanged, this, &OV_Source::onConnectedPlayerVisibleChanged);
         }
         emit m_notifier.playersChanged();
     }
-    auto* shown = qobject_cast<PlayerGroupObject*>(object);
     GLManager* manager = glManager();
-    if (!shown || !manager || m_missing) {
+    if (!found.showsPicture || !manager || m_missing) {
         if (done)
             done();
         return;
@@ -376,18 +374,20 @@ void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void
         }, Qt::QueuedConnection);
     };
     manager->bindAppearanceParameterToRessource(ressourceIdOf(m_opaqueId), player.sceneID, player.renderGroupID,
-                                                player.sceneObjectID, shown->textureAppearanceID(), pictureClient,
+                                                player.sceneObjectID, found.texture, pictureClient,
                                                 back, true);
 }
 
 void OV_Source::unbindPicture(const PlayerEntry& entry)
 {
-    auto* shown = qobject_cast<PlayerGroupObject*>(entry.object.data());
+    const SourceHost::PlayerObject shown = entry.object && m_controller
+                                               ? m_controller->readPlayerObject(entry.object.data())
+                                               : SourceHost::PlayerObject();
     GLManager* manager = glManager();
-    if (!shown || !manager || m_missing)
+    if (!shown.showsPicture || !manager || m_missing)
         return;
     const ConnectedPlayer p = entry.player;
-    const GLAppearanceID look = shown->textureAppearanceID();
+    const GLAppearanceID look = shown.texture;
     if (look.isNull())
         return;
     // The texture goes away with the source: the player must not keep its
@@ -520,7 +520,7 @@ void OV_Source::onMediaLoaded(MediaID)
 void OV_Source::onConnectedPlayerDeleted(const GroupObject& player)
 {
     const auto it = std::find_if(m_players.begin(), m_players.end(),
-                                 [&](const PlayerEntry& e) { return e.object.data() == &player; });
+                                 [&](const PlayerEntry& e) { return e.groupObject == &player; });
     if (it != m_players.end()) {
         const ConnectedPlayer gone = it->player;
         forgetPlayer(gone);
@@ -529,10 +529,15 @@ void OV_Source::onConnectedPlayerDeleted(const GroupObject& player)
 
 void OV_Source::onConnectedPlayerVisibleChanged()
 {
-    if (auto* object = qobject_cast<GroupObject*>(sender()))
+    playerVisibilityChanged(sender());
+}
+
+void OV_Source::playerVisibilityChanged(QObject* object)
+{
+    if (object && m_controller)
         for (PlayerEntry& e : m_players)
             if (e.object.data() == object)
-                e.visible = object->visible;
+                e.visible = m_controller->readPlayerObject(object).visible;
     if (m_missing || !m_controller)
         return;
     const SceneID shown = m_controller->displayedSequence();
@@ -630,15 +635,14 @@ void OV_Source::updateDisplayForSequence(SceneID scene)
     GLManager* manager = glManager();
     if (m_missing || !manager)
         return;
-    const MediaController::Services& s = m_controller->services();
-    const bool exists = s.sequenceExists && s.sequenceExists(scene);
+    const bool exists = m_controller->sequenceExists(scene);
     if (!exists) {
         showMedia(*manager, false);
         return;
     }
     if (isShownInSequence(scene))
         showMedia(*manager, true);
-    else if (!(s.transitionRunning && s.transitionRunning(scene)))
+    else if (!m_controller->transitionRunning(scene))
         showMedia(*manager, false);
 }
 
@@ -918,6 +922,19 @@ void OV_Source::setStreamConnectedDevice(const QString& device, bool emitChange,
     }));
 }
 
+void OV_Source::followStream(const QString& name, bool emitChange, std::function<void()> done)
+{
+    const SourceKindDescriptor* row = sourceKindDescriptor(m_kind);
+    switch (row ? row->followStream : StreamInput::None) {
+    case StreamInput::Device: setStreamConnectedDevice(name, emitChange, std::move(done)); return;
+    case StreamInput::SpoutSyphonSender: setSpoutSyphonSender(name, emitChange, std::move(done)); return;
+    case StreamInput::NdiSender: setNdiSender(name, emitChange, std::move(done)); return;
+    case StreamInput::None: break;
+    }
+    if (done)
+        done();
+}
+
 void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::function<void()> done)
 {
     if (m_missing) {
@@ -1046,7 +1063,7 @@ private:
 
 } // namespace
 
-OV_SourceMedia::OV_SourceMedia(MediaController* controller, OpaqueMediaID id, SourceKind kind, const QString& path,
+OV_SourceMedia::OV_SourceMedia(SourceHost* controller, OpaqueMediaID id, SourceKind kind, const QString& path,
                                OV_SourcePlaylist* playlist)
     : OV_Source(controller, id, kind, path)
 {
@@ -1067,7 +1084,7 @@ void OV_SourceMedia::setPlaylist(OV_SourcePlaylist* playlist)
     emit isInPlaylistChanged();
 }
 
-OV_SourcePlaylist::OV_SourcePlaylist(MediaController* controller, OpaqueMediaID id)
+OV_SourcePlaylist::OV_SourcePlaylist(SourceHost* controller, OpaqueMediaID id)
     : OV_Source(controller, id, SourceKind::Playlist, QString())
 {
 }

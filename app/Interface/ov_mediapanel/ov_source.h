@@ -7,6 +7,7 @@
 // GUI thread only; the media itself lives on the render thread.
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
+#include "app/Interface/ov_mediapanel/sourcehost.h"
 #include "app/media/sourcekind.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
@@ -35,7 +36,6 @@ void initSourceIcons();
 class Asset;
 class GLManager;
 class GroupObject;
-class MediaController;
 class ShaderBackend;
 class ShaderLoader;
 class UniformBackend;
@@ -69,17 +69,20 @@ public:
         OV2::ConnectedPlayer player;
         bool visible = true;
         // The player's group object while the source's picture is bound to
-        // it (null for a placeholder, or where there are no group objects).
-        QPointer<OV2::GroupObject> object;
+        // it (null for a placeholder, or where there are no group objects),
+        // and the same object as the group object it is.
+        QPointer<QObject> object;
+        const OV2::GroupObject* groupObject = nullptr;
     };
 
-    OV_Source(OV2::MediaController* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path);
+    // The host is the controller that makes the source (null: none).
+    OV_Source(OV2::SourceHost* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path);
     ~OV_Source() override;
 
     OV2::OpaqueMediaID opaqueMediaId() const { return m_opaqueId; }
     OV2::MediaID mediaId() const { return m_mediaId; }
     OV2::SourceKind kind() const { return m_kind; }
-    OV2::MediaController* controller() const { return m_controller; }
+    OV2::SourceHost* controller() const { return m_controller; }
     QString filePath() const { return m_path; }
     // The media was not there when the source was made (never for an empty
     // cell, which has none).
@@ -166,6 +169,10 @@ public:
     void setNdiSender(const QString& sender, bool emitChange, std::function<void()> done);
     void setSpoutSyphonSender(const QString& sender, bool emitChange, std::function<void()> done);
     void setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done);
+    // The input of the kind's row takes the name (the setter above of a
+    // device, a Spout or Syphon sender or an NDI sender); a kind that
+    // follows no input only runs done.
+    void followStream(const QString& name, bool emitChange, std::function<void()> done);
     // A shader source's inputs take the stored state, at once when its
     // effect has compiled, else after the compile; done runs now or then.
     void setUniforms(const std::vector<OV2::UniformBlueprint>& uniforms, std::function<void()> done);
@@ -282,7 +289,7 @@ protected:
     // The playlist the source is a member of (null: none).
     void assignPlaylist(OV_SourcePlaylist* playlist) { m_playlist = playlist; }
 
-    OV2::MediaController* m_controller = nullptr;
+    OV2::SourceHost* m_controller = nullptr;
 
 private slots:
     // A player's group object is going: the source forgets the player.
@@ -297,6 +304,9 @@ private slots:
 
 private:
     void unbindPicture(const PlayerEntry& entry);
+    // The entries of that group object take its visibility; the media
+    // plays while a player of the displayed sequence shows it.
+    void playerVisibilityChanged(QObject* object);
     void showMedia(OV2::GLManager& manager, bool shown);
 
     OV2::OpaqueMediaID m_opaqueId = 0;
@@ -327,7 +337,7 @@ class OV_SourceMedia : public OV_Source
 {
     Q_OBJECT
 public:
-    OV_SourceMedia(OV2::MediaController* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path,
+    OV_SourceMedia(OV2::SourceHost* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path,
                    OV_SourcePlaylist* playlist);
     ~OV_SourceMedia() override;
 
@@ -346,7 +356,7 @@ class OV_SourcePlaylist : public OV_Source
 {
     Q_OBJECT
 public:
-    OV_SourcePlaylist(OV2::MediaController* controller, OV2::OpaqueMediaID id);
+    OV_SourcePlaylist(OV2::SourceHost* controller, OV2::OpaqueMediaID id);
     ~OV_SourcePlaylist() override;
 
     bool isInPlaylist() const override { return false; }

@@ -845,12 +845,12 @@ void OV_SourcesSettings::fillStreamList()
 void OV_SourcesSettings::on_cb_stream_activated(int index)
 {
     const SourceKindDescriptor* row = sourceKindDescriptor(SourceKind(m_kind));
-    if (!m_source || index < 0 || !row || !row->followStream)
+    if (!m_source || index < 0 || !row || row->followStream == StreamInput::None)
         return;
     // The name goes to the setter of the source's kind; "(no stream)" is the
     // empty name.
     const QString name = m_stream->itemData(index).toString();
-    m_edits->record([&] { (m_source->*row->followStream)(name, true, {}); });
+    m_edits->record([&] { m_source->followStream(name, true, {}); });
 }
 
 void OV_SourcesSettings::onParentNameChanged(QString parentName)

@@ -1,7 +1,6 @@
 #include "app/Interface/ov_mediapanel/sourcesettingsedit.h"
 
 #include "app/Actions/undoredostack.h"
-#include "app/media/mediacontroller.h"
 
 #include <memory>
 
@@ -23,8 +22,8 @@ struct Field
 void writeStream(OV_Source& s, const Record& r)
 {
     const SourceKindDescriptor* row = sourceKindDescriptor(s.kind());
-    if (row && row->has(StreamSection) && row->followStream)
-        (s.*row->followStream)(r.settings.streamOrDeviceName, true, {});
+    if (row && row->has(StreamSection) && row->followStream != StreamInput::None)
+        s.followStream(r.settings.streamOrDeviceName, true, {});
 }
 
 #define OV_SETTING(member) [](const Record& a, const Record& b) { return a.settings.member == b.settings.member; }
@@ -149,11 +148,12 @@ void SourceSettingsEdit::push(const Record& before)
     const Record after = recordOf(*m_source);
     if (same(before, after))
         return;
-    const QPointer<MediaController> controller(m_source->controller());
+    SourceHost* const controller = m_source->controller();
+    const std::weak_ptr<const void> alive = controller ? controller->lifetime() : std::weak_ptr<const void>();
     const MediaID id = m_source->mediaId();
-    auto write = [controller, id](const Record& record) {
-        return [controller, id, record] {
-            if (OV_Source* source = controller ? controller->sourceById(id) : nullptr)
+    auto write = [alive, controller, id](const Record& record) {
+        return [alive, controller, id, record] {
+            if (OV_Source* source = alive.expired() ? nullptr : controller->sourceById(id))
                 apply(*source, record);
         };
     };

@@ -1,10 +1,9 @@
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 
-#include "app/presets/presetsmenuopener.h"
-#include "app/presets/shaderpreset.h"
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Sources/ov_shaderISF/shaderpresetslink.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
@@ -66,6 +65,15 @@ bool ressourceTypeMatchesIsf(ISFInputType isf, int ressourceType)
 }
 
 } // namespace
+
+QString shaderNameOfPath(const QString& path)
+{
+    QString base = QFileInfo(path).completeBaseName();
+    static const QString groups = QStringLiteral(" - groups");
+    if (base.endsWith(groups))
+        base.chop(groups.size());
+    return base;
+}
 
 bool shaderEffectCompiled(GLManager* manager, GLShaderEffectId id)
 {
@@ -403,9 +411,14 @@ void ShaderBackend::randomize()
 
 void ShaderBackend::openPresetsMenuAt(QPoint point)
 {
+    ShaderPresetsLink* link = ShaderPresetsLink::installed();
+    if (!link) {
+        qWarning() << "No shader presets to open a menu of for" << name();
+        return;
+    }
     if (!m_presetTarget)
-        m_presetTarget = std::make_unique<ShaderPresetTarget>(this);
-    openPresetsMenu(point, PresetType::ShaderPreset, m_presetTarget.get());
+        m_presetTarget = link->makeTarget(this);
+    link->openMenu(point, m_presetTarget.get());
 }
 
 // ---- loader

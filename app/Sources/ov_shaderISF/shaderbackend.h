@@ -37,9 +37,13 @@
 namespace OV2 {
 
 class GLManager;
-class ShaderPresetTarget;
 class UniformBackend;
 struct ShaderEffectSummary;
+
+// The name of the shader of a path: the file's complete base name without a
+// trailing " - groups", so that a preset saved from a post-shader's group
+// variant matches its shader.
+QString shaderNameOfPath(const QString& path);
 
 class ShaderBackend : public QObject
 {
@@ -149,7 +153,7 @@ private:
     QMetaObject::Connection m_reloadConnection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // What the presets menu applies shader presets to; made on first use.
-    std::unique_ptr<ShaderPresetTarget> m_presetTarget;
+    std::unique_ptr<QObject> m_presetTarget;
 };
 
 // Brings effects made from stored state to that state once they compiled.

@@ -4,7 +4,6 @@
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
-#include "app/media/mediacontroller.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/ressource/animableparameterbase.h"
@@ -39,7 +38,7 @@ auto toSource(const QPointer<OV_Source>& source, Slot slot)
 
 } // namespace
 
-ShaderSourceParameters::ShaderSourceParameters(MediaController* media, QWidget* parent)
+ShaderSourceParameters::ShaderSourceParameters(SourceHost* media, QWidget* parent)
     : QWidget(parent)
     , m_media(media)
 {

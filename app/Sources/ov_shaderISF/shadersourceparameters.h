@@ -16,7 +16,7 @@ class OV_Source;
 
 namespace OV2 {
 
-class MediaController;
+class SourceHost;
 class ShaderBackend;
 class ShaderParametersWidget;
 
@@ -25,7 +25,7 @@ class ShaderSourceParameters : public QWidget
     Q_OBJECT
 
 public:
-    ShaderSourceParameters(MediaController* media, QWidget* parent);
+    ShaderSourceParameters(SourceHost* media, QWidget* parent);
     ~ShaderSourceParameters() override;
 
     // The rows of the source's shader, named under "Source / " and the
@@ -39,7 +39,7 @@ public:
 private:
     void rebuild();
 
-    MediaController* m_media;
+    SourceHost* m_media;
     ShaderParametersWidget* m_widget = nullptr;
     QPointer<ShaderBackend> m_backend;
     // The source whose backend the rows edit.

@@ -73,7 +73,7 @@ TEST(SourceKindTable, EveryKindIsOneRowFoundByItsKindAndItsType)
         if (row.takesDroppedFiles)
             EXPECT_TRUE(isFileSourceKind(row.kind));
         EXPECT_EQ(row.create == nullptr, row.kind == SourceKind::Playlist || row.kind == SourceKind::None);
-        EXPECT_EQ(row.followStream != nullptr, row.has(StreamSection));
+        EXPECT_EQ(row.followStream != StreamInput::None, row.has(StreamSection));
         if (row.icon)
             EXPECT_FALSE(QImage(QString::fromLatin1(row.icon)).isNull()) << row.icon;
         if (row.has(StreamSection))

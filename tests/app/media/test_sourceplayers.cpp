@@ -46,6 +46,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -199,6 +200,29 @@ TEST_F(SourcePlayers, AnAttachedSourceShowsAndADeletedOneLeavesThePlayerBlank)
 // The media's load, reported by name as the media's signal reaches it, starts
 // the display of a source that a player of the shown sequence has, and of no
 // other.
+// The source follows the group object of its player through its host: the
+// player's entry takes the object's visibility as it changes, and the player
+// is forgotten when the object is about to go.
+TEST_F(SourcePlayers, ASourceFollowsItsPlayersGroupObject)
+{
+    OV_Source* image = addImage(png(QStringLiteral("followed.png")));
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(attach(*image));
+    ASSERT_EQ(image->connectedPlayers().size(), 1u);
+    EXPECT_EQ(image->connectedPlayers()[0].object.data(), playerObject);
+    EXPECT_TRUE(image->connectedPlayers()[0].visible);
+
+    playerObject->setVisible(false);
+    EXPECT_FALSE(image->connectedPlayers()[0].visible);
+    playerObject->setVisible(true);
+    EXPECT_TRUE(image->connectedPlayers()[0].visible);
+
+    QSignalSpy changed(image->notifier(), &OV_SourceNotifier::playersChanged);
+    playerObject->notifyAboutToBeDeleted();
+    EXPECT_TRUE(image->connectedPlayers().empty());
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST_F(SourcePlayers, AMediaThatFinishesLoadingIsShownOnAPlayerOfTheShownSequence)
 {
     OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));

@@ -157,6 +157,22 @@ TEST_P(SourceSignals, CompletionsOfADeletedSourceRunNothing)
     EXPECT_TRUE(spinUntil([&] { return completions == 3; }));
 }
 
+TEST_P(SourceSignals, AKindOfNoInputOnlyCompletesWhenToldToFollowOne)
+{
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    QSignalSpy device(text, &OV_Source::streamConnectedDeviceChanged);
+    QSignalSpy ndi(text, &OV_Source::ndiSenderChanged);
+    QSignalSpy spout(text, &OV_Source::spoutSyphonSenderChanged);
+    int completions = 0;
+    text->followStream(QStringLiteral("sender"), true, [&] { ++completions; });
+    EXPECT_EQ(completions, 1) << "done runs at once";
+    manager->waitForPendingTasks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(device.count() + ndi.count() + spout.count(), 0);
+    EXPECT_EQ(text->settings().streamOrDeviceName, QString());
+}
+
 TEST_P(SourceSignals, SkipIsRefusedForAStandaloneImage)
 {
     OV_Source* image = nullptr;

@@ -1,8 +1,13 @@
 // Shader presets: one folder per shader below the kind's folder, never
 // shown among the sub-folders and gone with its last preset; presets of
 // different shaders may share a name; the backend saves and lists them.
+// While the presets manager lives, a shader backend's presets menu opens on
+// a shader preset target of that backend.
 
 #include "app/presets/presetsbackend.h"
+#include "app/presets/presetsmanager.h"
+#include "app/presets/presetsmenuopener.h"
+#include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/presets/shaderpreset.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "support/testsupport.h"
@@ -12,6 +17,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -99,6 +107,52 @@ TEST(ShaderPresetTest, ATargetWithoutItsShaderStillCompletesEveryCall)
     target.restoreSavedState([&] { ++done; });
     EXPECT_EQ(done, 5);
     EXPECT_FALSE(target.isCompatibleWithPreset(preset));
+}
+
+TEST(ShaderPresetTest, AShadersMenuOpensOnItsOwnTargetWhileThePresetsManagerLives)
+{
+    struct Request
+    {
+        QPoint at;
+        PresetType type;
+        PresetTarget* target;
+    };
+    std::vector<Request> requests;
+    setPresetsMenuOpener([&requests](const QPoint& at, PresetType type, PresetTarget* target) {
+        requests.push_back({at, type, target});
+    });
+    struct RemoveOpener
+    {
+        ~RemoveOpener() { setPresetsMenuOpener({}); }
+    } removeOpener;
+
+    ShaderBackend* located = nullptr;
+    auto shader = std::make_unique<ShaderBackend>([&located] { return located; }, GLShaderEffectId(),
+                                                  ShaderBackend::CommandPrefix(), ShaderBackend::ActionRegistrar(),
+                                                  QStringList());
+    located = shader.get();
+    QTemporaryDir library;
+    {
+        PresetsManager manager(library.path() + QLatin1Char('/'));
+        shader->openPresetsMenuAt(QPoint(7, 8));
+        shader->openPresetsMenuAt(QPoint(9, 10));
+    }
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].at, QPoint(7, 8));
+    EXPECT_EQ(requests[1].at, QPoint(9, 10));
+    for (const Request& r : requests) {
+        EXPECT_EQ(r.type, PresetType::ShaderPreset);
+        auto* target = qobject_cast<ShaderPresetTarget*>(r.target);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->findShader(), shader.get());
+    }
+    EXPECT_EQ(requests[0].target, requests[1].target) << "the backend keeps one target";
+
+    // With the manager gone the menu no longer opens, and a log line says so.
+    MessageCapture capture;
+    shader->openPresetsMenuAt(QPoint(1, 1));
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(capture.contains(QStringLiteral("No shader presets")));
 }
 
 } // namespace
