@@ -68,7 +68,6 @@ bool ObjectToDelete::removeObject(MappingID mappingId)
 
 #include "app/Actions/sequencegroupedits.h"
 #include "app/Actions/sequenceshapes.h"
-#include "app/Groups/groupcontent.h"
 
 #include <algorithm>
 #include <limits>
@@ -180,16 +179,13 @@ std::vector<GroupPlace> groupPlacesOf(MappingID mappingId, const std::vector<Map
 // was when the place was taken, so every shape lands where it was.
 void restoreGroupPlaces(std::vector<GroupPlace> places)
 {
-    const SequenceGroupEdits* sequences = SequenceGroupEdits::installed();
+    SequenceGroupEdits* sequences = SequenceGroupEdits::installed();
     if (!sequences)
         return;
     for (const GroupPlace& p : places)
-        sequences->applyOnGroup(p.scene, p.group, [&p](OV_GroupContent& g) {
-            g.changeObjectOrder(p.shape, std::numeric_limits<int>::max(), false);
-        });
+        sequences->changeObjectOrder(p.scene, p.group, p.shape, std::numeric_limits<int>::max());
     for (auto p = places.rbegin(); p != places.rend(); ++p)
-        sequences->applyOnGroup(p->scene, p->group,
-                                [&p](OV_GroupContent& g) { g.changeObjectOrder(p->shape, p->index, false); });
+        sequences->changeObjectOrder(p->scene, p->group, p->shape, p->index);
 }
 
 } // namespace OV2

@@ -54,6 +54,10 @@ public:
     virtual std::optional<quint32> currentGroupOf(SceneID id) const = 0;
     // The group becomes the sequence's current one when the sequence has it.
     virtual void setCurrentGroup(SceneID id, quint32 groupId) = 0;
+    // The shape's object takes that place in its sublist's drawing order (0
+    // in front), as no undo step of its own; nothing when the sequence or
+    // the group is gone.
+    virtual void changeObjectOrder(SceneID id, quint32 groupId, MappingGeoObjectID shape, int index) = 0;
 
     // The selected shapes of the sequence's map with the group that holds
     // each, back groups first and back objects first within a group.

@@ -112,6 +112,12 @@ void SequenceActionLinks::setCurrentGroup(SceneID id, quint32 groupId)
     });
 }
 
+void SequenceActionLinks::changeObjectOrder(SceneID id, quint32 groupId, MappingGeoObjectID shape, int index)
+{
+    m_manager.applyOnGroupOfSequence(id, groupId,
+                                     [shape, index](OV_GroupContent& g) { g.changeObjectOrder(shape, index, false); });
+}
+
 void SequenceActionLinks::collectSelectedObjects(SceneID id, std::vector<TransferedObject>& out) const
 {
     m_manager.collectSelectedObjects(id, out);

@@ -41,6 +41,7 @@ public:
     std::vector<Group> groupsOf(SceneID id) const override;
     std::optional<quint32> currentGroupOf(SceneID id) const override;
     void setCurrentGroup(SceneID id, quint32 groupId) override;
+    void changeObjectOrder(SceneID id, quint32 groupId, MappingGeoObjectID shape, int index) override;
     void collectSelectedObjects(SceneID id, std::vector<TransferedObject>& out) const override;
     void moveSelectedFaceToFront() override;
     void moveObjectsToGroup(SceneID id, quint32 targetGroup, std::vector<TransferedObject> transfers,

@@ -78,6 +78,21 @@ TEST_F(SequenceActionLinksTest, TheManagerInstallsEveryLinkAnsweringFromItsSeque
     groups->setCurrentGroup(sceneId, 1);
     EXPECT_EQ(groups->currentGroupOf(sceneId), std::optional<quint32>(1));
 
+    // A shape's object taken to the front of its sublist lands at the end
+    // where the first one taken there was, and no undo step is pushed.
+    const auto ends = [this] {
+        return std::make_pair((*g1->shapes.begin())->shapeID(), (*g1->shapes.rbegin())->shapeID());
+    };
+    const std::size_t steps = undo->doneCount();
+    groups->changeObjectOrder(sceneId, 1, A, 0);
+    const bool frontFirst = ends().first == A;
+    ASSERT_TRUE(frontFirst || ends().second == A);
+    groups->changeObjectOrder(sceneId, 1, B, 0);
+    EXPECT_EQ(frontFirst ? ends().first : ends().second, B);
+    groups->changeObjectOrder(sceneId, 7, A, 0);
+    EXPECT_EQ(frontFirst ? ends().first : ends().second, B) << "an unknown group changes nothing";
+    EXPECT_EQ(undo->doneCount(), steps);
+
     targets->editSequence(secondId);
     EXPECT_TRUE(sequences->isEditedSequence(secondId));
 
