@@ -4,7 +4,7 @@
 // attaching and detaching, the sources looked up, deleted and made again
 // from their records, and a member's place in its playlist. The media
 // controller implements it and hands itself to the actions it makes; an
-// action keeps a watch on its lifetime and does nothing once it is gone.
+// attachment keeps a watch on its lifetime and does nothing once it is gone.
 
 #include "src/core/base/ids.h"
 
