@@ -2,12 +2,12 @@
 
 #define APPLYGROUPEFFECTSACTION_UNIT "app/Actions/applygroupeffectsaction"
 
+#include "app/Actions/sequencegroupedits.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
-#include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
 
 #include <QDebug>
@@ -26,9 +26,10 @@ GroupEffectsBackend* effectsOf(OV_GroupContent& group)
 std::shared_ptr<GroupEffectsBlueprint> ApplyGroupEffectsAction::snapshotOf(SceneID sceneId, quint32 groupId)
 {
     std::shared_ptr<GroupEffectsBlueprint> out;
-    if (!SequenceManager::exists())
+    const SequenceGroupEdits* sequences = SequenceGroupEdits::installed();
+    if (!sequences)
         return out;
-    SequenceManager::instance()->applyOnGroupOfSequence(sceneId, groupId, [&](OV_GroupContent& group) {
+    sequences->applyOnGroup(sceneId, groupId, [&](OV_GroupContent& group) {
         if (GroupEffectsBackend* effects = effectsOf(group))
             out = std::make_shared<GroupEffectsBlueprint>(*effects);
     });
@@ -38,9 +39,9 @@ std::shared_ptr<GroupEffectsBlueprint> ApplyGroupEffectsAction::snapshotOf(Scene
 void ApplyGroupEffectsAction::apply(SceneID sceneId, quint32 groupId,
                                     const std::shared_ptr<GroupEffectsBlueprint>& blueprint, const Completion& done)
 {
-    if (blueprint && SequenceManager::exists()
-        && SequenceManager::instance()->applyOnGroupOfSequence(sceneId, groupId, [](OV_GroupContent&) {})) {
-        SequenceManager::instance()->applyGroupEffectsBlueprint(sceneId, groupId, blueprint, [done](bool) { done(); });
+    SequenceGroupEdits* sequences = SequenceGroupEdits::installed();
+    if (blueprint && sequences && sequences->applyOnGroup(sceneId, groupId, [](OV_GroupContent&) {})) {
+        sequences->applyGroupEffectsBlueprint(sceneId, groupId, blueprint, [done](bool) { done(); });
         return;
     }
     qWarning().noquote() << QStringLiteral("Group effects not applied: no group %1 in the sequence %2%3")

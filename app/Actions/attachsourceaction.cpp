@@ -1,14 +1,15 @@
 #include "app/Actions/attachsourceaction.h"
 
+#include "app/Actions/sourceedits.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
-#include "app/media/mediacontroller.h"
 
 namespace OV2 {
 
-AttachSourceAction::AttachSourceAction(MediaController* controller, MediaID source, std::vector<ConnectedPlayer> players)
+AttachSourceAction::AttachSourceAction(SourceEdits* sources, MediaID source, std::vector<ConnectedPlayer> players)
     : SequenceAction(players.empty() ? SceneID() : players.front().sceneID)
-    , m_controller(controller)
+    , m_sources(sources)
+    , m_sourcesAlive(sources ? sources->lifetime() : std::weak_ptr<const void>())
     , m_source(source)
     , m_players(std::move(players))
 {
@@ -17,9 +18,15 @@ AttachSourceAction::AttachSourceAction(MediaController* controller, MediaID sour
         setSwitchToTarget(false);
 }
 
+SourceEdits* AttachSourceAction::sources() const
+{
+    return m_sourcesAlive.expired() ? nullptr : m_sources;
+}
+
 void AttachSourceAction::doRedo(const Completion& done)
 {
-    if (!m_controller) {
+    SourceEdits* controller = sources();
+    if (!controller) {
         done();
         return;
     }
@@ -27,19 +34,20 @@ void AttachSourceAction::doRedo(const Completion& done)
         m_recorded = true;
         m_previous.clear();
         for (const ConnectedPlayer& player : m_players) {
-            const OV_Source* shown = m_controller->sourceOfPlayer(player);
+            const OV_Source* shown = controller->sourceOfPlayer(player);
             m_previous.push_back(shown ? shown->mediaId() : MediaID());
         }
     }
     const std::function<void()> all = metaCallback(int(m_players.size()) + 1, done);
     for (const ConnectedPlayer& player : m_players)
-        m_controller->attachSourceToPlayer(m_source, player, all);
+        controller->attachSourceToPlayer(m_source, player, all);
     all();
 }
 
 void AttachSourceAction::doUndo(const Completion& done)
 {
-    if (!m_controller) {
+    SourceEdits* controller = sources();
+    if (!controller) {
         done();
         return;
     }
@@ -47,8 +55,8 @@ void AttachSourceAction::doUndo(const Completion& done)
     for (std::size_t i = 0; i < m_players.size(); ++i) {
         const MediaID previous = i < m_previous.size() ? m_previous[i] : MediaID();
         // A source deleted since gives the player nothing back.
-        if (previous.isNull() || !m_controller->attachSourceToPlayer(previous, m_players[i], all)) {
-            m_controller->detachSourceFromPlayer(m_source, m_players[i]);
+        if (previous.isNull() || !controller->attachSourceToPlayer(previous, m_players[i], all)) {
+            controller->detachSourceFromPlayer(m_source, m_players[i]);
             all();
         }
     }

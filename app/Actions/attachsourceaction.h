@@ -9,20 +9,19 @@
 #include "app/Actions/sequenceaction.h"
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
 
-#include <QPointer>
-
+#include <memory>
 #include <vector>
 
 namespace OV2 {
 
-class MediaController;
+class SourceEdits;
 
 class AttachSourceAction : public SequenceAction
 {
 public:
     // The players are those of one sequence, the one the action brings into
     // the editor before it runs.
-    AttachSourceAction(MediaController* controller, MediaID source, std::vector<ConnectedPlayer> players);
+    AttachSourceAction(SourceEdits* sources, MediaID source, std::vector<ConnectedPlayer> players);
 
     MediaID source() const { return m_source; }
     const std::vector<ConnectedPlayer>& players() const { return m_players; }
@@ -32,7 +31,11 @@ protected:
     void doUndo(const Completion& done) override;
 
 private:
-    QPointer<MediaController> m_controller;
+    // Null once the sources' owner is gone.
+    SourceEdits* sources() const;
+
+    SourceEdits* m_sources;
+    std::weak_ptr<const void> m_sourcesAlive;
     MediaID m_source;
     std::vector<ConnectedPlayer> m_players;
     // The source each player showed before the first redo (0: none).

@@ -1,6 +1,6 @@
 #include "app/Actions/createfaceaction.h"
 
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequenceshapes.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -54,12 +54,12 @@ void CreateFaceAction::doRedo(const Completion& done)
     auto objects = std::make_shared<std::vector<std::shared_ptr<GroupObjectBlueprint>>>();
     for (const auto& b : m_shapeBlueprint->groupObjects)
         objects->push_back(std::shared_ptr<GroupObjectBlueprint>(b->clone()));
-    if (SequenceManager::exists()) {
+    if (SequenceShapes* sequences = SequenceShapes::installed()) {
         // The sequences' own creation: the map's selection is cleared, the
         // face gets its group objects and is then the one selected shape (a
         // new player is the one "Attach" and the properties act on).
-        SequenceManager::instance()->addMappingGeoObjectFromBlueprint(m_mappingId, *m_shapeBlueprint,
-                                                                      m_groupAssignment, created, objects);
+        sequences->addMappingGeoObjectFromBlueprint(m_mappingId, *m_shapeBlueprint, m_groupAssignment, created,
+                                                    objects);
         return;
     }
     MappingManager* maps = MappingManager::instance();

@@ -1,8 +1,6 @@
 #include "app/Actions/deletemapaction.h"
 
 #include "app/Help/ov_orvane.h"
-#include "app/sequences/sequenceblueprint.h"
-#include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappingmanager.h"
 
@@ -14,12 +12,9 @@ void removeMapMovingSequences(MappingID map, MappingID replacement, SequenceBack
                               std::function<void()> done)
 {
     backups.clear();
-    if (SequenceManager::exists()) {
-        SequenceManager* sequences = SequenceManager::instance();
-        for (SceneID id : sequences->sequenceIds())
-            if (const SequenceBackend* seq = sequences->sequence(id); seq && seq->mappingId() == map)
-                backups.push_back(seq->blueprint());
-    }
+    SequenceMaps* sequences = SequenceMaps::installed();
+    if (sequences)
+        backups = sequences->recordsOfSequencesShowing(map);
     auto removeMap = [map, done] {
         if (MappingManager::exists())
             MappingManager::instance()->removeMapping(map);
@@ -34,9 +29,9 @@ void removeMapMovingSequences(MappingID map, MappingID replacement, SequenceBack
     const std::function<void()> moved = metaCallback(int(backups.size()), removeMap);
     std::vector<SceneID> ids;
     for (const std::shared_ptr<SequenceBlueprint>& b : backups)
-        ids.push_back(b->sceneId);
+        ids.push_back(sequences->sceneOf(*b));
     for (SceneID id : ids)
-        SequenceManager::instance()->switchSequenceToMapping(id, replacement, true, false, moved);
+        sequences->switchSequenceToMapping(id, replacement, true, false, moved);
 }
 
 void restoreMapAndSequences(const MappingBlueprint& map, const SequenceBackups& backups, std::function<void()> done)
@@ -47,14 +42,15 @@ void restoreMapAndSequences(const MappingBlueprint& map, const SequenceBackups& 
         return;
     }
     MappingManager::instance()->addMappingFromBlueprint(map, [backups, done](MappingID) {
-        if (backups.empty() || !SequenceManager::exists()) {
+        SequenceMaps* sequences = SequenceMaps::installed();
+        if (backups.empty() || !sequences) {
             if (done)
                 done();
             return;
         }
         const std::function<void()> rebuilt = metaCallback(int(backups.size()), done);
         for (const std::shared_ptr<SequenceBlueprint>& b : backups)
-            SequenceManager::instance()->initSequenceFromBlueprint(b->sceneId, b, rebuilt);
+            sequences->rebuildSequence(b, rebuilt);
     });
 }
 

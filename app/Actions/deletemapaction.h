@@ -5,6 +5,7 @@
 // of those sequences back its groups and its use of the map.
 
 #include "app/Actions/mappingaction.h"
+#include "app/Actions/sequencemaps.h"
 #include "src/core/base/ids.h"
 #include "src/geometry/maps/mappingblueprint.h"
 
@@ -14,10 +15,9 @@
 
 namespace OV2 {
 
-struct SequenceBlueprint;
 
 // The sequences that drew a map when it was last removed.
-using SequenceBackups = std::vector<std::shared_ptr<SequenceBlueprint>>;
+using SequenceBackups = SequenceMaps::Records;
 
 // Records every sequence drawing the map into backups (emptied first), moves
 // each to the replacement map (0: none), then removes the map and completes.

@@ -14,17 +14,17 @@
 
 namespace OV2 {
 
-class MediaController;
+class SourceEdits;
 
 class DeleteSourcesAction : public UndoRedoAction
 {
 public:
-    DeleteSourcesAction(MediaController* controller, SceneID sequence, std::list<MediaID> ids);
+    DeleteSourcesAction(SourceEdits* sources, SceneID sequence, std::list<MediaID> ids);
 
     // The addition of sources the operator has just made, as an undo step:
     // a deletion the other way round, whose undo deletes the sources
     // (keeping their records) and whose redo makes them again.
-    static std::unique_ptr<UndoRedoAction> additionOf(MediaController* controller, std::list<MediaID> ids,
+    static std::unique_ptr<UndoRedoAction> additionOf(SourceEdits* sources, std::list<MediaID> ids,
                                                       bool standsAlone);
 
     void redo(const Completion& done) override;
@@ -32,7 +32,7 @@ public:
     const std::vector<SourceBlueprint>& blueprints() const { return m_blueprints; }
 
 private:
-    MediaController* m_controller;
+    SourceEdits* m_sources;
     SceneID m_sequence;
     std::list<MediaID> m_ids;
     std::vector<SourceBlueprint> m_blueprints;

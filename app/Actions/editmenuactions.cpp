@@ -4,11 +4,10 @@
 #include "app/Actions/pasteaction.h"
 #include "app/Actions/resetcenteraction.h"
 #include "app/Actions/rotateaction.h"
+#include "app/Actions/sequencegroupedits.h"
+#include "app/Actions/sequencetargets.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Actions/useasaction.h"
-#include "app/Groups/groupcontent.h"
-#include "app/sequences/sequencebackend.h"
-#include "app/sequences/sequencemanager.h"
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -17,22 +16,38 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace OV2 {
 
 namespace {
 
+// The edited sequence and its map, or nothing.
+std::optional<SequenceTargets::Edited> editedSequence()
+{
+    const SequenceTargets* targets = SequenceTargets::installed();
+    return targets ? targets->edited() : std::nullopt;
+}
+
 // The map of the edited sequence, or nothing.
 Mapping* editedMap()
 {
-    if (!SequenceManager::exists() || !MappingManager::exists())
+    if (!MappingManager::exists())
         return nullptr;
-    const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
-    return sequence ? MappingManager::instance()->mapping(sequence->mappingId()) : nullptr;
+    const std::optional<SequenceTargets::Edited> sequence = editedSequence();
+    return sequence ? MappingManager::instance()->mapping(sequence->mapping) : nullptr;
+}
+
+// The sequence's groups front to back.
+std::vector<SequenceGroupEdits::Group> editedGroups(SceneID sequence)
+{
+    const SequenceGroupEdits* groups = SequenceGroupEdits::installed();
+    return groups ? groups->groupsOf(sequence) : std::vector<SequenceGroupEdits::Group>();
 }
 
 void push(std::unique_ptr<UndoRedoAction> action)
@@ -99,23 +114,22 @@ void useEditedSelectionAs(bool asShape)
 
 void resetEditedGroupEffects(quint32 groupId)
 {
-    if (!SequenceManager::exists())
+    const std::optional<SequenceTargets::Edited> sequence = editedSequence();
+    if (!sequence)
         return;
-    const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
-    if (sequence && sequence->hasGroupContent(groupId))
-        pushGroupEffectsAction(std::make_unique<ResetGroupEffectsAction>(sequence->id(), groupId));
+    const std::vector<SequenceGroupEdits::Group> groups = editedGroups(sequence->scene);
+    if (std::any_of(groups.begin(), groups.end(), [groupId](const SequenceGroupEdits::Group& g) { return g.id == groupId; }))
+        pushGroupEffectsAction(std::make_unique<ResetGroupEffectsAction>(sequence->scene, groupId));
 }
 
 void resetAllEditedGroupsEffects()
 {
-    if (!SequenceManager::exists())
-        return;
-    const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
+    const std::optional<SequenceTargets::Edited> sequence = editedSequence();
     if (!sequence)
         return;
     bool first = true;
-    for (const OV_GroupContent* group : sequence->groupContents()) {
-        auto action = std::make_unique<ResetGroupEffectsAction>(sequence->id(), group->groupId);
+    for (const SequenceGroupEdits::Group& group : editedGroups(sequence->scene)) {
+        auto action = std::make_unique<ResetGroupEffectsAction>(sequence->scene, group.id);
         // One operator step for every group.
         action->setStandsAlone(first);
         if (pushGroupEffectsAction(std::move(action)))
@@ -142,11 +156,12 @@ void addShapeEditActions(QMenu* menu, QObject* context)
 void addGroupEffectsResetAction(QMenu* menu, QObject* context)
 {
     addEntry(menu, context, QStringLiteral("Reset Group Effects"), "actionResetGroupEffects", [] {
-        if (!SequenceManager::exists())
+        const std::optional<SequenceTargets::Edited> sequence = editedSequence();
+        const SequenceGroupEdits* groups = SequenceGroupEdits::installed();
+        if (!sequence || !groups)
             return;
-        const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
-        if (const OV_GroupContent* group = sequence ? sequence->currentGroupContent() : nullptr)
-            resetEditedGroupEffects(group->groupId);
+        if (const std::optional<quint32> current = groups->currentGroupOf(sequence->scene))
+            resetEditedGroupEffects(*current);
     });
 }
 

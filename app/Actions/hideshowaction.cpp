@@ -1,7 +1,7 @@
 #include "app/Actions/hideshowaction.h"
 
 #include "app/canvasinvalidation.h"
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequenceshapes.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/geometry/maps/mapping.h"
@@ -52,10 +52,10 @@ std::vector<HideShowAction::Former> HideShowAction::collect() const
 void HideShowAction::doRedo(const Completion& done)
 {
     m_former = collect();
-    if (SequenceManager::exists()) {
+    if (SequenceShapes* sequences = SequenceShapes::installed()) {
         const std::vector<MappingGeoObjectID> shapes(m_shapeIds.begin(), m_shapeIds.end());
         for (quint32 group : m_groupIds)
-            SequenceManager::instance()->setGroupObjectsVisible(m_visibilitySceneId, group, shapes, m_visible);
+            sequences->setGroupObjectsVisible(m_visibilitySceneId, group, shapes, m_visible);
     }
     markCanvasDirty();
     done();
@@ -63,9 +63,9 @@ void HideShowAction::doRedo(const Completion& done)
 
 void HideShowAction::doUndo(const Completion& done)
 {
-    if (SequenceManager::exists())
+    if (SequenceShapes* sequences = SequenceShapes::installed())
         for (const Former& f : m_former)
-            SequenceManager::instance()->setGroupObjectsVisible(m_visibilitySceneId, f.group, {f.shape}, f.visible);
+            sequences->setGroupObjectsVisible(m_visibilitySceneId, f.group, {f.shape}, f.visible);
     markCanvasDirty();
     done();
 }

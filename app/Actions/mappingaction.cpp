@@ -1,25 +1,20 @@
 #include "app/Actions/mappingaction.h"
 
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequencetargets.h"
 
 namespace OV2 {
 
 void MappingAction::switchToTarget()
 {
-    if (!SequenceManager::exists() || m_mappingId.isNull())
+    const SequenceTargets* targets = SequenceTargets::installed();
+    if (!targets || m_mappingId.isNull())
         return;
-    SequenceManager* manager = SequenceManager::instance();
-    MappingID shown;
-    manager->applyOnEditedSequence([&](SequenceBackend& seq) { shown = seq.mappingId(); });
-    if (shown == m_mappingId)
+    const std::optional<SequenceTargets::Edited> edited = targets->edited();
+    if (edited && edited->mapping == m_mappingId)
         return;
-    for (SceneID id : manager->sequenceIds()) {
-        const SequenceBackend* seq = manager->sequence(id);
-        if (seq && seq->mappingId() == m_mappingId) {
-            editSequence(id);
-            break;
-        }
-    }
+    const std::vector<SceneID> showing = targets->sequencesShowing(m_mappingId);
+    if (!showing.empty())
+        editSequence(showing.front());
 }
 
 } // namespace OV2

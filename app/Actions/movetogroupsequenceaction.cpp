@@ -1,8 +1,7 @@
 #include "app/Actions/movetogroupsequenceaction.h"
 
+#include "app/Actions/sequencetargets.h"
 #include "app/Actions/undoredostack.h"
-#include "app/Groups/groupcontent.h"
-#include "app/sequences/sequencebackend.h"
 #include "src/geometry/maps/mappingmanager.h"
 
 #include <QMenu>
@@ -24,18 +23,17 @@ MoveToGroupSequenceAction::MoveToGroupSequenceAction(SceneID sceneId, MappingID 
 
 bool MoveToGroupSequenceAction::moveSelectedObjectsToGroup(quint32 target, OnMoved onMoved)
 {
-    if (!SequenceManager::exists() || !UndoRedoStack::exists())
+    const SequenceTargets* targets = SequenceTargets::installed();
+    SequenceGroupEdits* groups = SequenceGroupEdits::installed();
+    if (!targets || !groups || !UndoRedoStack::exists())
         return false;
-    SequenceManager* manager = SequenceManager::instance();
-    SceneID scene;
-    MappingID mapping;
-    if (!manager->applyOnEditedSequence([&](SequenceBackend& seq) {
-            scene = seq.id();
-            mapping = seq.mappingId();
-        }))
+    const std::optional<SequenceTargets::Edited> edited = targets->edited();
+    if (!edited)
         return false;
+    const SceneID scene = edited->scene;
+    const MappingID mapping = edited->mapping;
     std::vector<TransferedObject> transfers;
-    manager->collectSelectedObjects(scene, transfers);
+    groups->collectSelectedObjects(scene, transfers);
     const bool allThere = std::all_of(transfers.begin(), transfers.end(),
                                       [target](const TransferedObject& t) { return t.group == target; });
     if (allThere) {
@@ -48,7 +46,7 @@ bool MoveToGroupSequenceAction::moveSelectedObjectsToGroup(quint32 target, OnMov
     UndoRedoStack* stack = UndoRedoStack::instance();
     const std::size_t before = stack->doneCount();
     const UndoRedoAction* newest = before ? stack->doneActions().front() : nullptr;
-    manager->moveSelectedFaceToFront();
+    groups->moveSelectedFaceToFront();
     auto action = std::make_unique<MoveToGroupSequenceAction>(scene, mapping, target, std::move(transfers),
                                                               std::move(onMoved));
     // One step with the reorder when there was one; never joined to an
@@ -81,17 +79,15 @@ std::vector<GroupPlace> groupPlacesInSequence(MappingID mappingId, SceneID scene
 
 void MoveToGroupSequenceAction::doRedo(const Completion& done)
 {
-    if (!SequenceManager::exists()) {
+    SequenceGroupEdits* groups = SequenceGroupEdits::installed();
+    if (!groups) {
         done();
         return;
     }
     m_places = groupPlacesInSequence(m_mappingId, m_sceneId, m_transfers);
-    SequenceManager::instance()->moveObjectsToGroup(m_sceneId, m_targetGroup, m_transfers, [this, done] {
-        if (SequenceManager::exists())
-            SequenceManager::instance()->applyOnSequence(m_sceneId, [this](SequenceBackend& seq) {
-                if (seq.hasGroupContent(m_targetGroup))
-                    seq.setCurrentGroup(m_targetGroup);
-            });
+    groups->moveObjectsToGroup(m_sceneId, m_targetGroup, m_transfers, [this, done] {
+        if (SequenceGroupEdits* still = SequenceGroupEdits::installed())
+            still->setCurrentGroup(m_sceneId, m_targetGroup);
         selectMoved();
         if (m_onMoved)
             m_onMoved(m_transfers);
@@ -101,7 +97,8 @@ void MoveToGroupSequenceAction::doRedo(const Completion& done)
 
 void MoveToGroupSequenceAction::doUndo(const Completion& done)
 {
-    if (!SequenceManager::exists() || m_transfers.empty()) {
+    SequenceGroupEdits* groups = SequenceGroupEdits::installed();
+    if (!groups || m_transfers.empty()) {
         done();
         return;
     }
@@ -109,14 +106,13 @@ void MoveToGroupSequenceAction::doUndo(const Completion& done)
     // its former place in that group's order.
     auto left = std::make_shared<std::size_t>(m_transfers.size());
     for (const TransferedObject& t : m_transfers)
-        SequenceManager::instance()->moveObjectsToGroup(m_sceneId, t.group, {TransferedObject {m_targetGroup, t.shape}},
-                                                        [this, left, done] {
-                                                            if (--*left != 0)
-                                                                return;
-                                                            restoreGroupPlaces(m_places);
-                                                            selectMoved();
-                                                            done();
-                                                        });
+        groups->moveObjectsToGroup(m_sceneId, t.group, {TransferedObject {m_targetGroup, t.shape}}, [this, left, done] {
+            if (--*left != 0)
+                return;
+            restoreGroupPlaces(m_places);
+            selectMoved();
+            done();
+        });
 }
 
 QMenu* addMoveSelectionToGroupMenu(QMenu* parent)
@@ -125,12 +121,14 @@ QMenu* addMoveSelectionToGroupMenu(QMenu* parent)
     menu->setObjectName(QStringLiteral("menuMoveSelectionToGroup"));
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
         menu->clear();
-        const SequenceBackend* seq = SequenceManager::exists() ? SequenceManager::instance()->editedSequence() : nullptr;
-        if (!seq)
+        const SequenceTargets* targets = SequenceTargets::installed();
+        const SequenceGroupEdits* groups = SequenceGroupEdits::installed();
+        const std::optional<SequenceTargets::Edited> edited = targets ? targets->edited() : std::nullopt;
+        if (!edited || !groups)
             return;
-        for (const OV_GroupContent* g : seq->groupContents()) {
-            const quint32 id = g->groupId;
-            const QString text = g->name.isEmpty() ? QStringLiteral("Group %1").arg(id) : g->name;
+        for (const SequenceGroupEdits::Group& g : groups->groupsOf(edited->scene)) {
+            const quint32 id = g.id;
+            const QString text = g.name.isEmpty() ? QStringLiteral("Group %1").arg(id) : g.name;
             QAction* entry = menu->addAction(text);
             entry->setData(id);
             QObject::connect(entry, &QAction::triggered, menu,

@@ -5,7 +5,7 @@
 
 #include "app/Actions/objecttodelete.h"
 #include "app/Actions/sequenceaction.h"
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequencegroupedits.h"
 
 #include <functional>
 #include <vector>

@@ -66,8 +66,8 @@ bool ObjectToDelete::removeObject(MappingID mappingId)
 
 } // namespace OV2
 
-#include "app/Groups/groupcontent.h"
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequencegroupedits.h"
+#include "app/Actions/sequenceshapes.h"
 
 #include <algorithm>
 #include <limits>
@@ -140,7 +140,8 @@ void rebuildObjects(MappingID mappingId, const std::vector<ObjectToDelete*>& rec
                         (*restored)(id, record);
                     countDown();
                 };
-                if (id.isNull() || objects.empty() || !SequenceManager::exists()) {
+                SequenceShapes* sequences = SequenceShapes::installed();
+                if (id.isNull() || objects.empty() || !sequences) {
                     oneDone();
                     continue;
                 }
@@ -148,11 +149,10 @@ void rebuildObjects(MappingID mappingId, const std::vector<ObjectToDelete*>& rec
                 for (const auto& object : objects) {
                     std::shared_ptr<GroupObjectBlueprint> copy(object->clone());
                     copy->mappingGeoObjectID = id;
-                    SequenceManager::instance()->restoreGroupObject(id, copy->sceneID, copy->groupID, copy,
-                                                                    [objectsLeft, oneDone] {
-                                                                        if (--*objectsLeft == 0)
-                                                                            oneDone();
-                                                                    });
+                    sequences->restoreGroupObject(id, copy->sceneID, copy->groupID, copy, [objectsLeft, oneDone] {
+                        if (--*objectsLeft == 0)
+                            oneDone();
+                    });
                 }
             }
         },
@@ -179,16 +179,13 @@ std::vector<GroupPlace> groupPlacesOf(MappingID mappingId, const std::vector<Map
 // was when the place was taken, so every shape lands where it was.
 void restoreGroupPlaces(std::vector<GroupPlace> places)
 {
-    if (!SequenceManager::exists())
+    SequenceGroupEdits* sequences = SequenceGroupEdits::installed();
+    if (!sequences)
         return;
-    SequenceManager* sequences = SequenceManager::instance();
     for (const GroupPlace& p : places)
-        sequences->applyOnGroupOfSequence(p.scene, p.group, [&p](OV_GroupContent& g) {
-            g.changeObjectOrder(p.shape, std::numeric_limits<int>::max(), false);
-        });
+        sequences->changeObjectOrder(p.scene, p.group, p.shape, std::numeric_limits<int>::max());
     for (auto p = places.rbegin(); p != places.rend(); ++p)
-        sequences->applyOnGroupOfSequence(p->scene, p->group,
-                                          [&p](OV_GroupContent& g) { g.changeObjectOrder(p->shape, p->index, false); });
+        sequences->changeObjectOrder(p->scene, p->group, p->shape, p->index);
 }
 
 } // namespace OV2

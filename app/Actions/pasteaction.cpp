@@ -2,7 +2,7 @@
 
 #define PASTEACTION_UNIT "app/Actions/pasteaction"
 
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequenceshapes.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -119,11 +119,12 @@ void PasteAction::onPasted(SharedMGOIDVec ids, std::function<void()> finish, con
     };
     for (std::size_t i = 0; i < n; ++i) {
         const MappingGeoObjectBlueprint& source = *buffer.blueprints[i];
-        if (source.groupObjects.empty() || !SequenceManager::exists()) {
+        SequenceShapes* sequences = SequenceShapes::installed();
+        if (source.groupObjects.empty() || !sequences) {
             countDown();
             continue;
         }
-        SequenceManager::GroupChoice choice;
+        SequenceShapes::GroupChoice choice;
         auto chosen = std::make_shared<std::vector<std::shared_ptr<GroupObjectBlueprint>>>();
         auto take = [&](const GroupObjectBlueprint& b) {
             choice.emplace(b.sceneID, b.groupID);
@@ -145,8 +146,7 @@ void PasteAction::onPasted(SharedMGOIDVec ids, std::function<void()> finish, con
                 }
             take(*pick);
         }
-        SequenceManager::instance()->addMappingGeoObjectToSequences(m_mappingId, ids->at(i), choice, countDown,
-                                                                    chosen);
+        sequences->addMappingGeoObjectToSequences(m_mappingId, ids->at(i), choice, countDown, chosen);
     }
 }
 
@@ -182,11 +182,12 @@ void SymmetryAction::doRedo(const Completion& done)
                 if (finish)
                     finish();
             };
-            if (made.empty() || !SequenceManager::exists()) {
+            SequenceShapes* sequences = SequenceShapes::installed();
+            if (made.empty() || !sequences) {
                 end();
                 return;
             }
-            SequenceManager::instance()->addMappingGeoObjectsToSequences(m_mappingId, made, end);
+            sequences->addMappingGeoObjectsToSequences(m_mappingId, made, end);
         },
         m_mappingId, int(m_direction));
 }

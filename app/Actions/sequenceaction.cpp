@@ -1,19 +1,15 @@
 #include "app/Actions/sequenceaction.h"
 
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequencetargets.h"
 #include "src/core/base/ovcheck.h"
 
 namespace OV2 {
 
 void SequenceAction::switchToTarget()
 {
-    if (!SequenceManager::exists())
-        return;
-    SequenceManager* manager = SequenceManager::instance();
-    SceneID edited;
-    if (!manager->applyOnEditedSequence([&](SequenceBackend& seq) { edited = seq.id(); }))
-        return;
-    if (edited == m_sceneId)
+    const SequenceTargets* targets = SequenceTargets::installed();
+    const std::optional<SequenceTargets::Edited> edited = targets ? targets->edited() : std::nullopt;
+    if (!edited || edited->scene == m_sceneId)
         return;
     editSequence(m_sceneId);
 }

@@ -1,6 +1,6 @@
 #include "app/Actions/sequenceormappingaction.h"
 
-#include "app/sequences/sequencemanager.h"
+#include "app/Actions/sequencetargets.h"
 
 #include <memory>
 
@@ -19,14 +19,8 @@ void SequenceOrMappingAction::setRepaintAllCanvases(std::function<void()> repain
 
 void SequenceOrMappingAction::editSequence(SceneID id)
 {
-    if (!SequenceManager::exists() || id.isNull())
-        return;
-    SequenceManager* manager = SequenceManager::instance();
-    if (manager->isEditedSequence(id))
-        return;
-    manager->setEditedSequence(id);
-    if (!manager->isEditedSequence(id))
-        manager->setEditedSequenceLocally(id);
+    if (SequenceTargets* targets = SequenceTargets::installed())
+        targets->editSequence(id);
 }
 
 UndoRedoAction::Completion SequenceOrMappingAction::wrap(const Completion& done) const

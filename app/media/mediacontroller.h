@@ -10,6 +10,7 @@
 // and can be relinked) and starts, stops and restarts sources as the
 // displayed sequence changes. GUI thread only.
 
+#include "app/Actions/sourceedits.h"
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "app/Interface/ov_mediapanel/sourcehost.h"
 #include "app/assets.h"
@@ -39,7 +40,7 @@ class AbstractGroupObject;
 class GLManager;
 class GroupObject;
 
-class MediaController : public QObject, public AssetController, public SourceHost
+class MediaController : public QObject, public AssetController, public SourceEdits, public SourceHost
 {
     Q_OBJECT
 public:
@@ -149,12 +150,12 @@ public:
     void addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player, bool newPlayer = false);
 
     // ---- Removing.
-    void deleteSources(const std::list<MediaID>& ids);
+    void deleteSources(const std::list<MediaID>& ids) override;
     void clear();
 
     // ---- Restoring.
     void createSource(const SourceBlueprint& bp, std::function<void()> done);
-    void createSources(const std::vector<SourceBlueprint>& bps, std::function<void()> done);
+    void createSources(const std::vector<SourceBlueprint>& bps, std::function<void()> done) override;
     // Reads the "sources" element after the reader's current element (it
     // must be there), then restores them in order.
     void loadSources(QXmlGet& reader, std::function<void()> continuation);
@@ -178,15 +179,15 @@ public:
     bool hasPlaylist(MediaID id) const { return m_playlists.count(id) != 0; }
     OV_SourcePlaylist* playlist(MediaID id) const { return m_playlists.at(id); }
     MediaID playlistIdByName(const QString& name) const;
-    void moveInPlaylist(MediaID playlist, MediaID member, int index);
-    OV_Source* sourceOfPlayer(const ConnectedPlayer& player) const;
+    void moveInPlaylist(MediaID playlist, MediaID member, int index) override;
+    OV_Source* sourceOfPlayer(const ConnectedPlayer& player) const override;
     std::vector<OV_Source*> sourcesOfSequence(SceneID scene) const;
     // A player attached to a source not there yet (a project's players are
     // read before its sources) waits for it: the sources block binds it
     // once read.
-    bool attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done);
+    bool attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done) override;
     // The player no longer shows the source (nothing when it did not).
-    void detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player);
+    void detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player) override;
     // Attaches the source to the players as one undo step (at once where
     // there is no undo history); done runs when they show it. A step that
     // does not stand alone joins the one before it.

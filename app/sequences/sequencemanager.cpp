@@ -3,6 +3,7 @@
 #include "app/projectloadnotes.h"
 
 #include "app/sequences/netsynchronizer.h"
+#include "app/sequences/sequenceactionlinks.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "src/core/base/uniquename.h"
 #include "src/core/glmanager.h"
@@ -189,6 +190,8 @@ SequenceManager::SequenceManager()
     SequencesLink::install(&managerSequencesLink);
     addDefaultSequencesGrid();
     createAssignableInterface();
+    m_actionLinks = std::make_unique<SequenceActionLinks>(*this);
+    m_actionLinks->install();
     markAsInitialized();
 }
 
@@ -288,6 +291,7 @@ PostshaderListBackend* SequenceManager::masterShadersListBackend() const
 
 SequenceManager::~SequenceManager()
 {
+    m_actionLinks.reset();
     m_distributeEdited = nullptr;
     m_editedSequenceCall.reset();
     m_assignableInterface.reset();

@@ -10,6 +10,8 @@
 // whether its current group holds a shape; completeEditorAccess and
 // completeMappingServices hand those answers to the map side.
 
+#include "app/Actions/sequencegroupedits.h"
+#include "app/Actions/sequenceshapes.h"
 #include "app/Groups/abstractgroup.h"
 #include "app/sequences/netsession.h"
 #include "app/sequences/sequencebackend.h"
@@ -39,6 +41,7 @@ class GLManager;
 
 class AssignableInterfaceBase;
 class PostshaderListBackend;
+class SequenceActionLinks;
 class SequenceDisplayer;
 class UndoRedoAction;
 
@@ -48,14 +51,6 @@ class GroupEffectsBlueprint;
 class MappingGeoObject;
 class MappingPoint;
 class MappingGeoObjectBlueprint;
-
-// One shape's object to carry from the group that holds it to another.
-struct TransferedObject
-{
-    quint32 group;
-    MappingGeoObjectID shape;
-    bool operator==(const TransferedObject& o) const { return group == o.group && shape == o.shape; }
-};
 
 class SequenceManager : public SingletonController<SequenceManager>
 {
@@ -216,8 +211,8 @@ public:
     // ---- shapes in sequences
 
     // Per sequence, the group that receives a new object (else the current).
-    using GroupChoice = std::unordered_map<SceneID, quint32>;
-    using GroupObjectBlueprints = std::shared_ptr<const std::vector<std::shared_ptr<GroupObjectBlueprint>>>;
+    using GroupChoice = SequenceShapes::GroupChoice;
+    using GroupObjectBlueprints = SequenceShapes::GroupObjectBlueprints;
     // The group objects of an existing shape, one in every sequence of the
     // map; while they are made, (map, shape) is a pending creation.
     void addMappingGeoObjectToSequences(MappingID map, MappingGeoObjectID shape, const GroupChoice& groups,
@@ -438,6 +433,9 @@ private:
     mutable ThreadAwareMutex m_pendingMutex{LockRank::SequencePending};
     std::vector<PendingShapeCreation> m_pendingShapeCreations;
     bool m_masterShadersClipped = initialMasterShadersClipping();
+    // What the undoable actions reach of the sequences, installed while the
+    // manager lives.
+    std::unique_ptr<SequenceActionLinks> m_actionLinks;
     static bool initialMasterShadersClipping();
 };
 
