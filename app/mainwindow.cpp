@@ -120,6 +120,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/scene.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/mapping.h"
@@ -1697,6 +1698,12 @@ void MainWindow::createFirstSequence()
     commands.setShadersClipped = [manager](OV2::SceneID id, bool on, std::function<void()> done) {
         manager->setSceneShadersClipped(id, on, std::move(done));
     };
+    const QPointer<OV2::MediaController> media(m_mediaController.get());
+    commands.followTransitionEnd = [media](OV2::Scene& scene) {
+        if (media)
+            QObject::connect(&scene, &OV2::Scene::transitionEnded, media, &OV2::MediaController::onTransitionEnded,
+                             Qt::UniqueConnection);
+    };
     OV2::SequenceSettings::setSceneCommands(std::move(commands));
     OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
     // The timeline plays the sequences on the engine's thread.
@@ -1900,7 +1907,11 @@ void MainWindow::createSequenceDisplayer()
             connect(projects, &OV2::ProjectManager::projectLoaded, context, std::move(loaded));
     });
     runWhenInitialized([this, sync, playlist] {
-        playlist->followMediaEnds(m_mediaController.get());
+        const QPointer<OV2::MediaController> media(m_mediaController.get());
+        playlist->followMediaEnds([media](QObject* context, std::function<void(OV2::MediaID)> ended) {
+            if (media)
+                connect(media, &OV2::MediaController::mediaReachedEnd, context, std::move(ended));
+        });
         // Off until the operator (or the start-up choice) switches it on.
         sync->setSynchronizationEnabled(false);
         if (OV2::currentSettings().store().value(QLatin1String(OV_Preferences::syncAtStartupKey), false).toBool())

@@ -1,6 +1,5 @@
 #include "app/sequences/autopilotsequenceplaylist.h"
 
-#include "app/media/mediacontroller.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencebackend.h"
@@ -237,10 +236,10 @@ void AutoPilotSequencePlaylist::followSequencesGrids(SequenceManager* manager)
                 &AutoPilotSequencePlaylist::onSequencesGridsChanged);
 }
 
-void AutoPilotSequencePlaylist::followMediaEnds(MediaController* media)
+void AutoPilotSequencePlaylist::followMediaEnds(const MediaEndsFollow& follow)
 {
-    if (media)
-        connect(media, &MediaController::mediaReachedEnd, this, &AutoPilotSequencePlaylist::onMediaReachedEnd);
+    if (follow)
+        follow(this, [this](MediaID ended) { onMediaReachedEnd(ended); });
 }
 
 void AutoPilotSequencePlaylist::onBarReseted()

@@ -25,7 +25,6 @@
 namespace OV2 {
 
 class AutoPilotBackend;
-class MediaController;
 class SequenceBackend;
 class SequenceDisplayerPrivate;
 class SequenceManager;
@@ -47,7 +46,10 @@ public:
     // A grid that goes stops the walk of it; a source of the displayed
     // sequence that reaches its end may step (source trigger).
     void followSequencesGrids(SequenceManager* manager);
-    void followMediaEnds(MediaController* media);
+    // The media ends come through what follow connects: the ends of the
+    // media controller's sources, in the program.
+    using MediaEndsFollow = std::function<void(QObject* context, std::function<void(MediaID)> ended)>;
+    void followMediaEnds(const MediaEndsFollow& follow);
 
     // The step length now, in milliseconds: the time, or the beats at the
     // engine's tempo.

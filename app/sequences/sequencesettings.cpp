@@ -54,6 +54,15 @@ std::function<void()> backOn(SequenceSettings* settings, std::function<void(Sequ
 
 } // namespace
 
+QString transitionCommandPrefix(const SequenceBackend* sequence)
+{
+    if (!sequence)
+        return QString();
+    const SequencesGrid* grid = sequence->sequencesGrid();
+    return QStringLiteral("Sequencer / %1 / %2 / Transition")
+        .arg(grid ? grid->name() : QStringLiteral("UNKNOWN"), sequence->name());
+}
+
 void SequenceSettings::setSceneCommands(SceneCommands commands)
 {
     g_commands = std::move(commands);
@@ -138,6 +147,39 @@ std::vector<std::shared_ptr<PostShaderBlueprint>> copiesOf(const std::vector<std
         if (r)
             out.push_back(std::make_shared<PostShaderBlueprint>(*r));
     return out;
+}
+
+// The transition found again through its sequence, its commands named
+// after the sequence and its grid.
+ShaderBackend::Locator locatorFor(SceneID id)
+{
+    return [id]() -> ShaderBackend* {
+        ShaderBackend* found = nullptr;
+        if (SequenceManager::exists())
+            SequenceManager::instance()->applyOnSequence(id, [&found](SequenceBackend& s) {
+                found = s.settings()->transition();
+            });
+        return found;
+    };
+}
+
+ShaderBackend::CommandPrefix prefixFor(SequenceBackend* sequence)
+{
+    const QPointer<SequenceBackend> guarded(sequence);
+    return [guarded] { return transitionCommandPrefix(guarded.data()); };
+}
+
+ShaderBackend::ActionRegistrar registrarFor(SequenceBackend* sequence)
+{
+    const QPointer<SequenceBackend> guarded(sequence);
+    return [guarded](AssignableAction* action) {
+        if (!action || !guarded)
+            return;
+        auto rename = [action] { emit action->nameChanged(action->name()); };
+        QObject::connect(guarded, &SequenceBackend::nameChanged, action, rename);
+        if (SequencesGrid* grid = guarded->sequencesGrid())
+            QObject::connect(grid, &SequencesGrid::nameChanged, action, rename);
+    };
 }
 
 } // namespace
@@ -381,12 +423,14 @@ void SequenceSettings::adoptTransition()
         clearTransition();
         return;
     }
-    if (MediaController* media = MediaController::instance()) {
+    if (g_commands.followTransitionEnd) {
         ThreadAwareLocker guard;
         if (Scene* scene = manager->scene(m_scene, guard))
-            connect(scene, &Scene::transitionEnded, media, &MediaController::onTransitionEnded, Qt::UniqueConnection);
+            g_commands.followTransitionEnd(*scene);
     }
-    m_transition = std::make_unique<TransitionShaderBackend>(m_sequence, effectId);
+    m_transition = std::make_unique<TransitionShaderBackend>(locatorFor(m_sequence ? m_sequence->id() : SceneID()),
+                                                             effectId, prefixFor(m_sequence),
+                                                             registrarFor(m_sequence), m_sequence);
     // Values asked for before the shader was built.
     if (m_transitionShader && !m_transitionShader->uniforms.empty())
         m_transition->applyBlueprint(*m_transitionShader, {});

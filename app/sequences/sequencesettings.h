@@ -23,9 +23,14 @@
 namespace OV2 {
 
 class PostshaderListBackend;
+class Scene;
 class SequenceBackend;
 class TransitionShaderBackend;
 struct PostshaderEntry;
+
+// "Sequencer / <grid> / <sequence> / Transition", "UNKNOWN" for a sequence
+// in no grid: the name of its transition's commands.
+QString transitionCommandPrefix(const SequenceBackend* sequence);
 
 // The settings ask for their audio file themselves: a file that cannot be
 // found is kept among their missing assets for the operator to locate.
@@ -51,6 +56,10 @@ public:
         std::function<void(SceneID, qint64, std::function<void()>)> setTransitionDuration;
         std::function<void(SceneID, bool, std::function<void()>)> setTransitionClipped;
         std::function<void(SceneID, bool, std::function<void()>)> setShadersClipped;
+        // Told of the sequence's scene each time its transition is built, to
+        // follow the transition's end (the media controller stops then the
+        // sources the sequence shown after it does not show).
+        std::function<void(Scene&)> followTransitionEnd;
     };
     static void setSceneCommands(SceneCommands commands);
 

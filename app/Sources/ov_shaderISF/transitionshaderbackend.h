@@ -2,18 +2,13 @@
 
 // The shader that blends the outgoing sequence into a sequence: a shader
 // backend whose begin and end images and begin flag are the render side's
-// own, found again through its sequence's identifier, and whose commands
-// are named after the sequence and its grid (renamed when either is).
+// own. Its sequence's settings make it with the ways to find it again and
+// to name its commands (after the sequence and its grid, renamed when
+// either is).
 
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 
 namespace OV2 {
-
-class SequenceBackend;
-
-// "Sequencer / <grid> / <sequence> / Transition", "UNKNOWN" for a sequence
-// in no grid.
-QString transitionCommandPrefix(const SequenceBackend* sequence);
 
 class TransitionShaderBackend : public ShaderBackend
 {
@@ -22,7 +17,8 @@ class TransitionShaderBackend : public ShaderBackend
 public:
     static const QStringList excludedInputs;
 
-    TransitionShaderBackend(SequenceBackend* sequence, GLShaderEffectId effect);
+    TransitionShaderBackend(Locator locator, GLShaderEffectId effect, CommandPrefix commandPrefix,
+                            ActionRegistrar actionRegistrar, QObject* parent);
 };
 
 } // namespace OV2

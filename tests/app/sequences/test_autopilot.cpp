@@ -9,6 +9,7 @@
 
 #include "support_autopilotgrid.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -25,11 +26,20 @@ namespace {
 // Row 1: A, B (draft), C; row 2: D.
 const std::vector<QString> rows = {"A", "B*", "C", "", "D"};
 
-// A source's end as the media controller's signal reaches the playlist.
+// A source's end as the media controller's signal reaches the playlist:
+// through the call the playlist hands what it follows, with itself as the
+// connection's context.
 void endOf(AutoPilotGrid& grid, MediaID source)
 {
-    ASSERT_TRUE(QMetaObject::invokeMethod(grid.pilot->playlist(), "onMediaReachedEnd", Qt::DirectConnection,
-                                          Q_ARG(OV2::MediaID, source)));
+    std::function<void(MediaID)> ended;
+    QObject* context = nullptr;
+    grid.pilot->playlist()->followMediaEnds([&](QObject* c, std::function<void(MediaID)> e) {
+        context = c;
+        ended = std::move(e);
+    });
+    ASSERT_EQ(context, grid.pilot->playlist());
+    ASSERT_TRUE(ended);
+    ended(source);
 }
 
 void fastTimeMode(AutoPilotBackend& pilot, int ms = 30)

@@ -14,6 +14,7 @@
 #include "app/sequences/sequencesgrid.h"
 #include "app/qmlregistration.h"
 #include "src/core/glshadereffect.h"
+#include "src/core/scene.h"
 #include "src/core/shaderfilesearch.h"
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/qxmlputget.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -369,6 +371,14 @@ TEST_F(SequenceSettingsRender, ATransitionPickedInTheLibraryPlaysInsteadOfTheFad
     commands.setTransitionDuration = [manager](SceneID id, qint64 ms, std::function<void()> done) {
         manager->setSceneTransitionDuration(id, ms, std::move(done));
     };
+    // The ends of the transitions reach what follows them (the media
+    // controller, in the program).
+    QObject endsContext;
+    std::vector<SceneID> ended;
+    commands.followTransitionEnd = [&](Scene& scene) {
+        QObject::connect(&scene, &Scene::transitionEnded, &endsContext, [&ended](SceneID id) { ended.push_back(id); },
+                         Qt::UniqueConnection);
+    };
     SequenceSettings::setSceneCommands(commands);
     SequenceSettings::setTransitionChooser([] {
         QString path;
@@ -429,6 +439,8 @@ TEST_F(SequenceSettingsRender, ATransitionPickedInTheLibraryPlaysInsteadOfTheFad
     };
     const Seen fade = playBlue();
     EXPECT_TRUE(fade.reachedBlue);
+    EXPECT_TRUE(test::spinUntil([&] { return std::count(ended.begin(), ended.end(), blue->id()) > 0; }))
+        << "the fade's end reaches its follower";
     EXPECT_TRUE(fade.mixedAlike) << "the fade mixes the whole picture";
     EXPECT_FALSE(fade.apart);
 
