@@ -626,6 +626,12 @@ MainWindow::~MainWindow()
     // Listeners such as the device watcher stop on this signal even when the
     // window goes without a close.
     emitAboutToBeDestroyedOnce();
+    // What the window's widgets still ask for (a first polish, a layout, a
+    // paint) is dropped, as they all go below; the calls queued meanwhile run.
+    for (QWidget* widget : findChildren<QWidget*>())
+        for (const QEvent::Type type :
+             {QEvent::PolishRequest, QEvent::LayoutRequest, QEvent::UpdateRequest, QEvent::UpdateLater})
+            QCoreApplication::removePostedEvents(widget, type);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Media made from now on keep to this computer.
     OV2::MediaSync::install(nullptr);
