@@ -627,6 +627,12 @@ MainWindow::~MainWindow()
     // Listeners such as the device watcher stop on this signal even when the
     // window goes without a close.
     emitAboutToBeDestroyedOnce();
+    // The window's widgets made hidden and never shown (a panel's late
+    // parts) are not polished on their way out: the early polish they asked
+    // for is dropped, in one pass over the posted events. A widget anywhere
+    // else still polishes itself before it first shows. The calls queued
+    // meanwhile run.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Media made from now on keep to this computer.
     OV2::MediaSync::install(nullptr);

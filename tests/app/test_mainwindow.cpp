@@ -888,6 +888,36 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
     }
 }
 
+// The widgets go with the window: a part made hidden just before the close
+// (as a panel's page made while hidden) is not polished on its way out, while
+// a call queued to it meanwhile still runs.
+TEST_F(MainWindowTest, TheClosedWindowsWidgetsAreNotPolishedOnTheirWayOut)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    auto* part = new QFrame(window.get());
+    new QLabel(QStringLiteral("part"), part);
+    ASSERT_FALSE(part->testAttribute(Qt::WA_WState_Polished));
+    struct Seen : QObject
+    {
+        int polished = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            polished += event->type() == QEvent::Polish ? 1 : 0;
+            return false;
+        }
+    } seen;
+    part->installEventFilter(&seen);
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(part, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+
+    window->setForceClose(true);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_TRUE(queuedRan);
+    EXPECT_EQ(seen.polished, 0);
+}
+
 TEST_F(MainWindowTest, DestructorWritesBenchmarkResults)
 {
     QTemporaryDir dir;
