@@ -51,13 +51,33 @@ AudioAnalysisPrivate::AudioAnalysisPrivate(GLManager* manager, AudioBackend* bac
     for (int i = 0; i < 3; ++i)
         m_bands[std::size_t(i)] = std::make_unique<AudioAnalysisBand>(DefaultLimits[i][0], DefaultLimits[i][1],
                                                                       m_scratch.data(), &m_globalGain, manager);
-    updateInputDevices();
-    if (!m_devices.empty())
+    if (!m_backend) {
+        applyDeviceNames({});
+        setCurrentInputDevice(m_devices.front());
+        return;
+    }
+    m_listing = std::async(std::launch::async, [this, backend] {
+        QStringList names = backend->captureDeviceNames();
+        // Dropped with this object when it goes first: its destructor
+        // waits for this thread, so the call is posted while it lives.
+        QMetaObject::invokeMethod(this, [this] { takeListing(); }, Qt::QueuedConnection);
+        return names;
+    });
+}
+
+void AudioAnalysisPrivate::takeListing()
+{
+    if (!m_listing.valid())
+        return;
+    applyDeviceNames(m_listing.get());
+    if (!m_current.isValid() && !m_devices.empty())
         setCurrentInputDevice(m_devices.front());
 }
 
 AudioAnalysisPrivate::~AudioAnalysisPrivate()
 {
+    if (m_listing.valid())
+        m_listing.wait();
     if (m_activated.load())
         setActivated(false);
     stopCaptureDevice();
@@ -74,14 +94,26 @@ void AudioAnalysisPrivate::setGlobalGain(float gain)
     emit globalGainChanged(gain);
 }
 
-AudioInputDevice AudioAnalysisPrivate::currentInputDevice() const
+const std::vector<AudioInputDevice>& AudioAnalysisPrivate::inputDevices()
 {
+    takeListing();
+    return m_devices;
+}
+
+AudioInputDevice AudioAnalysisPrivate::currentInputDevice()
+{
+    takeListing();
     return m_current;
 }
 
 void AudioAnalysisPrivate::updateInputDevices()
 {
-    const QStringList names = m_backend ? m_backend->captureDeviceNames() : QStringList();
+    takeListing();
+    applyDeviceNames(m_backend ? m_backend->captureDeviceNames() : QStringList());
+}
+
+void AudioAnalysisPrivate::applyDeviceNames(const QStringList& names)
+{
     bool same = int(m_devices.size()) == names.size() + 1;
     for (int i = 0; same && i < names.size(); ++i)
         same = m_devices[std::size_t(i)].name == names[i]
@@ -102,6 +134,7 @@ void AudioAnalysisPrivate::updateInputDevices()
 
 void AudioAnalysisPrivate::setCurrentInputDevice(const AudioInputDevice& device)
 {
+    takeListing();
     if (device == m_current)
         return;
     if (std::find(m_devices.begin(), m_devices.end(), device) != m_devices.end()) {
@@ -116,6 +149,7 @@ void AudioAnalysisPrivate::setCurrentInputDevice(const AudioInputDevice& device)
 
 void AudioAnalysisPrivate::startCaptureDevice()
 {
+    takeListing();
     if (!m_current.isValid() || m_current.type != AudioInputDevice::CaptureDevice)
         return;
     {
@@ -249,7 +283,7 @@ AudioAnalysis::AudioAnalysis(GLManager* manager, AudioBackend* backend)
     if (!backend && AudioEngine::exists())
         backend = AudioEngine::instance()->backend();
     m_private = std::make_unique<AudioAnalysisPrivate>(manager, backend);
-    m_inputType.store(m_private->currentInputDevice().type);
+    m_inputType.store(m_private->currentInputType());
     AudioAnalysisPrivate* p = m_private.get();
     connect(p, &AudioAnalysisPrivate::activatedChanged, this, &AudioAnalysis::activatedChanged);
     connect(p, &AudioAnalysisPrivate::availableInputDevicesChanged, this, &AudioAnalysis::availableInputDevicesChanged);
@@ -349,6 +383,9 @@ void AudioAnalysis::setHighBandGain(float gain) { m_private->high()->setGain(gai
 
 bool AudioAnalysis::isEngineOutputInput() const
 {
+    // Taking the list sets the type through currentInputDeviceChanged.
+    if (QThread::currentThread() == thread())
+        m_private->currentInputDevice();
     return m_inputType.load() == AudioInputDevice::EngineOutput;
 }
 

@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QWidget>
@@ -24,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,10 +83,20 @@ public:
     bool hasSpectrumAnalyser() const;
     float spectrumPower(uint index) const;
 
-    const std::vector<AudioInputDevice>& inputDevices() const { return m_devices; }
-    AudioInputDevice currentInputDevice() const;
+    // The capture devices are listed on a thread of their own, started by
+    // the constructor (the sound servers answer in tens of milliseconds);
+    // the list, and the current device chosen from it, are taken on the
+    // owner thread when the listing ends, or at once by the first call that
+    // needs them, which waits for the listing's end.
+    const std::vector<AudioInputDevice>& inputDevices();
+    AudioInputDevice currentInputDevice();
+    // The current device's type as it stands, without waiting for a listing
+    // under way (no input until the list is taken).
+    int currentInputType() const { return m_current.type; }
     void setCurrentInputDevice(const AudioInputDevice& device);
     void updateInputDevices();
+    // Whether the devices listed at the start are in the list.
+    bool isListingTaken() const { return !m_listing.valid(); }
     bool isCapturing() const { return m_capture != nullptr; }
 
     // Any thread.
@@ -115,6 +127,11 @@ private:
     std::atomic<bool> m_activated{false};
     std::atomic<bool> m_spectrumEnabled{false};
     std::unique_ptr<AudioStream> m_capture;
+    // Takes the names the start's listing found, once: the list, then the
+    // first device as the current one when none is chosen yet.
+    void takeListing();
+    void applyDeviceNames(const QStringList& names);
+    std::future<QStringList> m_listing;
     AudioInputDevice m_current;
     std::vector<AudioInputDevice> m_devices;
     AudioBackend* m_backend = nullptr;
@@ -159,7 +176,8 @@ public:
     void setLowBandGain(float gain);
     void setMidBandGain(float gain);
     void setHighBandGain(float gain);
-    // Any thread.
+    // Any thread; on the owner thread, once the capture devices' listing
+    // under way has ended (other threads read the device known so far).
     bool isEngineOutputInput() const;
     void feedAudio(const float* frames, int count);
     void reset();

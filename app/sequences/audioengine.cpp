@@ -6,9 +6,12 @@
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audiofiledecoder.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace OV2 {
@@ -209,8 +212,31 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : m_backend(std:
 {
     m_sounds.reserve(256);
     m_inputs.reserve(64);
-    start();
+    m_starting = std::async(std::launch::async, [this] { start(); });
     markAsInitialized();
+}
+
+void AudioEngine::waitForStart() const
+{
+    if (m_starting.valid())
+        m_starting.wait();
+}
+
+bool AudioEngine::isStarted() const
+{
+    return !m_starting.valid() || m_starting.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool AudioEngine::hasMixer() const
+{
+    waitForStart();
+    return m_mixerReady;
+}
+
+bool AudioEngine::usesNullDevice() const
+{
+    waitForStart();
+    return m_nullDevice;
 }
 
 void AudioEngine::start()
@@ -241,6 +267,7 @@ void AudioEngine::start()
 
 AudioEngine::~AudioEngine()
 {
+    waitForStart();
     if (m_device)
         m_device->stop();
     m_device.reset();
@@ -249,6 +276,10 @@ AudioEngine::~AudioEngine()
 
 void AudioEngine::showInitFailure()
 {
+    if (QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(qApp, [] { showInitFailure(); }, Qt::QueuedConnection);
+        return;
+    }
     DialogChoiceParameters parameters(QStringLiteral("Audio engine failed to initialize"),
                                       QStringLiteral("The audio engine failed to initialize, audio features will "
                                                      "not work.<br />")

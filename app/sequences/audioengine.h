@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -119,8 +120,13 @@ public:
     // Device enumeration and capture for the analysis; null when the
     // backend failed to start.
     AudioBackend* backend() const { return m_backend.get(); }
-    bool hasMixer() const { return m_mixerReady; }
-    bool usesNullDevice() const { return m_nullDevice; }
+    // The playback device opens on a thread of its own, started by the
+    // constructor (the sound servers answer in tens of milliseconds); these
+    // wait for its end.
+    bool hasMixer() const;
+    bool usesNullDevice() const;
+    // Whether the playback device's opening has ended (no wait).
+    bool isStarted() const;
 
     // Cleared by the video export while it feeds the analysis itself.
     std::atomic<bool> analysisFeedEnabled{true};
@@ -149,9 +155,13 @@ public:
     static void showInitFailure();
 
 private:
+    // The device's thread: opens and starts the playback device, the null
+    // device when there is none; a failure is shown on the GUI thread.
     void start();
+    void waitForStart() const;
 
     std::unique_ptr<AudioBackend> m_backend;
+    std::future<void> m_starting;
     std::unique_ptr<AudioStream> m_device;
     bool m_mixerReady = false;
     bool m_nullDevice = false;

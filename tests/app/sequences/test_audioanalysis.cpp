@@ -1,6 +1,6 @@
-// The audio analysis without a sound card: its device list, activation,
-// the 2048-frame update cadence through feedAudio, its project element and
-// the spectrum's availability.
+// The audio analysis without a sound card: its device list (listed on a
+// thread of its own), activation, the 2048-frame update cadence through
+// feedAudio, its project element and the spectrum's availability.
 
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioanalysisband.h"
@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace OV2;
 
@@ -208,4 +213,83 @@ TEST_F(AudioAnalysisTest, TheSettingsDialogComesFromTheInstalledMakerAndWithoutO
     QPointer<QWidget> dialog = analysis->settingsDialog();
     analysis.reset();
     EXPECT_TRUE(dialog.isNull());
+}
+
+namespace {
+// Lists two capture devices once let go, and says on which thread it was
+// asked and whether it was let go before it gave up waiting.
+class HeldListingBackend : public AudioBackend
+{
+public:
+    QStringList captureDeviceNames() override
+    {
+        listedOn = std::this_thread::get_id();
+        letGo = release.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        return {QStringLiteral("Line In"), QStringLiteral("Microphone")};
+    }
+    std::unique_ptr<AudioStream> openCapture(const QString&, int, int, int, Callback, QString*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<AudioStream> openPlayback(int, int, int, Callback, QString*) override { return nullptr; }
+
+    std::promise<void> gate;
+    std::shared_future<void> release = gate.get_future().share();
+    std::atomic<std::thread::id> listedOn{};
+    std::atomic<bool> letGo{false};
+};
+} // namespace
+
+// The capture devices are listed beside the owner thread: the analysis is
+// made while the listing still waits, and the list and the first device as
+// the current one arrive once it ends, announced, or at once to a caller
+// that needs them before then.
+TEST(AudioAnalysisListing, CaptureDevicesAreListedOffTheOwnerThreadAndTakenWhenNeeded)
+{
+    for (const bool readBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(readBeforeTheEnd ? "read before the announcement" : "announced");
+        HeldListingBackend backend;
+        auto analysis = std::make_unique<AudioAnalysis>(nullptr, &backend);
+        QSignalSpy listed(analysis.get(), &AudioAnalysis::availableInputDevicesChanged);
+        QSignalSpy current(analysis.get(), &AudioAnalysis::currentInputDeviceChanged);
+        // Made while its listing is held: nothing is chosen yet.
+        EXPECT_FALSE(analysis->privateObject()->isListingTaken());
+        EXPECT_EQ(analysis->privateObject()->currentInputType(), int(AudioInputDevice::NoInput));
+        backend.gate.set_value();
+        if (readBeforeTheEnd) {
+            EXPECT_EQ(analysis->currentInputDevice(),
+                      (AudioInputDevice{QStringLiteral("Line In"), AudioInputDevice::CaptureDevice}));
+        } else {
+            ASSERT_TRUE(listed.wait(5000));
+        }
+        EXPECT_TRUE(backend.letGo.load());
+        EXPECT_NE(backend.listedOn.load(), std::this_thread::get_id());
+        EXPECT_TRUE(analysis->privateObject()->isListingTaken());
+        const QVariantList devices = analysis->availableInputDevices();
+        ASSERT_EQ(devices.size(), 3);
+        EXPECT_EQ(devices[1].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Microphone"));
+        EXPECT_EQ(devices[2].toMap().value(QStringLiteral("text")).toString(),
+                  AudioAnalysisPrivate::engineOutputName());
+        EXPECT_EQ(analysis->currentInputDevice().name, QStringLiteral("Line In"));
+        EXPECT_FALSE(analysis->isEngineOutputInput());
+        EXPECT_EQ(listed.count(), 1);
+        EXPECT_EQ(current.count(), 1);
+        // The queued take that follows the listing finds nothing left.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(listed.count(), 1);
+        EXPECT_EQ(current.count(), 1);
+    }
+}
+
+// An analysis that goes while its listing runs waits for it, and the
+// listing's announcement does not reach the object gone.
+TEST(AudioAnalysisListing, AnAnalysisGoneDuringItsListingWaitsForIt)
+{
+    HeldListingBackend backend;
+    auto analysis = std::make_unique<AudioAnalysis>(nullptr, &backend);
+    std::thread releaser([&backend] { backend.gate.set_value(); });
+    analysis.reset();
+    releaser.join();
+    EXPECT_TRUE(backend.letGo.load());
+    QCoreApplication::processEvents();
 }

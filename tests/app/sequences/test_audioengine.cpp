@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -305,4 +308,58 @@ TEST_F(AudioEngineTest, AToneThroughTheEngineLightsTheBassBand)
     // 16000 / 32768 of full scale.
     EXPECT_TRUE(test::spinUntil([&] { return analysis.privateObject()->low()->enveloppe() > 0.4f; }));
     engine->setAnalysis(nullptr);
+}
+
+namespace {
+// A playback device whose opening waits until let go (or gives up after
+// five seconds), saying on which thread it was opened; none when asked.
+struct HeldPlaybackBackend : AudioBackend
+{
+    struct Idle : AudioStream
+    {
+        bool start() override { return true; }
+        void stop() override {}
+    };
+    QStringList captureDeviceNames() override { return {}; }
+    std::unique_ptr<AudioStream> openCapture(const QString&, int, int, int, Callback, QString*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<AudioStream> openPlayback(int, int, int, Callback, QString*) override
+    {
+        openedOn = std::this_thread::get_id();
+        letGo = release.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (noDevice)
+            return nullptr;
+        return std::make_unique<Idle>();
+    }
+
+    bool noDevice = false;
+    std::promise<void> gate;
+    std::shared_future<void> release = gate.get_future().share();
+    std::atomic<std::thread::id> openedOn{};
+    std::atomic<bool> letGo{false};
+};
+} // namespace
+
+// The playback device opens beside the thread that makes the engine: the
+// engine is made while the opening waits, and what asks for the mixer waits
+// for the opening's end; without a device the null device plays.
+TEST(AudioEngineStart, ThePlaybackDeviceOpensOffTheMakingThreadAndTheMixerWaitsForIt)
+{
+    for (const bool noDevice : {false, true}) {
+        SCOPED_TRACE(noDevice ? "no playback device" : "a playback device");
+        auto owned = std::make_unique<HeldPlaybackBackend>();
+        HeldPlaybackBackend& backend = *owned;
+        backend.noDevice = noDevice;
+        AudioEngine engine(std::move(owned));
+        EXPECT_TRUE(engine.isInitialized());
+        EXPECT_FALSE(engine.isStarted());
+        backend.gate.set_value();
+        EXPECT_TRUE(engine.hasMixer());
+        EXPECT_TRUE(engine.isStarted());
+        EXPECT_EQ(engine.usesNullDevice(), noDevice);
+        EXPECT_TRUE(backend.letGo.load());
+        EXPECT_NE(backend.openedOn.load(), std::this_thread::get_id());
+    }
 }
