@@ -18,6 +18,7 @@ namespace {
 struct Watch
 {
     int restMs = heaprelease::RestMs;
+    int waitMs = heaprelease::WaitMs;
     std::uint64_t frames = 0;
     int quietMs = 0;
     int waitedMs = 0;
@@ -38,24 +39,24 @@ void watchForRest(GLWorker* worker, Watch watch)
         watch.quietMs = frames == watch.frames ? watch.quietMs + pollMs(watch) : 0;
         watch.frames = frames;
         watch.waitedMs += pollMs(watch);
-        if (watch.quietMs >= watch.restMs) {
+        if (watch.quietMs >= watch.restMs || watch.waitedMs >= watch.waitMs) {
             malloc_trim(0);
             return;
         }
-        if (watch.waitedMs < heaprelease::WaitMs)
-            watchForRest(worker, watch);
+        watchForRest(worker, watch);
     });
 }
 
 } // namespace
 
-void releaseFreedHeapAtRest(GLManager& manager, int restMs)
+void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs)
 {
     GLWorker* const worker = manager.worker();
     if (!worker)
         return;
     QMetaObject::invokeMethod(
-        worker, [worker, restMs] { watchForRest(worker, Watch{restMs, worker->renderedFrames(), 0, 0}); },
+        worker,
+        [worker, restMs, waitMs] { watchForRest(worker, Watch{restMs, waitMs, worker->renderedFrames(), 0, 0}); },
         Qt::QueuedConnection);
 }
 
