@@ -4,6 +4,7 @@
 #include "src/core/glworker.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <malloc.h>
@@ -40,7 +41,10 @@ void watchForRest(GLWorker* worker, Watch watch)
         watch.frames = frames;
         watch.waitedMs += pollMs(watch);
         if (watch.quietMs >= watch.restMs || watch.waitedMs >= watch.waitMs) {
-            malloc_trim(0);
+            // Off the render thread: the trim walks every arena (20-60 ms
+            // with 64 players on one video), which would hold back a frame
+            // of a show that is still playing. It locks one arena at a time.
+            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
             return;
         }
         watchForRest(worker, watch);

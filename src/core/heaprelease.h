@@ -11,7 +11,7 @@ namespace OV2 {
 class GLManager;
 
 // Once the render thread has rendered no frame for restMs, every arena's
-// free pages go back (malloc_trim). While frames keep coming (an animation,
+// free pages go back (malloc_trim, on a thread of the global pool). While frames keep coming (an animation,
 // a video) the watch waits up to waitMs, then gives the free pages back all
 // the same: by then the build is long over, and a show that never rests (a
 // playing video) would otherwise keep what the build freed for good (about
