@@ -383,20 +383,28 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, co
     m_facesComposedPixels = std::uint64_t(composed.width()) * std::uint64_t(composed.height());
     f->glDisable(GL_STENCIL_TEST);
     f->glEnable(GL_BLEND);
+    // The image's first row is the top of the frame.
+    drawTexture(f, m_facesTexture, true);
+    if (!whole)
+        f->glDisable(GL_SCISSOR_TEST);
+}
+
+bool CanvasPainter::drawTexture(QOpenGLFunctions_3_3_Core* f, unsigned texture, bool topRowFirst)
+{
+    if (!m_glInitialised || !m_program || !m_program->isLinked() || m_quadVao == 0)
+        return false;
     m_program->bind();
     m_program->setUniformValue("processedImage", 0);
     m_program->setUniformValue("hFlip", false);
-    // The image's first row is the top of the frame.
-    m_program->setUniformValue("vFlip", true);
+    m_program->setUniformValue("vFlip", topRowFirst);
     f->glActiveTexture(GL_TEXTURE0);
-    f->glBindTexture(GL_TEXTURE_2D, m_facesTexture);
+    f->glBindTexture(GL_TEXTURE_2D, texture);
     f->glBindVertexArray(m_quadVao);
     f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     f->glBindVertexArray(0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     m_program->release();
-    if (!whole)
-        f->glDisable(GL_SCISSOR_TEST);
+    return true;
 }
 
 QRect CanvasPainter::hoveredPointBounds(const CanvasHoveredPoint& hovered) const

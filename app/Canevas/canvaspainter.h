@@ -91,6 +91,14 @@ public:
     // set it), then the overlays on the caller's painter, in device pixels.
     void paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, const QRect& area = QRect());
     void paintOverlays(QPainter& painter);
+    // Draws a 2D texture unchanged over the bound framebuffer's viewport
+    // (blending, scissor and viewport as the caller set them) with the
+    // painter's pass-through program: the one program of its context that
+    // draws a picture as it is, which the owner's other pictures (the
+    // canvas's preview, the widgets over it) use too. `topRowFirst` for an
+    // image uploaded from a QImage, whose first row is its top. False, with
+    // nothing drawn, before initGL or when the program did not link.
+    bool drawTexture(QOpenGLFunctions_3_3_Core* f, unsigned texture, bool topRowFirst);
 
     // Draws the shapes in device pixels on the painter, as the faces pass
     // does into its image.

@@ -19,7 +19,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLTextureBlitter>
 #include <QOpenGLWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -766,13 +765,8 @@ void OV_CanvasDrawWidget::paintOverlay(const QRect& area)
     }
     if (m_overlayPieces.empty())
         return;
-    if (!m_overlayBlitter) {
-        m_overlayBlitter = std::make_unique<QOpenGLTextureBlitter>();
-        if (!m_overlayBlitter->create()) {
-            qWarning() << "The canvas cannot draw the widgets over it: no texture blitter";
-            return;
-        }
-    }
+    if (!m_painter->isGLInitialised())
+        return;
     while (m_overlayTextures.size() < m_overlayPieces.size()) {
         GLuint texture = 0;
         f->glGenTextures(1, &texture);
@@ -789,7 +783,6 @@ void OV_CanvasDrawWidget::paintOverlay(const QRect& area)
     f->glDisable(GL_DEPTH_TEST);
     f->glEnable(GL_BLEND);
     f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m_overlayBlitter->bind();
     for (std::size_t i = 0; i < m_overlayPieces.size(); ++i) {
         OverlayPiece& piece = m_overlayPieces[i];
         const QImage& pixels = piece.image;
@@ -804,11 +797,14 @@ void OV_CanvasDrawWidget::paintOverlay(const QRect& area)
                             pixels.constBits());
             piece.uploaded = true;
         }
-        const QRectF placed(QPointF(piece.area.topLeft()) * dpr, QSizeF(pixels.size()));
-        m_overlayBlitter->blit(m_overlayTextures[i], QOpenGLTextureBlitter::targetTransform(placed, QRect(QPoint(), target)),
-                               QOpenGLTextureBlitter::OriginTopLeft);
+        // Each piece pixel for pixel at its place: the viewport is its
+        // rectangle (GL's rows from the bottom), the picture's first row its
+        // top.
+        const QPoint placed = (QPointF(piece.area.topLeft()) * dpr).toPoint();
+        f->glViewport(placed.x(), target.height() - placed.y() - pixels.height(), pixels.width(), pixels.height());
+        m_painter->drawTexture(f, m_overlayTextures[i], true);
     }
-    m_overlayBlitter->release();
+    f->glViewport(0, 0, target.width(), target.height());
     f->glDisable(GL_SCISSOR_TEST);
     f->glDisable(GL_BLEND);
     f->glBindTexture(GL_TEXTURE_2D, 0);
@@ -835,7 +831,15 @@ void OV_CanvasDrawWidget::presentKeptFrame()
 void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
 {
     m_surface = new CanvasSurfaceWindow(this);
-    m_surface->setFormat(format);
+    // The canvas paints into the window's kept frame, which has a depth and
+    // stencil buffer of its own; the window's drawable only takes the kept
+    // frame's colour (a blit) and the widgets drawn over it, with no depth
+    // or stencil test. A depth-stencil buffer of the drawable would be one
+    // more canvas-sized image that nothing reads.
+    QSurfaceFormat windowFormat = format;
+    windowFormat.setDepthBufferSize(0);
+    windowFormat.setStencilBufferSize(0);
+    m_surface->setFormat(windowFormat);
     // The keyboard stays with the widgets: a click on the window gives it
     // to the canvas or the widget drawn under the pointer, whose shortcuts
     // then answer, rather than to the window.

@@ -25,7 +25,6 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/glrenderer.h"
-#include "src/core/passthroughshader.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -45,8 +44,6 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLTextureBlitter>
 #include <QOpenGLWindow>
 #include <QPointer>
 #include <QPainter>
@@ -370,18 +367,10 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
         makeCurrent();
         m_painter->releaseGL();
         if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
-            if (m_previewEbo)
-                f->glDeleteBuffers(1, &m_previewEbo);
-            if (m_previewVbo)
-                f->glDeleteBuffers(1, &m_previewVbo);
-            if (m_previewVao)
-                f->glDeleteVertexArrays(1, &m_previewVao);
             if (!m_overlayTextures.empty())
                 f->glDeleteTextures(GLsizei(m_overlayTextures.size()), m_overlayTextures.data());
             m_overlayTextures.clear();
         }
-        m_previewProgramObject.reset();
-        m_overlayBlitter.reset();
         doneCurrent();
     }
     // The client leaves its ressources itself, under their locks, as it is
@@ -1410,7 +1399,7 @@ std::optional<QRect> OV_CanvasDrawWidget::previewContent(const OV2::SceneTexture
 void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect& area)
 {
     const unsigned texture = m_outputTextureId.load();
-    if (!texture || m_canvasRects.isEmpty() || !m_previewProgramObject)
+    if (!texture || m_canvasRects.isEmpty() || !m_painter->isGLInitialised())
         return;
     const qreal ratio = devicePixelRatioF();
     const QRect r = m_canvasRects.front();
@@ -1430,17 +1419,8 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect&
     } else {
         f->glDisable(GL_BLEND);
     }
-    m_previewProgramObject->bind();
-    m_previewProgramObject->setUniformValue("processedImage", 0);
-    m_previewProgramObject->setUniformValue("hFlip", false);
-    m_previewProgramObject->setUniformValue("vFlip", false);
-    f->glActiveTexture(GL_TEXTURE0);
-    f->glBindTexture(GL_TEXTURE_2D, texture);
-    f->glBindVertexArray(m_previewVao);
-    f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    f->glBindVertexArray(0);
-    f->glBindTexture(GL_TEXTURE_2D, 0);
-    m_previewProgramObject->release();
+    // The renderer's picture has GL's rows, bottom first.
+    m_painter->drawTexture(f, texture, false);
     f->glDisable(GL_SCISSOR_TEST);
 }
 
@@ -1455,22 +1435,10 @@ void OV_CanvasDrawWidget::initializeGL()
     // A new context draws into a new frame buffer: nothing is kept yet.
     m_frameKept = false;
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    // The painter's pass-through program draws the preview and the widgets
+    // over the canvas too: each program of a context costs its link and the
+    // driver's compiled variants, and these draw the same way.
     m_painter->initGL(ctx, ctx->surface());
-    if (auto* f = ctx->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
-        f->initializeOpenGLFunctions();
-        OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
-        m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
-        m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
-                                                        QString::fromLatin1(OV2::passthroughVertexShaderPath));
-        m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                                        QString::fromLatin1(OV2::passthroughPlainFragmentShaderPath));
-        m_previewProgramObject->bindAttributeLocation("vertexPosition", 0);
-        m_previewProgramObject->bindAttributeLocation("textureCoordinates", 1);
-        if (!m_previewProgramObject->link()) {
-            qWarning() << "OV_CanvasDrawWidget: preview program:" << m_previewProgramObject->log();
-            m_previewProgramObject.reset();
-        }
-    }
     QOpenGLWidget::initializeGL();
 }
 

@@ -49,10 +49,8 @@ class OV_ShapesZoomWidget;
 class QMenu;
 class QPainter;
 class QOpenGLFunctions_3_3_Core;
-class QOpenGLShaderProgram;
 class QTimer;
 class QOpenGLWindow;
-class QOpenGLTextureBlitter;
 class CanvasSurfaceWindow;
 
 namespace OV2 {
@@ -465,7 +463,6 @@ private:
     QRect m_overlayDirty;
     bool m_windowComposing = false;
     int m_overlayRenders = 0;
-    std::unique_ptr<QOpenGLTextureBlitter> m_overlayBlitter;
     QPointer<QWidget> m_pointerGrab;
     QPointer<QWidget> m_pointerOver;
     // The picture of path (null: it could not be read) becomes the
@@ -608,10 +605,6 @@ private:
     std::unique_ptr<OV2::RessourceClient> m_outputClient;
     std::atomic<unsigned> m_outputTextureId {0};
     OV2::SceneID m_previewScene;
-    std::unique_ptr<QOpenGLShaderProgram> m_previewProgramObject;
-    unsigned m_previewVao = 0;
-    unsigned m_previewVbo = 0;
-    unsigned m_previewEbo = 0;
     int m_sceneReadsBegun = 0;
     int m_sceneReadsEnded = 0;
     int m_busyPaintsSkipped = 0;

@@ -27,6 +27,20 @@ QPointer<QTimer>& timerPointer()
     return timer;
 }
 
+// A hidden dialog until its deletion runs: the end of the program deletes
+// it if no event loop did.
+QPointer<QmlDialog>& leavingPointer()
+{
+    static QPointer<QmlDialog> dialog;
+    return dialog;
+}
+
+int& showCount()
+{
+    static int shows = 0;
+    return shows;
+}
+
 } // namespace
 
 void showSpinner()
@@ -51,9 +65,14 @@ void showSpinner()
         timerPointer() = timer;
         // Without a main window to take it away it goes as the application
         // ends, as the colour picker does.
-        static const bool cleanedUp = (qAddPostRoutine([] { delete dialogPointer().data(); }), true);
+        static const bool cleanedUp = (qAddPostRoutine([] {
+                                           delete dialogPointer().data();
+                                           delete leavingPointer().data();
+                                       }),
+                                       true);
         (void)cleanedUp;
     }
+    ++showCount();
     dialogPointer()->show();
     timerPointer()->start();
 }
@@ -62,11 +81,17 @@ void hideSpinner()
 {
     if (currentSettings().headless() || !dialogPointer())
         return;
+    // Forgotten at once: a show before the deletion makes a new one.
+    QmlDialog* dialog = dialogPointer().data();
+    dialogPointer() = nullptr;
     timerPointer()->stop();
+    timerPointer() = nullptr;
     // Not close(): a dialog that cannot be closed refuses that too. The
     // keyboard it took goes back as from any dialog that hides
     // (handKeyboardBackAfterDialogs).
-    dialogPointer()->hide();
+    dialog->hide();
+    leavingPointer() = dialog;
+    dialog->deleteLater();
 }
 
 QmlDialog* spinnerDialog()
@@ -77,6 +102,11 @@ QmlDialog* spinnerDialog()
 QTimer* spinnerTimer()
 {
     return timerPointer().data();
+}
+
+int spinnerShows()
+{
+    return showCount();
 }
 
 } // namespace OV2

@@ -12,11 +12,16 @@ namespace OV2 {
 class QmlDialog;
 
 void showSpinner();
-// Does nothing when the spinner was never shown.
+// Does nothing when the spinner is not shown. The dialog goes with its
+// hiding: a hidden view would keep its window's GL contexts, frame buffers
+// and composed picture for the rest of the session, and a show makes it
+// anew.
 void hideSpinner();
 
-// The spinner's dialog and timer, or nullptr before the first show.
+// The shown spinner's dialog and timer, or nullptr while it is not shown.
 QmlDialog* spinnerDialog();
 QTimer* spinnerTimer();
+// How many times the spinner was shown.
+int spinnerShows();
 
 } // namespace OV2

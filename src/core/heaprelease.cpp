@@ -4,6 +4,7 @@
 #include "src/core/glworker.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <malloc.h>
@@ -18,6 +19,7 @@ namespace {
 struct Watch
 {
     int restMs = heaprelease::RestMs;
+    int waitMs = heaprelease::WaitMs;
     std::uint64_t frames = 0;
     int quietMs = 0;
     int waitedMs = 0;
@@ -38,24 +40,27 @@ void watchForRest(GLWorker* worker, Watch watch)
         watch.quietMs = frames == watch.frames ? watch.quietMs + pollMs(watch) : 0;
         watch.frames = frames;
         watch.waitedMs += pollMs(watch);
-        if (watch.quietMs >= watch.restMs) {
-            malloc_trim(0);
+        if (watch.quietMs >= watch.restMs || watch.waitedMs >= watch.waitMs) {
+            // Off the render thread: the trim walks every arena (20-60 ms
+            // with 64 players on one video), which would hold back a frame
+            // of a show that is still playing. It locks one arena at a time.
+            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
             return;
         }
-        if (watch.waitedMs < heaprelease::WaitMs)
-            watchForRest(worker, watch);
+        watchForRest(worker, watch);
     });
 }
 
 } // namespace
 
-void releaseFreedHeapAtRest(GLManager& manager, int restMs)
+void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs)
 {
     GLWorker* const worker = manager.worker();
     if (!worker)
         return;
     QMetaObject::invokeMethod(
-        worker, [worker, restMs] { watchForRest(worker, Watch{restMs, worker->renderedFrames(), 0, 0}); },
+        worker,
+        [worker, restMs, waitMs] { watchForRest(worker, Watch{restMs, waitMs, worker->renderedFrames(), 0, 0}); },
         Qt::QueuedConnection);
 }
 

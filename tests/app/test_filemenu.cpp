@@ -460,6 +460,7 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
                     dialog->done(QDialog::Rejected);
         }
     } closeDialogs;
+    const int spinnerShowsBefore = OV2::spinnerShows();
     import->trigger();
     OV2::ManageMapsDialog* manage = OV2::ManageMapsDialog::existing();
     ASSERT_NE(manage, nullptr);
@@ -531,8 +532,8 @@ TEST_F(FileMenuTest, ImportMapsBringsTheChosenMapsOfASavedProjectAsOneStep)
         names << map.toMap().value(QStringLiteral("name")).toString();
     EXPECT_EQ(names, (QStringList{"Map 1", "Map 1 (1)", "Stage Left"}));
     // Busy while the maps came in, gone once they are there.
-    ASSERT_NE(OV2::spinnerDialog(), nullptr);
-    EXPECT_FALSE(OV2::spinnerDialog()->isVisible());
+    EXPECT_GT(OV2::spinnerShows(), spinnerShowsBefore);
+    EXPECT_EQ(OV2::spinnerDialog(), nullptr);
     // "Manage Maps" is open again, listing them.
     ASSERT_TRUE(spinUntil([&] { return manage->isVisible(); }));
 

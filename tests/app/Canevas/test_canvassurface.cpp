@@ -2,21 +2,30 @@
 // picture is rendered again when one of them shows something new on screen,
 // not when the window is grabbed, which paints them all as they are. A paint
 // of a part of the canvas puts that part alone on the window, which then
-// shows what a whole repaint would.
+// shows what a whole repaint would. The window's drawable takes the kept
+// frame's colour alone, and one program draws every picture the canvas shows
+// as it is.
 #include "test_gleventfixture.h"
 
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/partialpresent.h"
+#include "src/core/base/glutils.h"
+#include "src/core/passthroughshader.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLWindow>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace OV2::test {
 namespace {
@@ -340,6 +349,119 @@ TEST_F(CanvasSurface, TheWidgetsPictureIsHeldForTheirPartsOfTheCanvasOnly)
     };
     EXPECT_TRUE(QTest::qWaitFor(shownWhereItLies, 30000)) << "the bar is not shown where it lies";
     EXPECT_GT(opaque, bar->width() * bar->height() / 4) << "too few opaque pixels to compare";
+}
+
+// The canvas paints into the window's kept frame, which has its own depth
+// and stencil buffer; the window's drawable only receives that frame's
+// colour and the widgets over it, so it is made without a depth or stencil
+// buffer of its own, a canvas-sized image fewer.
+TEST_F(CanvasSurface, TheWindowsDrawableHasNoDepthOrStencilBufferAndTheKeptFrameHasBoth)
+{
+    // A canvas made under a default format with the program's depth and
+    // stencil buffers; the default goes back at the end.
+    const QSurfaceFormat previous = QSurfaceFormat::defaultFormat();
+    QSurfaceFormat withBuffers = previous;
+    withBuffers.setDepthBufferSize(defaultSurfaceFormat().depthBufferSize());
+    withBuffers.setStencilBufferSize(defaultSurfaceFormat().stencilBufferSize());
+    QSurfaceFormat::setDefaultFormat(withBuffers);
+    const auto restore = qScopeGuard([&] { QSurfaceFormat::setDefaultFormat(previous); });
+    OV_CanvasDrawWidget own;
+    own.resize(600, 400);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 30000));
+    QOpenGLWindow* surface = canvasWindow(own);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        surface = canvasWindow(own);
+        return surface && own.paints() > 0 && surface->defaultFramebufferObject() != 0;
+    }, 30000)) << "the canvas's window never painted";
+    ASSERT_GT(withBuffers.depthBufferSize(), 0);
+    const QSurfaceFormat drawable = surface->context()->format();
+    EXPECT_LE(drawable.depthBufferSize(), 0);
+    EXPECT_LE(drawable.stencilBufferSize(), 0);
+    surface->makeCurrent();
+    auto* f = surface->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->initializeOpenGLFunctions());
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLenum attachment : {GLenum(GL_DEPTH), GLenum(GL_STENCIL)}) {
+        GLint type = -1;
+        f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                 &type);
+        EXPECT_EQ(type, GL_NONE) << "the drawable has a " << (attachment == GL_DEPTH ? "depth" : "stencil")
+                                 << " buffer";
+    }
+    f->glBindFramebuffer(GL_FRAMEBUFFER, surface->defaultFramebufferObject());
+    GLint keptType = GL_NONE;
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &keptType);
+    EXPECT_NE(keptType, GL_NONE) << "the kept frame lost its depth-stencil buffer";
+    EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
+    surface->doneCurrent();
+}
+
+// The programs of the canvas's context, by the sources of their stages.
+struct ProgramSources
+{
+    std::vector<std::string> stages;
+};
+
+std::vector<ProgramSources> programSources(QOpenGLFunctions_3_3_Core& f)
+{
+    std::vector<ProgramSources> programs;
+    // Names are handed out from 1 up; the canvas's context has a few dozen.
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (!f.glIsProgram(name))
+            continue;
+        GLuint shaders[8] = {};
+        GLsizei count = 0;
+        f.glGetAttachedShaders(name, 8, &count, shaders);
+        std::vector<std::string> sources;
+        for (GLsizei i = 0; i < count; ++i) {
+            GLint length = 0;
+            f.glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+            std::string text(std::size_t(std::max(length, 1)), '\0');
+            GLsizei written = 0;
+            f.glGetShaderSource(shaders[i], GLsizei(text.size()), &written, text.data());
+            text.resize(std::size_t(written));
+            sources.push_back(text);
+        }
+        programs.push_back({sources});
+    }
+    return programs;
+}
+
+// The preview of the renderer's picture, the faces and the widgets over the
+// canvas are each a texture drawn as it is: one pass-through program draws
+// them all, rather than a program of each owner (each program costs its
+// link and the driver's compiled variants of it).
+TEST_F(CanvasSurface, OneProgramDrawsEveryPictureTheCanvasShowsAsItIs)
+{
+    QOpenGLWindow* surface = canvasWindow(*canvas);
+    ASSERT_NE(surface, nullptr) << "no window draws the canvas";
+    // The widgets' pieces are drawn over the canvas by then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
+    settle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QFile plain(QString::fromLatin1(passthroughPlainFragmentShaderPath));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    // Its text after the version line: GL's copy has Qt's definitions there.
+    const QByteArray whole = plain.readAll();
+    const std::string body = whole.mid(whole.indexOf('\n') + 1).toStdString();
+    ASSERT_GT(body.size(), 20u);
+    surface->makeCurrent();
+    auto* f = surface->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->initializeOpenGLFunctions());
+    int passThrough = 0;
+    const std::vector<ProgramSources> programs = programSources(*f);
+    for (const ProgramSources& program : programs)
+        passThrough += std::any_of(program.stages.begin(), program.stages.end(),
+                                   [&](const std::string& text) { return text.find(body) != std::string::npos; })
+                           ? 1
+                           : 0;
+    EXPECT_FALSE(programs.empty());
+    EXPECT_EQ(passThrough, 1) << "programs drawing a texture as it is, of " << programs.size();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The busy spinner: hiding it before it exists does nothing; shown, it is
 // a modal dialog on top that Escape or its title bar cannot close, repainted
-// by its running timer; hidden, its timer stops.
+// by its running timer; hidden, its timer stops and the dialog goes, and a
+// show makes it anew.
 
 #include "app/qml/spinner.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -52,13 +54,41 @@ TEST(Spinner, ShownItTurnsOnTopAndOnlyTheProgramHidesIt)
     ASSERT_TRUE(ticks.wait(30000));
     EXPECT_TRUE(dialog->isVisible());
 
+    const QPointer<QmlDialog> first = dialog;
+    const QPointer<QTimer> firstTimer = spinnerTimer();
+    const int shows = spinnerShows();
     hideSpinner();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(spinnerTimer()->isActive());
-    // Shown again, the same dialog.
+    EXPECT_FALSE(firstTimer->isActive());
+    EXPECT_EQ(spinnerDialog(), nullptr);
+    EXPECT_EQ(spinnerTimer(), nullptr);
+    // Hidden, the dialog goes with its view, its window and their GL
+    // memory; its timer with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && firstTimer.isNull(); }, 30000))
+        << "the hidden spinner is still held";
+    // Shown again, a dialog made as the first was: modal, on top, turning.
     showSpinner();
-    EXPECT_EQ(spinnerDialog(), dialog);
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(spinnerShows(), shows + 1);
+    dialog = spinnerDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000));
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(dialog->qmlWidget()->root(), nullptr);
+    EXPECT_EQ(dialog->qmlWidget()->root()->property("title").toString(), QStringLiteral("Opening project..."));
+    ASSERT_NE(spinnerTimer(), nullptr);
+    EXPECT_TRUE(spinnerTimer()->isActive());
+    QSignalSpy again(spinnerTimer(), &QTimer::timeout);
+    ASSERT_TRUE(again.wait(30000));
+    // A show between the hiding and the deletion shows the new dialog.
+    const QPointer<QmlDialog> second = dialog;
+    hideSpinner();
+    showSpinner();
+    EXPECT_NE(spinnerDialog(), nullptr);
+    EXPECT_NE(spinnerDialog(), second.data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 30000));
+    ASSERT_NE(spinnerDialog(), nullptr);
+    EXPECT_TRUE(spinnerDialog()->isVisible());
     hideSpinner();
 }
 

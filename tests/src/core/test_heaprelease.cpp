@@ -126,4 +126,31 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackOnceItsFramesStop)
     EXPECT_LE(g_frames.load(), stopped + 2) << "frames were drawn for the watch";
 }
 
+// A show that never rests (a playing video): at the end of the watch's
+// wait the freed pages go back all the same, while the frames go on.
+TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtTheEndOfTheWaitWhileFramesGoOn)
+{
+    g_moving = true;
+    manager->setRenderingEnabled(true);
+    ASSERT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
+    const long long before = residentAnonymous();
+    ASSERT_GT(before, 0);
+    allocateAndFreeOnTheRenderThread();
+    const long long freed = residentAnonymous();
+    ASSERT_GT(freed, before + transientBytes * 3 / 4);
+
+    constexpr int waitMs = 6 * restMs;
+    const std::int64_t asked = steadyMs();
+    const int framesAtAsk = g_frames.load();
+    OV2::releaseFreedHeapAtRest(*manager, restMs, waitMs);
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return residentAnonymous() < freed - transientBytes * 3 / 4; }))
+        << "still resident: " << (residentAnonymous() - before) / mebibyte << " MiB above the start";
+    // Given back while the frames went on, not at a rest.
+    if (longestFrameGapSince(asked) < restMs) {
+        EXPECT_GE(steadyMs() - asked, waitMs) << "given back before the end of the wait";
+        EXPECT_GT(g_frames.load(), framesAtAsk) << "the frames stopped";
+    }
+    g_moving = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThreadOrNot, HeapRelease, ::testing::Values(false, true));
