@@ -155,9 +155,17 @@ RowLayout {
     Component {
         id: colourEditor
         Rectangle {
+            objectName: "uniformColour"
             implicitWidth: 47; implicitHeight: 20
             color: view.uniform.color
             border.color: "#555"
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    var corner = parent.mapToGlobal(0, 0)
+                    ShaderViews.pickColor(view.uniform, Qt.rect(corner.x, corner.y, parent.width, parent.height))
+                }
+            }
         }
     }
     Component {

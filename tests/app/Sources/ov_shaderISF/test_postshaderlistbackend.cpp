@@ -5,10 +5,12 @@
 // reload keeps the inputs' bindings, Randomize pressed twice applies once,
 // and in the panel the settings of a shader show its inputs' labels or why
 // it did not compile, an input's drag and a shader's switch are one undo
-// step each, and in learn mode every input's editor offers its actions.
+// step each, in learn mode every input's editor offers its actions, and a
+// colour input's swatch opens the colour picker, whose picks are one step.
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Binding/bindingcontroller.h"
+#include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/qmlregistration.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/mastershaderslist.h"
@@ -71,6 +73,10 @@ void main() {
     c.b *= centre.x;
     gl_FragColor = c;
 })";
+
+const char* const kColour = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
+{"NAME":"tint","TYPE":"color","DEFAULT":[1.0,0.5,0.0,1.0]}]}*/
+void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * tint; })";
 
 // Records what is bound again.
 class BindingSide : public test::LiveBindingSide
@@ -645,6 +651,80 @@ TEST_F(PostshaderList, InLearnModeEveryInputsEditorOffersItsActions)
     bindings.updateLearningState();
     EXPECT_TRUE(test::spinUntil([&] { return offers().empty(); }));
     EXPECT_FALSE(bindings.hasActiveLearningAction());
+}
+
+// A click on a colour input's swatch opens the program's colour picker
+// beside it with the input's colour; the colours picked reach the input at
+// once, and all of them until the picker closes are one undo step.
+TEST_F(PostshaderList, AColourInputsSwatchOpensThePickerAndItsPicksAreOneUndoStep)
+{
+    list->addShadersUndoably({write(QStringLiteral("colour.fs"), kColour)});
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1 && list->shaderBackend(0)->uniformCount() == 1; }));
+    UniformBackend* tint = list->shaderBackend(0)->uniformByName(QStringLiteral("tint"));
+    ASSERT_NE(tint, nullptr);
+    const QColor start = tint->color();
+    ASSERT_EQ(start.name(), QStringLiteral("#ff8000"));
+
+    struct Opened
+    {
+        int count = 0;
+        QColor color;
+        QRect anchor;
+        ColorPicked picked;
+        std::function<void()> finished;
+    } opened;
+    setColorPickerOpener([&opened](const QColor& color, const QRect& anchor, QObject*, ColorPicked picked,
+                                   std::function<void()> finished) {
+        ++opened.count;
+        opened.color = color;
+        opened.anchor = anchor;
+        opened.picked = std::move(picked);
+        opened.finished = std::move(finished);
+    });
+    struct NoOpener
+    {
+        ~NoOpener() { setColorPickerOpener({}); }
+    } noOpener;
+
+    QQuickItem* root = showPanel();
+    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
+    ASSERT_NE(root, nullptr);
+    QObject* popup = openFirstRowsSettings(root);
+    ASSERT_NE(popup, nullptr);
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    auto sceneRect = [](const QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    QQuickItem* swatch = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        swatch = itemNamed(content, QStringLiteral("uniformColour"));
+        return swatch && swatch->width() > 0 && sceneRect(content).contains(sceneRect(swatch));
+    }));
+
+    QTest::mouseClick(swatch->window(), Qt::LeftButton, {}, centreOf(swatch));
+    ASSERT_TRUE(test::spinUntil([&] { return opened.count == 1; })) << "the click opened no picker";
+    EXPECT_EQ(opened.color, start);
+    const QPointF corner = swatch->mapToGlobal(QPointF(0, 0));
+    EXPECT_EQ(opened.anchor.topLeft(), corner.toPoint()) << "the picker opens beside the swatch";
+    EXPECT_EQ(opened.anchor.size(), QSize(qRound(swatch->width()), qRound(swatch->height())));
+
+    UndoRedoStack* stack = UndoRedoStack::instance();
+    const std::size_t done = stack->doneCount();
+    for (const char* name : {"#00ff00", "#0000ff"})
+        opened.picked(QColor(QString::fromLatin1(name)));
+    EXPECT_EQ(tint->color().name(), QStringLiteral("#0000ff"));
+    EXPECT_TRUE(test::spinUntil([&] { return swatch->property("color").value<QColor>().name() == QLatin1String("#0000ff"); }))
+        << "the swatch shows the colour picked";
+    EXPECT_EQ(stack->doneCount(), done) << "nothing is recorded while the picker is open";
+    opened.finished();
+    ASSERT_TRUE(test::spinUntil([&] { return stack->doneCount() == done + 1; }));
+
+    stack->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return tint->color() == start; }));
+    stack->redoLastUndoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return tint->color().name() == QLatin1String("#0000ff"); }));
+    EXPECT_EQ(stack->doneCount(), done + 1);
 }
 
 } // namespace test_postshaderlistbackend
