@@ -133,6 +133,28 @@ RowLayout {
                     BindingOverlay { assignableInterface: view.actions; actionId: 6 }
                 }
             }
+            // In tempo mode, the multiplier of the tempo, on a row of its own:
+            // the side panels' pop-ups are narrow. Made only while shown, so
+            // that the tempo list is read only then.
+            Loader {
+                Layout.fillWidth: true
+                active: view.uniform.animationMode >= 1 && view.uniform.animationMode <= 7 && !view.uniform.timeMode
+                visible: active
+                sourceComponent: PanelComboBox {
+                    objectName: "uniformTempoMultiplier"
+                    model: SharedConstants.tempoMultipliers
+                    textRole: "text"
+                    currentIndex: {
+                        var entries = SharedConstants.tempoMultipliers
+                        for (var i = 0; i < entries.length; ++i)
+                            if (Math.abs(entries[i].value - view.uniform.tempoMultiplier) < 1e-6)
+                                return i
+                        return -1
+                    }
+                    onActivated: view.edit(function() { view.uniform.tempoMultiplier = model[index].value })
+                    BindingOverlay { assignableInterface: view.actions; actionId: 5 }
+                }
+            }
             PanelCheckBox {
                 width: implicitWidth
                 visible: view.uniform.animationMode >= 8

@@ -12,6 +12,7 @@
 #include "app/Binding/bindingcontroller.h"
 #include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/qmlregistration.h"
+#include "app/sharedconstants.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/mastershaderslist.h"
 #include "app/qml/mastershaderspanel.h"
@@ -194,6 +195,9 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The shared constants the settings' editors read (the tempo list), as
+    // the program makes them before any view.
+    SharedConstants constants;
     std::unique_ptr<PostshaderListBackend> list;
     std::unique_ptr<SequenceManager> sequences;
     std::unique_ptr<MasterShadersPanel> panel;
@@ -725,6 +729,55 @@ TEST_F(PostshaderList, AColourInputsSwatchOpensThePickerAndItsPicksAreOneUndoSte
     stack->redoLastUndoneAction();
     ASSERT_TRUE(test::spinUntil([&] { return tint->color().name() == QLatin1String("#0000ff"); }));
     EXPECT_EQ(stack->doneCount(), done + 1);
+}
+
+// An input animated in tempo mode shows the tempo's multipliers: a pick
+// sets the input's multiplier and is one undo step; in speed mode the
+// multipliers give way to the speed.
+TEST_F(PostshaderList, AnInputInTempoModeTakesItsMultiplierFromTheTempoList)
+{
+    addUndoably(1);
+    UniformBackend* amount = amountOf(0);
+    ASSERT_NE(amount, nullptr);
+    amount->setAnimationMode(1);
+    amount->setTimeMode(false);
+    const QVariantList& entries = SharedConstants::tempoMultiplierList;
+    ASSERT_GE(entries.size(), 3);
+    QQuickItem* root = showPanel();
+    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
+    ASSERT_NE(root, nullptr);
+    QObject* popup = openFirstRowsSettings(root);
+    ASSERT_NE(popup, nullptr);
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* multipliers = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        multipliers = itemNamed(content, QStringLiteral("uniformTempoMultiplier"));
+        return multipliers && multipliers->isVisible();
+    })) << "no tempo multipliers in tempo mode";
+    auto valueAt = [&](int i) { return entries.at(i).toMap().value(QStringLiteral("value")).toFloat(); };
+    const float start = amount->tempoMultiplier();
+    int shown = -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (std::abs(valueAt(i) - start) < 1e-6f)
+            shown = i;
+    EXPECT_EQ(multipliers->property("currentIndex").toInt(), shown) << "the list shows the input's multiplier";
+
+    UndoRedoStack* stack = UndoRedoStack::instance();
+    const std::size_t done = stack->doneCount();
+    const int pick = shown == 0 ? 2 : 0;
+    QMetaObject::invokeMethod(multipliers, "activated", Q_ARG(int, pick));
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(amount->tempoMultiplier() - valueAt(pick)) < 1e-6f; }));
+    EXPECT_EQ(stack->doneCount(), done + 1);
+    stack->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(amount->tempoMultiplier() - start) < 1e-6f; }));
+    EXPECT_TRUE(test::spinUntil([&] { return multipliers->property("currentIndex").toInt() == shown; }));
+
+    amount->setTimeMode(true);
+    EXPECT_TRUE(test::spinUntil([&] {
+        QQuickItem* list = itemNamed(content, QStringLiteral("uniformTempoMultiplier"));
+        return !list || !list->isVisible();
+    })) << "speed mode shows the speed instead";
 }
 
 } // namespace test_postshaderlistbackend
