@@ -2,16 +2,21 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "../Components"
+import "../Binding"
 import "../Components/PanelStyle.js" as Style
 import com.norvik.orvane 1.0
 
 // One input of a shader: its label (its name when it has none) and the
 // editor of its kind (the backend's type: event, float, boolean, colour,
 // choice, point). Each edit of the operator's is one undo step: a pick
-// at once, a drag from its press to its release.
+// at once, a drag from its press to its release. In learn mode each editor
+// is covered by the learn overlay of the input's action it drives (the
+// local ids of the uniform actions of SharedConstants); a range slider and
+// a point offer their two actions side by side.
 RowLayout {
     id: view
     property var uniform: null
+    readonly property var actions: uniform ? uniform.assignableInterface : null
     spacing: 20
 
     // A change of its own, one step.
@@ -66,6 +71,7 @@ RowLayout {
             implicitWidth: 60; implicitHeight: 20
             text: "Trigger"
             onClicked: view.uniform.trigger()
+            BindingOverlay { assignableInterface: view.actions; actionId: 12 }
         }
     }
     Component {
@@ -77,6 +83,7 @@ RowLayout {
                         "Low band", "Mid band", "High band"]
                 currentIndex: view.uniform.animationMode
                 onActivated: view.edit(function() { view.uniform.animationMode = index })
+                BindingOverlay { assignableInterface: view.actions; actionId: 1 }
             }
             PanelSlider {
                 objectName: "uniformValueSlider"
@@ -86,6 +93,7 @@ RowLayout {
                 value: view.uniform.value
                 onMoved: view.drag(pressed, function() { view.uniform.value = value })
                 onPressedChanged: if (!pressed) ShaderViews.endEdit(view.uniform)
+                BindingOverlay { assignableInterface: view.actions; actionId: 2 }
             }
             PanelRangeSlider {
                 Layout.fillWidth: true
@@ -97,6 +105,17 @@ RowLayout {
                 second.onMoved: view.drag(second.pressed, function() { view.uniform.rightValue = second.value })
                 first.onPressedChanged: if (!first.pressed) ShaderViews.endEdit(view.uniform)
                 second.onPressedChanged: if (!second.pressed) ShaderViews.endEdit(view.uniform)
+                // The minimum on the left half, the maximum on the right.
+                Item {
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                    width: parent.width / 2
+                    BindingOverlay { assignableInterface: view.actions; actionId: 3 }
+                }
+                Item {
+                    anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                    width: parent.width / 2
+                    BindingOverlay { assignableInterface: view.actions; actionId: 4 }
+                }
             }
             RowLayout {
                 visible: view.uniform.animationMode >= 1 && view.uniform.animationMode <= 7
@@ -111,6 +130,29 @@ RowLayout {
                     from: 0; to: 100
                     value: Math.round(view.uniform.speed)
                     onValueModified: view.edit(function() { view.uniform.speed = value })
+                    BindingOverlay { assignableInterface: view.actions; actionId: 6 }
+                }
+            }
+            // In tempo mode, the multiplier of the tempo, on a row of its own:
+            // the side panels' pop-ups are narrow. Made only while shown, so
+            // that the tempo list is read only then.
+            Loader {
+                Layout.fillWidth: true
+                active: view.uniform.animationMode >= 1 && view.uniform.animationMode <= 7 && !view.uniform.timeMode
+                visible: active
+                sourceComponent: PanelComboBox {
+                    objectName: "uniformTempoMultiplier"
+                    model: SharedConstants.tempoMultipliers
+                    textRole: "text"
+                    currentIndex: {
+                        var entries = SharedConstants.tempoMultipliers
+                        for (var i = 0; i < entries.length; ++i)
+                            if (Math.abs(entries[i].value - view.uniform.tempoMultiplier) < 1e-6)
+                                return i
+                        return -1
+                    }
+                    onActivated: view.edit(function() { view.uniform.tempoMultiplier = model[index].value })
+                    BindingOverlay { assignableInterface: view.actions; actionId: 5 }
                 }
             }
             PanelCheckBox {
@@ -129,14 +171,23 @@ RowLayout {
             implicitHeight: 16
             checked: view.uniform.checked
             onToggled: view.edit(function() { view.uniform.checked = checked })
+            BindingOverlay { assignableInterface: view.actions; actionId: 7 }
         }
     }
     Component {
         id: colourEditor
         Rectangle {
+            objectName: "uniformColour"
             implicitWidth: 47; implicitHeight: 20
             color: view.uniform.color
             border.color: "#555"
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    var corner = parent.mapToGlobal(0, 0)
+                    ShaderViews.pickColor(view.uniform, Qt.rect(corner.x, corner.y, parent.width, parent.height))
+                }
+            }
         }
     }
     Component {
@@ -145,6 +196,7 @@ RowLayout {
             model: view.uniform.labels
             currentIndex: view.uniform.currentIndex
             onActivated: view.edit(function() { view.uniform.currentIndex = index })
+            BindingOverlay { assignableInterface: view.actions; actionId: 9 }
         }
     }
     Component {
@@ -167,6 +219,17 @@ RowLayout {
                 onPositionChanged: place(mouse)
                 onReleased: ShaderViews.endEdit(view.uniform)
                 onCanceled: ShaderViews.endEdit(view.uniform)
+            }
+            // X on the left half, Y on the right.
+            Item {
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                width: parent.width / 2
+                BindingOverlay { assignableInterface: view.actions; actionId: 10 }
+            }
+            Item {
+                anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                width: parent.width / 2
+                BindingOverlay { assignableInterface: view.actions; actionId: 11 }
             }
         }
     }

@@ -3,6 +3,9 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
+#include "app/Interface/ov_widgets/colorpickeropener.h"
+
+#include <QPointer>
 
 namespace OV2 {
 
@@ -31,6 +34,27 @@ void ShaderViews::beginEdit(QObject* uniform) const
 void ShaderViews::endEdit(QObject* uniform) const
 {
     if (auto* backend = qobject_cast<UniformBackend*>(uniform))
+        backend->endEdit();
+}
+
+void ShaderViews::pickColor(QObject* uniform, const QRectF& anchor) const
+{
+    auto* backend = qobject_cast<UniformBackend*>(uniform);
+    if (!backend)
+        return;
+    QPointer<UniformBackend> input(backend);
+    backend->beginEdit();
+    const bool opened = openColorPicker(
+        backend->color(), anchor.toAlignedRect(), backend,
+        [input](const QColor& color) {
+            if (input)
+                input->setColor(color);
+        },
+        [input] {
+            if (input)
+                input->endEdit();
+        });
+    if (!opened)
         backend->endEdit();
 }
 

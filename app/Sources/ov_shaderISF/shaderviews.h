@@ -4,12 +4,13 @@
 // members the shader and uniform backends show to QML: why a shader draws
 // nothing (the compiler's or the parser's message, at the lines of the
 // operator's file), the text an input's row shows, the edits of an input's
-// editor as one undo step each, and the post-shader switches of the panels
-// as undo steps. One object per QML engine, the
+// editor as one undo step each, the colour picker of a colour input, and
+// the post-shader switches of the panels as undo steps. One object per QML engine, the
 // singleton "ShaderViews"; it keeps no state of its own.
 // GUI thread.
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
 namespace OV2 {
@@ -31,6 +32,11 @@ public:
     // one undo step. Nothing for anything but a uniform backend.
     Q_INVOKABLE void beginEdit(QObject* uniform) const;
     Q_INVOKABLE void endEdit(QObject* uniform) const;
+    // Opens the program's colour picker beside the anchor (global screen
+    // coordinates) with a colour input's colour: each colour picked goes to
+    // the input, and the colours picked until the picker closes are one undo
+    // step. Nothing for anything but a uniform backend.
+    Q_INVOKABLE void pickColor(QObject* uniform, const QRectF& anchor) const;
     // A panel's switch of one post-shader of the list (a PostshaderListBackend
     // and one of its shaders), and its switch for all of the list's: one
     // undo step each (PostshaderListBackend::switchShaderUndoably and

@@ -4,15 +4,20 @@
 // did not compile keeps its stored values until it is fixed and reloaded, a
 // reload keeps the inputs' bindings, Randomize pressed twice applies once,
 // and in the panel the settings of a shader show its inputs' labels or why
-// it did not compile, and an input's drag and a shader's switch are one
-// undo step each.
+// it did not compile, an input's drag and a shader's switch are one undo
+// step each, in learn mode every input's editor offers its actions, and a
+// colour input's swatch opens the colour picker, whose picks are one step.
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Binding/bindingcontroller.h"
+#include "app/Interface/ov_widgets/colorpickeropener.h"
 #include "app/qmlregistration.h"
+#include "app/sharedconstants.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/mastershaderslist.h"
 #include "app/qml/mastershaderspanel.h"
 #include "app/sequences/sequencemanager.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "app/support_livebindings.h"
@@ -33,6 +38,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace test_postshaderlistbackend {
@@ -50,6 +58,26 @@ const char* const kLabelled = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image
 {"NAME":"amount","LABEL":"Amount of light","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1},
 {"NAME":"gain","TYPE":"float","DEFAULT":1}]}*/
 void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * amount * gain; })";
+
+// One input of each kind that has an editor with actions.
+const char* const kEveryKind = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
+{"NAME":"amount","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1},
+{"NAME":"flip","TYPE":"bool","DEFAULT":false},
+{"NAME":"mode","TYPE":"long","VALUES":[0,1],"LABELS":["Plain","Red off"],"DEFAULT":0},
+{"NAME":"kick","TYPE":"event"},
+{"NAME":"centre","TYPE":"point2D","DEFAULT":[0.5,0.5]}]}*/
+void main() {
+    vec4 c = IMG_THIS_PIXEL(inputImage) * amount;
+    if (flip) c = vec4(1.0) - c;
+    if (mode == 1) c.r = 0.0;
+    if (kick) c.g = 1.0;
+    c.b *= centre.x;
+    gl_FragColor = c;
+})";
+
+const char* const kColour = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
+{"NAME":"tint","TYPE":"color","DEFAULT":[1.0,0.5,0.0,1.0]}]}*/
+void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * tint; })";
 
 // Records what is bound again.
 class BindingSide : public test::LiveBindingSide
@@ -167,6 +195,9 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The shared constants the settings' editors read (the tempo list), as
+    // the program makes them before any view.
+    SharedConstants constants;
     std::unique_ptr<PostshaderListBackend> list;
     std::unique_ptr<SequenceManager> sequences;
     std::unique_ptr<MasterShadersPanel> panel;
@@ -526,6 +557,227 @@ TEST_F(PostshaderList, InThePanelAnInputsDragAndAShadersSwitchAreOneUndoStepEach
     stack->redoLastUndoneAction();
     EXPECT_FALSE(list->isShaderActivated(0));
     EXPECT_TRUE(test::spinUntil([&] { return !onOff->property("checked").toBool(); }));
+}
+
+// With keyboard learn on, the settings of a shader cover each editor with
+// the learn overlay of the action it drives, and a click on one makes that
+// action the one being learned; learn off, the overlays go.
+TEST_F(PostshaderList, InLearnModeEveryInputsEditorOffersItsActions)
+{
+    // The actions register with the program's binding side, as in the
+    // program.
+    BindingController& bindings = BindingController::instance();
+    list->addShadersUndoably({write(QStringLiteral("every.fs"), kEveryKind)});
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1 && list->shaderBackend(0)->uniformCount() == 5; }));
+    ShaderBackend* shader = list->shaderBackend(0);
+    QQuickItem* root = showPanel();
+    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
+    ASSERT_NE(root, nullptr);
+    QObject* popup = openFirstRowsSettings(root);
+    ASSERT_NE(popup, nullptr);
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+
+    // Learn mode ends with the test, whatever its outcome.
+    struct LearnOff
+    {
+        ~LearnOff()
+        {
+            LearnModeSwitch::keyboard().setLearningActive(false);
+            BindingController::instance().updateLearningState();
+        }
+    } learnOff;
+    LearnModeSwitch::keyboard().setLearningActive(true);
+    bindings.updateLearningState();
+
+    // Each overlay shown, by (input, local action id).
+    using Offer = std::pair<QString, int>;
+    auto offers = [&] {
+        std::map<Offer, QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("bindingOverlay") && item->isVisible()) {
+                auto* actions = item->property("assignableInterface").value<QObject*>();
+                for (const std::unique_ptr<UniformBackend>& u : shader->uniforms())
+                    if (actions && actions == u->assignableInterface())
+                        found[{u->name(), item->property("actionId").toInt()}] = item;
+            }
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(content);
+        return found;
+    };
+    using A = SharedConstants::UniformAction;
+    const std::set<Offer> expected{{QStringLiteral("amount"), int(A::SetAnimationMode)},
+                                   {QStringLiteral("amount"), int(A::SetValue)},
+                                   {QStringLiteral("flip"), int(A::SetChecked)},
+                                   {QStringLiteral("mode"), int(A::SetCurrentIndex)},
+                                   {QStringLiteral("kick"), int(A::Trigger)},
+                                   {QStringLiteral("centre"), int(A::SetX)},
+                                   {QStringLiteral("centre"), int(A::SetY)}};
+    std::map<Offer, QQuickItem*> shown;
+    const bool allShown = test::spinUntil([&] {
+        shown = offers();
+        std::set<Offer> keys;
+        for (const auto& entry : shown)
+            keys.insert(entry.first);
+        return keys == expected;
+    });
+    std::string got;
+    for (const auto& entry : shown)
+        got += entry.first.first.toStdString() + "/" + std::to_string(entry.first.second) + " ";
+    ASSERT_TRUE(allShown) << "overlays shown: " << got;
+    for (const auto& entry : shown)
+        EXPECT_NE(shader->uniformByName(entry.first.first)->assignableInterface()->globalIdOf(entry.first.second), 0)
+            << entry.first.first.toStdString() << " has no action " << entry.first.second;
+
+    // A click on the value's overlay learns the value; on the point's right
+    // half, its Y.
+    QQuickWindow* window = content->window();
+    for (const Offer& offer : {Offer{QStringLiteral("amount"), int(A::SetValue)},
+                               Offer{QStringLiteral("centre"), int(A::SetY)}}) {
+        QQuickItem* overlay = shown.at(offer);
+        // The pop-up takes its content's height once laid out: until then
+        // it clips the editors away.
+        auto sceneRect = [](const QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        ASSERT_TRUE(test::spinUntil([&] {
+            return overlay->width() > 0 && sceneRect(popup->property("contentItem").value<QQuickItem*>()).contains(sceneRect(overlay));
+        })) << offer.first.toStdString() << "/" << offer.second << " stays out of sight";
+        const int wanted = shader->uniformByName(offer.first)->assignableInterface()->globalIdOf(offer.second);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(overlay));
+        EXPECT_TRUE(test::spinUntil([&] { return bindings.activeActionId() == wanted; }))
+            << offer.first.toStdString() << "/" << offer.second << ": learning " << bindings.activeActionId();
+    }
+
+    LearnModeSwitch::keyboard().setLearningActive(false);
+    bindings.updateLearningState();
+    EXPECT_TRUE(test::spinUntil([&] { return offers().empty(); }));
+    EXPECT_FALSE(bindings.hasActiveLearningAction());
+}
+
+// A click on a colour input's swatch opens the program's colour picker
+// beside it with the input's colour; the colours picked reach the input at
+// once, and all of them until the picker closes are one undo step.
+TEST_F(PostshaderList, AColourInputsSwatchOpensThePickerAndItsPicksAreOneUndoStep)
+{
+    list->addShadersUndoably({write(QStringLiteral("colour.fs"), kColour)});
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1 && list->shaderBackend(0)->uniformCount() == 1; }));
+    UniformBackend* tint = list->shaderBackend(0)->uniformByName(QStringLiteral("tint"));
+    ASSERT_NE(tint, nullptr);
+    const QColor start = tint->color();
+    ASSERT_EQ(start.name(), QStringLiteral("#ff8000"));
+
+    struct Opened
+    {
+        int count = 0;
+        QColor color;
+        QRect anchor;
+        ColorPicked picked;
+        std::function<void()> finished;
+    } opened;
+    setColorPickerOpener([&opened](const QColor& color, const QRect& anchor, QObject*, ColorPicked picked,
+                                   std::function<void()> finished) {
+        ++opened.count;
+        opened.color = color;
+        opened.anchor = anchor;
+        opened.picked = std::move(picked);
+        opened.finished = std::move(finished);
+    });
+    struct NoOpener
+    {
+        ~NoOpener() { setColorPickerOpener({}); }
+    } noOpener;
+
+    QQuickItem* root = showPanel();
+    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
+    ASSERT_NE(root, nullptr);
+    QObject* popup = openFirstRowsSettings(root);
+    ASSERT_NE(popup, nullptr);
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    auto sceneRect = [](const QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    QQuickItem* swatch = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        swatch = itemNamed(content, QStringLiteral("uniformColour"));
+        return swatch && swatch->width() > 0 && sceneRect(content).contains(sceneRect(swatch));
+    }));
+
+    QTest::mouseClick(swatch->window(), Qt::LeftButton, {}, centreOf(swatch));
+    ASSERT_TRUE(test::spinUntil([&] { return opened.count == 1; })) << "the click opened no picker";
+    EXPECT_EQ(opened.color, start);
+    const QPointF corner = swatch->mapToGlobal(QPointF(0, 0));
+    EXPECT_EQ(opened.anchor.topLeft(), corner.toPoint()) << "the picker opens beside the swatch";
+    EXPECT_EQ(opened.anchor.size(), QSize(qRound(swatch->width()), qRound(swatch->height())));
+
+    UndoRedoStack* stack = UndoRedoStack::instance();
+    const std::size_t done = stack->doneCount();
+    for (const char* name : {"#00ff00", "#0000ff"})
+        opened.picked(QColor(QString::fromLatin1(name)));
+    EXPECT_EQ(tint->color().name(), QStringLiteral("#0000ff"));
+    EXPECT_TRUE(test::spinUntil([&] { return swatch->property("color").value<QColor>().name() == QLatin1String("#0000ff"); }))
+        << "the swatch shows the colour picked";
+    EXPECT_EQ(stack->doneCount(), done) << "nothing is recorded while the picker is open";
+    opened.finished();
+    ASSERT_TRUE(test::spinUntil([&] { return stack->doneCount() == done + 1; }));
+
+    stack->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return tint->color() == start; }));
+    stack->redoLastUndoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return tint->color().name() == QLatin1String("#0000ff"); }));
+    EXPECT_EQ(stack->doneCount(), done + 1);
+}
+
+// An input animated in tempo mode shows the tempo's multipliers: a pick
+// sets the input's multiplier and is one undo step; in speed mode the
+// multipliers give way to the speed.
+TEST_F(PostshaderList, AnInputInTempoModeTakesItsMultiplierFromTheTempoList)
+{
+    addUndoably(1);
+    UniformBackend* amount = amountOf(0);
+    ASSERT_NE(amount, nullptr);
+    amount->setAnimationMode(1);
+    amount->setTimeMode(false);
+    const QVariantList& entries = SharedConstants::tempoMultiplierList;
+    ASSERT_GE(entries.size(), 3);
+    QQuickItem* root = showPanel();
+    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
+    ASSERT_NE(root, nullptr);
+    QObject* popup = openFirstRowsSettings(root);
+    ASSERT_NE(popup, nullptr);
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* multipliers = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        multipliers = itemNamed(content, QStringLiteral("uniformTempoMultiplier"));
+        return multipliers && multipliers->isVisible();
+    })) << "no tempo multipliers in tempo mode";
+    auto valueAt = [&](int i) { return entries.at(i).toMap().value(QStringLiteral("value")).toFloat(); };
+    const float start = amount->tempoMultiplier();
+    int shown = -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (std::abs(valueAt(i) - start) < 1e-6f)
+            shown = i;
+    EXPECT_EQ(multipliers->property("currentIndex").toInt(), shown) << "the list shows the input's multiplier";
+
+    UndoRedoStack* stack = UndoRedoStack::instance();
+    const std::size_t done = stack->doneCount();
+    const int pick = shown == 0 ? 2 : 0;
+    QMetaObject::invokeMethod(multipliers, "activated", Q_ARG(int, pick));
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(amount->tempoMultiplier() - valueAt(pick)) < 1e-6f; }));
+    EXPECT_EQ(stack->doneCount(), done + 1);
+    stack->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(amount->tempoMultiplier() - start) < 1e-6f; }));
+    EXPECT_TRUE(test::spinUntil([&] { return multipliers->property("currentIndex").toInt() == shown; }));
+
+    amount->setTimeMode(true);
+    EXPECT_TRUE(test::spinUntil([&] {
+        QQuickItem* list = itemNamed(content, QStringLiteral("uniformTempoMultiplier"));
+        return !list || !list->isVisible();
+    })) << "speed mode shows the speed instead";
 }
 
 } // namespace test_postshaderlistbackend
