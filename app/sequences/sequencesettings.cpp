@@ -8,7 +8,6 @@
 #include "app/projectloadnotes.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
-#include "app/media/mediacontroller.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
