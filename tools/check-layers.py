@@ -7,8 +7,10 @@ Reads the table of tools/layers.txt, then
   - reads target_link_libraries() of the orvane_* libraries and of the
     libraries the table names in the CMakeLists.txt of Quill, netsync, src
     and app,
-and prints each include or link that goes against the table, and each
-scanned source that no layer holds. Exits 1 when there is any: no violation
+and prints each include or link that goes against the table, each scanned
+source that no layer holds, and each loop of includes between the folders
+of one layer of app/ (a folder's files of two layers are two rooms, each
+top file of app/ a room of its own). Exits 1 when there is any: no violation
 is tolerated.
 
   check-layers.py [--root DIR]
@@ -23,6 +25,8 @@ import sys
 SCANNED = ("Quill", "netsync", "src", "app", "tests", "bench")
 CMAKE_FILES = ("src/CMakeLists.txt", "Quill/CMakeLists.txt", "netsync/CMakeLists.txt", "app/CMakeLists.txt")
 SOURCE_EXT = (".h", ".cpp")
+# The trees whose folders of one layer may not include each other in a loop.
+FOLDER_LOOP_TREES = ("app",)
 # Folders the build adds to the include path besides the tree root.
 EXTRA_INCLUDE_ROOTS = ("tests",)
 
@@ -126,6 +130,89 @@ def include_violations(root, folders, allowed):
                 yield f"{rel}:{number}: layer {own} includes layer {other}: {m.group(1)}"
 
 
+def room_of(rel, layer):
+    """A file's room: its folder under the tree's top (its own name for a
+    file at the top) and its layer."""
+    parts = rel.split("/")
+    where = "/".join(parts[:2]) if len(parts) > 2 else os.path.splitext(rel)[0]
+    return f"{where} ({layer})"
+
+
+def strongly_connected(edges):
+    """The groups of nodes of more than one that reach each other, each sorted."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(start):
+        # Tarjan's algorithm, iterative: a frame is a node and its successors left.
+        work = [(start, iter(sorted(edges.get(start, ()))))]
+        index[start] = low[start] = counter[0]
+        counter[0] += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, successors = work[-1]
+            advanced = False
+            for nxt in successors:
+                if nxt not in index:
+                    index[nxt] = low[nxt] = counter[0]
+                    counter[0] += 1
+                    stack.append(nxt)
+                    on_stack.add(nxt)
+                    work.append((nxt, iter(sorted(edges.get(nxt, ())))))
+                    advanced = True
+                    break
+                if nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                group = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.append(member)
+                    if member == node:
+                        break
+                if len(group) > 1:
+                    groups.append(sorted(group))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return sorted(groups)
+
+
+def folder_loops(root, folders):
+    """Yields a message for each group of rooms of app/ that include each
+    other in a loop, with one include for each tie inside it."""
+    edges, example = {}, {}
+    for rel in source_files(root):
+        if rel.split("/")[0] not in FOLDER_LOOP_TREES:
+            continue
+        own = layer_of(rel, folders)
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = INCLUDE_RE.match(line)
+                if not m:
+                    continue
+                target = resolve(root, rel, m.group(1))
+                if target is None or target.split("/")[0] not in FOLDER_LOOP_TREES:
+                    continue
+                a, b = room_of(rel, own), room_of(target, layer_of(target, folders))
+                if a == b:
+                    continue
+                edges.setdefault(a, set()).add(b)
+                example.setdefault((a, b), f"{rel} includes {m.group(1)}")
+    for group in strongly_connected(edges):
+        members = set(group)
+        ties = [example[(a, b)] for a in group for b in sorted(edges.get(a, ())) if b in members]
+        yield "rooms that include each other in a loop: " + ", ".join(group) + ": " + "; ".join(ties)
+
+
 def is_project_library(name, libraries):
     """Whether a CMake target is one of the tree's libraries: the table names
     it, or it has the orvane_ prefix (and then must be in the table)."""
@@ -177,6 +264,7 @@ def main(argv):
 
     found = list(include_violations(root, folders, allowed))
     found += list(link_violations(root, allowed, libraries))
+    found += list(folder_loops(root, folders))
 
     for message in found:
         print(message)

@@ -2,7 +2,9 @@
 """The include checker on a tiny tree: an include down the layers passes, one
 up the layers is reported with its file, line and layers, a unit named by
 pattern takes its own layer, a library linking upwards is reported, and
-the network library's folder and links are held like the others'."""
+the network library's folder and links are held like the others', and two
+folders of app/ of one layer that include each other are reported, unless
+their files stand on two layers."""
 
 import os
 import subprocess
@@ -121,6 +123,32 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout.splitlines(), [
             "src/low/paneller.cpp:1: layer low includes layer high: panel.h"])
+
+    def test_folders_of_one_layer_of_the_app_that_include_each_other_are_reported(self):
+        self.write("app/model/store.h", "#pragma once\n")
+        self.write("app/model/store.cpp", '#include "app/model/store.h"\n#include "app/other/record.h"\n')
+        self.write("app/views/panel.cpp", '#include "app/model/store.h"\n')
+        self.write("app/model/page.cpp", '#include "app/views/panel.cpp"\n')
+        # app/model/page.* is a view in the model's folder: two rooms.
+        split = "model: app/model app/other |\nviews: app/views app/model/page.* | model\n"
+        cases = [
+            ("the record ties back to the store's folder", split, '#include "app/model/store.h"\n',
+             ["rooms that include each other in a loop: app/model (model), app/other (model): "
+              "app/model/store.cpp includes app/other/record.h; app/other/record.h includes app/model/store.h"]),
+            ("the record includes nothing back", split, "#pragma once\n", []),
+            ("the page not named apart", "model: app/model app/other |\nviews: app/views | model\n",
+             "#pragma once\n",
+             ["app/model/page.cpp:1: layer model includes layer views: app/views/panel.cpp",
+              "rooms that include each other in a loop: app/model (model), app/views (views): "
+              "app/model/page.cpp includes app/views/panel.cpp; app/views/panel.cpp includes app/model/store.h"]),
+        ]
+        for name, layers, record, reported in cases:
+            with self.subTest(name):
+                self.write("tools/layers.txt", TABLE + layers)
+                self.write("app/other/record.h", record)
+                result = self.run_checker()
+                self.assertEqual(result.stdout.splitlines(), reported, result.stderr)
+                self.assertEqual(result.returncode, 1 if reported else 0)
 
     def test_a_broken_table_is_an_error_not_a_pass(self):
         self.write("tools/layers.txt", "low src/low\n")
