@@ -21,15 +21,7 @@ QString applicationFolder()
     return QDir::cleanPath(QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath());
 }
 
-// Read by assets made and destroyed off the GUI thread too; set on the GUI
-// thread.
-std::atomic<AssetRegistry*> installedRegistry{nullptr};
-
 } // namespace
-
-AssetRegistry* AssetRegistry::installed() { return installedRegistry.load(std::memory_order_acquire); }
-
-void AssetRegistry::install(AssetRegistry* registry) { installedRegistry.store(registry, std::memory_order_release); }
 
 std::function<void()> afterCalls(std::size_t count, std::function<void()> f)
 {

@@ -10,6 +10,7 @@
 // load did not find, relocates them and collects them; the models that own
 // files name only these records.
 
+#include "app/installedlink.h"
 #include "Quill/id.h"
 
 #include <QObject>
@@ -173,12 +174,9 @@ std::function<void()> afterCalls(std::size_t count, std::function<void()> f);
 // locate a missing file. The manager installs itself while it lives; with
 // none installed an asset or a controller made is listed nowhere and no file
 // is located.
-class AssetRegistry
+class AssetRegistry : public InstalledLink<AssetRegistry>
 {
 public:
-    // The installed registry, or null. install(nullptr) takes it out.
-    static AssetRegistry* installed();
-    static void install(AssetRegistry* registry);
 
     // Under the asset list's lock, from any thread.
     virtual AssetID registerAsset(Asset* asset) = 0;

@@ -7,19 +7,16 @@
 // sentence for the operator. The project's loading registry takes them; the
 // models name only this.
 
+#include "app/installedlink.h"
 #include "src/core/base/ids.h"
 
 #include <QString>
 
 namespace OV2 {
 
-class ProjectLoadNotes
+class ProjectLoadNotes : public InstalledLink<ProjectLoadNotes>
 {
 public:
-    // The installed notes, or null (then what a model tells goes nowhere).
-    // install(nullptr) takes them out.
-    static ProjectLoadNotes* installed();
-    static void install(ProjectLoadNotes* notes);
 
     // Records "<name> <media id>", once.
     virtual void addSourceName(MediaID id, const QString& name) = 0;

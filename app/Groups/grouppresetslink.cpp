@@ -4,36 +4,28 @@
 
 namespace OV2 {
 
-namespace {
-GroupPresetsLink* installedLink = nullptr;
-} // namespace
-
-GroupPresetsLink* GroupPresetsLink::installed() { return installedLink; }
-
-void GroupPresetsLink::install(GroupPresetsLink* link) { installedLink = link; }
-
 std::vector<std::shared_ptr<PresetTarget>> GroupPresetsLink::effectTargets(OV_GroupContent& group)
 {
-    return installedLink ? installedLink->makeEffectTargets(group) : std::vector<std::shared_ptr<PresetTarget>>();
+    return installed() ? installed()->makeEffectTargets(group) : std::vector<std::shared_ptr<PresetTarget>>();
 }
 
 std::shared_ptr<GroupPresetTarget> GroupPresetsLink::groupTarget(OV_GroupContent& group)
 {
-    return installedLink ? installedLink->makeGroupTarget(group) : nullptr;
+    return installed() ? installed()->makeGroupTarget(group) : nullptr;
 }
 
 std::shared_ptr<GroupPropertiesPresetTarget> GroupPresetsLink::propertiesTarget(OV_GroupContent& group)
 {
-    return installedLink ? installedLink->makePropertiesTarget(group) : nullptr;
+    return installed() ? installed()->makePropertiesTarget(group) : nullptr;
 }
 
 void GroupPresetsLink::openMenu(const QPoint& globalPoint, OV_GroupContent& group, bool properties)
 {
-    if (!installedLink) {
+    if (!installed()) {
         qWarning() << "No presets to open a group's presets menu on";
         return;
     }
-    installedLink->open(globalPoint, group, properties);
+    installed()->open(globalPoint, group, properties);
 }
 
 } // namespace OV2

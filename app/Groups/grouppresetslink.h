@@ -8,6 +8,8 @@
 // installed a group gets no target and opens no menu (a log line tells).
 // GUI thread.
 
+#include "app/installedlink.h"
+
 #include <QPoint>
 
 #include <memory>
@@ -21,14 +23,10 @@ class GroupPresetTarget;
 class GroupPropertiesPresetTarget;
 class PresetTarget;
 
-class GroupPresetsLink
+class GroupPresetsLink : public InstalledLink<GroupPresetsLink>
 {
 public:
     virtual ~GroupPresetsLink() = default;
-
-    // The installed link, or null. install(nullptr) takes it out.
-    static GroupPresetsLink* installed();
-    static void install(GroupPresetsLink* link);
 
     // The group's effect targets by preset type 0 to 7; empty without a
     // link.

@@ -7,6 +7,8 @@
 // installs its link when it is made and takes it out when it goes, so the
 // model names no panel; while none is installed nothing is told.
 
+#include "app/installedlink.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,14 +20,10 @@ namespace OV2 {
 class AbstractGroupObject;
 class GroupBackend;
 
-class LayersPanelLink
+class LayersPanelLink : public InstalledLink<LayersPanelLink>
 {
 public:
     virtual ~LayersPanelLink() = default;
-
-    // The installed link, or null. install(nullptr) takes it out.
-    static LayersPanelLink* installed();
-    static void install(LayersPanelLink* link);
 
     // The kind name of a group object's row: "mask" for a mask, else
     // "player" for a player's shape, else "face".

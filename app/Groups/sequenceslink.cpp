@@ -1,17 +1,7 @@
 #include "app/Groups/sequenceslink.h"
 
-#include <atomic>
 
 namespace OV2 {
-
-namespace {
-// Read by the groups off the GUI thread too; set on the GUI thread.
-std::atomic<SequencesLink*> installedLink{nullptr};
-} // namespace
-
-SequencesLink* SequencesLink::installed() { return installedLink.load(std::memory_order_acquire); }
-
-void SequencesLink::install(SequencesLink* link) { installedLink.store(link, std::memory_order_release); }
 
 bool SequencesLink::applyOnGroupOfSequence(SceneID scene, quint32 groupId, const GroupFunction& function)
 {

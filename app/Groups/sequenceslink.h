@@ -10,6 +10,7 @@
 // questions answer false and the name is empty. Read from any thread; the
 // apply operations run their function under the manager's locks.
 
+#include "app/installedlink.h"
 #include "src/core/base/ids.h"
 
 #include <QString>
@@ -20,16 +21,12 @@ class OV_GroupContent;
 
 namespace OV2 {
 
-class SequencesLink
+class SequencesLink : public InstalledLink<SequencesLink>
 {
 public:
     using GroupFunction = std::function<void(OV_GroupContent&)>;
 
     virtual ~SequencesLink() = default;
-
-    // The installed link, or null. install(nullptr) takes it out.
-    static SequencesLink* installed();
-    static void install(SequencesLink* link);
 
     // Each returns whether the function ran: false without a link, or when
     // the sequence or the group is missing.

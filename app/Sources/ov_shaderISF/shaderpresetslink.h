@@ -6,6 +6,8 @@
 // name no preset; while none is installed the menu does not open and a log
 // line says so. GUI thread.
 
+#include "app/installedlink.h"
+
 #include <QPoint>
 
 #include <memory>
@@ -16,14 +18,10 @@ namespace OV2 {
 
 class ShaderBackend;
 
-class ShaderPresetsLink
+class ShaderPresetsLink : public InstalledLink<ShaderPresetsLink>
 {
 public:
     virtual ~ShaderPresetsLink() = default;
-
-    // The installed link, or null. install(nullptr) takes it out.
-    static ShaderPresetsLink* installed();
-    static void install(ShaderPresetsLink* link);
 
     // What the menu applies the shader's presets to; the backend keeps it
     // for its lifetime.
