@@ -194,6 +194,22 @@ protected:
         return popup;
     }
 
+    // The panel shown and the first row's settings open: the pop-up's
+    // content, or null (the failure said).
+    QQuickItem* openFirstRowsSettingsContent()
+    {
+        QQuickItem* root = showPanel();
+        if (!root || !QTest::qWaitForWindowExposed(panel.get(), 30000)) {
+            ADD_FAILURE() << "the panel is not shown";
+            return nullptr;
+        }
+        QObject* popup = openFirstRowsSettings(root);
+        auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (popup && !content)
+            ADD_FAILURE() << "the pop-up has no content";
+        return content;
+    }
+
     QTemporaryDir dir;
     // The shared constants the settings' editors read (the tempo list), as
     // the program makes them before any view.
@@ -474,11 +490,7 @@ TEST_F(PostshaderList, AnUncompiledShadersSettingsShowTheCompilersMessageAtItsFi
                                                             "}\n");
     list->addShadersUndoably({path});
     ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1; }));
-    QQuickItem* root = showPanel();
-    ASSERT_NE(root, nullptr);
-    QObject* popup = openFirstRowsSettings(root);
-    ASSERT_NE(popup, nullptr);
-    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* content = openFirstRowsSettingsContent();
     ASSERT_NE(content, nullptr);
     QQuickItem* message = nullptr;
     ASSERT_TRUE(test::spinUntil([&] { return (message = itemNamed(content, QStringLiteral("shaderErrorMessage"))) != nullptr; }));
@@ -570,12 +582,7 @@ TEST_F(PostshaderList, InLearnModeEveryInputsEditorOffersItsActions)
     list->addShadersUndoably({write(QStringLiteral("every.fs"), kEveryKind)});
     ASSERT_TRUE(test::spinUntil([&] { return list->count() == 1 && list->shaderBackend(0)->uniformCount() == 5; }));
     ShaderBackend* shader = list->shaderBackend(0);
-    QQuickItem* root = showPanel();
-    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
-    ASSERT_NE(root, nullptr);
-    QObject* popup = openFirstRowsSettings(root);
-    ASSERT_NE(popup, nullptr);
-    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* content = openFirstRowsSettingsContent();
     ASSERT_NE(content, nullptr);
 
     // Learn mode ends with the test, whatever its outcome.
@@ -643,7 +650,7 @@ TEST_F(PostshaderList, InLearnModeEveryInputsEditorOffersItsActions)
             return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         };
         ASSERT_TRUE(test::spinUntil([&] {
-            return overlay->width() > 0 && sceneRect(popup->property("contentItem").value<QQuickItem*>()).contains(sceneRect(overlay));
+            return overlay->width() > 0 && sceneRect(content).contains(sceneRect(overlay));
         })) << offer.first.toStdString() << "/" << offer.second << " stays out of sight";
         const int wanted = shader->uniformByName(offer.first)->assignableInterface()->globalIdOf(offer.second);
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(overlay));
@@ -690,12 +697,7 @@ TEST_F(PostshaderList, AColourInputsSwatchOpensThePickerAndItsPicksAreOneUndoSte
         ~NoOpener() { setColorPickerOpener({}); }
     } noOpener;
 
-    QQuickItem* root = showPanel();
-    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
-    ASSERT_NE(root, nullptr);
-    QObject* popup = openFirstRowsSettings(root);
-    ASSERT_NE(popup, nullptr);
-    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* content = openFirstRowsSettingsContent();
     ASSERT_NE(content, nullptr);
     auto sceneRect = [](const QQuickItem* item) {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -743,12 +745,7 @@ TEST_F(PostshaderList, AnInputInTempoModeTakesItsMultiplierFromTheTempoList)
     amount->setTimeMode(false);
     const QVariantList& entries = SharedConstants::tempoMultiplierList;
     ASSERT_GE(entries.size(), 3);
-    QQuickItem* root = showPanel();
-    ASSERT_TRUE(panel && QTest::qWaitForWindowExposed(panel.get(), 30000));
-    ASSERT_NE(root, nullptr);
-    QObject* popup = openFirstRowsSettings(root);
-    ASSERT_NE(popup, nullptr);
-    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* content = openFirstRowsSettingsContent();
     ASSERT_NE(content, nullptr);
     QQuickItem* multipliers = nullptr;
     ASSERT_TRUE(test::spinUntil([&] {
