@@ -313,18 +313,8 @@ TEST_F(AudioEngineTest, AToneThroughTheEngineLightsTheBassBand)
 namespace {
 // A playback device whose opening waits until let go (or gives up after
 // five seconds), saying on which thread it was opened; none when asked.
-struct HeldPlaybackBackend : AudioBackend
+struct HeldPlaybackBackend : ManualBackend
 {
-    struct Idle : AudioStream
-    {
-        bool start() override { return true; }
-        void stop() override {}
-    };
-    QStringList captureDeviceNames() override { return {}; }
-    std::unique_ptr<AudioStream> openCapture(const QString&, int, int, int, Callback, QString*) override
-    {
-        return nullptr;
-    }
     std::unique_ptr<AudioStream> openPlayback(int, int, int, Callback, QString*) override
     {
         openedOn = std::this_thread::get_id();
