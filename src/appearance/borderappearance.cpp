@@ -86,7 +86,6 @@ void BorderAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     triangles.reserve(std::size_t(6 * S));
     for (int i = 0; i < S; ++i)
         appendRingBandQuad(triangles, S, i);
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1, 2, 1});
 }
@@ -116,15 +115,10 @@ void BorderAppearanceBackend::updateVertexRange(int first, int last)
     const int a = 2 * (first - 1);
     const int b = 2 * (last + 1);
     fillRingRange(a, b);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/borderappearance",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    uploadRingSpan(f, 0, S, a, b);
-    uploadRingSpan(f, std::uint32_t(S), S, a, b);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/borderappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        uploadRingSpan(f, 0, S, a, b);
+        uploadRingSpan(f, std::uint32_t(S), S, a, b);
+    });
 }
 
 void BorderAppearanceBackend::onRotated(const Coordinates& centre, float angle)

@@ -90,7 +90,6 @@ void CornersAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     m_vertexData.assign(std::size_t(m_vertexCount) * kStride, 0);
     if (C > 0)
         fillRange(0, C, true);
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1});
 }
@@ -123,15 +122,10 @@ void CornersAppearanceBackend::updateVertexRange(int first, int last)
     const int a = first - m / 2;
     const int b = last + m / 2;
     fillRange(a, b, false);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/cornersappearance",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    uploadRingSpan(f, 0, C, a, b);
-    uploadRingSpan(f, std::uint32_t(C), 1, 0, 1);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/cornersappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        uploadRingSpan(f, 0, C, a, b);
+        uploadRingSpan(f, std::uint32_t(C), 1, 0, 1);
+    });
 }
 
 // The centre vertex carries no control points: it keeps its zeros.

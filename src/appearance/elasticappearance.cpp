@@ -144,7 +144,6 @@ void ElasticAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
             w += 2;
         }
     }
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 2, 2, 2, 1, 1});
     updateRotateRadius();
@@ -178,14 +177,9 @@ void ElasticAppearanceBackend::updateVertexRange(int first, int last)
     const int a = qa * block;
     const int b = std::min(a + V, (qb + 1) * block);
     buildVertices(a, b);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/elasticappearance",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    uploadRingSpan(f, 0, V, a, b);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/elasticappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        uploadRingSpan(f, 0, V, a, b);
+    });
     updateRotateRadius();
 }
 

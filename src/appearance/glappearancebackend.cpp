@@ -174,6 +174,7 @@ const std::vector<std::uint32_t>& GLAppearanceBackend::meshTriangles() const
 
 void GLAppearanceBackend::uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std::vector<std::uint32_t>& triangles)
 {
+    m_storedIndexCount = static_cast<int>(triangles.size());
     if (m_vertexArrayName == 0)
         f->glGenVertexArrays(1, &m_vertexArrayName);
     if (m_vertexBufferName == 0)
@@ -213,7 +214,6 @@ void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     auto lock = m_geometry->lock();
     const std::vector<Coordinates>& vertices = meshVertices();
     const GeoObject::Triangles& triangles = meshTriangles();
-    m_storedIndexCount = static_cast<int>(triangles.size());
     m_vertexCount = static_cast<std::uint32_t>(vertices.size());
     m_vertexData.resize(vertices.size() * sizeof(Coordinates));
     if (!vertices.empty())
@@ -276,108 +276,113 @@ void GLAppearanceBackend::updateVertexRange(int first, int last)
     } else {
         runs.emplace_back(first, last);
     }
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    for (const auto& run : runs) {
-        if (run.second <= run.first)
-            continue;
-        const std::size_t offset = std::size_t(run.first) * sizeof(Coordinates);
-        const std::size_t size = std::size_t(run.second - run.first) * sizeof(Coordinates);
-        std::memcpy(m_vertexData.data() + offset, vertices.data() + run.first, size);
-        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), m_vertexData.data() + offset);
-    }
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer(unit, __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        for (const auto& run : runs) {
+            if (run.second <= run.first)
+                continue;
+            const std::size_t offset = std::size_t(run.first) * sizeof(Coordinates);
+            const std::size_t size = std::size_t(run.second - run.first) * sizeof(Coordinates);
+            std::memcpy(m_vertexData.data() + offset, vertices.data() + run.first, size);
+            f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), m_vertexData.data() + offset);
+        }
+    });
 }
 
 void GLAppearanceBackend::uploadVertices()
 {
     if (!m_initialized || !m_buffersBuilt || !m_context || m_vertexData.empty())
         return;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+    writeVertexBuffer(unit, __LINE__, [this](QOpenGLFunctions_3_3_Core* f) {
+        f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_vertexData.size()), m_vertexData.data());
+    });
+}
+
+void GLAppearanceBackend::writeVertexBuffer(const char* unit, int line,
+                                            void (*write)(QOpenGLFunctions_3_3_Core*, void*), void* data)
+{
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, line);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     f->glBindVertexArray(m_vertexArrayName);
     f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_vertexData.size()), m_vertexData.data());
+    write(f, data);
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
     f->glBindVertexArray(0);
 }
 
-void GLAppearanceBackend::translate(const Coordinates& delta)
+template<class Apply>
+void GLAppearanceBackend::transformVertices(Apply&& apply)
 {
     // Buffers still to be built read the shape as it is then.
     if (m_initialized && !m_buffersBuilt)
         return;
-    const VertexLayout layout = vertexLayout();
-    translateAttribute(layout.offset, layout.stride, layout.count, delta);
-    onTranslated(delta);
+    apply(vertexLayout());
     uploadVertices();
+}
+
+void GLAppearanceBackend::translate(const Coordinates& delta)
+{
+    transformVertices([&](const VertexLayout& layout) {
+        translateAttribute(layout.offset, layout.stride, layout.count, delta);
+        onTranslated(delta);
+    });
 }
 
 void GLAppearanceBackend::rotate(const Coordinates& centre, float angle)
 {
-    // Buffers still to be built read the shape as it is then.
-    if (m_initialized && !m_buffersBuilt)
-        return;
-    const VertexLayout layout = vertexLayout();
-    rotateAttribute(layout.offset, layout.stride, layout.count, centre, angle);
-    onRotated(centre, angle);
-    uploadVertices();
+    transformVertices([&](const VertexLayout& layout) {
+        rotateAttribute(layout.offset, layout.stride, layout.count, centre, angle);
+        onRotated(centre, angle);
+    });
 }
 
 void GLAppearanceBackend::scale(const Coordinates& centre, float scaleX, float scaleY, float angle)
 {
-    // Buffers still to be built read the shape as it is then.
-    if (m_initialized && !m_buffersBuilt)
+    transformVertices([&](const VertexLayout& layout) {
+        scaleAttribute(layout.offset, layout.stride, layout.count, centre, scaleX, scaleY, angle);
+        onScaled(centre, scaleX, scaleY, angle);
+    });
+}
+
+template<class Move>
+void GLAppearanceBackend::moveAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, Move&& move)
+{
+    if (!ov_assert((count == 0 || (count - 1) * stride + offset + sizeof(Coordinates) <= m_vertexData.size()),
+                   OV_CHECK_MSG("src/appearance/glappearancebackend", QStringLiteral("Out of bounds"))))
         return;
-    const VertexLayout layout = vertexLayout();
-    scaleAttribute(layout.offset, layout.stride, layout.count, centre, scaleX, scaleY, angle);
-    onScaled(centre, scaleX, scaleY, angle);
-    uploadVertices();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Coordinates& p = *at(m_vertexData, offset, stride, i);
+        p = move(p);
+    }
 }
 
 void GLAppearanceBackend::translateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count,
                                              const Coordinates& delta)
 {
-    if (!ov_assert((count == 0 || (count - 1) * stride + offset + sizeof(Coordinates) <= m_vertexData.size()),
-                   OV_CHECK_MSG("src/appearance/glappearancebackend", QStringLiteral("Out of bounds"))))
-        return;
-    for (std::uint64_t i = 0; i < count; ++i)
-        *at(m_vertexData, offset, stride, i) += delta;
+    moveAttribute(offset, stride, count, [&](const Coordinates& p) { return p + delta; });
 }
 
 void GLAppearanceBackend::rotateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count,
                                           const Coordinates& centre, float angle)
 {
-    if (!ov_assert((count == 0 || (count - 1) * stride + offset + sizeof(Coordinates) <= m_vertexData.size()),
-                   OV_CHECK_MSG("src/appearance/glappearancebackend", QStringLiteral("Out of bounds"))))
-        return;
     const float s = std::sin(angle);
     const float k = std::cos(angle);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        Coordinates& p = *at(m_vertexData, offset, stride, i);
+    moveAttribute(offset, stride, count, [&](const Coordinates& p) {
         const Coordinates d = p - centre;
-        p = Coordinates(centre.x + d.x * k + d.y * s, centre.y - d.x * s + d.y * k);
-    }
+        return Coordinates(centre.x + d.x * k + d.y * s, centre.y - d.x * s + d.y * k);
+    });
 }
 
 void GLAppearanceBackend::scaleAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count,
                                          const Coordinates& centre, float scaleX, float scaleY, float angle)
 {
-    if (!ov_assert((count == 0 || (count - 1) * stride + offset + sizeof(Coordinates) <= m_vertexData.size()),
-                   OV_CHECK_MSG("src/appearance/glappearancebackend", QStringLiteral("Out of bounds"))))
-        return;
     const float s = std::sin(angle);
     const float k = std::cos(angle);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        Coordinates& p = *at(m_vertexData, offset, stride, i);
+    moveAttribute(offset, stride, count, [&](const Coordinates& p) {
         const Coordinates d = p - centre;
         const float u = scaleX * (d.x * k - d.y * s);
         const float v = scaleY * (d.x * s + d.y * k);
-        p = Coordinates(centre.x + u * k + v * s, centre.y - u * s + v * k);
-    }
+        return Coordinates(centre.x + u * k + v * s, centre.y - u * s + v * k);
+    });
 }
 
 bool changedOutside(const std::vector<Coordinates>& before, const std::vector<Coordinates>& after, int first,

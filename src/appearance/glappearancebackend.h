@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class QOpenGLContext;
@@ -134,8 +135,9 @@ protected:
     // current and the shape's lock is held.
     virtual void initializeBuffers(QOpenGLFunctions_3_3_Core* f);
     // Makes the vertex array and its two buffers when missing and fills them
-    // with the triangles and the vertex data; leaves the vertex array and the
-    // vertex buffer bound for the attribute layout.
+    // with the triangles and the vertex data, whose count becomes the drawn
+    // index count; leaves the vertex array and the vertex buffer bound for
+    // the attribute layout.
     void uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std::vector<std::uint32_t>& triangles);
     // The attribute layout of interleaved floats: attribute i has sizes[i]
     // floats, packed one after the other in a vertex of stride bytes. Leaves
@@ -163,6 +165,17 @@ protected:
     // negative, last beyond the ring); a span of a whole ring or more
     // uploads the ring once. Never writes outside the ring.
     void uploadRingSpan(QOpenGLFunctions_3_3_Core* f, std::uint32_t ringStart, int ringSize, int first, int last);
+    // Makes the context current (a failure is fatal, reported as unit and
+    // line), binds the vertex array and the vertex buffer, runs write(f) to
+    // upload into GL_ARRAY_BUFFER, then unbinds both.
+    template<class Write>
+    void writeVertexBuffer(const char* unit, int line, Write&& write)
+    {
+        using W = std::remove_reference_t<Write>;
+        writeVertexBuffer(unit, line, [](QOpenGLFunctions_3_3_Core* f, void* w) { (*static_cast<W*>(w))(f); },
+                          const_cast<void*>(static_cast<const void*>(&write)));
+    }
+    void writeVertexBuffer(const char* unit, int line, void (*write)(QOpenGLFunctions_3_3_Core*, void*), void* data);
     void scaleAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, const Coordinates& centre,
                         float scaleX, float scaleY, float angle);
 
@@ -186,6 +199,13 @@ protected:
     const std::vector<std::uint32_t>& meshTriangles() const;
 
 private:
+    // translate / rotate / scale: apply(layout) moves the CPU copy, then
+    // the copy is uploaded; nothing while the buffers are still to be built.
+    template<class Apply>
+    void transformVertices(Apply&& apply);
+    // Every vertex's vec2 at offset becomes move(it), after a bounds check.
+    template<class Move>
+    void moveAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, Move&& move);
 
     int m_typeId = Blank;
     bool m_reportedNotACurve = false;

@@ -46,7 +46,6 @@ void EdgeListBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     const std::vector<std::uint32_t> tris = M > 0 ? triangles(M) : std::vector<std::uint32_t>();
     if (M > 0)
         fillRange(0, M);
-    m_storedIndexCount = int(tris.size());
     uploadBuffers(f, tris);
     setFloatAttributes(f, kStride, {2, 2});
 }
@@ -73,16 +72,11 @@ void EdgeListBackend::updateVertexRange(int first, int last)
     const int a = 2 * first - 1;
     const int b = 2 * last;
     fillRange(a, b);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/insideoutsideappearances",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    for (int r = 0; r < rings(); ++r)
-        uploadRingSpan(f, std::uint32_t(r * M), M, a, b);
-    uploadExtra(f);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/insideoutsideappearances", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        for (int r = 0; r < rings(); ++r)
+            uploadRingSpan(f, std::uint32_t(r * M), M, a, b);
+        uploadExtra(f);
+    });
 }
 
 std::vector<std::uint32_t> InsideAppearanceBackend::triangles(int M) const

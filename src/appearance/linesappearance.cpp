@@ -166,20 +166,16 @@ void LinesAppearanceBackend::updateVertexRange(int first, int last)
     fillVertexRange(a, b);
     // The corners may have turned sharp or smooth.
     buildRings();
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/linesappearance",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferName);
-    f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(m_indexCopy.size() * sizeof(std::uint32_t)),
-                       m_indexCopy.data());
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    const int S = m_outlineSize;
-    const int span = std::min(b - a, P);
-    uploadRingSpan(f, 0, S, 5 * a, 5 * (a + span));
-    uploadRingSpan(f, std::uint32_t(S), S, 5 * a, 5 * (a + span));
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/linesappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        // The index buffer is the bound vertex array's.
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferName);
+        f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(m_indexCopy.size() * sizeof(std::uint32_t)),
+                           m_indexCopy.data());
+        const int S = m_outlineSize;
+        const int span = std::min(b - a, P);
+        uploadRingSpan(f, 0, S, 5 * a, 5 * (a + span));
+        uploadRingSpan(f, std::uint32_t(S), S, 5 * a, 5 * (a + span));
+    });
     emit outlineSizeChanged();
 }
 

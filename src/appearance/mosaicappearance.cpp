@@ -76,7 +76,6 @@ void MosaicAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
         buildVertices(0, 2 * n, true);
     }
     m_samples = curve ? outlineVertices() : std::vector<Coordinates>();
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1, 1});
 }
@@ -97,15 +96,10 @@ void MosaicAppearanceBackend::updateVertexRange(int first, int last)
     }
     m_samples = outlineVertices();
     buildVertices(2 * first, 2 * last, false);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/mosaicappearance",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    // The outline vertices form the ring at the buffer's start.
-    uploadRingSpan(f, 0, 2 * n, 2 * first, 2 * last);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/mosaicappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        // The outline vertices form the ring at the buffer's start.
+        uploadRingSpan(f, 0, 2 * n, 2 * first, 2 * last);
+    });
 }
 
 MosaicAppearance::MosaicAppearance() : NamedLook("mosaic", GLAppearanceBackend::Mosaic) {}

@@ -145,7 +145,6 @@ void OrigamiAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     for (std::uint32_t i = 0; i < std::uint32_t(n); ++i)
         triangles.insert(triangles.end(),
                          {2 * i, 2 * i + 1, (2 * i + 2) % m, (2 * i + 2) % m, (2 * i + 3) % m, 2 * i + 1});
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1, 2, 1, 2, 2});
 }
@@ -181,14 +180,9 @@ void OrigamiAppearanceBackend::updateVertexRange(int first, int last)
     const int a = int(std::floor(float(first) / S)) * S;
     const int b = std::min(a + n, int(std::ceil(float(last) / S)) * S);
     buildVertices(a, b);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/origamiappearance",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    uploadRingSpan(f, 0, 2 * n, 2 * a, 2 * b);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/origamiappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        uploadRingSpan(f, 0, 2 * n, 2 * a, 2 * b);
+    });
 }
 
 void OrigamiAppearanceBackend::onTranslated(const Coordinates& delta)

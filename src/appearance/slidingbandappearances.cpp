@@ -92,7 +92,6 @@ void SlidingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
             continue;
         appendRingBandQuad(triangles, N, j);
     }
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1, 2, 2, 2, 1, 1});
     vertCountUpdated();
@@ -131,16 +130,11 @@ void SlidingBandBackend::updateVertexRange(int first, int last)
         m_sinth[j] = outlineSinTheta(m_points[j], m_points[(j + 1) % N], m_normals[j]);
     const int from = a - partnerReach();
     fillRange(from, b);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/slidingbandappearances",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    // A span longer than the ring uploads each ring once.
-    uploadRingSpan(f, 0, N, from, b);
-    uploadRingSpan(f, std::uint32_t(N), N, from, b);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/slidingbandappearances", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        // A span longer than the ring uploads each ring once.
+        uploadRingSpan(f, 0, N, from, b);
+        uploadRingSpan(f, std::uint32_t(N), N, from, b);
+    });
     vertCountUpdated();
 }
 

@@ -69,7 +69,6 @@ void HypnoAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
         const std::uint32_t next = std::uint32_t((u / P) * P + (u + 1) % P);
         triangles.insert(triangles.end(), {std::uint32_t(u), next, std::uint32_t(kBands * P)});
     }
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1});
 }
@@ -93,17 +92,12 @@ void HypnoAppearanceBackend::updateVertexRange(int first, int last)
     }
     m_samples = samples;
     fillRange(first, last);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/stairshypnoappearances",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    for (int b = 0; b < kBands; ++b)
-        uploadRingSpan(f, std::uint32_t(b * P), P, first, last);
-    // The centre follows the centroid.
-    uploadRingSpan(f, std::uint32_t(kBands * P), 1, 0, 1);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/stairshypnoappearances", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        for (int b = 0; b < kBands; ++b)
+            uploadRingSpan(f, std::uint32_t(b * P), P, first, last);
+        // The centre follows the centroid.
+        uploadRingSpan(f, std::uint32_t(kBands * P), 1, 0, 1);
+    });
 }
 
 HypnoAppearance::HypnoAppearance() : NamedLook("hypno", GLAppearanceBackend::Hypno) {}

@@ -72,7 +72,6 @@ void RingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     triangles.reserve(std::size_t(6 * N));
     for (int j = 0; j < N; ++j)
         appendRingBandQuad(triangles, N, j);
-    m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
     setFloatAttributes(f, kStride, {2, 1, 2, 1});
     vertCountUpdated();
@@ -100,15 +99,10 @@ void RingBandBackend::updateVertexRange(int first, int last)
     const int a = first - 1;
     const int b = last + 1;
     fillRange(a, b);
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/structureappearances",
-                         __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    uploadRingSpan(f, 0, N, a, b);
-    uploadRingSpan(f, std::uint32_t(N), N, a, b);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer("src/appearance/structureappearances", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        uploadRingSpan(f, 0, N, a, b);
+        uploadRingSpan(f, std::uint32_t(N), N, a, b);
+    });
     vertCountUpdated();
 }
 

@@ -106,8 +106,6 @@ void TextureAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     auto lock = m_geometry->lock();
     m_drawn = drawnTriangles(*m_geometry);
     buildVertices();
-    m_storedIndexCount = static_cast<int>(m_triangles.size());
-
     uploadBuffers(f, m_triangles);
     f->glEnableVertexAttribArray(0);
     f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
@@ -131,13 +129,9 @@ void TextureAppearanceBackend::updateVertexRange(int, int)
         return;
     }
     buildVertices();
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kTextureBackendUnit, __LINE__);
-    QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_vertexData.size()), m_vertexData.data());
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    writeVertexBuffer(kTextureBackendUnit, __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
+        f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_vertexData.size()), m_vertexData.data());
+    });
 }
 
 VertexLayout TextureAppearanceBackend::vertexLayout() const

@@ -18,6 +18,7 @@ namespace OV2 {
 class GLManager;
 class Ressource;
 class RessourceClient;
+class RessourceManager;
 
 // What a scene-texture lock callback may move a lock into: it stays held
 // while the registration runs and is released when the task ends.
@@ -89,6 +90,12 @@ private:
     GLManager& self();
     // The identifier the scene's main render texture is registered under.
     RessourceID sceneTextureRessource(SceneID scene);
+    // Posts to the GL thread: once lockCallback (if any) has answered yes,
+    // runs action on the scene's main render texture ressource and the
+    // client, if both are still there. task names the post in warnings.
+    void withSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                   std::function<bool(LockPtrWrapper&)> lockCallback, const char* task,
+                                   void (*action)(RessourceManager&, RessourceID, RessourceClient&));
 };
 
 } // namespace OV2

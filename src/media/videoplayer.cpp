@@ -128,44 +128,37 @@ void FFmpegPlayer::setMedia(const QString& path, bool hardware)
 
 void FFmpegPlayer::setPreferPackedYuv(bool on)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_preferPackedYuv = on;
+    setLocked(m_preferPackedYuv, on);
 }
 
 void FFmpegPlayer::setNativePlanes(bool on)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_nativePlanes = on;
+    setLocked(m_nativePlanes, on);
 }
 
 void FFmpegPlayer::setBottomRowFirst(bool on)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_bottomRowFirst = on;
+    setLocked(m_bottomRowFirst, on);
 }
 
 bool FFmpegPlayer::opened() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_opened;
+    return locked(m_opened);
 }
 
 bool FFmpegPlayer::failed() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_failed;
+    return locked(m_failed);
 }
 
 QString FFmpegPlayer::errorMessage() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_error;
+    return locked(m_error);
 }
 
 VideoInfo FFmpegPlayer::info() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_info;
+    return locked(m_info);
 }
 
 void FFmpegPlayer::changeState(std::unique_lock<std::mutex>&, PlayerState state)
@@ -190,14 +183,12 @@ void FFmpegPlayer::setState(PlayerState state)
 
 PlayerState FFmpegPlayer::state() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_state;
+    return locked(m_state);
 }
 
 void FFmpegPlayer::onStateChanged(std::function<void(PlayerState)> callback)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stateCallback = std::move(callback);
+    setLocked(m_stateCallback, std::move(callback));
 }
 
 bool FFmpegPlayer::waitFor(PlayerState state, int timeoutMs)
@@ -250,8 +241,7 @@ void FFmpegPlayer::setLoop(bool on)
 
 void FFmpegPlayer::onLoop(std::function<void()> callback)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_loopCallback = std::move(callback);
+    setLocked(m_loopCallback, std::move(callback));
 }
 
 void FFmpegPlayer::setRange(double startMs, double endMs)
@@ -263,8 +253,7 @@ void FFmpegPlayer::setRange(double startMs, double endMs)
 
 void FFmpegPlayer::setContinueAtEnd(bool on)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_continueAtEnd = on;
+    setLocked(m_continueAtEnd, on);
 }
 
 void FFmpegPlayer::setOffline(bool on)
@@ -307,8 +296,7 @@ void FFmpegPlayer::setBackward(bool on)
 
 bool FFmpegPlayer::backward() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_backward;
+    return locked(m_backward);
 }
 
 std::size_t FFmpegPlayer::reverseCapacity() const
@@ -524,12 +512,7 @@ void FFmpegPlayer::decodeBackward(std::unique_lock<std::mutex>& lock)
             m_nextIsLoopStart = true;
             return;
         }
-        Queued q;
-        q.end = true;
-        q.timelineMs = m_lastEnd;
-        q.generation = generation;
-        m_queue.push_back(std::move(q));
-        m_workerEnded = true;
+        queueEnd(generation);
         return;
     }
     DecodedFrame frame = std::move(m_reverse.back());
@@ -612,6 +595,11 @@ void FFmpegPlayer::decodeAhead(std::unique_lock<std::mutex>& lock)
         lock.lock();
         return;
     }
+    queueEnd(generation);
+}
+
+void FFmpegPlayer::queueEnd(unsigned generation)
+{
     Queued q;
     q.end = true;
     q.timelineMs = m_lastEnd;
@@ -816,8 +804,7 @@ void FFmpegPlayer::followSound()
 
 int FFmpegPlayer::soundCorrections() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_soundCorrections;
+    return locked(m_soundCorrections);
 }
 
 bool FFmpegPlayer::takeEnded()
@@ -852,8 +839,7 @@ bool FFmpegPlayer::waitForQueued(int timeoutMs)
 
 int FFmpegPlayer::loopCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_loops;
+    return locked(m_loops);
 }
 
 } // namespace OV2

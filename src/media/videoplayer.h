@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace OV2 {
 
@@ -165,6 +166,20 @@ private:
         bool loopStart = false;
     };
 
+    // A field read or written alone under the player's mutex.
+    template<class T>
+    T locked(const T& field) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return field;
+    }
+    template<class T, class V>
+    void setLocked(T& field, V&& value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        field = std::forward<V>(value);
+    }
+
     void run();
     void decodeAhead(std::unique_lock<std::mutex>& lock);
     void decodeBackward(std::unique_lock<std::mutex>& lock);
@@ -183,6 +198,9 @@ private:
     // Under the lock: the memory account follows the pictures held.
     void updateAccount();
     void clearQueue();
+    // Under the lock: the end marker after the last decoded frame, and the
+    // worker done with it.
+    void queueEnd(unsigned generation);
     // A seek with the player's mutex held.
     void seekLocked(double ms);
     // Under the lock: whether sound goes out now, and the sink told when not.

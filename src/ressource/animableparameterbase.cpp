@@ -102,13 +102,7 @@ bool AnimableParameterBase::animatedFloatRange(float& left, float& right) const
     std::lock_guard<std::mutex> guard(m_rangeMutex);
     if (m_animationMode == 0)
         return false;
-    const float* low = std::any_cast<float>(&m_minValue);
-    const float* high = std::any_cast<float>(&m_maxValue);
-    if (!low || !high)
-        return false;
-    left = *low;
-    right = *high;
-    return true;
+    return floatRange(left, right);
 }
 
 bool AnimableParameterBase::floatRange(float& left, float& right) const

@@ -184,17 +184,10 @@ void GLRessourceCommands::registerClientForSceneTextureRessource(SceneID scene, 
     }
     if (!ov_verify(client != nullptr, checkMessage("GLManager::registerClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
         return;
-    self().post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
-        // Released when the task ends, whichever way the callback answers.
-        LockPtrWrapper wrapper;
-        if (lockCallback && !lockCallback(wrapper))
-            return;
-        const RessourceID id = sceneTextureRessource(scene);
-        if (id.isNull())
-            return;
-        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::registerClientForSceneTextureRessource"))
-            client.withClient([&](RessourceClient& c) { ressources->connect(id, &c, true); });
-    }, false);
+    withSceneTextureRessource(scene, client, std::move(lockCallback), "GLManager::registerClientForSceneTextureRessource",
+                              [](RessourceManager& ressources, RessourceID id, RessourceClient& c) {
+                                  ressources.connect(id, &c, true);
+                              });
 }
 
 void GLRessourceCommands::unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
@@ -203,15 +196,26 @@ void GLRessourceCommands::unregisterClientForSceneTextureRessource(SceneID scene
     if (!idsValid("GLManager::unregisterClientForSceneTextureRessource", {!scene.isNull()})
         || !ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
         return;
-    self().post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
+    withSceneTextureRessource(scene, client, std::move(lockCallback), "GLManager::unregisterClientForSceneTextureRessource",
+                              [](RessourceManager& ressources, RessourceID id, RessourceClient& c) {
+                                  ressources.disconnect(id, &c);
+                              });
+}
+
+void GLRessourceCommands::withSceneTextureRessource(
+    SceneID scene, RessourceClient* client, std::function<bool(LockPtrWrapper&)> lockCallback, const char* task,
+    void (*action)(RessourceManager&, RessourceID, RessourceClient&))
+{
+    self().post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback), task, action] {
+        // Released when the task ends, whichever way the callback answers.
         LockPtrWrapper wrapper;
         if (lockCallback && !lockCallback(wrapper))
             return;
         const RessourceID id = sceneTextureRessource(scene);
         if (id.isNull())
             return;
-        if (RessourceManager* ressources = self().ressourcesForTask("GLManager::unregisterClientForSceneTextureRessource"))
-            client.withClient([&](RessourceClient& c) { ressources->disconnect(id, &c); });
+        if (RessourceManager* ressources = self().ressourcesForTask(task))
+            client.withClient([&](RessourceClient& c) { action(*ressources, id, c); });
     }, false);
 }
 
