@@ -191,8 +191,10 @@ TEST_F(JackMidiClients, AControllersPortsComeAndGoWhileTheGraphChanges)
                 if (stop)
                     return;
             }
-            // The server is the test's own (JACK_DEFAULT_SERVER).
-            if (std::system("jack_lsp > /dev/null 2>&1") == 0)
+            // The server is the test's own (JACK_DEFAULT_SERVER). A client
+            // the server keeps waiting (a loaded machine) is given up after
+            // a few seconds, so that the rounds and the join stay bounded.
+            if (std::system("timeout -k 1 5 jack_lsp > /dev/null 2>&1") == 0)
                 ++churned;
         }
     });
