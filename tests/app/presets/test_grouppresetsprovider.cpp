@@ -5,6 +5,7 @@
 // their kinds. A provider puts back the link it replaced when it goes.
 
 #include "app/Groups/support_groupfixture.h"
+#include "support_presetsmenurequests.h"
 
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -70,20 +71,8 @@ TEST_F(GroupPresetsProviderTest, TheEffectsTargetsAreOnePerFamilyKind)
 
 TEST_F(GroupPresetsProviderTest, TheBackendsSlotsOpenTheMenuOnTheGroupsTargets)
 {
-    struct Request
-    {
-        QPoint at;
-        PresetType type;
-        PresetTarget* target;
-    };
-    std::vector<Request> requests;
-    setPresetsMenuOpener([&requests](const QPoint& at, PresetType type, PresetTarget* target) {
-        requests.push_back({at, type, target});
-    });
-    struct RemoveOpener
-    {
-        ~RemoveOpener() { setPresetsMenuOpener({}); }
-    } removeOpener;
+    test::PresetsMenuRequests menus;
+    std::vector<test::PresetsMenuRequests::Request>& requests = menus.requests;
     GroupPresetsProvider presets;
 
     struct Case

@@ -11,6 +11,7 @@
 #include "app/presets/shaderpreset.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "support/testsupport.h"
+#include "support_presetsmenurequests.h"
 
 #include <gtest/gtest.h>
 
@@ -111,20 +112,8 @@ TEST(ShaderPresetTest, ATargetWithoutItsShaderStillCompletesEveryCall)
 
 TEST(ShaderPresetTest, AShadersMenuOpensOnItsOwnTargetWhileThePresetsManagerLives)
 {
-    struct Request
-    {
-        QPoint at;
-        PresetType type;
-        PresetTarget* target;
-    };
-    std::vector<Request> requests;
-    setPresetsMenuOpener([&requests](const QPoint& at, PresetType type, PresetTarget* target) {
-        requests.push_back({at, type, target});
-    });
-    struct RemoveOpener
-    {
-        ~RemoveOpener() { setPresetsMenuOpener({}); }
-    } removeOpener;
+    test::PresetsMenuRequests menus;
+    std::vector<test::PresetsMenuRequests::Request>& requests = menus.requests;
 
     ShaderBackend* located = nullptr;
     auto shader = std::make_unique<ShaderBackend>([&located] { return located; }, GLShaderEffectId(),
@@ -140,7 +129,7 @@ TEST(ShaderPresetTest, AShadersMenuOpensOnItsOwnTargetWhileThePresetsManagerLive
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].at, QPoint(7, 8));
     EXPECT_EQ(requests[1].at, QPoint(9, 10));
-    for (const Request& r : requests) {
+    for (const test::PresetsMenuRequests::Request& r : requests) {
         EXPECT_EQ(r.type, PresetType::ShaderPreset);
         auto* target = qobject_cast<ShaderPresetTarget*>(r.target);
         ASSERT_NE(target, nullptr);
