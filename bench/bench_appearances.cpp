@@ -1,9 +1,11 @@
 // Frame cost of the looks at 1920x1080: 64 curves with two looks each, per
 // family of looks, drawn through the looks (dirty uniforms, textures,
 // instances) and, in the same run, as a raw-GL baseline drawing the same
-// vertex arrays with the same linked programs and nothing else. Also the
+// vertex arrays with the same linked programs, each look's uniform values
+// sent with plain calls, and nothing else. Also the
 // radial glow at 50 strokes x 50 waves on one shape. Each frame ends with
 // glFinish so the median is the GPU-side cost too.
+#include "src/appearance/blankappearance.h"
 #include "src/appearance/borderappearance.h"
 #include "src/appearance/cornersappearance.h"
 #include "src/appearance/elasticappearance.h"
@@ -70,6 +72,7 @@ struct Bench
     Bench()
     {
         OV2::initCoreResources();
+        OV2::installDefaultSceneLook();
         if (!gl.create())
             return;
         f = gl.f;
@@ -139,27 +142,116 @@ struct Bench
         f->glFinish();
     }
 
-    // Gives every look's program the values its clients hold, once, so the
-    // raw frames below draw what the looks draw.
+    // One uniform's values as a look leaves them in its program.
+    struct RawUniform
+    {
+        GLint location = -1;
+        GLenum type = 0;
+        std::vector<GLfloat> floats;
+        std::vector<GLint> ints;
+    };
+
+    // Each look's uniforms as the look itself sent them (programs are shared
+    // by the looks of one kind, so each look's own values are read back
+    // after its own upload): the raw frames send them with plain calls, as a
+    // mapper holding those values would, and draw what the looks draw.
+    std::vector<std::vector<RawUniform>> rawUniforms;
+
     void uploadUniformsOnce()
     {
+        rawUniforms.clear();
         for (OV2::GLAppearance* look : looks) {
-            look->program()->bind();
-            look->clients().uploadDirtyUniforms(f);
+            look->useProgram(f);
+            rawUniforms.push_back(readUniforms(look->program()->programId()));
         }
         f->glUseProgram(0);
     }
 
-    // The same programs (their uniforms uploaded once, beforehand), vertex
-    // arrays, textures and per-instance draws (one instanced draw for a
+    std::vector<RawUniform> readUniforms(GLuint program)
+    {
+        std::vector<RawUniform> read;
+        GLint count = 0;
+        f->glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint u = 0; u < count; ++u) {
+            char name[256];
+            GLsizei length = 0;
+            GLint size = 0;
+            GLenum type = 0;
+            f->glGetActiveUniform(program, GLuint(u), sizeof name, &length, &size, &type, name);
+            std::string base(name, size_t(length));
+            if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0)
+                base.resize(base.size() - 3);
+            for (GLint element = 0; element < size; ++element) {
+                const std::string full = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
+                RawUniform uniform;
+                uniform.location = f->glGetUniformLocation(program, full.c_str());
+                uniform.type = type;
+                if (uniform.location < 0)
+                    continue;
+                if (floatsOf(type) > 0) {
+                    uniform.floats.resize(16);
+                    f->glGetUniformfv(program, uniform.location, uniform.floats.data());
+                } else {
+                    uniform.ints.resize(4);
+                    f->glGetUniformiv(program, uniform.location, uniform.ints.data());
+                }
+                read.push_back(std::move(uniform));
+            }
+        }
+        return read;
+    }
+
+    // Floats a uniform of `type` holds; 0 for the integer, boolean and
+    // sampler types.
+    static int floatsOf(GLenum type)
+    {
+        switch (type) {
+        case GL_FLOAT: return 1;
+        case GL_FLOAT_VEC2: return 2;
+        case GL_FLOAT_VEC3: return 3;
+        case GL_FLOAT_VEC4: return 4;
+        case GL_FLOAT_MAT2: return 4;
+        case GL_FLOAT_MAT3: return 9;
+        case GL_FLOAT_MAT4: return 16;
+        default: return 0;
+        }
+    }
+
+    void sendRaw(const RawUniform& u)
+    {
+        const GLfloat* v = u.floats.data();
+        const GLint* i = u.ints.data();
+        switch (u.type) {
+        case GL_FLOAT: f->glUniform1fv(u.location, 1, v); break;
+        case GL_FLOAT_VEC2: f->glUniform2fv(u.location, 1, v); break;
+        case GL_FLOAT_VEC3: f->glUniform3fv(u.location, 1, v); break;
+        case GL_FLOAT_VEC4: f->glUniform4fv(u.location, 1, v); break;
+        case GL_FLOAT_MAT2: f->glUniformMatrix2fv(u.location, 1, GL_FALSE, v); break;
+        case GL_FLOAT_MAT3: f->glUniformMatrix3fv(u.location, 1, GL_FALSE, v); break;
+        case GL_FLOAT_MAT4: f->glUniformMatrix4fv(u.location, 1, GL_FALSE, v); break;
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2: f->glUniform2iv(u.location, 1, i); break;
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3: f->glUniform3iv(u.location, 1, i); break;
+        case GL_INT_VEC4:
+        case GL_BOOL_VEC4: f->glUniform4iv(u.location, 1, i); break;
+        default: f->glUniform1iv(u.location, 1, i); break;
+        }
+    }
+
+    // The same programs (each look's uniform values, read once beforehand,
+    // sent with plain calls), vertex arrays, textures and per-instance draws (one instanced draw for a
     // program without the instance uniform), and nothing else: the floor the
     // looks' own work is measured against.
     void drawRaw(float time)
     {
         begin();
-        for (OV2::GLAppearance* look : looks) {
+        for (size_t l = 0; l < looks.size(); ++l) {
+            OV2::GLAppearance* look = looks[l];
             const GLuint program = look->program()->programId();
             f->glUseProgram(program);
+            for (const RawUniform& uniform : rawUniforms[l])
+                sendRaw(uniform);
             f->glUniform1f(f->glGetUniformLocation(program, "time"), time);
             look->clients().bindTextures(f);
             const GLint instance = f->glGetUniformLocation(program, "instanceID");
