@@ -89,6 +89,29 @@ protected:
             true);
     }
 
+    // Frames coming all along, as under an animation or a playing video,
+    // and then the heap of a build freed on the render thread: the anonymous
+    // resident bytes before the build and once it is freed.
+    struct Resident
+    {
+        long long before = 0;
+        long long freed = 0;
+    };
+    Resident freeHeapWhileFramesCome()
+    {
+        g_moving = true;
+        manager->setRenderingEnabled(true);
+        EXPECT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
+        Resident resident;
+        resident.before = residentAnonymous();
+        EXPECT_GT(resident.before, 0);
+        allocateAndFreeOnTheRenderThread();
+        // Freed, yet still resident: the allocator keeps it.
+        resident.freed = residentAnonymous();
+        EXPECT_GT(resident.freed, resident.before + transientBytes * 3 / 4);
+        return resident;
+    }
+
     void* m_kept = nullptr;
 };
 
@@ -96,16 +119,10 @@ protected:
 
 TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackOnceItsFramesStop)
 {
-    // Frames come all along, as under an animation.
-    g_moving = true;
-    manager->setRenderingEnabled(true);
-    ASSERT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
-    const long long before = residentAnonymous();
-    ASSERT_GT(before, 0);
-    allocateAndFreeOnTheRenderThread();
-    // Freed, yet still resident: the allocator keeps it.
-    const long long freed = residentAnonymous();
-    ASSERT_GT(freed, before + transientBytes * 3 / 4);
+    const Resident heap = freeHeapWhileFramesCome();
+    if (HasFailure())
+        return;
+    const long long before = heap.before, freed = heap.freed;
 
     // While the frames come, the pages serve them and stay.
     const std::int64_t asked = steadyMs();
@@ -130,14 +147,10 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackOnceItsFramesStop)
 // wait the freed pages go back all the same, while the frames go on.
 TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtTheEndOfTheWaitWhileFramesGoOn)
 {
-    g_moving = true;
-    manager->setRenderingEnabled(true);
-    ASSERT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
-    const long long before = residentAnonymous();
-    ASSERT_GT(before, 0);
-    allocateAndFreeOnTheRenderThread();
-    const long long freed = residentAnonymous();
-    ASSERT_GT(freed, before + transientBytes * 3 / 4);
+    const Resident heap = freeHeapWhileFramesCome();
+    if (HasFailure())
+        return;
+    const long long before = heap.before, freed = heap.freed;
 
     constexpr int waitMs = 6 * restMs;
     const std::int64_t asked = steadyMs();
