@@ -84,14 +84,19 @@ T* from(const std::function<T*()>& service)
     return service ? service() : nullptr;
 }
 
+// What the service gives at each call; null without the service.
+template<class T>
+auto getter(std::function<T*()> service)
+{
+    return [service = std::move(service)]() -> T* { return from(service); };
+}
+
 // The part of the sequence displayer a template reaches, looked up at each
 // call; null without a displayer.
 template<class Part>
-std::function<Part*()> displayerPart(const OSCTemplateManager::Services& services,
-                                     Part* (SequenceDisplayer::*part)() const)
+auto displayerPart(const OSCTemplateManager::Services& services, Part* (SequenceDisplayer::*part)() const)
 {
-    auto displayer = services.displayer;
-    return [displayer, part]() -> Part* {
+    return [displayer = services.displayer, part]() -> Part* {
         SequenceDisplayer* d = from(displayer);
         return d ? (d->*part)() : nullptr;
     };
@@ -599,7 +604,7 @@ SequenceManager* OSCTemplateManager::sequenceManager() const
 std::vector<OSCTemplateManager::SequenceScope> OSCTemplateManager::sequenceScopes(bool namedNeedsSequence) const
 {
     Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return from(services.sequences); };
+    auto manager = getter(services.sequences);
     // The producers' look-up of the sequence a command names, under the
     // manager's lock; what they need of it comes out through `read`.
     auto withNamed = [manager](const QString& name, const std::function<QString(SequenceBackend&)>& read) {
@@ -649,7 +654,7 @@ std::vector<OSCTemplateManager::SequenceScope> OSCTemplateManager::sequenceScope
 std::vector<OSCTemplateManager::GroupScope> OSCTemplateManager::groupScopes(bool namedNeedsGroup) const
 {
     Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return from(services.sequences); };
+    auto manager = getter(services.sequences);
     auto inEdited = [manager](const std::function<GroupBackend*(SequenceBackend&)>& pick) {
         GroupBackend* found = nullptr;
         if (SequenceManager* m = manager())
@@ -801,8 +806,7 @@ void OSCTemplateManager::addBlackoutTemplates()
 
 void OSCTemplateManager::addTabSelectTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return from(services.sequences); };
+    auto manager = getter(m_services.sequences);
     // A tab by its number from 1 or by its name: its index, -1 for none.
     struct Form
     {
@@ -969,8 +973,7 @@ void OSCTemplateManager::addTimelineTemplates()
 
 void OSCTemplateManager::addAudioAnalysisTemplates()
 {
-    Services services = m_services;
-    auto audio = [services]() -> AudioAnalysis* { return from(services.audioAnalysis); };
+    auto audio = getter(m_services.audioAnalysis);
     addFixed(QStringLiteral("/audioanalysis/toggle"), QStringLiteral("Audio Analysis / Toggle"),
              [audio](const QStringList&, float v) {
                  if (AudioAnalysis* a = audio())
@@ -998,8 +1001,7 @@ void OSCTemplateManager::addAudioAnalysisTemplates()
 
 void OSCTemplateManager::addTempoTemplates()
 {
-    Services services = m_services;
-    auto displayer = [services]() -> SequenceDisplayer* { return from(services.displayer); };
+    auto displayer = getter(m_services.displayer);
     addFixed(QStringLiteral("/abletonlink/toggle"), QStringLiteral("Tempo / AbletonLink / Toggle"),
              [displayer](const QStringList&, float v) {
                  if (SequenceDisplayer* d = displayer())
@@ -1017,8 +1019,7 @@ void OSCTemplateManager::addTempoTemplates()
 
 void OSCTemplateManager::addGroupSelectionTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return from(services.sequences); };
+    auto manager = getter(m_services.sequences);
     addPressedActions<SequenceManager>(manager, {{"/sequences/edited/groups/selectabove", "SelectedSeq / Groups / Select Above",
                                                   &SequenceManager::selectGroupAboveCurrentActive},
                                                  {"/sequences/edited/groups/selectbelow", "SelectedSeq / Groups / Select Below",
@@ -1140,8 +1141,7 @@ void OSCTemplateManager::addGroupEffectTemplates()
 
 void OSCTemplateManager::addShapeEffectTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return from(services.sequences); };
+    auto manager = getter(m_services.sequences);
     // The player named d1 in the sequence named d0, under the manager's lock.
     auto named = [manager](const QStringList& d) -> PostshaderListBackend* {
         SequenceManager* m = manager();
@@ -1230,8 +1230,7 @@ void OSCTemplateManager::addCenterTemplates(const QString& addressPrefix, Center
 
 void OSCTemplateManager::addSelectedShapeCenterTemplates()
 {
-    Services services = m_services;
-    auto maps = [services]() -> MappingManager* { return from(services.maps); };
+    auto maps = getter(m_services.maps);
     const QString prefix = QStringLiteral("/sequences/edited/shapes/selected");
     addCenterTemplates(
         escapedName(prefix),
@@ -1266,7 +1265,7 @@ void OSCTemplateManager::addSelectedShapeCenterTemplates()
 void OSCTemplateManager::addMapShapeCenterTemplates()
 {
     Services services = m_services;
-    auto maps = [services]() -> MappingManager* { return from(services.maps); };
+    auto maps = getter(services.maps);
     addCenterTemplates(
         QStringLiteral("/maps/([^/]+)/shapes/([^/]+)"),
         [maps](const QStringList& c, int axis) -> AnimableParameterBackend* {
@@ -1371,8 +1370,7 @@ OSCCatalogue::Handler OSCTemplateManager::makePlaylistItemHandler(std::function<
 
 void OSCTemplateManager::addSourceTemplates()
 {
-    Services services = m_services;
-    auto media = [services]() -> MediaController* { return from(services.media); };
+    auto media = getter(m_services.media);
 
     // The commands of a numbered source. Their command names name the
     // source by its name ("Source / <name> / ...") and, where `byId`, by its
@@ -1548,8 +1546,7 @@ void OSCTemplateManager::addSourceAndMediaTemplates(const QString& suffix, std::
                                                     const QString& commandSuffix,
                                                     std::function<float(const QStringList&, float)> feedbackValue)
 {
-    Services services = m_services;
-    auto media = [services]() -> MediaController* { return from(services.media); };
+    auto media = getter(m_services.media);
     addTemplate(CommandTemplate(
         "/sources/(\\d+)" + escapedName(suffix), makeSourceHandler(apply), "Source / ([^/]+) (\\d+)" + commandSuffix,
         [media, suffix, feedbackValue](const QStringList& d, float v) {
