@@ -1332,33 +1332,32 @@ OSCCatalogue::FeedbackProducer itemFeedback(std::function<MediaController*()> me
     };
 }
 
-} // namespace
+// Runs f on the source the 1-based number names, when the service gives a
+// media controller that has it.
+void onNumberedSource(const std::function<MediaController*()>& service, const QString& text,
+                      const std::function<void(OV_Source&)>& f)
+{
+    MediaController* media = from(service);
+    if (!media)
+        return;
+    const MediaID id = media->sourceByIndex(number(text) - 1);
+    if (id != MediaID())
+        media->hasSource(id, f);
+}
 
+} // namespace
 
 OSCCatalogue::Handler OSCTemplateManager::makeSourceHandler(std::function<void(OV_Source&, float)> apply) const
 {
-    Services services = m_services;
-    return [services, apply = std::move(apply)](const QStringList& c, float v) {
-        MediaController* media = from(services.media);
-        if (!media)
-            return;
-        const MediaID id = media->sourceByIndex(number(c.at(0)) - 1);
-        if (id != MediaID())
-            media->hasSource(id, [&](OV_Source& s) { apply(s, v); });
+    return [media = m_services.media, apply = std::move(apply)](const QStringList& c, float v) {
+        onNumberedSource(media, c.at(0), [&](OV_Source& s) { apply(s, v); });
     };
 }
 
 OSCCatalogue::Handler OSCTemplateManager::makePlaylistItemHandler(std::function<void(OV_Source&, float)> apply) const
 {
-    Services services = m_services;
-    return [services, apply = std::move(apply)](const QStringList& c, float v) {
-        MediaController* media = from(services.media);
-        if (!media)
-            return;
-        const MediaID id = media->sourceByIndex(number(c.at(0)) - 1);
-        if (id == MediaID())
-            return;
-        media->hasSource(id, [&](OV_Source& s) {
+    return [media = m_services.media, apply = std::move(apply)](const QStringList& c, float v) {
+        onNumberedSource(media, c.at(0), [&](OV_Source& s) {
             auto* playlist = qobject_cast<OV_SourcePlaylist*>(&s);
             const int item = number(c.at(1)) - 1;
             if (playlist && item >= 0 && size_t(item) < playlist->members().size())
