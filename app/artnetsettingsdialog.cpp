@@ -3,7 +3,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/artnetsettings.h"
-#include "app/controllermonitor.h"
+#include "app/controllerdialoglabels.h"
 #include "app/windowservices.h"
 #include "app/usermessages.h"
 #include "src/core/glmanager.h"
@@ -182,11 +182,8 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     m_net = numberBox(ArtnetSettings::netKey);
     m_subnet = numberBox(ArtnetSettings::subnetKey);
     m_universe = numberBox(ArtnetSettings::universeKey);
-    m_lastMessage = new QLabel(this);
-    m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
-    m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status = new QLabel(this);
-    m_status->setWordWrap(true);
+    m_lastMessage = makeLastMessageLabel(this, ControllerMonitor::Protocol::Artnet);
+    m_status = makeStatusLabel(this, QString());
 
     auto* form = new QFormLayout;
     form->addRow(m_enabled);
@@ -211,8 +208,6 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     layout->addWidget(m_status);
     layout->addWidget(buttons);
 
-    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Artnet, this,
-                                         [this](const QString& text) { m_lastMessage->setText(text); });
     load();
 }
 
@@ -316,8 +311,7 @@ void ArtnetSettingsDialog::applyIfChanged()
 
 void ArtnetSettingsDialog::setStatus(const QString& text)
 {
-    m_status->setText(text);
-    m_status->setVisible(!text.isEmpty());
+    showStatus(m_status, text);
 }
 
 void ArtnetSettingsDialog::updateEnabled()

@@ -2,7 +2,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
-#include "app/controllermonitor.h"
+#include "app/controllerdialoglabels.h"
 #include "app/midisettings.h"
 #include "app/usermessages.h"
 #include "src/core/glmanager.h"
@@ -74,12 +74,8 @@ MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QD
     m_refresh->setToolTip(QStringLiteral("List the connected devices again"));
     m_feedback = new QCheckBox(QStringLiteral("Light the device's pads and LEDs (feedback)"), this);
     m_feedback->setObjectName(QStringLiteral("midiFeedback"));
-    m_lastMessage = new QLabel(this);
-    m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
-    m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("status"));
-    m_status->setWordWrap(true);
+    m_lastMessage = makeLastMessageLabel(this, ControllerMonitor::Protocol::Midi);
+    m_status = makeStatusLabel(this, QStringLiteral("status"));
 
     auto* deviceRow = new QHBoxLayout;
     deviceRow->addWidget(m_device, 1);
@@ -111,8 +107,6 @@ MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QD
             setFeedbackEnabled(on);
     });
 
-    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Midi, this,
-                                         [this](const QString& text) { m_lastMessage->setText(text); });
     load();
 }
 
@@ -267,8 +261,7 @@ QString MidiSettingsDialog::lastMessage() const
 
 void MidiSettingsDialog::setStatus(const QString& text)
 {
-    m_status->setText(text);
-    m_status->setVisible(!text.isEmpty());
+    showStatus(m_status, text);
 }
 
 } // namespace OV2

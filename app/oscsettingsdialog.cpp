@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/lineedit.h"
+#include "app/controllerdialoglabels.h"
 #include "app/oscsettings.h"
 #include "app/settings.h"
 #include "src/core/glmanager.h"
@@ -106,12 +107,8 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     m_outputIp->setPlaceholderText(QStringLiteral("Empty: no feedback"));
     m_outputIp->setToolTip(QStringLiteral("The address of the OSC surface that shows Orvane's values"));
     m_outputPort = portBox("oscOutputPort");
-    m_lastMessage = new QLabel(this);
-    m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
-    m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("status"));
-    m_status->setWordWrap(true);
+    m_lastMessage = makeLastMessageLabel(this, ControllerMonitor::Protocol::Osc);
+    m_status = makeStatusLabel(this, QStringLiteral("status"));
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("invalidValue"));
     m_notice->setWordWrap(true);
@@ -166,8 +163,6 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
             [this, portEdited] { portEdited(m_outputPort, m_inputPort); });
     connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
 
-    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Osc, this,
-                                         [this](const QString& text) { m_lastMessage->setText(text); });
     load();
 }
 
@@ -271,8 +266,7 @@ QString OscSettingsDialog::lastMessage() const
 
 void OscSettingsDialog::setStatus(const QString& text)
 {
-    m_status->setText(text);
-    m_status->setVisible(!text.isEmpty());
+    showStatus(m_status, text);
 }
 
 void OscSettingsDialog::updateEnabled()

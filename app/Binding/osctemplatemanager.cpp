@@ -77,6 +77,31 @@ Messages one(const QString& address, float v)
     return Messages{{address, v}};
 }
 
+// What a service gives now; null without the service.
+template<class T>
+T* from(const std::function<T*()>& service)
+{
+    return service ? service() : nullptr;
+}
+
+// What the service gives at each call; null without the service.
+template<class T>
+auto getter(std::function<T*()> service)
+{
+    return [service = std::move(service)]() -> T* { return from(service); };
+}
+
+// The part of the sequence displayer a template reaches, looked up at each
+// call; null without a displayer.
+template<class Part>
+auto displayerPart(const OSCTemplateManager::Services& services, Part* (SequenceDisplayer::*part)() const)
+{
+    return [displayer = services.displayer, part]() -> Part* {
+        SequenceDisplayer* d = from(displayer);
+        return d ? (d->*part)() : nullptr;
+    };
+}
+
 // The words of the sequences' fixed addresses: no sequence is reached by
 // them (a release of "/sequences/edited/play" is not a release of a
 // sequence named "edited").
@@ -579,7 +604,7 @@ SequenceManager* OSCTemplateManager::sequenceManager() const
 std::vector<OSCTemplateManager::SequenceScope> OSCTemplateManager::sequenceScopes(bool namedNeedsSequence) const
 {
     Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    auto manager = getter(services.sequences);
     // The producers' look-up of the sequence a command names, under the
     // manager's lock; what they need of it comes out through `read`.
     auto withNamed = [manager](const QString& name, const std::function<QString(SequenceBackend&)>& read) {
@@ -629,7 +654,7 @@ std::vector<OSCTemplateManager::SequenceScope> OSCTemplateManager::sequenceScope
 std::vector<OSCTemplateManager::GroupScope> OSCTemplateManager::groupScopes(bool namedNeedsGroup) const
 {
     Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    auto manager = getter(services.sequences);
     auto inEdited = [manager](const std::function<GroupBackend*(SequenceBackend&)>& pick) {
         GroupBackend* found = nullptr;
         if (SequenceManager* m = manager())
@@ -721,8 +746,8 @@ void OSCTemplateManager::addSequencePlayTemplates()
     // Shows the sequence while pressed; a release takes it off the output
     // only when it is the one shown.
     auto play = [services](SequenceBackend& s, float v) {
-        SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
-        SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
+        SequenceDisplayer* displayer = from(services.displayer);
+        SequenceManager* sequences = from(services.sequences);
         if (!displayer || !sequences)
             return;
         if (pressed(v)) {
@@ -744,10 +769,7 @@ void OSCTemplateManager::addSequencePlayTemplates()
             makeSuffixFeedback(scope.feedback, QStringLiteral("play"), false)));
     }
     addPressedActions<AutoPilotBackend>(
-        [services]() -> AutoPilotBackend* {
-            SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
-            return displayer ? displayer->autoPilotBackend() : nullptr;
-        },
+        displayerPart(services, &SequenceDisplayer::autoPilotBackend),
         {{"/sequences/playprevious", "Sequencer / Sequences / Play Previous", &AutoPilotBackend::seekPrevious},
          {"/sequences/playnext", "Sequencer / Sequences / Play Next", &AutoPilotBackend::seekNext}});
 }
@@ -762,7 +784,7 @@ void OSCTemplateManager::addSequenceEditTemplates()
         addTemplate(CommandTemplate(
             scope->address + "edit",
             [services, find](const QStringList& c, float v) {
-                SequenceManager* m = services.sequences ? services.sequences() : nullptr;
+                SequenceManager* m = from(services.sequences);
                 if (SequenceBackend* s = m && pressed(v) ? find(c) : nullptr)
                     m->setEditedSequence(s->id());
             },
@@ -776,7 +798,7 @@ void OSCTemplateManager::addBlackoutTemplates()
     Services services = m_services;
     addFixed(QStringLiteral("/sequences/blackout"), QStringLiteral("Sequencer / Blackout"),
              [services](const QStringList&, float v) {
-                 SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
+                 SequenceDisplayer* displayer = from(services.displayer);
                  if (displayer && pressed(v))
                      displayer->displaySequence(nullptr);
              });
@@ -784,8 +806,7 @@ void OSCTemplateManager::addBlackoutTemplates()
 
 void OSCTemplateManager::addTabSelectTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    auto manager = getter(m_services.sequences);
     // A tab by its number from 1 or by its name: its index, -1 for none.
     struct Form
     {
@@ -834,10 +855,7 @@ void OSCTemplateManager::addTabSelectTemplates()
 void OSCTemplateManager::addAutoPilotTemplates()
 {
     Services services = m_services;
-    auto autoPilot = [services]() -> AutoPilotBackend* {
-        SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
-        return displayer ? displayer->autoPilotBackend() : nullptr;
-    };
+    auto autoPilot = displayerPart(services, &SequenceDisplayer::autoPilotBackend);
     addFixed(QStringLiteral("/autopilot/toggle"), QStringLiteral("Sequencer / Autopilot / Toggle"),
              [autoPilot](const QStringList&, float v) {
                  if (AutoPilotBackend* a = autoPilot())
@@ -879,10 +897,7 @@ void OSCTemplateManager::addTransitionTemplates()
 void OSCTemplateManager::addTimelineTemplates()
 {
     Services services = m_services;
-    auto timeline = [services]() -> TimelineBackend* {
-        SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
-        return displayer ? displayer->timelineBackend() : nullptr;
-    };
+    auto timeline = displayerPart(services, &SequenceDisplayer::timelineBackend);
     addFixed(QStringLiteral("/timeline/playhead/position"), QStringLiteral("Sequencer / Timeline / Playhead Position"),
              [timeline](const QStringList&, float v) {
                  if (TimelineBackend* t = timeline())
@@ -958,8 +973,7 @@ void OSCTemplateManager::addTimelineTemplates()
 
 void OSCTemplateManager::addAudioAnalysisTemplates()
 {
-    Services services = m_services;
-    auto audio = [services]() -> AudioAnalysis* { return services.audioAnalysis ? services.audioAnalysis() : nullptr; };
+    auto audio = getter(m_services.audioAnalysis);
     addFixed(QStringLiteral("/audioanalysis/toggle"), QStringLiteral("Audio Analysis / Toggle"),
              [audio](const QStringList&, float v) {
                  if (AudioAnalysis* a = audio())
@@ -987,8 +1001,7 @@ void OSCTemplateManager::addAudioAnalysisTemplates()
 
 void OSCTemplateManager::addTempoTemplates()
 {
-    Services services = m_services;
-    auto displayer = [services]() -> SequenceDisplayer* { return services.displayer ? services.displayer() : nullptr; };
+    auto displayer = getter(m_services.displayer);
     addFixed(QStringLiteral("/abletonlink/toggle"), QStringLiteral("Tempo / AbletonLink / Toggle"),
              [displayer](const QStringList&, float v) {
                  if (SequenceDisplayer* d = displayer())
@@ -1006,8 +1019,7 @@ void OSCTemplateManager::addTempoTemplates()
 
 void OSCTemplateManager::addGroupSelectionTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    auto manager = getter(m_services.sequences);
     addPressedActions<SequenceManager>(manager, {{"/sequences/edited/groups/selectabove", "SelectedSeq / Groups / Select Above",
                                                   &SequenceManager::selectGroupAboveCurrentActive},
                                                  {"/sequences/edited/groups/selectbelow", "SelectedSeq / Groups / Select Below",
@@ -1098,7 +1110,7 @@ void OSCTemplateManager::addSequenceShaderTemplates()
         scopes, {{0, false}, {1, false}, {0, true}, {1, true}, {2, false}, {2, true}},
         QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Shader (\\d+) / "),
         [services, listOf](const QStringList& d) -> PostshaderListBackend* {
-            SequenceManager* m = services.sequences ? services.sequences() : nullptr;
+            SequenceManager* m = from(services.sequences);
             if (!m)
                 return nullptr;
             ThreadAwareLocker guard = m->lock();
@@ -1118,7 +1130,7 @@ void OSCTemplateManager::addGroupEffectTemplates()
     addPostshaderForms(scopes, {{0, false}, {1, false}, {0, true}, {1, true}, {2, false}, {2, true}},
                        QStringLiteral("([^/]+) / ([^/]+) / Effect (\\d+) / "),
                        [services](const QStringList& d) -> PostshaderListBackend* {
-                           SequenceManager* m = services.sequences ? services.sequences() : nullptr;
+                           SequenceManager* m = from(services.sequences);
                            if (!m)
                                return nullptr;
                            ThreadAwareLocker guard = m->lock();
@@ -1129,8 +1141,7 @@ void OSCTemplateManager::addGroupEffectTemplates()
 
 void OSCTemplateManager::addShapeEffectTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    auto manager = getter(m_services.sequences);
     // The player named d1 in the sequence named d0, under the manager's lock.
     auto named = [manager](const QStringList& d) -> PostshaderListBackend* {
         SequenceManager* m = manager();
@@ -1178,7 +1189,7 @@ void OSCTemplateManager::addMasterTemplates()
 {
     Services services = m_services;
     auto master = [services]() -> PostshaderListBackend* {
-        return services.masterShaders ? services.masterShaders() : nullptr;
+        return from(services.masterShaders);
     };
     const std::vector<ListScope> scopes{
         {QStringLiteral("/master/"), [master](const QStringList&) { return master(); },
@@ -1187,7 +1198,7 @@ void OSCTemplateManager::addMasterTemplates()
                        [master](const QStringList&) { return master(); });
     addFixed(QStringLiteral("/master/opacity/value"), QStringLiteral("Master / Opacity / Value"),
              [services](const QStringList&, float v) {
-                 if (ProjectionManager* p = services.projection ? services.projection() : nullptr)
+                 if (ProjectionManager* p = from(services.projection))
                      p->setMasterOpacity(v);
              });
     addFixed(QStringLiteral("/master/shaders/all/toggle"), QStringLiteral("Master / AllShaders / Toggle"),
@@ -1219,8 +1230,7 @@ void OSCTemplateManager::addCenterTemplates(const QString& addressPrefix, Center
 
 void OSCTemplateManager::addSelectedShapeCenterTemplates()
 {
-    Services services = m_services;
-    auto maps = [services]() -> MappingManager* { return services.maps ? services.maps() : nullptr; };
+    auto maps = getter(m_services.maps);
     const QString prefix = QStringLiteral("/sequences/edited/shapes/selected");
     addCenterTemplates(
         escapedName(prefix),
@@ -1255,7 +1265,7 @@ void OSCTemplateManager::addSelectedShapeCenterTemplates()
 void OSCTemplateManager::addMapShapeCenterTemplates()
 {
     Services services = m_services;
-    auto maps = [services]() -> MappingManager* { return services.maps ? services.maps() : nullptr; };
+    auto maps = getter(services.maps);
     addCenterTemplates(
         QStringLiteral("/maps/([^/]+)/shapes/([^/]+)"),
         [maps](const QStringList& c, int axis) -> AnimableParameterBackend* {
@@ -1322,33 +1332,32 @@ OSCCatalogue::FeedbackProducer itemFeedback(std::function<MediaController*()> me
     };
 }
 
-} // namespace
+// Runs f on the source the 1-based number names, when the service gives a
+// media controller that has it.
+void onNumberedSource(const std::function<MediaController*()>& service, const QString& text,
+                      const std::function<void(OV_Source&)>& f)
+{
+    MediaController* media = from(service);
+    if (!media)
+        return;
+    const MediaID id = media->sourceByIndex(number(text) - 1);
+    if (id != MediaID())
+        media->hasSource(id, f);
+}
 
+} // namespace
 
 OSCCatalogue::Handler OSCTemplateManager::makeSourceHandler(std::function<void(OV_Source&, float)> apply) const
 {
-    Services services = m_services;
-    return [services, apply = std::move(apply)](const QStringList& c, float v) {
-        MediaController* media = services.media ? services.media() : nullptr;
-        if (!media)
-            return;
-        const MediaID id = media->sourceByIndex(number(c.at(0)) - 1);
-        if (id != MediaID())
-            media->hasSource(id, [&](OV_Source& s) { apply(s, v); });
+    return [media = m_services.media, apply = std::move(apply)](const QStringList& c, float v) {
+        onNumberedSource(media, c.at(0), [&](OV_Source& s) { apply(s, v); });
     };
 }
 
 OSCCatalogue::Handler OSCTemplateManager::makePlaylistItemHandler(std::function<void(OV_Source&, float)> apply) const
 {
-    Services services = m_services;
-    return [services, apply = std::move(apply)](const QStringList& c, float v) {
-        MediaController* media = services.media ? services.media() : nullptr;
-        if (!media)
-            return;
-        const MediaID id = media->sourceByIndex(number(c.at(0)) - 1);
-        if (id == MediaID())
-            return;
-        media->hasSource(id, [&](OV_Source& s) {
+    return [media = m_services.media, apply = std::move(apply)](const QStringList& c, float v) {
+        onNumberedSource(media, c.at(0), [&](OV_Source& s) {
             auto* playlist = qobject_cast<OV_SourcePlaylist*>(&s);
             const int item = number(c.at(1)) - 1;
             if (playlist && item >= 0 && size_t(item) < playlist->members().size())
@@ -1360,8 +1369,7 @@ OSCCatalogue::Handler OSCTemplateManager::makePlaylistItemHandler(std::function<
 
 void OSCTemplateManager::addSourceTemplates()
 {
-    Services services = m_services;
-    auto media = [services]() -> MediaController* { return services.media ? services.media() : nullptr; };
+    auto media = getter(m_services.media);
 
     // The commands of a numbered source. Their command names name the
     // source by its name ("Source / <name> / ...") and, where `byId`, by its
@@ -1537,8 +1545,7 @@ void OSCTemplateManager::addSourceAndMediaTemplates(const QString& suffix, std::
                                                     const QString& commandSuffix,
                                                     std::function<float(const QStringList&, float)> feedbackValue)
 {
-    Services services = m_services;
-    auto media = [services]() -> MediaController* { return services.media ? services.media() : nullptr; };
+    auto media = getter(m_services.media);
     addTemplate(CommandTemplate(
         "/sources/(\\d+)" + escapedName(suffix), makeSourceHandler(apply), "Source / ([^/]+) (\\d+)" + commandSuffix,
         [media, suffix, feedbackValue](const QStringList& d, float v) {

@@ -38,6 +38,13 @@ namespace {
 SequenceManager* sequences() { return SequenceManager::exists() ? SequenceManager::instance() : nullptr; }
 MappingManager* maps() { return MappingManager::exists() ? MappingManager::instance() : nullptr; }
 
+// The edited sequence; null without one.
+SequenceBackend* editedSequence()
+{
+    SequenceManager* s = sequences();
+    return s ? s->editedSequence() : nullptr;
+}
+
 // The sequence of that id; null, with a warning, when there is none.
 SequenceBackend* sequenceOrWarn(uint sceneId)
 {
@@ -120,6 +127,20 @@ std::list<MappingGeoObjectID> selectedShapeIds(const Mapping& map)
     for (const MappingGeoObject* shape : map.selectedMappingGeoObjects())
         ids.push_back(shape->id());
     return ids;
+}
+
+// Hides or shows the shapes ids(map) names in the edited map: one undo step
+// of the edited sequence; nothing without an edited sequence.
+template<class Ids>
+void pushHideShow(bool visible, Ids&& ids)
+{
+    SequenceBackend* edited = editedSequence();
+    if (!edited)
+        return;
+    const SceneID scene = edited->id();
+    onEditedMap([&](Mapping& map) {
+        push(std::make_unique<HideShowAction>(map.mappingID(), scene, visible, ids(map)));
+    });
 }
 
 // Runs f with the relay's fields read from the object at the moment of the
@@ -418,8 +439,7 @@ void SceneViewController::recomputeDueHeaders()
 
 void SceneViewController::recomputeHeader(uint sceneId, uint groupId, bool visibleState, uint leaving)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    SequenceBackend* edited = editedSequence();
     if (!edited || edited->id().value() != sceneId)
         return;
     const auto test = visibleState ? isVisibleObject : isLockedObject;
@@ -683,8 +703,7 @@ bool shapeObject(const AbstractGroupObject& o) { return !o.isMask(); }
 // The edited sequence where it holds that group, else null.
 SequenceBackend* editedSequenceHolding(uint groupId)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    SequenceBackend* edited = editedSequence();
     return edited && edited->getGroupContent(groupId) ? edited : nullptr;
 }
 
@@ -764,14 +783,8 @@ void SceneViewController::setIsSelectedGroupObject(uint mgoid, bool isSelected)
 
 void SceneViewController::setIsVisibleGroupObject(uint mgoid, bool isVisible)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
-    if (!edited)
-        return;
-    const SceneID scene = edited->id();
-    onEditedMap([&](Mapping& map) {
-        push(std::make_unique<HideShowAction>(map.mappingID(), scene, isVisible,
-                                              std::list<MappingGeoObjectID>{MappingGeoObjectID(mgoid)}));
+    pushHideShow(isVisible, [mgoid](const Mapping&) {
+        return std::list<MappingGeoObjectID>{MappingGeoObjectID(mgoid)};
     });
 }
 
@@ -891,14 +904,7 @@ void SceneViewController::removeSelection()
 namespace {
 void hideOrShowSelection(bool visible)
 {
-    SequenceManager* s = sequences();
-    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
-    if (!edited)
-        return;
-    const SceneID scene = edited->id();
-    onEditedMap([&](Mapping& map) {
-        push(std::make_unique<HideShowAction>(map.mappingID(), scene, visible, selectedShapeIds(map)));
-    });
+    pushHideShow(visible, selectedShapeIds);
 }
 
 void lockOrUnlockSelection(bool locked)

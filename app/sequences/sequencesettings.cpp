@@ -534,36 +534,33 @@ void SequenceSettings::setTransitionDurationMs(uint ms)
         emit transitionDurationChanged();
 }
 
-void SequenceSettings::setTransitionClipping(bool on)
+void SequenceSettings::setClipping(bool on, bool SequenceSettings::*flag, void (SequenceSettings::*changed)(),
+                                   ClipCommand SceneCommands::*command)
 {
-    if (on == m_transitionClipped)
+    if (on == this->*flag)
         return;
-    auto apply = [on](SequenceSettings& s) {
-        if (s.m_transitionClipped == on)
+    auto apply = [on, flag, changed](SequenceSettings& s) {
+        if (s.*flag == on)
             return;
-        s.m_transitionClipped = on;
-        emit s.transitionClippedChanged();
+        s.*flag = on;
+        emit(s.*changed)();
     };
-    if (g_commands.setTransitionClipped)
-        g_commands.setTransitionClipped(m_scene, on, backOn(this, apply));
+    if (const ClipCommand& send = g_commands.*command)
+        send(m_scene, on, backOn(this, apply));
     else
         apply(*this);
 }
 
+void SequenceSettings::setTransitionClipping(bool on)
+{
+    setClipping(on, &SequenceSettings::m_transitionClipped, &SequenceSettings::transitionClippedChanged,
+                &SceneCommands::setTransitionClipped);
+}
+
 void SequenceSettings::setPostshadersClipping(bool on)
 {
-    if (on == m_postshadersClipped)
-        return;
-    auto apply = [on](SequenceSettings& s) {
-        if (s.m_postshadersClipped == on)
-            return;
-        s.m_postshadersClipped = on;
-        emit s.postshadersClippedChanged();
-    };
-    if (g_commands.setShadersClipped)
-        g_commands.setShadersClipped(m_scene, on, backOn(this, apply));
-    else
-        apply(*this);
+    setClipping(on, &SequenceSettings::m_postshadersClipped, &SequenceSettings::postshadersClippedChanged,
+                &SceneCommands::setShadersClipped);
 }
 
 void SequenceSettings::setAudioFilePath(const QString& path)

@@ -51,11 +51,12 @@ public:
 
     // What the settings ask of the render side for a scene; each runs the
     // completion once (any thread). Empty members: applied at once.
+    using ClipCommand = std::function<void(SceneID, bool, std::function<void()>)>;
     struct SceneCommands
     {
         std::function<void(SceneID, qint64, std::function<void()>)> setTransitionDuration;
-        std::function<void(SceneID, bool, std::function<void()>)> setTransitionClipped;
-        std::function<void(SceneID, bool, std::function<void()>)> setShadersClipped;
+        ClipCommand setTransitionClipped;
+        ClipCommand setShadersClipped;
         // Told of the sequence's scene each time its transition is built, to
         // follow the transition's end (the media controller stops then the
         // sources the sequence shown after it does not show).
@@ -169,6 +170,10 @@ public slots:
     void removeAudioFile();
 
 private:
+    // A clipping switch: the render side takes it first when its command
+    // is set; then the flag is stored and `changed` announced.
+    void setClipping(bool on, bool SequenceSettings::*flag, void (SequenceSettings::*changed)(),
+                     ClipCommand SceneCommands::*command);
     void adoptTransition();
     // The transition's shader as a record (none without transition).
     std::shared_ptr<ShaderBlueprint> transitionShader() const;

@@ -438,6 +438,17 @@ bool SequencesGrid::everySequenceAmong(const std::vector<SequenceBackend*>& held
     return true;
 }
 
+void SequencesGrid::removeWithUndo(const std::vector<SequenceBackend*>& removed)
+{
+    // By identifier: a removal may delete the other sequences' backends.
+    std::vector<SceneID> ids;
+    for (const SequenceBackend* s : removed)
+        ids.push_back(s->id());
+    for (SceneID id : ids)
+        if (m_owner.removeSequenceWithUndo)
+            m_owner.removeSequenceWithUndo(id);
+}
+
 bool SequencesGrid::areLastSequencesOnRow(uint rowIndex)
 {
     return everySequenceAmong(sequencesInRow(int(rowIndex)));
@@ -493,12 +504,7 @@ void SequencesGrid::deleteRow(int rowIndex)
         return;
     // The sequences go first (each removal is undoable); the row leaves the
     // model only once they are gone.
-    std::vector<SceneID> ids;
-    for (const SequenceBackend* s : sequencesInRow(index))
-        ids.push_back(s->id());
-    for (SceneID id : ids)
-        if (m_owner.removeSequenceWithUndo)
-            m_owner.removeSequenceWithUndo(id);
+    removeWithUndo(sequencesInRow(index));
     if (index >= rowCount() || rowCount() < 2)
         return;
     beginRemoveRows(QModelIndex(), index, index);
@@ -514,12 +520,7 @@ void SequencesGrid::deleteColumn(int columnIndex)
     const int index = std::clamp(columnIndex, 0, columnCount() - 1);
     if (areLastSequencesOnColumn(uint(index)))
         return;
-    std::vector<SceneID> ids;
-    for (const SequenceBackend* s : sequencesInColumn(index))
-        ids.push_back(s->id());
-    for (SceneID id : ids)
-        if (m_owner.removeSequenceWithUndo)
-            m_owner.removeSequenceWithUndo(id);
+    removeWithUndo(sequencesInColumn(index));
     if (index >= columnCount() || columnCount() < 2)
         return;
     beginRemoveColumns(QModelIndex(), index, index);

@@ -180,6 +180,8 @@ private:
     bool canInsertColumn(const char* operation) const;
     bool canInsertRow(const char* operation) const;
     bool everySequenceAmong(const std::vector<SequenceBackend*>& held) const;
+    // Removes the sequences through the owner, each removal an undo step.
+    void removeWithUndo(const std::vector<SequenceBackend*>& removed);
     template<class F>
     void forEachCell(bool backwards, F&& f) const;
 

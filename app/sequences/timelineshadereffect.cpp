@@ -74,44 +74,34 @@ void TimelineShaderEffect::setTimeline(TimelineBackend* timeline)
     installedTimeline() = timeline;
 }
 
-void TimelineShaderEffect::setZoom(float v)
+void TimelineShaderEffect::setDrawnValue(float& field, float v, void (TimelineShaderEffect::*changed)(float))
 {
-    if (!differs(m_zoom, v))
+    if (!differs(field, v))
         return;
-    m_zoom = v;
-    emit zoomChanged(v);
+    field = v;
+    emit(this->*changed)(v);
     if (window())
         window()->update();
+}
+
+void TimelineShaderEffect::setZoom(float v)
+{
+    setDrawnValue(m_zoom, v, &TimelineShaderEffect::zoomChanged);
 }
 
 void TimelineShaderEffect::setStartTimestamp(float v)
 {
-    if (!differs(m_startTimestamp, v))
-        return;
-    m_startTimestamp = v;
-    emit startTimestampChanged(v);
-    if (window())
-        window()->update();
+    setDrawnValue(m_startTimestamp, v, &TimelineShaderEffect::startTimestampChanged);
 }
 
 void TimelineShaderEffect::setEndTimestamp(float v)
 {
-    if (!differs(m_endTimestamp, v))
-        return;
-    m_endTimestamp = v;
-    emit endTimestampChanged(v);
-    if (window())
-        window()->update();
+    setDrawnValue(m_endTimestamp, v, &TimelineShaderEffect::endTimestampChanged);
 }
 
 void TimelineShaderEffect::setTimelineDuration(float v)
 {
-    if (!differs(m_timelineDuration, v))
-        return;
-    m_timelineDuration = v;
-    emit timelineDurationChanged(v);
-    if (window())
-        window()->update();
+    setDrawnValue(m_timelineDuration, v, &TimelineShaderEffect::timelineDurationChanged);
 }
 
 void TimelineShaderEffect::onWindowChanged(QQuickWindow* win)

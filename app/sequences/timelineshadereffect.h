@@ -65,6 +65,10 @@ private slots:
     void onSceneGraphInvalidated();
 
 private:
+    // A changed value is stored, announced through `changed` and drawn; an
+    // equal one or a NaN changes nothing.
+    void setDrawnValue(float& field, float v, void (TimelineShaderEffect::*changed)(float));
+
     std::unique_ptr<TimelineShaderEffectRenderer> m_renderer;
     float m_zoom = 0;
     float m_startTimestamp = 0;

@@ -235,6 +235,29 @@ std::function<void()> OV_Source::onGuiWhileAlive(std::function<void(OV_Source&)>
     };
 }
 
+template<class Setting, class Stored, class Value>
+bool OV_Source::sendSetting(Stored& stored, const Value& value, std::function<void(OV_Source&)> then)
+{
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return false;
+    stored = value;
+    m->setMediaSetting<Setting>(m_mediaId, typename Setting::Value(value),
+                                then ? onGuiWhileAlive(std::move(then)) : std::function<void()>());
+    return true;
+}
+
+std::function<void(OV_Source&)> OV_Source::announcing(bool emitChange, std::function<void()> done,
+                                                      std::function<void(OV_Source&)> announce)
+{
+    return [emitChange, done = std::move(done), announce = std::move(announce)](OV_Source& self) {
+        if (emitChange)
+            announce(self);
+        if (done)
+            done();
+    };
+}
+
 void OV_Source::releaseMedia()
 {
     if (m_released)
@@ -722,204 +745,118 @@ void OV_Source::setLoopMode(int mode, bool emitChange)
 
 void OV_Source::setPlaybackDirection(int direction, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.playbackDirection = direction;
-    m->setVideoPlaybackDirection(m_mediaId, VideoPlaybackDirection(direction));
-    if (emitChange)
+    if (sendSetting<mediasetting::VideoPlaybackDirection>(m_settings.playbackDirection, direction) && emitChange)
         emit playbackDirectionChanged(VideoPlaybackDirection(direction));
 }
 
 void OV_Source::setStartPosition(int ms, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.startPosition = ms;
-    m->setVideoStartPosition(m_mediaId, ms);
-    if (emitChange)
+    if (sendSetting<mediasetting::VideoStartPosition>(m_settings.startPosition, ms) && emitChange)
         emit startPositionChanged(ms);
 }
 
 void OV_Source::setEndPosition(int ms, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.endPosition = ms;
-    m->setVideoEndPosition(m_mediaId, ms);
-    if (emitChange)
+    if (sendSetting<mediasetting::VideoEndPosition>(m_settings.endPosition, ms) && emitChange)
         emit endPositionChanged(ms);
 }
 
 void OV_Source::setPlaybackSpeed(double speed, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.playbackSpeed = speed;
-    m->setVideoPlaybackSpeed(m_mediaId, float(speed));
-    if (emitChange)
+    if (sendSetting<mediasetting::VideoPlaybackSpeed>(m_settings.playbackSpeed, speed) && emitChange)
         emit playbackSpeedChanged(float(speed));
 }
 
 void OV_Source::setVolume(double volume, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.volume = volume;
-    m->setVideoVolume(m_mediaId, float(volume));
-    if (emitChange)
+    if (sendSetting<mediasetting::VideoVolume>(m_settings.volume, volume) && emitChange)
         emit volumeChanged(float(volume));
 }
 
 void OV_Source::setHardwareAcceleration(bool on, bool emitChange, std::function<void()> done)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.hardwareAcceleration = on;
-    m->setVideoHardwareAcceleration(m_mediaId, on, onGuiWhileAlive([on, emitChange, done](OV_Source& self) {
-        if (emitChange)
+    sendSetting<mediasetting::VideoHardwareAcceleration>(
+        m_settings.hardwareAcceleration, on, announcing(emitChange, std::move(done), [on](OV_Source& self) {
             emit self.hardwareAccelerationChanged(on);
-        if (done)
-            done();
-    }));
+        }));
 }
 
 void OV_Source::setDuration(int ms, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.duration = ms;
-    m->setMediaDuration(m_mediaId, ms);
-    if (emitChange)
+    if (sendSetting<mediasetting::MediaDuration>(m_settings.duration, ms) && emitChange)
         emit durationChanged(ms);
 }
 
 void OV_Source::setBeatDuration(Beats beats, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.beatDuration = beats;
-    m->setMediaBeatDuration(m_mediaId, beats);
-    if (emitChange)
+    if (sendSetting<mediasetting::MediaBeatDuration>(m_settings.beatDuration, beats) && emitChange)
         emit durationChanged(beats);
 }
 
 void OV_Source::setUsesBeatDuration(bool uses, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.usesBeatDuration = uses;
-    m->setMediaUsesBeatDuration(m_mediaId, uses);
-    if (emitChange)
+    if (sendSetting<mediasetting::MediaUsesBeatDuration>(m_settings.usesBeatDuration, uses) && emitChange)
         emit beatModeChanged(uses);
 }
 
 void OV_Source::setText(const QString& text, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.text = text;
-    m->setText(m_mediaId, text);
-    if (emitChange)
+    if (sendSetting<mediasetting::Text>(m_settings.text, text) && emitChange)
         emit textChanged(text);
 }
 
 void OV_Source::setTextFontFamily(const QString& family, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.fontFamily = family;
-    m->setTextFontFamily(m_mediaId, family);
-    if (emitChange)
+    if (sendSetting<mediasetting::TextFontFamily>(m_settings.fontFamily, family) && emitChange)
         emit textFontFamilyChanged(family);
 }
 
 void OV_Source::setTextFontSize(int size, bool emitChange)
 {
-    GLManager* m = glManager();
     // A font has a size of at least one point.
-    if (m_missing || !m || size <= 0)
+    if (size <= 0)
         return;
-    m_settings.fontSize = size;
-    m->setTextFontSize(m_mediaId, size);
-    if (emitChange)
+    if (sendSetting<mediasetting::TextFontSize>(m_settings.fontSize, size) && emitChange)
         emit textFontSizeChanged(size);
 }
 
 void OV_Source::setTextHorizontalAlignment(int alignment, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.horizontalAlignment = alignment;
-    m->setTextHorizontalAlignment(m_mediaId, Qt::AlignmentFlag(alignment));
-    if (emitChange)
+    if (sendSetting<mediasetting::TextHorizontalAlignment>(m_settings.horizontalAlignment, alignment) && emitChange)
         emit textHorizontalAlignmentChanged(Qt::AlignmentFlag(alignment));
 }
 
 void OV_Source::setResolution(QSize size, bool emitChange)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.resolution = size;
-    ++m_settings.resolutionSets;
-    m->setMediaResolution(m_mediaId, size, onGuiWhileAlive([size, emitChange](OV_Source& self) {
-        if (emitChange)
-            emit self.resolutionChanged(size);
-    }));
+    if (sendSetting<mediasetting::MediaResolution>(m_settings.resolution, size,
+                                                   announcing(emitChange, {}, [size](OV_Source& self) {
+                                                       emit self.resolutionChanged(size);
+                                                   })))
+        ++m_settings.resolutionSets;
 }
 
 void OV_Source::setNdiSender(const QString& sender, bool emitChange, std::function<void()> done)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.streamOrDeviceName = sender;
-    m->setNDISender(m_mediaId, sender, onGuiWhileAlive([sender, emitChange, done](OV_Source& self) {
-        if (emitChange)
-            emit self.ndiSenderChanged(sender);
-        if (done)
-            done();
-    }));
+    sendSetting<mediasetting::NDISender>(m_settings.streamOrDeviceName, sender,
+                                         announcing(emitChange, std::move(done), [sender](OV_Source& self) {
+                                             emit self.ndiSenderChanged(sender);
+                                         }));
 }
 
 void OV_Source::setSpoutSyphonSender(const QString& sender, bool emitChange, std::function<void()> done)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.streamOrDeviceName = sender;
-    m->setSpoutSyphonSender(m_mediaId, sender, onGuiWhileAlive([sender, emitChange, done](OV_Source& self) {
-        if (emitChange)
-            emit self.spoutSyphonSenderChanged(sender);
-        if (done)
-            done();
-    }));
+    sendSetting<mediasetting::SpoutSyphonSender>(m_settings.streamOrDeviceName, sender,
+                                                 announcing(emitChange, std::move(done), [sender](OV_Source& self) {
+                                                     emit self.spoutSyphonSenderChanged(sender);
+                                                 }));
 }
 
 void OV_Source::setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done)
 {
-    GLManager* m = glManager();
-    if (m_missing || !m)
-        return;
-    m_settings.streamOrDeviceName = device;
-    m->setStreamDevice(m_mediaId, device, onGuiWhileAlive([device, emitChange, done](OV_Source& self) {
-        if (emitChange)
-            emit self.streamConnectedDeviceChanged(device);
-        if (done)
-            done();
-    }));
+    sendSetting<mediasetting::StreamDevice>(m_settings.streamOrDeviceName, device,
+                                            announcing(emitChange, std::move(done), [device](OV_Source& self) {
+                                                emit self.streamConnectedDeviceChanged(device);
+                                            }));
 }
 
 void OV_Source::followStream(const QString& name, bool emitChange, std::function<void()> done)

@@ -282,6 +282,15 @@ protected:
     // A render-thread completion that runs `then` on the GUI thread, and
     // only while this source lives.
     std::function<void()> onGuiWhileAlive(std::function<void(OV_Source&)> then);
+    // Records value in the setting `stored` and posts it to the media
+    // through the GL manager's door for Setting; `then`, if given, runs on
+    // the GUI thread once the media has it, while this source lives. False,
+    // with nothing recorded, for a missing source or without a GL manager.
+    template<class Setting, class Stored, class Value>
+    bool sendSetting(Stored& stored, const Value& value, std::function<void(OV_Source&)> then = {});
+    // A `then` for sendSetting: announce (when emitChange), then done.
+    static std::function<void(OV_Source&)> announcing(bool emitChange, std::function<void()> done,
+                                                      std::function<void(OV_Source&)> announce);
     // False for a missing source, whose setters change nothing.
     bool reachesMedia() const { return !m_missing; }
     // The destructors of the two kinds: tell the panel, then drop the media.
