@@ -246,6 +246,12 @@ void QmlDialog::host(QmlWidget* view)
         return;
     view->setParent(this);
     view->installEventFilter(this);
+    // A dialog spends most of the session hidden: its hide lets go of the
+    // view's scene graph (nodes, glyph caches, the shader programs the
+    // driver compiled for its frames), and its next show builds them again.
+    // The document and what it shows stay.
+    if (QQuickWindow* window = view->quickWindow())
+        window->setPersistentSceneGraph(false);
     if (QQuickItem* root = view->root()) {
         view->setAttribute(Qt::WA_TranslucentBackground);
         view->setClearColor(Qt::transparent);

@@ -438,6 +438,29 @@ TEST_F(QmlDialogTest, AHiddenViewDrawsOnlyOnceShownAndOnceAtItsFirstShow)
     EXPECT_EQ(again.pixelColor(again.width() / 2, again.height() / 2), QColor(0, 255, 0));
 }
 
+// A dialog spends most of the session hidden: its hide lets go of the view's
+// scene graph and the driver's programs for it, each hide again; each show
+// builds them anew and draws what the document shows.
+TEST_F(QmlDialogTest, AHiddenDialogLetsGoOfItsSceneGraphAndItsNextShowDrawsAgain)
+{
+    auto dialog = shown("import QtQuick 2.15\nRectangle { width: 120; height: 80; color: \"#00ff00\" }\n");
+    QQuickWindow* window = dialog->view()->quickWindow();
+    ASSERT_TRUE(spinUntil([&] { return window->isSceneGraphInitialized(); }));
+    QSignalSpy invalidated(window, &QQuickWindow::sceneGraphInvalidated);
+    for (int round = 1; round <= 2; ++round) {
+        dialog->hide();
+        EXPECT_EQ(invalidated.count(), round) << "hide " << round;
+        EXPECT_FALSE(window->isSceneGraphInitialized()) << "hide " << round;
+
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), 30000));
+        ASSERT_TRUE(spinUntil([&] { return window->isSceneGraphInitialized(); })) << "show " << round;
+        const QImage picture = dialog->view()->grabFramebuffer();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0, 255, 0)) << "show " << round;
+    }
+}
+
 // A view built, laid out and shown in the same turn of the event loop (as a
 // window's first show does) draws one frame, not the same frame again once
 // the requests made while it was hidden come due; what changed while it was
