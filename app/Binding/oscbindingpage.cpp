@@ -8,13 +8,16 @@
 #include "app/oscsettings.h"
 #include "app/settings.h"
 #include "app/usermessages.h"
+#include "app/windowservices.h"
 #include "src/core/glmanager.h"
+#include "src/ressource/oscmanager.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <utility>
@@ -75,6 +78,7 @@ OscInterface::OscInterface(const BindingPageServices& services, QWidget* parent)
     connect(settingsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowSettings()));
     connect(controlsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowControls()));
     updateLearnButton();
+    m_starting = false;
 }
 
 QWidget* OscInterface::makeSettingsSection()
@@ -185,8 +189,11 @@ void OscInterface::on_pb_OSCActivate_toggled(bool checked)
 {
     currentSettings().setValue(OscSettings::enabledKey, checked);
     m_activate->setText(QStringLiteral("OSC Control %1").arg(checked ? QStringLiteral("ON") : QStringLiteral("OFF")));
-    if (GLManager* gl = renderSide())
+    if (GLManager* gl = renderSide()) {
         gl->setOSCEnabled(checked);
+        if (checked)
+            reportIfNotListening(*gl);
+    }
 }
 
 void OscInterface::on_pb_learn_toggled(bool checked)
@@ -210,8 +217,41 @@ void OscInterface::onInputPortChanged(int inputPort)
         return;
     }
     currentSettings().setValue(OscSettings::inputPortKey, unsigned(inputPort));
-    if (GLManager* gl = renderSide())
+    if (GLManager* gl = renderSide()) {
         gl->setOSCInputPort(inputPort);
+        reportIfNotListening(*gl);
+    }
+}
+
+void OscInterface::reportIfNotListening(GLManager& gl)
+{
+    QPointer<OscInterface> self(this);
+    const bool stored = m_starting;
+    // Queued after the setting, so the manager has tried to listen.
+    gl.post([self, stored] {
+        OSCManager& osc = OSCManager::instance();
+        if (!osc.isEnabled() || osc.isListening())
+            return;
+        const int port = osc.inputPort();
+        const QString error = osc.listenError();
+        GLManager::postToGui([self, stored, port, error] {
+            if (!self)
+                return;
+            const auto show = [port, error] {
+                DialogChoiceParameters box(QStringLiteral("OSC Error"),
+                                           QStringLiteral("OSC messages cannot be received on port %1.\n"
+                                                          "Error: %2.\nPlease choose another incoming port.")
+                                               .arg(port)
+                                               .arg(error));
+                showDialogChoice(box);
+            };
+            WindowServices* window = WindowServices::existing();
+            if (window)
+                window->runWhenInitialized(show);
+            else if (!stored)
+                show();
+        });
+    }, false);
 }
 
 void OscInterface::onOutputPortChanged(int outputPort)

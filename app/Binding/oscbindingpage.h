@@ -95,11 +95,20 @@ private:
     // The refused port: the box, then the field one step past it (one below
     // at the top of the range, which the field cannot pass).
     void refusePort(OV_CustomSpinBox* field, int port);
+    // Once the manager has taken the switch or the port: when it is on but
+    // cannot listen (the port taken by another program), the "OSC Error"
+    // box names the port and the socket's reason, so the operator does not
+    // take "OSC Control ON" for a working input. The stored settings the
+    // page starts with are reported once the main window is up; a page
+    // without a main window reports only the operator's own edits.
+    void reportIfNotListening(GLManager& gl);
 
     QPushButton* m_activate = nullptr;
     OV_CustomSpinBox* m_inputPort = nullptr;
     OV_CustomSpinBox* m_outputPort = nullptr;
     QLineEdit* m_outputIp = nullptr;
+    // True while the constructor applies the stored settings.
+    bool m_starting = true;
 };
 
 } // namespace OV2

@@ -88,8 +88,10 @@ std::optional<ProjectionState> ManagedOutputProjections::state(OutputProjectionI
     if (!projection)
         return std::nullopt;
     ProjectionState s;
+    // What was set, not what the blitter has taken yet: its frame may not
+    // have run since.
+    s.edgeBlendingEnabled = projection->isEdgeBlendingEnabled();
     if (ProjectionBlitter* blitter = projection->blitter()) {
-        s.edgeBlendingEnabled = blitter->isEdgeBlendingEnabled();
         const GLBlitter::Rect& r = blitter->destinationRect();
         s.destinationRect = glm::vec4(r.x, r.y, r.w, r.h);
     }

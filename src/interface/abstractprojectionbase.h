@@ -72,6 +72,8 @@ public:
     virtual const EdgeSideMap<int>& overlaps() const = 0;
     virtual const EdgeSideMap<bool>& edgeBlendingDirections() const = 0;
     virtual const EdgeSideMap<float>& edgeBlendingCurves() const = 0;
+    // As last set; the blitter takes it at its next frame.
+    virtual bool isEdgeBlendingEnabled() const = 0;
     virtual int rotation() const = 0;
     // 0 (false) without an output device.
     virtual int outputWidth() const = 0;

@@ -214,6 +214,7 @@ void ProjectionBase<Backend>::setEdgeBlendingCurve(EdgeSide side, float curve)
 template<class Backend>
 void ProjectionBase<Backend>::setEdgeBlendingEnabled(bool enabled)
 {
+    m_edgeBlendingEnabled = enabled;
     postGLTask([this, enabled] { m_blitter->setEdgeBlendingEnabled(enabled); }, false);
 }
 

@@ -100,6 +100,7 @@ public:
     const EdgeSideMap<int>& overlaps() const override { return m_overlaps; }
     const EdgeSideMap<bool>& edgeBlendingDirections() const override { return m_directions; }
     const EdgeSideMap<float>& edgeBlendingCurves() const override { return m_curves; }
+    bool isEdgeBlendingEnabled() const override { return m_edgeBlendingEnabled; }
     int rotation() const override;
     int outputWidth() const override;
     int outputHeight() const override;
@@ -176,6 +177,7 @@ private:
     // them at the next frame).
     EdgeSideMap<bool> m_directions = makeEdgeSideMap(true);
     EdgeSideMap<float> m_curves = makeEdgeSideMap(0.0f);
+    std::atomic<bool> m_edgeBlendingEnabled{false};
     float m_gamma = 0.0f;
     float m_rotationRad = 0.0f;
     QColor m_testGridColor{0, 0, 0};

@@ -61,6 +61,7 @@ bool OSCManager::bindInput()
     const bool ok = m_input.bind(m_listenAddress, quint16(m_inputPort), QAbstractSocket::DontShareAddress, &error);
     if (!ok)
         qWarning().noquote() << "OSC input could not listen on port" << m_inputPort << ":" << error;
+    m_listenError = ok ? QString() : error;
     return ok;
 }
 
@@ -70,6 +71,7 @@ bool OSCManager::setEnabled(bool on)
     m_enabled = on;
     if (!on) {
         m_input.close();
+        m_listenError.clear();
         return true;
     }
     return bindInput();

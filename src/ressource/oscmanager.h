@@ -63,6 +63,9 @@ public:
     QHostAddress listenAddress() const { return m_listenAddress; }
     bool isListening() const;
     quint16 boundPort() const;
+    // Why the last attempt to listen failed (the socket's text); empty once
+    // listening or switched off. Read on the render thread.
+    QString listenError() const { return m_listenError; }
 
     // The render side ends on this thread: the input socket it enabled
     // closes.
@@ -148,6 +151,7 @@ private:
 
     std::atomic<bool> m_enabled{false};
     int m_inputPort = 7000;
+    QString m_listenError;
     std::atomic<int> m_outputPort{7001};
     // A leaf: the feedback's destination, read by every sending thread.
     mutable std::mutex m_outputMutex;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSpinBox>
+#include <QUdpSocket>
 
 
 using namespace OV2;
@@ -311,6 +312,79 @@ TEST_P(OscBindingPageTest, TheOscPagesFieldsRefuseEqualPortsAndSendWhatTheyAccep
         EXPECT_EQ(store().value(QStringLiteral("osc/outputIp")).toString(), QLatin1String(typed));
         EXPECT_EQ(oscState().outputIp, QLatin1String(typed));
     }
+}
+
+// An incoming port that another program holds: OSC switched on there, or
+// moved there while on, brings the "OSC Error" box with the port and the
+// socket's reason; on a free port the manager listens and no box comes.
+TEST_P(OscBindingPageTest, AnIncomingPortAnotherProgramHoldsIsReportedInABox)
+{
+    std::vector<DialogChoiceParameters> boxes;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& box) {
+        boxes.push_back(box);
+        return false;
+    });
+    // What the page asked the render side has come back to this thread.
+    const auto answered = [this] {
+        bool back = false;
+        manager->post([&back] { GLManager::postToGui([&back] { back = true; }); }, true);
+        return test::spinUntil([&] { return back; });
+    };
+    OscInterface& osc = dialog->oscInterface();
+    const quint16 held = test::freeOscPort();
+    const quint16 free = test::freeOscPort();
+    ASSERT_NE(held, 0);
+    ASSERT_NE(free, 0);
+    QUdpSocket otherProgram;
+    ASSERT_TRUE(otherProgram.bind(QHostAddress(QHostAddress::AnyIPv4), held, QAbstractSocket::DontShareAddress));
+
+    struct Case
+    {
+        const char* what;
+        quint16 portBefore; // the input port before OSC is switched on
+        quint16 portAfter;  // where the port moves while on; 0: it stays
+        bool reported;
+    };
+    const Case cases[] = {
+        {"switched on at a free port", free, 0, false},
+        {"switched on at the held port", held, 0, true},
+        {"moved onto the held port while on", free, held, true},
+        {"moved off it to a free port", held, free, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (osc.activateButton()->isChecked())
+            osc.activateButton()->click();
+        osc.inputPortBox()->setValue(float(c.portBefore));
+        ASSERT_TRUE(answered());
+        boxes.clear();
+        osc.activateButton()->click();
+        ASSERT_TRUE(osc.activateButton()->isChecked());
+        if (c.portAfter != 0) {
+            ASSERT_TRUE(answered());
+            boxes.clear();
+            osc.inputPortBox()->setValue(float(c.portAfter));
+        }
+        ASSERT_TRUE(answered());
+        const int port = c.portAfter != 0 ? c.portAfter : c.portBefore;
+        const test::OscManagerState s = oscState();
+        EXPECT_EQ(s.inputPort, port);
+        EXPECT_EQ(s.listening, !c.reported);
+        ASSERT_EQ(boxes.size(), c.reported ? 1u : 0u);
+        if (!c.reported)
+            continue;
+        EXPECT_EQ(boxes[0].title, QStringLiteral("OSC Error"));
+        const QString start = QStringLiteral("OSC messages cannot be received on port %1.\nError: ").arg(port);
+        EXPECT_TRUE(boxes[0].text.startsWith(start)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(".\nPlease choose another incoming port.")));
+        // The socket's own reason stands between the two.
+        EXPECT_GT(boxes[0].text.size(), start.size() + QStringLiteral(".\nPlease choose another incoming port.").size());
+        EXPECT_EQ(boxes[0].middleButtonText, QStringLiteral("Ok"));
+    }
+    // Switched off, nothing is reported.
+    osc.activateButton()->click();
+    ASSERT_TRUE(answered());
+    EXPECT_FALSE(oscState().enabled);
 }
 
 // The help centre's link under the OSC table and the page's tutorial slot

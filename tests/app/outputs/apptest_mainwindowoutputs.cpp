@@ -534,10 +534,20 @@ TEST_F(OutputsInMainWindow, ASoftEdgeSwitchedOnInTheSetUpDimsTheOutputsOverlap)
     QQuickItem* softEdge = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (softEdge = findItem(root, QStringLiteral("softEdge"))) != nullptr; }));
     clickItem(dialog->view(), *softEdge);
+    // The display reads the switch back at once, though the output's frame
+    // takes it later, so the switch stays on.
+    EXPECT_TRUE(left->isSoftEdgeToggled());
     ASSERT_TRUE(spinUntil([&] { return left->isSoftEdgeToggled(); }));
+    EXPECT_TRUE(softEdge->property("checked").toBool());
     EXPECT_TRUE(spinUntil([&] { return brightness(output, overlap) < 0.75 * overlapBefore; }))
         << "the overlap's ramp: " << brightness(output, overlap) << " of " << overlapBefore;
     EXPECT_NEAR(brightness(output, inside), insideBefore, 0.1 * insideBefore);
+    // And off again with a second click.
+    clickItem(dialog->view(), *softEdge);
+    EXPECT_FALSE(left->isSoftEdgeToggled());
+    EXPECT_FALSE(softEdge->property("checked").toBool());
+    EXPECT_TRUE(spinUntil([&] { return brightness(output, overlap) > 0.9 * overlapBefore; }))
+        << "the overlap without its ramp: " << brightness(output, overlap) << " of " << overlapBefore;
 
     dialog->reject();
     dialog->reject();

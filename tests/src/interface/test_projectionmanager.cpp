@@ -139,7 +139,10 @@ TEST_F(ProjectionManagerTest, ForwardedSettingsReachTheProjection)
     projections.setEdgeBlendingDirectionEnabled(id, EdgeSide::Top, false);
     projections.setEdgeBlendingCurve(id, EdgeSide::Right, 0.5f);
     projections.setTestGridColor(id, QColor(10, 20, 30));
+    EXPECT_FALSE(p->isEdgeBlendingEnabled());
+    projections.setEdgeBlendingEnabled(id, true);
     EXPECT_EQ(p->rotation(), 90);
+    EXPECT_TRUE(p->isEdgeBlendingEnabled());
     EXPECT_FLOAT_EQ(p->gammaCorrection(), 1.5f);
     EXPECT_EQ(p->overlaps().at(EdgeSide::Left), 192);
     EXPECT_FALSE(p->edgeBlendingDirections().at(EdgeSide::Top));
