@@ -67,6 +67,10 @@ void MainWindow::clearProjectContent(bool withDefaultContent, std::function<void
     };
     if (m_undoRedoStack)
         m_undoRedoStack->clear();
+    // The closed project's cues, sound, length and auto-pilot go with it: a
+    // new project starts with an empty timeline (a loaded one replaces them).
+    if (m_sequenceDisplayer)
+        m_sequenceDisplayer->resetPlaybackSettings();
     if (m_mediaController)
         m_mediaController->clear();
     if (m_audioAnalysis)

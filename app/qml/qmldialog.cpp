@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QQuickWindow>
@@ -13,6 +14,7 @@
 #include <QShowEvent>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -55,6 +57,69 @@ QQmlEngine* acquireEngine()
     return shared.engine;
 }
 
+// A popup of a view that closes on an outside press hears only the presses
+// of its own scene: a press elsewhere in the view's window (the canvas,
+// another view beside it) closes the view's open popups that ask for it.
+// Presses in other windows (a menu, a dialog, the colour picker the popup
+// opened) leave it open.
+class OutsidePresses : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const QmlWidget* pressed = nullptr;
+        QWindow* top = nullptr;
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            for (QmlWidget* view : sharedEngine().views)
+                if (view == widget || view->isAncestorOf(widget))
+                    pressed = view;
+            top = widget->window()->windowHandle();
+        } else if (auto* window = qobject_cast<QWindow*>(watched)) {
+            // A widget window hands the press to the widget under it next;
+            // a view's own scene has its popups answer it.
+            if (window->inherits("QWidgetWindow"))
+                return false;
+            for (QmlWidget* view : sharedEngine().views)
+                if (view->quickWindow() == window)
+                    return false;
+            top = window;
+            while (top->parent())
+                top = top->parent();
+        }
+        if (!top)
+            return false;
+        for (QmlWidget* view : sharedEngine().views)
+            if (view != pressed && view->rootObject() && view->window()->windowHandle() == top)
+                closeOutsidePopups(*view->rootObject());
+        return false;
+    }
+
+private:
+    static void closeOutsidePopups(QObject& root)
+    {
+        constexpr int closeOnPressOutside = 0x1;
+        for (QObject* popup : root.findChildren<QObject*>())
+            if (popup->inherits("QQuickPopup") && popup->property("opened").toBool()
+                && (popup->property("closePolicy").toInt() & closeOnPressOutside))
+                QMetaObject::invokeMethod(popup, "close");
+    }
+};
+
+void watchOutsidePresses()
+{
+    // The application's child: it goes with the application.
+    static QPointer<OutsidePresses> installed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || installed)
+        return;
+    installed = new OutsidePresses(app);
+    app->installEventFilter(installed);
+}
+
 } // namespace
 
 QmlWidget::QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad, Load load)
@@ -66,6 +131,7 @@ QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& befo
     : QQuickWidget(acquireEngine(), parent), m_source(source), m_beforeLoad(beforeLoad)
 {
     sharedEngine().views.push_back(this);
+    watchOutsidePresses();
     setFocusPolicy(Qt::ClickFocus);
     setClearColor(QColor(QStringLiteral("#2c2c2c")));
     // What the show's frame lays out (a table loading its cells, a row

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace OV2 {
 
@@ -90,6 +91,16 @@ void hideSpinner()
     // keyboard it took goes back as from any dialog that hides
     // (handKeyboardBackAfterDialogs).
     dialog->hide();
+    // Shown modal, its window asks for the keyboard as the server reports it
+    // mapped. Hidden before that report was read (a project that opens at
+    // once), the request would reach a window no longer mapped and the
+    // server refuses it (BadMatch for SetInputFocus): without its window
+    // the report finds nothing to activate.
+    const QWindow* window = dialog->windowHandle();
+    if (!window || !window->isExposed()) {
+        delete dialog;
+        return;
+    }
     leavingPointer() = dialog;
     dialog->deleteLater();
 }

@@ -21,6 +21,10 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/timelinebackend.h"
+#include "app/sequences/timelinecue.h"
 #include "app/sequences/timelineshadereffect.h"
 #include "app/sequences/timelineshadereffectrenderer.h"
 #include "app/controllersfabric.h"
@@ -1249,8 +1253,19 @@ TEST_F(MainWindowTest, ClearProjectCallsDoneOnceAndLeavesWhatWasAsked)
         bool withDefaultContent;
         std::size_t sequencesAfter;
     };
+    OV2::SequenceDisplayer* displayer = window->sequenceDisplayer();
+    ASSERT_NE(displayer, nullptr);
+    OV2::TimelineBackend* timeline = displayer->timelineBackend();
+    ASSERT_NE(timeline, nullptr);
     for (const Case c : {Case{false, 0}, Case{true, 1}, Case{false, 0}}) {
         SCOPED_TRACE(c.withDefaultContent);
+        // The closed project's timeline and auto-pilot.
+        timeline->setTimelineDuration(4000);
+        bool cueAdded = false;
+        timeline->addCueOfType(OV2::TimelineCue::Pause, 1000, 0, [&](OV2::TimelineCueID) { cueAdded = true; });
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return cueAdded && !timeline->cueIds().empty(); }));
+        displayer->autoPilotBackend()->toggleIsActive(true);
+        ASSERT_TRUE(displayer->autoPilotBackend()->isActive());
         int done = 0;
         window->clearProject(c.withDefaultContent, [&] { ++done; });
         ASSERT_TRUE(OV2::test::spinUntil([&] { return done > 0; }));
@@ -1262,6 +1277,10 @@ TEST_F(MainWindowTest, ClearProjectCallsDoneOnceAndLeavesWhatWasAsked)
         EXPECT_EQ(sequences->editedSequence() != nullptr, c.withDefaultContent);
         // Nothing of the closed project is left to undo.
         EXPECT_FALSE(window->undoRedoStack()->canUndo());
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return timeline->cueIds().empty(); }))
+            << "the closed project's cues stay on the timeline";
+        EXPECT_EQ(timeline->timelineDurationInt(), int(OV2::TimelineBackend::defaultDurationMs));
+        EXPECT_FALSE(displayer->autoPilotBackend()->isActive());
     }
     window->setForceClose(true);
 }

@@ -574,3 +574,66 @@ TEST_F(QmlDialogTest, TheLayoutOfTheShowsFrameDrawsNoSecondFrame)
 } // namespace test_qmldialog
 
 #include "test_qmldialog.moc"
+
+namespace test_qmldialog {
+
+// A popup that closes on an outside press closes at a press elsewhere in the
+// view's window, which its scene never sees; a press in another window
+// leaves it open, and a popup that never closes by itself stays.
+TEST_F(QmlDialogTest, APressElsewhereInTheWindowClosesTheViewsPopupsThatCloseOnAnOutsidePress)
+{
+    QWidget host;
+    host.resize(400, 240);
+    auto* view = new OV2::QmlWidget(document("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
+                                             "Item {\n"
+                                             "  Popup { objectName: \"closing\"; x: 10; y: 10; width: 50; height: 50\n"
+                                             "    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape }\n"
+                                             "  Popup { objectName: \"staying\"; x: 100; y: 10; width: 50; height: 50\n"
+                                             "    closePolicy: Popup.NoAutoClose }\n"
+                                             "}\n"),
+                                    &host, [](OV2::QmlWidget*) {});
+    view->setGeometry(0, 0, 200, 240);
+    auto* beside = new QWidget(&host);
+    beside->setGeometry(220, 0, 180, 240);
+    QWidget elsewhere;
+    elsewhere.setGeometry(700, 100, 120, 80);
+    host.move(100, 100);
+    host.show();
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere, 30000));
+    ASSERT_NE(view->rootObject(), nullptr);
+    QObject* closing = view->rootObject()->findChild<QObject*>(QStringLiteral("closing"));
+    QObject* staying = view->rootObject()->findChild<QObject*>(QStringLiteral("staying"));
+    ASSERT_NE(closing, nullptr);
+    ASSERT_NE(staying, nullptr);
+    const auto opened = [](QObject* popup) { return popup->property("opened").toBool(); };
+    const auto openBoth = [&] {
+        for (QObject* popup : {closing, staying})
+            QMetaObject::invokeMethod(popup, "open");
+        return spinUntil([&] { return opened(closing) && opened(staying); });
+    };
+
+    struct Case
+    {
+        const char* where;
+        QWidget* target;
+        QPoint at;
+        bool closes;
+    };
+    for (const Case c : {Case{"in another window", &elsewhere, QPoint(60, 40), false},
+                         Case{"beside the view in its window", beside, QPoint(90, 120), true}}) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(openBoth());
+        QTest::mouseClick(c.target, Qt::LeftButton, Qt::NoModifier, c.at);
+        // The press is handled at once; the popup's own exit runs queued.
+        QCoreApplication::processEvents();
+        if (c.closes)
+            EXPECT_TRUE(spinUntil([&] { return !opened(closing); }));
+        else
+            EXPECT_TRUE(opened(closing));
+        EXPECT_TRUE(opened(staying)) << "a popup that never closes by itself stays";
+    }
+}
+
+} // namespace test_qmldialog

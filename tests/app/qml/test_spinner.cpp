@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 namespace test_spinner {
 
@@ -90,6 +91,29 @@ TEST(Spinner, ShownItTurnsOnTopAndOnlyTheProgramHidesIt)
     ASSERT_NE(spinnerDialog(), nullptr);
     EXPECT_TRUE(spinnerDialog()->isVisible());
     hideSpinner();
+}
+
+// A project that opens at once hides the spinner before the server reported
+// its window mapped: the keyboard request its modal show left must not reach
+// the unmapped window (the server answers BadMatch for SetInputFocus).
+TEST(Spinner, HiddenBeforeItIsMappedItAsksTheServerNothing)
+{
+    MessageCapture log;
+    showSpinner();
+    const QPointer<QmlDialog> dialog = spinnerDialog();
+    ASSERT_NE(dialog, nullptr);
+    hideSpinner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 30000));
+    // The server answers in order: once a window mapped after the spinner's
+    // report was read is exposed, and a second one mapped after that, any
+    // refusal of the spinner's request has been read too.
+    for (int round = 0; round < 2; ++round) {
+        QWidget probe;
+        probe.resize(40, 40);
+        probe.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe, 30000));
+    }
+    EXPECT_EQ(log.count(QStringLiteral("SetInputFocus")), 0) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace test_spinner
