@@ -9,8 +9,10 @@
 
 #include "app/Effects/effect.h"
 
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -72,5 +74,14 @@ private:
     bool m_dirty = false;
     bool m_refreshing = false;
 };
+
+// Stands for controls not made yet: each name waits for a binding that asks
+// for it, and each name's OSC address answers, by running make (which makes
+// the controls under those names) and passing the value on to the made
+// control's own address. The returned object, no child of anything, holds
+// the names and addresses: once make has run, forget its deferred names
+// (learnableRegistry().forgetDeferred), then delete it, and the made
+// controls' addresses stay.
+QObject* standInForUnmadeControls(const QStringList& names, std::function<void()> make);
 
 } // namespace OV2
