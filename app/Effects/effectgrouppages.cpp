@@ -179,9 +179,10 @@ void EffectGroupPage::showEvent(QShowEvent* event)
         updateFromSelectedGroup();
 }
 
-QObject* standInForUnmadeControls(const QStringList& names, std::function<void()> make)
+void standInForUnmadeControls(QObject*& owner, const QStringList& names, std::function<void()> make)
 {
     auto* standIns = new QObject;
+    owner = standIns;
     for (const QString& name : names) {
         const QString path = commandPathFromDisplayName(name);
         // The value goes again to the made control's own command. make
@@ -198,8 +199,8 @@ QObject* standInForUnmadeControls(const QStringList& names, std::function<void()
             },
             [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; }, standIns);
     }
+    // Last: make may run now and delete the stand-ins.
     learnableRegistry().deferCommands(names, standIns, std::move(make));
-    return standIns;
 }
 
 } // namespace OV2

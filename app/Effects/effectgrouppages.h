@@ -78,10 +78,12 @@ private:
 // Stands for controls not made yet: each name waits for a binding that asks
 // for it, and each name's OSC address answers, by running make (which makes
 // the controls under those names) and passing the value on to the made
-// control's own address. The returned object, no child of anything, holds
-// the names and addresses: once make has run, forget its deferred names
-// (learnableRegistry().forgetDeferred), then delete it, and the made
-// controls' addresses stay.
-QObject* standInForUnmadeControls(const QStringList& names, std::function<void()> make);
+// control's own address. owner is set to the new object, no child of
+// anything, that holds the names and addresses, before any is registered: a
+// binding a loading project keeps for one of the names runs make at once,
+// and make finds the owner there. Once make has run, forget the owner's
+// deferred names (learnableRegistry().forgetDeferred), then delete it, and
+// the made controls' addresses stay.
+void standInForUnmadeControls(QObject*& owner, const QStringList& names, std::function<void()> make);
 
 } // namespace OV2

@@ -221,7 +221,7 @@ void EffectsPanel::nameUnmadePage(int index, const QStringList& names)
         return;
     // Owned by the panel but no child of it: the outline page is made while
     // the panel's first show walks its children, and deletes the stand-ins.
-    late.standIns = standInForUnmadeControls(names, [this, index] { ensureMade(index); });
+    standInForUnmadeControls(late.standIns, names, [this, index] { ensureMade(index); });
 }
 
 void EffectsPanel::ensureMade(int index) const

@@ -890,7 +890,7 @@ void OV_EffectGroup_Outline::nameEditors(const QString& prefix, std::size_t only
         delete std::exchange(m_standIns[gathering], nullptr);
         const bool line = gathering < kLineModes.size();
         const int mode = int(line ? gathering : gathering - kLineModes.size());
-        m_standIns[gathering] = OV2::standInForUnmadeControls(unmade, [this, line, mode] {
+        OV2::standInForUnmadeControls(m_standIns[gathering], unmade, [this, line, mode] {
             if (line)
                 ensureLinePage(mode);
             else

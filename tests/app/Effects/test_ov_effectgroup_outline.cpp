@@ -13,6 +13,7 @@
 
 #include "app/Binding/learnableregistration.h"
 #include "app/controllerstartup.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/lineeffectparameters.h"
 #include "app/Effects/ov_effectgroup_outline.h"
@@ -720,6 +721,31 @@ TEST_F(OutlineAddressesTest, AnUnmadeModesEditorsNameOrAddressMakesItsPageAndRea
     EXPECT_TRUE(spinUntil([&] { return thickness->numberBox()->value() == highest; }));
     EXPECT_TRUE(catalogue->dispatch(path, 0.0f));
     EXPECT_TRUE(spinUntil([&] { return thickness->numberBox()->value() < highest; })) << "a later value was lost";
+}
+
+// A binding the loading project keeps for an editor of a mode's page makes
+// that page as the page is made, and no other; a value sent to the editor's
+// address then reaches it once.
+TEST_F(OutlineAddressesTest, AProjectsBindingForAModesEditorMakesItsPageWithThePage)
+{
+    const QString base = QString::fromLatin1(Page::learnBase) + QStringLiteral(" / ");
+    Binding kept;
+    kept.command = base + QStringLiteral("Border / Half / Thickness / Value");
+    kept.osc = binding::OSC(QStringLiteral("/kept"));
+    projectLoadingRegistry().addBindings({kept});
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    projectLoadingRegistry().clear();
+    EXPECT_TRUE(page->isBorderPageMade(Page::Half));
+    EXPECT_FALSE(page->isBorderPageMade(Page::Quarter));
+
+    OSCCatalogue* catalogue = OSCManager::instance().catalogue();
+    ASSERT_NE(catalogue, nullptr);
+    OV_Widget_SlidersMode* thickness = page->borderPage(Page::Half).thickness;
+    int changes = 0;
+    QObject::connect(thickness, &OV_Widget_SlidersMode::valuesChanged, page.get(), [&] { ++changes; });
+    EXPECT_TRUE(catalogue->dispatch(commandPathFromDisplayName(kept.command), 1.0f));
+    EXPECT_TRUE(spinUntil([&] { return thickness->numberBox()->value() == thickness->numberBox()->maximum(); }));
+    EXPECT_EQ(changes, 1) << "the value went through a stand-in too";
 }
 
 // The colour editors of a tab write the effect's one colour and show it.
