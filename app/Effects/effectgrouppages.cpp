@@ -2,6 +2,9 @@
 
 #include "app/Effects/effecttogglewidget.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Interface/ov_widgets/commandpath.h"
+#include "app/learnableregistry.h"
+#include "src/ressource/oscmanager.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/sequences/sequencemanager.h"
 
@@ -11,6 +14,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace OV2 {
 
@@ -174,5 +179,28 @@ void EffectGroupPage::showEvent(QShowEvent* event)
         updateFromSelectedGroup();
 }
 
-} // namespace OV2
+void standInForUnmadeControls(QObject*& owner, const QStringList& names, std::function<void()> make)
+{
+    auto* standIns = new QObject;
+    owner = standIns;
+    for (const QString& name : names) {
+        const QString path = commandPathFromDisplayName(name);
+        // The value goes again to the made control's own command. make
+        // deletes the stand-ins and with them this handler: what it needs
+        // after make is copied first.
+        learnableRegistry().addOscCommand(
+            path, name,
+            [make, path](const QStringList&, float value) {
+                const QString address = path;
+                const std::function<void()> making = make;
+                making();
+                if (OSCCatalogue* catalogue = OSCManager::instance().catalogue())
+                    catalogue->dispatch(address, value);
+            },
+            [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; }, standIns);
+    }
+    // Last: make may run now and delete the stand-ins.
+    learnableRegistry().deferCommands(names, standIns, std::move(make));
+}
 
+} // namespace OV2

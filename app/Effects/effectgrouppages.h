@@ -9,8 +9,10 @@
 
 #include "app/Effects/effect.h"
 
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -72,5 +74,16 @@ private:
     bool m_dirty = false;
     bool m_refreshing = false;
 };
+
+// Stands for controls not made yet: each name waits for a binding that asks
+// for it, and each name's OSC address answers, by running make (which makes
+// the controls under those names) and passing the value on to the made
+// control's own address. owner is set to the new object, no child of
+// anything, that holds the names and addresses, before any is registered: a
+// binding a loading project keeps for one of the names runs make at once,
+// and make finds the owner there. Once make has run, forget the owner's
+// deferred names (learnableRegistry().forgetDeferred), then delete it, and
+// the made controls' addresses stay.
+void standInForUnmadeControls(QObject*& owner, const QStringList& names, std::function<void()> make);
 
 } // namespace OV2

@@ -9,11 +9,9 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
-#include "app/Interface/ov_widgets/commandpath.h"
 #include "app/learnableregistry.h"
 #include "app/windowservices.h"
 #include "app/sequences/sequencemanager.h"
-#include "src/ressource/oscmanager.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -223,23 +221,7 @@ void EffectsPanel::nameUnmadePage(int index, const QStringList& names)
         return;
     // Owned by the panel but no child of it: the outline page is made while
     // the panel's first show walks its children, and deletes the stand-ins.
-    late.standIns = new QObject;
-    const QPointer<EffectsPanel> self(this);
-    for (const QString& name : names) {
-        const QString path = commandPathFromDisplayName(name);
-        // The value goes again to the made control's own command.
-        learnableRegistry().addOscCommand(
-            path, name,
-            [self, index, path](const QStringList&, float value) {
-                if (!self)
-                    return;
-                self->ensureMade(index);
-                if (OSCCatalogue* catalogue = OSCManager::instance().catalogue())
-                    catalogue->dispatch(path, value);
-            },
-            [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; }, late.standIns);
-    }
-    learnableRegistry().deferCommands(names, late.standIns, [this, index] { ensureMade(index); });
+    standInForUnmadeControls(late.standIns, names, [this, index] { ensureMade(index); });
 }
 
 void EffectsPanel::ensureMade(int index) const

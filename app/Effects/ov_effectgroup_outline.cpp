@@ -23,6 +23,7 @@
 #include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 #include "app/globalaccessors.h"
+#include "app/learnableregistry.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/anyvalue.h"
@@ -46,6 +47,7 @@
 #include <cmath>
 #include <exception>
 #include <type_traits>
+#include <utility>
 
 using OV2::AnimableEffectParameter;
 using OV2::AnyValue;
@@ -167,12 +169,11 @@ OV_EffectGroup_Outline::OV_EffectGroup_Outline(QWidget* parent, OV2::BuildSteps*
         stackedWidget_line->setCurrentIndex(0);
         stackedWidget_border->setCurrentIndex(0);
     });
-    // Each mode's page is a step of its own: together they are most of the
-    // page's making.
-    for (int mode = Normal; mode <= Yoyo; ++mode)
-        steps.push_back([this, mode] { setupLinePage(mode); });
-    for (int mode = Basic; mode <= Quarter; ++mode)
-        steps.push_back([this, mode] { setupBorderPage(mode); });
+    // The first mode's page of each tab is a step of its own: together they
+    // are most of the page's making. The other modes' pages are made when
+    // first shown or asked for.
+    steps.push_back([this] { setupLinePage(Normal); });
+    steps.push_back([this] { setupBorderPage(Basic); });
     steps.push_back([this] {
         setupControls();
         setLearnableNames(kPrefix);
@@ -191,6 +192,8 @@ OV_EffectGroup_Outline::~OV_EffectGroup_Outline()
 {
     while (!m_controlsGroups.empty())
         m_controlsGroups.pop_back();
+    for (QObject*& standIns : m_standIns)
+        delete std::exchange(standIns, nullptr);
 }
 
 // ---- The form
@@ -645,7 +648,8 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
         connect(multiplier, &OV_EffectSubGroupProperties::valueChanged, this, [this, multiplier] {
             const float value = multiplier->tempoMultiplier();
             for (int m = Blinking; m <= Quarter; ++m)
-                if (OV_widget_speedtempo* other = m_border[std::size_t(m)].tempoMultiplier; other != multiplier) {
+                if (OV_widget_speedtempo* other = m_border[std::size_t(m)].tempoMultiplier;
+                    other && other != multiplier) {
                     const QSignalBlocker blocker(other);
                     other->setTempoMultiplier(value);
                 }
@@ -677,7 +681,8 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
                 }
                 read("the border speed", [this](GroupEffectsBackend& e) {
                     for (int m = Blinking; m <= Quarter; ++m)
-                        readBorderSpeedControls(m, e);
+                        if (isBorderPageMade(m))
+                            readBorderSpeedControls(m, e);
                 });
             });
         onEdited<OV_widget_speedtempo, float>(
@@ -709,12 +714,21 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
 
 void OV_EffectGroup_Outline::setupControlsGroups()
 {
+    // Each group takes the editors of the pages made so far, and those of a
+    // page made later as it is made.
     auto group = [this](auto member, const auto& pages, std::initializer_list<int> modes) {
         using W = std::remove_pointer_t<std::decay_t<decltype(pages[0].*member)>>;
         auto made = std::make_unique<OV2::ControlsGroup<W>>();
-        for (int mode : modes)
-            made->addMember(pages[std::size_t(mode)].*member);
+        constexpr bool line = std::is_same_v<std::decay_t<decltype(pages[0])>, LinePage>;
+        const std::vector<int> members(modes);
+        m_joinGroups.push_back([group = made.get(), member, &pages, members](bool pageLine, int mode) {
+            if (pageLine == line && std::find(members.begin(), members.end(), mode) != members.end())
+                group->addMember(pages[std::size_t(mode)].*member);
+        });
         m_controlsGroups.push_back(std::move(made));
+        for (int mode : modes)
+            if (pages[std::size_t(mode)].color)
+                m_joinGroups.back()(line, mode);
     };
     group(&LinePage::color, m_line, {Normal, Boomerang, Yoyo});
     group(&LinePage::thickness, m_line, {Normal, Boomerang, Yoyo});
@@ -813,36 +827,90 @@ void forEachEditorName(const QString& prefix, Visit&& visit)
 
 } // namespace
 
-QStringList OV_EffectGroup_Outline::commandNames(const QString& prefix)
+namespace {
+
+// The names one editor registers under its name n.
+QStringList editorCommandNames(OutlineEditor e, const QString& n, const OV2::PlainSection* row)
 {
     using E = OutlineEditor;
+    switch (e) {
+    case E::Color: return OV_Widget_Color::commandNames(n);
+    case E::Thickness:
+    case E::Fade:
+    case E::Speed:
+    case E::Length:
+    case E::Depth: return OV_Widget_SlidersMode::commandNames(n);
+    case E::Dashes:
+    case E::Duplication: return OV_Widget_Number::commandNames(n);
+    case E::InnerOffset:
+    case E::Phase: return OV_Widget_Phase::commandNames(n);
+    case E::Perspective: return OV_Widget_textToggle::commandNames(n, row->choice(0), row->choice(1));
+    case E::Direction: return OV_Widget_SensRotation::commandNames(n);
+    case E::Center: return OV_Widget_Center::commandNames(n);
+    }
+    return {};
+}
+
+// A mode page's place among the stand-ins: the line modes, then the border
+// modes.
+std::size_t pageSlot(bool line, int mode)
+{
+    return line ? std::size_t(mode) : kLineModes.size() + std::size_t(mode);
+}
+
+} // namespace
+
+QStringList OV_EffectGroup_Outline::commandNames(const QString& prefix)
+{
     QStringList names = OV_Widget_LineMode::commandNames(QString::fromLatin1(OV_Widget_LineMode::learnBase)) +
                         OV_Widget_BorderModes::commandNames(QString::fromLatin1(OV_Widget_BorderModes::learnBase));
-    forEachEditorName(prefix, [&names](bool, int, E e, const QString& n, const OV2::PlainSection* row) {
-        switch (e) {
-        case E::Color: names << OV_Widget_Color::commandNames(n); break;
-        case E::Thickness:
-        case E::Fade:
-        case E::Speed:
-        case E::Length:
-        case E::Depth: names << OV_Widget_SlidersMode::commandNames(n); break;
-        case E::Dashes:
-        case E::Duplication: names << OV_Widget_Number::commandNames(n); break;
-        case E::InnerOffset:
-        case E::Phase: names << OV_Widget_Phase::commandNames(n); break;
-        case E::Perspective: names << OV_Widget_textToggle::commandNames(n, row->choice(0), row->choice(1)); break;
-        case E::Direction: names << OV_Widget_SensRotation::commandNames(n); break;
-        case E::Center: names << OV_Widget_Center::commandNames(n); break;
-        }
+    forEachEditorName(prefix, [&names](bool, int, OutlineEditor e, const QString& n, const OV2::PlainSection* row) {
+        names << editorCommandNames(e, n, row);
     });
     return names;
 }
 
 void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
 {
+    nameEditors(prefix, m_standIns.size());
+}
+
+void OV_EffectGroup_Outline::nameEditors(const QString& prefix, std::size_t onlyPage)
+{
     using E = OutlineEditor;
-    forEachEditorName(prefix, [this](bool line, int mode, E e, const QString& n, const OV2::PlainSection* row) {
+    m_learnPrefix = prefix;
+    // The names of an unmade page are gathered while its editors are
+    // visited and stood for before the next page's: the names keep the
+    // editors' order.
+    std::size_t gathering = m_standIns.size();
+    QStringList unmade;
+    auto standIn = [this, &gathering, &unmade] {
+        if (gathering == m_standIns.size())
+            return;
+        delete std::exchange(m_standIns[gathering], nullptr);
+        const bool line = gathering < kLineModes.size();
+        const int mode = int(line ? gathering : gathering - kLineModes.size());
+        OV2::standInForUnmadeControls(m_standIns[gathering], unmade, [this, line, mode] {
+            if (line)
+                ensureLinePage(mode);
+            else
+                ensureBorderPage(mode);
+        });
+        gathering = m_standIns.size();
+        unmade.clear();
+    };
+    forEachEditorName(prefix, [&, this](bool line, int mode, E e, const QString& n, const OV2::PlainSection* row) {
         const std::size_t i = std::size_t(mode);
+        const std::size_t slot = pageSlot(line, mode);
+        if (onlyPage != m_standIns.size() && slot != onlyPage)
+            return;
+        if (slot != gathering)
+            standIn();
+        if (!(line ? isLinePageMade(mode) : isBorderPageMade(mode))) {
+            gathering = slot;
+            unmade << editorCommandNames(e, n, row);
+            return;
+        }
         if (line) {
             const LinePage& p = m_line[i];
             switch (e) {
@@ -876,6 +944,79 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
         default: break;
         }
     });
+    standIn();
+}
+
+// ---- Mode pages made late
+
+const OV_EffectGroup_Outline::BorderPage& OV_EffectGroup_Outline::borderPage(int mode)
+{
+    ensureBorderPage(mode);
+    return m_border[std::size_t(mode)];
+}
+
+const OV_EffectGroup_Outline::LinePage& OV_EffectGroup_Outline::linePage(int mode)
+{
+    ensureLinePage(mode);
+    return m_line[std::size_t(mode)];
+}
+
+void OV_EffectGroup_Outline::ensureBorderPage(int mode)
+{
+    // Asked for before the page's form is made, it comes with the rest.
+    if (stackedWidget_border && !isBorderPageMade(mode))
+        makeModePage(false, mode);
+}
+
+void OV_EffectGroup_Outline::ensureLinePage(int mode)
+{
+    if (stackedWidget_line && !isLinePageMade(mode))
+        makeModePage(true, mode);
+}
+
+void OV_EffectGroup_Outline::makeModePage(bool line, int mode)
+{
+    // Made hidden, the page shows its editors as it shows again; made shown,
+    // they would show a turn of the event loop later.
+    QWidget* page = line ? m_line[std::size_t(mode)].page : m_border[std::size_t(mode)].page;
+    const bool shown = page->isVisible();
+    if (shown)
+        page->hide();
+    const std::size_t boxes = m_boxes.size();
+    if (line)
+        setupLinePage(mode);
+    else
+        setupBorderPage(mode);
+    for (std::size_t i = boxes; i < m_boxes.size(); ++i)
+        m_boxes[i].first->setUnfolded(m_foldFlags[std::size_t(m_boxes[i].second)]);
+    if (shown)
+        page->show();
+    pageMade(line, mode);
+}
+
+void OV_EffectGroup_Outline::pageMade(bool line, int mode)
+{
+    // Before the page's last step the groups and the names are yet to come,
+    // and will take the page as made.
+    if (m_joinGroups.empty())
+        return;
+    for (const auto& join : m_joinGroups)
+        join(line, mode);
+    // The made editors take the names; their addresses replace the
+    // stand-ins' once those go.
+    QObject* standIns = std::exchange(m_standIns[pageSlot(line, mode)], nullptr);
+    if (standIns)
+        OV2::learnableRegistry().forgetDeferred(standIns);
+    nameEditors(m_learnPrefix, pageSlot(line, mode));
+    delete standIns;
+    if (!isVisible()) {
+        dirty = true;
+        return;
+    }
+    if (line)
+        refreshLinePage(mode);
+    else
+        refreshBorderPage(mode);
 }
 
 // ---- Group access
@@ -998,6 +1139,11 @@ void OV_EffectGroup_Outline::onBorderPageChanged(int index)
     if (!ov_assert(index >= Basic && index <= Quarter,
                    QStringLiteral("app/Effects/ov_effectgroup_outline onBorderPageChanged: Invalid Border FX Mode")))
         return;
+    // A page made now reads the group as it is made.
+    if (!isBorderPageMade(index)) {
+        ensureBorderPage(index);
+        return;
+    }
     if (isVisible())
         refreshBorderPage(index);
 }
@@ -1007,6 +1153,10 @@ void OV_EffectGroup_Outline::onLinePageChanged(int index)
     if (!ov_assert(index >= Normal && index <= Yoyo,
                    QStringLiteral("app/Effects/ov_effectgroup_outline onLinePageChanged: Invalid Line FX Mode")))
         return;
+    if (!isLinePageMade(index)) {
+        ensureLinePage(index);
+        return;
+    }
     if (isVisible())
         refreshLinePage(index);
 }
@@ -1096,7 +1246,8 @@ void OV_EffectGroup_Outline::refreshBorderTab()
         widget_borderMode->setCssButtonChecked(e.isCategoryActive(EffectType::Border));
         showBorderMode(e.border().mode);
         for (int mode = Basic; mode <= Quarter; ++mode)
-            readBorderPage(mode, e);
+            if (isBorderPageMade(mode))
+                readBorderPage(mode, e);
     });
 }
 
@@ -1107,7 +1258,7 @@ void OV_EffectGroup_Outline::refreshLineTab()
         widget_lineMode->setCssButtonChecked(e.isCategoryActive(EffectType::Line));
         showLineMode(e.line().mode);
         for (int mode = Normal; mode <= Yoyo; ++mode)
-            if (m_line[std::size_t(mode)].page->isVisible())
+            if (isLinePageMade(mode) && m_line[std::size_t(mode)].page->isVisible())
                 readLinePage(mode, e);
     });
 }
@@ -1349,6 +1500,8 @@ void OV_EffectGroup_Outline::showSpeedControls(bool tempo)
 {
     for (int mode = Blinking; mode <= Quarter; ++mode) {
         const BorderPage& p = m_border[std::size_t(mode)];
+        if (!p.speed)
+            continue;
         p.speed->setVisible(!tempo);
         p.tempoMultiplier->setVisible(tempo);
         if (p.tempoSpeedBox->usesSpeed() == tempo)
@@ -1366,7 +1519,8 @@ void OV_EffectGroup_Outline::onSpeedOrTempoModeChanged(bool tempo)
     if (!tempo)
         read("the border speed", [this](GroupEffectsBackend& e) {
             for (int mode = Blinking; mode <= Quarter; ++mode)
-                readBorderSpeedControls(mode, e);
+                if (isBorderPageMade(mode))
+                    readBorderSpeedControls(mode, e);
         });
 }
 

@@ -15,6 +15,12 @@
 // read is logged and leaves the flag as it was. A hidden page only becomes
 // `dirty` and reads once when shown. Every editor is registered for
 // controller learning under "SelectedSeq / SelectedGroup / Outline / ...".
+//
+// A mode's page is made when it is first shown or asked for (the first mode
+// of each tab with the page): until then stand-ins hold its editors' learn
+// names and OSC addresses, and a binding or message for one of them makes
+// the page. A page made late joins its tab's controls groups, takes its
+// boxes' fold states and reads the group.
 // GUI thread.
 
 #include "app/Effects/buildsteps.h"
@@ -147,8 +153,11 @@ public:
     // The prefix the page names its editors under once made.
     static const char* const learnBase;
 
-    const BorderPage& borderPage(int mode) const { return m_border[std::size_t(mode)]; }
-    const LinePage& linePage(int mode) const { return m_line[std::size_t(mode)]; }
+    // A mode's page, made if it was not.
+    const BorderPage& borderPage(int mode);
+    const LinePage& linePage(int mode);
+    bool isBorderPageMade(int mode) const { return m_border[std::size_t(mode)].color != nullptr; }
+    bool isLinePageMade(int mode) const { return m_line[std::size_t(mode)].color != nullptr; }
     QStackedWidget* borderStack() const { return stackedWidget_border; }
     QStackedWidget* lineStack() const { return stackedWidget_line; }
     // The mode selectors' buttons, by mode.
@@ -290,6 +299,15 @@ private:
     void setupBorderPage(int mode);
     void setupLinePage(int mode);
     void setupControlsGroups();
+    // A mode's page made late: its editors, its place in the controls
+    // groups, its names (its stand-ins gone), its fold states, its read.
+    void ensureBorderPage(int mode);
+    void ensureLinePage(int mode);
+    void makeModePage(bool line, int mode);
+    void pageMade(bool line, int mode);
+    // Names the editors of the made pages, or of the one page of that slot
+    // (pages out of range: all), and stands in for the unmade ones'.
+    void nameEditors(const QString& prefix, std::size_t onlyPage);
     OV_Widget_SimpleWidget* addBox(QWidget* page, const QString& objectName, const QString& title, int kind);
     void registerBox(OV_FoldableSection* box, const QString& objectName, int kind);
     // A box titled by the row of its float editor's kind, and that editor.
@@ -348,4 +366,11 @@ private:
     std::array<BorderPage, 4> m_border{};
     std::array<LinePage, 3> m_line{};
     std::vector<std::unique_ptr<OV2::ControlsGroupBaseBase>> m_controlsGroups;
+    // Each adds a page's editor of its kind to its group, when the group
+    // holds that mode.
+    std::vector<std::function<void(bool line, int mode)>> m_joinGroups;
+    // The learn prefix the page names its editors under, and the stand-ins
+    // of each unmade mode page (Line modes, then Border modes).
+    QString m_learnPrefix;
+    std::array<QObject*, 7> m_standIns{};
 };

@@ -32,6 +32,7 @@
 #include "app/mainwindow.h"
 #include "app/Effects/effectspanel.h"
 #include "app/Effects/effectsdock.h"
+#include "app/Effects/ov_effectgroup_outline.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
@@ -1199,12 +1200,23 @@ TEST_F(MainWindowTest, AClosedWindowLeavesNoLearnableInputAndTheNextOneListsItsO
                                         OV2::ArtnetManager::instance().learnableInputs().size()};
     };
     // Shown, initialised and with its Group Effects panel whole, its first
-    // page made (the one its first show makes).
+    // page made (the one its first show makes) with every mode's page of
+    // its tabs, those made late included.
     const auto openWhole = [this](std::unique_ptr<MainWindow>& window) {
         window = makeWindow();
-        return showAndInitialize(*window) && OV2::test::spinUntil([&] {
-                   return window->effectsPanelArea() && window->effectsPanelArea()->panel();
-               }) && window->effectsPanelArea()->panel()->page(OV2::EffectType::Border) != nullptr;
+        if (!showAndInitialize(*window) || !OV2::test::spinUntil([&] {
+                return window->effectsPanelArea() && window->effectsPanelArea()->panel();
+            }))
+            return false;
+        auto* outline =
+            qobject_cast<OV_EffectGroup_Outline*>(window->effectsPanelArea()->panel()->page(OV2::EffectType::Border));
+        if (!outline)
+            return false;
+        for (int mode = OV_EffectGroup_Outline::Basic; mode <= OV_EffectGroup_Outline::Quarter; ++mode)
+            outline->borderPage(mode);
+        for (int mode = OV_EffectGroup_Outline::Normal; mode <= OV_EffectGroup_Outline::Yoyo; ++mode)
+            outline->linePage(mode);
+        return true;
     };
     const auto closeAndDelete = [](std::unique_ptr<MainWindow>& window) {
         window->setForceClose(true);

@@ -4,13 +4,16 @@
 // undo restores the parameter and the editors, reading the group back never
 // writes, a hidden page reads only once shown, the border's speed/tempo
 // switch acts on its three pages together, every editor registers its
-// learn name in order, and a typed thickness shows in the drawn frame.
+// learn name in order, a mode's page is made when first shown or named and
+// then acts as the others, and a typed thickness shows in the drawn frame.
 
 #include "app/Effects/support_commandnames.h"
 #include "app/Groups/support_groupfixture.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 
 #include "app/Binding/learnableregistration.h"
+#include "app/controllerstartup.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/lineeffectparameters.h"
 #include "app/Effects/ov_effectgroup_outline.h"
@@ -32,6 +35,7 @@
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 #include "app/stats/ov_stats.h"
 #include "src/interface/learnablecontrols.h"
+#include "src/ressource/oscmanager.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -79,14 +83,19 @@ public:
         page->resize(278, 1000);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 30000));
-        // The boxes start folded; the editors are inside.
-        for (QWidget* child : page->findChildren<QWidget*>())
-            if (OV_FoldableSection* box = OV_FoldableSection::of(child))
-                box->setUnfolded(true);
+        unfoldBoxesOf(page.get());
         if (!activate)
             return;
         page->activateWindow();
         ASSERT_TRUE(spinUntil([&] { return page->isActiveWindow(); }));
+    }
+    // The boxes start folded; the editors are inside. A mode's page made
+    // when first chosen has its boxes unfolded as it is chosen.
+    static void unfoldBoxesOf(QWidget* widget)
+    {
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            if (OV_FoldableSection* box = OV_FoldableSection::of(child))
+                box->setUnfolded(true);
     }
     // A value typed into a box and confirmed with Return, as a person does.
     static void type(QAbstractSpinBox* box, const QString& text)
@@ -114,11 +123,16 @@ public:
     LineEffectParameters& line() const { return effects->line(); }
     const OV_EffectGroup_Outline::BorderPage& borderPage(int mode) const { return page->borderPage(mode); }
     const OV_EffectGroup_Outline::LinePage& linePage(int mode) const { return page->linePage(mode); }
-    void chooseBorder(int mode) { click(page->borderModeButton(mode)); }
+    void chooseBorder(int mode)
+    {
+        click(page->borderModeButton(mode));
+        unfoldBoxesOf(page->borderPage(mode).page);
+    }
     void chooseLine(int mode)
     {
         page->tabs()->setCurrentIndex(1);
         click(page->lineModeButton(mode));
+        unfoldBoxesOf(page->linePage(mode).page);
     }
 
     OV_GroupContent* group = nullptr;
@@ -624,6 +638,116 @@ TEST_F(OutlinePageTest, BoxesOfAKindFoldTogetherWithinTheirTab)
     EXPECT_FALSE(borderPage(Page::Half).duplicationsBox->isFolded());
 }
 
+// The page is made with the first mode's page of each tab; another mode's
+// page is made as it is first shown, reads the group, folds as its kind
+// folds and keeps in step with the pages made before it. Until the other
+// modes are shown the page holds less than half the objects it would.
+TEST_F(OutlinePageTest, AModesPageIsMadeWhenFirstShownAndActsAsThoseMadeBefore)
+{
+    effects->setBorderThickness(0.1f);
+    showPage();
+    EXPECT_TRUE(page->isBorderPageMade(Page::Basic));
+    EXPECT_TRUE(page->isLinePageMade(Page::Normal));
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_FALSE(page->isBorderPageMade(mode)) << mode;
+    for (int mode : {Page::Boomerang, Page::Yoyo})
+        EXPECT_FALSE(page->isLinePageMade(mode)) << mode;
+    const int objects = page->findChildren<QObject*>().size();
+
+    click(page->borderPage(Page::Basic).thicknessBox->titleBar());
+    ASSERT_TRUE(page->borderPage(Page::Basic).thicknessBox->isFolded());
+    click(page->borderModeButton(Page::Half));
+    ASSERT_TRUE(page->isBorderPageMade(Page::Half));
+    EXPECT_FALSE(page->isBorderPageMade(Page::Blinking)) << "a mode not shown was made";
+    const Page::BorderPage& half = borderPage(Page::Half);
+    EXPECT_TRUE(half.page->isVisible());
+    EXPECT_FLOAT_EQ(half.thickness->value(), 20.0f) << "the page made late did not read the group";
+    EXPECT_TRUE(half.thicknessBox->isFolded());
+    EXPECT_FALSE(half.depthBox->isFolded());
+    type(half.depth->numberBox(), "30");
+    EXPECT_FLOAT_EQ(floatOf(border().depth.value()), 0.3f);
+    EXPECT_FLOAT_EQ(borderPage(Page::Basic).depth->value(), 30.0f) << "the pages are out of step";
+
+    for (int mode = Page::Basic; mode <= Page::Quarter; ++mode)
+        page->borderPage(mode);
+    for (int mode = Page::Normal; mode <= Page::Yoyo; ++mode)
+        page->linePage(mode);
+    EXPECT_LT(2 * objects, page->findChildren<QObject*>().size());
+    EXPECT_FLOAT_EQ(borderPage(Page::Quarter).depth->value(), 30.0f) << "a hidden page made late read nothing";
+}
+
+// The page with the OSC addresses of the main window.
+class OutlineAddressesTest : public OutlinePageTest
+{
+public:
+    void SetUp() override
+    {
+        OutlinePageTest::SetUp();
+        installLearnableOscCommands();
+    }
+    void TearDown() override
+    {
+        OutlinePageTest::TearDown();
+        setLearnableOscCommandAdder({});
+        setLearnableOscCommandRemover({});
+    }
+};
+
+// The editors of a mode's page not made yet answer to their names and OSC
+// addresses: a binding a project brings for one, or a value sent to one,
+// makes that page alone, and the value reaches the made editor.
+TEST_F(OutlineAddressesTest, AnUnmadeModesEditorsNameOrAddressMakesItsPageAndReachesIt)
+{
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    const QString base = QString::fromLatin1(Page::learnBase) + QStringLiteral(" / ");
+    const QString name = base + QStringLiteral("Line / Boomerang / Thickness / LFO Min");
+    ASSERT_FALSE(page->isLinePageMade(Page::Boomerang));
+    EXPECT_FALSE(LearnableBase::learnCommands().contains(name));
+    EXPECT_TRUE(makeDeferredLearnable(name));
+    EXPECT_TRUE(page->isLinePageMade(Page::Boomerang));
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(name));
+    EXPECT_FALSE(page->isLinePageMade(Page::Yoyo));
+    EXPECT_FALSE(makeDeferredLearnable(name)) << "made: none waits";
+
+    OSCCatalogue* catalogue = OSCManager::instance().catalogue();
+    ASSERT_NE(catalogue, nullptr);
+    const QString path = commandPathFromDisplayName(base + QStringLiteral("Border / Quarter / Thickness / Value"));
+    ASSERT_FALSE(page->isBorderPageMade(Page::Quarter));
+    EXPECT_TRUE(catalogue->dispatch(path, 1.0f));
+    ASSERT_TRUE(spinUntil([&] { return page->isBorderPageMade(Page::Quarter); }));
+    EXPECT_FALSE(page->isBorderPageMade(Page::Half));
+    OV_Widget_SlidersMode* thickness = page->borderPage(Page::Quarter).thickness;
+    const double highest = thickness->numberBox()->maximum();
+    EXPECT_TRUE(spinUntil([&] { return thickness->numberBox()->value() == highest; }));
+    EXPECT_TRUE(catalogue->dispatch(path, 0.0f));
+    EXPECT_TRUE(spinUntil([&] { return thickness->numberBox()->value() < highest; })) << "a later value was lost";
+}
+
+// A binding the loading project keeps for an editor of a mode's page makes
+// that page as the page is made, and no other; a value sent to the editor's
+// address then reaches it once.
+TEST_F(OutlineAddressesTest, AProjectsBindingForAModesEditorMakesItsPageWithThePage)
+{
+    const QString base = QString::fromLatin1(Page::learnBase) + QStringLiteral(" / ");
+    Binding kept;
+    kept.command = base + QStringLiteral("Border / Half / Thickness / Value");
+    kept.osc = binding::OSC(QStringLiteral("/kept"));
+    projectLoadingRegistry().addBindings({kept});
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    projectLoadingRegistry().clear();
+    EXPECT_TRUE(page->isBorderPageMade(Page::Half));
+    EXPECT_FALSE(page->isBorderPageMade(Page::Quarter));
+
+    OSCCatalogue* catalogue = OSCManager::instance().catalogue();
+    ASSERT_NE(catalogue, nullptr);
+    OV_Widget_SlidersMode* thickness = page->borderPage(Page::Half).thickness;
+    int changes = 0;
+    QObject::connect(thickness, &OV_Widget_SlidersMode::valuesChanged, page.get(), [&] { ++changes; });
+    EXPECT_TRUE(catalogue->dispatch(commandPathFromDisplayName(kept.command), 1.0f));
+    EXPECT_TRUE(spinUntil([&] { return thickness->numberBox()->value() == thickness->numberBox()->maximum(); }));
+    EXPECT_EQ(changes, 1) << "the value went through a stand-in too";
+}
+
 // The colour editors of a tab write the effect's one colour and show it.
 TEST_F(OutlinePageTest, TheColourEditorsWriteAndShowTheEffectsColour)
 {
@@ -639,11 +763,19 @@ TEST_F(OutlinePageTest, TheColourEditorsWriteAndShowTheEffectsColour)
     EXPECT_EQ(borderPage(Page::Quarter).color->value(), glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
 }
 
+// The tutorial finds the shown mode's box, made as it is shown.
 TEST_F(OutlinePageTest, TheTutorialFindsTheLineDuplicationsBoxesByName)
 {
-    page = std::make_unique<OV_EffectGroup_Outline>();
-    for (const char* name : {"LineNormalDuplications", "LineBoomerangDuplications", "LineYoyoDuplications"})
-        EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    showPage();
+    const char* const names[] = {"LineNormalDuplications", "LineBoomerangDuplications", "LineYoyoDuplications"};
+    for (int mode = Page::Normal; mode <= Page::Yoyo; ++mode) {
+        chooseLine(mode);
+        const QWidget* box = page->findChild<QWidget*>(QString::fromLatin1(names[mode]));
+        ASSERT_NE(box, nullptr) << names[mode];
+        EXPECT_TRUE(box->isVisible()) << names[mode];
+    }
+    page->tabs()->setCurrentIndex(0);
+    chooseBorder(Page::Quarter);
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("widget_borderQuarterTempoSpeedCategory")), nullptr);
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("widget_lineYoyoLineLengthCategory")), nullptr);
 }
@@ -729,8 +861,11 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
     seen.sort();
     expected.sort();
     EXPECT_EQ(seen, expected);
-    EXPECT_TRUE(LearnableBase::learnCommands().contains(L + "Half / Duplication / InnerOffset / Value"));
-    EXPECT_TRUE(LearnableBase::learnCommands().contains(B + "Quarter / Origin / Center"));
+    // The editors of a mode's page made late answer once their maker ran.
+    for (const QString& name : {L + "Half / Duplication / InnerOffset / Value", B + "Quarter / Origin / Center"})
+        EXPECT_TRUE(LearnableBase::learnCommands().contains(name) ||
+                    (makeDeferredLearnable(name) && LearnableBase::learnCommands().contains(name)))
+            << name.toStdString();
 }
 
 } // namespace
