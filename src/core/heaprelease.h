@@ -30,12 +30,15 @@ void releaseFreedHeapAtRest(GLManager& manager, int restMs = heaprelease::RestMs
 
 // A software rasteriser (llvmpipe) keeps the commands it recorded for the
 // last frames of a context, every binned triangle with its setup data (some
-// 20 KiB per hundred triangles: about 40 MiB after a frame of 1,000 shapes),
-// until the context records new frames in their place. This records that
-// many frames of nothing: a clear of a one-pixel framebuffer of its own,
-// flushed each time. What any framebuffer shows stays as it is, and the GL
-// state is put back. Any thread; makes the manager's context current for
-// the time of the call. False when it could not.
+// 20 KiB per hundred triangles: 20 to 40 MiB for frames of 1,000 shapes),
+// until the context records new frames in their place. Whether the last
+// full frame is still held at rest depends on what the context drew after
+// it, so without this a show settles at one of a few levels that far
+// apart. This records that many frames of nothing: a clear of a one-pixel
+// framebuffer of its own, flushed each time. What any framebuffer shows
+// stays as it is, and the GL state is put back. Any thread; makes the
+// manager's context current for the time of the call. False when it could
+// not.
 bool releaseRecordedFrames(GLManager& manager);
 namespace heaprelease {
 // More than the frames llvmpipe keeps per context (two seen in its use
