@@ -10,8 +10,9 @@ namespace OV2 {
 
 class GLManager;
 
-// Once the render thread has rendered no frame for restMs, every arena's
-// free pages go back (malloc_trim, on a thread of the global pool). While frames keep coming (an animation,
+// Once the render thread has rendered no frame for restMs, the driver lets go
+// of what it recorded for the last frames (releaseRecordedFrames) and every
+// arena's free pages go back (malloc_trim, on a thread of the global pool). While frames keep coming (an animation,
 // a video) the watch waits up to waitMs, then gives the free pages back all
 // the same: by then the build is long over, and a show that never rests (a
 // playing video) would otherwise keep what the build freed for good (about
@@ -26,5 +27,23 @@ constexpr int WaitMs = 20000;
 
 void releaseFreedHeapAtRest(GLManager& manager, int restMs = heaprelease::RestMs,
                             int waitMs = heaprelease::WaitMs);
+
+// A software rasteriser (llvmpipe) keeps the commands it recorded for the
+// last frames of a context, every binned triangle with its setup data (some
+// 20 KiB per hundred triangles: 20 to 40 MiB for frames of 1,000 shapes),
+// until the context records new frames in their place. Whether the last
+// full frame is still held at rest depends on what the context drew after
+// it, so without this a show settles at one of a few levels that far
+// apart. This records that many frames of nothing: a clear of a one-pixel
+// framebuffer of its own, flushed each time. What any framebuffer shows
+// stays as it is, and the GL state is put back. Any thread; makes the
+// manager's context current for the time of the call. False when it could
+// not.
+bool releaseRecordedFrames(GLManager& manager);
+namespace heaprelease {
+// More than the frames llvmpipe keeps per context (two seen in its use
+// here, and a few more when a frame draws into many framebuffers).
+constexpr int RecordedFramesReplaced = 4;
+} // namespace heaprelease
 
 } // namespace OV2

@@ -20,6 +20,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <map>
 #include <cfloat>
 #include <cmath>
 #include <stdexcept>
@@ -1163,20 +1164,18 @@ void Curve::rebuildTriangles(bool curveMode)
     Triangles& target = curveMode ? m_triangles : m_polygonTriangles;
     if (curveMode) {
         const std::size_t v = m_vertices.size();
-        // The fan depends only on the number of vertices.
-        if (m_fanVertexCount == v && target.size() == 3 * (v - 1) && v >= 2)
-            return;
-        target.clear();
+        // The fan depends only on the number of vertices: every curve with
+        // as many holds the same list.
         if (v >= 2) {
-            target.reserve(3 * (v - 1));
-            const std::uint32_t ring = std::uint32_t(v - 1);
-            for (std::uint32_t i = 0; i + 1 < v; ++i) {
-                target.push_back(i);
-                target.push_back((i + 1) % ring);
-                target.push_back(ring - 1);
-            }
+            if (m_fanVertexCount != v || !m_sharedTriangles)
+                m_sharedTriangles = fanTriangles(v);
+            Triangles().swap(target);
+            m_fanVertexCount = v;
+            return;
         }
-        m_fanVertexCount = target.empty() ? 0 : v;
+        m_sharedTriangles.reset();
+        target.clear();
+        m_fanVertexCount = 0;
     } else {
         target.clear();
         const std::vector<std::uint32_t> indices = Triangulator::triangulate(m_polygonVertices);
@@ -1190,6 +1189,27 @@ void Curve::rebuildTriangles(bool curveMode)
     }
     if (!curveMode)
         indexPolygonTriangles();
+}
+
+std::shared_ptr<const GeoObject::Triangles> Curve::fanTriangles(std::size_t vertexCount)
+{
+    // Per thread, so no lock: the GUI thread builds the curves of a loaded
+    // show, the render thread those that gain or lose points. A list no
+    // curve holds any more is dropped at the next look-up.
+    thread_local std::map<std::size_t, std::weak_ptr<const Triangles>> made;
+    for (auto it = made.begin(); it != made.end();)
+        it = it->second.expired() ? made.erase(it) : std::next(it);
+    std::weak_ptr<const Triangles>& slot = made[vertexCount];
+    if (std::shared_ptr<const Triangles> shared = slot.lock())
+        return shared;
+    auto triangles = std::make_shared<Triangles>();
+    triangles->reserve(3 * (vertexCount - 1));
+    const std::uint32_t ring = std::uint32_t(vertexCount - 1);
+    for (std::uint32_t i = 0; i + 1 < vertexCount; ++i)
+        triangles->insert(triangles->end(), {i, (i + 1) % ring, ring - 1});
+    std::shared_ptr<const Triangles> shared = std::move(triangles);
+    slot = shared;
+    return shared;
 }
 
 void Curve::tessellate(bool curveMode)

@@ -229,6 +229,9 @@ private:
     // (the callers refresh it once for all the segments they resample).
     void sampleSegmentPoints(int segment, bool curveMode);
     bool probeOutside(int sample, std::uint64_t& edgesTested) const;
+    // The fan over vertexCount (at least 2) vertices, one list for every
+    // curve of this thread with that many.
+    static std::shared_ptr<const Triangles> fanTriangles(std::size_t vertexCount);
     void orientSample(int sample, std::uint64_t& edgesTested);
     void smoothAnchorNormal(int anchor);
     void refreshCentroid();

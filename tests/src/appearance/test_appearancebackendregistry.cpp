@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace OV2;
 
@@ -231,6 +233,43 @@ TEST_F(Registry, BackendsOfWarpGridsReadTheGridsSharedTriangles)
     EXPECT_NE(second.triangles().size(), first.triangles().size());
     EXPECT_EQ(&onFirst.backend()->flatTriangles(), &first.triangles());
     for (BlankAppearance* look : {&onFirst, &onSecond, &onCurve})
+        look->freeGL();
+}
+
+// A curve drawn whole (not a polygon) has the fan every curve of its size
+// holds: its looks read that one list, as a warp grid's read the grid's.
+TEST_F(Registry, BackendsOfCurvesReadTheFanTheCurvesShare)
+{
+    // Two round curves of four anchors, their tangents off the anchors.
+    auto round = [](float r) {
+        std::vector<Coordinates> raw;
+        for (int k = 0; k < 4; ++k) {
+            const float a = 1.5707963f * float(k), b = a + 1.5707963f, t = 0.55f * r;
+            const Coordinates p(r * std::cos(a), r * std::sin(a)), q(r * std::cos(b), r * std::sin(b));
+            raw.push_back(p);
+            raw.push_back(p + Coordinates(-t * std::sin(a), t * std::cos(a)));
+            raw.push_back(q - Coordinates(-t * std::sin(b), t * std::cos(b)));
+        }
+        return Curve::fromRawBezierPoints(raw);
+    };
+    std::unique_ptr<Curve> first = round(0.5f), second = round(0.3f);
+    ASSERT_TRUE(first && second);
+    ASSERT_FALSE(first->isPolygon());
+    first->setId(GeoObjectID(621));
+    second->setId(GeoObjectID(622));
+    SceneGLObject a(first.get()), b(second.get());
+    BlankAppearance onFirst, onSecond;
+    onFirst.setSceneObject(&a);
+    onSecond.setSceneObject(&b);
+    for (BlankAppearance* look : {&onFirst, &onSecond})
+        look->initializeGL(&context, &surface);
+    ASSERT_NE(onFirst.backend(), nullptr);
+    ASSERT_NE(onSecond.backend(), nullptr);
+    EXPECT_EQ(&first->triangles(), &second->triangles()) << "each curve holds a fan of its own";
+    EXPECT_EQ(&onFirst.backend()->flatTriangles(), &first->triangles()) << "a look copied its curve's fan";
+    EXPECT_EQ(&onSecond.backend()->flatTriangles(), &first->triangles());
+    EXPECT_EQ(onFirst.backend()->indexCount(), int(first->triangles().size()));
+    for (BlankAppearance* look : {&onFirst, &onSecond})
         look->freeGL();
 }
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,6 +28,9 @@ namespace OV2::test {
 inline std::atomic<int> g_frames{0};
 // What the render steps report after each frame: the image moves on its own.
 inline std::atomic<bool> g_moving{false};
+// What each frame draws besides counting itself, the frame's context
+// current; nothing unless a test sets it (and clears it at its end).
+inline std::function<void(GLManager&)> g_frameDrawing;
 inline std::mutex g_frameTimesLock;
 inline std::vector<std::int64_t> g_frameTimes; // steady clock, milliseconds
 
@@ -51,7 +55,9 @@ protected:
         // Put back afterwards whatever steps the program had installed.
         m_previousSteps = GLWorker::renderSteps();
         GLWorker::RenderSteps steps;
-        steps.renderScenes = [](GLManager&) {
+        steps.renderScenes = [](GLManager& m) {
+            if (g_frameDrawing)
+                g_frameDrawing(m);
             {
                 std::lock_guard<std::mutex> guard(g_frameTimesLock);
                 g_frameTimes.push_back(steadyMs());
@@ -68,6 +74,7 @@ protected:
     void TearDown() override
     {
         manager.reset();
+        g_frameDrawing = nullptr;
         GLWorker::setRenderSteps(m_previousSteps);
         QSettings().remove(QStringLiteral("singleThreaded"));
     }

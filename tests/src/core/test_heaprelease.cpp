@@ -2,6 +2,7 @@
 
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
+#include "src/core/renderdevice.h"
 
 #include "support/testsupport.h"
 #include "support_countedframes.h"
@@ -9,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QSettings>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,6 +62,106 @@ std::int64_t longestFrameGapSince(std::int64_t fromMs)
         last = t;
     }
     return std::max(longest, steadyMs() - last);
+}
+
+// The heap blocks in use in every arena, in bytes.
+long long heapBlocksInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// Many small triangles, each a few pixels wide, drawn into a framebuffer of
+// their own: a frame of them is what a rasteriser records in bulk.
+class TriangleFrame
+{
+public:
+    static constexpr int Side = 512;
+    static constexpr int Triangles = 40000;
+
+    // Context current.
+    void create(QOpenGLFunctions_3_3_Core* f)
+    {
+        const char* vertex = "#version 330 core\nlayout(location = 0) in vec2 p;\n"
+                             "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+        const char* fragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.25, 1.0); }\n";
+        m_program = f->glCreateProgram();
+        for (const auto& [type, source] : {std::pair{GLenum(GL_VERTEX_SHADER), vertex},
+                                           std::pair{GLenum(GL_FRAGMENT_SHADER), fragment}}) {
+            const GLuint shader = f->glCreateShader(type);
+            f->glShaderSource(shader, 1, &source, nullptr);
+            f->glCompileShader(shader);
+            f->glAttachShader(m_program, shader);
+            f->glDeleteShader(shader);
+        }
+        f->glLinkProgram(m_program);
+        std::vector<float> corners;
+        const int columns = 200;
+        const float cell = 2.0f / float(columns);
+        const float size = 4.0f * 2.0f / float(Side);
+        for (int k = 0; k < Triangles; ++k) {
+            const float x = -1.0f + cell * float(k % columns), y = -1.0f + cell * float((k / columns) % columns);
+            corners.insert(corners.end(), {x, y, x + size, y, x, y + size});
+        }
+        f->glGenVertexArrays(1, &m_vertexArray);
+        f->glGenBuffers(1, &m_buffer);
+        f->glBindVertexArray(m_vertexArray);
+        f->glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+        f->glEnableVertexAttribArray(0);
+        f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        f->glBindVertexArray(0);
+        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        f->glGenTextures(1, &m_texture);
+        f->glBindTexture(GL_TEXTURE_2D, m_texture);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Side, Side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        f->glGenFramebuffers(1, &m_framebuffer);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The first `count` triangles; leaves the framebuffer bound.
+    void draw(QOpenGLFunctions_3_3_Core* f, int count = Triangles)
+    {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        f->glViewport(0, 0, Side, Side);
+        f->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glUseProgram(m_program);
+        f->glBindVertexArray(m_vertexArray);
+        f->glDrawArrays(GL_TRIANGLES, 0, 3 * count);
+        f->glBindVertexArray(0);
+        f->glUseProgram(0);
+    }
+
+    std::vector<unsigned char> pixels(QOpenGLFunctions_3_3_Core* f) const
+    {
+        std::vector<unsigned char> out(std::size_t(Side) * Side * 4);
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+        f->glReadPixels(0, 0, Side, Side, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        return out;
+    }
+
+    void destroy(QOpenGLFunctions_3_3_Core* f)
+    {
+        f->glDeleteFramebuffers(1, &m_framebuffer);
+        f->glDeleteTextures(1, &m_texture);
+        f->glDeleteBuffers(1, &m_buffer);
+        f->glDeleteVertexArrays(1, &m_vertexArray);
+        f->glDeleteProgram(m_program);
+    }
+
+    GLuint framebuffer() const { return m_framebuffer; }
+
+private:
+    GLuint m_program = 0, m_vertexArray = 0, m_buffer = 0, m_texture = 0, m_framebuffer = 0;
+};
+
+QOpenGLFunctions_3_3_Core* currentFunctions()
+{
+    return QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
 }
 
 class HeapRelease : public CountedFramesTest
@@ -164,6 +269,88 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtTheEndOfTheWaitWhileFrame
         EXPECT_GT(g_frames.load(), framesAtAsk) << "the frames stopped";
     }
     g_moving = false;
+}
+
+// The software rasteriser keeps what it recorded for its last frames (every
+// binned triangle) until the context records new ones: at rest that is the
+// whole last frame, for good. The watch lets go of it.
+TEST_P(HeapRelease, WhatTheRasteriserRecordedForTheLastFramesGoesAtRest)
+{
+    bool software = false;
+    manager->post([&] { software = OV2::isSoftwareRenderer(OV2::currentRenderer()); }, true);
+    if (!software)
+        GTEST_SKIP() << "only a software rasteriser records frames in the process's heap";
+    TriangleFrame frame;
+    // Everything the frames need but their record exists before the
+    // count starts: the objects, and the programs the rasteriser builds
+    // at the first draw.
+    manager->post(
+        [&] {
+            QOpenGLFunctions_3_3_Core* f = currentFunctions();
+            frame.create(f);
+            frame.draw(f, 1);
+            f->glFinish();
+        },
+        true);
+    const long long before = heapBlocksInUse();
+    g_frameDrawing = [&frame](GLManager&) { frame.draw(currentFunctions()); };
+    g_moving = true;
+    manager->setRenderingEnabled(true);
+    ASSERT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 2; }));
+    g_moving = false;
+    manager->waitForPendingTasks();
+    manager->post([] { currentFunctions()->glFinish(); }, true);
+    const long long recorded = heapBlocksInUse() - before;
+    // Some 170 bytes a triangle.
+    ASSERT_GT(recorded, TriangleFrame::Triangles * 100LL) << "the frames recorded less than they drew";
+
+    OV2::releaseFreedHeapAtRest(*manager, restMs);
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return heapBlocksInUse() < before + recorded / 4; }))
+        << "still in use: " << (heapBlocksInUse() - before) / 1024 << " KiB of " << recorded / 1024;
+    g_frameDrawing = nullptr;
+    manager->post([&] { frame.destroy(currentFunctions()); }, true);
+}
+
+// The release draws into a framebuffer of its own and puts back the
+// bindings and switches it changes: the picture of the framebuffer bound
+// stays, and so does what the next draw finds.
+TEST_P(HeapRelease, TheReleaseLeavesThePicturesAndTheStateAsTheyWere)
+{
+    TriangleFrame frame;
+    std::vector<unsigned char> drawn, after;
+    GLint framebuffer = -1, readFramebuffer = -1;
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLboolean scissor = GL_FALSE;
+    bool released = false;
+    manager->post(
+        [&] {
+            QOpenGLFunctions_3_3_Core* f = currentFunctions();
+            frame.create(f);
+            frame.draw(f);
+            drawn = frame.pixels(f);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer());
+            f->glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+            f->glEnable(GL_SCISSOR_TEST);
+            released = OV2::releaseRecordedFrames(*manager);
+            f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+            f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+            f->glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+            scissor = f->glIsEnabled(GL_SCISSOR_TEST);
+            f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            f->glDisable(GL_SCISSOR_TEST);
+            after = frame.pixels(f);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            frame.destroy(f);
+        },
+        true);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(framebuffer, GLint(frame.framebuffer()));
+    EXPECT_EQ(readFramebuffer, GLint(frame.framebuffer()));
+    EXPECT_EQ(std::vector<int>({mask[0], mask[1], mask[2], mask[3]}), std::vector<int>({1, 0, 1, 0}));
+    EXPECT_EQ(scissor, GLboolean(GL_TRUE));
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), 255), 0) << "the triangles drew nothing";
+    EXPECT_TRUE(after == drawn) << "the bound framebuffer's picture changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThreadOrNot, HeapRelease, ::testing::Values(false, true));

@@ -147,6 +147,29 @@ TEST(CurveConstruction, OneAnchorFanHas32TrianglesAndLeavesTheCentroidVertexOut)
     EXPECT_EQ(t[3 * 31], 31u);
 }
 
+// The fan depends only on the number of vertices, so curves with as many
+// anchors hold one list between them, which outlives any one of them.
+TEST(CurveConstruction, CurvesWithAsManyAnchorsHoldOneFanList)
+{
+    struct Case
+    {
+        int first, second;
+        bool shared;
+    };
+    for (const Case c : {Case{4, 4, true}, Case{4, 5, false}, Case{7, 7, true}, Case{1, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << c.first << " and " << c.second << " anchors");
+        std::unique_ptr<Curve> a = make(roundRaw(c.first, 0.5f, 0.4f, true));
+        std::unique_ptr<Curve> b = make(roundRaw(c.second, 0.3f, 0.6f, false));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(&a->triangles() == &b->triangles(), c.shared);
+        EXPECT_EQ(a->triangles().size(), 3u * 32u * std::size_t(c.first));
+        EXPECT_EQ(b->triangles().size(), 3u * 32u * std::size_t(c.second));
+        const GeoObject::Triangles kept = b->triangles();
+        a.reset();
+        EXPECT_EQ(b->triangles(), kept) << "the list went with the other curve";
+    }
+}
+
 TEST(CurveConstruction, GivenIdentifiersNeverCollideWithTheCentre)
 {
     std::vector<HandleID> ids;
