@@ -342,6 +342,7 @@ private:
         if (current)
             m_context->doneCurrent();
         m_context.reset();
+        m_contextWarmedUp = false;
     }
 
     void wakeToolTip(QEvent* e)

@@ -16,10 +16,12 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -465,6 +467,52 @@ TEST_F(CanvasSurface, OneProgramDrawsEveryPictureTheCanvasShowsAsItIs)
                            : 0;
     EXPECT_FALSE(programs.empty());
     EXPECT_EQ(passThrough, 1) << "programs drawing a texture as it is, of " << programs.size();
+}
+
+// The canvas's window draws its first frame with the context the warm-up
+// made on its thread: nothing of it was made at the first paint.
+TEST(CanvasSurfaceContext, TheFirstPaintDrawsWithTheContextTheWarmUpMade)
+{
+    OV_CanvasDrawWidget own;
+    own.resize(400, 300);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.paints() > 0 && own.context(); }, 30000))
+        << "the canvas's window never painted";
+    EXPECT_TRUE(own.isContextWarmedUp()) << "the first paint made a context of its own";
+    EXPECT_TRUE(QOpenGLContext::areSharing(own.context(), QOpenGLContext::globalShareContext()));
+    EXPECT_EQ(own.context()->thread(), QThread::currentThread());
+    EXPECT_TRUE(own.canvasPainter()->isGLInitialised());
+}
+
+// The window's surface going (its container destroys it before deleting
+// it, as at a close) frees the context while that surface is there to make
+// it current on: nothing is left for a stand-in surface to free later. A
+// window made again paints with a new context of its own.
+TEST(CanvasSurfaceContext, TheSurfaceGoingFreesTheContextOnItAndAWindowMadeAgainPaintsWithANewOne)
+{
+    OV_CanvasDrawWidget own;
+    own.resize(400, 300);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.paints() > 0 && own.context(); }, 30000));
+    QWindow* surface = canvasWindow(own);
+    ASSERT_NE(surface, nullptr);
+    QPointer<QOpenGLContext> first = own.context();
+    surface->destroy();
+    EXPECT_TRUE(first.isNull()) << "the context outlived its window's surface";
+    EXPECT_EQ(own.context(), nullptr);
+    EXPECT_FALSE(own.canvasPainter()->isGLInitialised()) << "the painter kept objects of the freed context";
+
+    const int paints = own.paints();
+    surface->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface->isExposed() && own.paints() > paints && own.context(); }, 30000))
+        << "the window made again never painted";
+    EXPECT_TRUE(own.canvasPainter()->isGLInitialised());
+    EXPECT_FALSE(own.isContextWarmedUp()) << "the warm-up's context is taken once";
+    const QImage shown = own.grabFramebuffer();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(20, shown.height() / 2), QColor(QStringLiteral("#1e1e1e"))) << "the new context drew no background";
 }
 
 } // namespace
