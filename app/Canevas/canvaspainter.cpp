@@ -132,11 +132,33 @@ void CanvasPainter::restoreCurrent(QOpenGLContext* previous, QSurface* previousS
         m_context->doneCurrent();
 }
 
+void CanvasPainter::prepareResources()
+{
+    initCoreResources();
+}
+
+std::unique_ptr<QOpenGLShaderProgram> CanvasPainter::makePassThroughProgram()
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(passthroughVertexShaderPath));
+    program->addShaderFromSourceFile(QOpenGLShader::Fragment, QString::fromLatin1(passthroughPlainFragmentShaderPath));
+    program->bindAttributeLocation("vertexPosition", 0);
+    program->bindAttributeLocation("textureCoordinates", 1);
+    if (!program->link())
+        qWarning() << kSource << "pass-through program:" << program->log();
+    return program;
+}
+
 void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
+{
+    initGL(context, surface, nullptr);
+}
+
+void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface, std::unique_ptr<QOpenGLShaderProgram> linked)
 {
     if (m_glInitialised || !context || !surface)
         return;
-    initCoreResources();
+    prepareResources();
     m_context = context;
     m_surface = surface;
     QOpenGLContext* previous = nullptr;
@@ -150,14 +172,7 @@ void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
         return;
     }
     createFullscreenQuad(f, m_quadVao, m_quadVbo, m_quadEbo);
-    m_program = std::make_unique<QOpenGLShaderProgram>();
-    m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(passthroughVertexShaderPath));
-    m_program->addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                       QString::fromLatin1(passthroughPlainFragmentShaderPath));
-    m_program->bindAttributeLocation("vertexPosition", 0);
-    m_program->bindAttributeLocation("textureCoordinates", 1);
-    if (!m_program->link())
-        qWarning() << kSource << "pass-through program:" << m_program->log();
+    m_program = linked && linked->isLinked() ? std::move(linked) : makePassThroughProgram();
     m_glInitialised = true;
     restoreCurrent(previous, previousSurface);
     markFacesTextureAsDirty();

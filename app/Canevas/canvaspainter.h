@@ -70,8 +70,16 @@ public:
     // picture: outside that rectangle the image is transparent.
     bool facesWithinTheirBounds = true;
 
-    // On the thread of the owner's context.
+    // On the thread of the owner's context. A pass-through program linked
+    // in that context beforehand (see makePassThroughProgram) is taken as
+    // the painter's own; without one the painter links its own.
     void initGL(QOpenGLContext* context, QSurface* surface);
+    void initGL(QOpenGLContext* context, QSurface* surface, std::unique_ptr<QOpenGLShaderProgram> linked);
+    // The painter's pass-through program, linked in the current context.
+    static std::unique_ptr<QOpenGLShaderProgram> makePassThroughProgram();
+    // Registers the resources the program's sources are read from; on the
+    // GUI thread, before another thread makes the program.
+    static void prepareResources();
     void resize(int width, int height, float devicePixelRatio);
     void releaseGL();
     bool isGLInitialised() const { return m_glInitialised; }

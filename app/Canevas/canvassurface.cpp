@@ -4,6 +4,8 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/windowkeyboard.h"
 
+#include "app/Canevas/canvascontextwarmup.h"
+#include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/partialpresent.h"
 
 #include <QApplication>
@@ -18,8 +20,11 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLWindow>
+#include <QOpenGLPaintDevice>
+#include <QOpenGLShaderProgram>
+#include <QPlatformSurfaceEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -27,20 +32,82 @@
 #include <QStyleOption>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-class CanvasSurfaceWindow : public QOpenGLWindow
+// The window the canvas draws on. It holds its own context and, as the
+// frame kept between paints, a frame buffer of its size with a depth and
+// stencil buffer of its own: a paint draws into that frame, which is then
+// copied to the drawable, the widgets over the canvas drawn over it, and
+// shown. Its context is the one the warm-up made on its thread when there
+// is one, else it is made here at the first paint.
+class CanvasSurfaceWindow : public QWindow
 {
 public:
-    explicit CanvasSurfaceWindow(OV_CanvasDrawWidget* canvas)
-        : QOpenGLWindow(QOpenGLWindow::PartialUpdateBlit), m_canvas(canvas) {}
+    CanvasSurfaceWindow(OV_CanvasDrawWidget* canvas, std::unique_ptr<OV2::CanvasContextWarmUp> warmUp)
+        : m_canvas(canvas), m_warmUp(std::move(warmUp))
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+    }
+    ~CanvasSurfaceWindow() override { releaseContext(); }
+
+    QOpenGLContext* context() const { return m_context.get(); }
+    bool isValid() const { return m_context && m_context->isValid(); }
+    // The kept frame, once a paint made it; else the drawable's.
+    GLuint defaultFramebufferObject() const
+    {
+        return m_frame ? m_frame->handle() : m_context ? m_context->defaultFramebufferObject() : 0;
+    }
+    // The context current on this window, with the kept frame bound.
+    void makeCurrent()
+    {
+        if (!isValid() || !handle() || !m_context->makeCurrent(this))
+            return;
+        bindFrame();
+    }
+    void doneCurrent()
+    {
+        if (m_context)
+            m_context->doneCurrent();
+    }
+    void bindFrame()
+    {
+        if (m_frame)
+            m_frame->bind();
+        else if (m_context)
+            m_context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+    }
+    // The window's own paint, whole, at its next update request.
+    void update()
+    {
+        m_dirty = true;
+        if (isExposed())
+            requestUpdate();
+    }
+    // What the canvas's painter draws on: the kept frame, at the window's
+    // size in device pixels.
+    QPaintDevice* paintDevice() const { return m_device.get(); }
+    // Whether the context and the program came from the warm-up's thread.
+    bool contextWarmedUp() const { return m_contextWarmedUp; }
+    bool contextMade() const { return m_context != nullptr; }
+    OV2::CanvasContextWarmUp* warmUp() const { return m_warmUp.get(); }
+    // The canvas goes: what it made in the context goes first, while the
+    // window's surface is there to make it current on; the window then
+    // frees its own and no longer calls the canvas.
+    void releaseForCanvas()
+    {
+        releaseContext();
+        m_canvas = nullptr;
+    }
 
 protected:
     bool event(QEvent* e) override
     {
+        if (!m_canvas)
+            return QWindow::event(e);
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -105,20 +172,27 @@ protected:
             // left to draw, and the window's whole paint would show the same.
             if (posted && !m_canvas->m_paintWanted && m_canvas->m_frameKept)
                 return true;
-            return QOpenGLWindow::event(e);
+            if (m_dirty)
+                paintWhole();
+            return true;
         }
+        case QEvent::PlatformSurface:
+            // The window's surface goes (the window is destroyed, as its
+            // container does before deleting it): what the context holds is
+            // freed with the context current on that surface, still there.
+            if (static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+                releaseContext();
+            return QWindow::event(e);
         default:
-            return QOpenGLWindow::event(e);
+            return QWindow::event(e);
         }
     }
-    void initializeGL() override
+    void resizeEvent(QResizeEvent* e) override
     {
-        m_canvas->m_surfacePaint = true;
-        m_canvas->initializeGL();
-        m_canvas->m_surfacePaint = false;
-    }
-    void resizeGL(int, int) override
-    {
+        QWindow::resizeEvent(e);
+        if (!m_canvas)
+            return;
         m_canvas->m_fullRepaint = true;
         m_canvas->m_frameKept = false;
         m_canvas->m_overlayWhole = true;
@@ -128,13 +202,16 @@ protected:
     // The window system shows the window again: the kept frame is what it
     // showed, put back as it is rather than painted again, unless a paint
     // was asked while the window was off the screen.
-    void exposeEvent(QExposeEvent* e) override
+    void exposeEvent(QExposeEvent*) override
     {
-        if (isExposed() && m_canvas->m_frameKept && !m_canvas->m_paintWanted && context()) {
+        if (!m_canvas || !isExposed())
+            return;
+        if (m_canvas->m_frameKept && !m_canvas->m_paintWanted && context()) {
             m_canvas->presentKeptFrame();
             return;
         }
-        QOpenGLWindow::exposeEvent(e);
+        m_dirty = true;
+        paintWhole();
     }
     // The tip of the widget the pointer rests on, as Qt asks it for a
     // widget of its own: once the pointer has stayed still a while with no
@@ -142,8 +219,8 @@ protected:
     // canvas's window is active unless it always shows tips.
     void timerEvent(QTimerEvent* e) override
     {
-        if (e->timerId() != m_toolTipWakeUp.timerId()) {
-            QOpenGLWindow::timerEvent(e);
+        if (e->timerId() != m_toolTipWakeUp.timerId() || !m_canvas) {
+            QWindow::timerEvent(e);
             return;
         }
         m_toolTipWakeUp.stop();
@@ -155,9 +232,83 @@ protected:
         m_canvas->routePointerEvent(&tip);
         m_forwarding = false;
     }
-    void paintOverGL() override { m_canvas->paintOverlay(QRect()); }
-    void paintGL() override
+
+private:
+    // The kept frame's painter target: binding it binds the kept frame, as
+    // the painter does again after native drawing.
+    class FramePaintDevice : public QOpenGLPaintDevice
     {
+    public:
+        explicit FramePaintDevice(CanvasSurfaceWindow* window) : m_window(window) {}
+        void ensureActiveTarget() override { m_window->bindFrame(); }
+
+    private:
+        CanvasSurfaceWindow* m_window;
+    };
+
+    // The context: the warm-up's, moved to this thread, else one made now
+    // as the warm-up would (the window's format, shared with every context
+    // of the application). Current on the window when it returns true.
+    bool ensureContext()
+    {
+        if (m_context)
+            return m_context->makeCurrent(this);
+        if (!handle())
+            return false;
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        if (m_warmUp) {
+            OV2::CanvasContextWarmUp::Made made = m_warmUp->take();
+            m_warmUp.reset();
+            if (made.context && made.context->isValid()) {
+                m_context = std::move(made.context);
+                program = std::move(made.program);
+                m_contextWarmedUp = true;
+            }
+        }
+        if (!m_context) {
+            m_context = std::make_unique<QOpenGLContext>();
+            m_context->setShareContext(QOpenGLContext::globalShareContext());
+            m_context->setFormat(requestedFormat());
+            if (!m_context->create())
+                qWarning() << "The canvas's OpenGL context could not be made";
+        }
+        if (!m_context->makeCurrent(this)) {
+            qWarning() << "The canvas's OpenGL context could not be made current";
+            return false;
+        }
+        m_device = std::make_unique<FramePaintDevice>(this);
+        m_canvas->m_surfacePaint = true;
+        m_canvas->initializeSurfaceGL(std::move(program));
+        m_canvas->m_surfacePaint = false;
+        return true;
+    }
+
+    // The window's whole paint: the kept frame (made again at a new size)
+    // painted by the canvas, copied to the drawable with the widgets over
+    // the canvas drawn over it, and shown.
+    void paintWhole()
+    {
+        if (!m_canvas || !ensureContext())
+            return;
+        m_dirty = false;
+        auto* f = m_context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (!f || !f->initializeOpenGLFunctions())
+            return;
+        const qreal dpr = devicePixelRatio();
+        const QSize pixels = size() * dpr;
+        if (pixels.isEmpty())
+            return;
+        if (!m_frame || m_frame->size() != pixels) {
+            QOpenGLFramebufferObjectFormat format;
+            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            format.setSamples(std::max(0, requestedFormat().samples()));
+            m_frame.reset();
+            m_frame = std::make_unique<QOpenGLFramebufferObject>(pixels, format);
+        }
+        m_device->setSize(pixels);
+        m_device->setDevicePixelRatio(dpr);
+        f->glViewport(0, 0, pixels.width(), pixels.height());
+        m_frame->bind();
         // The window swaps its buffers after this paint: what its back
         // buffer holds next is undefined.
         m_canvas->m_backBufferKept = false;
@@ -165,9 +316,35 @@ protected:
         m_canvas->m_surfacePaint = true;
         m_canvas->paintGL();
         m_canvas->m_surfacePaint = false;
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frame->handle());
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_context->defaultFramebufferObject());
+        f->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(), pixels.height(),
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+        m_canvas->paintOverlay(QRect());
+        m_context->swapBuffers(this);
     }
 
-private:
+    // Frees the canvas's objects of the context and the window's own with
+    // the context current on the window's surface, then the context. A
+    // window whose surface is already gone has nothing current to free them
+    // on: the context goes with them (the driver frees what it holds).
+    void releaseContext()
+    {
+        m_warmUp.reset();
+        if (!m_context)
+            return;
+        const bool current = handle() && m_context->makeCurrent(this);
+        if (current && m_canvas)
+            m_canvas->releaseSurfaceGL();
+        m_device.reset();
+        m_frame.reset();
+        if (current)
+            m_context->doneCurrent();
+        m_context.reset();
+        m_contextWarmedUp = false;
+    }
+
     void wakeToolTip(QEvent* e)
     {
         if (e->type() == QEvent::ToolTip)
@@ -182,6 +359,13 @@ private:
     }
 
     OV_CanvasDrawWidget* m_canvas;
+    std::unique_ptr<OV2::CanvasContextWarmUp> m_warmUp;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOpenGLFramebufferObject> m_frame;
+    std::unique_ptr<FramePaintDevice> m_device;
+    bool m_contextWarmedUp = false;
+    // The window's own whole paint is asked.
+    bool m_dirty = false;
     bool m_forwarding = false;
     QBasicTimer m_toolTipWakeUp;
     QPoint m_toolTipPos;
@@ -261,6 +445,22 @@ private:
 QOpenGLContext* OV_CanvasDrawWidget::context() const
 {
     return m_surface ? m_surface->context() : nullptr;
+}
+
+bool OV_CanvasDrawWidget::isContextWarmedUp() const
+{
+    return m_surface && m_surface->contextWarmedUp();
+}
+
+QPaintDevice* OV_CanvasDrawWidget::surfacePaintDevice() const
+{
+    return m_surface->paintDevice();
+}
+
+void OV_CanvasDrawWidget::releaseSurface()
+{
+    if (m_surface)
+        m_surface->releaseForCanvas();
 }
 
 GLuint OV_CanvasDrawWidget::defaultFramebufferObject() const
@@ -830,7 +1030,6 @@ void OV_CanvasDrawWidget::presentKeptFrame()
 
 void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
 {
-    m_surface = new CanvasSurfaceWindow(this);
     // The canvas paints into the window's kept frame, which has a depth and
     // stencil buffer of its own; the window's drawable only takes the kept
     // frame's colour (a blit) and the widgets drawn over it, with no depth
@@ -839,6 +1038,13 @@ void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
     QSurfaceFormat windowFormat = format;
     windowFormat.setDepthBufferSize(0);
     windowFormat.setStencilBufferSize(0);
+    // Making the context and compiling its first frames' drawing (tens of
+    // milliseconds each on a software rasteriser) run on a thread while the
+    // rest of the main window is built; the window takes the context at its
+    // first paint.
+    m_surface = new CanvasSurfaceWindow(
+        this, std::make_unique<OV2::CanvasContextWarmUp>(windowFormat, QOpenGLContext::globalShareContext(),
+                                                         std::max(0, format.samples())));
     m_surface->setFormat(windowFormat);
     // The keyboard stays with the widgets: a click on the window gives it
     // to the canvas or the widget drawn under the pointer, whose shortcuts

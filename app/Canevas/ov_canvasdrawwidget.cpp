@@ -363,16 +363,9 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
     m_glEvent.reset();
     while (m_cursorDepth > 0)
         popCursor();
-    if (context()) {
-        makeCurrent();
-        m_painter->releaseGL();
-        if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
-            if (!m_overlayTextures.empty())
-                f->glDeleteTextures(GLsizei(m_overlayTextures.size()), m_overlayTextures.data());
-            m_overlayTextures.clear();
-        }
-        doneCurrent();
-    }
+    // The window's context goes with what the canvas made in it, current
+    // on the window's own surface.
+    releaseSurface();
     // The client leaves its ressources itself, under their locks, as it is
     // destroyed; a posted detach would reach it after it is freed.
     m_outputClient.reset();
@@ -1432,14 +1425,35 @@ void OV_CanvasDrawWidget::initializeGL()
         QOpenGLWidget::initializeGL();
         return;
     }
+    initializeSurfaceGL(nullptr);
+    QOpenGLWidget::initializeGL();
+}
+
+void OV_CanvasDrawWidget::initializeSurfaceGL(std::unique_ptr<QOpenGLShaderProgram> program)
+{
     // A new context draws into a new frame buffer: nothing is kept yet.
     m_frameKept = false;
+    m_backBufferKept = false;
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
     // The painter's pass-through program draws the preview and the widgets
     // over the canvas too: each program of a context costs its link and the
     // driver's compiled variants, and these draw the same way.
-    m_painter->initGL(ctx, ctx->surface());
-    QOpenGLWidget::initializeGL();
+    m_painter->initGL(ctx, ctx->surface(), std::move(program));
+}
+
+void OV_CanvasDrawWidget::releaseSurfaceGL()
+{
+    m_painter->releaseGL();
+    if (!m_overlayTextures.empty()) {
+        if (QOpenGLContext* ctx = QOpenGLContext::currentContext())
+            if (auto* f = ctx->versionFunctions<QOpenGLFunctions_3_3_Core>(); f && f->initializeOpenGLFunctions())
+                f->glDeleteTextures(GLsizei(m_overlayTextures.size()), m_overlayTextures.data());
+        m_overlayTextures.clear();
+    }
+    for (OverlayPiece& piece : m_overlayPieces)
+        piece.uploaded = false;
+    m_frameKept = false;
+    m_backBufferKept = false;
 }
 
 void OV_CanvasDrawWidget::resizeGL(int w, int h)
@@ -1542,7 +1556,7 @@ void OV_CanvasDrawWidget::paintGL()
     m_drawnStateChanged = false;
     m_hoverDamage = QRect();
 
-    QPaintDevice* device = m_surface ? static_cast<QPaintDevice*>(m_surface) : this;
+    QPaintDevice* device = m_surface ? surfacePaintDevice() : this;
     QPainter painter(device);
     if (partial)
         painter.setClipRect(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));

@@ -50,7 +50,7 @@ class QMenu;
 class QPainter;
 class QOpenGLFunctions_3_3_Core;
 class QTimer;
-class QOpenGLWindow;
+class QOpenGLShaderProgram;
 class CanvasSurfaceWindow;
 
 namespace OV2 {
@@ -295,6 +295,9 @@ public:
     // The canvas draws into its own window: its context and its kept frame
     // (a frame buffer that lasts between paints) are that window's.
     QOpenGLContext* context() const;
+    // Whether the window's context was made, and the first frames' drawing
+    // compiled in it, on the warm-up's thread rather than at the first paint.
+    bool isContextWarmedUp() const;
     GLuint defaultFramebufferObject() const;
     void makeCurrent();
     void doneCurrent();
@@ -410,6 +413,18 @@ private:
     friend class CanvasSurfaceWindow;
     friend class CanvasSurfaceDragFilter;
     void createSurface(const QSurfaceFormat& format);
+    // The canvas's part of a new context of its window, current: the
+    // painter's objects, with the pass-through program the warm-up linked
+    // in it if it did.
+    void initializeSurfaceGL(std::unique_ptr<QOpenGLShaderProgram> program);
+    // Frees what the canvas made in its window's context, current; nothing
+    // is kept drawn after it.
+    void releaseSurfaceGL();
+    // The window's context freed, on the window's surface; the window no
+    // longer calls the canvas.
+    void releaseSurface();
+    // What paintGL draws on in the window: its kept frame.
+    QPaintDevice* surfacePaintDevice() const;
     void requestPaint();
     // The asked paint, into the kept frame, and the present of what it drew;
     // false when the window's own paint is to draw instead.
@@ -421,7 +436,7 @@ private:
     void paintSurfaceFrame();
     void refreshSurface();
     void updateViewAccount();
-    QOpenGLWindow* m_surface = nullptr;
+    CanvasSurfaceWindow* m_surface = nullptr;
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;
     bool m_paintPosted = false;

@@ -16,10 +16,12 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -32,13 +34,16 @@ namespace {
 
 using CanvasSurface = GLEventFixture;
 
-// The window that draws the canvas: the one whose context is the canvas's.
-QOpenGLWindow* canvasWindow(OV_CanvasDrawWidget& canvas)
+// The window that draws the canvas: the surface the canvas's context is
+// made current on.
+QWindow* canvasWindow(OV_CanvasDrawWidget& canvas)
 {
-    for (QWindow* w : QGuiApplication::allWindows())
-        if (auto* gl = qobject_cast<QOpenGLWindow*>(w); gl && gl->context() && gl->context() == canvas.context())
-            return gl;
-    return nullptr;
+    if (!canvas.context())
+        return nullptr;
+    canvas.makeCurrent();
+    QSurface* surface = canvas.context()->surface();
+    canvas.doneCurrent();
+    return surface && surface->surfaceClass() == QSurface::Window ? static_cast<QWindow*>(surface) : nullptr;
 }
 
 TEST_F(CanvasSurface, TheWidgetsOverTheCanvasAreRenderedAgainOnlyWhenTheyShowSomethingNew)
@@ -145,7 +150,7 @@ TEST_F(CanvasSurface, APartialPaintPresentsItsAreaAloneIntoTheWholePicture)
 // paints it, what changed while it was away included.
 TEST_F(CanvasSurface, APaintAskedWhileOffTheScreenIsDrawnByTheShowThatBringsTheCanvasBack)
 {
-    QOpenGLWindow* surface = canvasWindow(*canvas);
+    QWindow* surface = canvasWindow(*canvas);
     ASSERT_NE(surface, nullptr) << "no window draws the canvas";
     // The paint requests the canvas's window takes while away.
     struct Requests : QObject
@@ -214,7 +219,7 @@ TEST_F(CanvasSurface, APaintAskedWhileOffTheScreenIsDrawnByTheShowThatBringsTheC
 // a hover was asked before the repaint.
 TEST_F(CanvasSurface, AWidgetRepaintOverAKeptFrameLeavesTheWindowsWholePaintOut)
 {
-    QOpenGLWindow* surface = canvasWindow(*canvas);
+    QWindow* surface = canvasWindow(*canvas);
     ASSERT_NE(surface, nullptr) << "no window draws the canvas";
     const auto isOrange = [](const QColor& c) { return c.red() > 200 && c.green() > 120 && c.blue() < 80; };
     const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
@@ -369,17 +374,17 @@ TEST_F(CanvasSurface, TheWindowsDrawableHasNoDepthOrStencilBufferAndTheKeptFrame
     own.resize(600, 400);
     own.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 30000));
-    QOpenGLWindow* surface = canvasWindow(own);
+    QWindow* surface = canvasWindow(own);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         surface = canvasWindow(own);
-        return surface && own.paints() > 0 && surface->defaultFramebufferObject() != 0;
+        return surface && own.paints() > 0 && own.defaultFramebufferObject() != 0;
     }, 30000)) << "the canvas's window never painted";
     ASSERT_GT(withBuffers.depthBufferSize(), 0);
-    const QSurfaceFormat drawable = surface->context()->format();
+    const QSurfaceFormat drawable = own.context()->format();
     EXPECT_LE(drawable.depthBufferSize(), 0);
     EXPECT_LE(drawable.stencilBufferSize(), 0);
-    surface->makeCurrent();
-    auto* f = surface->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    own.makeCurrent();
+    auto* f = own.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->initializeOpenGLFunctions());
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -390,13 +395,13 @@ TEST_F(CanvasSurface, TheWindowsDrawableHasNoDepthOrStencilBufferAndTheKeptFrame
         EXPECT_EQ(type, GL_NONE) << "the drawable has a " << (attachment == GL_DEPTH ? "depth" : "stencil")
                                  << " buffer";
     }
-    f->glBindFramebuffer(GL_FRAMEBUFFER, surface->defaultFramebufferObject());
+    f->glBindFramebuffer(GL_FRAMEBUFFER, own.defaultFramebufferObject());
     GLint keptType = GL_NONE;
     f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &keptType);
     EXPECT_NE(keptType, GL_NONE) << "the kept frame lost its depth-stencil buffer";
     EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
-    surface->doneCurrent();
+    own.doneCurrent();
 }
 
 // The programs of the canvas's context, by the sources of their stages.
@@ -436,7 +441,7 @@ std::vector<ProgramSources> programSources(QOpenGLFunctions_3_3_Core& f)
 // link and the driver's compiled variants of it).
 TEST_F(CanvasSurface, OneProgramDrawsEveryPictureTheCanvasShowsAsItIs)
 {
-    QOpenGLWindow* surface = canvasWindow(*canvas);
+    QWindow* surface = canvasWindow(*canvas);
     ASSERT_NE(surface, nullptr) << "no window draws the canvas";
     // The widgets' pieces are drawn over the canvas by then.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
@@ -449,8 +454,8 @@ TEST_F(CanvasSurface, OneProgramDrawsEveryPictureTheCanvasShowsAsItIs)
     const QByteArray whole = plain.readAll();
     const std::string body = whole.mid(whole.indexOf('\n') + 1).toStdString();
     ASSERT_GT(body.size(), 20u);
-    surface->makeCurrent();
-    auto* f = surface->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    canvas->makeCurrent();
+    auto* f = canvas->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->initializeOpenGLFunctions());
     int passThrough = 0;
@@ -462,6 +467,52 @@ TEST_F(CanvasSurface, OneProgramDrawsEveryPictureTheCanvasShowsAsItIs)
                            : 0;
     EXPECT_FALSE(programs.empty());
     EXPECT_EQ(passThrough, 1) << "programs drawing a texture as it is, of " << programs.size();
+}
+
+// The canvas's window draws its first frame with the context the warm-up
+// made on its thread: nothing of it was made at the first paint.
+TEST(CanvasSurfaceContext, TheFirstPaintDrawsWithTheContextTheWarmUpMade)
+{
+    OV_CanvasDrawWidget own;
+    own.resize(400, 300);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.paints() > 0 && own.context(); }, 30000))
+        << "the canvas's window never painted";
+    EXPECT_TRUE(own.isContextWarmedUp()) << "the first paint made a context of its own";
+    EXPECT_TRUE(QOpenGLContext::areSharing(own.context(), QOpenGLContext::globalShareContext()));
+    EXPECT_EQ(own.context()->thread(), QThread::currentThread());
+    EXPECT_TRUE(own.canvasPainter()->isGLInitialised());
+}
+
+// The window's surface going (its container destroys it before deleting
+// it, as at a close) frees the context while that surface is there to make
+// it current on: nothing is left for a stand-in surface to free later. A
+// window made again paints with a new context of its own.
+TEST(CanvasSurfaceContext, TheSurfaceGoingFreesTheContextOnItAndAWindowMadeAgainPaintsWithANewOne)
+{
+    OV_CanvasDrawWidget own;
+    own.resize(400, 300);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.paints() > 0 && own.context(); }, 30000));
+    QWindow* surface = canvasWindow(own);
+    ASSERT_NE(surface, nullptr);
+    QPointer<QOpenGLContext> first = own.context();
+    surface->destroy();
+    EXPECT_TRUE(first.isNull()) << "the context outlived its window's surface";
+    EXPECT_EQ(own.context(), nullptr);
+    EXPECT_FALSE(own.canvasPainter()->isGLInitialised()) << "the painter kept objects of the freed context";
+
+    const int paints = own.paints();
+    surface->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface->isExposed() && own.paints() > paints && own.context(); }, 30000))
+        << "the window made again never painted";
+    EXPECT_TRUE(own.canvasPainter()->isGLInitialised());
+    EXPECT_FALSE(own.isContextWarmedUp()) << "the warm-up's context is taken once";
+    const QImage shown = own.grabFramebuffer();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(20, shown.height() / 2), QColor(QStringLiteral("#1e1e1e"))) << "the new context drew no background";
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+// The canvas window's context made on the warm-up's thread: handed to the
+// GUI thread current nowhere, in the share group and of the format asked,
+// with the pass-through program it linked, which draws in it there as the
+// canvas painter's own.
+#include "app/Canevas/canvascontextwarmup.h"
+#include "app/Canevas/canvaspainter.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+
+namespace OV2::test {
+namespace {
+
+Coordinates same(const Coordinates& c)
+{
+    return c;
+}
+
+TEST(CanvasContextWarmUp, HandsTheGuiThreadAContextMadeOnItsThreadWithItsProgramLinkedAndDrawing)
+{
+    QOpenGLContext* share = QOpenGLContext::globalShareContext();
+    ASSERT_NE(share, nullptr) << "the tests share their contexts";
+    // The canvas window's format: no depth or stencil buffer of the drawable.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    CanvasContextWarmUp warmUp(format, share, 0);
+    CanvasContextWarmUp::Made made = warmUp.take();
+    EXPECT_TRUE(warmUp.isFinished());
+    ASSERT_NE(made.context, nullptr) << "the thread made no context";
+    EXPECT_TRUE(made.madeOffGuiThread);
+    EXPECT_TRUE(made.drawn) << "the thread drew not every kind";
+    EXPECT_EQ(made.context->thread(), QThread::currentThread());
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "the context is left current somewhere";
+    EXPECT_TRUE(QOpenGLContext::areSharing(made.context.get(), share));
+    EXPECT_LE(made.context->format().depthBufferSize(), 0);
+    EXPECT_LE(made.context->format().stencilBufferSize(), 0);
+    ASSERT_NE(made.program, nullptr);
+    EXPECT_TRUE(made.program->isLinked());
+    EXPECT_EQ(made.program->thread(), QThread::currentThread());
+    // Taken once: the second hand-over holds nothing.
+    const CanvasContextWarmUp::Made again = warmUp.take();
+    EXPECT_EQ(again.context, nullptr);
+    EXPECT_EQ(again.program, nullptr);
+
+    // On the GUI thread the painter takes the program as its own and draws
+    // a picture with it, as it is.
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    ASSERT_TRUE(made.context->makeCurrent(&surface));
+    auto* f = made.context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->initializeOpenGLFunctions());
+    const GLuint handed = made.program->programId();
+    {
+        CanvasPainter painter(1.0f, 32, 16, [] { return 10; }, same, same);
+        painter.initGL(made.context.get(), &surface, std::move(made.program));
+        ASSERT_TRUE(painter.isGLInitialised());
+        QImage picture(32, 16, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(255, 177, 27));
+        GLuint texture = 0;
+        f->glGenTextures(1, &texture);
+        f->glBindTexture(GL_TEXTURE_2D, texture);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.constBits());
+        QOpenGLFramebufferObject target(32, 16);
+        target.bind();
+        f->glViewport(0, 0, 32, 16);
+        f->glClearColor(0, 0, 1, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_TRUE(painter.drawTexture(f, texture, true));
+        EXPECT_TRUE(f->glIsProgram(handed)) << "the handed program is gone";
+        const QImage drawn = target.toImage();
+        EXPECT_EQ(drawn.pixelColor(16, 8), QColor(255, 177, 27));
+        f->glDeleteTextures(1, &texture);
+        painter.releaseGL();
+    }
+    EXPECT_FALSE(f->glIsProgram(handed)) << "the painter did not free the program it took";
+    made.context->doneCurrent();
+}
+
+// A warm-up nobody took from: its context and program go with it, on the
+// GUI thread, with nothing left current.
+TEST(CanvasContextWarmUp, WhatNobodyTookGoesWithTheWarmUp)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    QPointer<QOpenGLContext> context;
+    {
+        CanvasContextWarmUp warmUp(format, QOpenGLContext::globalShareContext(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return warmUp.isFinished(); }, 30000));
+        context = warmUp.madeContext();
+        ASSERT_FALSE(context.isNull());
+    }
+    EXPECT_TRUE(context.isNull()) << "the context outlived its warm-up";
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+}
+
+} // namespace
+} // namespace OV2::test
