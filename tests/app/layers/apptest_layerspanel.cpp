@@ -397,19 +397,27 @@ TEST_F(LayersPanelTest, RowsDroppedOnASubHeaderMoveIntoItsGroup)
         quint32 group;
         const char* header;
     } drops[] = {{first, "masksHeader"}, {second, "shapesHeader"}, {first, "shapesHeader"}, {second, "masksHeader"}};
+    // The face's row is the one under the group that holds it: until the
+    // list has followed the last move, a row may still stand under the
+    // group it left.
+    quint32 holder = second;
     for (const auto& d : drops) {
         SCOPED_TRACE(d.header);
         QQuickItem* row = nullptr;
         QQuickItem* header = nullptr;
         ASSERT_TRUE(spinUntil([&] {
-            row = item(QStringLiteral("object_%1").arg(face.value()));
+            QQuickItem* holding = item(QStringLiteral("group_%1").arg(holder));
+            QQuickItem* left = item(QStringLiteral("group_%1").arg(holder == first ? second : first));
+            row = holding ? inside(holding, QStringLiteral("object_%1").arg(face.value())) : nullptr;
             QQuickItem* group = item(QStringLiteral("group_%1").arg(d.group));
             header = group ? inside(group, QString::fromLatin1(d.header)) : nullptr;
-            return idle() && row && header && header->isVisible();
+            return idle() && row && row->isVisible() && left
+                && !inside(left, QStringLiteral("object_%1").arg(face.value())) && header && header->isVisible();
         }));
         select({face});
         drag(at(row, 0.3, 0.5), at(header, 0.3, 0.5));
         EXPECT_TRUE(spinUntil([&] { return idle() && edited().getGroupContent(d.group)->containsMappingGeoObject(face); }));
+        holder = d.group;
     }
     layers().setShowSubLists(false);
 }
