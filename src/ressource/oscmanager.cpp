@@ -177,7 +177,7 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
     if (!targets.empty())
         releaseReceiving(message.address);
     if (catalogue)
-        catalogue->dispatch(message.address, value);
+        catalogue->dispatch(message);
     return true;
 }
 
