@@ -206,15 +206,29 @@ double timed(View& view, const std::function<void()>& f, const std::function<boo
     return double(timer.nsecsElapsed()) * 1e-9;
 }
 
-// The object rows the panel's list has made: those of the groups in view.
+// The rows a list view has made whose names start with `prefix`.
+int madeRows(QQuickItem* list, QLatin1String prefix)
+{
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    int rows = 0;
+    if (content)
+        for (QQuickItem* row : content->childItems())
+            rows += row->objectName().startsWith(prefix) ? 1 : 0;
+    return rows;
+}
+
+// The object rows the panel's list has made: those of the groups in view,
+// each group's in its lists of masks and of shapes.
 int panelObjectRows(QQuickItem* groupList)
 {
     auto* content = groupList->property("contentItem").value<QQuickItem*>();
     int rows = 0;
     if (content)
         for (QQuickItem* group : content->childItems())
-            for (QQuickItem* row : group->childItems())
-                rows += row->objectName().startsWith(QLatin1String("object_")) ? 1 : 0;
+            for (QQuickItem* section : group->childItems())
+                if (section->objectName() == QLatin1String("maskRows") ||
+                    section->objectName() == QLatin1String("shapeRows"))
+                    rows += madeRows(section, QLatin1String("object_"));
     return rows;
 }
 

@@ -169,6 +169,144 @@ QString literalEnd(const QString& pattern)
     return text;
 }
 
+// An address pattern made of fixed text, "(\d+)" and "([^/]+)" alone, the
+// forms of the application's own entries, matched without the regular
+// expression: the same matches and the same captures (the runs are greedy
+// and give back characters as the expression would), and nothing allocated
+// on a miss. "\d" is an ASCII digit and "[^/]" one code point, as the
+// expression reads them; a subject that is not valid UTF-16 matches nothing.
+struct AddressShape
+{
+    enum Kind { Text, Digits, Segment };
+    struct Part
+    {
+        Kind kind;
+        QString text;
+    };
+    static constexpr int MaxCaptures = 8;
+
+    std::vector<Part> parts;
+    // Runs never hold a "/": a match has exactly this many.
+    int slashes = 0;
+
+    // False (and no parts) for a pattern with anything else.
+    bool read(const QString& anchoredPattern)
+    {
+        static const QString special = QStringLiteral("^$.|?*+()[]{}");
+        static const QString digits = QStringLiteral("(\\d+)");
+        static const QString segment = QStringLiteral("([^/]+)");
+        const QString inner = anchoredPattern.mid(1, anchoredPattern.size() - 2);
+        int captures = 0;
+        auto text = [this](QChar c) {
+            if (parts.empty() || parts.back().kind != Text)
+                parts.push_back({Text, QString()});
+            parts.back().text += c;
+            slashes += c == QLatin1Char('/') ? 1 : 0;
+        };
+        for (int i = 0; i < inner.size(); ++i) {
+            const QChar c = inner.at(i);
+            const QStringRef rest = inner.midRef(i);
+            if (rest.startsWith(digits) || rest.startsWith(segment)) {
+                const bool isDigits = rest.startsWith(digits);
+                if (++captures > MaxCaptures)
+                    return fail();
+                parts.push_back({isDigits ? Digits : Segment, QString()});
+                i += (isDigits ? digits.size() : segment.size()) - 1;
+                continue;
+            }
+            QChar literal = c;
+            if (c == QLatin1Char('\\')) {
+                // A backslash takes the meaning away from anything but an
+                // ASCII letter or digit, which start a class or a code.
+                if (i + 1 >= inner.size())
+                    return fail();
+                literal = inner.at(++i);
+                if (literal.unicode() < 128 && literal.isLetterOrNumber())
+                    return fail();
+            } else if (special.contains(c)) {
+                return fail();
+            }
+            if (literal.isHighSurrogate()) {
+                if (i + 1 >= inner.size() || !inner.at(i + 1).isLowSurrogate())
+                    return fail();
+                text(literal);
+                text(inner.at(++i));
+                continue;
+            }
+            if (literal.isLowSurrogate())
+                return fail();
+            text(literal);
+        }
+        return true;
+    }
+
+    bool fail()
+    {
+        parts.clear();
+        return false;
+    }
+
+    // Whether the whole of s matches; the captures as the expression's.
+    bool match(const QString& s, QStringList& captures) const
+    {
+        int spans[2 * MaxCaptures];
+        if (!matchFrom(0, s.constData(), s.size(), 0, spans, 0))
+            return false;
+        captures.clear();
+        for (int i = 0; i < int(parts.size()); ++i) {
+            if (parts[std::size_t(i)].kind != Text)
+                captures.push_back(QString());
+        }
+        for (int i = 0; i < captures.size(); ++i)
+            captures[i] = s.mid(spans[2 * i], spans[2 * i + 1]);
+        return true;
+    }
+
+    bool matchFrom(std::size_t p, const QChar* s, int n, int pos, int* spans, int capture) const
+    {
+        if (p == parts.size())
+            return pos == n;
+        const Part& part = parts[p];
+        if (part.kind == Text) {
+            const int size = part.text.size();
+            if (n - pos < size || QStringView(s + pos, size) != QStringView(part.text))
+                return false;
+            return matchFrom(p + 1, s, n, pos + size, spans, capture);
+        }
+        int end = pos;
+        if (part.kind == Digits) {
+            while (end < n && s[end] >= QLatin1Char('0') && s[end] <= QLatin1Char('9'))
+                ++end;
+        } else {
+            while (end < n && s[end] != QLatin1Char('/'))
+                ++end;
+        }
+        // Longest first, one code point back at a time.
+        for (; end > pos; --end) {
+            if (end < n && s[end].isLowSurrogate())
+                continue;
+            if (matchFrom(p + 1, s, n, end, spans, capture + 1)) {
+                spans[2 * capture] = pos;
+                spans[2 * capture + 1] = end - pos;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+bool isValidUtf16(const QString& s)
+{
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // One entry and the calls of its handler waiting for the GUI thread.
@@ -190,6 +328,9 @@ struct OSCCatalogue::Entry
     // The address pattern's fixed start, and whether it is all the pattern.
     bool plainAddress = false;
     QString addressStart = literalStart(command.addressPattern.pattern(), &plainAddress);
+    // The pattern read as text and runs, when it is no more than that.
+    AddressShape shape;
+    const bool shaped = !plainAddress && shape.read(command.addressPattern.pattern());
     std::atomic<bool> removed{false};
     std::mutex mutex; // leaf: guards waiting and posted
     std::vector<Waiting> waiting;
@@ -381,24 +522,35 @@ bool OSCCatalogue::dispatch(const QString& address, float value)
         return false;
     const std::shared_ptr<const Snapshot> list = snapshot();
     // The entries that may match, in list order.
-    std::vector<int> candidates = list->everywhere;
+    std::vector<int> candidates;
+    candidates.reserve(32);
+    candidates = list->everywhere;
     const auto take = [&](const std::unordered_map<QString, std::vector<int>>& index, const QString& key) {
         const auto found = index.find(key);
         if (found != index.end())
             candidates.insert(candidates.end(), found->second.begin(), found->second.end());
     };
     take(list->exact, address);
-    if (!list->byPrefix.empty()) {
-        for (int slash = address.indexOf(QLatin1Char('/')); slash >= 0;
-             slash = address.indexOf(QLatin1Char('/'), slash + 1))
-            take(list->byPrefix, address.left(slash + 1));
+    int slashes = 0;
+    for (int slash = address.indexOf(QLatin1Char('/')); slash >= 0;
+         slash = address.indexOf(QLatin1Char('/'), slash + 1)) {
+        ++slashes;
+        // The address's own characters, not a copy: the key lives only for
+        // the lookup.
+        if (!list->byPrefix.empty())
+            take(list->byPrefix, QString::fromRawData(address.constData(), slash + 1));
     }
     std::sort(candidates.begin(), candidates.end());
+    const bool valid = isValidUtf16(address);
     bool matched = false;
+    QStringList captures;
     for (const int index : candidates) {
         const std::shared_ptr<Entry>& entry = list->entries[std::size_t(index)];
-        QStringList captures;
-        if (!entry->plainAddress) {
+        captures.clear();
+        if (entry->shaped) {
+            if (!valid || entry->shape.slashes != slashes || !entry->shape.match(address, captures))
+                continue;
+        } else if (!entry->plainAddress) {
             const QRegularExpressionMatch m = entry->command.addressPattern.match(address);
             if (!m.hasMatch())
                 continue;

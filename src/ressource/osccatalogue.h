@@ -6,7 +6,11 @@
 // the parts its pattern captured and the value, to the GUI thread. An
 // address meets only the entries that may match it: those whose pattern is
 // that very text, and those whose pattern's fixed start is a part of the
-// address up to one of its "/" (two or three lookups, however long the list). In the other direction, feedback turns a command's name
+// address up to one of its "/" (two or three lookups, however long the list).
+// A pattern of fixed text, "(\d+)" and "([^/]+)" alone (every one of the
+// application's own) is matched as text, after comparing its number of "/"
+// with the address's; any other goes to its regular expression. In the
+// other direction, feedback turns a command's name
 // and normalised value into the catalogue's own OSC messages for it.
 //
 // The OSC manager owns one; the application's families of fixed addresses

@@ -142,6 +142,103 @@ TEST(OSCCatalogue, AnAddressMeetsTheEntriesThatWouldMatchItInListOrder)
     }
 }
 
+// The calls the patterns' regular expressions give for the address, in
+// list order.
+std::vector<Call> expressionCalls(const QStringList& patterns, const QString& address)
+{
+    std::vector<Call> calls;
+    for (int i = 0; i < patterns.size(); ++i) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^") + patterns[i] + QStringLiteral("$")).match(address);
+        if (m.hasMatch()) {
+            QStringList captures = m.capturedTexts();
+            captures.removeFirst();
+            calls.push_back({QString::number(i), captures, 0.5f});
+        }
+    }
+    return calls;
+}
+
+TEST(OSCCatalogue, NumberAndNameRunsMatchAndCaptureAsTheirExpressions)
+{
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList patterns = {
+        QStringLiteral("/sources/(\\d+)/medias/(\\d+)/align"),
+        QStringLiteral("/sources/3/medias/2/align"),
+        QStringLiteral("/sources/(\\d+)/medias/(\\d+)/al.gn"),
+        QStringLiteral("/sources/(\\d+)"),
+        QStringLiteral("/sources/(\\d+)/"),
+        QStringLiteral("/sequences/([^/]+)/groups/([^/]+)/opacity"),
+        QStringLiteral("/sequences/edited/groups/(\\d+)/select"),
+        QStringLiteral("/sequences/edited/groups/([^/]+)/select"),
+        QStringLiteral("/maps/([^/]+)/shapes/([^/]+)"),
+        // Runs that must give characters back to what follows them.
+        QStringLiteral("/v/(\\d+)1"),
+        QStringLiteral("/d/(\\d+)(\\d+)"),
+        QStringLiteral("/n/([^/]+)x"),
+        QStringLiteral("/n/([^/]+)([^/]+)"),
+        OSCCatalogue::escapedName(QStringLiteral("/user name/+x (2)/")) + QStringLiteral("(\\d+)"),
+        OSCCatalogue::escapedName(QString::fromUtf8("/\xC3\xA9 \xC3\xBC/")) + QStringLiteral("([^/]+)"),
+        QStringLiteral("/emoji/") + OSCCatalogue::escapedName(smiley) + QStringLiteral("/([^/]+)"),
+    };
+    Noting n;
+    for (int i = 0; i < patterns.size(); ++i)
+        n.add(patterns[i], QString::number(i));
+
+    QStringList addresses;
+    for (const char* text :
+         {"/sources/3/medias/2/align", "/sources/12/medias/07/align", "/sources//medias/2/align",
+          "/sources/3/medias/2/align/", "/sources/3/medias/2/alig", "/sources/3a/medias/2/align",
+          "/sources/3/medias/2/alxgn", "/sources/3/medias/2/al/gn", "/sources/3", "/sources/3/", "/sources/",
+          "/sources/33x", "/Sources/3", "/sequences/Intro Loop/groups/G (1)/opacity", "/sequences//groups/a/opacity",
+          "/sequences/a/b/groups/c/opacity", "/sequences/a/groups/c/opacity/", "/sequences/edited/groups/2/select",
+          "/sequences/edited/groups/two/select", "/maps/m/shapes/s", "/maps/m/shapes/s/", "/maps//shapes/s",
+          "/v/121", "/v/1", "/v/11", "/v/12", "/d/123", "/d/1", "/d/12", "/n/axx", "/n/x", "/n/ab", "/n/a",
+          "/n/a/b", "/user name/+x (2)/5", "/user name/+x (2)/", "/user name/xx (2)/5", "/", ""})
+        addresses << QString::fromLatin1(text);
+    addresses << QString::fromUtf8("/sources/\xD9\xA3/medias/2/align") // an Arabic-Indic three
+              << QString::fromUtf8("/\xC3\xA9 \xC3\xBC/\xC3\xA7" "a") << QString::fromUtf8("/e \xC3\xBC/ca")
+              << QStringLiteral("/emoji/") + smiley + QStringLiteral("/") + smiley + smiley
+              << QStringLiteral("/emoji/") + smiley + QStringLiteral("/")
+              << QStringLiteral("/n/a") + QChar(0xD800) + QStringLiteral("x") // not valid UTF-16
+              << QStringLiteral("/n/") + smiley.at(0) + QStringLiteral("x")
+              // A name run takes a character out of two UTF-16 units whole.
+              << QStringLiteral("/n/") + smiley << QStringLiteral("/n/") + smiley + smiley;
+
+    for (const QString& address : addresses) {
+        const std::vector<Call> expected = expressionCalls(patterns, address);
+        n.calls.clear();
+        EXPECT_EQ(n.catalogue.dispatch(address, 0.5f), !expected.empty()) << address.toStdString();
+        n.run();
+        EXPECT_EQ(n.calls, expected) << address.toStdString();
+    }
+
+    // What some of them reach, written out.
+    struct Reached
+    {
+        const char* address;
+        std::vector<Call> calls;
+    };
+    const Reached reached[] = {
+        {"/sources/12/medias/07/align",
+         {{"0", {"12", "07"}, 0.5f}, {"2", {"12", "07"}, 0.5f}}},
+        {"/sources/3/medias/2/align",
+         {{"0", {"3", "2"}, 0.5f}, {"1", {}, 0.5f}, {"2", {"3", "2"}, 0.5f}}},
+        {"/sources/3a/medias/2/align", {}},
+        {"/sequences/edited/groups/2/select", {{"6", {"2"}, 0.5f}, {"7", {"2"}, 0.5f}}},
+        {"/v/121", {{"9", {"12"}, 0.5f}}},
+        {"/d/123", {{"10", {"12", "3"}, 0.5f}}},
+        {"/n/axx", {{"11", {"ax"}, 0.5f}, {"12", {"ax", "x"}, 0.5f}}},
+        {"/user name/+x (2)/5", {{"13", {"5"}, 0.5f}}},
+    };
+    for (const Reached& r : reached) {
+        n.calls.clear();
+        n.catalogue.dispatch(QString::fromLatin1(r.address), 0.5f);
+        n.run();
+        EXPECT_EQ(n.calls, r.calls) << r.address;
+    }
+}
+
 TEST(OSCCatalogue, HandlersGetFiniteValuesClampedToTheUnitRange)
 {
     Noting n;
