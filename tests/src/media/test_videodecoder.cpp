@@ -271,4 +271,52 @@ TEST(VideoDecoderThreads, AFileAloneGetsTheThreadsItsPicturesNeed)
     EXPECT_EQ(VideoDecoder::decodeThreads(3840, 2160), std::min(cores, 4 * perHd));
     EXPECT_LE(VideoDecoder::decodeThreads(7680, 4320), cores);
 }
+
+// With its frame rate known, a clip gets the frame threads its pictures a
+// second need, never more than its size alone gives: a 1080p clip of 25
+// pictures a second is decoded by the calling thread alone, and holds no
+// frame thread's pictures.
+TEST(VideoDecoderThreads, AClipGetsTheThreadsItsPicturesASecondNeed)
+{
+    const int cores = VideoDecoder::usableCores();
+    const int perHd = VideoDecoder::FrameThreadsPerHdPicture;
+    const double perThread = VideoDecoder::HdPicturesPerSecondPerThread;
+    ASSERT_EQ(VideoDecoder::openDecoders(), 0);
+    struct Case
+    {
+        int width;
+        int height;
+        double rate;
+        int threads;
+    };
+    const Case cases[] = {
+        {1920, 1080, 0.0, std::min(cores, perHd)},        // rate unknown: by size alone
+        {1920, 1080, 25.0, 1},
+        {1920, 1080, perThread, 1},
+        {1920, 1080, perThread + 1.0, std::min(cores, 2)},
+        {1920, 1080, 240.0, std::min(cores, perHd)},      // never more than by size
+        {3840, 2160, 30.0, std::min(cores, 3)},
+        {3840, 2160, 0.0, std::min(cores, 4 * perHd)},
+        {640, 360, 60.0, 1},
+        {0, 0, 30.0, std::min(cores, perHd)},             // size unknown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.rate);
+        EXPECT_EQ(VideoDecoder::decodeThreads(c.width, c.height, c.rate), c.threads);
+    }
+
+    if (cores < 2)
+        GTEST_SKIP() << "one core: one thread either way";
+    QTemporaryDir dir;
+    const QString clip = OV2::test::colourClip(dir.path(), 1920, 1080, 4, QStringLiteral("hd25.mp4"));
+    ASSERT_FALSE(clip.isEmpty());
+    const int before = processThreads();
+    VideoDecoder decoder;
+    QString error;
+    ASSERT_TRUE(decoder.open(clip, false, &error)) << error.toStdString();
+    EXPECT_EQ(processThreads(), before) << "the decoder made threads of its own";
+    DecodedFrame frame;
+    EXPECT_EQ(decoder.decodeNext(frame), VideoDecoder::Status::Frame);
+    EXPECT_EQ(frame.width, 1920);
+}
 #endif
