@@ -492,7 +492,7 @@ int VideoDecoder::usableCores()
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-int VideoDecoder::decodeThreads(int width, int height, double frameRate)
+int VideoDecoder::decodeThreads(int width, int height)
 {
     // Many files at once split the cores, since each frame thread holds
     // pictures in flight and sixteen decoders of nine threads each spend
@@ -503,23 +503,14 @@ int VideoDecoder::decodeThreads(int width, int height, double frameRate)
     // one more) held about 70 MiB more for a 1080p clip on a machine of
     // thirteen cores and decoded it no faster (270 pictures a second either
     // way), and two threads where four were held 14 MiB less and still
-    // decode a 1080p H.264 clip at about 300 pictures a second. One thread
-    // alone decodes such a clip at about 160 a second on a busy machine and
-    // holds 11 MiB less than two: a clip of 30 pictures a second has no use
-    // for the second.
+    // decode a 1080p H.264 clip at about 300 pictures a second.
     const int cores = usableCores();
     const int open = std::max(1, g_openDecoders.load());
     if (open > 1)
         return std::max(1, cores / open);
     constexpr double hdPixels = 1920.0 * 1080.0;
-    const double hdPictures = double(std::max(0, width)) * double(std::max(0, height)) / hdPixels;
-    const double pictures = std::max(1.0, std::ceil(hdPictures));
-    int threads = std::min(cores, int(std::min(pictures, 16.0)) * FrameThreadsPerHdPicture);
-    if (frameRate > 0.0 && hdPictures > 0.0) {
-        const double needed = std::ceil(hdPictures * frameRate / HdPicturesPerSecondPerThread);
-        threads = std::min(threads, int(std::clamp(needed, 1.0, 64.0)));
-    }
-    return std::max(1, threads);
+    const double pictures = std::max(1.0, std::ceil(double(std::max(0, width)) * double(std::max(0, height)) / hdPixels));
+    return std::min(cores, int(std::min(pictures, 16.0)) * FrameThreadsPerHdPicture);
 }
 
 bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
@@ -586,9 +577,7 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
         m_counted = true;
         ++g_openDecoders;
     }
-    const AVRational streamRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    const double pictureRate = streamRate.num > 0 && streamRate.den > 0 ? av_q2d(streamRate) : 0.0;
-    d->codec->thread_count = decodeThreads(d->codec->width, d->codec->height, pictureRate);
+    d->codec->thread_count = decodeThreads(d->codec->width, d->codec->height);
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (hardware) {
         // The configured devices in order; the first this codec can use and
@@ -642,7 +631,8 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
     m_info.codec = QString::fromUtf8(codec->name);
     const char* pixelName = av_get_pix_fmt_name(AVPixelFormat(stream->codecpar->format));
     m_info.pixelFormat = pixelName ? QString::fromUtf8(pixelName) : QString();
-    m_info.frameRate = pictureRate > 0.0 ? pictureRate : 25.0;
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    m_info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
     d->frameMs = 1000.0 / m_info.frameRate;
     if (stream->duration != AV_NOPTS_VALUE)
         m_info.durationMs = double(stream->duration) * av_q2d(d->timeBase) * 1000.0;

@@ -144,14 +144,9 @@ public:
     // How many libavcodec threads a decoder opened now for pictures of this
     // size gets: alone, FrameThreadsPerHdPicture for each 1080p picture's
     // worth of pixels (an unknown size counts as one), at most the cores;
-    // many open files share the cores. With the clip's frame rate known, no
-    // more threads than its pictures a second need: one for each
-    // HdPicturesPerSecondPerThread 1080p pictures a second (one thread
-    // decodes several times that), since each frame thread holds pictures
-    // and a context of its own.
+    // many open files share the cores.
     static constexpr int FrameThreadsPerHdPicture = 2;
-    static constexpr double HdPicturesPerSecondPerThread = 40.0;
-    static int decodeThreads(int width = 0, int height = 0, double frameRate = 0.0);
+    static int decodeThreads(int width = 0, int height = 0);
     static int openDecoders();
     // The cores the calling thread may run on (its affinity, as taskset or a
     // container's limit sets it; the machine's count where there is none),
