@@ -19,7 +19,7 @@ QImage smoothlyScaled(const QImage& image, QSize size, Qt::AspectRatioMode mode)
 // pixels, bytesPerLine apart (from the bottom up when bottomRowFirst, shown
 // upright), read where they are: a video frame's thumbnail makes no copy of
 // the frame, where a copy turned upright held twice its size for a moment
-// (16 MiB for 1080p) and left the heap that much larger.
+// (16 MiB for 1080p).
 QImage smoothlyScaledRgba(const uchar* pixels, int width, int height, int bytesPerLine, bool bottomRowFirst, QSize size,
                           Qt::AspectRatioMode mode);
 
