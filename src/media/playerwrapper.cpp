@@ -2,7 +2,6 @@
 #include "src/media/hardwaredecoders.h"
 
 #include "src/core/base/glcontextguard.h"
-#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glworker.h"
 #include "src/core/textureuploader.h"
@@ -425,11 +424,8 @@ void PlayerWrapper::requestPreview(const Media::PreviewCallback& callback,
         return;
     const QSize size = previewSize(m_media.size());
     QImage image;
-    if (m_player->hasFrame() && !size.isEmpty()) {
-        const QImage picture = m_player->frame().toImage();
-        if (!picture.isNull())
-            image = smoothlyScaled(picture, size, Qt::IgnoreAspectRatio);
-    }
+    if (m_player->hasFrame() && !size.isEmpty())
+        image = m_player->frame().scaledImage(size);
     if (image.isNull())
         image = placeholder ? placeholder(size) : transparentPreview(size);
     callback(std::move(image));

@@ -1,5 +1,6 @@
 #include "src/media/videodecoder.h"
 
+#include "src/core/base/imagescaling.h"
 #include "src/media/audiosink.h"
 #include "src/media/hardwaredecoders.h"
 #include "src/media/mediainformation.h"
@@ -346,6 +347,15 @@ QImage DecodedFrame::toImage() const
         }
     }
     return image;
+}
+
+QImage DecodedFrame::scaledImage(QSize size) const
+{
+    if (width <= 0 || height <= 0 || pixels.size() < byteSize())
+        return QImage();
+    if (format != PixelFormat::UYVY && !isPlanarPixelFormat(format))
+        return smoothlyScaledRgba(pixels.data(), width, height, rowBytes(), bottomRowFirst, size, Qt::IgnoreAspectRatio);
+    return smoothlyScaled(toImage(), size, Qt::IgnoreAspectRatio);
 }
 
 struct VideoDecoder::Impl

@@ -13,6 +13,7 @@
 #include "src/core/pixelformat.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
@@ -53,6 +54,9 @@ struct DecodedFrame
     std::array<std::uint8_t, 4> rgbaAt(int x, int y) const;
     // The picture as an RGBA image of its own size (a deep copy).
     QImage toImage() const;
+    // The picture stretched to size, as smoothlyScaled makes it of
+    // toImage(); an RGBA picture is read in place, with no copy of its size.
+    QImage scaledImage(QSize size) const;
 };
 
 struct VideoInfo

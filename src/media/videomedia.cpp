@@ -1,6 +1,5 @@
 #include "src/media/videomedia.h"
 
-#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/renderdevice.h"
 #include "src/media/mediablueprint.h"
@@ -128,10 +127,9 @@ void VideoMedia::takeThumbnail(const DecodedFrame& frame)
         return;
     // The size of the file, not yet the media's before it counts as loaded.
     const QSize size = previewSize(QSize(frame.width, frame.height));
-    const QImage picture = frame.toImage();
-    if (size.isEmpty() || picture.isNull())
+    QImage thumbnail = size.isEmpty() ? QImage() : frame.scaledImage(size);
+    if (thumbnail.isNull())
         return;
-    QImage thumbnail = smoothlyScaled(picture, size, Qt::IgnoreAspectRatio);
     std::lock_guard<std::mutex> lock(m_thumbnailMutex);
     m_thumbnail = std::move(thumbnail);
     m_hasThumbnail = true;

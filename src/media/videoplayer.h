@@ -91,12 +91,13 @@ class FFmpegPlayer : public VideoPlayer
 public:
     // Decoded frames waiting for the render thread: at most QueueCapacity,
     // fewer for large pictures, as many as QueueBudgetBytes hold but never
-    // fewer than MinimumQueue (queueDepth). Two 1080p RGBA pictures fill the
-    // budget: each more would hold 8 MB for a clip the decoder keeps up with
-    // many times over.
+    // fewer than MinimumQueue (queueDepth). One 1080p RGBA picture fills the
+    // budget (two of 720p, or of 1080p in its own 4:2:0 planes): each more
+    // would hold 8 MB for a clip the decoder keeps up with many times over,
+    // since the next picture is decoded while the shown one is on screen.
     static constexpr std::size_t QueueCapacity = 4;
-    static constexpr std::size_t MinimumQueue = 2;
-    static constexpr std::size_t QueueBudgetBytes = std::size_t(16) << 20;
+    static constexpr std::size_t MinimumQueue = 1;
+    static constexpr std::size_t QueueBudgetBytes = std::size_t(8) << 20;
     // The frames decoded ahead for pictures of that many bytes.
     static std::size_t queueDepthFor(std::size_t pictureBytes);
 

@@ -1,6 +1,7 @@
 #include "src/core/base/imagescaling.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace OV2 {
@@ -43,13 +44,14 @@ ReadPixel readerFor(QImage::Format format)
     }
 }
 
-// Each kx x ky block of image averaged into one pixel; a block reads at most
-// four samples a direction, evenly spread (a thumbnail does not need every
-// pixel of a 4K frame).
-QImage reduced(const QImage& image, ReadPixel read, int kx, int ky)
+// Each kx x ky block of a picture of width x height averaged into one pixel,
+// row y read at rowAt(y); a block reads at most four samples a direction,
+// evenly spread (a thumbnail does not need every pixel of a 4K frame).
+template<class Rows>
+QImage reduced(Rows rowAt, int width, int height, ReadPixel read, int kx, int ky)
 {
-    const int w = image.width() / kx;
-    const int h = image.height() / ky;
+    const int w = width / kx;
+    const int h = height / ky;
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
@@ -60,7 +62,7 @@ QImage reduced(const QImage& image, ReadPixel read, int kx, int ky)
         for (int x = 0; x < w; ++x) {
             std::uint32_t a = 0, r = 0, g = 0, b = 0, n = 0;
             for (int j = 0; j < ky; j += sy) {
-                const uchar* row = image.constScanLine(y * ky + j);
+                const uchar* row = rowAt(y * ky + j);
                 for (int i = 0; i < kx; i += sx) {
                     const QRgb p = read(row, x * kx + i);
                     a += qAlpha(p);
@@ -105,7 +107,30 @@ QImage smoothlyScaled(const QImage& image, QSize size, Qt::AspectRatioMode mode)
         }
         return smoothlyScaled(wide, target, Qt::IgnoreAspectRatio);
     }
-    const QImage small = reduced(image, read, kx, ky);
+    const QImage small = reduced([&image](int y) { return image.constScanLine(y); }, image.width(), image.height(),
+                                 read, kx, ky);
+    if (small.isNull() || small.size() == target)
+        return small;
+    return small.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage smoothlyScaledRgba(const uchar* pixels, int width, int height, int bytesPerLine, bool bottomRowFirst, QSize size,
+                          Qt::AspectRatioMode mode)
+{
+    if (!pixels || width <= 0 || height <= 0 || bytesPerLine < width * 4 || size.isEmpty())
+        return QImage();
+    const QImage view(pixels, width, height, bytesPerLine, QImage::Format_RGBA8888);
+    const QSize target = view.size().scaled(size, mode);
+    if (target.isEmpty())
+        return QImage();
+    const int kx = std::max(1, width / target.width());
+    const int ky = std::max(1, height / target.height());
+    if (kx == 1 && ky == 1)
+        return smoothlyScaled(bottomRowFirst ? view.mirrored(false, true) : view, target, Qt::IgnoreAspectRatio);
+    const auto rowAt = [&](int y) {
+        return pixels + std::ptrdiff_t(bottomRowFirst ? height - 1 - y : y) * bytesPerLine;
+    };
+    const QImage small = reduced(rowAt, width, height, readerFor(QImage::Format_RGBA8888), kx, ky);
     if (small.isNull() || small.size() == target)
         return small;
     return small.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -5,10 +5,13 @@
 
 #include "src/media/videodecoder.h"
 
+#include "src/core/base/imagescaling.h"
+
 #include "tests/src/media/support_video.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +23,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -196,6 +201,62 @@ TEST(VideoDecoderRows, BottomRowFirstTurnsRgbaOverAndLeavesPlanes)
 }
 
 #ifdef __linux__
+namespace {
+std::size_t addressSpaceBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    return std::size_t(status.readAll().split(' ').value(0).toULongLong()) * std::size_t(sysconf(_SC_PAGESIZE));
+}
+} // namespace
+
+// A frame's thumbnail reads its rows where they lie: with the address space
+// limited to a few MiB beyond what the process holds, a 4K frame kept bottom
+// row first still gives the thumbnail of the upright picture (a copy of it
+// alone would need 32 MiB).
+TEST(VideoDecoderRows, AThumbnailIsMadeWithoutACopyOfTheFrame)
+{
+    DecodedFrame frame;
+    frame.width = 3840;
+    frame.height = 2160;
+    frame.format = PixelFormat::RGBA;
+    frame.bottomRowFirst = true;
+    frame.pixels.resize(frame.byteSize());
+    const std::size_t row = std::size_t(frame.rowBytes());
+    // Stored bottom up: the upright picture's top quarter is red, the rest
+    // blue.
+    for (int y = 0; y < frame.height; ++y) {
+        const bool top = y >= frame.height * 3 / 4;
+        for (std::size_t x = 0; x < row; x += 4) {
+            std::uint8_t* p = frame.pixels.data() + std::size_t(y) * row + x;
+            p[0] = top ? 255 : 0;
+            p[1] = 0;
+            p[2] = top ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    const QSize size(128, 72);
+    QImage thumbnail;
+    {
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+        const std::size_t used = addressSpaceBytes();
+        ASSERT_GT(used, std::size_t(0));
+        rlimit limited = before;
+        limited.rlim_cur = rlim_t(used + (std::size_t(6) << 20));
+        if (before.rlim_cur != RLIM_INFINITY && before.rlim_cur < limited.rlim_cur)
+            GTEST_SKIP() << "the address space is limited already";
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+        thumbnail = frame.scaledImage(size);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    }
+    ASSERT_EQ(thumbnail.size(), size) << "no thumbnail within the limit";
+    EXPECT_EQ(thumbnail, OV2::smoothlyScaled(frame.toImage(), size, Qt::IgnoreAspectRatio));
+    EXPECT_EQ(QColor(thumbnail.pixel(10, 5)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(thumbnail.pixel(10, 60)), QColor(0, 0, 255));
+}
+
 // Threads are counted against the cores this thread may run on (as taskset
 // leaves them), not the machine's: two files open at once on two allowed
 // cores get one decoding thread each.

@@ -558,14 +558,26 @@ TEST_F(VideoPlayerTest, DamagedFilesFailOrEndAndNeverCrash)
 }
 
 // The decode-ahead queue holds as many pictures as its byte budget allows,
-// between two and four; the spare buffers never outnumber what refills it,
-// and the memory account names what the player holds.
+// between one and four: a single 1080p RGBA picture waits beside the shown
+// one; the spare buffers never outnumber what refills it, and the memory
+// account names what the player holds.
 TEST_F(VideoPlayerTest, LargePicturesAreQueuedFewerAheadAndTheSparesStayBounded)
 {
-    EXPECT_EQ(FFmpegPlayer::queueDepthFor(0), FFmpegPlayer::QueueCapacity);
-    EXPECT_EQ(FFmpegPlayer::queueDepthFor(64 * 48 * 4), FFmpegPlayer::QueueCapacity);
-    EXPECT_EQ(FFmpegPlayer::queueDepthFor(1920 * 1080 * 4), std::size_t(2));
-    EXPECT_EQ(FFmpegPlayer::queueDepthFor(3840 * 2160 * 4), FFmpegPlayer::MinimumQueue);
+    struct Depth
+    {
+        std::size_t pictureBytes;
+        std::size_t depth;
+    };
+    const Depth depths[] = {
+        {0, FFmpegPlayer::QueueCapacity},
+        {64 * 48 * 4, FFmpegPlayer::QueueCapacity},
+        {1280 * 720 * 4, 2},
+        {1920 * 1080 * 3 / 2, 2}, // 4:2:0 planes
+        {1920 * 1080 * 4, 1},
+        {3840 * 2160 * 4, FFmpegPlayer::MinimumQueue},
+    };
+    for (const Depth& d : depths)
+        EXPECT_EQ(FFmpegPlayer::queueDepthFor(d.pictureBytes), d.depth) << d.pictureBytes << " bytes";
 
     struct Case
     {
@@ -573,7 +585,7 @@ TEST_F(VideoPlayerTest, LargePicturesAreQueuedFewerAheadAndTheSparesStayBounded)
         int height;
         std::size_t depth;
     };
-    const Case cases[] = {{64, 48, FFmpegPlayer::QueueCapacity}, {1920, 1080, 2}};
+    const Case cases[] = {{64, 48, FFmpegPlayer::QueueCapacity}, {1920, 1080, 1}};
     constexpr int Frames = 16;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);

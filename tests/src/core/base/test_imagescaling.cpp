@@ -75,3 +75,43 @@ TEST(SmoothlyScaled, FitsTheSizeAsTheLibraryDoesAndRefusesNothingToFit)
     // A sliver whose fitted height rounds to nothing: no picture, no fault.
     EXPECT_TRUE(smoothlyScaled(QImage(4000, 1, QImage::Format_RGB32), QSize(10, 10), Qt::KeepAspectRatio).isNull());
 }
+
+// Rows read where they lie, from the top or from the bottom up, give the
+// picture smoothlyScaled gives of the upright image, pixel for pixel, both
+// where the picture is reduced first and where it is not.
+TEST(SmoothlyScaled, RgbaRowsReadInPlaceGiveTheUprightImagesPicture)
+{
+    struct Case
+    {
+        QSize source;
+        QSize target;
+        Qt::AspectRatioMode mode;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {128, 72}, Qt::IgnoreAspectRatio},
+        {{1920, 1080}, {128, 128}, Qt::KeepAspectRatio},
+        {{1080, 1920}, {64, 64}, Qt::KeepAspectRatio},
+        {{150, 90}, {100, 60}, Qt::IgnoreAspectRatio},
+        {{33, 17}, {128, 72}, Qt::IgnoreAspectRatio},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height());
+        QImage upright = quadrants(c.source, QImage::Format_RGBA8888);
+        // Rows of differing colour, so that a picture read upside down shows.
+        for (int y = 0; y < upright.height(); y += 3)
+            std::fill_n(upright.scanLine(y), std::size_t(upright.bytesPerLine()) / 2, uchar(y * 7));
+        const QImage expected = smoothlyScaled(upright, c.target, c.mode);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(OV2::smoothlyScaledRgba(upright.constBits(), upright.width(), upright.height(),
+                                          int(upright.bytesPerLine()), false, c.target, c.mode),
+                  expected);
+        const QImage turned = upright.mirrored(false, true);
+        EXPECT_EQ(OV2::smoothlyScaledRgba(turned.constBits(), turned.width(), turned.height(),
+                                          int(turned.bytesPerLine()), true, c.target, c.mode),
+                  expected);
+    }
+    EXPECT_TRUE(OV2::smoothlyScaledRgba(nullptr, 10, 10, 40, false, QSize(4, 4), Qt::KeepAspectRatio).isNull());
+    const uchar pixel[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(OV2::smoothlyScaledRgba(pixel, 1, 1, 2, false, QSize(4, 4), Qt::KeepAspectRatio).isNull());
+    EXPECT_TRUE(OV2::smoothlyScaledRgba(pixel, 1, 1, 4, false, QSize(0, 4), Qt::KeepAspectRatio).isNull());
+}
