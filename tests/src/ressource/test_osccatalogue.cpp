@@ -93,6 +93,23 @@ TEST(OSCCatalogue, EveryMatchingEntryRunsInListOrderOnTheGuiThread)
     EXPECT_EQ(n.calls, (std::vector<Call>{{"bpm", {}, 1.0f}}));
 }
 
+// The calls the patterns' regular expressions give for the address, in
+// list order.
+std::vector<Call> expressionCalls(const QStringList& patterns, const QString& address)
+{
+    std::vector<Call> calls;
+    for (int i = 0; i < patterns.size(); ++i) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^") + patterns[i] + QStringLiteral("$")).match(address);
+        if (m.hasMatch()) {
+            QStringList captures = m.capturedTexts();
+            captures.removeFirst();
+            calls.push_back({QString::number(i), captures, 0.5f});
+        }
+    }
+    return calls;
+}
+
 // Only the entries that may match an address are tried: whatever a
 // pattern's shape (plain text, a fixed start, a quantified or escaped last
 // character, an alternation, a group first), the calls are those of every
@@ -125,38 +142,12 @@ TEST(OSCCatalogue, AnAddressMeetsTheEntriesThatWouldMatchItInListOrder)
                                "/sources/12/name", "/user name/+x", "/tem-po/bpm", "/x/bpm", "/tempo/bp", "/Tempo/bpm", "", "/"};
     for (const char* text : addresses) {
         const QString address = QString::fromLatin1(text);
-        std::vector<Call> expected;
-        for (int i = 0; i < patterns.size(); ++i) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("^") + patterns[i] + QStringLiteral("$")).match(address);
-            if (m.hasMatch()) {
-                QStringList captures = m.capturedTexts();
-                captures.removeFirst();
-                expected.push_back({QString::number(i), captures, 0.5f});
-            }
-        }
+        const std::vector<Call> expected = expressionCalls(patterns, address);
         n.calls.clear();
         EXPECT_EQ(n.catalogue.dispatch(address, 0.5f), !expected.empty()) << text;
         n.run();
         EXPECT_EQ(n.calls, expected) << text;
     }
-}
-
-// The calls the patterns' regular expressions give for the address, in
-// list order.
-std::vector<Call> expressionCalls(const QStringList& patterns, const QString& address)
-{
-    std::vector<Call> calls;
-    for (int i = 0; i < patterns.size(); ++i) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^") + patterns[i] + QStringLiteral("$")).match(address);
-        if (m.hasMatch()) {
-            QStringList captures = m.capturedTexts();
-            captures.removeFirst();
-            calls.push_back({QString::number(i), captures, 0.5f});
-        }
-    }
-    return calls;
 }
 
 TEST(OSCCatalogue, NumberAndNameRunsMatchAndCaptureAsTheirExpressions)
