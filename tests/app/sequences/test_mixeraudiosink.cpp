@@ -50,6 +50,7 @@ public:
         {
             bool start() override { return true; }
             void stop() override {}
+            int sampleRate() const override { return AudioEngine::SampleRate; }
         };
         if (!m_device)
             return std::make_unique<Manual>();
