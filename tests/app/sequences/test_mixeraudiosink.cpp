@@ -63,7 +63,20 @@ public:
             shared->sumSquares.store(shared->sumSquares.load() + sum);
             shared->samples.fetch_add(frames * 2);
         };
-        return AudioBackend::createNullPlayback(channels, int(rate * m_pace), period, measured);
+        // A device whose clock runs at pace times the rate it says it runs
+        // at: the engine mixes for the rate said.
+        struct Paced : AudioStream
+        {
+            bool start() override { return inner->start(); }
+            void stop() override { inner->stop(); }
+            int sampleRate() const override { return said; }
+            std::unique_ptr<AudioStream> inner;
+            int said = 0;
+        };
+        auto paced = std::make_unique<Paced>();
+        paced->inner = AudioBackend::createNullPlayback(channels, int(rate * m_pace), period, measured);
+        paced->said = rate;
+        return paced;
     }
 
 private:
