@@ -1,4 +1,5 @@
 #include "app/exports/exportactions.h"
+#include "app/exports/offlineaudiomanager.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/exports/snapshotexportcontroller.h"
@@ -114,8 +115,14 @@ VideoExporter::Services programServices(OV2::WindowServices* window)
         return was;
     };
     s.setPlayedAudioAnalysed = [](bool on) {
-        if (AudioEngine::exists())
-            AudioEngine::instance()->analysisFeedEnabled = on;
+        if (!AudioEngine::exists())
+            return;
+        AudioEngine::instance()->analysisFeedEnabled = on;
+        // While the export feeds the engine's place, the frames come at the
+        // export's rate, not the device's.
+        if (AudioAnalysis::exists() && AudioAnalysis::instance()->isEngineOutputInput())
+            AudioAnalysis::instance()->privateObject()->setInputRate(
+                on ? AudioEngine::instance()->sampleRate() : OfflineAudioManager::SampleRate);
     };
     s.analysis = [](const float* mono, int frames) {
         if (AudioAnalysis::exists())

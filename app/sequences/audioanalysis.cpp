@@ -5,6 +5,8 @@
 #include "app/sequences/audioanalysispowerspectrum.h"
 #include "app/sequences/audiobackend.h"
 #include "app/sequences/audioengine.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/usermessages.h"
 #include "src/ressource/animationhost.h"
 #include "src/ressource/assignableaction.h"
 #include "src/ressource/qxmlputget.h"
@@ -150,29 +152,65 @@ void AudioAnalysisPrivate::setCurrentInputDevice(const AudioInputDevice& device)
 void AudioAnalysisPrivate::startCaptureDevice()
 {
     takeListing();
-    if (!m_current.isValid() || m_current.type != AudioInputDevice::CaptureDevice)
+    if (!m_current.isValid())
+        return;
+    if (m_current.type == AudioInputDevice::EngineOutput) {
+        // The engine's output comes at its device's rate.
+        if (AudioEngine::exists())
+            setInputRate(AudioEngine::instance()->sampleRate());
+        return;
+    }
+    if (m_current.type != AudioInputDevice::CaptureDevice)
         return;
     {
         std::lock_guard<std::mutex> guard(m_feedMutex);
         m_updateCountdown = UpdatePeriod;
     }
     if (!m_backend) {
-        qWarning().noquote() << "AudioAnalysis : Failed to initialize capture device.";
+        reportCaptureFailure(QStringLiteral("no audio devices are available"));
         return;
     }
     QString error;
     std::unique_ptr<AudioStream> capture = m_backend->openCapture(
-        m_current.name, 1, 44100, 1024, [this](float*, const float* in, int frames) { processFrames(in, frames); },
-        &error);
+        m_current.name, 1, PreferredRate, 1024,
+        [this](float*, const float* in, int frames) { processFrames(in, frames); }, &error);
     if (!capture) {
-        qWarning().noquote() << "AudioAnalysis : Failed to initialize capture device." << error;
+        reportCaptureFailure(error);
         return;
     }
+    // Before the first frame: the filters run at the device's rate.
+    setInputRate(capture->sampleRate());
     if (!capture->start()) {
-        qWarning().noquote() << "AudioAnalysis : Failed to start device.";
+        reportCaptureFailure(QStringLiteral("the device \"%1\" cannot be started").arg(m_current.name));
         return;
     }
+    m_lastFailure.clear();
     m_capture = std::move(capture);
+}
+
+void AudioAnalysisPrivate::setInputRate(int rate)
+{
+    if (rate <= 0)
+        return;
+    m_rate.store(rate);
+    for (auto& band : m_bands)
+        band->setSampleRate(rate);
+}
+
+void AudioAnalysisPrivate::reportCaptureFailure(const QString& reason)
+{
+    qWarning().noquote() << "AudioAnalysis : Failed to initialize capture device." << reason;
+    // Once per failure: re-ticking the box on the same refusal stays quiet.
+    const QString failure = m_current.name + QLatin1Char('\n') + reason;
+    if (failure == m_lastFailure)
+        return;
+    m_lastFailure = failure;
+    DialogChoiceParameters parameters(QStringLiteral("Audio Analysis"),
+                                      QStringLiteral("The audio input \"%1\" could not be opened, the audio bands "
+                                                     "will not move:<br />%2")
+                                          .arg(m_current.name.toHtmlEscaped(), reason.toHtmlEscaped()),
+                                      true);
+    showDialogChoice(parameters);
 }
 
 void AudioAnalysisPrivate::stopCaptureDevice()

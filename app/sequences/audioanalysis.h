@@ -63,6 +63,9 @@ class AudioAnalysisPrivate : public QObject
 public:
     static constexpr int MaxFrames = 2048;
     static constexpr int UpdatePeriod = 2048;
+    // The rate capture devices are asked for; one that does not take it
+    // runs at its own.
+    static constexpr int PreferredRate = 44100;
     static QString engineOutputName() { return QStringLiteral("Orvane Timeline & Sequences Audio"); }
 
     // backend: where capture devices are listed and opened (null: none).
@@ -98,6 +101,12 @@ public:
     // Whether the devices listed at the start are in the list.
     bool isListingTaken() const { return !m_listing.valid(); }
     bool isCapturing() const { return m_capture != nullptr; }
+    // The rate of the analysed input: the capture device's, or the engine's
+    // when the analysis listens to it. Band edges and spectrum bins are in
+    // Hz at this rate.
+    int sampleRate() const { return m_rate.load(); }
+    // The rate of the frames fed from now on (an export feeds its own).
+    void setInputRate(int rate);
 
     // Any thread.
     void processFrames(const float* frames, int count);
@@ -114,6 +123,9 @@ signals:
 private:
     void startCaptureDevice();
     void stopCaptureDevice();
+    // Logs why the input did not open, and tells the user once per device
+    // and reason.
+    void reportCaptureFailure(const QString& reason);
     void createAnalyser();
     std::unique_ptr<AudioAnalysisPowerSpectrum> takeAnalyser();
 
@@ -127,6 +139,8 @@ private:
     std::atomic<bool> m_activated{false};
     std::atomic<bool> m_spectrumEnabled{false};
     std::unique_ptr<AudioStream> m_capture;
+    std::atomic<int> m_rate{PreferredRate};
+    QString m_lastFailure;
     // Takes the names the start's listing found, once: the list, then the
     // first device as the current one when none is chosen yet.
     void takeListing();
@@ -169,6 +183,8 @@ public:
     QVariant highFrequencyBand() const;
     AssignableInterfaceBase* assignableInterface() const;
     AudioAnalysisPrivate* privateObject() const { return m_private.get(); }
+    // The analysed input's rate (AudioAnalysisPrivate::sampleRate()).
+    int sampleRate() const { return m_private->sampleRate(); }
 
     RessourceID lowBandRessourceId() const;
     RessourceID midBandRessourceId() const;

@@ -75,11 +75,13 @@ AudioAnalysisBand::~AudioAnalysisBand()
         emit enveloppeChanged(0.0f);
 }
 
-float AudioAnalysisBand::clampCutoff(float hz)
+float AudioAnalysisBand::clampCutoff(float hz, int rate)
 {
+    const float nyquistMargin = 22050.0f - MaxCutoff;
+    const float highest = std::max(MinCutoff, std::min(MaxCutoff, float(rate) / 2.0f - nyquistMargin));
     if (std::isnan(hz))
         return MinCutoff;
-    return std::clamp(hz, MinCutoff, MaxCutoff);
+    return std::clamp(hz, MinCutoff, highest);
 }
 
 float AudioAnalysisBand::lowFrequency() const
@@ -126,7 +128,7 @@ void AudioAnalysisBand::setLowFrequency(float lowFreq_hz)
             return;
         m_lowFrequency = lowFreq_hz;
         stored = m_lowFrequency;
-        if (m_highPass && !m_highPass->reinit(clampCutoff(lowFreq_hz)))
+        if (m_highPass && !m_highPass->reinit(clampCutoff(lowFreq_hz, m_rate)))
             qWarning().noquote() << "AudioAnalysis : Failed to reinitialize highpass filter.";
     }
     emit lowFrequencyChanged(stored);
@@ -141,7 +143,7 @@ void AudioAnalysisBand::setHighFrequency(float highFreq_hz)
             return;
         m_highFrequency = highFreq_hz;
         stored = m_highFrequency;
-        if (m_lowPass && !m_lowPass->reinit(clampCutoff(highFreq_hz)))
+        if (m_lowPass && !m_lowPass->reinit(clampCutoff(highFreq_hz, m_rate)))
             qWarning().noquote() << "AudioAnalysis : Failed to reinitialize lowpass filter.";
     }
     emit highFrequencyChanged(stored);
@@ -156,14 +158,35 @@ void AudioAnalysisBand::initFilters()
     auto ring = std::make_unique<std::array<float, RingSize>>();
     ring->fill(0.0f);
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (!lowPass->init(AudioBiquadFilter::Type::LowPass, clampCutoff(m_highFrequency)))
+    if (!lowPass->init(AudioBiquadFilter::Type::LowPass, clampCutoff(m_highFrequency, m_rate), m_rate))
         qWarning().noquote() << "AudioAnalysis : Failed to initialize lowpass filter.";
-    if (!highPass->init(AudioBiquadFilter::Type::HighPass, clampCutoff(m_lowFrequency)))
+    if (!highPass->init(AudioBiquadFilter::Type::HighPass, clampCutoff(m_lowFrequency, m_rate), m_rate))
         qWarning().noquote() << "AudioAnalysis : Failed to initialize highpass filter.";
     m_lowPass.swap(lowPass);
     m_highPass.swap(highPass);
     m_ring.swap(ring);
     m_writeIndex = 0;
+}
+
+void AudioAnalysisBand::setSampleRate(int rate)
+{
+    if (rate <= 0)
+        return;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    // New coefficients only: nothing is allocated under the lock.
+    if (m_lowPass && !m_lowPass->init(AudioBiquadFilter::Type::LowPass, clampCutoff(m_highFrequency, rate), rate))
+        qWarning().noquote() << "AudioAnalysis : Failed to reinitialize lowpass filter.";
+    if (m_highPass && !m_highPass->init(AudioBiquadFilter::Type::HighPass, clampCutoff(m_lowFrequency, rate), rate))
+        qWarning().noquote() << "AudioAnalysis : Failed to reinitialize highpass filter.";
+}
+
+int AudioAnalysisBand::sampleRate() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_rate;
 }
 
 void AudioAnalysisBand::releaseFilters()

@@ -54,7 +54,11 @@ public:
 
     AnyValue value() const override { return AnyValue(enveloppe()); }
 
+    // The filters run at the rate of the analysed input (44100 Hz until
+    // told); a new rate re-initialises running filters at once.
     void initFilters();
+    void setSampleRate(int rate);
+    int sampleRate() const;
     void releaseFilters();
     // count is at most 2048; the envelope is recomputed when update is set.
     void process(const float* samples, int count, bool update);
@@ -64,7 +68,9 @@ public:
     // The element readXml reads, named `name`.
     void writeXml(QXmlPut& put, const QString& name) const;
 
-    static float clampCutoff(float hz);
+    // Within [MinCutoff, MaxCutoff] and below the rate's Nyquist frequency
+    // by the same margin as MaxCutoff is below 22050 Hz.
+    static float clampCutoff(float hz, int rate = 44100);
 
 public slots:
     void setGain(float gain);
@@ -84,6 +90,7 @@ private:
     float m_lowFrequency = 20.0f;
     float m_highFrequency = 300.0f;
     float m_enveloppe = 0.0f;
+    int m_rate = 44100;
     std::atomic<float> m_published{0.0f};
     struct Registration;
     std::shared_ptr<Registration> m_registration;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Power of the analysed mono audio in 513 bins (a 1024-point Hann-windowed
-// FFT at 44100 Hz) with a falling peak hold. process() runs on the audio
+// FFT at the analysed input's rate) with a falling peak hold. process() runs on the audio
 // thread and allocates nothing; the bins are read from the GUI thread
 // through atomics.
 

@@ -44,8 +44,10 @@ protected:
         const double hi = std::log10(22050.0);
         const double w = width();
         const double h = height();
+        // The bins are the analysed input's: 1024 points at its rate.
+        const double rate = m_analysis->sampleRate();
         for (uint k = 0; k < 513; ++k) {
-            const double hz = (k + 0.5) * 44100.0 / 1024.0;
+            const double hz = (k + 0.5) * rate / 1024.0;
             if (hz < 20.0 || hz > 22050.0)
                 continue;
             const double x = (std::log10(hz) - lo) / (hi - lo) * w;

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -46,6 +47,7 @@ public:
             m_thread.join();
     }
     bool isNullDevice() const override { return true; }
+    int sampleRate() const override { return m_rate; }
 
 private:
     void run()
@@ -91,8 +93,10 @@ public:
         } catch (const RtAudioError&) {
         }
     }
-    bool open(unsigned device, int rate, int period, QString* error)
+    int sampleRate() const override { return m_rate; }
+    bool open(unsigned device, const QString& name, int rate, int period, QString* error)
     {
+        m_rate = rate;
         RtAudio::StreamParameters parameters;
         parameters.deviceId = device;
         parameters.nChannels = unsigned(m_channels);
@@ -102,7 +106,8 @@ public:
                                 unsigned(rate), &frames, &RtStream::onFrames, this);
         } catch (const RtAudioError& e) {
             if (error)
-                *error = QString::fromStdString(e.getMessage());
+                *error = QStringLiteral("the device \"%1\" cannot be opened at %2 Hz: %3")
+                             .arg(name, QString::number(rate), QString::fromStdString(e.getMessage()));
             return false;
         }
         return true;
@@ -138,6 +143,7 @@ private:
     AudioBackend::Callback m_callback;
     int m_channels;
     bool m_input;
+    int m_rate = 0;
 };
 
 std::unique_ptr<RtAudio> makeRtAudio()
@@ -188,8 +194,9 @@ public:
             }
             if (!info.probed || info.inputChannels == 0 || QString::fromStdString(info.name) != name)
                 continue;
+            const int chosen = chooseRate(rate, info.preferredSampleRate, info.sampleRates);
             auto stream = std::make_unique<RtStream>(std::move(audio), std::move(callback), channels, true);
-            if (!stream->open(i, rate, period, error))
+            if (!stream->open(i, name, chosen, period, error))
                 return nullptr;
             return stream;
         }
@@ -200,27 +207,29 @@ public:
     std::unique_ptr<AudioStream> openPlayback(int channels, int rate, int period, Callback callback,
                                               QString* error) override
     {
+        // No device at all leaves error empty: there is nothing to report.
         auto audio = makeRtAudio();
-        if (!audio || audio->getDeviceCount() == 0) {
-            if (error)
-                *error = QStringLiteral("no playback device");
+        if (!audio || audio->getDeviceCount() == 0)
             return nullptr;
-        }
         const unsigned device = audio->getDefaultOutputDevice();
+        int chosen = rate;
+        QString name;
         try {
             const RtAudio::DeviceInfo info = audio->getDeviceInfo(device);
+            name = QString::fromStdString(info.name);
             if (!info.probed || info.outputChannels < unsigned(channels)) {
                 if (error)
-                    *error = QStringLiteral("no playback device");
+                    *error = QStringLiteral("the device \"%1\" has no stereo output").arg(name);
                 return nullptr;
             }
+            chosen = chooseRate(rate, info.preferredSampleRate, info.sampleRates);
         } catch (const RtAudioError& e) {
             if (error)
                 *error = QString::fromStdString(e.getMessage());
             return nullptr;
         }
         auto stream = std::make_unique<RtStream>(std::move(audio), std::move(callback), channels, false);
-        if (!stream->open(device, rate, period, error))
+        if (!stream->open(device, name, chosen, period, error))
             return nullptr;
         return stream;
     }
@@ -252,6 +261,17 @@ std::unique_ptr<AudioBackend> AudioBackend::createDefault()
     if (!makeRtAudio())
         return nullptr;
     return std::make_unique<RtBackend>();
+}
+
+int AudioBackend::chooseRate(int wanted, unsigned preferred, const std::vector<unsigned>& supported)
+{
+    if (wanted > 0 && std::find(supported.begin(), supported.end(), unsigned(wanted)) != supported.end())
+        return wanted;
+    if (preferred > 0 && (supported.empty() || std::find(supported.begin(), supported.end(), preferred) != supported.end()))
+        return int(preferred);
+    if (!supported.empty())
+        return int(supported.front());
+    return wanted;
 }
 
 std::unique_ptr<AudioBackend> AudioBackend::createNull()

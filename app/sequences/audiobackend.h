@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace OV2 {
 
@@ -22,6 +23,9 @@ public:
     // Returns once the callback has returned for the last time.
     virtual void stop() = 0;
     virtual bool isNullDevice() const { return false; }
+    // The rate the device runs at: the one asked for when the device takes
+    // it, else the device's own (a JACK server runs at its server's rate).
+    virtual int sampleRate() const = 0;
 };
 
 class AudioBackend
@@ -33,7 +37,10 @@ public:
 
     virtual ~AudioBackend() = default;
     virtual QStringList captureDeviceNames() = 0;
-    // Null with a message when the device cannot be opened.
+    // Null with a message naming the device and the reason when it cannot
+    // be opened; a playback opening with no device at all leaves the
+    // message empty. rate is the rate wished for; the stream's sampleRate()
+    // says the one it runs at.
     virtual std::unique_ptr<AudioStream> openCapture(const QString& name, int channels, int rate, int period,
                                                      Callback callback, QString* error) = 0;
     virtual std::unique_ptr<AudioStream> openPlayback(int channels, int rate, int period, Callback callback,
@@ -47,6 +54,10 @@ public:
     static std::unique_ptr<AudioBackend> createNull();
     // A playback device that consumes period frames every period at rate.
     static std::unique_ptr<AudioStream> createNullPlayback(int channels, int rate, int period, Callback callback);
+
+    // The rate to open a device at: wanted when the device takes it, else
+    // its preferred rate, else the first it lists (0: none, wanted kept).
+    static int chooseRate(int wanted, unsigned preferred, const std::vector<unsigned>& supported);
 };
 
 } // namespace OV2

@@ -66,16 +66,17 @@ void AudioSound::seekToFrame(long long frame)
     m_ringChanged.notify_all();
 }
 
-bool AudioSound::load(const QString& path, bool streamed, QString* error)
+bool AudioSound::load(const QString& path, bool streamed, QString* error, int rate)
 {
     auto decoder = std::make_unique<AudioFileDecoder>();
-    if (!decoder->open(path, error))
+    if (!decoder->open(path, error, rate))
         return false;
+    m_rate = decoder->sampleRate();
     m_streamed = streamed;
     if (!streamed) {
         std::vector<float> samples;
         if (decoder->estimatedFrames() > 0)
-            samples.reserve(std::size_t(decoder->estimatedFrames() + AudioEngine::SampleRate) * 2);
+            samples.reserve(std::size_t(decoder->estimatedFrames() + m_rate) * 2);
         const bool ok = decoder->decode(
             [&samples](const float* data, int frames) {
                 samples.insert(samples.end(), data, data + std::size_t(frames) * 2);
@@ -239,6 +240,12 @@ bool AudioEngine::usesNullDevice() const
     return m_nullDevice;
 }
 
+int AudioEngine::sampleRate() const
+{
+    waitForStart();
+    return m_rate;
+}
+
 void AudioEngine::start()
 {
     if (!m_backend) {
@@ -250,8 +257,14 @@ void AudioEngine::start()
     if (m_backend)
         m_device = m_backend->openPlayback(Channels, SampleRate, Period, callback, &error);
     if (!m_device) {
-        // No sound card: the null device keeps the sounds at real speed.
-        qWarning().noquote() << "Failed to init engine audio device" << error;
+        // No sound card: the null device keeps the sounds at real speed. A
+        // device that is there and refused is the user's to know.
+        if (error.isEmpty()) {
+            qWarning().noquote() << "Failed to init engine audio device: no playback device";
+        } else {
+            qWarning().noquote() << "Failed to init engine audio device:" << error;
+            showDeviceFailure(error);
+        }
         m_device = AudioBackend::createNullPlayback(Channels, SampleRate, Period, callback);
     }
     m_nullDevice = m_device->isNullDevice();
@@ -262,6 +275,7 @@ void AudioEngine::start()
         m_nullDevice = true;
         m_device->start();
     }
+    m_rate = m_device->sampleRate() > 0 ? m_device->sampleRate() : SampleRate;
     m_mixerReady = true;
 }
 
@@ -284,6 +298,20 @@ void AudioEngine::showInitFailure()
                                       QStringLiteral("The audio engine failed to initialize, audio features will "
                                                      "not work.<br />")
                                           + supportRequestText(),
+                                      true);
+    showDialogChoice(parameters);
+}
+
+void AudioEngine::showDeviceFailure(const QString& reason)
+{
+    if (QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(qApp, [reason] { showDeviceFailure(reason); }, Qt::QueuedConnection);
+        return;
+    }
+    DialogChoiceParameters parameters(QStringLiteral("Audio device failed to open"),
+                                      QStringLiteral("The audio output could not be opened, sequence and timeline "
+                                                     "sounds will not be heard:<br />")
+                                          + reason.toHtmlEscaped(),
                                       true);
     showDialogChoice(parameters);
 }

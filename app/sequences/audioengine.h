@@ -24,7 +24,8 @@ namespace OV2 {
 class AudioAnalysis;
 class AudioFileDecoder;
 
-// One sound of the mixer: interleaved stereo frames at 44100 Hz. Either the
+// One sound of the mixer: interleaved stereo frames at the rate it was
+// loaded for (the engine's device rate). Either the
 // whole file decoded in memory, or (streamed) a ring of StreamFrames frames
 // that a decoding thread of its own keeps filled ahead of the cursor, so a
 // file of any length plays in bounded memory; a seek outside the ring makes
@@ -41,9 +42,11 @@ public:
     AudioSound& operator=(const AudioSound&) = delete;
 
     // The whole file, decoded now (streamed false), or streamed from disk
-    // while it plays (streamed true). False with a message when the file
-    // has no decodable sound.
-    bool load(const QString& path, bool streamed, QString* error);
+    // while it plays (streamed true), resampled to rate. False with a
+    // message when the file has no decodable sound.
+    bool load(const QString& path, bool streamed, QString* error, int rate);
+    // The rate of the frames: lengths and cursors count frames at it.
+    int sampleRate() const { return m_rate; }
 
     // The file's length: as the file announces it until a streamed sound
     // has reached its end once.
@@ -76,6 +79,7 @@ private:
     std::atomic<long long> m_cursor{0};
     std::atomic<bool> m_abort{false};
     bool m_streamed = false;
+    int m_rate = 0;
     std::thread m_decoder;
 
     // Streamed: the ring holds the file's frames [m_front, m_back), frame f
@@ -106,6 +110,8 @@ class AudioEngine : public SingletonController<AudioEngine>
 {
     Q_OBJECT
 public:
+    // The rate the playback device is asked for; a device that does not
+    // take it runs at its own (sampleRate()).
     static constexpr int SampleRate = 44100;
     static constexpr int Channels = 2;
     static constexpr int Period = 512;
@@ -127,6 +133,9 @@ public:
     bool usesNullDevice() const;
     // Whether the playback device's opening has ended (no wait).
     bool isStarted() const;
+    // The rate the mixer runs at, the device's: sounds are loaded at it.
+    // Waits for the device's opening.
+    int sampleRate() const;
 
     // Cleared by the video export while it feeds the analysis itself.
     std::atomic<bool> analysisFeedEnabled{true};
@@ -153,6 +162,8 @@ public:
     long long renderedFrames() const { return m_rendered.load(); }
 
     static void showInitFailure();
+    // The playback device is there and refused to open: names it and why.
+    static void showDeviceFailure(const QString& reason);
 
 private:
     // The device's thread: opens and starts the playback device, the null
@@ -165,6 +176,7 @@ private:
     std::unique_ptr<AudioStream> m_device;
     bool m_mixerReady = false;
     bool m_nullDevice = false;
+    int m_rate = SampleRate;
     std::atomic<bool> m_closing{false};
     std::mutex m_soundsMutex;
     std::vector<AudioSound*> m_sounds;

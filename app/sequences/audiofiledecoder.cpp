@@ -41,8 +41,10 @@ AudioFileDecoder::~AudioFileDecoder()
     delete d;
 }
 
-bool AudioFileDecoder::open(const QString& path, QString* error)
+bool AudioFileDecoder::open(const QString& path, QString* error, int rate)
 {
+    m_rate = rate > 0 ? rate : SampleRate;
+    m_estimatedFrames = 0;
     delete d;
     d = new Private;
     auto fail = [&](const QString& message) {
@@ -68,7 +70,7 @@ bool AudioFileDecoder::open(const QString& path, QString* error)
         return fail(QStringLiteral("the sound cannot be decoded"));
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     static const double monoToStereo[2] = {1.0, 1.0};
-    if (swr_alloc_set_opts2(&d->resampler, &stereo, AV_SAMPLE_FMT_FLT, SampleRate, &d->codec->ch_layout,
+    if (swr_alloc_set_opts2(&d->resampler, &stereo, AV_SAMPLE_FMT_FLT, m_rate, &d->codec->ch_layout,
                             d->codec->sample_fmt, d->codec->sample_rate, 0, nullptr) < 0
         || (d->codec->ch_layout.nb_channels == 1 && swr_set_matrix(d->resampler, monoToStereo, 1) < 0)
         || swr_init(d->resampler) < 0)
@@ -76,9 +78,9 @@ bool AudioFileDecoder::open(const QString& path, QString* error)
     d->packet = av_packet_alloc();
     d->frame = av_frame_alloc();
     if (stream->duration > 0 && stream->time_base.den > 0)
-        m_estimatedFrames = (long long)(double(stream->duration) * av_q2d(stream->time_base) * SampleRate);
+        m_estimatedFrames = (long long)(double(stream->duration) * av_q2d(stream->time_base) * m_rate);
     else if (d->format->duration > 0)
-        m_estimatedFrames = (long long)(double(d->format->duration) / AV_TIME_BASE * SampleRate);
+        m_estimatedFrames = (long long)(double(d->format->duration) / AV_TIME_BASE * m_rate);
     return true;
 }
 
@@ -101,7 +103,7 @@ bool AudioFileDecoder::decode(const Sink& sink, QString* error)
                 const std::int64_t origin = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
                 if (pts != AV_NOPTS_VALUE)
                     d->dropFrames = std::max<long long>(
-                        0, d->seekTarget - av_rescale_q(pts - origin, base, AVRational{1, SampleRate}));
+                        0, d->seekTarget - av_rescale_q(pts - origin, base, AVRational{1, m_rate}));
                 d->seekTarget = -1;
             }
             const int capacity = swr_get_out_samples(d->resampler, d->frame->nb_samples);
@@ -152,7 +154,7 @@ bool AudioFileDecoder::seek(long long frame)
         return false;
     frame = std::max(0LL, frame);
     AVStream* stream = d->format->streams[d->stream];
-    const std::int64_t ts = av_rescale_q(frame, AVRational{1, SampleRate}, stream->time_base);
+    const std::int64_t ts = av_rescale_q(frame, AVRational{1, m_rate}, stream->time_base);
     const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     if (av_seek_frame(d->format, d->stream, start + ts, AVSEEK_FLAG_BACKWARD) < 0)
         return false;

@@ -88,7 +88,7 @@ void AudioPlayer::load()
     }
     auto sound = std::make_unique<AudioSound>();
     QString error;
-    if (!sound->load(m_path, streamed, &error)) {
+    if (!sound->load(m_path, streamed, &error, e->sampleRate())) {
         qWarning().noquote() << "Failed to init sound from file: " + m_path + " (" + QString::number(size / 1048576)
                                     + "Mb)"
                              << error;
@@ -110,13 +110,13 @@ long long AudioPlayer::durationMs() const
 {
     if (!m_sound)
         return 0;
-    const double seconds = double(m_sound->lengthFrames()) / double(AudioEngine::SampleRate);
+    const double seconds = double(m_sound->lengthFrames()) / double(m_sound->sampleRate());
     return (long long)std::ceil(seconds * 1000.0 - 1e-9);
 }
 
 long long AudioPlayer::frameOf(long long ms) const
 {
-    const double lengthMs = double(m_sound->lengthFrames()) / double(AudioEngine::SampleRate) * 1000.0;
+    const double lengthMs = double(m_sound->lengthFrames()) / double(m_sound->sampleRate()) * 1000.0;
     if (lengthMs <= 0.0)
         return -1;
     return (long long)(float(double(ms) / lengthMs) * float(m_sound->lengthFrames()));
@@ -184,7 +184,7 @@ long long AudioPlayer::positionMs() const
 {
     if (!m_sound)
         return 0;
-    return m_sound->cursorFrame() * 1000 / AudioEngine::SampleRate;
+    return m_sound->cursorFrame() * 1000 / m_sound->sampleRate();
 }
 
 std::unique_ptr<AudioPlayer> createAudioPlayer()

@@ -12,10 +12,6 @@ extern "C" {
 
 namespace OV2 {
 
-namespace {
-constexpr double kMixerFramesPerMs = AudioEngine::SampleRate / 1000.0;
-} // namespace
-
 // ---- Mixer
 
 void MixerAudioSink::Mixer::attach(MixerAudioSink* sink)
@@ -38,6 +34,12 @@ void MixerAudioSink::Mixer::detach(MixerAudioSink* sink)
         m_engine->detachInput(sink);
 }
 
+int MixerAudioSink::Mixer::sampleRate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_engine ? m_engine->sampleRate() : AudioEngine::SampleRate;
+}
+
 void MixerAudioSink::Mixer::close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -54,8 +56,10 @@ MixerAudioSink::MixerAudioSink(std::shared_ptr<Mixer> mixer)
     : m_mixer(std::move(mixer)), m_ring(std::size_t(RingFrames) * Channels, 0.0f)
 {
     static_assert(AudioEngine::Channels == AudioSink::Channels, "the mixer and the sinks are stereo");
+    const int mixerRate = m_mixer ? m_mixer->sampleRate() : AudioEngine::SampleRate;
+    m_mixerFramesPerMs = mixerRate / 1000.0;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_FLT, AudioEngine::SampleRate, &stereo,
+    if (swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_FLT, mixerRate, &stereo,
                             AV_SAMPLE_FMT_FLT, AudioSink::SampleRate, 0, nullptr)
             < 0
         || swr_init(m_resampler) < 0) {
@@ -142,7 +146,7 @@ double MixerAudioSink::heardMs() const
         return -1.0;
     // Within the period the device plays, the sound moves on at real speed.
     const double since = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_heardAt).count();
-    return m_heardPts + std::clamp(since, 0.0, m_heardFrames / kMixerFramesPerMs);
+    return m_heardPts + std::clamp(since, 0.0, m_heardFrames / m_mixerFramesPerMs);
 }
 
 void MixerAudioSink::mixInto(float* out, int frames)
@@ -160,7 +164,7 @@ void MixerAudioSink::mixInto(float* out, int frames)
     while (m_markerEnd - m_markerFirst > 1 && m_markers[(m_markerFirst + 1) % MarkerCount].frame <= m_read)
         ++m_markerFirst;
     const Marker& marker = m_markers[m_markerFirst % MarkerCount];
-    m_heardPts = marker.ptsMs + double(m_read - marker.frame) / kMixerFramesPerMs;
+    m_heardPts = marker.ptsMs + double(m_read - marker.frame) / m_mixerFramesPerMs;
     m_heardFrames = int(take);
     m_heardAt = std::chrono::steady_clock::now();
     for (long long i = 0; i < take; ++i) {

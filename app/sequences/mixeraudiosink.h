@@ -34,6 +34,9 @@ public:
     public:
         explicit Mixer(AudioEngine* engine) : m_engine(engine) {}
         void close();
+        // The engine's rate (waits for its device's opening); the rate
+        // asked of devices once the engine is closed.
+        int sampleRate();
 
     private:
         friend class MixerAudioSink;
@@ -92,6 +95,8 @@ private:
     // (negative: nothing, or the ring ran dry), its length and when.
     double m_heardPts = -1.0;
     int m_heardFrames = 0;
+    // The engine's rate, the sink's output rate; fixed for the sink's life.
+    double m_mixerFramesPerMs = AudioEngine::SampleRate / 1000.0;
     std::chrono::steady_clock::time_point m_heardAt;
 };
 

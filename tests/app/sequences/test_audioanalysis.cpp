@@ -5,9 +5,12 @@
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioanalysisband.h"
 #include "app/sequences/audiobackend.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/usermessages.h"
 #include "src/ressource/assignableaction.h"
 #include "src/ressource/qxmlputget.h"
 
+#include "support/jackserver.h"
 #include "support/testsupport.h"
 #include "support_audiosignals.h"
 
@@ -292,4 +295,76 @@ TEST(AudioAnalysisListing, AnAnalysisGoneDuringItsListingWaitsForIt)
     releaser.join();
     EXPECT_TRUE(backend.letGo.load());
     QCoreApplication::processEvents();
+}
+
+// A JACK server's capture ports run at the server's rate (48 kHz): the
+// analysis opens the first of them at that rate, its filters follow, and
+// its frames arrive (the spectrum publishes).
+TEST(AudioAnalysisOnJack, TheCaptureDeviceOpensAtTheServersRateAndItsFramesArrive)
+{
+    test::JackServer jack;
+    ASSERT_TRUE(jack.isRunning()) << jack.error().toStdString();
+    std::unique_ptr<AudioBackend> backend = AudioBackend::createDefault();
+    ASSERT_TRUE(backend);
+    AudioAnalysis analysis(nullptr, backend.get());
+    const AudioInputDevice device = analysis.currentInputDevice();
+    ASSERT_EQ(device.type, int(AudioInputDevice::CaptureDevice)) << "the server's capture ports are listed first";
+    std::vector<QString> said;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
+        said.push_back(p.text);
+        return false;
+    });
+    QSignalSpy published(&analysis, &AudioAnalysis::powerSpectrumChanged);
+    analysis.privateObject()->setSpectrumAnalysisEnabled(true);
+    analysis.setActivated(true);
+    setDialogChoiceInterceptor({});
+    EXPECT_TRUE(analysis.privateObject()->isCapturing()) << device.name.toStdString();
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(analysis.sampleRate(), 48000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(analysis.privateObject()->band(i)->sampleRate(), 48000);
+    EXPECT_TRUE(published.wait(10000));
+    analysis.setActivated(false);
+}
+
+namespace {
+// One capture device, which refuses to open with a reason.
+class RefusingCaptureBackend : public AudioBackend
+{
+public:
+    QStringList captureDeviceNames() override { return {QStringLiteral("Line In")}; }
+    std::unique_ptr<AudioStream> openCapture(const QString& name, int, int, int, Callback, QString* error) override
+    {
+        ++openings;
+        if (error)
+            *error = QStringLiteral("the device \"%1\" cannot be opened at 44100 Hz: busy").arg(name);
+        return nullptr;
+    }
+    std::unique_ptr<AudioStream> openPlayback(int, int, int, Callback, QString*) override { return nullptr; }
+    int openings = 0;
+};
+} // namespace
+
+// An input that does not open is said to the user, naming it and the
+// reason; ticking the box again on the same refusal says it no more.
+TEST(AudioAnalysisListing, AnInputThatDoesNotOpenIsToldOnceWithItsReason)
+{
+    RefusingCaptureBackend backend;
+    AudioAnalysis analysis(nullptr, &backend);
+    ASSERT_EQ(analysis.currentInputDevice().name, QStringLiteral("Line In"));
+    std::vector<QString> said;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
+        said.push_back(p.text);
+        return false;
+    });
+    for (int round = 0; round < 2; ++round) {
+        analysis.setActivated(true);
+        EXPECT_FALSE(analysis.privateObject()->isCapturing());
+        analysis.setActivated(false);
+    }
+    setDialogChoiceInterceptor({});
+    EXPECT_EQ(backend.openings, 2);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("Line In")));
+    EXPECT_TRUE(said[0].contains(QStringLiteral("busy")));
 }

@@ -144,3 +144,40 @@ TEST(AudioAnalysisBand, TheProjectElementPrefersFloatFormsAndReadsIntegerOnes)
     QXmlGet reader(root);
     EXPECT_THROW(band.readXml(reader, QStringLiteral("lows")), std::runtime_error);
 }
+
+// The band's edges are -3 dB points at the rate of the analysed input: a
+// sine at either edge comes out at 1/sqrt(2) of its amplitude, whether the
+// filters were made at that rate or moved to it while running. Filters left
+// at 44100 Hz under 48 kHz sound put the edges 9% off (0.76 and 0.65).
+TEST(AudioAnalysisBand, TheEdgesAreHalfPowerPointsAtTheInputRate)
+{
+    struct Row
+    {
+        int rate;
+        bool movedWhileRunning;
+    };
+    const std::vector<Row> rows = {{44100, false}, {48000, false}, {48000, true}, {44100, true}};
+    for (const Row& row : rows) {
+        for (const double edge : {400.0, 3000.0}) {
+            SCOPED_TRACE(testing::Message() << row.rate << " Hz" << (row.movedWhileRunning ? " (moved)" : "")
+                                            << ", a sine at " << edge << " Hz");
+            std::array<float, 2048> scratch{};
+            AudioAnalysisBand band(400.0f, 3000.0f, scratch.data(), nullptr, nullptr);
+            if (row.movedWhileRunning) {
+                band.setSampleRate(row.rate == 44100 ? 48000 : 44100);
+                band.initFilters();
+                band.setSampleRate(row.rate);
+            } else {
+                band.setSampleRate(row.rate);
+                band.initFilters();
+            }
+            EXPECT_EQ(band.sampleRate(), row.rate);
+            // Past the filters' settling, the envelope is the filtered peak.
+            for (int block = 0; block < 16; ++block) {
+                const auto s = test::sine(edge, 2048, 1.0f, row.rate, block * 2048LL);
+                band.process(s.data(), 2048, true);
+            }
+            EXPECT_NEAR(band.enveloppe(), float(M_SQRT1_2), 0.015f);
+        }
+    }
+}

@@ -6,7 +6,10 @@
 #include "app/sequences/audioanalysisband.h"
 #include "app/sequences/audioengine.h"
 #include "app/sequences/audiohelper.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/usermessages.h"
 
+#include "support/jackserver.h"
 #include "support/testsupport.h"
 #include "support_audiosignals.h"
 
@@ -212,7 +215,7 @@ TEST_F(AudioEngineTest, AStreamedSoundPlaysEveryFrameInBoundedMemoryAndSeeks)
     ASSERT_TRUE(test::writeRampWav(path("ramp.wav"), frames));
     AudioSound sound;
     QString error;
-    ASSERT_TRUE(sound.load(path("ramp.wav"), true, &error)) << error.toStdString();
+    ASSERT_TRUE(sound.load(path("ramp.wav"), true, &error, AudioEngine::SampleRate)) << error.toStdString();
     EXPECT_TRUE(sound.isStreamed());
     EXPECT_EQ(sound.heldFrames(), AudioSound::StreamFrames) << "the file is held whole";
     EXPECT_EQ(sound.lengthFrames(), frames) << "announced by the file";
@@ -251,6 +254,7 @@ struct ManualBackend : AudioBackend
     {
         bool start() override { return true; }
         void stop() override {}
+        int sampleRate() const override { return AudioEngine::SampleRate; }
     };
     QStringList captureDeviceNames() override { return {}; }
     std::unique_ptr<AudioStream> openCapture(const QString&, int, int, int, Callback, QString*) override
@@ -351,5 +355,112 @@ TEST(AudioEngineStart, ThePlaybackDeviceOpensOffTheMakingThreadAndTheMixerWaitsF
         EXPECT_EQ(engine.usesNullDevice(), noDevice);
         EXPECT_TRUE(backend.letGo.load());
         EXPECT_NE(backend.openedOn.load(), std::this_thread::get_id());
+    }
+}
+
+// A JACK server runs at its own rate (the dummy driver's 48 kHz) and refuses
+// a client that asks for another. The engine opens the server's device at
+// that rate and plays a 44.1 kHz file resampled to it: its length holds, and
+// the output the analysis hears has the tone at its pitch, in the mid band
+// and in the spectrum's bin for 1 kHz at 48 kHz (bin 21; played unresampled
+// it would sit in bin 23).
+TEST(AudioEngineOnJack, TheEngineRunsAtTheServersRateAndPlaysSoundsAtTheirPitch)
+{
+    test::JackServer jack;
+    ASSERT_TRUE(jack.isRunning()) << jack.error().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(test::writeWav(file, 44100 * 4, 1000.0));
+
+    AudioEngine engine(AudioBackend::createDefault());
+    ASSERT_TRUE(engine.hasMixer());
+    EXPECT_FALSE(engine.usesNullDevice());
+    EXPECT_EQ(engine.sampleRate(), 48000);
+
+    AudioAnalysis analysis(nullptr, engine.backend());
+    engine.setAnalysis(&analysis);
+    analysis.setCurrentInputDevice(
+        AudioInputDevice{AudioAnalysisPrivate::engineOutputName(), AudioInputDevice::EngineOutput}.toVariant());
+    ASSERT_TRUE(analysis.isEngineOutputInput());
+    analysis.privateObject()->setSpectrumAnalysisEnabled(true);
+    analysis.setActivated(true);
+    EXPECT_EQ(analysis.sampleRate(), 48000);
+    EXPECT_EQ(analysis.privateObject()->mid()->sampleRate(), 48000);
+
+    {
+        AudioPlayer player;
+        player.setFilePath(file);
+        ASSERT_TRUE(player.hasSound());
+        EXPECT_NEAR(double(player.durationMs()), 4000.0, 60.0);
+        const long long before = engine.renderedFrames();
+        player.playFrom(0);
+        auto loudestBin = [&] {
+            uint best = 0;
+            for (uint k = 1; k < 513; ++k)
+                if (analysis.getSpectrumPowerForBin(k) > analysis.getSpectrumPowerForBin(best))
+                    best = k;
+            return best;
+        };
+        // 16000 / 32768 of full scale through the mid band's pass band.
+        EXPECT_TRUE(test::spinUntil([&] {
+            return analysis.privateObject()->mid()->enveloppe() > 0.4f && loudestBin() != 0;
+        }));
+        EXPECT_GT(player.positionMs(), 0);
+        EXPECT_GT(engine.renderedFrames(), before);
+        EXPECT_EQ(loudestBin(), 21u);
+        EXPECT_LT(analysis.privateObject()->low()->enveloppe(), 0.15f);
+        EXPECT_LT(analysis.privateObject()->high()->enveloppe(), 0.15f);
+        player.stop();
+    }
+    analysis.setActivated(false);
+    engine.setAnalysis(nullptr);
+}
+
+namespace {
+// A playback device that refuses to open with the reason given; none at all
+// when the reason is empty.
+struct RefusingPlaybackBackend : ManualBackend
+{
+    explicit RefusingPlaybackBackend(QString why) : reason(std::move(why)) {}
+    std::unique_ptr<AudioStream> openPlayback(int, int, int, Callback, QString* error) override
+    {
+        if (error)
+            *error = reason;
+        return nullptr;
+    }
+    QString reason;
+};
+} // namespace
+
+// A playback device that is there and refuses is told to the user with its
+// name and the reason, once; without any device the null device plays and
+// nothing is said. Either way the mixer runs on the null device.
+TEST(AudioEngineStart, ARefusingPlaybackDeviceIsToldWithItsReasonAndNoDeviceIsNot)
+{
+    const QString refusal = QStringLiteral("the device \"Speakers\" cannot be opened at 44100 Hz: busy");
+    for (const QString& reason : {refusal, QString()}) {
+        SCOPED_TRACE(reason.isEmpty() ? "no device" : "a refusing device");
+        std::vector<QString> said;
+        setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
+            said.push_back(p.text);
+            return false;
+        });
+        {
+            AudioEngine engine(std::make_unique<RefusingPlaybackBackend>(reason));
+            ASSERT_TRUE(engine.hasMixer());
+            EXPECT_TRUE(engine.usesNullDevice());
+            EXPECT_EQ(engine.sampleRate(), AudioEngine::SampleRate);
+            // The opening's thread posted its message before the opening ended.
+            QCoreApplication::processEvents();
+        }
+        setDialogChoiceInterceptor({});
+        if (reason.isEmpty()) {
+            EXPECT_TRUE(said.empty());
+        } else {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_TRUE(said[0].contains(QStringLiteral("Speakers")));
+            EXPECT_TRUE(said[0].contains(QStringLiteral("busy")));
+        }
     }
 }

@@ -27,7 +27,7 @@ TEST(AudioStreamThreads, SeeksWhileMixingAndDestructionDuringDecoding)
     ASSERT_TRUE(test::writeRampWav(path, frames));
     for (int round = 0; round < 3; ++round) {
         auto sound = std::make_unique<AudioSound>();
-        ASSERT_TRUE(sound->load(path, true, nullptr));
+        ASSERT_TRUE(sound->load(path, true, nullptr, AudioEngine::SampleRate));
         sound->start();
         std::atomic<bool> running{true};
         std::atomic<long long> mixed{0};

@@ -34,8 +34,10 @@ public:
         std::atomic<double> sumSquares{0.0};
         std::atomic<long long> samples{0};
     };
-    TestBackend(bool device, double pace, std::shared_ptr<Shared> shared)
-        : m_device(device), m_pace(pace), m_shared(std::move(shared))
+    // Without a device the engine gets a stream that never calls back, at
+    // manualRate.
+    TestBackend(bool device, double pace, std::shared_ptr<Shared> shared, int manualRate = AudioEngine::SampleRate)
+        : m_device(device), m_pace(pace), m_shared(std::move(shared)), m_manualRate(manualRate)
     {
     }
     QStringList captureDeviceNames() override { return {}; }
@@ -50,9 +52,14 @@ public:
         {
             bool start() override { return true; }
             void stop() override {}
+            int sampleRate() const override { return rate; }
+            int rate = 0;
         };
-        if (!m_device)
-            return std::make_unique<Manual>();
+        if (!m_device) {
+            auto manual = std::make_unique<Manual>();
+            manual->rate = m_manualRate;
+            return manual;
+        }
         std::shared_ptr<Shared> shared = m_shared;
         auto measured = [callback, shared](float* out, const float* in, int frames) {
             callback(out, in, frames);
@@ -62,21 +69,35 @@ public:
             shared->sumSquares.store(shared->sumSquares.load() + sum);
             shared->samples.fetch_add(frames * 2);
         };
-        return AudioBackend::createNullPlayback(channels, int(rate * m_pace), period, measured);
+        // A device whose clock runs at pace times the rate it says it runs
+        // at: the engine mixes for the rate said.
+        struct Paced : AudioStream
+        {
+            bool start() override { return inner->start(); }
+            void stop() override { inner->stop(); }
+            int sampleRate() const override { return said; }
+            std::unique_ptr<AudioStream> inner;
+            int said = 0;
+        };
+        auto paced = std::make_unique<Paced>();
+        paced->inner = AudioBackend::createNullPlayback(channels, int(rate * m_pace), period, measured);
+        paced->said = rate;
+        return paced;
     }
 
 private:
     bool m_device;
     double m_pace;
     std::shared_ptr<Shared> m_shared;
+    int m_manualRate;
 };
 
 class MixerAudioSinkTest : public ::testing::Test
 {
 protected:
-    void start(bool device, double pace = 1.0)
+    void start(bool device, double pace = 1.0, int manualRate = AudioEngine::SampleRate)
     {
-        engine = std::make_unique<AudioEngine>(std::make_unique<TestBackend>(device, pace, shared));
+        engine = std::make_unique<AudioEngine>(std::make_unique<TestBackend>(device, pace, shared, manualRate));
         output = std::make_unique<VideoSoundOutput>(engine.get());
     }
     void TearDown() override
@@ -113,37 +134,42 @@ protected:
     std::unique_ptr<VideoSoundOutput> output;
 };
 
-constexpr double kPeriodMs = AudioEngine::Period * 1000.0 / AudioEngine::SampleRate;
-
 } // namespace
 
 TEST_F(MixerAudioSinkTest, SoundIsMixedAtTheMixersRateAndTellsTheTimeHeard)
 {
-    start(false);
-    std::shared_ptr<AudioSink> made = makeAudioSink();
-    ASSERT_TRUE(made) << "the output installs the media's sink factory";
-    auto* sink = dynamic_cast<MixerAudioSink*>(made.get());
-    ASSERT_NE(sink, nullptr);
+    // The mixer runs at its device's rate: 44.1 kHz, or a JACK server's 48.
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        output.reset();
+        engine.reset();
+        start(false, 1.0, rate);
+        ASSERT_EQ(engine->sampleRate(), rate);
+        const double periodMs = AudioEngine::Period * 1000.0 / rate;
+        std::shared_ptr<AudioSink> made = makeAudioSink();
+        ASSERT_TRUE(made) << "the output installs the media's sink factory";
+        auto* sink = dynamic_cast<MixerAudioSink*>(made.get());
+        ASSERT_NE(sink, nullptr);
 
-    const int written = writeConstant(*sink, 0.5, 0.25f, -0.5f, 1000.0);
-    // As long at the mixer's rate, less what the resampler holds back.
-    EXPECT_NEAR(double(sink->queuedFrames()), double(written) * AudioEngine::SampleRate / AudioSink::SampleRate,
-                64.0);
-    EXPECT_LT(sink->heardMs(), 0.0) << "nothing handed to the device yet";
+        const int written = writeConstant(*sink, 0.5, 0.25f, -0.5f, 1000.0);
+        // As long at the mixer's rate, less what the resampler holds back.
+        EXPECT_NEAR(double(sink->queuedFrames()), double(written) * rate / AudioSink::SampleRate, 64.0);
+        EXPECT_LT(sink->heardMs(), 0.0) << "nothing handed to the device yet";
 
-    sink->setPaused(false);
-    for (int period = 0; period < 20; ++period) {
-        const std::vector<float> out = pump();
-        // The time of the period's first frame, moving on at most one period.
-        const double first = 1000.0 + period * kPeriodMs;
-        const double heard = sink->heardMs();
-        EXPECT_GE(heard, first - 1.0) << period;
-        EXPECT_LE(heard, first + kPeriodMs + 1.0) << period;
-        if (period < 2)
-            continue; // the resampler's first samples ramp up
-        for (int i = 0; i < AudioEngine::Period; ++i) {
-            ASSERT_NEAR(out[std::size_t(i) * 2], 0.25f, 0.01f) << period << " " << i;
-            ASSERT_NEAR(out[std::size_t(i) * 2 + 1], -0.5f, 0.01f) << period << " " << i;
+        sink->setPaused(false);
+        for (int period = 0; period < 20; ++period) {
+            const std::vector<float> out = pump();
+            // The time of the period's first frame, moving on at most one period.
+            const double first = 1000.0 + period * periodMs;
+            const double heard = sink->heardMs();
+            EXPECT_GE(heard, first - 1.0) << period;
+            EXPECT_LE(heard, first + periodMs + 1.0) << period;
+            if (period < 2)
+                continue; // the resampler's first samples ramp up
+            for (int i = 0; i < AudioEngine::Period; ++i) {
+                ASSERT_NEAR(out[std::size_t(i) * 2], 0.25f, 0.01f) << period << " " << i;
+                ASSERT_NEAR(out[std::size_t(i) * 2 + 1], -0.5f, 0.01f) << period << " " << i;
+            }
         }
     }
 }
