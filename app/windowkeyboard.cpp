@@ -137,7 +137,8 @@ private:
         m_shown.push_back({shown, focus != window ? focus : nullptr});
     }
 
-    // The window's owner, once it was seen showing; null otherwise.
+    // Forgets a dialog or window seen showing and hands out its owner;
+    // false for one never seen showing (or shown without taking the keys).
     bool take(QObject* shown, QPointer<QWindow>& owner)
     {
         const auto found =
