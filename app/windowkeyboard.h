@@ -31,7 +31,11 @@ void giveKeyboard(QWindow* window);
 // else to its parent's window, else to the program's main window. Only
 // while the keyboard was the dialog's or no window of the program's (a
 // dialog hidden while another window has the keys leaves them there).
-// Called once the main window is made; later calls do nothing. GUI thread.
+// A top-level window of no widget's (an output) that hides with the
+// keyboard hands it back the same way, once the event loop has turned,
+// unless a window of the program that takes the keyboard showed meanwhile
+// or has it. Called once the main window is made; later calls do nothing.
+// GUI thread.
 void handKeyboardBackAfterDialogs();
 
 } // namespace OV2

@@ -5,7 +5,8 @@
 // screen's root at the server's current time, as a window that hides with
 // the keyboard does and as any program may: a hand-over stamped with the
 // program's last event is then refused, and the window never becomes the
-// active one. Each dialog that closes hands the keyboard back the same way.
+// active one. Each dialog, and each output, that closes hands the keyboard
+// back the same way.
 #include "app/Interface/ov_widgets/dialogframe.h"
 #include "app/qml/qmldialog.h"
 #include "app/windowkeyboard.h"
@@ -74,6 +75,13 @@ bool typeKey(const char* key)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     return !tool.isEmpty() && QProcess::execute(tool, {QStringLiteral("key"), QString::fromLatin1(key)}) == 0;
+}
+
+// Until the server counts window as the keyboard's owner.
+bool spinUntilOwner(const OtherClient& other, QWindow& window)
+{
+    const xcb_window_t id = xcb_window_t(window.winId());
+    return OV2::test::spinUntil([&] { return other.keyboardOwner() == id; });
 }
 
 // A dialog shown over the main window with the keyboard, then closed after
@@ -235,6 +243,73 @@ TEST(WindowKeyboard, ADialogThatHidesLeavesTheKeysWithTheWindowThatHasThem)
         // has answered it.
         dialog.hide();
         EXPECT_EQ(other.keyboardOwner(), xcb_window_t(output.winId()));
+    }
+}
+
+// An output window that had the keyboard closes (hidden, or deleted while
+// shown): the server hands the keys to the screen's root, and the main
+// window gets them back, its shortcuts answer the next key. An output shown
+// at once in its place (windowed to fullscreen) keeps the keys it asks for.
+TEST(WindowKeyboard, TheMainWindowHasTheKeysAgainAfterAnOutputCloses)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the X server's focus rules";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "keys typed on the server need xdotool";
+    OtherClient other;
+    ASSERT_TRUE(other.connected());
+    OV2::handKeyboardBackAfterDialogs();
+
+    enum class Close { Hide, Delete, Replace };
+    const struct
+    {
+        const char* name;
+        Close close;
+    } cases[] = {
+        {"the output hides", Close::Hide},
+        {"the output is deleted while shown", Close::Delete},
+        {"another output shows in its place", Close::Replace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow main;
+        main.resize(400, 300);
+        int shortcuts = 0;
+        QShortcut shortcut(QKeySequence(Qt::Key_F9), &main);
+        QObject::connect(&shortcut, &QShortcut::activated, [&shortcuts] { ++shortcuts; });
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
+
+        // Windows that are no widget's, as outputs are; each takes the
+        // keyboard as it is exposed.
+        auto output = std::make_unique<QWindow>();
+        output->resize(320, 200);
+        output->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(output.get(), 30000));
+        output->requestActivate();
+        ASSERT_TRUE(spinUntilOwner(other, *output));
+
+        QWindow replacement;
+        replacement.resize(320, 200);
+        switch (c.close) {
+        case Close::Hide: output->hide(); break;
+        case Close::Delete: output.reset(); break;
+        case Close::Replace:
+            output.reset();
+            replacement.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&replacement, 30000));
+            replacement.requestActivate();
+            break;
+        }
+        QWindow* const heir = c.close == Close::Replace ? &replacement : main.windowHandle();
+        EXPECT_TRUE(spinUntilOwner(other, *heir));
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return QGuiApplication::focusWindow() == heir; }));
+        if (c.close == Close::Replace)
+            continue;
+        ASSERT_TRUE(typeKey("F9"));
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return shortcuts == 1; }));
     }
 }
 

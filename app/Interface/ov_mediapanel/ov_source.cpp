@@ -311,7 +311,7 @@ ShaderBackend* OV_Source::shaderBackend()
     m_shader = std::make_unique<ShaderBackend>(
         locator, effect,
         [self] { return self ? QStringLiteral("Source / ") + self->learnName() : QString(); },
-        ShaderBackend::ActionRegistrar(), QStringList());
+        ShaderBackend::ActionRegistrar(), QStringList(), nullptr, UniformBackend::ValueBinding::Row);
     // Made after the backend: after a compile the backend has its inputs
     // before the loader hands them a stored state.
     m_shaderLoader = std::make_unique<SourceShaderLoader>([self]() -> ShaderBackend* {

@@ -102,12 +102,14 @@ void ShaderBackend::setLocatePrompt(LocatePrompt prompt)
 }
 
 ShaderBackend::ShaderBackend(Locator locator, GLShaderEffectId id, CommandPrefix commandPrefix,
-                             ActionRegistrar actionRegistrar, QStringList excludedInputs, QObject* parent)
+                             ActionRegistrar actionRegistrar, QStringList excludedInputs, QObject* parent,
+                             UniformBackend::ValueBinding valueBinding)
     : QObject(parent)
     , m_locator(std::move(locator))
     , m_id(id)
     , m_actionRegistrar(actionRegistrar)
     , m_excludedInputs(excludedInputs)
+    , m_valueBinding(valueBinding)
     , m_commandPrefix(std::move(commandPrefix))
 {
     // Its owner deletes it: QML, which receives it from calls, never does.
@@ -195,7 +197,7 @@ void ShaderBackend::initUniforms()
                 continue;
             }
             m_uniforms.push_back(
-                std::make_unique<UniformBackend>(m_id, input, each.client, prefix, m_actionRegistrar));
+                std::make_unique<UniformBackend>(m_id, input, each.client, prefix, m_actionRegistrar, m_valueBinding));
             if (m_locator)
                 m_uniforms.back()->setEditRecorder([locator = m_locator](const QString& name,
                                                                          SharedShaderUniformBlueprint before,

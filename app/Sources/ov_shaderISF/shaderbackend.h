@@ -18,6 +18,7 @@
 // ShaderLoader: applies a stored state to an effect once it has compiled,
 // keeping it pending (and trying again after each reload) until then.
 
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "src/core/glshadereffectid.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/assignableaction.h"
@@ -37,7 +38,6 @@
 namespace OV2 {
 
 class GLManager;
-class UniformBackend;
 struct ShaderEffectSummary;
 
 // The name of the shader of a path: the file's complete base name without a
@@ -69,8 +69,10 @@ public:
     // why (errorMessage): they read it again. GUI thread.
     static void showSwitchedOff(GLShaderEffectId effect);
 
+    // valueBinding: who binds its inputs' values (UniformBackend::ValueBinding).
     ShaderBackend(Locator locator, GLShaderEffectId id, CommandPrefix commandPrefix, ActionRegistrar actionRegistrar,
-                  QStringList excludedInputs, QObject* parent = nullptr);
+                  QStringList excludedInputs, QObject* parent = nullptr,
+                  UniformBackend::ValueBinding valueBinding = UniformBackend::ValueBinding::Action);
     ~ShaderBackend() override;
 
     GLShaderEffectId id() const { return m_id; }
@@ -144,6 +146,7 @@ private:
     std::vector<std::unique_ptr<UniformBackend>> m_uniforms;
     ActionRegistrar m_actionRegistrar;
     QStringList m_excludedInputs;
+    UniformBackend::ValueBinding m_valueBinding;
     bool m_randomizing = false;
     CommandPrefix m_commandPrefix;
     std::shared_ptr<ShaderBlueprint> m_initialBlueprint;

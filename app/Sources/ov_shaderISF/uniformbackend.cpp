@@ -90,7 +90,8 @@ int UniformBackend::editorKindOf(ISFInputType type)
 }
 
 UniformBackend::UniformBackend(GLShaderEffectId effect, const ISFInput& input, RessourceClient* client,
-                               CommandPrefix commandPrefix, ActionRegistrar actionRegistrar, QObject* parent)
+                               CommandPrefix commandPrefix, ActionRegistrar actionRegistrar,
+                               ValueBinding valueBinding, QObject* parent)
     : QObject(parent)
     , m_parameter(makeShaderUniformClientWrapper(mappingGLManager(), effect, input, client))
     , m_effect(effect)
@@ -110,7 +111,7 @@ UniformBackend::UniformBackend(GLShaderEffectId effect, const ISFInput& input, R
         m_uniformMaximum = input.max.isSet ? input.max.floatValue
                                            : anyCast<float>(RessourceClient::defaultMaxForType(client->type()));
     }
-    makeActions(std::move(commandPrefix), std::move(actionRegistrar));
+    makeActions(std::move(commandPrefix), std::move(actionRegistrar), valueBinding);
     for (const auto& entry : input.values)
         m_choices.push_back({QString::fromUtf8(entry.first.c_str()), entry.second.longValue});
 }
@@ -124,7 +125,7 @@ UniformBackend::~UniformBackend()
     m_choices.clear();
 }
 
-void UniformBackend::makeActions(CommandPrefix commandPrefix, ActionRegistrar actionRegistrar)
+void UniformBackend::makeActions(CommandPrefix commandPrefix, ActionRegistrar actionRegistrar, ValueBinding valueBinding)
 {
     const QString inputName = m_name;
     auto nameOf = [commandPrefix, inputName](const char* format) {
@@ -145,6 +146,7 @@ void UniformBackend::makeActions(CommandPrefix commandPrefix, ActionRegistrar ac
             actionRegistrar(&a);
     };
 
+    const bool valueAction = valueBinding == ValueBinding::Action;
     AssignableInterfaceBase::Actions actions;
     auto addFloat = [&](Action id, const char* format, std::unique_ptr<RangedSettings> range,
                         std::function<void(UniformBackend&, float)> apply) {
@@ -159,6 +161,8 @@ void UniformBackend::makeActions(CommandPrefix commandPrefix, ActionRegistrar ac
             nameOf("%1 / Trigger"), setup);
         break;
     case ISFInputType::BOOL:
+        if (!valueAction)
+            break;
         // Every activation flips the box, whatever the bound value.
         actions[int(Action::SetChecked)] = std::make_unique<AssignableAction>(
             ActionValueType::Toggle,
@@ -172,7 +176,8 @@ void UniformBackend::makeActions(CommandPrefix commandPrefix, ActionRegistrar ac
                  [](UniformBackend& b, float v) { b.setCurrentIndex(int(v)); });
         break;
     case ISFInputType::FLOAT:
-        addFloat(Action::SetValue, "%1 / Value", percent(), [](UniformBackend& b, float v) { b.setValue(v); });
+        if (valueAction)
+            addFloat(Action::SetValue, "%1 / Value", percent(), [](UniformBackend& b, float v) { b.setValue(v); });
         addFloat(Action::SetAnimationMode, "%1 / LFO Mode", counted(AnimableParameterBase::AnimationTypeCount),
                  [](UniformBackend& b, float v) {
                      const int mode = int(v);

@@ -82,8 +82,16 @@ public:
     // The client is the effect's program's client for the input: its type
     // gives the range of a FLOAT input without MIN or MAX. The client
     // outlives the backend.
+    // The value of a FLOAT or BOOL input, bound by its own action, or by the
+    // settings row that shows it (a shader source's): the row registers the
+    // same command name ("<prefix> / <input> / Value") with the row's range,
+    // and one name has one registration, or a saved binding would come back
+    // on the action rather than on the row it was made on.
+    enum class ValueBinding { Action, Row };
+
     UniformBackend(GLShaderEffectId effect, const ISFInput& input, RessourceClient* client,
-                   CommandPrefix commandPrefix, ActionRegistrar actionRegistrar, QObject* parent = nullptr);
+                   CommandPrefix commandPrefix, ActionRegistrar actionRegistrar,
+                   ValueBinding valueBinding = ValueBinding::Action, QObject* parent = nullptr);
     ~UniformBackend() override;
 
     // The editor kind of an ISF input type; -1 for types without editor.
@@ -188,7 +196,7 @@ signals:
     void assignableInterfaceChanged();
 
 private:
-    void makeActions(CommandPrefix commandPrefix, ActionRegistrar actionRegistrar);
+    void makeActions(CommandPrefix commandPrefix, ActionRegistrar actionRegistrar, ValueBinding valueBinding);
     bool holdsFloat() const;
     int choiceIndexOf(int value) const;
     QPointF toPercentPoint(float x, float y) const;

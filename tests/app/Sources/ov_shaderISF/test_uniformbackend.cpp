@@ -57,10 +57,11 @@ struct Input
                                                                : RessourceClient::Bool;
         client = std::make_unique<RessourceClient>(clientType, d, [](const AnyValue&) {}, nullptr, false);
     }
-    std::unique_ptr<UniformBackend> make(QString prefix = QStringLiteral("P"))
+    std::unique_ptr<UniformBackend> make(QString prefix = QStringLiteral("P"),
+                                         UniformBackend::ValueBinding binding = UniformBackend::ValueBinding::Action)
     {
         return std::make_unique<UniformBackend>(GLShaderEffectId(), isf, client.get(),
-                                                [prefix] { return prefix; }, nullptr);
+                                                [prefix] { return prefix; }, nullptr, binding);
     }
     ISFInput isf;
     std::unique_ptr<RessourceClient> client;
@@ -228,6 +229,46 @@ TEST_F(UniformBackendTest, ActionsByKindWithTheirCommandNames)
     Input unnamed(ISFInputType::FLOAT, AnyValue(0.f));
     auto b = unnamed.make(QString());
     EXPECT_EQ(actionOf(*b, Action::SetRightValue)->commandName(), QStringLiteral(" / amount / LFO Max"));
+}
+
+// Where a settings row binds an input's value (a shader source's), the row
+// alone carries that command name: a second registration under it, with the
+// action's own range, would take the row's saved binding at the next load.
+// The other actions stay.
+TEST_F(UniformBackendTest, ValuesBoundByTheirRowsHaveNoActionOfTheRowsName)
+{
+    const struct
+    {
+        ISFInputType type;
+        AnyValue value;
+        // The last part of the command name its row registers.
+        const char* row;
+        std::vector<Action> kept;
+    } cases[] = {
+        {ISFInputType::BOOL, AnyValue(false), "Value", {}},
+        {ISFInputType::FLOAT,
+         AnyValue(0.f),
+         "Value",
+         {Action::SetAnimationMode, Action::SetLeftValue, Action::SetRightValue, Action::SetTempoMultiplier,
+          Action::SetSpeed}},
+        // Their rows register other names.
+        {ISFInputType::LONG, AnyValue(0), "Choice", {Action::SetCurrentIndex}},
+        {ISFInputType::EVENT, AnyValue(false), "Set Uniform Event", {Action::Trigger}},
+        {ISFInputType::POINT2D, AnyValue(glm::vec2()), "", {Action::SetX, Action::SetY}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        const QString rowName = QStringLiteral("Source / Shader 2 / amount / ") + QLatin1String(c.row);
+        Input in(c.type, c.value);
+        auto b = in.make(QStringLiteral("Source / Shader 2"), UniformBackend::ValueBinding::Row);
+        const AssignableInterfaceBase& actions = *b->assignableInterface();
+        EXPECT_EQ(actions.actionCount(), c.kept.size());
+        for (Action id : c.kept)
+            EXPECT_NE(actionOf(*b, id), nullptr) << int(id);
+        for (int i = int(Action::SetAnimationMode); i <= int(Action::Trigger); ++i)
+            if (const AssignableAction* a = actions.action(i))
+                EXPECT_NE(a->commandName().toStdString(), rowName.toStdString());
+    }
 }
 
 TEST_F(UniformBackendTest, CheckedActionInvertsWhateverTheValue)
