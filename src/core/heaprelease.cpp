@@ -4,8 +4,10 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOffscreenSurface>
 #include <QThreadPool>
@@ -20,44 +22,87 @@ namespace OV2 {
 
 namespace {
 
-struct Watch
+// One per worker, a child of it on its thread, for as long as it lives. It
+// looks at the count of rendered frames a few times per rest window: the
+// first rest after frames lets the rasteriser's record of them go and
+// gives the free pages back; a load also arms the wait, at whose end the
+// pages go back even though frames keep coming.
+class RestWatch : public QObject
 {
-    int restMs = heaprelease::RestMs;
-    int waitMs = heaprelease::WaitMs;
-    std::uint64_t frames = 0;
-    int quietMs = 0;
-    int waitedMs = 0;
-};
+public:
+    RestWatch(GLManager* manager, GLWorker* worker) : QObject(worker), m_manager(manager), m_worker(worker)
+    {
+        setObjectName(QStringLiteral("heapReleaseRestWatch"));
+        m_frames = m_releasedAt = worker->renderedFrames();
+        m_clock.start();
+        m_timer.setSingleShot(false);
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+    }
 
-// A few looks within the window.
-int pollMs(const Watch& watch)
-{
-    return std::max(10, watch.restMs / 8);
-}
+    // A load or a new project: from now on, a rest or the end of the wait.
+    void arm(int restMs, int waitMs)
+    {
+        m_restMs = restMs;
+        m_waitMs = waitMs;
+        m_armed = true;
+        // Counted on the clock, not in looks: a repeating timer may look a
+        // little early, and the wait must not end before its time.
+        m_armedAtMs = m_lastFrameAtMs = m_clock.elapsed();
+        // The build's frames come after this: they, or the wait, count.
+        m_releasedAt = m_worker->renderedFrames() - 1;
+        m_timer.start(pollMs());
+    }
 
-// On the worker's thread, from its event loop: a timer, not a task, since a
-// task makes the worker owe a frame.
-void watchForRest(GLManager* manager, GLWorker* worker, Watch watch)
-{
-    QTimer::singleShot(pollMs(watch), worker, [manager, worker, watch]() mutable {
-        const std::uint64_t frames = worker->renderedFrames();
-        watch.quietMs = frames == watch.frames ? watch.quietMs + pollMs(watch) : 0;
-        watch.frames = frames;
-        watch.waitedMs += pollMs(watch);
-        if (watch.quietMs >= watch.restMs || watch.waitedMs >= watch.waitMs) {
-            // At rest only: while frames come, each records its own
-            // commands in place of the last ones anyway.
-            if (watch.quietMs >= watch.restMs)
-                releaseRecordedFrames(*manager);
-            // Off the render thread: the trim walks every arena (20-60 ms
-            // with 64 players on one video), which would hold back a frame
-            // of a show that is still playing. It locks one arena at a time.
-            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+private:
+    // A few looks within the window.
+    int pollMs() const { return std::max(10, m_restMs / 8); }
+
+    void look()
+    {
+        // A worker that outlives its manager (one without a render thread
+        // goes later, with the events it still owes) watches no more.
+        if (!m_manager || m_manager->worker() != m_worker) {
+            m_timer.stop();
+            deleteLater();
             return;
         }
-        watchForRest(manager, worker, watch);
-    });
-}
+        const std::uint64_t frames = m_worker->renderedFrames();
+        const qint64 nowMs = m_clock.elapsed();
+        if (frames != m_frames) {
+            m_frames = frames;
+            m_lastFrameAtMs = nowMs;
+        }
+        const bool atRest = nowMs - m_lastFrameAtMs >= m_restMs;
+        if (m_armed) {
+            if (!atRest && nowMs - m_armedAtMs < m_waitMs)
+                return;
+            m_armed = false;
+        } else if (!atRest || frames == m_releasedAt) {
+            return;
+        }
+        // At rest only: while frames come, each records its own commands
+        // in place of the last ones anyway.
+        if (atRest)
+            releaseRecordedFrames(*m_manager);
+        m_releasedAt = frames;
+        // Off the render thread: the trim walks every arena (20-60 ms with
+        // 64 players on one video), which would hold back a frame of a show
+        // that is still playing. It locks one arena at a time.
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    }
+
+    QPointer<GLManager> m_manager;
+    GLWorker* m_worker;
+    QTimer m_timer{this};
+    QElapsedTimer m_clock;
+    int m_restMs = heaprelease::RestMs;
+    int m_waitMs = heaprelease::WaitMs;
+    bool m_armed = false;
+    std::uint64_t m_frames = 0;
+    std::uint64_t m_releasedAt = 0;
+    qint64 m_lastFrameAtMs = 0;
+    qint64 m_armedAtMs = 0;
+};
 
 } // namespace
 
@@ -107,7 +152,11 @@ void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs)
     QMetaObject::invokeMethod(
         worker,
         [manager = &manager, worker, restMs, waitMs] {
-            watchForRest(manager, worker, Watch{restMs, waitMs, worker->renderedFrames(), 0, 0});
+            auto* watch = static_cast<RestWatch*>(
+                worker->findChild<QObject*>(QStringLiteral("heapReleaseRestWatch"), Qt::FindDirectChildrenOnly));
+            if (!watch)
+                watch = new RestWatch(manager, worker);
+            watch->arm(restMs, waitMs);
         },
         Qt::QueuedConnection);
 }

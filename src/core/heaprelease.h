@@ -12,14 +12,16 @@ class GLManager;
 
 // Once the render thread has rendered no frame for restMs, the driver lets go
 // of what it recorded for the last frames (releaseRecordedFrames) and every
-// arena's free pages go back (malloc_trim, on a thread of the global pool). While frames keep coming (an animation,
-// a video) the watch waits up to waitMs, then gives the free pages back all
-// the same: by then the build is long over, and a show that never rests (a
-// playing video) would otherwise keep what the build freed for good (about
-// 16 MiB with 64 players on one video); what the frames use stays
-// allocated, and only free pages go. The watch adds no frame of its own.
-// Any thread; nothing happens before the manager has its worker, and the
-// watch ends with it.
+// arena's free pages go back (malloc_trim, on a thread of the global pool).
+// While frames keep coming (an animation, a video) the watch waits up to
+// waitMs, then gives the free pages back all the same: by then the build is
+// long over, and a show that never rests (a playing video) would otherwise
+// keep what the build freed for good (about 16 MiB with 64 players on one
+// video); what the frames use stays allocated, and only free pages go.
+// From the first call on, every later rest after frames (an edit's, an
+// animation's end) does the same, with the windows of the last call. The
+// watch adds no frame of its own. Any thread; nothing happens before the
+// manager has its worker, and the watch ends with it.
 namespace heaprelease {
 constexpr int RestMs = 2000;
 constexpr int WaitMs = 20000;
@@ -36,9 +38,11 @@ void releaseFreedHeapAtRest(GLManager& manager, int restMs = heaprelease::RestMs
 // it, so without this a show settles at one of a few levels that far
 // apart. This records that many frames of nothing: a clear of a one-pixel
 // framebuffer of its own, flushed each time. What any framebuffer shows
-// stays as it is, and the GL state is put back. Any thread; makes the
-// manager's context current for the time of the call. False when it could
-// not.
+// stays as it is, and the GL state is put back. The rasteriser takes for
+// each new frame the first of its records whose frame is done, so frames
+// that were recorded while earlier ones were still being drawn may keep a
+// record this does not reach. Any thread; makes the manager's context
+// current for the time of the call. False when it could not.
 bool releaseRecordedFrames(GLManager& manager);
 namespace heaprelease {
 // More than the frames llvmpipe keeps per context (two seen in its use

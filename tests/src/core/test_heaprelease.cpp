@@ -311,6 +311,31 @@ TEST_P(HeapRelease, WhatTheRasteriserRecordedForTheLastFramesGoesAtRest)
     manager->post([&] { frame.destroy(currentFunctions()); }, true);
 }
 
+// After the load's rest the watch goes on: the heap an edit's frames free
+// on the render thread goes back once they stop, with no call of its own.
+TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtEveryLaterRestToo)
+{
+    manager->setRenderingEnabled(true);
+    OV2::releaseFreedHeapAtRest(*manager, restMs);
+    for (const char* round : {"the load's frames", "an edit's frames", "the next edit's frames"}) {
+        SCOPED_TRACE(round);
+        // As an edit does: a frame, and the ones the moving image brings,
+        // coming all along while the heap is freed.
+        const int drawn = g_frames.load();
+        g_moving = true;
+        manager->worker()->requestFrame();
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > drawn + 2; }));
+        void* const keptBefore = m_kept;
+        const Resident heap = freeHeapWhileFramesCome();
+        std::free(keptBefore);
+        if (HasFailure())
+            return;
+        g_moving = false;
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return residentAnonymous() < heap.freed - transientBytes * 3 / 4; }))
+            << "still resident: " << (residentAnonymous() - heap.before) / mebibyte << " MiB above the start";
+    }
+}
+
 // The release draws into a framebuffer of its own and puts back the
 // bindings and switches it changes: the picture of the framebuffer bound
 // stays, and so does what the next draw finds.
