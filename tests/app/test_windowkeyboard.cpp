@@ -84,6 +84,29 @@ bool spinUntilOwner(const OtherClient& other, QWindow& window)
     return OV2::test::spinUntil([&] { return other.keyboardOwner() == id; });
 }
 
+// A main window whose F9 shortcut counts the keys that reach it.
+struct KeyedMainWindow
+{
+    QMainWindow main;
+    QShortcut shortcut{QKeySequence(Qt::Key_F9), &main};
+    int shortcuts = 0;
+
+    KeyedMainWindow()
+    {
+        main.resize(400, 300);
+        QObject::connect(&shortcut, &QShortcut::activated, [this] { ++shortcuts; });
+    }
+    // Shown, and active with the keyboard.
+    bool showActive()
+    {
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main, 30000))
+            return false;
+        main.activateWindow();
+        return QTest::qWaitForWindowActive(&main, 30000);
+    }
+};
+
 // A dialog shown over the main window with the keyboard, then closed after
 // another client took the keyboard to the root (as the server does when a
 // window with the keyboard hides): the main window gets the keys again, the
@@ -154,15 +177,10 @@ TEST(WindowKeyboard, TheMainWindowHasTheKeysAgainAfterAnotherClientMovedThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QMainWindow main;
-        main.resize(400, 300);
-        int shortcuts = 0;
-        QShortcut shortcut(QKeySequence(Qt::Key_F9), &main);
-        QObject::connect(&shortcut, &QShortcut::activated, [&shortcuts] { ++shortcuts; });
-        main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
+        KeyedMainWindow keyed;
+        QMainWindow& main = keyed.main;
+        const int& shortcuts = keyed.shortcuts;
+        ASSERT_TRUE(keyed.showActive());
 
         std::unique_ptr<QDialog> dialog;
         if (c.make) {
@@ -272,15 +290,10 @@ TEST(WindowKeyboard, TheMainWindowHasTheKeysAgainAfterAnOutputCloses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QMainWindow main;
-        main.resize(400, 300);
-        int shortcuts = 0;
-        QShortcut shortcut(QKeySequence(Qt::Key_F9), &main);
-        QObject::connect(&shortcut, &QShortcut::activated, [&shortcuts] { ++shortcuts; });
-        main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
+        KeyedMainWindow keyed;
+        QMainWindow& main = keyed.main;
+        const int& shortcuts = keyed.shortcuts;
+        ASSERT_TRUE(keyed.showActive());
 
         // Windows that are no widget's, as outputs are; each takes the
         // keyboard as it is exposed.
