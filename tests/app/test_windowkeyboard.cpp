@@ -84,6 +84,16 @@ bool spinUntilOwner(const OtherClient& other, QWindow& window)
     return OV2::test::spinUntil([&] { return other.keyboardOwner() == id; });
 }
 
+// Why these tests cannot watch the X server's keyboard here, or null.
+const char* whyTheServerCannotBeWatched()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return "the X server's focus rules";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return "keys typed on the server need xdotool";
+    return nullptr;
+}
+
 // A main window whose F9 shortcut counts the keys that reach it.
 struct KeyedMainWindow
 {
@@ -113,10 +123,8 @@ struct KeyedMainWindow
 // next key typed reaches its shortcuts.
 TEST(WindowKeyboard, TheMainWindowHasTheKeysAgainAfterAnotherClientMovedThem)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "the X server's focus rules";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "keys typed on the server need xdotool";
+    if (const char* why = whyTheServerCannotBeWatched())
+        GTEST_SKIP() << why;
     OtherClient other;
     ASSERT_TRUE(other.connected());
     // As the main window does when it is made.
@@ -270,10 +278,8 @@ TEST(WindowKeyboard, ADialogThatHidesLeavesTheKeysWithTheWindowThatHasThem)
 // at once in its place (windowed to fullscreen) keeps the keys it asks for.
 TEST(WindowKeyboard, TheMainWindowHasTheKeysAgainAfterAnOutputCloses)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "the X server's focus rules";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "keys typed on the server need xdotool";
+    if (const char* why = whyTheServerCannotBeWatched())
+        GTEST_SKIP() << why;
     OtherClient other;
     ASSERT_TRUE(other.connected());
     OV2::handKeyboardBackAfterDialogs();
