@@ -97,21 +97,38 @@ CanvasContextWarmUp::~CanvasContextWarmUp()
 
 bool CanvasContextWarmUp::isFinished() const
 {
-    return m_joined || m_thread->isFinished();
+    std::lock_guard<std::mutex> guard(m_handOver);
+    return m_ready;
 }
 
 QOpenGLContext* CanvasContextWarmUp::madeContext() const
 {
-    return isFinished() ? m_made.context.get() : nullptr;
+    std::lock_guard<std::mutex> guard(m_handOver);
+    return m_ready ? m_made.context.get() : nullptr;
 }
 
 CanvasContextWarmUp::Made CanvasContextWarmUp::take()
 {
     if (!m_joined) {
+        {
+            std::unique_lock<std::mutex> lock(m_handOver);
+            m_handed.wait(lock, [this] { return m_ready; });
+        }
         m_thread->wait();
         m_joined = true;
     }
+    std::lock_guard<std::mutex> guard(m_handOver);
     return std::move(m_made);
+}
+
+void CanvasContextWarmUp::publish(Made made)
+{
+    // Told inside the lock: the waiting GUI thread goes on (and may free
+    // the condition) only once this thread has let the lock go.
+    std::lock_guard<std::mutex> guard(m_handOver);
+    m_made = std::move(made);
+    m_ready = true;
+    m_handed.notify_all();
 }
 
 void CanvasContextWarmUp::run()
@@ -119,8 +136,13 @@ void CanvasContextWarmUp::run()
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(m_format);
     context->setShareContext(m_share);
-    if (!context->create() || !m_surface->isValid() || !context->makeCurrent(m_surface.get()))
+    if (!context->create() || !m_surface->isValid() || !context->makeCurrent(m_surface.get())) {
+        // Nothing to hand over: the context, never current, goes with this
+        // thread, and the window makes its own.
+        context.reset();
+        publish(Made());
         return;
+    }
     std::unique_ptr<QOpenGLShaderProgram> program;
     bool drawn = false;
     auto* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
@@ -154,10 +176,12 @@ void CanvasContextWarmUp::run()
     if (context->shareGroup() && context->shareGroup()->thread() == QThread::currentThread())
         context->shareGroup()->moveToThread(m_guiThread);
     context->moveToThread(m_guiThread);
-    m_made.context = std::move(context);
-    m_made.program = std::move(program);
-    m_made.drawn = drawn;
-    m_made.madeOffGuiThread = QThread::currentThread() != m_guiThread;
+    Made made;
+    made.context = std::move(context);
+    made.program = std::move(program);
+    made.drawn = drawn;
+    made.madeOffGuiThread = QThread::currentThread() != m_guiThread;
+    publish(std::move(made));
 }
 
 } // namespace OV2

@@ -18,7 +18,9 @@
 #include <QSize>
 #include <QSurfaceFormat>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -54,13 +56,17 @@ public:
     // Waits for the thread and hands over what it made (once: later calls
     // return nothing). GUI thread.
     Made take();
-    // Whether the thread has ended.
+    // Whether the thread has made what it makes (or given up).
     bool isFinished() const;
     // The context the ended thread made, while nobody has taken it.
     QOpenGLContext* madeContext() const;
 
 private:
     void run();
+    // What the thread made, handed to the GUI thread under the hand-over's
+    // lock (a leaf: nothing else is taken inside it), so that every write
+    // of the thread happens before the GUI thread reads it.
+    void publish(Made made);
 
     QSurfaceFormat m_format;
     QOpenGLContext* m_share = nullptr;
@@ -68,7 +74,10 @@ private:
     QThread* m_guiThread = nullptr;
     std::unique_ptr<QOffscreenSurface> m_surface;
     std::unique_ptr<QThread> m_thread;
+    mutable std::mutex m_handOver;
+    std::condition_variable m_handed;
     Made m_made;
+    bool m_ready = false;
     bool m_joined = false;
 };
 
