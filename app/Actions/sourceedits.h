@@ -6,6 +6,7 @@
 // controller implements it and hands itself to the actions it makes; an
 // attachment keeps a watch on its lifetime and does nothing once it is gone.
 
+#include "app/lifetimetoken.h"
 #include "src/core/base/ids.h"
 
 #include <functional>
@@ -20,12 +21,9 @@ namespace OV2 {
 struct ConnectedPlayer;
 struct SourceBlueprint;
 
-class SourceEdits
+class SourceEdits : public LifetimeToken
 {
 public:
-    // Expires when the implementation is destroyed.
-    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
-
     // Null when the player shows none.
     virtual OV_Source* sourceOfPlayer(const ConnectedPlayer& player) const = 0;
     // Whether the source is there; done runs once the player shows it.
@@ -46,8 +44,6 @@ protected:
     SourceEdits& operator=(const SourceEdits&) = delete;
     ~SourceEdits() = default;
 
-private:
-    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace OV2

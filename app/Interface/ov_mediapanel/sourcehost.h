@@ -7,6 +7,7 @@
 // made without a host reaches no other source and no player. GUI thread.
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
+#include "app/lifetimetoken.h"
 #include "src/core/base/ids.h"
 #include "src/core/glshadereffectid.h"
 
@@ -24,7 +25,7 @@ namespace OV2 {
 class GLManager;
 class GroupObject;
 
-class SourceHost
+class SourceHost : public LifetimeToken
 {
 public:
     // What a source reads of a player's group object.
@@ -43,10 +44,6 @@ public:
         bool showsPicture = false;
         GLAppearanceID texture;
     };
-
-    // Expires when the host is destroyed: what outlives a source (an undo
-    // step finding its source again) watches it to know the host is gone.
-    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
     virtual GLManager* glManager() const = 0;
     // A shader source's effect, with the file's base name; null for another
@@ -79,8 +76,6 @@ protected:
     SourceHost& operator=(const SourceHost&) = delete;
     ~SourceHost() = default;
 
-private:
-    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace OV2
