@@ -70,7 +70,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from orvane_run import Failure, Home, OwnDisplay, Program, main_window_of, wait_until  # noqa: E402
 import accessible  # noqa: E402
-from showpictures import (SMALL_HEIGHT, SMALL_WIDTH, accent_pixels, grab, lit_cells,  # noqa: E402
+from showpictures import (SMALL_HEIGHT, SMALL_WIDTH, accent_pixels, cells_box, grab, lit_cells,  # noqa: E402
                           save_screenshot, small_picture, spread, timeline_of, video_pictures,
                           xml_differences)
 import xdisplay  # noqa: E402
@@ -1144,19 +1144,29 @@ class Show:
         # it only for moments of its motion (a snake, a swipe, a turn): as a
         # person would, the look is drawn again until two snapshots, taken
         # at two moments of its motion, show it.
+        without = lit_cells(small_picture(self.pictures["without circle"]))
         for tries in range(1, LOOK_TRIES + 1):
             self.give_look()
             shares = []
             for _ in range(LOOK_SNAPSHOTS):
-                share = len(lit_cells(small_picture(self.snapshot())) & own) / len(own)
+                lit = lit_cells(small_picture(self.snapshot()))
+                share = len(lit & own) / len(own)
                 shares.append(share)
                 if share < SNAPSHOT_LIT_AT_LEAST:
+                    # Where the snapshot is lit that the one before the
+                    # circle was not: the circle, if it was drawn elsewhere.
+                    print("  look %d: %.0f %% of the circle's place lit; newly lit elsewhere: %s; the canvas "
+                          "around the circle %s" % (tries, 100 * share, cells_box(lit - without - own),
+                                                    "changed" if grab(self.display_name, around) != empty
+                                                    else "as before it"), flush=True)
                     break
             share = min(shares)
             if len(shares) == LOOK_SNAPSHOTS and share >= SNAPSHOT_LIT_AT_LEAST:
                 break
         else:
-            raise Failure("%d random looks left the second sequence's circle unlit in its snapshots" % LOOK_TRIES)
+            raise Failure("%d random looks left the second sequence's circle unlit in its snapshots (its place "
+                          "%s, around %.2f, %.2f of the picture)"
+                          % (LOOK_TRIES, cells_box(own), self.circle_centre[0], self.circle_centre[1]))
         print("the second sequence's circle at least %.0f %% lit in %d snapshots, with its look number %d"
               % (100 * share, LOOK_SNAPSHOTS, tries), flush=True)
         self.edit_cell(0)

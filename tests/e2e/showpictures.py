@@ -105,6 +105,16 @@ def lit_cells(picture):
     return {i for i, value in enumerate(picture) if value > LIT_AT_LEAST}
 
 
+def cells_box(cells):
+    """The bounding box of places, in cells of a small picture, as text."""
+    if not cells:
+        return "none"
+    xs = [i % SMALL_WIDTH for i in cells]
+    ys = [i // SMALL_WIDTH for i in cells]
+    return "%d cells in x %d-%d, y %d-%d of %dx%d" % (len(cells), min(xs), max(xs), min(ys), max(ys),
+                                                      SMALL_WIDTH, SMALL_HEIGHT)
+
+
 def spread(cells, by=2):
     """The places, and those of their neighbours up to `by` away."""
     spread_cells = set()
