@@ -12,6 +12,7 @@
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsapplications.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/grouppresetslink.h"
 #include "src/appearance/effectappearance.h"
@@ -275,12 +276,13 @@ OV_SET_ACCESSOR(rotation, RotationEffectParameters, 23)
 OV_SET_ACCESSOR(snake, SnakeEffectParameters, 22)
 #undef OV_SET_ACCESSOR
 
-void GroupEffectsBackend::toggleEffect(Effect effect, bool on, const EffectsDone& done)
+void GroupEffectsBackend::toggleEffect(Effect effect, bool on, const EffectsDone& asked)
 {
     if (hasEffect(effect) == on) {
-        finish(done, true);
+        finish(asked, true);
         return;
     }
+    const EffectsDone done = GroupEffectsApplications::countedUntilDone(asked);
     if (on)
         m_activeEffectSet.insert(effect);
     else
@@ -488,13 +490,14 @@ std::vector<MappingGeoObjectID> GroupEffectsBackend::shapesAlongPathPoints() con
 }
 
 void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBlueprint>& blueprint,
-                                         const EffectsDone& done)
+                                         const EffectsDone& asked)
 {
     if (!blueprint) {
         qWarning().noquote() << "GroupEffectsBackend::applyBlueprint No blueprint";
-        finish(done, false);
+        finish(asked, false);
         return;
     }
+    const EffectsDone done = GroupEffectsApplications::countedUntilDone(asked);
     std::shared_ptr<bool> alive = m_alive;
     std::vector<Effect> activated;
     for (Effect e : blueprint->activatedEffects) {

@@ -1,6 +1,7 @@
 #include "app/exports/snapshotexporter.h"
 
 #include "app/exports/exportnames.h"
+#include "app/Groups/groupeffectsapplications.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
@@ -25,6 +26,12 @@ namespace OV2 {
 SnapshotExporter::SnapshotExporter(GLManager* gl, std::function<SceneID()> editedScene, QObject* parent)
     : QObject(parent), m_gl(gl), m_editedScene(std::move(editedScene))
 {
+    m_applicationWait.setSingleShot(true);
+    m_applicationWait.setInterval(applicationWaitMs);
+    connect(&m_applicationWait, &QTimer::timeout, this, [this] {
+        qWarning("Snapshot: taken while group effects are still being applied");
+        postSnapshot(m_deferredScene);
+    });
 }
 
 SnapshotExporter::~SnapshotExporter()
@@ -39,6 +46,22 @@ void SnapshotExporter::requestSnapshot()
     const SceneID scene = m_editedScene ? m_editedScene() : SceneID();
     if (!m_gl || scene.isNull() || m_waiting.exchange(true))
         return;
+    if (GroupEffectsApplications::underWay() > 0) {
+        m_deferredScene = scene;
+        m_applicationWait.start();
+        GroupEffectsApplications::whenSettled(this, [this] {
+            if (!m_deferredScene.isNull())
+                postSnapshot(m_deferredScene);
+        });
+        return;
+    }
+    postSnapshot(scene);
+}
+
+void SnapshotExporter::postSnapshot(SceneID scene)
+{
+    m_deferredScene = SceneID();
+    m_applicationWait.stop();
     m_gl->post([this, scene] { takeSnapshot(scene); }, false);
 }
 

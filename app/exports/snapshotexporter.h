@@ -6,12 +6,16 @@
 // onTextureContentChanged reads it back into a buffer of the texture's own
 // size (the read is bounded by it) and writes the file there. finished comes
 // on the exporter's thread, where succeeded, path and error tell where the
-// file went or why it could not be written.
+// file went or why it could not be written. A request made while group
+// effects are being applied (a preset, a random look, an effect switched)
+// is drawn once they are, so the file shows what was chosen before it was
+// asked for; it waits at most applicationWaitMs.
 
 #include "src/core/base/ids.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <qopengl.h>
 
 #include <atomic>
@@ -28,6 +32,8 @@ public:
     // editedScene: the edited sequence's scene, 0 when there is none.
     SnapshotExporter(GLManager* gl, std::function<SceneID()> editedScene, QObject* parent = nullptr);
     ~SnapshotExporter() override;
+
+    static constexpr int applicationWaitMs = 3000;
 
     // GUI thread. Nothing without an edited sequence, or while a snapshot
     // is still being made.
@@ -50,6 +56,8 @@ private slots:
     void onTextureContentChanged();
 
 private:
+    // GUI thread: the waiting request goes to the render thread.
+    void postSnapshot(SceneID scene);
     // Render thread.
     void takeSnapshot(SceneID scene);
     // The outcome goes to the exporter's thread, which stores it and emits
@@ -59,6 +67,9 @@ private:
     GLManager* m_gl;
     std::function<SceneID()> m_editedScene;
     std::atomic<bool> m_waiting{false};
+    // GUI thread: the scene of a request waiting for group effects.
+    SceneID m_deferredScene;
+    QTimer m_applicationWait;
     // Render thread.
     GLuint m_texture = 0;
     // Exporter's thread.

@@ -58,7 +58,8 @@ protected:
     }
 
     // A scene painted by a scene effect whose colour is `expression` (GLSL,
-    // which may read the clock's "time" in milliseconds).
+    // which may read the clock's "time" in milliseconds); `name` names its
+    // shader file.
     SceneID addPaintedScene(const QString& name, const QString& expression)
     {
         std::atomic<quint32> id{0};
@@ -72,6 +73,13 @@ protected:
         std::atomic<bool> unclipped{false};
         gl->setSceneShadersClipped(SceneID(id.load()), false, [&] { unclipped = true; });
         EXPECT_TRUE(spinUntil([&] { return unclipped.load(); }));
+        paintScene(SceneID(id.load()), name, expression);
+        return SceneID(id.load());
+    }
+
+    // Another scene effect over the scene's, painting it `expression`.
+    void paintScene(SceneID scene, const QString& name, const QString& expression)
+    {
         const QString path = shaders.filePath(name + QStringLiteral(".frag"));
         writeAll(path, QStringLiteral("#version 330 core\n"
                                       "uniform sampler2D processedImage;\n"
@@ -85,10 +93,9 @@ protected:
         writeAll(path.chopped(5) + QStringLiteral(".xml"),
                  QByteArrayLiteral("<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>"));
         std::atomic<int> effect{-1};
-        gl->addSceneShaderEffect(SceneID(id.load()), path, {}, [&](GLShaderEffectId e) { effect = int(e.value()); });
+        gl->addSceneShaderEffect(scene, path, {}, [&](GLShaderEffectId e) { effect = int(e.value()); });
         EXPECT_TRUE(spinUntil([&] { return effect.load() >= 0; }));
         EXPECT_GT(effect.load(), 0);
-        return SceneID(id.load());
     }
 
     void stopRendering()

@@ -1,11 +1,13 @@
 // Snapshots: a JPEG of the edited sequence at the canvas size with the
 // scene's colour, numbered names within one second, one file for requests
-// that come while one is made, and a save that fails told as a failure.
+// that come while one is made, a request made while group effects are being
+// applied taken once they are, and a save that fails told as a failure.
 #include "app/exports/snapshotexportcontroller.h"
 
 #include "app/qml/qmldialog.h"
 #include "app/exports/exportnames.h"
 #include "app/exports/snapshotexporter.h"
+#include "app/Groups/groupeffectsapplications.h"
 #include "support_exportscenes.h"
 
 #include <QFile>
@@ -134,6 +136,48 @@ TEST_F(SnapshotExportTest, SnapshotsOfOneSecondAreNumberedAndAWaitingOneIsNotRep
     QCoreApplication::processEvents();
     EXPECT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(QDir(exportFolderPath()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(SnapshotExportTest, ASnapshotAskedWhileGroupEffectsAreAppliedIsTakenOnceTheyAre)
+{
+    edited = scene;
+    using Applications = GroupEffectsApplications;
+    ASSERT_EQ(Applications::underWay(), 0);
+    {
+        // A completion dropped uncalled ends its application too.
+        const std::function<void(bool)> dropped = Applications::countedUntilDone({});
+        EXPECT_EQ(Applications::underWay(), 1);
+    }
+    EXPECT_EQ(Applications::underWay(), 0);
+
+    // As a preset menu does: a preview's completion queues the entry the
+    // user chose, which starts an application of its own.
+    std::function<void(bool)> chosen;
+    std::function<void(bool)> preview = Applications::countedUntilDone([&](bool) {
+        QMetaObject::invokeMethod(
+            qApp, [&] { chosen = Applications::countedUntilDone({}); }, Qt::QueuedConnection);
+    });
+    controller->exportSnapshot();
+    preview(true);
+    ASSERT_TRUE(spinUntil([&] { return bool(chosen); }));
+    // What the request had sent the render thread would be done by now.
+    gl->waitForPendingTasks();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(controller->exporter()->isWaiting());
+
+    // What the chosen entry draws is in the file.
+    const QColor green(30, 200, 60);
+    paintScene(scene, QStringLiteral("chosen"),
+               QStringLiteral("vec4(%1, %2, %3, 1.0)").arg(green.redF()).arg(green.greenF()).arg(green.blueF()));
+    chosen(true);
+    ASSERT_TRUE(spinUntil([&] { return !outcomes.empty(); }));
+    ASSERT_TRUE(outcomes.front().ok) << outcomes.front().error.toStdString();
+    const QColor c = QImage(outcomes.front().path, "JPG").pixelColor(160, 90);
+    EXPECT_NEAR(c.red(), green.red(), 12);
+    EXPECT_NEAR(c.green(), green.green(), 12);
+    EXPECT_NEAR(c.blue(), green.blue(), 12);
+    EXPECT_EQ(Applications::underWay(), 0);
 }
 
 TEST_F(SnapshotExportTest, AFailedSaveIsToldEvenWhenTheDialogIsSwitchedOff)
