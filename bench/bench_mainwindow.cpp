@@ -11,10 +11,18 @@
 // event over, the window hidden), beside the plain window's whole close: what
 // follows the hide, the destructor and the controllers, nobody sees. The
 // canvas's window's whole paints up to initialized() are counted too.
+// What the program does before and beside the window is done here too: the
+// graphics are probed once before the runs (the program does it behind its
+// splash screen, before the window), so the canvas takes the samples this
+// renderer gets (none on a software one); the first picture's warm-up is
+// made with the window when the renderer is worth it and ends at
+// initialized(), inside the start.
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Effects/effectsdock.h"
 #include "app/controllersfabric.h"
+#include "app/firstpicturewarmup.h"
+#include "app/graphicscheck.h"
 #include "app/mainwindow.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/qmlregistration.h"
@@ -29,6 +37,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 using OV2::bench::spinUntil;
 using Clock = std::chrono::steady_clock;
@@ -54,6 +63,11 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
 {
     static const bool qmlTypes = (OV2::registerQmlTypes(), true);
     (void)qmlTypes;
+    static const bool probed = OV2::probeOpenGL(false).isValid();
+    if (!probed) {
+        state.SkipWithError("the graphics probe found no OpenGL");
+        return;
+    }
     double start = 0, close = 0, plainStart = 0, plainClose = 0;
     // Where the start goes: the constructor, then the first show up to the
     // output set-up (the GL context on the render thread), then the rest.
@@ -68,6 +82,9 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     for (auto _ : state) {
         OV2::installControllersFabric();
         const Clock::time_point t0 = Clock::now();
+        std::unique_ptr<OV2::FirstPictureWarmUp> warmUp;
+        if (OV2::FirstPictureWarmUp::worthwhileFor(OV2::probedRenderer()))
+            warmUp = std::make_unique<OV2::FirstPictureWarmUp>();
         OV2::installMainWindow(new MainWindow(nullptr, 1, argv));
         const Clock::time_point built = Clock::now();
         MainWindow* window = OV2::installedMainWindow();
@@ -79,6 +96,7 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
             state.SkipWithError("the main window was not initialised");
             return;
         }
+        warmUp.reset();
         const Clock::time_point t1 = Clock::now();
         if (const OV_CanvasDrawWidget* canvas = window->canvas())
             canvasWindowPaints += canvas->windowPaints();

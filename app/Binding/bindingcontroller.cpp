@@ -584,12 +584,23 @@ const RangedSettings* rangeFor(Input* input, const RangedSettings* actionRange)
     return input && input->bindingRange() ? input->bindingRange() : actionRange;
 }
 
+// The MIDI manager, if made: before it is, no MIDI input is bound to any
+// action and there is no feedback to send. The render thread makes it as it
+// starts; a feedback of the GUI thread (a sequence made with the window)
+// would otherwise wait for that thread's context and MIDI ports.
+MidiManager* madeMidiManager()
+{
+    return MidiManager::existingInstance();
+}
+
 void sendMidiFeedback(int actionId, const QVariant& value, const RangedSettings* range, const QString& command)
 {
-    MidiManager& midi = MidiManager::instance();
-    ThreadAwareLocker guard(midi.managerMutex());
-    if (auto* input = midi.actionInput(actionId))
-        midi.feedback(input, value, command, range);
+    MidiManager* midi = madeMidiManager();
+    if (!midi)
+        return;
+    ThreadAwareLocker guard(midi->managerMutex());
+    if (auto* input = midi->actionInput(actionId))
+        midi->feedback(input, value, command, range);
 }
 
 } // namespace
@@ -613,16 +624,18 @@ void BindingController::ledFeedback(int actionId, int ledValue)
 {
     const auto led = std::uint8_t(std::clamp(ledValue, 0, 127));
     sendFeedback(actionId, [actionId, led](const RangedSettings*, const QString&) {
-        MidiManager& midi = MidiManager::instance();
+        MidiManager* midi = madeMidiManager();
+        if (!midi)
+            return;
         MidiMessageInfo info;
         {
-            ThreadAwareLocker guard(midi.managerMutex());
-            auto* input = midi.actionInput(actionId);
+            ThreadAwareLocker guard(midi->managerMutex());
+            auto* input = midi->actionInput(actionId);
             if (!input)
                 return;
             info = input->binding().info;
         }
-        midi.sendFeedback(info, led);
+        midi->sendFeedback(info, led);
     });
 }
 
@@ -635,10 +648,12 @@ void BindingController::valueFeedback(int actionId, const QVariant& value)
             if (auto* input = osc.actionInput(actionId))
                 osc.feedbackValue(input, value, rangeFor(input, range));
         }
-        MidiManager& midi = MidiManager::instance();
-        ThreadAwareLocker guard(midi.managerMutex());
-        if (auto* input = midi.actionInput(actionId))
-            midi.feedbackValue(input, value, rangeFor(input, range));
+        MidiManager* midi = madeMidiManager();
+        if (!midi)
+            return;
+        ThreadAwareLocker guard(midi->managerMutex());
+        if (auto* input = midi->actionInput(actionId))
+            midi->feedbackValue(input, value, rangeFor(input, range));
     });
 }
 

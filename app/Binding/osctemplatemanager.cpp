@@ -333,9 +333,15 @@ OSCTemplateManager::OSCTemplateManager(Services services) : m_services(std::move
 
 OSCTemplateManager::~OSCTemplateManager() = default;
 
+void OSCTemplateManager::addOwnTemplate(CommandTemplate entry)
+{
+    entry.patternsKnownValid = true;
+    addTemplate(std::move(entry));
+}
+
 void OSCTemplateManager::addFixed(const QString& address, const QString& commandName, Handler handler)
 {
-    addTemplate(CommandTemplate(escapedName(address), std::move(handler), escapedName(commandName),
+    addOwnTemplate(CommandTemplate(escapedName(address), std::move(handler), escapedName(commandName),
                                 [address](const QStringList&, float v) { return one(address, v); }));
 }
 
@@ -527,7 +533,7 @@ void OSCTemplateManager::addAnimableParameterTemplates(const QString& addressPre
     for (const ParameterRow<AnimableParameterBackend>& row : parameterRows<AnimableParameterBackend>()) {
         const QString suffix = QString::fromLatin1(row.suffix);
         auto apply = row.apply;
-        addTemplate(CommandTemplate(
+        addOwnTemplate(CommandTemplate(
             addressPrefix + suffix,
             [getter, apply](const QStringList& captures, float v) {
                 if (AnimableParameterBackend* p = getter(captures))
@@ -551,7 +557,7 @@ void OSCTemplateManager::addShaderUniformTemplates(const QString& addressPrefix,
     for (const ParameterRow<ShaderUniform>& row : parameterRows<ShaderUniform>()) {
         const QString suffix = QString::fromLatin1(row.suffix);
         auto apply = row.apply;
-        addTemplate(CommandTemplate(
+        addOwnTemplate(CommandTemplate(
             addressPrefix + name + suffix,
             [getter, apply](const QStringList& captures, float v) {
                 if (captures.isEmpty())
@@ -578,7 +584,7 @@ QString OSCTemplateManager::PostshaderRef::name() const
 void OSCTemplateManager::addPostshaderTemplates(const QString& addressPrefix, PostshaderGetter getter,
                                                 const QString& commandPrefix, AddressPrefixFunction prefix)
 {
-    addTemplate(CommandTemplate(
+    addOwnTemplate(CommandTemplate(
         addressPrefix + QStringLiteral("toggle"),
         [getter](const QStringList& captures, float v) {
             if (const PostshaderRef shader = getter(captures))
@@ -759,7 +765,7 @@ void OSCTemplateManager::addSequencePlayTemplates()
     };
     for (const SequenceScope& scope : sequenceScopes(false)) {
         auto find = scope.find;
-        addTemplate(CommandTemplate(
+        addOwnTemplate(CommandTemplate(
             scope.address + "play",
             [find, play](const QStringList& c, float v) {
                 if (SequenceBackend* s = find(c))
@@ -781,7 +787,7 @@ void OSCTemplateManager::addSequenceEditTemplates()
     const std::vector<SequenceScope> scopes = sequenceScopes(true);
     for (const SequenceScope* scope : {&scopes[0], &scopes[2]}) {
         auto find = scope->find;
-        addTemplate(CommandTemplate(
+        addOwnTemplate(CommandTemplate(
             scope->address + "edit",
             [services, find](const QStringList& c, float v) {
                 SequenceManager* m = from(services.sequences);
@@ -831,7 +837,7 @@ void OSCTemplateManager::addTabSelectTemplates()
     for (const Form& form : forms) {
         auto index = form.index;
         auto feedback = form.feedback;
-        addTemplate(CommandTemplate(
+        addOwnTemplate(CommandTemplate(
             QLatin1String(form.address),
             [manager, index](const QStringList& c, float v) {
                 SequenceManager* m = manager();
@@ -874,7 +880,7 @@ void OSCTemplateManager::addAutoPilotTemplates()
                 return pressed(v) ? one(QStringLiteral("/autopilot/direction"), sent) : Messages();
             });
     }
-    addTemplate(std::move(direction));
+    addOwnTemplate(std::move(direction));
 }
 
 void OSCTemplateManager::addTransitionTemplates()
@@ -949,7 +955,7 @@ void OSCTemplateManager::addTimelineTemplates()
         const QString suffix = QLatin1String(cue.suffix);
         auto apply = cue.apply;
         for (const bool byName : {false, true}) {
-            addTemplate(CommandTemplate(
+            addOwnTemplate(CommandTemplate(
                 (byName ? QStringLiteral("/timeline/cues/([^/]+)") : QStringLiteral("/timeline/cues/(\\d+)")) + suffix,
                 [timeline, positionOf, apply, byName](const QStringList& c, float v) {
                     TimelineBackend* t = timeline();
@@ -1059,7 +1065,7 @@ void OSCTemplateManager::addGroupSelectionTemplates()
     for (const Form& form : forms) {
         const bool inEdited = form.inEdited;
         const Pick pick = form.pick;
-        addTemplate(CommandTemplate(
+        addOwnTemplate(CommandTemplate(
             form.address + "select",
             [manager, inEdited, pick](const QStringList& c, float v) {
                 SequenceManager* m = manager();
@@ -1217,7 +1223,7 @@ void OSCTemplateManager::addCenterTemplates(const QString& addressPrefix, Center
         for (const CenterRow& row : centerRows) {
             const QString suffix = "/center/" + a + QLatin1String(row.suffix);
             auto apply = row.apply;
-            addTemplate(CommandTemplate(
+            addOwnTemplate(CommandTemplate(
                 addressPrefix + escapedName(suffix),
                 [find, apply, axis](const QStringList& c, float v) {
                     if (AnimableParameterBackend* p = find(c, axis))
@@ -1440,10 +1446,10 @@ void OSCTemplateManager::addSourceTemplates()
                     return one(QStringLiteral("/sources/%1").arg(n) + suffix, value ? value(d.last(), v) : v);
                 });
         }
-        addTemplate(std::move(entry));
+        addOwnTemplate(std::move(entry));
     }
     // An item of a playlist plays when triggered.
-    addTemplate(CommandTemplate(QStringLiteral("/sources/(\\d+)/medias/(\\d+)/trigger"),
+    addOwnTemplate(CommandTemplate(QStringLiteral("/sources/(\\d+)/medias/(\\d+)/trigger"),
                                 makePlaylistItemHandler([media](OV_Source& item, float v) {
                                     MediaController* m = media();
                                     if (m && m->glManager() && pressed(v) && item.playlist())
@@ -1546,14 +1552,14 @@ void OSCTemplateManager::addSourceAndMediaTemplates(const QString& suffix, std::
                                                     std::function<float(const QStringList&, float)> feedbackValue)
 {
     auto media = getter(m_services.media);
-    addTemplate(CommandTemplate(
+    addOwnTemplate(CommandTemplate(
         "/sources/(\\d+)" + escapedName(suffix), makeSourceHandler(apply), "Source / ([^/]+) (\\d+)" + commandSuffix,
         [media, suffix, feedbackValue](const QStringList& d, float v) {
             MediaController* m = media();
             const int n = m ? sourceNumber(*m, mediaIdOf(d.at(1))) : 0;
             return n > 0 ? one(QStringLiteral("/sources/%1").arg(n) + suffix, feedbackValue(d, v)) : Messages();
         }));
-    addTemplate(CommandTemplate("/sources/(\\d+)/medias/(\\d+)" + escapedName(suffix), makePlaylistItemHandler(apply),
+    addOwnTemplate(CommandTemplate("/sources/(\\d+)/medias/(\\d+)" + escapedName(suffix), makePlaylistItemHandler(apply),
                                 "Source / ([^/]+) / ([^/]+) (\\d+)" + commandSuffix,
                                 itemFeedback(media, suffix, feedbackValue)));
 }

@@ -137,6 +137,11 @@ public:
     using ListFinder = std::function<PostshaderListBackend*(const QStringList& commandCaptures)>;
 
 private:
+    // Appends one of the program's own entries: their patterns are the
+    // program's fixed pieces and plain names escaped, which always compile,
+    // so none is compiled to be checked as the catalogue is made; each
+    // compiles on its first match.
+    void addOwnTemplate(CommandTemplate entry);
     void addSequencePlayTemplates();
     void addSequenceEditTemplates();
     void addBlackoutTemplates();

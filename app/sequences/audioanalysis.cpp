@@ -333,9 +333,10 @@ AudioAnalysis::AudioAnalysis(GLManager* manager, AudioBackend* backend)
     connect(p, &AudioAnalysisPrivate::powerSpectrumChanged, this, &AudioAnalysis::powerSpectrumChanged);
     connect(p, &AudioAnalysisPrivate::spectrumAnalysisToggled, this, &AudioAnalysis::spectrumAnalysisToggled);
     createAssignableInterface();
-    // Animated parameters that follow a band find it here.
+    // Animated parameters that follow a band find it here, once the render
+    // side registered it.
     for (int i = 0; i < 3; ++i)
-        setAudioBandRessource(i, p->band(i)->ressourceId());
+        p->band(i)->whenRegistered([i](RessourceID id) { setAudioBandRessource(i, id); });
     // Initialised before the engine's playback thread can see it.
     markAsInitialized();
     if (AudioEngine::exists())

@@ -9,18 +9,20 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <utility>
 
 namespace OV2 {
 
 // The registration answers on the render thread, possibly after the
-// constructor stopped waiting: the waiting state, which keeps the
-// identifier, outlives both.
+// band's reader stopped waiting: the waiting state, which keeps the
+// identifier and what is to follow it, outlives both.
 struct AudioAnalysisBand::Registration
 {
     std::mutex mutex;
     std::condition_variable done;
     bool arrived = false;
     std::atomic<RessourceID> id{RessourceID()};
+    std::function<void(RessourceID)> then;
 };
 
 AudioAnalysisBand::AudioAnalysisBand(float lowHz, float highHz, float* scratch, const std::atomic<float>* globalGain,
@@ -33,26 +35,47 @@ AudioAnalysisBand::AudioAnalysisBand(float lowHz, float highHz, float* scratch, 
     , m_globalGain(globalGain)
     , m_manager(manager)
 {
-    if (!m_manager)
+    if (!m_manager) {
+        m_registration->arrived = true;
         return;
+    }
+    // The render side may still be starting (its context is being made):
+    // the band is registered when it runs its tasks, and nothing here
+    // waits for it. What follows the identifier runs as it arrives, under
+    // the registration's lock, so a reader that waited sees it done.
     auto registration = m_registration;
     m_manager->addRessource(
         [registration](RessourceID id) {
             std::lock_guard<std::mutex> guard(registration->mutex);
             registration->id.store(id);
+            if (registration->then)
+                std::exchange(registration->then, {})(id);
             registration->arrived = true;
             registration->done.notify_all();
         },
         this, false);
-    std::unique_lock<std::mutex> lock(registration->mutex);
-    registration->done.wait_for(lock, std::chrono::seconds(10), [&] { return registration->arrived; });
-    if (!registration->arrived)
-        qWarning().noquote() << "AudioAnalysisBand : the ressource registration did not answer within 10 s";
 }
 
 RessourceID AudioAnalysisBand::ressourceId() const
 {
-    return m_registration->id.load();
+    Registration& registration = *m_registration;
+    std::unique_lock<std::mutex> lock(registration.mutex);
+    if (!registration.arrived &&
+        !registration.done.wait_for(lock, std::chrono::seconds(10), [&] { return registration.arrived; }))
+        qWarning().noquote() << "AudioAnalysisBand : the ressource registration did not answer within 10 s";
+    return registration.id.load();
+}
+
+void AudioAnalysisBand::whenRegistered(std::function<void(RessourceID)> then)
+{
+    std::unique_lock<std::mutex> lock(m_registration->mutex);
+    if (!m_registration->arrived) {
+        m_registration->then = std::move(then);
+        return;
+    }
+    const RessourceID id = m_registration->id.load();
+    lock.unlock();
+    then(id);
 }
 
 AudioAnalysisBand::~AudioAnalysisBand()
@@ -210,7 +233,9 @@ void AudioAnalysisBand::releaseFilters()
 void AudioAnalysisBand::publish(float value)
 {
     m_published.store(value, std::memory_order_relaxed);
-    const RessourceID id = ressourceId();
+    // Read without waiting (this runs on the audio thread): a band not yet
+    // registered has nobody following it.
+    const RessourceID id = m_registration->id.load();
     if (m_manager && !id.isNull())
         m_manager->setRessourceValue(id, AnyValue(value));
 }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -49,7 +50,14 @@ public:
     float highFrequency() const;
     float gain() const;
     float enveloppe() const { return m_published.load(std::memory_order_relaxed); }
+    // The band's identifier among the render side's ressources, once the
+    // render side registered it (waited for, up to 10 s; null without a
+    // manager).
     RessourceID ressourceId() const;
+    // Calls then with the identifier as soon as the band is registered: at
+    // once if it is, else on the render thread as the registration arrives
+    // (then must be quick and safe there). One at a time.
+    void whenRegistered(std::function<void(RessourceID)> then);
     bool isRunning() const;
 
     AnyValue value() const override { return AnyValue(enveloppe()); }

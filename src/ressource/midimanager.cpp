@@ -87,12 +87,13 @@ MidiManager::MidiManager()
     m_follower = std::make_unique<RenderThreadFollower>(this, std::function<void()>());
     m_buckets[std::string()];
     m_backend = RtMidiBackend::createDefault();
-    g_midiManager = this;
     QSettings settings;
     const std::string last = settings.value(QStringLiteral("midi/lastUsedDevice")).toString().toStdString();
     if (!last.empty())
         switchToDevice(last);
     setFeedbackEnabled(settings.value(QStringLiteral("midi/feedbackEnabled"), true).toBool());
+    // Told to other threads once whole.
+    g_midiManager = this;
 }
 
 MidiManager::~MidiManager()

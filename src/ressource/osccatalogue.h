@@ -100,9 +100,10 @@ public:
         QRegularExpression addressPattern;
         Handler handler;
         std::vector<FeedbackTemplate> feedbacks;
-        // Set when every pattern was escaped from a plain name (escapedName):
-        // such patterns always compile, so adding the entry does not compile
-        // them to check; they compile on their first match like the others.
+        // Set when every pattern is made of plain names escaped (escapedName)
+        // and the program's own fixed pieces: such patterns always compile,
+        // so adding the entry does not compile them to check; they compile on
+        // their first match like the others.
         bool patternsKnownValid = false;
         // Who added the entry, for removeTemplatesOf; null for the
         // catalogue's own entries.

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -373,6 +374,27 @@ TEST_P(BindingControllerTest, OverlayColourFollowsTheFirstLearnModeOn)
     LearnModeSwitch::midi().setLearningActive(false);
     controller().updateLearningState();
     EXPECT_FALSE(controller().hasActiveLearningAction());
+}
+
+// Before anything makes the MIDI manager (the render thread makes it as it
+// starts) no MIDI input is bound to an action: the feedbacks send nothing to
+// MIDI, and they neither make the manager nor wait while another thread
+// makes it. In a process of its own, where no earlier test made it.
+TEST_P(BindingControllerTest, FeedbackBeforeTheMidiManagerIsMadeMakesNone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Owner& o = owner(QStringLiteral("Fader"));
+    const int value = o.id(Owner::Value);
+    ASSERT_NE(value, 0);
+    EXPECT_EXIT(
+        {
+            const bool madeBefore = MidiManager::existingInstance() != nullptr;
+            controller().feedback(value, QVariant(50.0));
+            controller().valueFeedback(value, QVariant(50.0));
+            controller().ledFeedback(value, 127);
+            std::_Exit(madeBefore ? 2 : MidiManager::existingInstance() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, BindingControllerTest, ::testing::Values(false, true),

@@ -40,12 +40,19 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include <dlfcn.h>
 
 using namespace OV2;
 
@@ -776,3 +783,40 @@ INSTANTIATE_TEST_SUITE_P(Threads, OscCatalogue, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
                          });
+
+// Qt compiles each regular expression through PCRE2: this definition stands
+// in front of the library's and counts the compilations of each thread.
+thread_local int t_patternsCompiled = 0;
+
+extern "C" void* pcre2_compile_16(const char16_t* pattern, std::size_t length, std::uint32_t options, int* error,
+                                  std::size_t* errorOffset, void* context)
+{
+    using Compile = void* (*)(const char16_t*, std::size_t, std::uint32_t, int*, std::size_t*, void*);
+    static const auto library = reinterpret_cast<Compile>(dlsym(RTLD_NEXT, "pcre2_compile_16"));
+    ++t_patternsCompiled;
+    return library(pattern, length, options, error, errorOffset, context);
+}
+
+// The render thread makes the catalogue as it starts, beside the window's
+// first show: none of its hundreds of patterns is compiled then. Messages
+// match as before, and a command's feedback compiles what it is tried
+// against when it is first asked.
+TEST(OscCatalogueMade, ItsOwnPatternsAreNotCompiledWhenTheCatalogueIsMade)
+{
+    int before = t_patternsCompiled;
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^/counted/(\\d+)$")).isValid());
+    ASSERT_EQ(t_patternsCompiled - before, 1) << "the compilations are counted";
+
+    before = t_patternsCompiled;
+    OSCTemplateManager catalogue;
+    EXPECT_GT(catalogue.size(), 100);
+    EXPECT_EQ(t_patternsCompiled - before, 0);
+
+    std::vector<std::function<void()>> posted;
+    catalogue.setGuiPoster([&](std::function<void()> f) { posted.push_back(std::move(f)); });
+    EXPECT_TRUE(catalogue.dispatch(QStringLiteral("/master/shaders/1/toggle"), 1.0f));
+    EXPECT_FALSE(posted.empty());
+    EXPECT_EQ(feedbackOf(catalogue, QStringLiteral("Master / Shader 2 / Toggle"), 1.0f),
+              QStringList{"/master/shaders/2/toggle 1"});
+    EXPECT_GT(t_patternsCompiled - before, 0);
+}

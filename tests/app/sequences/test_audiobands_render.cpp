@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -91,3 +94,82 @@ TEST_P(AudioBandsRender, TheBandsLeaveTheRenderSideWithTheAnalysis)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, AudioBandsRender, ::testing::Bool());
+
+namespace {
+// The render thread held in a task of the test's until it lets it go.
+class AudioBandsBusyRender : public AudioBandsRender
+{
+protected:
+    void hold()
+    {
+        manager->post(
+            [this] {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_released; });
+            },
+            false);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_held; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    void TearDown() override
+    {
+        release();
+        AudioBandsRender::TearDown();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+} // namespace
+
+// The main window makes its analysis while the render thread is still
+// making its context: the analysis is made without waiting for it, its
+// bands are found once the render side ran their registrations, and the
+// audio thread's updates meanwhile neither wait nor publish.
+TEST_P(AudioBandsBusyRender, AnAnalysisIsMadeWithoutWaitingForTheRenderSide)
+{
+    analysis.reset();
+    ASSERT_TRUE(audioBandRessource(0).isNull());
+    hold();
+    const auto started = std::chrono::steady_clock::now();
+    analysis = std::make_unique<AudioAnalysis>(manager.get(), backend.get());
+    analysis->setActivated(true);
+    feedBass(2, 1.0f);
+    // Far below the registration's 10 s bound, which a wait would reach.
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(audioBandRessource(i).isNull()) << i;
+
+    release();
+    const RessourceID ids[3] = {analysis->lowBandRessourceId(), analysis->midBandRessourceId(),
+                                analysis->highBandRessourceId()};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(ids[i].isNull()) << i;
+        EXPECT_EQ(audioBandRessource(i), ids[i]) << i;
+        EXPECT_TRUE(manager->hasRessource(ids[i])) << i;
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    // The envelope of the bass fed before the registration is there.
+    EXPECT_GT(analysis->privateObject()->low()->enveloppe(), 0.9f);
+    analysis->setActivated(false);
+    analysis.reset();
+    for (const RessourceID id : ids)
+        EXPECT_FALSE(manager->hasRessource(id));
+    EXPECT_TRUE(audioBandRessource(0).isNull());
+}
+
+// Only a render thread of its own can be held while the analysis is made.
+INSTANTIATE_TEST_SUITE_P(RenderThread, AudioBandsBusyRender, ::testing::Values(false));
