@@ -1196,13 +1196,18 @@ void MainWindow::createSources()
     OV2::connectSourcesPanel(*m_sourcesPanel, *m_mediaController);
     OV2::MediaController* controller = m_mediaController.get();
     // The tile's attach button and the menu's "Attach source to selected
-    // player(s)": the players selected on the canvas show the source.
-    m_sourcesPanel->setAttachHandler([controller](OV2::MediaID id, std::function<void()> done) {
+    // player(s)": the players selected on the canvas show the source, or,
+    // when the button takes it off, those of them that show it show none.
+    m_sourcesPanel->setAttachHandler([controller](OV2::MediaID id, bool attach, std::function<void()> done) {
         std::vector<OV2::ConnectedPlayer> players;
         if (OV2::SequenceManager::exists())
-            for (const OV2::GroupObject* object : OV2::SequenceManager::instance()->selectedPlayersOfEditedSequence())
-                players.push_back(OV2::MediaController::playerOf(*object));
-        controller->pushAttachment(id, std::move(players), true, std::move(done));
+            for (const OV2::GroupObject* object : OV2::SequenceManager::instance()->selectedPlayersOfEditedSequence()) {
+                const OV2::ConnectedPlayer player = OV2::MediaController::playerOf(*object);
+                const OV_Source* shown = controller->sourceOfPlayer(player);
+                if (attach || (shown && shown->mediaId() == id))
+                    players.push_back(player);
+            }
+        controller->pushAttachment(attach ? id : OV2::MediaID(), std::move(players), true, std::move(done));
     });
     // The undoable edits the canvas records.
     {

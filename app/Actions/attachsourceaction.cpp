@@ -39,8 +39,15 @@ void AttachSourceAction::doRedo(const Completion& done)
         }
     }
     const std::function<void()> all = metaCallback(int(m_players.size()) + 1, done);
-    for (const ConnectedPlayer& player : m_players)
-        controller->attachSourceToPlayer(m_source, player, all);
+    for (std::size_t i = 0; i < m_players.size(); ++i) {
+        if (!m_source.isNull()) {
+            controller->attachSourceToPlayer(m_source, m_players[i], all);
+            continue;
+        }
+        if (i < m_previous.size() && !m_previous[i].isNull())
+            controller->detachSourceFromPlayer(m_previous[i], m_players[i]);
+        all();
+    }
     all();
 }
 

@@ -3,8 +3,10 @@
 // Undoable attachment of a source to players. A player shows one source, so
 // the first redo records, for each player, the source it showed before (or
 // none); undo gives each player that source back or leaves it empty, and
-// every later redo attaches the source again. The players are named by their
-// identifiers, which stay the same while their shapes are undone and redone.
+// every later redo attaches the source again. A null source takes the players'
+// sources off them: they show none, and undo gives each its source back. The
+// players are named by their identifiers, which stay the same while their
+// shapes are undone and redone.
 
 #include "app/Actions/sequenceaction.h"
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"

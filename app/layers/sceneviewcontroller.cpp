@@ -23,6 +23,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -146,7 +147,7 @@ void pushHideShow(bool visible, Ids&& ids)
 // Runs f with the relay's fields read from the object at the moment of the
 // change; nothing once it is gone.
 template<class Signal, class Value>
-void relay(SceneViewController* controller, GroupObject* object, Signal signal, Value value, bool editedOnly)
+void relay(SceneViewController* controller, const GroupObject* object, Signal signal, Value value, bool editedOnly)
 {
     if (editedOnly) {
         SequenceManager* s = sequences();
@@ -168,6 +169,8 @@ public:
                           uint order, const QString& name, bool isClipped, bool isVisible, bool isLocked,
                           bool isSelected) override
     {
+        if (const auto* g = dynamic_cast<const GroupObject*>(&object))
+            relayChangesOf(g);
         emit m_c.groupObjectAdded(sceneId, groupId, mgoid, LayersPanelLink::objectTypeName(object), soid, order,
                                   name, isClipped, isVisible, isLocked, isSelected);
     }
@@ -225,7 +228,43 @@ public:
     }
 
 private:
+    // The object's changes become the controller's signals, each reading
+    // the object's placement when it comes. The object is the one the group
+    // announces, not one looked up by its identifiers: a sequence being
+    // opened announces its objects before the manager finds its groups.
+    void relayChangesOf(const GroupObject* object)
+    {
+        // One set of relays per object: an object announced again (a view
+        // filled anew) would otherwise relay each change once more.
+        if (m_relayed.contains(object))
+            return;
+        const QObject* key = object;
+        m_relayed.insert(key);
+        SceneViewController* c = &m_c;
+        QObject::connect(object, &QObject::destroyed, c, [this, key] { m_relayed.remove(key); });
+        QObject::connect(object, &GroupObject::orderChanged, c, [c, object](uint order) {
+            relay(c, object, &SceneViewController::groupObjectOrderChanged, order, false);
+        });
+        QObject::connect(object, &GroupObject::visibleChanged, c, [c, object](bool on) {
+            relay(c, object, &SceneViewController::groupObjectIsVisibleChanged, on, false);
+        });
+        QObject::connect(object, &GroupObject::lockedChanged, c, [c, object](bool on) {
+            relay(c, object, &SceneViewController::groupObjectIsLockedChanged, on, true);
+        });
+        QObject::connect(object, &GroupObject::selectedChanged, c, [c, object](bool on) {
+            relay(c, object, &SceneViewController::groupObjectIsSelectedChanged, on, true);
+        });
+        QObject::connect(object, &GroupObject::nameChanged, c, [c, object](const QString& name) {
+            relay(c, object, &SceneViewController::groupObjectNameChanged, name, true);
+        });
+        QObject::connect(object, &GroupObject::clippedChanged, c, [c, object](bool on) {
+            relay(c, object, &SceneViewController::groupObjectIsClippedChanged, on, true);
+        });
+    }
+
     SceneViewController& m_c;
+    // The group objects whose changes are relayed.
+    QSet<const QObject*> m_relayed;
 };
 
 } // namespace
@@ -239,7 +278,7 @@ SceneViewController::SceneViewController()
     // Direct connections: the recomputation for a leaving object runs while
     // it is still in its group (it is left out by its soid).
     connect(this, &SceneViewController::groupObjectAdded, this,
-            [this](uint sceneId, uint groupId, uint mgoid) { onGroupObjectAdded(sceneId, groupId, mgoid); });
+            [this](uint sceneId, uint groupId) { recomputeHeaderSoon(sceneId, groupId); });
     connect(this, &SceneViewController::groupObjectSoonRemoved, this,
             [this](uint sceneId, uint groupId, const QString&, uint soid) {
                 recomputeHeader(sceneId, groupId, true, soid);
@@ -377,43 +416,6 @@ void SceneViewController::updateScene(uint sceneId)
             emit groupObjectIsSelectedChanged(sceneId, group->groupId, type, soid, g->isSelected());
         }
     }
-}
-
-void SceneViewController::onGroupObjectAdded(uint sceneId, uint groupId, uint mgoid)
-{
-    recomputeHeaderSoon(sceneId, groupId);
-    SequenceManager* s = sequences();
-    if (!s)
-        return;
-    s->applyOnGroupOfSequence(SceneID(sceneId), groupId, [this, mgoid](OV_GroupContent& group) {
-        GroupObject* object = group.findGroupObject(MappingGeoObjectID(mgoid));
-        // One set of relays per object: an object announced again (a view
-        // filled anew) would otherwise relay each change once more.
-        if (!object || m_relayed.contains(object))
-            return;
-        const QObject* key = object;
-        m_relayed.insert(key);
-        connect(object, &QObject::destroyed, this, [this, key] { m_relayed.remove(key); });
-        // Each relay reads the object's placement when the change comes.
-        connect(object, &GroupObject::orderChanged, this, [this, object](uint order) {
-            relay(this, object, &SceneViewController::groupObjectOrderChanged, order, false);
-        });
-        connect(object, &GroupObject::visibleChanged, this, [this, object](bool on) {
-            relay(this, object, &SceneViewController::groupObjectIsVisibleChanged, on, false);
-        });
-        connect(object, &GroupObject::lockedChanged, this, [this, object](bool on) {
-            relay(this, object, &SceneViewController::groupObjectIsLockedChanged, on, true);
-        });
-        connect(object, &GroupObject::selectedChanged, this, [this, object](bool on) {
-            relay(this, object, &SceneViewController::groupObjectIsSelectedChanged, on, true);
-        });
-        connect(object, &GroupObject::nameChanged, this, [this, object](const QString& name) {
-            relay(this, object, &SceneViewController::groupObjectNameChanged, name, true);
-        });
-        connect(object, &GroupObject::clippedChanged, this, [this, object](bool on) {
-            relay(this, object, &SceneViewController::groupObjectIsClippedChanged, on, true);
-        });
-    });
 }
 
 void SceneViewController::recomputeHeaderSoon(uint sceneId, uint groupId)

@@ -12,7 +12,6 @@
 #include "src/core/base/singletoncontroller.h"
 
 #include <QColor>
-#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -227,7 +226,6 @@ public:
 
 private:
     void connectModel();
-    void onGroupObjectAdded(uint sceneId, uint groupId, uint mgoid);
     // The header's and the group's sections' states over the edited
     // sequence; the object of leaving (a soid in groupId) is not counted.
     void recomputeHeader(uint sceneId, uint groupId, bool visibleState, uint leaving = 0);
@@ -249,8 +247,6 @@ private:
     bool m_expandOnClick = false;
     bool m_autoScroll = true;
     std::deque<std::function<void()>> m_deferred;
-    // The group objects whose changes are relayed.
-    QSet<const QObject*> m_relayed;
     // The (sceneId, groupId) headers to recompute on the next turn.
     std::set<std::pair<uint, uint>> m_dueHeaders;
     bool m_actionRunning = false;

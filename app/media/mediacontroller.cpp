@@ -1440,8 +1440,15 @@ void MediaController::pushAttachment(MediaID id, std::vector<ConnectedPlayer> pl
     }
     if (!UndoRedoStack::exists()) {
         const std::function<void()> all = metaCallback(int(players.size()), finish);
-        for (const ConnectedPlayer& player : players)
-            attachSourceToPlayer(id, player, all);
+        for (const ConnectedPlayer& player : players) {
+            if (!id.isNull()) {
+                attachSourceToPlayer(id, player, all);
+                continue;
+            }
+            if (const OV_Source* shown = sourceOfPlayer(player))
+                detachSourceFromPlayer(shown->mediaId(), player);
+            all();
+        }
         return;
     }
     auto action = std::make_unique<AttachSourceAction>(this, id, std::move(players));

@@ -189,8 +189,9 @@ public:
     // The player no longer shows the source (nothing when it did not).
     void detachSourceFromPlayer(MediaID id, const ConnectedPlayer& player) override;
     // Attaches the source to the players as one undo step (at once where
-    // there is no undo history); done runs when they show it. A step that
-    // does not stand alone joins the one before it.
+    // there is no undo history); done runs when they show it. A null source
+    // takes their sources off them. A step that does not stand alone joins
+    // the one before it.
     void pushAttachment(MediaID id, std::vector<ConnectedPlayer> players, bool standsAlone,
                         std::function<void()> done);
     GroupObject* findPlayer(const ConnectedPlayer& player) const;

@@ -447,6 +447,8 @@ void OV_Source::forgetPlayer(const ConnectedPlayer& player)
         disconnect(it->object, nullptr, this, nullptr);
     m_players.erase(it);
     emit m_notifier.playersChanged();
+    // Shown nowhere else in the sequence on the outputs, the media stops.
+    playerVisibilityChanged(nullptr);
 }
 
 UniformBackend* OV_Source::uniformByName(const QString& name)

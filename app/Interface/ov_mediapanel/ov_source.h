@@ -124,7 +124,8 @@ public:
     void disconnectFromPlayer(const OV2::ConnectedPlayer& player);
     void detachFromAllPlayers(std::function<void()> done);
     // Forgets the player without touching its picture (another source took
-    // it).
+    // it); the media stops unless another player of the sequence on the
+    // outputs shows it.
     void forgetPlayer(const OV2::ConnectedPlayer& player);
     void setPlayerVisible(const OV2::ConnectedPlayer& player, bool visible);
     bool isConnectedTo(const OV2::ConnectedPlayer& player) const;

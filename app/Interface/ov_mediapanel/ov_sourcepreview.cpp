@@ -245,8 +245,9 @@ void OV_SourcePreview::on_pb_attachToCurrentPlayer_released()
 void OV_SourcePreview::attachToSelectedPlayers()
 {
     m_attachButton->setChecked(m_attached);
+    // The button toggles: an attached source leaves the selected players.
     if (m_panel.attach)
-        m_panel.attach(m_source->mediaId());
+        m_panel.attach(m_source->mediaId(), !m_attached);
 }
 
 void OV_SourcePreview::onPlaylistDisplayModeChanged(bool opened)

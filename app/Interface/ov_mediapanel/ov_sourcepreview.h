@@ -37,8 +37,9 @@ struct SourceTilePanel
     QObject* pages = nullptr;
     // Whether a playlist page is open as the tile is made.
     bool playlistDisplayed = false;
-    // Shows the source on the players selected on the canvas.
-    std::function<void(OV2::MediaID)> attach;
+    // Shows the source on the players selected on the canvas (attach), or
+    // takes it off those of them that show it.
+    std::function<void(OV2::MediaID, bool attach)> attach;
     // The selected players of the edited sequence's current group.
     std::function<std::vector<OV2::ConnectedPlayer>()> currentGroupPlayers;
 };

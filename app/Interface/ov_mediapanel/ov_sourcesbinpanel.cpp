@@ -165,7 +165,7 @@ SourceTilePanel tilePanelOf(OV_SourcesBinPanel& bins)
     SourceTilePanel panel;
     panel.pages = &bins;
     panel.playlistDisplayed = bins.isPlaylistDisplayed();
-    panel.attach = [&bins](OV2::MediaID id) { bins.attachSource(id); };
+    panel.attach = [&bins](OV2::MediaID id, bool attach) { bins.attachSource(id, attach); };
     panel.currentGroupPlayers = [&bins] { return bins.selectedPlayersOfCurrentGroup(); };
     return panel;
 }
@@ -876,12 +876,12 @@ void OV_SourcesBinPanel::deleteSelectedSources()
     emit deleteSourcesRequested(selection);
 }
 
-void OV_SourcesBinPanel::attachSource(OV2::MediaID id)
+void OV_SourcesBinPanel::attachSource(OV2::MediaID id, bool attach)
 {
     if (!m_attach)
         return;
     QPointer<OV_SourcesBinPanel> self(this);
-    m_attach(id, [self, id] {
+    m_attach(id, attach, [self, id] {
         if (self)
             if (OV_SourcePreview* tile = self->bin().preview(id))
                 tile->refreshAttached();
@@ -1063,7 +1063,7 @@ void OV_SourcesBinPanel::attachPlaylist(OV2::MediaID id, bool attach)
         if (!m_attach)
             return;
         QPointer<OV_SourcesBinPanel> self(this);
-        m_attach(id, [self, id] {
+        m_attach(id, true, [self, id] {
             if (self)
                 if (OV_PlaylistBin* b = self->playlistBin(id))
                     b->refreshAttachButton(self->selectedPlayers());

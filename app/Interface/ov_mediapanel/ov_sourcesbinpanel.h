@@ -236,12 +236,13 @@ public:
     // The width a grid of that many columns takes.
     int widthForColumns(unsigned columns) const;
 
-    // How "Attach source to selected player(s)" reaches the players: the
-    // window shows the source on the players selected on the canvas, then
-    // runs done.
-    using AttachHandler = std::function<void(OV2::MediaID, std::function<void()> done)>;
+    // How "Attach source to selected player(s)" and the tiles' attach
+    // buttons reach the players: the window shows the source on the players
+    // selected on the canvas (attach), or takes it off those of them that
+    // show it, then runs done.
+    using AttachHandler = std::function<void(OV2::MediaID, bool attach, std::function<void()> done)>;
     void setAttachHandler(AttachHandler handler) { m_attach = std::move(handler); }
-    void attachSource(OV2::MediaID id);
+    void attachSource(OV2::MediaID id, bool attach = true);
     // The players selected on the canvas of the edited sequence (by
     // default the sequence manager's, none without one).
     using SelectedPlayers = std::function<std::vector<OV2::ConnectedPlayer>()>;

@@ -1,7 +1,8 @@
 // Attaching a source to players as an undo step, on a real media controller
 // reached through the sources' edits: undo gives each player the source it
-// showed before or none, redo attaches again, and once the controller is
-// gone each step completes without touching it.
+// showed before or none, redo attaches again, a null source takes the
+// players' sources off them, and once the controller is gone each step
+// completes without touching it.
 
 #include "app/media/support_mediacontrollerfixture.h"
 
@@ -70,6 +71,33 @@ TEST_P(AttachSourceActionTest, UndoGivesEachPlayerItsFormerSourceAndAGoneControl
     controller.reset();
     run(action, false);
     run(action, true);
+}
+
+// A null source takes each player's source off it; undo gives it back, and
+// a player that showed none stays empty.
+TEST_P(AttachSourceActionTest, ANullSourceTakesThePlayersSourcesOffAndUndoGivesThemBack)
+{
+    sequences = {1};
+    const ConnectedPlayer first {SceneID(1), RenderGroupID(1), SceneObjectID(10)};
+    const ConnectedPlayer second {SceneID(1), RenderGroupID(1), SceneObjectID(11)};
+    OV_Source* shown = addText();
+    ASSERT_TRUE(shown);
+    const MediaID shownId = shown->mediaId();
+    int bound = 0;
+    controller->attachSourceToPlayer(shownId, first, [&] { ++bound; });
+    ASSERT_TRUE(spinUntil([&] { return bound > 0; }));
+
+    AttachSourceAction action(controller.get(), MediaID(), {first, second});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first redo" : "later redo");
+        run(action, true);
+        EXPECT_EQ(shownOn(first), MediaID()) << "the player shows no source";
+        EXPECT_FALSE(shown->isConnectedTo(first));
+        EXPECT_EQ(shownOn(second), MediaID());
+        run(action, false);
+        EXPECT_EQ(shownOn(first), shownId) << "undo gives the player its source back";
+        EXPECT_EQ(shownOn(second), MediaID()) << "a player that showed none stays empty";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, AttachSourceActionTest, ::testing::Bool());

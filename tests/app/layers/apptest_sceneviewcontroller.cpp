@@ -9,7 +9,10 @@
 #include "app/Canevas/ov_glevent.h"
 #include "app/Effects/effect.h"
 #include "app/Groups/groupobject.h"
+#include "app/SaveLoad/projectmanager.h"
 #include "src/geometry/maps/mappingpoint.h"
+
+#include <QTemporaryDir>
 
 #include <functional>
 #include <set>
@@ -64,6 +67,52 @@ TEST_F(SceneViewControllerTest, ViewLifeCycleAnnouncesScenesGroupsAndObjects)
     ASSERT_TRUE(spinUntil([&] { return !visible.isEmpty(); }));
     EXPECT_EQ(visible.size(), 1);
     EXPECT_FALSE(visible.last().at(4).toBool());
+}
+
+// The objects of an opened project tell their changes as drawn ones do: a
+// selection on the canvas reaches the rows and whatever follows the
+// selection (the sources' attach buttons), and so does a visibility change.
+TEST_F(SceneViewControllerTest, TheObjectsOfAnOpenedProjectTellTheirChanges)
+{
+    const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ProjectManager* projects = window->projectManager();
+    ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("Gala"));
+    };
+    projects->setServices(services);
+    QSignalSpy saved(projects, &ProjectManager::projectSaved);
+    projects->saveProject({});
+    ASSERT_TRUE(spinUntil([&] { return saved.count() == 1 && !projects->isWriting(); }));
+    QSignalSpy loaded(projects, &ProjectManager::projectLoaded);
+    projects->openProject(dir.filePath(QStringLiteral("Gala/Gala.ov")), {});
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1 && !projects->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return map().mappingGeoObject(face) != nullptr && idle(); }));
+    const uint scene = edited().id().value();
+
+    QSignalSpy selected(&layers(), &SceneViewController::groupObjectIsSelectedChanged);
+    QSignalSpy visible(&layers(), &SceneViewController::groupObjectIsVisibleChanged);
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        QSignalSpy& told;
+        bool value;
+    } changes[] = {
+        {"selected", [&] { select({face}); }, selected, true},
+        {"deselected", [&] { select({}); }, selected, false},
+        {"hidden", [&] { layers().setIsVisibleGroupObject(face.value(), false); }, visible, false},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.told.clear();
+        c.make();
+        ASSERT_TRUE(spinUntil([&] { return !c.told.isEmpty() && idle(); }));
+        EXPECT_EQ(c.told.last().at(0).toUInt(), scene);
+        EXPECT_EQ(c.told.last().at(4).toBool(), c.value);
+    }
 }
 
 TEST_F(SceneViewControllerTest, HeaderFollowsObjectsAndLeavesTheRemovedOneOut)

@@ -1,9 +1,10 @@
 // Sources on the players of a running render pipeline: a source attached to
 // a player shows on it, a deleted source leaves the player blank, a restored
-// source shows on its players again, a player shows one source at a time,
-// attaching is one undo step that keeps the player, a file dropped on a
-// player takes the media's shape and shows on it in one undo step, and the
-// players of one video share its one decode and its one upload a frame.
+// source shows on its players again, a player shows one source at a time and
+// the source it lets go stops playing, attaching is one undo step that keeps
+// the player, a file dropped on a player takes the media's shape and shows on
+// it in one undo step, and the players of one video share its one decode and
+// its one upload a frame.
 
 #include "app/media/sourcespanelconnection.h"
 #include "app/media/support_sourcespanelscene.h"
@@ -28,6 +29,7 @@
 #include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
 #include "src/media/mediabin.h"
+#include "src/media/media.h"
 #include "src/media/mediablueprint.h"
 #include "src/media/videomedia.h"
 #include "src/geometry/maps/mapping.h"
@@ -51,6 +53,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -378,6 +381,59 @@ TEST_F(SourcePlayers, AttachingIsOneUndoStepThatKeepsThePlayer)
     EXPECT_EQ(shown(), greenId);
     EXPECT_TRUE(shows(QColor(0, 255, 0), seen)) << seen.toStdString();
     EXPECT_FALSE(red->isConnectedTo(player_));
+}
+
+// A source whose only player another source takes, by an attach or by the
+// undo of one, is shown nowhere: its media stops and its tile no longer
+// looks playing, while the source that took the player plays.
+TEST_F(SourcePlayers, ASourceWhosePlayerAnotherTakesStopsPlaying)
+{
+    OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
+    OV_Source* green = addImage(image(QStringLiteral("green.png"), QColor(0, 255, 0)));
+    ASSERT_TRUE(red && green);
+    const auto mediaPlays = [&](const OV_Source* s) {
+        bool displaying = false;
+        withMedia(s->mediaId(), [&](Media* m) { displaying = m && m->isDisplaying(); });
+        return displaying;
+    };
+    const auto tileLooksPlaying = [&](const OV_Source* s) {
+        const OV_SourcePreview* tile = panel->bin().preview(s->mediaId());
+        return tile && tile->property("playing").toBool();
+    };
+    const auto attachWithUndo = [&](OV_Source* s) {
+        int done = 0;
+        controller->pushAttachment(s->mediaId(), {player_}, true, [&] { ++done; });
+        EXPECT_TRUE(spinUntil([&] { return done > 0; }));
+    };
+    const auto undoOnce = [&](OV_Source*) { undo->undoLastDoneAction(); };
+    const auto redoOnce = [&](OV_Source*) { undo->redoLastUndoneAction(); };
+    const struct
+    {
+        const char* step;
+        std::function<void(OV_Source*)> run;
+        OV_Source* argument;
+        OV_Source* shown;
+    } steps[] = {
+        {"red attached", attachWithUndo, red, red},
+        {"green takes the player", attachWithUndo, green, green},
+        {"the undo gives it back to red", undoOnce, nullptr, red},
+        {"the redo gives it to green", redoOnce, nullptr, green},
+        {"green's own attach", [this](OV_Source* s) { ASSERT_TRUE(attach(*s)); }, green, green},
+        {"red's own attach", [this](OV_Source* s) { ASSERT_TRUE(attach(*s)); }, red, red},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run(s.argument);
+        gl->waitForPendingTasks();
+        ASSERT_EQ(controller->sourceOfPlayer(player_), s.shown);
+        OV_Source* other = s.shown == red ? green : red;
+        EXPECT_TRUE(spinUntil([&] { return s.shown->isDisplayed() && !other->isDisplayed(); }))
+            << "displayed: red " << red->isDisplayed() << ", green " << green->isDisplayed();
+        EXPECT_TRUE(mediaPlays(s.shown));
+        EXPECT_FALSE(mediaPlays(other)) << "a source shown nowhere keeps playing";
+        EXPECT_TRUE(tileLooksPlaying(s.shown));
+        EXPECT_FALSE(tileLooksPlaying(other)) << "the tile of a source shown nowhere looks playing";
+    }
 }
 
 TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)

@@ -327,7 +327,11 @@ TEST_P(SourcePreviewTest, ATileAsksOnlyThePanelItIsGiven)
     ASSERT_TRUE(text);
     std::vector<MediaID> attached;
     std::vector<ConnectedPlayer> players;
-    const SourceTilePanel given{panel.get(), true, [&](MediaID id) { attached.push_back(id); },
+    const SourceTilePanel given{panel.get(), true,
+                                [&](MediaID id, bool attach) {
+                                    EXPECT_TRUE(attach) << "a source shown on none of the players attaches";
+                                    attached.push_back(id);
+                                },
                                 [&] { return players; }};
     struct Case
     {

@@ -174,13 +174,20 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     OV_Source* a = image("a.png");
     ASSERT_TRUE(a);
     std::vector<MediaID> asked;
+    std::vector<bool> attaches;
     const ConnectedPlayer player{SceneID(1), RenderGroupID(1), SceneObjectID(10)};
     sequences = {1};
     panel->setSelectedPlayersSource([&] { return std::vector<ConnectedPlayer>{player}; });
     panel->setCurrentGroupSource([] { return std::make_pair(SceneID(1), RenderGroupID(1)); });
-    panel->setAttachHandler([&](MediaID id, std::function<void()> done) {
+    panel->setAttachHandler([&](MediaID id, bool attach, std::function<void()> done) {
         asked.push_back(id);
-        controller->attachSourceToPlayer(id, player, std::move(done));
+        attaches.push_back(attach);
+        if (attach) {
+            controller->attachSourceToPlayer(id, player, std::move(done));
+            return;
+        }
+        controller->detachSourceFromPlayer(id, player);
+        done();
     });
     OV_SourcePreview* tile = panel->bin().preview(a->mediaId());
     ASSERT_TRUE(tile);
@@ -202,6 +209,15 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     EXPECT_TRUE(a->isConnectedTo(player));
     EXPECT_EQ(tile->property("attached").toBool(), true);
 
+    // The button toggles: a second click takes the source off the player.
+    QTest::mouseClick(tile->attachButton(), Qt::LeftButton);
+    ASSERT_EQ(attaches, (std::vector<bool>{true, false}));
+    EXPECT_EQ(asked.back(), a->mediaId());
+    EXPECT_TRUE(spinUntil([&] { return !tile->isAttached(); }));
+    EXPECT_FALSE(tile->attachButton()->isChecked());
+    EXPECT_FALSE(a->isConnectedTo(player));
+    EXPECT_EQ(tile->property("attached").toBool(), false);
+
     // A playlist's tile attaches with its own button; the source's one is
     // hidden there.
     OV_SourcePlaylist* list = addPlaylist();
@@ -213,7 +229,7 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     EXPECT_TRUE(listTile->findChild<QPushButton*>(QStringLiteral("pb_attachToCurrentPlayer"))->isHidden());
     EXPECT_TRUE(tile->findChild<QPushButton*>(QStringLiteral("pb_linkPlaylistToCurrentPlayer"))->isHidden());
     QTest::mouseClick(listTile->attachButton(), Qt::LeftButton);
-    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked.back(), list->mediaId());
     EXPECT_TRUE(spinUntil([&] { return list->isConnectedTo(player); }));
 }
@@ -235,7 +251,8 @@ TEST_P(SourcesBinPanelTest, TheAttachButtonShowsWhileAPlayerOfTheCurrentGroupIsS
     std::optional<std::pair<SceneID, RenderGroupID>> group = std::make_pair(SceneID(1), RenderGroupID(1));
     panel->setSelectedPlayersSource([&] { return selected; });
     panel->setCurrentGroupSource([&] { return group; });
-    panel->setAttachHandler([&](MediaID id, std::function<void()> done) {
+    panel->setAttachHandler([&](MediaID id, bool attach, std::function<void()> done) {
+        ASSERT_TRUE(attach);
         controller->attachSourceToPlayer(id, here, std::move(done));
     });
     panel->resize(300, 400);
@@ -686,7 +703,8 @@ TEST_P(SourcesBinPanelTest, APlaylistPagesOwnButtonsOpenItsSettingsAndAttachIt)
     sequences = {1};
     std::vector<ConnectedPlayer> selected;
     panel->setSelectedPlayersSource([&] { return selected; });
-    panel->setAttachHandler([&](MediaID id, std::function<void()> done) {
+    panel->setAttachHandler([&](MediaID id, bool attach, std::function<void()> done) {
+        ASSERT_TRUE(attach) << "the page takes its playlist off the players itself";
         controller->attachSourceToPlayer(id, player, std::move(done));
     });
     OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
