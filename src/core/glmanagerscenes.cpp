@@ -34,27 +34,6 @@ GLManager& GLSceneCommands::self()
     return static_cast<GLManager&>(*this);
 }
 
-template<class Edit>
-void GLSceneCommands::postEdit(Target target, SceneID scene, RenderGroupID group, SceneObjectID object,
-                               const char* where, Edit edit, std::function<void()> done, EditLocks locks,
-                               DoneRuns doneRuns)
-{
-    self().post([this, target, scene, group, object, where, edit = std::move(edit), done = std::move(done), locks,
-                 doneRuns] {
-        const std::function<void()> none;
-        // Declared before the locks: runs once they are released.
-        Completion afterUnlock(doneRuns == DoneRuns::AfterUnlock ? done : none);
-        ThreadAwareLocker effects;
-        if (locks == EditLocks::EffectsThenManager)
-            effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        // Declared after the lock: runs before it is released.
-        Completion underLock(doneRuns == DoneRuns::UnderLock ? done : none);
-        applyToPresent(self().m_sceneManager.get(), target, scene, group, object, where, edit);
-    }, false);
-    GLManager::markModified();
-}
-
 void GLSceneCommands::addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene,
                                      RenderGroupID requested)
 {

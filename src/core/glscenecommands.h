@@ -119,6 +119,9 @@ protected:
     ~GLSceneCommands() = default;
 
 private:
+    // The shader effects of scenes and groups are edited through postEdit too.
+    friend class GLShaderEffectCommands;
+
     // The locks a posted edit holds, taken in this order.
     enum class EditLocks { Manager, EffectsThenManager };
     // When an edit's completion runs: once the locks are released, or while
