@@ -1,16 +1,13 @@
 #pragma once
 
 // What every family of GL-manager commands shares, wherever it is defined:
-// the identifier checks, the reply that a task's callback always gets, the
-// lookup of a scene (group, object) that may have gone, and the post of an
-// edit to one (GLSceneCommands::postEdit). Included only by the files that
-// define GLManager's commands.
+// the identifier checks, the reply that a task's callback always gets, and
+// the lookup of a scene (group, object) that may have gone. Included only by
+// the files that define GLManager's commands.
 
 #include "src/core/base/ids.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/base/threadawarelocker.h"
-#include "src/core/glmanager.h"
-#include "src/core/glshadereffectmanager.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
@@ -127,26 +124,4 @@ bool applyToPresent(SceneManager* scenes, Target target, SceneID scene, RenderGr
 }
 
 } // namespace glcommand
-
-template<class Edit>
-void GLSceneCommands::postEdit(glcommand::Target target, SceneID scene, RenderGroupID group, SceneObjectID object,
-                               const char* where, Edit edit, std::function<void()> done, EditLocks locks,
-                               DoneRuns doneRuns)
-{
-    self().post([this, target, scene, group, object, where, edit = std::move(edit), done = std::move(done), locks,
-                 doneRuns] {
-        const std::function<void()> none;
-        // Declared before the locks: runs once they are released.
-        glcommand::Completion afterUnlock(doneRuns == DoneRuns::AfterUnlock ? done : none);
-        ThreadAwareLocker effects;
-        if (locks == EditLocks::EffectsThenManager)
-            effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        // Declared after the lock: runs before it is released.
-        glcommand::Completion underLock(doneRuns == DoneRuns::UnderLock ? done : none);
-        glcommand::applyToPresent(self().m_sceneManager.get(), target, scene, group, object, where, edit);
-    }, false);
-    GLManager::markModified();
-}
-
 } // namespace OV2

@@ -1,6 +1,7 @@
 #include "src/core/glmanager.h"
 
 #include "src/core/glmanagercommand.h"
+#include "src/core/glsceneedit.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffectmanager.h"

@@ -1,6 +1,7 @@
 #include "src/core/glmanager.h"
 
 #include "src/core/glmanagercommand.h"
+#include "src/core/glsceneedit.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/ressource/ressourcemanager.h"
