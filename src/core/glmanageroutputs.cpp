@@ -18,20 +18,23 @@ GLManager& GLOutputCommands::self()
     return static_cast<GLManager&>(*this);
 }
 
+template<class Value>
+void GLOutputCommands::setOnOutput(void (GLRenderer::*set)(Value), Value value)
+{
+    self().post([this, set, value] {
+        if (GLRenderer* output = self().m_renderer.get())
+            (output->*set)(value);
+    }, false);
+}
+
 void GLOutputCommands::setFxaaEnabled(bool enabled)
 {
-    self().post([this, enabled] {
-        if (GLRenderer* output = self().m_renderer.get())
-            output->setFxaaEnabled(enabled);
-    }, false);
+    setOnOutput(&GLRenderer::setFxaaEnabled, enabled);
 }
 
 void GLOutputCommands::setMsaaEnabled(bool enabled)
 {
-    self().post([this, enabled] {
-        if (GLRenderer* output = self().m_renderer.get())
-            output->setMultisampling(enabled);
-    }, false);
+    setOnOutput(&GLRenderer::setMultisampling, enabled);
 }
 
 void GLOutputCommands::enableOutputSender(int entry, bool enabled)
@@ -57,18 +60,12 @@ void GLOutputCommands::setSpoutOutputEnabled(bool enabled)
 
 void GLOutputCommands::setMasterOpacity(float opacity)
 {
-    self().post([this, opacity] {
-        if (GLRenderer* output = self().m_renderer.get())
-            output->setMasterOpacity(opacity);
-    }, false);
+    setOnOutput(&GLRenderer::setMasterOpacity, opacity);
 }
 
 void GLOutputCommands::setMasterShadersClipping(bool clipped)
 {
-    self().post([this, clipped] {
-        if (GLRenderer* output = self().m_renderer.get())
-            output->setMasterShadersClipping(clipped);
-    }, false);
+    setOnOutput(&GLRenderer::setMasterShadersClipping, clipped);
 }
 
 void GLOutputCommands::setRenderingResolution(int width, int height)

@@ -1,6 +1,7 @@
 #include "src/core/glmanager.h"
 
 #include "src/core/glmanagercommand.h"
+#include "src/core/glsceneedit.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffectmanager.h"
@@ -78,23 +79,14 @@ void GLSceneCommands::removeRenderGroup(SceneID scene, RenderGroupID group)
 {
     if (!idsValid("GLManager::removeRenderGroup", {!scene.isNull(), !group.isNull()}))
         return;
-    self().post([this, scene, group] {
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::removeRenderGroup",
-                       [&](Scene& s) { s.removeRenderGroup(group); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Group, scene, group, {}, "GLManager::removeRenderGroup",
+             [group](Scene& s) { s.removeRenderGroup(group); }, {}, EditLocks::EffectsThenManager);
 }
 
 void GLSceneCommands::setRenderGroupOrder(SceneID scene, RenderGroupID group, int order)
 {
-    self().post([this, scene, group, order] {
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOrder",
-                       [&](Scene& s) { s.setRenderGroupOrder(group, order); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Group, scene, group, {}, "GLManager::setRenderGroupOrder",
+             [group, order](Scene& s) { s.setRenderGroupOrder(group, order); });
 }
 
 void GLSceneCommands::setRenderGroupOrders(SceneID scene, std::vector<std::pair<RenderGroupID, int>> orders)
@@ -124,14 +116,9 @@ void GLSceneCommands::setRenderGroupBlendMode(SceneID scene, RenderGroupID group
         callBack(done);
         return;
     }
-    self().post([this, scene, group, mode, done = std::move(done)] {
-        ThreadAwareLocker guard(self().m_lock);
-        // Declared after the lock: runs before it is released.
-        Completion reply(done);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupBlendMode",
-                       [&](Scene& s) { s.setRenderGroupBlendMode(group, mode); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Group, scene, group, {}, "GLManager::setRenderGroupBlendMode",
+             [group, mode](Scene& s) { s.setRenderGroupBlendMode(group, mode); }, std::move(done),
+             EditLocks::Manager, DoneRuns::UnderLock);
 }
 
 void GLSceneCommands::setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent,
@@ -141,189 +128,111 @@ void GLSceneCommands::setRenderGroupOpacity(SceneID scene, RenderGroupID group, 
         callBack(done);
         return;
     }
-    self().post([this, scene, group, percent, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOpacity",
-                       [&](Scene& s) { s.setRenderGroupOpacity(group, percent); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Group, scene, group, {}, "GLManager::setRenderGroupOpacity",
+             [group, percent](Scene& s) { s.setRenderGroupOpacity(group, percent); }, std::move(done));
 }
 
 void GLSceneCommands::setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on,
                                                    const std::function<void()>& done)
 {
-    self().post([this, scene, group, on, done] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupMsaaCorrection",
-                       [&](Scene& s) { s.setRenderGroupMsaaCorrection(group, on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Group, scene, group, {}, "GLManager::setRenderGroupMsaaCorrection",
+             [group, on](Scene& s) { s.setRenderGroupMsaaCorrection(group, on); }, done);
 }
 
 void GLSceneCommands::setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on,
                                                    std::function<void()>&& done)
 {
-    self().post([this, scene, group, on, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupEffectsClipped",
-                       [&](Scene& s) { s.setRenderGroupEffectsClipped(group, on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Group, scene, group, {}, "GLManager::setRenderGroupEffectsClipped",
+             [group, on](Scene& s) { s.setRenderGroupEffectsClipped(group, on); }, std::move(done));
 }
 
 void GLSceneCommands::setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on,
                                                    std::function<void()>&& done)
 {
-    self().post([this, scene, group, on, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupShadersClipped",
-                       [&](Scene& s) { s.setRenderGroupShadersClipped(group, on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Group, scene, group, {}, "GLManager::setRenderGroupShadersClipped",
+             [group, on](Scene& s) { s.setRenderGroupShadersClipped(group, on); }, std::move(done));
 }
 
 void GLSceneCommands::removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object)
 {
     if (!idsValid("GLManager::removeSceneObject", {!scene.isNull(), !group.isNull()}))
         return;
-    self().post([this, scene, group, object] {
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::removeSceneObject",
-                       [&](Scene& s) { s.removeSceneObject(group, object); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Object, scene, group, object, "GLManager::removeSceneObject",
+             [group, object](Scene& s) { s.removeSceneObject(group, object); }, {}, EditLocks::EffectsThenManager);
 }
 
 void GLSceneCommands::moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position)
 {
-    self().post([this, scene, group, object, position] {
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::moveSceneObject",
-                       [&](Scene& s) { s.moveSceneObject(group, object, position); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Object, scene, group, object, "GLManager::moveSceneObject",
+             [group, object, position](Scene& s) { s.moveSceneObject(group, object, position); });
 }
 
 void GLSceneCommands::setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden)
 {
-    self().post([this, scene, group, object, hidden] {
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectHidden",
-                       [&](Scene& s) { s.setSceneObjectHidden(group, object, hidden); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Object, scene, group, object, "GLManager::setSceneObjectHidden",
+             [group, object, hidden](Scene& s) { s.setSceneObjectHidden(group, object, hidden); });
 }
 
 void GLSceneCommands::setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
                                               const std::function<void()>& done)
 {
-    self().post([this, scene, group, object, on, done] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipShape",
-                       [&](Scene& s) { s.setSceneObjectClipShape(group, object, on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Object, scene, group, object, "GLManager::setSceneObjectClipShape",
+             [group, object, on](Scene& s) { s.setSceneObjectClipShape(group, object, on); }, done);
 }
 
 void GLSceneCommands::setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
                                          const std::function<void()>& done)
 {
-    self().post([this, scene, group, object, on, done] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectMask",
-                       [&](Scene& s) { s.setSceneObjectMask(group, object, on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Object, scene, group, object, "GLManager::setSceneObjectMask",
+             [group, object, on](Scene& s) { s.setSceneObjectMask(group, object, on); }, done);
 }
 
 void GLSceneCommands::setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
                                             std::function<void()>&& done)
 {
-    self().post([this, scene, group, object, on, done = std::move(done)] {
-        ThreadAwareLocker guard(self().m_lock);
-        // Declared after the lock: runs before it is released.
-        Completion reply(done);
-        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipped",
-                       [&](Scene& s) { s.setSceneObjectClipped(group, object, on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Object, scene, group, object, "GLManager::setSceneObjectClipped",
+             [group, object, on](Scene& s) { s.setSceneObjectClipped(group, object, on); }, std::move(done),
+             EditLocks::Manager, DoneRuns::UnderLock);
 }
 
 void GLSceneCommands::resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
                                                const std::function<void()>& done)
 {
-    self().post([this, scene, group, object, done] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::resetSceneObjectClipping",
-                       [&](Scene& s) { s.resetSceneObjectClipping(group, object); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Object, scene, group, object, "GLManager::resetSceneObjectClipping",
+             [group, object](Scene& s) { s.resetSceneObjectClipping(group, object); }, done);
 }
 
 void GLSceneCommands::setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done)
 {
-    self().post([this, scene, on, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneShadersClipped",
-                       [&](Scene& s) { s.setShadersClipped(on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Scene, scene, {}, {}, "GLManager::setSceneShadersClipped",
+             [on](Scene& s) { s.setShadersClipped(on); }, std::move(done));
 }
 
 void GLSceneCommands::setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done)
 {
-    self().post([this, scene, on, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionClipped",
-                       [&](Scene& s) { s.setTransitionClipped(on); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionClipped",
+             [on](Scene& s) { s.setTransitionClipped(on); }, std::move(done));
 }
 
 void GLSceneCommands::setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs,
                                          GLShaderEffectId requested, std::function<void()>&& done)
 {
-    self().post([this, scene, shaderPath, durationMs, requested, done = std::move(done)] {
-        Completion reply(done);
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransition",
-                       [&](Scene& s) { s.setTransition(shaderPath, durationMs, requested); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Scene, scene, {}, {}, "GLManager::setSceneTransition",
+             [shaderPath, durationMs, requested](Scene& s) { s.setTransition(shaderPath, durationMs, requested); },
+             std::move(done), EditLocks::EffectsThenManager);
 }
 
 void GLSceneCommands::setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done)
 {
-    self().post([this, scene, durationMs, done = std::move(done)] {
-        ThreadAwareLocker guard(self().m_lock);
-        // Declared after the lock: runs before it is released.
-        Completion reply(done);
-        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionDuration",
-                       [&](Scene& s) { s.setTransitionDuration(durationMs); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionDuration",
+             [durationMs](Scene& s) { s.setTransitionDuration(durationMs); }, std::move(done), EditLocks::Manager,
+             DoneRuns::UnderLock);
 }
 
 void GLSceneCommands::clearSceneTransition(SceneID scene)
 {
-    self().post([this, scene] {
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::clearSceneTransition",
-                       [&](Scene& s) { s.clearTransition(); });
-    }, false);
-    GLManager::markModified();
+    postEdit(Target::Scene, scene, {}, {}, "GLManager::clearSceneTransition", [](Scene& s) { s.clearTransition(); },
+             {}, EditLocks::EffectsThenManager);
 }
 
 void GLSceneCommands::removeScene(SceneID scene)

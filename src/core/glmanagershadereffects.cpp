@@ -1,6 +1,7 @@
 #include "src/core/glmanager.h"
 
 #include "src/core/glmanagercommand.h"
+#include "src/core/glsceneedit.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/ressource/ressourcemanager.h"
@@ -135,26 +136,18 @@ void GLShaderEffectCommands::moveSceneShaderEffect(SceneID scene, unsigned from,
 {
     if (!idsValid("GLManager::moveSceneShaderEffect", {!scene.isNull()}))
         return;
-    self().post([this, scene, from, to] {
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::moveSceneShaderEffect",
-                       [&](Scene& s) { s.moveShaderEffect(from, to); });
-    }, false);
-    GLManager::markModified();
+    self().postEdit(Target::Scene, scene, {}, {}, "GLManager::moveSceneShaderEffect",
+                    [from, to](Scene& s) { s.moveShaderEffect(from, to); }, {},
+                    GLSceneCommands::EditLocks::EffectsThenManager);
 }
 
 void GLShaderEffectCommands::moveRenderGroupShaderEffect(SceneID scene, RenderGroupID group, unsigned from, unsigned to)
 {
     if (!idsValid("GLManager::moveRenderGroupShaderEffect", {!scene.isNull(), !group.isNull()}))
         return;
-    self().post([this, scene, group, from, to] {
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::moveRenderGroupShaderEffect",
-                       [&](Scene& s) { s.moveRenderGroupShaderEffect(group, from, to); });
-    }, false);
-    GLManager::markModified();
+    self().postEdit(Target::Group, scene, group, {}, "GLManager::moveRenderGroupShaderEffect",
+                    [group, from, to](Scene& s) { s.moveRenderGroupShaderEffect(group, from, to); }, {},
+                    GLSceneCommands::EditLocks::EffectsThenManager);
 }
 
 void GLShaderEffectCommands::moveMasterShaderEffect(unsigned from, unsigned to)
@@ -172,26 +165,18 @@ void GLShaderEffectCommands::removeSceneShaderEffect(SceneID scene, GLShaderEffe
 {
     if (!idsValid("GLManager::removeSceneShaderEffect", {!scene.isNull()}))
         return;
-    self().post([this, scene, effect] {
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::removeSceneShaderEffect",
-                       [&](Scene& s) { s.removeShaderEffect(effect); });
-    }, false);
-    GLManager::markModified();
+    self().postEdit(Target::Scene, scene, {}, {}, "GLManager::removeSceneShaderEffect",
+                    [effect](Scene& s) { s.removeShaderEffect(effect); }, {},
+                    GLSceneCommands::EditLocks::EffectsThenManager);
 }
 
 void GLShaderEffectCommands::removeRenderGroupShaderEffect(SceneID scene, RenderGroupID group, GLShaderEffectId effect)
 {
     if (!idsValid("GLManager::removeRenderGroupShaderEffect", {!scene.isNull(), !group.isNull()}))
         return;
-    self().post([this, scene, group, effect] {
-        ThreadAwareLocker effects = self().m_shaderEffectManager->lock();
-        ThreadAwareLocker guard(self().m_lock);
-        applyToPresent(self().m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::removeRenderGroupShaderEffect",
-                       [&](Scene& s) { s.removeRenderGroupShaderEffect(group, effect); });
-    }, false);
-    GLManager::markModified();
+    self().postEdit(Target::Group, scene, group, {}, "GLManager::removeRenderGroupShaderEffect",
+                    [group, effect](Scene& s) { s.removeRenderGroupShaderEffect(group, effect); }, {},
+                    GLSceneCommands::EditLocks::EffectsThenManager);
 }
 
 void GLShaderEffectCommands::removeMasterShaderEffect(GLShaderEffectId effect)

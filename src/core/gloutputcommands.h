@@ -10,6 +10,7 @@
 namespace OV2 {
 
 class GLManager;
+class GLRenderer;
 class RessourceClient;
 
 class GLOutputCommands
@@ -37,6 +38,10 @@ protected:
 
 private:
     GLManager& self();
+    // Posts a setting of the output renderer to the render thread; nothing
+    // while there is no renderer.
+    template<class Value>
+    void setOnOutput(void (GLRenderer::*set)(Value), Value value);
     void enableOutputSender(int entry, bool enabled);
 };
 

@@ -24,6 +24,10 @@ namespace OV2 {
 class GLManager;
 class Scene;
 
+namespace glcommand {
+enum class Target;
+}
+
 class GLSceneCommands
 {
 public:
@@ -115,7 +119,24 @@ protected:
     ~GLSceneCommands() = default;
 
 private:
+    // The shader effects of scenes and groups are edited through postEdit too.
+    friend class GLShaderEffectCommands;
+
+    // The locks a posted edit holds, taken in this order.
+    enum class EditLocks { Manager, EffectsThenManager };
+    // When an edit's completion runs: once the locks are released, or while
+    // the manager's lock is still held.
+    enum class DoneRuns { AfterUnlock, UnderLock };
+
     GLManager& self();
+    // Posts edit (called with the scene) to the render thread, where it runs
+    // under the locks asked when the scene, and the group and object as far
+    // as target asks, are still there; otherwise one message names what has
+    // gone. done runs once either way. The project is marked modified.
+    template<class Edit>
+    void postEdit(glcommand::Target target, SceneID scene, RenderGroupID group, SceneObjectID object,
+                  const char* where, Edit edit, std::function<void()> done = {},
+                  EditLocks locks = EditLocks::Manager, DoneRuns doneRuns = DoneRuns::AfterUnlock);
     // Render thread, with the effects' and this manager's locks held: the
     // scene added (0 on failure), its render texture registered.
     SceneID addSceneNow(SceneID requested);

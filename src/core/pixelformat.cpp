@@ -19,22 +19,29 @@ const PlaneLayout* planeLayout(PixelFormat format)
     return index >= 0 && index < int(std::size(layouts)) ? &layouts[index] : nullptr;
 }
 
-int planeWidth(PixelFormat format, int width, int plane)
+namespace {
+
+// The plane's size along the axis whose subsampling shift names: the frame's
+// size there, divided by the subsampling and rounded up.
+int planeExtent(PixelFormat format, int extent, int plane, int PlaneLayout::Plane::*shiftOf)
 {
     const PlaneLayout* layout = planeLayout(format);
-    if (!layout || plane < 0 || plane >= layout->count || width <= 0)
+    if (!layout || plane < 0 || plane >= layout->count || extent <= 0)
         return 0;
-    const int shift = layout->planes[static_cast<std::size_t>(plane)].xShift;
-    return (width + (1 << shift) - 1) >> shift;
+    const int shift = layout->planes[static_cast<std::size_t>(plane)].*shiftOf;
+    return (extent + (1 << shift) - 1) >> shift;
+}
+
+} // namespace
+
+int planeWidth(PixelFormat format, int width, int plane)
+{
+    return planeExtent(format, width, plane, &PlaneLayout::Plane::xShift);
 }
 
 int planeHeight(PixelFormat format, int height, int plane)
 {
-    const PlaneLayout* layout = planeLayout(format);
-    if (!layout || plane < 0 || plane >= layout->count || height <= 0)
-        return 0;
-    const int shift = layout->planes[static_cast<std::size_t>(plane)].yShift;
-    return (height + (1 << shift) - 1) >> shift;
+    return planeExtent(format, height, plane, &PlaneLayout::Plane::yShift);
 }
 
 int planeRowBytes(PixelFormat format, int width, int plane)

@@ -83,13 +83,6 @@ TextureConverter::TextureConverter(QOpenGLContext* context, QSurface* surface, b
       m_surface(surface),
       m_verticalFlip(verticalFlip)
 {
-    m_description.internalFormat = GL_RGBA8;
-    m_description.format = GL_RGBA;
-    m_description.type = GL_UNSIGNED_BYTE;
-    m_description.data = nullptr;
-    m_description.mipmaps = false;
-    m_description.multisample = false;
-    m_description.linear = true;
     acquireEffect();
 }
 

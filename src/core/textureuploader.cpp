@@ -130,20 +130,6 @@ PlaneTexture planeTextureOf(const PlaneLayout& layout, int plane)
     return {pair ? GLenum(GL_RG8) : GLenum(GL_R8), pair ? GLenum(GL_RG) : GLenum(GL_RED), GL_UNSIGNED_BYTE};
 }
 
-TextureDescription sourceDescription(int width, int height)
-{
-    TextureDescription d;
-    d.width = width;
-    d.height = height;
-    d.internalFormat = GL_RGBA8;
-    d.format = GL_RGBA;
-    d.type = GL_UNSIGNED_BYTE;
-    d.data = nullptr;
-    d.mipmaps = false;
-    d.multisample = false;
-    d.linear = true;
-    return d;
-}
 } // namespace
 
 TextureUploader::TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip, Path path)
@@ -197,7 +183,11 @@ bool TextureUploader::createTextures(Planes& planes, const FrameData& frame, QOp
     const PlaneLayout* layout = planeLayout(frame.format);
     const int count = layout ? layout->count : 1;
     for (int i = 0; i < count; ++i) {
-        TextureDescription d = sourceDescription(textureWidthFor(frame.format, frame.width), frame.height);
+        // A packed frame: one texture of the description's defaults (RGBA8,
+        // linear, no mipmaps); a planar frame's planes each get their format.
+        TextureDescription d;
+        d.width = textureWidthFor(frame.format, frame.width);
+        d.height = frame.height;
         if (layout) {
             const PlaneTexture t = planeTextureOf(*layout, i);
             d.width = planeWidth(frame.format, frame.width, i);

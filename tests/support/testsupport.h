@@ -53,7 +53,11 @@ std::size_t heapInUse();
 // Whole-file helpers; writeAll creates the folders on the way and records a
 // test failure when the file cannot be written.
 QByteArray readAll(const QString& path);
+// The file as UTF-8 text; empty when it cannot be read.
+QString readText(const QString& path);
 void writeAll(const QString& path, const QByteArray& data);
+// The names of the files in the folder, sorted by name.
+QStringList fileNames(const QString& folder);
 
 // Collects every Qt message while alive; restores the previous handler after.
 class MessageCapture

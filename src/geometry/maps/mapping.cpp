@@ -6,6 +6,7 @@
 #include "src/core/glmanager.h"
 #include "src/geometry/geoobject.h"
 #include "src/geometry/maps/mappingblueprint.h"
+#include "src/geometry/maps/mappingcheck.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingpointdeletion.h"
@@ -32,9 +33,7 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mapping"
-// Checks name the function they guard.
-#define MAPPING_CHECK(text) \
-    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("Mapping::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_CHECK(text) OV_MAPPING_CHECK(MAPPING_UNIT, "Mapping", text)
 #define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 Mapping::EditorAccess& editor()

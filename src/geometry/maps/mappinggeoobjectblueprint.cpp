@@ -21,10 +21,14 @@ bool onSomeCanvas(const Coordinates& c)
     return std::fabs(c.x) <= farOutside && std::fabs(c.y) <= farOutside;
 }
 
-// An identifier list of one shape: none may be 0 and none may repeat (the
-// points of one shape are never welded together).
-QString identifiersError(const std::vector<HandleID>& ids, const char* what)
+// An identifier list of one shape: no longer than the points the map creates
+// for it (a shorter list is allowed: the remaining points get new
+// identifiers), none 0 and none repeated (the points of one shape are never
+// welded together).
+QString identifiersError(const std::vector<HandleID>& ids, std::size_t mapPoints, const char* what)
 {
+    if (ids.size() > mapPoints)
+        return QStringLiteral("%1 %2s for a shape of %3 points").arg(ids.size()).arg(QLatin1String(what)).arg(mapPoints);
     std::unordered_set<quint32> seen;
     for (const HandleID& id : ids) {
         if (id.value() == 0)
@@ -119,21 +123,12 @@ QString MappingGeoObjectBlueprint::loadingError() const
                 return QStringLiteral("unknown tangent symmetry %1").arg(mode);
     }
     if (requestedMpids) {
-        // A shorter list is allowed: the remaining points get new identifiers.
-        if (requestedMpids->size() > mapPoints)
-            return QStringLiteral("%1 point identifiers for a shape of %2 points")
-                .arg(requestedMpids->size())
-                .arg(mapPoints);
-        const QString e = identifiersError(*requestedMpids, "point identifier");
+        const QString e = identifiersError(*requestedMpids, mapPoints, "point identifier");
         if (!e.isEmpty())
             return e;
     }
     if (requestedHandleIds) {
-        if (requestedHandleIds->size() > mapPoints)
-            return QStringLiteral("%1 handle identifiers for a shape of %2 points")
-                .arg(requestedHandleIds->size())
-                .arg(mapPoints);
-        const QString e = identifiersError(*requestedHandleIds, "handle identifier");
+        const QString e = identifiersError(*requestedHandleIds, mapPoints, "handle identifier");
         if (!e.isEmpty())
             return e;
     }

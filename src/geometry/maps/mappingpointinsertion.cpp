@@ -4,6 +4,7 @@
 #include "src/core/glmanager.h"
 #include "src/geometry/curve.h"
 #include "src/geometry/maps/guithreadposter.h"
+#include "src/geometry/maps/mappingcheck.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingpoint.h"
 
@@ -20,9 +21,7 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingpointinsertion"
-// Checks name the function they guard.
-#define MAPPING_CHECK(text) \
-    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingPointInsertion::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_CHECK(text) OV_MAPPING_CHECK(MAPPING_UNIT, "MappingPointInsertion", text)
 #define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 } // namespace

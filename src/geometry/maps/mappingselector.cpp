@@ -1,6 +1,7 @@
 #include "src/geometry/maps/mappingselector.h"
 
 #include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/mappingcheck.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingpoint.h"
 
@@ -15,9 +16,7 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingselector"
-// Checks name the function they guard.
-#define MAPPING_CHECK(text) \
-    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingSelector::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_CHECK(text) OV_MAPPING_CHECK(MAPPING_UNIT, "MappingSelector", text)
 #define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
 #include "src/geometry/maps/guithreadposter.h"
+#include "src/geometry/maps/mappingcheck.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmeasures.h"
@@ -25,9 +26,7 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingshapeloader"
-// Checks name the function they guard.
-#define MAPPING_CHECK(text) \
-    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingShapeLoader::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_CHECK(text) OV_MAPPING_CHECK(MAPPING_UNIT, "MappingShapeLoader", text)
 #define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 // Bézier quarter-circle constant.

@@ -6,6 +6,7 @@
 // and reads what the window presents.
 
 #include "src/interface/projectionmanager.h"
+#include "src/interface/projectionoverlay.h"
 #include "src/interface/projectionwindow.h"
 #include "support/glmanagerfixture.h"
 #include "support_glframe.h"
@@ -46,6 +47,24 @@ protected:
     std::unique_ptr<ProjectionManager> projections;
     SceneID scene;
     std::vector<GLuint> textures;
+};
+
+// An overlay painter that draws nothing and takes every setting without
+// acting on it; a test's painter overrides what it watches.
+class IdleOverlayPainter : public ProjectionOverlayPainter
+{
+public:
+    void initializeGL(QOpenGLContext*, QSurface*) override {}
+    void releaseGL() override {}
+    void resize(int, int) override {}
+    void paint(QOpenGLFunctions_3_3_Core*, GLuint) override {}
+    void markFacesTextureAsDirty() override {}
+    void setCursorDrawn(bool) override {}
+    void setCursorOnly(bool) override {}
+    void setFacesOnly(bool) override {}
+    void setHighlight(bool) override {}
+    void setOverlayOpacities(float, float) override {}
+    void setLineWidths(int, int) override {}
 };
 
 } // namespace OV2::test

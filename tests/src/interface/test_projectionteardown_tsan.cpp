@@ -20,21 +20,11 @@ using ProjectionTeardownTsan = ProjectionWindowFixture;
 class CountingOverlay : public ProjectionOverlay
 {
 public:
-    class Painter : public ProjectionOverlayPainter
+    class Painter : public IdleOverlayPainter
     {
     public:
         explicit Painter(std::atomic<int>& frames) : m_frames(frames) {}
-        void initializeGL(QOpenGLContext*, QSurface*) override {}
-        void releaseGL() override {}
-        void resize(int, int) override {}
         void paint(QOpenGLFunctions_3_3_Core*, GLuint) override { ++m_frames; }
-        void markFacesTextureAsDirty() override {}
-        void setCursorDrawn(bool) override {}
-        void setCursorOnly(bool) override {}
-        void setFacesOnly(bool) override {}
-        void setHighlight(bool) override {}
-        void setOverlayOpacities(float, float) override {}
-        void setLineWidths(int, int) override {}
 
     private:
         std::atomic<int>& m_frames;

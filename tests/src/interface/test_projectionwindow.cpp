@@ -405,24 +405,15 @@ TEST_P(ProjectionWindows, AFrameLeavesTheCurrentContextAsItFoundIt)
 class FlatOverlay : public ProjectionOverlay
 {
 public:
-    class Painter : public ProjectionOverlayPainter
+    class Painter : public IdleOverlayPainter
     {
     public:
-        void initializeGL(QOpenGLContext*, QSurface*) override {}
         void releaseGL() override { ++releases; }
-        void resize(int, int) override {}
         void paint(QOpenGLFunctions_3_3_Core* f, GLuint) override
         {
             f->glClearColor(0.0f, 0.0f, 1.0f, 0.5f);
             f->glClear(GL_COLOR_BUFFER_BIT);
         }
-        void markFacesTextureAsDirty() override {}
-        void setCursorDrawn(bool) override {}
-        void setCursorOnly(bool) override {}
-        void setFacesOnly(bool) override {}
-        void setHighlight(bool) override {}
-        void setOverlayOpacities(float, float) override {}
-        void setLineWidths(int, int) override {}
         int releases = 0;
     };
     std::mutex& stateMutex() override { return mutex; }

@@ -9,6 +9,7 @@
 #include "src/ressource/qxmlputget.h"
 #include "src/tools/isfparser.h"
 
+#include "support/isfinputclient.h"
 #include "support/testsupport.h"
 #include "support_animationhost.h"
 
@@ -30,30 +31,16 @@ using namespace OV2;
 
 namespace {
 
-struct Input
+struct Input : test::IsfInputClient
 {
     Input(ISFInputType type, AnyValue value, AnyValue low, AnyValue high)
+        : IsfInputClient(type, std::move(value), std::move(low), std::move(high))
     {
-        isf.name = "amount";
-        isf.type = type;
-        RessourceClientDescriptor d;
-        d.name = isf.name;
-        d.defaultValue = std::move(value);
-        d.minimum = std::move(low);
-        d.maximum = std::move(high);
-        const int clientType = type == ISFInputType::COLOR   ? RessourceClient::Vec4
-                               : type == ISFInputType::FLOAT ? RessourceClient::Float
-                               : type == ISFInputType::IMAGE ? RessourceClient::Sampler2D
-                               : type == ISFInputType::LONG  ? RessourceClient::Int
-                                                             : RessourceClient::Bool;
-        client = std::make_unique<RessourceClient>(clientType, d, [](const AnyValue&) {}, nullptr, false);
         wrapper = std::make_unique<ShaderUniformClientWrapper>(
             nullptr, [this](GLManager*, const std::string& n, const AnyValue& v) { set.push_back({n, v}); },
             [this](GLManager*, RessourceID r, const std::string& n) { bound.push_back({n, r}); }, isf,
             client.get());
     }
-    ISFInput isf;
-    std::unique_ptr<RessourceClient> client;
     std::vector<std::pair<std::string, AnyValue>> set;
     std::vector<std::pair<std::string, RessourceID>> bound;
     std::unique_ptr<ShaderUniformClientWrapper> wrapper;

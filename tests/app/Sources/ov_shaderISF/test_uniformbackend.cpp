@@ -9,6 +9,7 @@
 #include "src/tools/isfparser.h"
 
 #include "src/ressource/support_animationhost.h"
+#include "support/isfinputclient.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -39,32 +40,15 @@ ISFInputValue number(float f)
     return v;
 }
 
-struct Input
+struct Input : test::IsfInputClient
 {
-    explicit Input(ISFInputType type, AnyValue value = AnyValue(), AnyValue low = AnyValue(), AnyValue high = AnyValue())
-    {
-        isf.name = "amount";
-        isf.type = type;
-        RessourceClientDescriptor d;
-        d.name = isf.name;
-        d.defaultValue = std::move(value);
-        d.minimum = std::move(low);
-        d.maximum = std::move(high);
-        const int clientType = type == ISFInputType::COLOR     ? RessourceClient::Vec4
-                               : type == ISFInputType::FLOAT   ? RessourceClient::Float
-                               : type == ISFInputType::POINT2D ? RessourceClient::Vec2
-                               : type == ISFInputType::LONG    ? RessourceClient::Int
-                                                               : RessourceClient::Bool;
-        client = std::make_unique<RessourceClient>(clientType, d, [](const AnyValue&) {}, nullptr, false);
-    }
+    using IsfInputClient::IsfInputClient;
     std::unique_ptr<UniformBackend> make(QString prefix = QStringLiteral("P"),
                                          UniformBackend::ValueBinding binding = UniformBackend::ValueBinding::Action)
     {
         return std::make_unique<UniformBackend>(GLShaderEffectId(), isf, client.get(),
                                                 [prefix] { return prefix; }, nullptr, binding);
     }
-    ISFInput isf;
-    std::unique_ptr<RessourceClient> client;
 };
 
 float uniformFloat(const UniformBackend& b)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -16,15 +15,11 @@ namespace test_checks {
 
 namespace {
 
+using OV2::test::readText;
+
 QStringList dumps(const QString& folder, const QString& kind)
 {
     return QDir(folder).entryList({QStringLiteral("orvane-%1-*.dmp").arg(kind)}, QDir::Files, QDir::Name);
-}
-
-QString readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 class ChecksTest : public testing::Test
@@ -63,7 +58,7 @@ TEST_F(ChecksTest, FailedVerifyLogsOnceWritesADumpAndGoesOn)
 
     const QStringList files = dumps(dir.path(), QStringLiteral("dump"));
     ASSERT_EQ(files.size(), 1);
-    const QString text = readAll(dir.filePath(files.first()));
+    const QString text = readText(dir.filePath(files.first()));
     EXPECT_TRUE(text.contains(QStringLiteral("reason: ov_verify failed : src/core/glmanager 42 Invalid sceneID")));
     EXPECT_TRUE(text.contains(QStringLiteral("backtrace:")));
 }
@@ -102,7 +97,7 @@ TEST_F(ChecksTest, FailedAssertLogsDumpsOnceAndAborts)
     // One dump from the check itself, none from the abort that follows it.
     const QStringList files = dumps(folder, QStringLiteral("crash"));
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(readAll(QDir(folder).filePath(files.first()))
+    EXPECT_TRUE(readText(QDir(folder).filePath(files.first()))
                     .contains(QStringLiteral("reason: ov_assert failed : app/singletoncontroller 77")));
     EXPECT_TRUE(dumps(folder, QStringLiteral("dump")).isEmpty());
 }

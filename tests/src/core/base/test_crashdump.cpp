@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -20,16 +19,8 @@ namespace test_crashdump {
 
 namespace {
 
-QStringList files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-QString readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using OV2::test::fileNames;
+using OV2::test::readText;
 
 int framesIn(const QString& dump)
 {
@@ -99,7 +90,7 @@ TEST_F(CrashDumpTest, FatalSignalsLeaveADumpAndKeepTheirExitStatus)
                 c.crash();
             },
             testing::KilledBySignal(c.signal), "");
-        const QStringList found = files(path);
+        const QStringList found = fileNames(path);
         ASSERT_EQ(found.size(), 1) << found.join(' ').toStdString();
         // The last number counts the dumps of the process: earlier tests in
         // the same program may have written some.
@@ -107,7 +98,7 @@ TEST_F(CrashDumpTest, FatalSignalsLeaveADumpAndKeepTheirExitStatus)
                         .match(found.first())
                         .hasMatch())
             << found.first().toStdString();
-        const QString text = readAll(QDir(path).filePath(found.first()));
+        const QString text = readText(QDir(path).filePath(found.first()));
         EXPECT_TRUE(text.contains(QStringLiteral("signal: %1 (%2)").arg(QLatin1String(c.name)).arg(c.signal)));
         EXPECT_TRUE(text.contains(QStringLiteral("  build_kind: test run\n")));
         EXPECT_GE(framesIn(text), 3) << text.toStdString();
@@ -136,7 +127,7 @@ TEST_F(CrashDumpTest, DumpWithoutCrashWritesTheCallingThread)
     ASSERT_TRUE(m2.hasMatch()) << second.toStdString();
     EXPECT_EQ(m2.captured(1).toInt(), m1.captured(1).toInt() + 1);
 
-    const QString text = readAll(first);
+    const QString text = readText(first);
     EXPECT_TRUE(text.contains(QStringLiteral("reason: first\n  second line\n")));
     // An annotation stays on one line, so it cannot forge other entries.
     EXPECT_TRUE(text.contains(QStringLiteral("  build_kind: line one line two\n")));
@@ -149,7 +140,7 @@ TEST_F(CrashDumpTest, CredentialsNeverReachADump)
     OV2::test::MessageCapture capture;
     OV2::crashdump::setAnnotation("user", "someone@example.com");
     OV2::crashdump::setAnnotation("token", "0123456789abcdef");
-    const QString text = readAll(OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("check")));
+    const QString text = readText(OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("check")));
     EXPECT_FALSE(text.contains(QStringLiteral("someone@example.com")));
     EXPECT_FALSE(text.contains(QStringLiteral("0123456789abcdef")));
     EXPECT_EQ(capture.count(QStringLiteral("Crash dump annotation refused")), 2);

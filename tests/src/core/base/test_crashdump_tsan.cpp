@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -17,16 +16,8 @@ namespace test_crashdump_tsan {
 
 namespace {
 
-QStringList files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-QString readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using OV2::test::fileNames;
+using OV2::test::readText;
 
 class CrashDumpTest : public testing::Test
 {
@@ -56,10 +47,10 @@ TEST_F(CrashDumpTestThreads, ConcurrentDumpsGetTheirOwnFiles)
     for (int t = 0; t < 8; ++t) {
         ASSERT_FALSE(paths[size_t(t)].isEmpty());
         unique.insert(paths[size_t(t)]);
-        EXPECT_TRUE(readAll(paths[size_t(t)]).contains(QStringLiteral("reason: thread %1\n").arg(t)));
+        EXPECT_TRUE(readText(paths[size_t(t)]).contains(QStringLiteral("reason: thread %1\n").arg(t)));
     }
     EXPECT_EQ(unique.size(), 8);
-    EXPECT_EQ(files(dir.path()).size(), 8); // no temporary files left behind
+    EXPECT_EQ(fileNames(dir.path()).size(), 8); // no temporary files left behind
 }
 
 } // namespace test_crashdump_tsan

@@ -1,4 +1,5 @@
 #include "src/core/base/taskqueue.h"
+#include "support/foreignqueueowner.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@ using OV2::TaskQueue;
 
 namespace {
 
-// A thread object that never runs: a queue owned by it queues every post
-// made here, and the test drives process() itself.
-struct ForeignOwner
-{
-    QThread thread;
-    std::atomic<int> notified{0};
-    TaskQueue queue{&thread, [this] { ++notified; }};
-};
+using OV2::test::ForeignQueueOwner;
 
 } // namespace
 
@@ -76,7 +70,7 @@ TEST(TaskQueue, ATaskQueuedForLaterNeverRunsOnTheOwnersStack)
     EXPECT_EQ(notified.load(), wakes);
     EXPECT_EQ(queue.pendingCount(), 0u);
 
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     int ran = 0;
     owner.queue.enqueueLater([&] { ++ran; });
     EXPECT_EQ(ran, 0);
@@ -87,7 +81,7 @@ TEST(TaskQueue, ATaskQueuedForLaterNeverRunsOnTheOwnersStack)
 
 TEST(TaskQueue, ProcessRunsAtMost500InPostOrder)
 {
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     std::vector<int> order;
     for (int i = 0; i < 1200; ++i)
         owner.queue.post([&order, i] { order.push_back(i); }, false);
@@ -102,7 +96,7 @@ TEST(TaskQueue, ProcessRunsAtMost500InPostOrder)
         ASSERT_EQ(order[size_t(i)], i);
     }
 
-    ForeignOwner all;
+    ForeignQueueOwner all;
     int ran = 0;
     for (int i = 0; i < 1200; ++i)
         all.queue.enqueue([&ran] { ++ran; });
@@ -113,7 +107,7 @@ TEST(TaskQueue, ProcessRunsAtMost500InPostOrder)
 
 TEST(TaskQueue, NotifyOnlyWhenTheQueueFillsUp)
 {
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     for (int i = 0; i < 3; ++i)
         owner.queue.post([] {}, false);
     EXPECT_EQ(owner.notified.load(), 1);
@@ -132,7 +126,7 @@ TEST(TaskQueue, ATaskQueuedDuringADrainIsTakenByItWithoutANotify)
         for (bool throws : {false, true}) {
             SCOPED_TRACE(testing::Message() << "priority=" << (lane == TaskQueue::Lane::Priority)
                                             << " throws=" << throws);
-            ForeignOwner owner;
+            ForeignQueueOwner owner;
             int ran = 0;
             owner.queue.post([&] {
                 owner.queue.post([&] { ++ran; }, false, lane);
@@ -163,7 +157,7 @@ TEST(TaskQueue, EmptyTaskRaisesBadFunctionCall)
     TaskQueue here(QThread::currentThread(), nullptr);
     EXPECT_THROW(here.enqueue(std::function<void()>()), std::bad_function_call);
 
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     owner.queue.enqueue(std::function<void()>());
     EXPECT_THROW(owner.queue.process(false), std::bad_function_call);
 }
@@ -173,7 +167,7 @@ TEST(TaskQueue, DestructorDropsTasksWithoutRunningThem)
     int ran = 0;
     auto token = std::make_shared<int>(0);
     {
-        ForeignOwner owner;
+        ForeignQueueOwner owner;
         for (int i = 0; i < 3; ++i)
             owner.queue.post([&ran, token] { ++ran; }, false);
         EXPECT_EQ(token.use_count(), 4);
@@ -186,7 +180,7 @@ TEST(TaskQueue, DestructorDropsTasksWithoutRunningThem)
 
 TEST(TaskQueue, PriorityTasksRunFirstInTheirOwnOrderOutsideTheLimit)
 {
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     std::vector<int> order;
     for (int i = 0; i < 600; ++i)
         owner.queue.post([&order, i] { order.push_back(i); }, false);
@@ -211,7 +205,7 @@ TEST(TaskQueue, PriorityTasksRunFirstInTheirOwnOrderOutsideTheLimit)
 
 TEST(TaskQueue, PriorityTaskQueuedDuringADrainRunsBeforeTheNextOrdinaryTask)
 {
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     std::vector<int> order;
     for (int i = 0; i < 5; ++i)
         owner.queue.post([&, i] {
@@ -227,7 +221,7 @@ TEST(TaskQueue, PriorityTaskQueuedDuringADrainRunsBeforeTheNextOrdinaryTask)
 TEST(TaskQueue, PriorityPostNotifiesOnlyAnEmptyQueue)
 {
     const TaskQueue::Lane priority = TaskQueue::Lane::Priority;
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     owner.queue.post([] {}, false, priority);
     EXPECT_EQ(owner.notified.load(), 1);
     // Non-empty (either lane): the owner sees it in its current or next drain.
@@ -245,7 +239,7 @@ TEST(TaskQueue, PriorityPostNotifiesOnlyAnEmptyQueue)
 // ends; a waiting post in it wakes the owner at once, for the held tasks too.
 TEST(TaskQueue, AHoldWakesTheOwnerOnceAtItsEndAndAWaitingPostAtOnce)
 {
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     std::vector<int> order;
     {
         TaskQueue::WakeUpHold hold(owner.queue);
@@ -279,7 +273,7 @@ TEST(TaskQueue, AHoldWakesTheOwnerOnceAtItsEndAndAWaitingPostAtOnce)
     // Nothing was held back for the hold's end to wake.
     EXPECT_EQ(owner.notified.load(), 2);
     // A hold of another queue holds nothing of this one.
-    ForeignOwner other;
+    ForeignQueueOwner other;
     TaskQueue::WakeUpHold elsewhere(other.queue);
     owner.queue.post([] {}, false);
     EXPECT_EQ(owner.notified.load(), 3);

@@ -1,6 +1,7 @@
 // The task queue between threads: posters that wait, a failing task, a
 // queue destroyed under a waiter, and many posters against a draining owner.
 #include "src/core/base/taskqueue.h"
+#include "support/foreignqueueowner.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,7 @@ using OV2::test::waitFor;
 
 namespace {
 
-// A thread object that never runs: a queue owned by it queues every post
-// made here, and the test drives process() itself.
-struct ForeignOwner
-{
-    QThread thread;
-    std::atomic<int> notified{0};
-    TaskQueue queue{&thread, [this] { ++notified; }};
-};
+using OV2::test::ForeignQueueOwner;
 
 } // namespace
 
@@ -83,7 +77,7 @@ TEST(TaskQueue, ThrowingTaskReleasesItsWaiterAndKeepsTheRest)
 TEST(TaskQueue, DestroyedQueueReleasesAWaitingPoster)
 {
     for (TaskQueue::Lane lane : {TaskQueue::Lane::Normal, TaskQueue::Lane::Priority}) {
-        auto owner = std::make_unique<ForeignOwner>();
+        auto owner = std::make_unique<ForeignQueueOwner>();
         std::atomic<bool> returned{false};
         bool ran = false;
         std::thread poster([&] {
@@ -100,7 +94,7 @@ TEST(TaskQueue, DestroyedQueueReleasesAWaitingPoster)
 
 TEST(TaskQueue, WaitingPriorityPostDoesNotWaitForTheOrdinaryBacklog)
 {
-    ForeignOwner owner;
+    ForeignQueueOwner owner;
     int ordinaryRan = 0;
     for (int i = 0; i < 2000; ++i)
         owner.queue.post([&ordinaryRan] { ++ordinaryRan; }, false);
