@@ -350,9 +350,13 @@ AudioAnalysis::~AudioAnalysis()
     // The engine's feed returns before the analysis goes.
     if (AudioEngine::exists())
         AudioEngine::instance()->setAnalysis(nullptr);
-    for (int i = 0; i < 3; ++i)
-        if (audioBandRessource(i) == m_private->band(i)->ressourceId())
+    // The band's identifier is read first: it may wait for the registration,
+    // whose answer fills the registry.
+    for (int i = 0; i < 3; ++i) {
+        const RessourceID id = m_private->band(i)->ressourceId();
+        if (audioBandRessource(i) == id)
             setAudioBandRessource(i, RessourceID());
+    }
     m_interface.reset();
     m_private.reset();
 }
