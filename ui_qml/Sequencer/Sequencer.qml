@@ -8,8 +8,8 @@ import "../Timeline"
 // The sequencer in the main window's bottom dock: a header with the fold
 // button, the "Grid" and "Timeline" tabs, the edited grid's name between its
 // previous and next arrows (or the timeline's controls) and the tempo: the
-// beat in the bar, the Ableton Link switch, the resync and tap buttons; below
-// it the edited grid's cells or the timeline. Every
+// Ableton Link switch, the resync and tap buttons; below it the edited
+// grid's cells or the timeline. Every
 // action is a call of the sequence manager, the sequence, the displayer or
 // the timeline's editor, which push the undo steps. The root's implicit
 // height is the header's: the dock's folded height and its least height.
@@ -113,31 +113,9 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             spacing: 6
 
-            // The beat inside the bar of four: the lit square follows the
-            // displayer's beat. The beat, Link and resync leave the header
-            // to the timeline's long toolbar while it is shown.
-            Row {
-                objectName: "beatIndicator"
-                visible: !sequencer.showTimeline
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 3
-                Repeater {
-                    model: 4
-                    Rectangle {
-                        objectName: "beat_" + index
-                        readonly property bool lit: SequenceDisplayer !== null
-                                                    && ((SequenceDisplayer.globalBeat % 4) + 4) % 4 === index
-                        width: 8
-                        height: 8
-                        radius: 1
-                        border.width: 1
-                        border.color: Style.border
-                        color: lit ? Style.accent : Style.gradientTop
-                    }
-                }
-            }
             // Ableton Link: lit while the session is joined, with the number
-            // of other programs in it.
+            // of other programs in it. Link and resync leave the header to
+            // the timeline's long toolbar while it is shown.
             SequencerButton {
                 objectName: "abletonLinkButton"
                 visible: !sequencer.showTimeline

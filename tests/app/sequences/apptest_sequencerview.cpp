@@ -265,9 +265,8 @@ TEST_F(SequencerViewTest, TheHeaderShowsAndTapsTheTempo)
 }
 
 // The rest of the tempo in the header: the Link button joins and leaves the
-// session and is lit while joined, the resync button starts a bar, and the
-// lit square of the four is the beat inside the bar.
-TEST_F(SequencerViewTest, TheHeaderSwitchesAbletonLinkResyncsAndShowsTheBeat)
+// session and is lit while joined, and the resync button starts a bar.
+TEST_F(SequencerViewTest, TheHeaderSwitchesAbletonLinkAndResyncs)
 {
     SequenceDisplayer& displayer = *SequenceDisplayer::instance();
     ASSERT_FALSE(displayer.isAbletonLinkEnabled());
@@ -284,19 +283,6 @@ TEST_F(SequencerViewTest, TheHeaderSwitchesAbletonLinkResyncsAndShowsTheBeat)
     QSignalSpy reset(&displayer, &SequenceDisplayer::barReseted);
     click([&] { return item(QStringLiteral("resyncButton")); });
     EXPECT_TRUE(spinUntil([&] { return reset.count() > 0; }));
-
-    // At every beat exactly the square of the beat inside the bar is lit.
-    QSignalSpy beats(&displayer, &SequenceDisplayer::globalBeatChanged);
-    for (int beat = 0; beat < 2; ++beat) {
-        const int before = beats.count();
-        ASSERT_TRUE(spinUntil([&] { return beats.count() > before; }));
-        const int inBar = ((displayer.globalBeat() % 4) + 4) % 4;
-        for (int square = 0; square < 4; ++square) {
-            QQuickItem* shown = item(QStringLiteral("beat_%1").arg(square));
-            ASSERT_NE(shown, nullptr) << square;
-            EXPECT_EQ(shown->property("lit").toBool(), square == inBar) << square << " at beat " << inBar;
-        }
-    }
 }
 
 TEST_F(SequencerViewTest, TheArrowsSwitchGridsAndTheCellsFollow)
