@@ -79,6 +79,9 @@ OscInterface::OscInterface(const BindingPageServices& services, QWidget* parent)
     connect(controlsSectionBar(), SIGNAL(TitleBarClicked()), this, SLOT(hideOrShowControls()));
     updateLearnButton();
     m_starting = false;
+    if (m_reportWhenStarted)
+        if (GLManager* gl = renderSide())
+            reportListening(*gl, true);
 }
 
 QWidget* OscInterface::makeSettingsSection()
@@ -225,8 +228,16 @@ void OscInterface::onInputPortChanged(int inputPort)
 
 void OscInterface::reportIfNotListening(GLManager& gl)
 {
+    if (m_starting) {
+        m_reportWhenStarted = true;
+        return;
+    }
+    reportListening(gl, false);
+}
+
+void OscInterface::reportListening(GLManager& gl, bool stored)
+{
     QPointer<OscInterface> self(this);
-    const bool stored = m_starting;
     // Queued after the setting, so the manager has tried to listen.
     gl.post([self, stored] {
         OSCManager& osc = OSCManager::instance();

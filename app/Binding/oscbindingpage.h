@@ -99,9 +99,12 @@ private:
     // cannot listen (the port taken by another program), the "OSC Error"
     // box names the port and the socket's reason, so the operator does not
     // take "OSC Control ON" for a working input. The stored settings the
-    // page starts with are reported once the main window is up; a page
-    // without a main window reports only the operator's own edits.
+    // page starts with reach the manager through several handlers (the
+    // switch, the port); they are reported once, after the last of them,
+    // when the main window is up. A page without a main window reports only
+    // the operator's own edits.
     void reportIfNotListening(GLManager& gl);
+    void reportListening(GLManager& gl, bool stored);
 
     QPushButton* m_activate = nullptr;
     OV_CustomSpinBox* m_inputPort = nullptr;
@@ -109,6 +112,8 @@ private:
     QLineEdit* m_outputIp = nullptr;
     // True while the constructor applies the stored settings.
     bool m_starting = true;
+    // A handler asked for the report while the stored settings were applied.
+    bool m_reportWhenStarted = false;
 };
 
 } // namespace OV2

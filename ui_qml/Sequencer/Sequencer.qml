@@ -7,8 +7,9 @@ import "../Timeline"
 
 // The sequencer in the main window's bottom dock: a header with the fold
 // button, the "Grid" and "Timeline" tabs, the edited grid's name between its
-// previous and next arrows (or the timeline's controls) and the tempo with
-// its tap button; below it the edited grid's cells or the timeline. Every
+// previous and next arrows (or the timeline's controls) and the tempo: the
+// Ableton Link switch, the resync and tap buttons; below it the edited
+// grid's cells or the timeline. Every
 // action is a call of the sequence manager, the sequence, the displayer or
 // the timeline's editor, which push the undo steps. The root's implicit
 // height is the header's: the dock's folded height and its least height.
@@ -112,6 +113,26 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             spacing: 6
 
+            // Ableton Link: lit while the session is joined, with the number
+            // of other programs in it. Link and resync leave the header to
+            // the timeline's long toolbar while it is shown.
+            SequencerButton {
+                objectName: "abletonLinkButton"
+                visible: !sequencer.showTimeline
+                text: SequenceDisplayer && SequenceDisplayer.abletonLinkEnabled
+                      ? "Link " + SequenceDisplayer.abletonLinkNumPeers : "Link"
+                lit: SequenceDisplayer !== null && SequenceDisplayer.abletonLinkEnabled
+                enabled: SequenceDisplayer !== null
+                onClicked: SequenceDisplayer.enableAbletonLink(!SequenceDisplayer.abletonLinkEnabled)
+            }
+            // The next beat starts a bar.
+            SequencerButton {
+                objectName: "resyncButton"
+                visible: !sequencer.showTimeline
+                text: "Resync"
+                enabled: SequenceDisplayer !== null
+                onClicked: SequenceDisplayer.resetBar()
+            }
             Text {
                 objectName: "tempoLabel"
                 anchors.verticalCenter: parent.verticalCenter

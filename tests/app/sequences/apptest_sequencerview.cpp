@@ -264,6 +264,27 @@ TEST_F(SequencerViewTest, TheHeaderShowsAndTapsTheTempo)
     EXPECT_EQ(item(QStringLiteral("gridName"))->property("text").toString(), manager().editedSequencesGrid()->name());
 }
 
+// The rest of the tempo in the header: the Link button joins and leaves the
+// session and is lit while joined, and the resync button starts a bar.
+TEST_F(SequencerViewTest, TheHeaderSwitchesAbletonLinkAndResyncs)
+{
+    SequenceDisplayer& displayer = *SequenceDisplayer::instance();
+    ASSERT_FALSE(displayer.isAbletonLinkEnabled());
+    const auto link = [&] { return item(QStringLiteral("abletonLinkButton")); };
+    for (const bool joined : {true, false}) {
+        SCOPED_TRACE(joined ? "joined" : "left");
+        click(link);
+        EXPECT_TRUE(spinUntil([&] { return displayer.isAbletonLinkEnabled() == joined; }));
+        EXPECT_TRUE(spinUntil([&] { return link()->property("lit").toBool() == joined; }));
+        EXPECT_EQ(link()->property("text").toString().startsWith(QStringLiteral("Link ")), joined)
+            << link()->property("text").toString().toStdString();
+    }
+
+    QSignalSpy reset(&displayer, &SequenceDisplayer::barReseted);
+    click([&] { return item(QStringLiteral("resyncButton")); });
+    EXPECT_TRUE(spinUntil([&] { return reset.count() > 0; }));
+}
+
 TEST_F(SequencerViewTest, TheArrowsSwitchGridsAndTheCellsFollow)
 {
     const SequencesGridID first = manager().editedSequencesGrid()->id();
