@@ -41,6 +41,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     frame.msaa = multisampled != 0;
     frame.drawFb = frame.msaa ? multisampled : frame.fb;
     prepareGroupsDepthStencil(frame, anyDrawable);
+    // 0 while the first scratch image is not made: layerImage makes it.
     frame.layer = framebuffer->textureA();
     // A scratch image made now, or any at another size, holds nothing known.
     if ((anyDrawable && framebuffer->textureB() == 0) || frame.w != m_clearOutsideWidth ||
@@ -62,7 +63,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
         // scratch texture its spare, so that a show with nothing to draw
         // never holds the second.
         frame.accumulation = target->mainTexture();
-        frame.spare = frame.layer;
+        frame.spare = layerImage(frame);
     }
     clearGroupTargets(frame);
     collectClipBitsRead();
@@ -131,9 +132,11 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
     m_clearOutside[0] = ClearOutside{frame.accumulation, PixelRect{}};
     m_clearOutside[1] = spare;
     frame.accumulationClear = true;
+    // A layer image made later in the frame is cleared when it is made.
     if (!m_layerBounds) {
         clearTexture(frame.spare);
-        clearTexture(frame.layer);
+        if (frame.layer != 0)
+            clearTexture(frame.layer);
     }
     // With bounded layers every layer clears what it uses before drawing,
     // and the spare is only read where a pass has just written it.
@@ -401,7 +404,7 @@ void GLRenderer::resolveWholeLayer(GroupsFrame& frame, const LayerSource& source
     if (withStencil)
         clearPendingDepthStencil(f);
     if (source.samples == 0) {
-        resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, withStencil);
+        resolveMultisample(f, frame.fb, layerImage(frame), frame.drawFb, frame.w, frame.h, withStencil);
         return;
     }
     // Composed from its samples, the layer needs only its stencil resolved.
@@ -525,8 +528,9 @@ void GLRenderer::resolveLayerRing(GroupsFrame& frame, const PixelRect& ring, boo
         return;
     Functions* f = frame.f;
     if (!ring.empty()) {
+        const GLName layer = layerImage(frame);
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
-        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
         f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -552,7 +556,7 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
     // accumulation is its resolved texture.
     const bool composes = frame.severalGroups || visibleContent;
     const LayerSource source = traits.activeEffect || !composes
-                                   ? LayerSource{frame.layer, 0}
+                                   ? LayerSource{layerImage(frame), 0}
                                    : layerSource(frame, group->blendMode(), correction);
     resolveWholeLayer(frame, source, resolveStencil);
     if (traits.activeEffect) {
@@ -577,6 +581,20 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
         std::swap(frame.layer, frame.accumulation);
     }
     frame.accumulationClear = false;
+}
+
+GLRenderer::GLName GLRenderer::layerImage(GroupsFrame& frame)
+{
+    if (frame.layer != 0)
+        return frame.layer;
+    frame.layer = frame.target->prepareFirstScratch(frame.f);
+    if (frame.layer == 0)
+        return 0;
+    // A new image may take the name of one deleted before: what was known
+    // of that one is not known of it.
+    forgetClearOutsideOf(frame.layer);
+    GLRenderFramebuffer::clearToTransparent(frame.f, frame.target->framebuffer());
+    return frame.layer;
 }
 
 void GLRenderer::applySceneEffects(GroupsFrame& frame, Scene* scene)

@@ -884,19 +884,22 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         bool groupEffect;
         bool clippedSceneEffect;
         bool depthStencil;
+        // Scratch colour images held: the layer image comes with the first
+        // frame that resolves a layer, and stays.
+        int scratch;
     };
     // In this order each case follows one that held other buffers.
     const Case cases[] = {
-        {"multisampled", true, false, false, false, false, false},
-        {"multisampled, FXAA", true, true, false, false, false, false},
-        {"multisampled, a master shader", true, false, true, false, false, false},
-        {"multisampled, a group effect", true, false, false, true, false, true},
-        {"multisampled, FXAA and a master shader", true, true, true, false, false, false},
-        {"multisampled, a clipped scene effect", true, false, false, false, true, true},
-        {"single-sampled", false, false, false, false, false, true},
-        {"single-sampled, FXAA and a master shader", false, true, true, false, false, true},
-        {"multisampled again, a group effect", true, true, false, true, false, true},
-        {"multisampled again", true, false, false, false, false, false},
+        {"multisampled", true, false, false, false, false, false, 1},
+        {"multisampled, FXAA", true, true, false, false, false, false, 1},
+        {"multisampled, a master shader", true, false, true, false, false, false, 1},
+        {"multisampled, a group effect", true, false, false, true, false, true, 2},
+        {"multisampled, FXAA and a master shader", true, true, true, false, false, false, 2},
+        {"multisampled, a clipped scene effect", true, false, false, false, true, true, 2},
+        {"single-sampled", false, false, false, false, false, true, 2},
+        {"single-sampled, FXAA and a master shader", false, true, true, false, false, true, 2},
+        {"multisampled again, a group effect", true, true, false, true, false, true, 2},
+        {"multisampled again", true, false, false, false, false, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -919,7 +922,7 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         EXPECT_EQ(target->multisampleFramebuffer() != 0, c.msaa);
         const std::int64_t plain = imageBytes(kWidth, kHeight);
         const std::int64_t multisampled = c.msaa ? 2 * imageBytes(kWidth, kHeight, target->samples()) : 0;
-        EXPECT_EQ(outputTargetBytes(), (c.depthStencil ? 3 : 2) * plain + multisampled);
+        EXPECT_EQ(outputTargetBytes(), (c.scratch + (c.depthStencil ? 1 : 0)) * plain + multisampled);
         EXPECT_EQ(f->glGetError(), 0u);
     }
     dropScenes();
@@ -978,6 +981,86 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
                   drawsNothing ? 0 : (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
         EXPECT_EQ(f->glGetError(), 0u);
     }
+}
+
+// A layer composed from its samples is never resolved: such a frame holds
+// no layer image, and its picture is the one the same frame gives with the
+// layer image made before it, pixel for pixel. A frame that resolves its
+// layer (edge correction, another blend mode, no multisampling) makes it.
+TEST_F(RenderScene, TheLayerImageIsMadeByTheFirstFrameThatResolvesALayer)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    TestMesh slanted;
+    slanted.setId(GeoObjectID(3));
+    slanted.setTessellation({{-1.5, -0.9}, {1.4, -0.6}, {-0.2, 0.95}}, {0, 1, 2});
+    const RenderGroupID group = addGroup(0);
+    const SceneObjectID object = addObject(group, &slanted, QColor(255, 255, 0, 200));
+    const std::vector<GLShaderEffect*> master = addTwoPassMasterEffect();
+    ASSERT_EQ(master.size(), 1u);
+
+    struct Case
+    {
+        const char* name;
+        bool msaa;
+        bool fxaa;
+        bool master;
+        bool layerBounds;
+        int blendMode;
+        bool correction;
+        bool layerImage;
+    };
+    const Case cases[] = {
+        {"multisampled", true, false, false, true, NORMAL, false, false},
+        {"multisampled, FXAA", true, true, false, true, NORMAL, false, false},
+        {"multisampled, FXAA and a master shader", true, true, true, true, NORMAL, false, false},
+        {"multisampled, layers over the whole frame", true, true, false, false, NORMAL, false, false},
+        {"multisampled, edge correction", true, true, false, true, NORMAL, true, true},
+        {"multisampled, screen", true, false, false, true, SCREEN, false, true},
+        {"single-sampled, FXAA", false, true, false, true, NORMAL, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.setMultisampling(c.msaa);
+        renderer.setFxaaEnabled(c.fxaa);
+        renderer.setLayerBounds(c.layerBounds);
+        scene->setRenderGroupBlendMode(group, c.blendMode);
+        scene->setRenderGroupMsaaCorrection(group, c.correction);
+        const std::vector<GLShaderEffect*> chain = c.master ? master : std::vector<GLShaderEffect*>();
+        QImage lazy;
+        for (const bool madeBefore : {false, true}) {
+            SCOPED_TRACE(madeBefore ? "the layer image made before the frame" : "made by the frame");
+            // A frame that draws nothing lets the target's images go.
+            scene->setSceneObjectHidden(group, object, true);
+            render();
+            ASSERT_EQ(target->textureA(), 0u);
+            scene->setSceneObjectHidden(group, object, false);
+            if (madeBefore) {
+                ASSERT_TRUE(context.makeCurrent(&surface));
+                ASSERT_NE(target->prepareFirstScratch(f), 0u);
+            }
+            const QImage first = render(chain);
+            EXPECT_EQ(target->textureA() != 0, c.layerImage || madeBefore);
+            EXPECT_NE(target->textureB(), 0u);
+            const QImage second = render(chain);
+            EXPECT_TRUE(second == first) << "a second frame: " << firstDifference(second, first);
+            EXPECT_GT(second.pixelColor(QPoint(151, 90)).alpha(), 0) << "the group draws";
+            if (!madeBefore) {
+                lazy = first;
+            } else {
+                EXPECT_TRUE(first == lazy) << firstDifference(first, lazy);
+            }
+            // The memory report counts what the target holds.
+            const std::int64_t plain = imageBytes(kWidth, kHeight);
+            const std::int64_t samples = imageBytes(kWidth, kHeight, target->samples());
+            const int scratch = (target->textureA() != 0 ? 1 : 0) + 1;
+            EXPECT_EQ(outputTargetBytes(), (scratch + (target->depthStencilBuffer() != 0 ? 1 : 0)) * plain +
+                                               (target->multisampleFramebuffer() != 0 ? samples : 0) +
+                                               (target->multisampleDepthStencilBuffer() != 0 ? samples : 0));
+            EXPECT_EQ(f->glGetError(), 0u);
+        }
+    }
+    dropScenes();
 }
 
 // Media shown on a shape: the look's texture is its "processedImage".
