@@ -484,7 +484,10 @@ private:
     void prepareGroupsDepthStencil(const GroupsFrame& frame, bool anyDrawable);
     // After a drawn frame: with multisampling on, the plain depth-stencil
     // buffer no pass of the frame read goes; with it off, the multisampled
-    // images go.
+    // images go. The first scratch image goes when no pass of the frame
+    // wrote it (one made to clear the outputs, or by a frame of another
+    // kind): frames whose layers are composed from their samples draw
+    // through the picture and the second alone.
     void releaseUnreadTargetBuffers(GLRenderFramebuffer* framebuffer, Functions* f);
     void collectClipBitsRead();
     void drawGroupLayers(GroupsFrame& frame);
@@ -727,6 +730,8 @@ private:
     // Whether a groups pass of this frame drew into or read the plain
     // target's depth and stencil.
     bool m_plainDepthStencilRead = false;
+    // Whether a pass of this frame wrote the target's first scratch image.
+    bool m_firstScratchWritten = false;
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_composeNormalPass;

@@ -176,6 +176,8 @@ void GLRenderer::releaseUnreadTargetBuffers(GLRenderFramebuffer* framebuffer, Fu
         framebuffer->releaseMultisampled(f);
     else if (!m_plainDepthStencilRead)
         framebuffer->releaseDepthStencil(f);
+    if (!m_firstScratchWritten)
+        framebuffer->releaseFirstScratch(f);
 }
 
 void GLRenderer::resetFrameCounts()
@@ -184,6 +186,7 @@ void GLRenderer::resetFrameCounts()
     m_clearedDepthStencilPixels = 0;
     m_clearedAccumulationPixels = 0;
     m_plainDepthStencilRead = false;
+    m_firstScratchWritten = false;
     // The looks' area installs the batch when its first look is made, which
     // can come after the first frames: while there is none, each frame asks
     // again.
@@ -218,6 +221,7 @@ bool GLRenderer::presentDirectScene(Scene* scene, Functions* f, bool toOutputs)
     f->glDisable(GL_SCISSOR_TEST);
     // The final pass's output is the only scratch image this frame writes.
     const GLName spare = finalPassNeeded() ? framebuffer->prepareFirstScratch(f) : framebuffer->textureA();
+    m_firstScratchWritten = m_firstScratchWritten || finalPassNeeded();
     const GLName output = presentDirectTexture(f, framebuffer->framebuffer(), direct, spare,
                                                framebuffer->width(), framebuffer->height());
     if (output == direct) {
@@ -286,6 +290,7 @@ bool GLRenderer::drawTransition(Scene* scene, GLRenderFramebuffer* framebuffer, 
     const int h = framebuffer->height();
     const GLName fb = framebuffer->framebuffer();
     const GLName output = framebuffer->prepareFirstScratch(f);
+    m_firstScratchWritten = true;
     f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
     f->glViewport(0, 0, w, h);
     effect->program()->bind();
@@ -318,14 +323,16 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     const int h = framebuffer->height();
     const GLName fb = framebuffer->framebuffer();
     // The render texture's image is the input; a scratch texture (never the
-    // picture) is the spare: one already made, the first made only for a
-    // pass that writes it.
+    // picture) is the spare: the second, which the groups are done with,
+    // else the first, made only for a pass that writes it.
     GLName input = target->mainTexture();
-    GLName spare = framebuffer->textureA() != 0 ? framebuffer->textureA() : framebuffer->textureB();
+    GLName spare = framebuffer->textureB() != 0 ? framebuffer->textureB() : framebuffer->textureA();
     const bool spareWritten =
         finalPassNeeded() || std::any_of(masterEffects.begin(), masterEffects.end(), effectActive);
     if (spare == 0 && spareWritten)
         spare = framebuffer->prepareFirstScratch(f);
+    if (spareWritten && spare != 0 && spare == framebuffer->textureA())
+        m_firstScratchWritten = true;
     f->glDisable(GL_BLEND);
     runEffectChain(f, masterEffects, fb, input, spare, w, h, m_masterShadersClipped ? &kMasterClip : nullptr, true);
     setStencilTest(f, false);

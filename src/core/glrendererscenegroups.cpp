@@ -585,6 +585,7 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
 
 GLRenderer::GLName GLRenderer::layerImage(GroupsFrame& frame)
 {
+    m_firstScratchWritten = true;
     if (frame.layer != 0)
         return frame.layer;
     frame.layer = frame.target->prepareFirstScratch(frame.f);

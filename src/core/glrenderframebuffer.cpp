@@ -134,20 +134,39 @@ GLuint GLRenderFramebuffer::prepareFirstScratch(QOpenGLFunctions_3_3_Core* f)
     return m_textureA;
 }
 
+namespace {
+
+// A texture attached to a frame buffer that is not bound lives on after its
+// deletion: the colour attachment goes first.
+void detachColour(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer)
+{
+    GLint draw = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+}
+
+} // namespace
+
 void GLRenderFramebuffer::releaseScratch(QOpenGLFunctions_3_3_Core* f)
 {
     if (!m_initialized)
         return;
-    // A texture attached to a frame buffer that is not bound lives on after
-    // its deletion: the colour attachment goes first.
-    GLint draw = 0;
-    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    detachColour(f, m_framebuffer);
     const GLuint scratch[2] = {m_textureA, m_textureB};
     f->glDeleteTextures(2, scratch);
     m_textureA = m_textureB = 0;
+    updateAccount();
+}
+
+void GLRenderFramebuffer::releaseFirstScratch(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized || m_textureA == 0)
+        return;
+    detachColour(f, m_framebuffer);
+    f->glDeleteTextures(1, &m_textureA);
+    m_textureA = 0;
     updateAccount();
 }
 

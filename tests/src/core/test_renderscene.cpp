@@ -884,8 +884,8 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         bool groupEffect;
         bool clippedSceneEffect;
         bool depthStencil;
-        // Scratch colour images held: the layer image comes with the first
-        // frame that resolves a layer, and stays.
+        // Scratch colour images held: the layer image only while frames
+        // resolve a layer or draw into it.
         int scratch;
     };
     // In this order each case follows one that held other buffers.
@@ -894,12 +894,12 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         {"multisampled, FXAA", true, true, false, false, false, false, 1},
         {"multisampled, a master shader", true, false, true, false, false, false, 1},
         {"multisampled, a group effect", true, false, false, true, false, true, 2},
-        {"multisampled, FXAA and a master shader", true, true, true, false, false, false, 2},
-        {"multisampled, a clipped scene effect", true, false, false, false, true, true, 2},
+        {"multisampled, FXAA and a master shader", true, true, true, false, false, false, 1},
+        {"multisampled, a clipped scene effect", true, false, false, false, true, true, 1},
         {"single-sampled", false, false, false, false, false, true, 2},
         {"single-sampled, FXAA and a master shader", false, true, true, false, false, true, 2},
         {"multisampled again, a group effect", true, true, false, true, false, true, 2},
-        {"multisampled again", true, false, false, false, false, false, 2},
+        {"multisampled again", true, false, false, false, false, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -984,7 +984,8 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
 }
 
 // A layer composed from its samples is never resolved: such a frame holds
-// no layer image, and its picture is the one the same frame gives with the
+// no layer image (one made before it goes after it, as one made to clear
+// the outputs), and its picture is the one the same frame gives with the
 // layer image made before it, pixel for pixel. A frame that resolves its
 // layer (edge correction, another blend mode, no multisampling) makes it.
 TEST_F(RenderScene, TheLayerImageIsMadeByTheFirstFrameThatResolvesALayer)
@@ -1040,7 +1041,8 @@ TEST_F(RenderScene, TheLayerImageIsMadeByTheFirstFrameThatResolvesALayer)
                 ASSERT_NE(target->prepareFirstScratch(f), 0u);
             }
             const QImage first = render(chain);
-            EXPECT_EQ(target->textureA() != 0, c.layerImage || madeBefore);
+            // Made before, it goes after the frame when no pass wrote it.
+            EXPECT_EQ(target->textureA() != 0, c.layerImage);
             EXPECT_NE(target->textureB(), 0u);
             const QImage second = render(chain);
             EXPECT_TRUE(second == first) << "a second frame: " << firstDifference(second, first);
