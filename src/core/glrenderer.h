@@ -523,6 +523,11 @@ private:
     // or resolves into it: a layer composed from its samples never needs
     // one, so a frame of such layers holds one plain image fewer.
     GLName layerImage(GroupsFrame& frame);
+    // The target's second scratch image, made if it is not.
+    GLName secondScratch(GroupsFrame& frame);
+    // The frame's spare: the second scratch image where the groups compose
+    // into the picture itself, made at the first pass that writes it.
+    GLName spareImage(GroupsFrame& frame);
     void drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
     void composeGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
 
@@ -732,6 +737,9 @@ private:
     bool m_plainDepthStencilRead = false;
     // Whether a pass of this frame wrote the target's first scratch image.
     bool m_firstScratchWritten = false;
+    // Whether no pass after the groups (final pass, master effect,
+    // transition) rewrites this frame's picture; set by renderScene.
+    bool m_pictureIsAccumulation = false;
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_composeNormalPass;

@@ -129,7 +129,7 @@ void GLRenderer::composeGatheredLayers(GroupsFrame& frame, std::size_t from, std
         const bool flush = !last.draw;
         f->glEnable(GL_SCISSOR_TEST);
         f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
-        composeLayerSource(f, frame.fb, runLayerSource(frame, i), frame.accumulation, frame.spare, w, h,
+        composeLayerSource(f, frame.fb, runLayerSource(frame, i), frame.accumulation, spareImage(frame), w, h,
                            flush ? NORMAL : group->blendMode(), flush ? 1.f : group->opacity() * 0.01f, correction);
         m_composedLayerPixels -= std::uint64_t(w) * std::uint64_t(h);
         m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());

@@ -67,6 +67,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         presentNothing(scene, framebuffer, f, toOutputs);
         return;
     }
+    m_pictureIsAccumulation = !anyMaster && !transitionRunning && !finalPassNeeded();
     // Only clipped passes after the groups read the resolved stencil.
     m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
                                  || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()

@@ -43,9 +43,9 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     prepareGroupsDepthStencil(frame, anyDrawable);
     // 0 while the first scratch image is not made: layerImage makes it.
     frame.layer = framebuffer->textureA();
-    // A scratch image made now, or any at another size, holds nothing known.
-    if ((anyDrawable && framebuffer->textureB() == 0) || frame.w != m_clearOutsideWidth ||
-        frame.h != m_clearOutsideHeight) {
+    // Images at another size hold nothing known; an image made in the
+    // frame is forgotten when it is made.
+    if (frame.w != m_clearOutsideWidth || frame.h != m_clearOutsideHeight) {
         forgetClearOutside();
         m_clearOutsideWidth = frame.w;
         m_clearOutsideHeight = frame.h;
@@ -54,8 +54,14 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     // the scene's own: its writes are not followed.
     if (toSecond)
         m_writesInRects = false;
-    if (anyDrawable) {
-        frame.accumulation = framebuffer->prepareSecondScratch(f);
+    if (anyDrawable && m_pictureIsAccumulation) {
+        // No pass after the groups rewrites the picture: the groups compose
+        // into it, and the second scratch image is made only for a compose
+        // or an effect that writes through a spare.
+        frame.accumulation = target->mainTexture();
+        frame.spare = 0;
+    } else if (anyDrawable) {
+        frame.accumulation = secondScratch(frame);
         frame.spare = target->mainTexture();
     } else {
         // With no group to draw, the picture is only cleared and run through
@@ -134,7 +140,7 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
     frame.accumulationClear = true;
     // A layer image made later in the frame is cleared when it is made.
     if (!m_layerBounds) {
-        clearTexture(frame.spare);
+        clearTexture(spareImage(frame));
         if (frame.layer != 0)
             clearTexture(frame.layer);
     }
@@ -368,7 +374,8 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
             const LayerSource source = layerSource(frame, group->blendMode(), correction);
             resolveLayerRing(frame, source.samples > 0 ? PixelRect{} : ring, lastStep);
             setStencilTest(f, false);
-            composeLayerInRect(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h,
+            composeLayerInRect(f, frame.fb, source, frame.accumulation,
+                               frame.accumulationClear ? frame.spare : spareImage(frame), frame.w, frame.h,
                                group->blendMode(), group->opacity() * 0.01f, correction, rect,
                                frame.accumulationClear);
             frame.accumulationClear = false;
@@ -382,14 +389,15 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
         if (bounded) {
             const LayerSource source = layerSource(frame, NORMAL, correction);
             resolveLayerRing(frame, source.samples > 0 ? PixelRect{} : ring, lastStep);
-            composeLayerInRect(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL,
+            composeLayerInRect(f, frame.fb, source, frame.accumulation,
+                               frame.accumulationClear ? frame.spare : spareImage(frame), frame.w, frame.h, NORMAL,
                                1.f, correction, rect, frame.accumulationClear);
             frame.accumulationClear = false;
             return;
         }
         const LayerSource source = layerSource(frame, NORMAL, correction);
         resolveWholeLayer(frame, source, resolveStencil);
-        composeLayerSource(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL, 1.f,
+        composeLayerSource(f, frame.fb, source, frame.accumulation, spareImage(frame), frame.w, frame.h, NORMAL, 1.f,
                            correction);
         std::swap(frame.accumulation, frame.spare);
         frame.accumulationClear = false;
@@ -566,6 +574,7 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
         // The last effect never draws inside a mask; without clipping only
         // masks keep it out.
         const StencilTest t = groupEffectStencil(group->shadersClipped());
+        spareImage(frame);
         runEffectChain(f, m_effectList, frame.fb, frame.layer, frame.spare, frame.w, frame.h, &t,
                        group->shadersClipped() || traits.needsOwnLayer);
         f->glEnable(GL_BLEND);
@@ -574,13 +583,31 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
     if (composes) {
         // The effects leave their result in the texture now named the layer.
         const LayerSource composed = source.samples > 0 ? source : LayerSource{frame.layer, 0};
-        composeLayerSource(f, frame.fb, composed, frame.accumulation, frame.spare, frame.w, frame.h,
+        composeLayerSource(f, frame.fb, composed, frame.accumulation, spareImage(frame), frame.w, frame.h,
                            group->blendMode(), group->opacity() * 0.01f, correction);
         std::swap(frame.accumulation, frame.spare);
     } else {
         std::swap(frame.layer, frame.accumulation);
     }
     frame.accumulationClear = false;
+}
+
+GLRenderer::GLName GLRenderer::secondScratch(GroupsFrame& frame)
+{
+    const bool made = frame.target->textureB() != 0;
+    const GLName image = frame.target->prepareSecondScratch(frame.f);
+    // A new image may take the name of one deleted before: what was known
+    // of that one is not known of it.
+    if (!made)
+        forgetClearOutsideOf(image);
+    return image;
+}
+
+GLRenderer::GLName GLRenderer::spareImage(GroupsFrame& frame)
+{
+    if (frame.spare == 0)
+        frame.spare = secondScratch(frame);
+    return frame.spare;
 }
 
 GLRenderer::GLName GLRenderer::layerImage(GroupsFrame& frame)
@@ -609,6 +636,7 @@ void GLRenderer::applySceneEffects(GroupsFrame& frame, Scene* scene)
     m_writesInRects = false;
     setStencilTest(f, false);
     f->glDisable(GL_BLEND);
+    spareImage(frame);
     runEffectChain(f, m_effectList, frame.fb, frame.accumulation, frame.spare, frame.w, frame.h,
                    scene->shadersClipped() ? &kMasterClip : nullptr, true);
     setStencilTest(f, false);

@@ -744,7 +744,10 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     EXPECT_EQ(targetBytes(kWidth / 2), 0);
     render();
     EXPECT_NE(target->depthStencilBuffer(), 0u) << "the next frame that draws makes it again";
-    EXPECT_EQ(targetBytes(kWidth / 2), 3 * imageBytes(kWidth / 2, kHeight / 2));
+    // Its layer, bounded by the renderer's rectangle, is composed into the
+    // cleared picture itself: no second scratch texture.
+    EXPECT_EQ(target->textureB(), 0u);
+    EXPECT_EQ(targetBytes(kWidth / 2), 2 * imageBytes(kWidth / 2, kHeight / 2));
 }
 
 // A transition written with the format's names for its images and progress
@@ -930,8 +933,10 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
 
 // A scene whose groups have nothing to draw is cleared and run through its
 // own effects, the final pass and the master chain without the target's
-// second scratch texture; the first frame that draws makes it, and it stays.
-TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
+// second scratch texture, and a group with no pass after it composes into
+// the picture itself; the first frame whose groups draw under a final pass
+// or a master effect makes it, and it stays.
+TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatComposesThroughIt)
 {
     GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
     ASSERT_NE(target, nullptr);
@@ -961,7 +966,8 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
         {"a hidden object", true, false, false, clear, clear, false},
         {"a hidden object, FXAA and a master shader", true, false, true, QColor(0, 0, 0), QColor(0, 0, 0), false},
         {"a hidden object and a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), false},
-        {"a shown object", false, false, false, QColor(0, 255, 0), clear, true},
+        {"a shown object", false, false, false, QColor(0, 255, 0), clear, false},
+        {"a shown object, FXAA and a master shader", false, false, true, QColor(0, 255, 0), QColor(0, 0, 0), true},
         {"hidden again, a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), true},
     };
     for (const Step& step : steps) {
@@ -978,7 +984,7 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
         const bool drawsNothing = step.hidden && !step.sceneEffect && !step.fxaaAndMaster;
         EXPECT_EQ(target->textureA() != 0, !drawsNothing);
         EXPECT_EQ(outputTargetBytes(),
-                  drawsNothing ? 0 : (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
+                  drawsNothing ? 0 : (1 + (step.second ? 1 : 0) + depthStencil) * imageBytes(kWidth, kHeight));
         EXPECT_EQ(f->glGetError(), 0u);
     }
 }
@@ -1043,7 +1049,9 @@ TEST_F(RenderScene, TheLayerImageIsMadeByTheFirstFrameThatResolvesALayer)
             const QImage first = render(chain);
             // Made before, it goes after the frame when no pass wrote it.
             EXPECT_EQ(target->textureA() != 0, c.layerImage);
-            EXPECT_NE(target->textureB(), 0u);
+            // The groups compose into the picture itself unless a pass
+            // after them rewrites it.
+            EXPECT_EQ(target->textureB() != 0, c.fxaa || c.master);
             const QImage second = render(chain);
             EXPECT_TRUE(second == first) << "a second frame: " << firstDifference(second, first);
             EXPECT_GT(second.pixelColor(QPoint(151, 90)).alpha(), 0) << "the group draws";
@@ -1055,7 +1063,7 @@ TEST_F(RenderScene, TheLayerImageIsMadeByTheFirstFrameThatResolvesALayer)
             // The memory report counts what the target holds.
             const std::int64_t plain = imageBytes(kWidth, kHeight);
             const std::int64_t samples = imageBytes(kWidth, kHeight, target->samples());
-            const int scratch = (target->textureA() != 0 ? 1 : 0) + 1;
+            const int scratch = (target->textureA() != 0 ? 1 : 0) + (target->textureB() != 0 ? 1 : 0);
             EXPECT_EQ(outputTargetBytes(), (scratch + (target->depthStencilBuffer() != 0 ? 1 : 0)) * plain +
                                                (target->multisampleFramebuffer() != 0 ? samples : 0) +
                                                (target->multisampleDepthStencilBuffer() != 0 ? samples : 0));
