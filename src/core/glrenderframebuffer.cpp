@@ -6,6 +6,7 @@
 #include "src/core/texturecreation.h"
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -287,16 +288,22 @@ void GLRenderFramebuffer::updateAccount()
         return;
     }
     std::int64_t bytes = (colours + (depthStencil ? 1 : 0)) * imageBytes(m_width, m_height);
-    QString holds = colours == 1 ? QStringLiteral("1 colour texture") : QStringLiteral("%1 colour textures").arg(colours);
+    QStringList parts;
+    if (colours > 0)
+        parts << (colours == 1 ? QStringLiteral("1 colour texture") : QStringLiteral("%1 colour textures").arg(colours));
     if (depthStencil)
-        holds += multisampled ? QStringLiteral(", a depth-stencil buffer") : QStringLiteral(" and a depth-stencil buffer");
+        parts << QStringLiteral("a depth-stencil buffer");
     if (multisampled && m_multisampleRenderbuffer != 0) {
         bytes += 2 * imageBytes(m_width, m_height, m_samples);
-        holds += QStringLiteral(", a %1-sample colour texture and depth-stencil buffer").arg(m_samples);
+        parts << QStringLiteral("a %1-sample colour texture and depth-stencil buffer").arg(m_samples);
     } else if (multisampled) {
         bytes += imageBytes(m_width, m_height, m_samples);
-        holds += QStringLiteral(", a %1-sample colour texture").arg(m_samples);
+        parts << QStringLiteral("a %1-sample colour texture").arg(m_samples);
     }
+    // "a, b and c": the parts in the order they are made.
+    QString holds = parts.takeLast();
+    if (!parts.isEmpty())
+        holds = parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + holds;
     m_account.set(m_width, m_height, bytes, holds);
 }
 

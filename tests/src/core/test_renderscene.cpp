@@ -1060,7 +1060,11 @@ TEST_F(RenderScene, TheLayerImageIsMadeByTheFirstFrameThatResolvesALayer)
             } else {
                 EXPECT_TRUE(first == lazy) << firstDifference(first, lazy);
             }
-            // The memory report counts what the target holds.
+            // The memory report counts what the target holds, and names
+            // only images it holds.
+            for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+                if (e.name == QStringLiteral("output render target") && e.width == kWidth)
+                    EXPECT_FALSE(e.holds.contains(QStringLiteral("0 colour"))) << e.holds.toStdString();
             const std::int64_t plain = imageBytes(kWidth, kHeight);
             const std::int64_t samples = imageBytes(kWidth, kHeight, target->samples());
             const int scratch = (target->textureA() != 0 ? 1 : 0) + (target->textureB() != 0 ? 1 : 0);
