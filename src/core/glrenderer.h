@@ -484,7 +484,10 @@ private:
     void prepareGroupsDepthStencil(const GroupsFrame& frame, bool anyDrawable);
     // After a drawn frame: with multisampling on, the plain depth-stencil
     // buffer no pass of the frame read goes; with it off, the multisampled
-    // images go.
+    // images go. The first scratch image goes when no pass of the frame
+    // wrote it (one made to clear the outputs, or by a frame of another
+    // kind): frames whose layers are composed from their samples draw
+    // through the picture and the second alone.
     void releaseUnreadTargetBuffers(GLRenderFramebuffer* framebuffer, Functions* f);
     void collectClipBitsRead();
     void drawGroupLayers(GroupsFrame& frame);
@@ -515,7 +518,16 @@ private:
     void runGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
     void openGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
     // Binds the frame's layer target for drawing, over the whole frame.
-    static void bindLayerTarget(const GroupsFrame& frame);
+    void bindLayerTarget(GroupsFrame& frame);
+    // The frame's layer image, made (cleared) at the first pass that draws
+    // or resolves into it: a layer composed from its samples never needs
+    // one, so a frame of such layers holds one plain image fewer.
+    GLName layerImage(GroupsFrame& frame);
+    // The target's second scratch image, made if it is not.
+    GLName secondScratch(GroupsFrame& frame);
+    // The frame's spare: the second scratch image where the groups compose
+    // into the picture itself, made at the first pass that writes it.
+    GLName spareImage(GroupsFrame& frame);
     void drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
     void composeGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
 
@@ -582,8 +594,8 @@ private:
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
     // The frame's layer as a compose with `blendMode` (and the edge
     // correction) reads it: its samples where the sample compose applies,
-    // else its resolved texture.
-    LayerSource layerSource(const GroupsFrame& frame, int blendMode, bool msaaCorrection) const;
+    // else its resolved texture (the layer image, made here if it is not).
+    LayerSource layerSource(GroupsFrame& frame, int blendMode, bool msaaCorrection);
     // Composes `layer` over `accumulation` inside `rect` only, through
     // `spare`, and copies the rectangle back: outside it the accumulation
     // keeps its pixels, which a transparent layer would leave unchanged.
@@ -597,7 +609,7 @@ private:
     void composeLayerSource(Functions* f, GLName framebuffer, const LayerSource& layer, GLName backdrop,
                             GLName output, int width, int height, int blendMode, float opacity, bool msaaCorrection);
     // The layer source of the run m_runOrder[orderIndex] of a gathering.
-    LayerSource runLayerSource(const GroupsFrame& frame, std::size_t orderIndex) const;
+    LayerSource runLayerSource(GroupsFrame& frame, std::size_t orderIndex);
     // Fills m_runRects: for each step, the rectangle its layer covers (the
     // whole frame for a layer holding a group effect, whose reach the
     // renderer cannot know).
@@ -677,6 +689,13 @@ private:
     bool m_writesInRects = false;
     bool m_rectCompose = false;
     void forgetClearOutside() { m_clearOutside = {}; }
+    // What is known of one image, written whole or made anew, goes.
+    void forgetClearOutsideOf(GLName texture)
+    {
+        for (ClearOutside& c : m_clearOutside)
+            if (c.texture == texture)
+                c = ClearOutside{};
+    }
     ClearOutside* clearOutsideOf(GLName texture);
     // A rectangle compose wrote `rect` of `texture`.
     void noteRectWrite(GLName texture, const PixelRect& rect);
@@ -716,6 +735,11 @@ private:
     // Whether a groups pass of this frame drew into or read the plain
     // target's depth and stencil.
     bool m_plainDepthStencilRead = false;
+    // Whether a pass of this frame wrote the target's first scratch image.
+    bool m_firstScratchWritten = false;
+    // Whether no pass after the groups (final pass, master effect,
+    // transition) rewrites this frame's picture; set by renderScene.
+    bool m_pictureIsAccumulation = false;
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_composeNormalPass;

@@ -18,12 +18,14 @@ void GLRenderer::runGatheredLayers(GroupsFrame& frame, std::size_t from, std::si
     composeGatheredLayers(frame, from, to);
 }
 
-void GLRenderer::bindLayerTarget(const GroupsFrame& frame)
+void GLRenderer::bindLayerTarget(GroupsFrame& frame)
 {
     Functions* f = frame.f;
+    // Without multisampling the looks draw into the layer image itself.
+    const GLName layer = frame.msaa ? 0 : layerImage(frame);
     f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
     if (!frame.msaa)
-        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
     f->glViewport(0, 0, frame.w, frame.h);
 }
 
@@ -77,21 +79,27 @@ void GLRenderer::drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::s
     setColorWrites(f, true);
     if (!frame.msaa)
         return;
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
+    bool bound = false;
     for (std::size_t i = from; i < to; ++i) {
         const PixelRect& ring = m_runRings[m_runOrder[i]];
         // A layer composed from its samples needs no resolved colour.
-        if (!ring.empty() && runLayerSource(frame, i).samples == 0)
-            f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
-                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (ring.empty() || runLayerSource(frame, i).samples != 0)
+            continue;
+        if (!bound) {
+            const GLName layer = layerImage(frame);
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
+            f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
+            bound = true;
+        }
+        f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
 }
 
-GLRenderer::LayerSource GLRenderer::runLayerSource(const GroupsFrame& frame, std::size_t orderIndex) const
+GLRenderer::LayerSource GLRenderer::runLayerSource(GroupsFrame& frame, std::size_t orderIndex)
 {
     const GroupStep& last = m_steps[m_runs[m_runOrder[orderIndex]].last];
     const RenderGroup* group = m_groups[std::size_t(last.group)];
@@ -121,7 +129,7 @@ void GLRenderer::composeGatheredLayers(GroupsFrame& frame, std::size_t from, std
         const bool flush = !last.draw;
         f->glEnable(GL_SCISSOR_TEST);
         f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
-        composeLayerSource(f, frame.fb, runLayerSource(frame, i), frame.accumulation, frame.spare, w, h,
+        composeLayerSource(f, frame.fb, runLayerSource(frame, i), frame.accumulation, spareImage(frame), w, h,
                            flush ? NORMAL : group->blendMode(), flush ? 1.f : group->opacity() * 0.01f, correction);
         m_composedLayerPixels -= std::uint64_t(w) * std::uint64_t(h);
         m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());

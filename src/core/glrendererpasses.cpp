@@ -159,7 +159,7 @@ void GLRenderer::resolveMultisample(Functions* f, GLName framebuffer, GLName tex
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
-GLRenderer::LayerSource GLRenderer::layerSource(const GroupsFrame& frame, int blendMode, bool msaaCorrection) const
+GLRenderer::LayerSource GLRenderer::layerSource(GroupsFrame& frame, int blendMode, bool msaaCorrection)
 {
     // The edge correction reads the resolved neighbours of each texel, and
     // the other blend modes have the program of every mode: both read the
@@ -168,7 +168,7 @@ GLRenderer::LayerSource GLRenderer::layerSource(const GroupsFrame& frame, int bl
                              && !msaaCorrection && m_composeSamplesPass->compiled && frame.target->samples() > 0
                              && frame.target->multisampleTexture() != 0;
     if (!fromSamples)
-        return LayerSource{frame.layer, 0};
+        return LayerSource{layerImage(frame), 0};
     return LayerSource{frame.target->multisampleTexture(), frame.target->samples()};
 }
 

@@ -67,7 +67,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         presentNothing(scene, framebuffer, f, toOutputs);
         return;
     }
-    framebuffer->prepareFirstScratch(f);
+    m_pictureIsAccumulation = !anyMaster && !transitionRunning && !finalPassNeeded();
     // Only clipped passes after the groups read the resolved stencil.
     m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
                                  || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()
@@ -177,6 +177,8 @@ void GLRenderer::releaseUnreadTargetBuffers(GLRenderFramebuffer* framebuffer, Fu
         framebuffer->releaseMultisampled(f);
     else if (!m_plainDepthStencilRead)
         framebuffer->releaseDepthStencil(f);
+    if (!m_firstScratchWritten)
+        framebuffer->releaseFirstScratch(f);
 }
 
 void GLRenderer::resetFrameCounts()
@@ -185,6 +187,7 @@ void GLRenderer::resetFrameCounts()
     m_clearedDepthStencilPixels = 0;
     m_clearedAccumulationPixels = 0;
     m_plainDepthStencilRead = false;
+    m_firstScratchWritten = false;
     // The looks' area installs the batch when its first look is made, which
     // can come after the first frames: while there is none, each frame asks
     // again.
@@ -217,7 +220,10 @@ bool GLRenderer::presentDirectScene(Scene* scene, Functions* f, bool toOutputs)
     setStencilTest(f, false);
     setColorWrites(f, true);
     f->glDisable(GL_SCISSOR_TEST);
-    const GLName output = presentDirectTexture(f, framebuffer->framebuffer(), direct, framebuffer->textureA(),
+    // The final pass's output is the only scratch image this frame writes.
+    const GLName spare = finalPassNeeded() ? framebuffer->prepareFirstScratch(f) : framebuffer->textureA();
+    m_firstScratchWritten = m_firstScratchWritten || finalPassNeeded();
+    const GLName output = presentDirectTexture(f, framebuffer->framebuffer(), direct, spare,
                                                framebuffer->width(), framebuffer->height());
     if (output == direct) {
         target->pushTexture(direct);
@@ -284,7 +290,8 @@ bool GLRenderer::drawTransition(Scene* scene, GLRenderFramebuffer* framebuffer, 
     const int w = framebuffer->width();
     const int h = framebuffer->height();
     const GLName fb = framebuffer->framebuffer();
-    const GLName output = framebuffer->textureA();
+    const GLName output = framebuffer->prepareFirstScratch(f);
+    m_firstScratchWritten = true;
     f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
     f->glViewport(0, 0, w, h);
     effect->program()->bind();
@@ -316,10 +323,17 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     const int w = framebuffer->width();
     const int h = framebuffer->height();
     const GLName fb = framebuffer->framebuffer();
-    // The render texture's image is the input; a scratch texture not holding
-    // it is the spare.
+    // The render texture's image is the input; a scratch texture (never the
+    // picture) is the spare: the second, which the groups are done with,
+    // else the first, made only for a pass that writes it.
     GLName input = target->mainTexture();
-    GLName spare = framebuffer->textureA() != input ? framebuffer->textureA() : framebuffer->textureB();
+    GLName spare = framebuffer->textureB() != 0 ? framebuffer->textureB() : framebuffer->textureA();
+    const bool spareWritten =
+        finalPassNeeded() || std::any_of(masterEffects.begin(), masterEffects.end(), effectActive);
+    if (spare == 0 && spareWritten)
+        spare = framebuffer->prepareFirstScratch(f);
+    if (spareWritten && spare != 0 && spare == framebuffer->textureA())
+        m_firstScratchWritten = true;
     f->glDisable(GL_BLEND);
     runEffectChain(f, masterEffects, fb, input, spare, w, h, m_masterShadersClipped ? &kMasterClip : nullptr, true);
     setStencilTest(f, false);
@@ -330,6 +344,9 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         target->setMainTexture(input);
     } else {
         applyFinalPass(f, fb, input, spare, w, h);
+        // The spare may be an image the groups composed through: the pass
+        // wrote all of it.
+        forgetClearOutsideOf(spare);
         target->setMainTexture(spare);
     }
     f->glEnable(GL_BLEND);

@@ -41,10 +41,11 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     frame.msaa = multisampled != 0;
     frame.drawFb = frame.msaa ? multisampled : frame.fb;
     prepareGroupsDepthStencil(frame, anyDrawable);
+    // 0 while the first scratch image is not made: layerImage makes it.
     frame.layer = framebuffer->textureA();
-    // A scratch image made now, or any at another size, holds nothing known.
-    if ((anyDrawable && framebuffer->textureB() == 0) || frame.w != m_clearOutsideWidth ||
-        frame.h != m_clearOutsideHeight) {
+    // Images at another size hold nothing known; an image made in the
+    // frame is forgotten when it is made.
+    if (frame.w != m_clearOutsideWidth || frame.h != m_clearOutsideHeight) {
         forgetClearOutside();
         m_clearOutsideWidth = frame.w;
         m_clearOutsideHeight = frame.h;
@@ -53,8 +54,14 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     // the scene's own: its writes are not followed.
     if (toSecond)
         m_writesInRects = false;
-    if (anyDrawable) {
-        frame.accumulation = framebuffer->prepareSecondScratch(f);
+    if (anyDrawable && m_pictureIsAccumulation) {
+        // No pass after the groups rewrites the picture: the groups compose
+        // into it, and the second scratch image is made only for a compose
+        // or an effect that writes through a spare.
+        frame.accumulation = target->mainTexture();
+        frame.spare = 0;
+    } else if (anyDrawable) {
+        frame.accumulation = secondScratch(frame);
         frame.spare = target->mainTexture();
     } else {
         // With no group to draw, the picture is only cleared and run through
@@ -62,7 +69,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
         // scratch texture its spare, so that a show with nothing to draw
         // never holds the second.
         frame.accumulation = target->mainTexture();
-        frame.spare = frame.layer;
+        frame.spare = layerImage(frame);
     }
     clearGroupTargets(frame);
     collectClipBitsRead();
@@ -131,9 +138,11 @@ void GLRenderer::clearGroupTargets(GroupsFrame& frame)
     m_clearOutside[0] = ClearOutside{frame.accumulation, PixelRect{}};
     m_clearOutside[1] = spare;
     frame.accumulationClear = true;
+    // A layer image made later in the frame is cleared when it is made.
     if (!m_layerBounds) {
-        clearTexture(frame.spare);
-        clearTexture(frame.layer);
+        clearTexture(spareImage(frame));
+        if (frame.layer != 0)
+            clearTexture(frame.layer);
     }
     // With bounded layers every layer clears what it uses before drawing,
     // and the spare is only read where a pass has just written it.
@@ -365,7 +374,8 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
             const LayerSource source = layerSource(frame, group->blendMode(), correction);
             resolveLayerRing(frame, source.samples > 0 ? PixelRect{} : ring, lastStep);
             setStencilTest(f, false);
-            composeLayerInRect(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h,
+            composeLayerInRect(f, frame.fb, source, frame.accumulation,
+                               frame.accumulationClear ? frame.spare : spareImage(frame), frame.w, frame.h,
                                group->blendMode(), group->opacity() * 0.01f, correction, rect,
                                frame.accumulationClear);
             frame.accumulationClear = false;
@@ -379,14 +389,15 @@ void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
         if (bounded) {
             const LayerSource source = layerSource(frame, NORMAL, correction);
             resolveLayerRing(frame, source.samples > 0 ? PixelRect{} : ring, lastStep);
-            composeLayerInRect(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL,
+            composeLayerInRect(f, frame.fb, source, frame.accumulation,
+                               frame.accumulationClear ? frame.spare : spareImage(frame), frame.w, frame.h, NORMAL,
                                1.f, correction, rect, frame.accumulationClear);
             frame.accumulationClear = false;
             return;
         }
         const LayerSource source = layerSource(frame, NORMAL, correction);
         resolveWholeLayer(frame, source, resolveStencil);
-        composeLayerSource(f, frame.fb, source, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL, 1.f,
+        composeLayerSource(f, frame.fb, source, frame.accumulation, spareImage(frame), frame.w, frame.h, NORMAL, 1.f,
                            correction);
         std::swap(frame.accumulation, frame.spare);
         frame.accumulationClear = false;
@@ -401,7 +412,7 @@ void GLRenderer::resolveWholeLayer(GroupsFrame& frame, const LayerSource& source
     if (withStencil)
         clearPendingDepthStencil(f);
     if (source.samples == 0) {
-        resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, withStencil);
+        resolveMultisample(f, frame.fb, layerImage(frame), frame.drawFb, frame.w, frame.h, withStencil);
         return;
     }
     // Composed from its samples, the layer needs only its stencil resolved.
@@ -525,8 +536,9 @@ void GLRenderer::resolveLayerRing(GroupsFrame& frame, const PixelRect& ring, boo
         return;
     Functions* f = frame.f;
     if (!ring.empty()) {
+        const GLName layer = layerImage(frame);
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
-        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
         f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -552,7 +564,7 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
     // accumulation is its resolved texture.
     const bool composes = frame.severalGroups || visibleContent;
     const LayerSource source = traits.activeEffect || !composes
-                                   ? LayerSource{frame.layer, 0}
+                                   ? LayerSource{layerImage(frame), 0}
                                    : layerSource(frame, group->blendMode(), correction);
     resolveWholeLayer(frame, source, resolveStencil);
     if (traits.activeEffect) {
@@ -562,6 +574,7 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
         // The last effect never draws inside a mask; without clipping only
         // masks keep it out.
         const StencilTest t = groupEffectStencil(group->shadersClipped());
+        spareImage(frame);
         runEffectChain(f, m_effectList, frame.fb, frame.layer, frame.spare, frame.w, frame.h, &t,
                        group->shadersClipped() || traits.needsOwnLayer);
         f->glEnable(GL_BLEND);
@@ -570,13 +583,46 @@ void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bo
     if (composes) {
         // The effects leave their result in the texture now named the layer.
         const LayerSource composed = source.samples > 0 ? source : LayerSource{frame.layer, 0};
-        composeLayerSource(f, frame.fb, composed, frame.accumulation, frame.spare, frame.w, frame.h,
+        composeLayerSource(f, frame.fb, composed, frame.accumulation, spareImage(frame), frame.w, frame.h,
                            group->blendMode(), group->opacity() * 0.01f, correction);
         std::swap(frame.accumulation, frame.spare);
     } else {
         std::swap(frame.layer, frame.accumulation);
     }
     frame.accumulationClear = false;
+}
+
+GLRenderer::GLName GLRenderer::secondScratch(GroupsFrame& frame)
+{
+    const bool made = frame.target->textureB() != 0;
+    const GLName image = frame.target->prepareSecondScratch(frame.f);
+    // A new image may take the name of one deleted before: what was known
+    // of that one is not known of it.
+    if (!made)
+        forgetClearOutsideOf(image);
+    return image;
+}
+
+GLRenderer::GLName GLRenderer::spareImage(GroupsFrame& frame)
+{
+    if (frame.spare == 0)
+        frame.spare = secondScratch(frame);
+    return frame.spare;
+}
+
+GLRenderer::GLName GLRenderer::layerImage(GroupsFrame& frame)
+{
+    m_firstScratchWritten = true;
+    if (frame.layer != 0)
+        return frame.layer;
+    frame.layer = frame.target->prepareFirstScratch(frame.f);
+    if (frame.layer == 0)
+        return 0;
+    // A new image may take the name of one deleted before: what was known
+    // of that one is not known of it.
+    forgetClearOutsideOf(frame.layer);
+    GLRenderFramebuffer::clearToTransparent(frame.f, frame.target->framebuffer());
+    return frame.layer;
 }
 
 void GLRenderer::applySceneEffects(GroupsFrame& frame, Scene* scene)
@@ -590,6 +636,7 @@ void GLRenderer::applySceneEffects(GroupsFrame& frame, Scene* scene)
     m_writesInRects = false;
     setStencilTest(f, false);
     f->glDisable(GL_BLEND);
+    spareImage(frame);
     runEffectChain(f, m_effectList, frame.fb, frame.accumulation, frame.spare, frame.w, frame.h,
                    scene->shadersClipped() ? &kMasterClip : nullptr, true);
     setStencilTest(f, false);

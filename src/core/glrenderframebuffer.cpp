@@ -6,6 +6,7 @@
 #include "src/core/texturecreation.h"
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -134,20 +135,39 @@ GLuint GLRenderFramebuffer::prepareFirstScratch(QOpenGLFunctions_3_3_Core* f)
     return m_textureA;
 }
 
+namespace {
+
+// A texture attached to a frame buffer that is not bound lives on after its
+// deletion: the colour attachment goes first.
+void detachColour(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer)
+{
+    GLint draw = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+}
+
+} // namespace
+
 void GLRenderFramebuffer::releaseScratch(QOpenGLFunctions_3_3_Core* f)
 {
     if (!m_initialized)
         return;
-    // A texture attached to a frame buffer that is not bound lives on after
-    // its deletion: the colour attachment goes first.
-    GLint draw = 0;
-    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    detachColour(f, m_framebuffer);
     const GLuint scratch[2] = {m_textureA, m_textureB};
     f->glDeleteTextures(2, scratch);
     m_textureA = m_textureB = 0;
+    updateAccount();
+}
+
+void GLRenderFramebuffer::releaseFirstScratch(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_initialized || m_textureA == 0)
+        return;
+    detachColour(f, m_framebuffer);
+    f->glDeleteTextures(1, &m_textureA);
+    m_textureA = 0;
     updateAccount();
 }
 
@@ -268,16 +288,22 @@ void GLRenderFramebuffer::updateAccount()
         return;
     }
     std::int64_t bytes = (colours + (depthStencil ? 1 : 0)) * imageBytes(m_width, m_height);
-    QString holds = colours == 1 ? QStringLiteral("1 colour texture") : QStringLiteral("%1 colour textures").arg(colours);
+    QStringList parts;
+    if (colours > 0)
+        parts << (colours == 1 ? QStringLiteral("1 colour texture") : QStringLiteral("%1 colour textures").arg(colours));
     if (depthStencil)
-        holds += multisampled ? QStringLiteral(", a depth-stencil buffer") : QStringLiteral(" and a depth-stencil buffer");
+        parts << QStringLiteral("a depth-stencil buffer");
     if (multisampled && m_multisampleRenderbuffer != 0) {
         bytes += 2 * imageBytes(m_width, m_height, m_samples);
-        holds += QStringLiteral(", a %1-sample colour texture and depth-stencil buffer").arg(m_samples);
+        parts << QStringLiteral("a %1-sample colour texture and depth-stencil buffer").arg(m_samples);
     } else if (multisampled) {
         bytes += imageBytes(m_width, m_height, m_samples);
-        holds += QStringLiteral(", a %1-sample colour texture").arg(m_samples);
+        parts << QStringLiteral("a %1-sample colour texture").arg(m_samples);
     }
+    // "a, b and c": the parts in the order they are made.
+    QString holds = parts.takeLast();
+    if (!parts.isEmpty())
+        holds = parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + holds;
     m_account.set(m_width, m_height, bytes, holds);
 }
 

@@ -4,9 +4,10 @@
 // while frames read it and, while frames are drawn with multisampling, a
 // multisampled one of the same size (with its own depth-stencil buffer once
 // a pass tests or copies depth or stencil); two scratch colour textures (the
-// first at the set-up or, made on first use, once a frame draws; the second
-// once a frame draws groups) that rotate with the main textures of the
-// render textures attached to it, and the canvas projection for the size.
+// first at the set-up or, made on first use, while frames write it; the
+// second once a frame draws groups) that rotate with the main textures of
+// the render textures attached to it, and the canvas projection for the
+// size.
 // Also the creation helpers for off-screen targets used across the program.
 
 #include "src/core/base/memoryaccount.h"
@@ -113,7 +114,7 @@ public:
     int samples() const { return m_samples; }
     const glm::mat4& projection() const { return m_projection; }
     // Made on first use: 0 until prepareFirstScratch made it, and after a
-    // resize or releaseScratch until it makes it again.
+    // resize, releaseScratch or releaseFirstScratch until it makes it again.
     GLuint textureA() const { return m_textureA; }
     // The first scratch texture, made if it is not (with the target's
     // context current; 0 before the target is initialised) and attached to
@@ -122,6 +123,8 @@ public:
     // Frees both scratch textures, detached from the plain frame buffer,
     // with the target's context current. Keeps the bound frame buffers.
     void releaseScratch(QOpenGLFunctions_3_3_Core* f);
+    // Frees the first scratch texture alone, the same way.
+    void releaseFirstScratch(QOpenGLFunctions_3_3_Core* f);
     // 0 until prepareSecondScratch made it, and after a resize until it
     // makes it again.
     GLuint textureB() const { return m_textureB; }

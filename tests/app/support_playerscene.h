@@ -143,13 +143,16 @@ protected:
         stopDrawingRenderSide(gl, before);
     }
 
-    // The output texture of the last frame.
+    // The picture of the last frame sent to the outputs (before any, the
+    // scene manager's output texture).
     QImage output()
     {
         QImage picture;
         gl->post([&] {
             GLContextGuard guard(gl->context(), gl->surface());
-            picture = GLRenderer::textureToImage(gl->sceneManager()->outputTexture(), guard.functions());
+            const GLuint sent = gl->renderer()->lastOutputTexture();
+            const GLuint shown = sent != 0 ? sent : gl->sceneManager()->outputTexture();
+            picture = GLRenderer::textureToImage(shown, guard.functions());
         }, true);
         return picture;
     }

@@ -207,14 +207,17 @@ protected:
         }, true);
     }
 
-    // The centre pixel of the scene manager's output texture, read on the
-    // render thread after every task posted so far.
+    // The centre pixel of the picture last sent to the outputs (before any,
+    // the scene manager's output texture), read on the render thread after
+    // every task posted so far.
     QColor outputCentre()
     {
         QColor colour;
         manager->post([&] {
             GLContextGuard guard(manager->context(), manager->surface());
-            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
+            const GLuint sent = manager->renderer()->lastOutputTexture();
+            const GLuint shown = sent != 0 ? sent : manager->sceneManager()->outputTexture();
+            const QImage image = GLRenderer::textureToImage(shown, guard.functions());
             colour = image.pixelColor(image.width() / 2, image.height() / 2);
         }, true);
         return colour;

@@ -234,11 +234,11 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
     }
 }
 
-// The scratch images take turns as the accumulation: each frame composes into
-// the image of the frame before the last. Where that image's frame wrote only
-// inside its layers' rectangles, the clear reaches those rectangles alone;
-// a frame after another scene's, or after a pass that may write anywhere,
-// clears it whole. Every frame shows what whole-frame layers draw.
+// With no pass after the groups, each frame composes into the scene's
+// picture, which the last frame drew. Where that frame wrote only inside its
+// layers' rectangles, the clear reaches those rectangles alone; a frame
+// after another scene's, or after a pass that may write anywhere, clears it
+// whole. Every frame shows what whole-frame layers draw.
 TEST_F(LayerBounds, TheAccumulationIsClearedOnlyWhereItsLastImageShowedAnything)
 {
     renderer.setMultisampling(true);
@@ -271,21 +271,22 @@ TEST_F(LayerBounds, TheAccumulationIsClearedOnlyWhereItsLastImageShowedAnything)
         const char* what;
         Shown shown;
         bool otherSceneBefore;
-        // Cleared whole, else just what the frame before the last composed.
+        // Cleared whole, else just what the last frame composed: with no
+        // pass after the groups the accumulation is the scene's picture.
         bool wholeClear;
     };
     const Step steps[] = {
         {"the first frame", Left, false, true},
-        {"the second, into the image no frame of these left", Left, false, true},
+        {"the second, into the picture the first left", Left, false, false},
         {"the shape gone to the right", Right, false, false},
-        {"the right again, into the image of the left", Right, false, false},
+        {"the right again", Right, false, false},
         {"after another scene's frame", Left, true, true},
-        {"the next, whose image the other scene's frame wrote", Left, false, true},
-        {"into the image of the frame after the other scene's", Right, false, false},
+        {"the next, after a bounded frame of this scene", Left, false, false},
+        {"to the right again", Right, false, false},
         {"a layer over the whole frame", LeftOverAll, false, false},
-        {"after it, into the image of the frame before", Left, false, true},
-        {"and into the image of the whole layer's frame", Left, false, true},
-        {"then into the image of a bounded frame again", Right, false, false},
+        {"after it", Left, false, true},
+        {"into the picture of a bounded frame again", Left, false, false},
+        {"then to the right", Right, false, false},
     };
     std::vector<std::uint64_t> composed;
     for (const Step& step : steps) {
@@ -301,8 +302,8 @@ TEST_F(LayerBounds, TheAccumulationIsClearedOnlyWhereItsLastImageShowedAnything)
         if (step.wholeClear) {
             EXPECT_EQ(renderer.clearedAccumulationPixels(), frame);
         } else {
-            ASSERT_GE(composed.size(), 2u);
-            EXPECT_EQ(renderer.clearedAccumulationPixels(), composed[composed.size() - 2]);
+            ASSERT_GE(composed.size(), 1u);
+            EXPECT_EQ(renderer.clearedAccumulationPixels(), composed.back());
             EXPECT_LT(renderer.clearedAccumulationPixels(), frame / 4);
         }
         composed.push_back(renderer.composedLayerPixels());

@@ -744,7 +744,10 @@ TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
     EXPECT_EQ(targetBytes(kWidth / 2), 0);
     render();
     EXPECT_NE(target->depthStencilBuffer(), 0u) << "the next frame that draws makes it again";
-    EXPECT_EQ(targetBytes(kWidth / 2), 3 * imageBytes(kWidth / 2, kHeight / 2));
+    // Its layer, bounded by the renderer's rectangle, is composed into the
+    // cleared picture itself: no second scratch texture.
+    EXPECT_EQ(target->textureB(), 0u);
+    EXPECT_EQ(targetBytes(kWidth / 2), 2 * imageBytes(kWidth / 2, kHeight / 2));
 }
 
 // A transition written with the format's names for its images and progress
@@ -884,19 +887,22 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         bool groupEffect;
         bool clippedSceneEffect;
         bool depthStencil;
+        // Scratch colour images held: the layer image only while frames
+        // resolve a layer or draw into it.
+        int scratch;
     };
     // In this order each case follows one that held other buffers.
     const Case cases[] = {
-        {"multisampled", true, false, false, false, false, false},
-        {"multisampled, FXAA", true, true, false, false, false, false},
-        {"multisampled, a master shader", true, false, true, false, false, false},
-        {"multisampled, a group effect", true, false, false, true, false, true},
-        {"multisampled, FXAA and a master shader", true, true, true, false, false, false},
-        {"multisampled, a clipped scene effect", true, false, false, false, true, true},
-        {"single-sampled", false, false, false, false, false, true},
-        {"single-sampled, FXAA and a master shader", false, true, true, false, false, true},
-        {"multisampled again, a group effect", true, true, false, true, false, true},
-        {"multisampled again", true, false, false, false, false, false},
+        {"multisampled", true, false, false, false, false, false, 1},
+        {"multisampled, FXAA", true, true, false, false, false, false, 1},
+        {"multisampled, a master shader", true, false, true, false, false, false, 1},
+        {"multisampled, a group effect", true, false, false, true, false, true, 2},
+        {"multisampled, FXAA and a master shader", true, true, true, false, false, false, 1},
+        {"multisampled, a clipped scene effect", true, false, false, false, true, true, 1},
+        {"single-sampled", false, false, false, false, false, true, 2},
+        {"single-sampled, FXAA and a master shader", false, true, true, false, false, true, 2},
+        {"multisampled again, a group effect", true, true, false, true, false, true, 2},
+        {"multisampled again", true, false, false, false, false, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -919,7 +925,7 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
         EXPECT_EQ(target->multisampleFramebuffer() != 0, c.msaa);
         const std::int64_t plain = imageBytes(kWidth, kHeight);
         const std::int64_t multisampled = c.msaa ? 2 * imageBytes(kWidth, kHeight, target->samples()) : 0;
-        EXPECT_EQ(outputTargetBytes(), (c.depthStencil ? 3 : 2) * plain + multisampled);
+        EXPECT_EQ(outputTargetBytes(), (c.scratch + (c.depthStencil ? 1 : 0)) * plain + multisampled);
         EXPECT_EQ(f->glGetError(), 0u);
     }
     dropScenes();
@@ -927,8 +933,10 @@ TEST_F(RenderScene, TheTargetsBuffersFollowTheFramesThatReadThem)
 
 // A scene whose groups have nothing to draw is cleared and run through its
 // own effects, the final pass and the master chain without the target's
-// second scratch texture; the first frame that draws makes it, and it stays.
-TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
+// second scratch texture, and a group with no pass after it composes into
+// the picture itself; the first frame whose groups draw under a final pass
+// or a master effect makes it, and it stays.
+TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatComposesThroughIt)
 {
     GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
     ASSERT_NE(target, nullptr);
@@ -958,7 +966,8 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
         {"a hidden object", true, false, false, clear, clear, false},
         {"a hidden object, FXAA and a master shader", true, false, true, QColor(0, 0, 0), QColor(0, 0, 0), false},
         {"a hidden object and a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), false},
-        {"a shown object", false, false, false, QColor(0, 255, 0), clear, true},
+        {"a shown object", false, false, false, QColor(0, 255, 0), clear, false},
+        {"a shown object, FXAA and a master shader", false, false, true, QColor(0, 255, 0), QColor(0, 0, 0), true},
         {"hidden again, a scene effect", true, true, false, QColor(255, 128, 0), QColor(255, 128, 0), true},
     };
     for (const Step& step : steps) {
@@ -975,9 +984,97 @@ TEST_F(RenderScene, TheSecondScratchTextureIsMadeByTheFirstFrameThatDraws)
         const bool drawsNothing = step.hidden && !step.sceneEffect && !step.fxaaAndMaster;
         EXPECT_EQ(target->textureA() != 0, !drawsNothing);
         EXPECT_EQ(outputTargetBytes(),
-                  drawsNothing ? 0 : (step.second ? 2 + depthStencil : 1) * imageBytes(kWidth, kHeight));
+                  drawsNothing ? 0 : (1 + (step.second ? 1 : 0) + depthStencil) * imageBytes(kWidth, kHeight));
         EXPECT_EQ(f->glGetError(), 0u);
     }
+}
+
+// A layer composed from its samples is never resolved: such a frame holds
+// no layer image (one made before it goes after it, as one made to clear
+// the outputs), and its picture is the one the same frame gives with the
+// layer image made before it, pixel for pixel. A frame that resolves its
+// layer (edge correction, another blend mode, no multisampling) makes it.
+TEST_F(RenderScene, TheLayerImageIsMadeByTheFirstFrameThatResolvesALayer)
+{
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    ASSERT_NE(target, nullptr);
+    TestMesh slanted;
+    slanted.setId(GeoObjectID(3));
+    slanted.setTessellation({{-1.5, -0.9}, {1.4, -0.6}, {-0.2, 0.95}}, {0, 1, 2});
+    const RenderGroupID group = addGroup(0);
+    const SceneObjectID object = addObject(group, &slanted, QColor(255, 255, 0, 200));
+    const std::vector<GLShaderEffect*> master = addTwoPassMasterEffect();
+    ASSERT_EQ(master.size(), 1u);
+
+    struct Case
+    {
+        const char* name;
+        bool msaa;
+        bool fxaa;
+        bool master;
+        bool layerBounds;
+        int blendMode;
+        bool correction;
+        bool layerImage;
+    };
+    const Case cases[] = {
+        {"multisampled", true, false, false, true, NORMAL, false, false},
+        {"multisampled, FXAA", true, true, false, true, NORMAL, false, false},
+        {"multisampled, FXAA and a master shader", true, true, true, true, NORMAL, false, false},
+        {"multisampled, layers over the whole frame", true, true, false, false, NORMAL, false, false},
+        {"multisampled, edge correction", true, true, false, true, NORMAL, true, true},
+        {"multisampled, screen", true, false, false, true, SCREEN, false, true},
+        {"single-sampled, FXAA", false, true, false, true, NORMAL, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.setMultisampling(c.msaa);
+        renderer.setFxaaEnabled(c.fxaa);
+        renderer.setLayerBounds(c.layerBounds);
+        scene->setRenderGroupBlendMode(group, c.blendMode);
+        scene->setRenderGroupMsaaCorrection(group, c.correction);
+        const std::vector<GLShaderEffect*> chain = c.master ? master : std::vector<GLShaderEffect*>();
+        QImage lazy;
+        for (const bool madeBefore : {false, true}) {
+            SCOPED_TRACE(madeBefore ? "the layer image made before the frame" : "made by the frame");
+            // A frame that draws nothing lets the target's images go.
+            scene->setSceneObjectHidden(group, object, true);
+            render();
+            ASSERT_EQ(target->textureA(), 0u);
+            scene->setSceneObjectHidden(group, object, false);
+            if (madeBefore) {
+                ASSERT_TRUE(context.makeCurrent(&surface));
+                ASSERT_NE(target->prepareFirstScratch(f), 0u);
+            }
+            const QImage first = render(chain);
+            // Made before, it goes after the frame when no pass wrote it.
+            EXPECT_EQ(target->textureA() != 0, c.layerImage);
+            // The groups compose into the picture itself unless a pass
+            // after them rewrites it.
+            EXPECT_EQ(target->textureB() != 0, c.fxaa || c.master);
+            const QImage second = render(chain);
+            EXPECT_TRUE(second == first) << "a second frame: " << firstDifference(second, first);
+            EXPECT_GT(second.pixelColor(QPoint(151, 90)).alpha(), 0) << "the group draws";
+            if (!madeBefore) {
+                lazy = first;
+            } else {
+                EXPECT_TRUE(first == lazy) << firstDifference(first, lazy);
+            }
+            // The memory report counts what the target holds, and names
+            // only images it holds.
+            for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+                if (e.name == QStringLiteral("output render target") && e.width == kWidth)
+                    EXPECT_FALSE(e.holds.contains(QStringLiteral("0 colour"))) << e.holds.toStdString();
+            const std::int64_t plain = imageBytes(kWidth, kHeight);
+            const std::int64_t samples = imageBytes(kWidth, kHeight, target->samples());
+            const int scratch = (target->textureA() != 0 ? 1 : 0) + (target->textureB() != 0 ? 1 : 0);
+            EXPECT_EQ(outputTargetBytes(), (scratch + (target->depthStencilBuffer() != 0 ? 1 : 0)) * plain +
+                                               (target->multisampleFramebuffer() != 0 ? samples : 0) +
+                                               (target->multisampleDepthStencilBuffer() != 0 ? samples : 0));
+            EXPECT_EQ(f->glGetError(), 0u);
+        }
+    }
+    dropScenes();
 }
 
 // Media shown on a shape: the look's texture is its "processedImage".
