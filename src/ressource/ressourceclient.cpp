@@ -74,8 +74,11 @@ RessourceClientDescriptor RessourceClient::completed(int type, RessourceClientDe
     return descriptor;
 }
 
-RessourceClient::RessourceClient(int type, Setter setter, bool dirty)
-    : m_type(type), m_setter(std::move(setter)), m_descriptor(plainDescriptor(type)), m_dirty(dirty)
+RessourceClient::RessourceClient(int type, Setter setter, bool dirty, SharedDescriptor names)
+    : m_type(type),
+      m_setter(std::move(setter)),
+      m_descriptor(names ? std::move(names) : plainDescriptor(type)),
+      m_dirty(dirty)
 {
 }
 

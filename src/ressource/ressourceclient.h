@@ -39,8 +39,9 @@ public:
     // A plain receiver: name and label SimpleClientName, defaults from the
     // type (one descriptor per type, shared by every plain receiver), no
     // change callback. The setter is not called here; `dirty` is the
-    // initial dirty flag.
-    RessourceClient(int type, Setter setter, bool dirty = true);
+    // initial dirty flag. A descriptor given names the receiver instead;
+    // its values are not applied either.
+    RessourceClient(int type, Setter setter, bool dirty = true, SharedDescriptor names = {});
     // Empty default, minimum and maximum of the descriptor are filled from
     // the type. Unless skipInitialApply, the setter runs once with the
     // default value, which becomes the last value. Throws

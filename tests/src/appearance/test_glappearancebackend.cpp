@@ -187,7 +187,7 @@ TEST_F(LooksInsideOutline, NoLookColoursTheBoundingBoxOutsideAConcaveOutline)
             scene->addAppearance(group, objectId, look);
             // Most looks' colours start transparent.
             for (const RessourceClientsCollection::Entry* colour : look->clients().list(RessourceClient::Vec4))
-                look->clients().setValue(colour->name, AnyValue(glm::vec4(1.0f, 0.6f, 0.2f, 1.0f)));
+                look->clients().setValue(colour->name(), AnyValue(glm::vec4(1.0f, 0.6f, 0.2f, 1.0f)));
             for (const auto& [name, value] : lookCase.settings)
                 look->clients().setValue(name, AnyValue(value));
 
