@@ -6,6 +6,7 @@
 // radial glow at 50 strokes x 50 waves on one shape. Each frame ends with
 // glFinish so the median is the GPU-side cost too.
 #include "src/appearance/blankappearance.h"
+#include "src/appearance/glappearancebackend.h"
 #include "src/appearance/borderappearance.h"
 #include "src/appearance/cornersappearance.h"
 #include "src/appearance/elasticappearance.h"
@@ -255,7 +256,7 @@ struct Bench
             f->glUniform1f(f->glGetUniformLocation(program, "time"), time);
             look->clients().bindTextures(f);
             const GLint instance = f->glGetUniformLocation(program, "instanceID");
-            f->glBindVertexArray(look->vertexArray());
+            look->backend()->bindVertexArray(f);
             if (instance < 0) {
                 f->glDrawElementsInstanced(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, nullptr,
                                            look->instancesNumber());

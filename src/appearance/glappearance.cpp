@@ -363,9 +363,9 @@ QMatrix4x4 GLAppearance::toQMatrix(const glm::mat4& m)
     return QMatrix4x4(glm::value_ptr(m)).transposed();
 }
 
-unsigned GLAppearance::vertexArray() const
+unsigned GLAppearance::vertexBuffer() const
 {
-    return m_backend ? m_backend->vertexArray() : 0;
+    return m_backend ? m_backend->vertexBuffer() : 0;
 }
 
 int GLAppearance::indexCount() const
@@ -391,7 +391,7 @@ void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
     if (m_backend->indexCount() == 0)
         return;
     QOpenGLShaderProgram* const p = useProgram(f);
-    f->glBindVertexArray(m_backend->vertexArray());
+    m_backend->bindVertexArray(f);
     if (drawsInstanced()) {
         if (m_instancesNumber > 0)
             f->glDrawElementsInstanced(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr,

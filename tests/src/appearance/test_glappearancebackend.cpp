@@ -5,18 +5,23 @@
 // outline is coloured, while the inside is.
 
 #include "src/appearance/blankappearance.h"
+#include "src/appearance/borderappearance.h"
 #include "src/appearance/effectappearance.h"
 #include "src/appearance/glappearance.h"
+#include "src/appearance/glappearancebackend.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/curve.h"
+#include "support/offscreencontexttest.h"
 #include "support/scenerenderfixture.h"
+#include "support/testmesh.h"
 #include "support_polygon.h"
 
 #include <glm/vec4.hpp>
 
 #include <QImage>
+#include <QOpenGLFramebufferObject>
 
 #include <gtest/gtest.h>
 
@@ -203,5 +208,158 @@ TEST_F(LooksInsideOutline, NoLookColoursTheBoundingBoxOutsideAConcaveOutline)
                                         << total.firstOutside.y;
             scene->removeRenderGroup(group);
         }
+    }
+}
+
+namespace {
+
+// Shapes of one context, each with its looks, drawn one look at a time into
+// a small frame buffer.
+class SharedVertexArray : public test::OffscreenContextTest
+{
+protected:
+    static constexpr int kSize = 32;
+
+    void SetUp() override
+    {
+        OffscreenContextTest::SetUp();
+        fbo = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize);
+    }
+    void TearDown() override
+    {
+        objects.clear();
+        shapes.clear();
+        fbo.reset();
+        OffscreenContextTest::TearDown();
+    }
+
+    // The shape's object, at index `slot` of `objects`, initialised.
+    SceneGLObject* addObject(std::unique_ptr<GeoObject> shape, GLAppearance* look)
+    {
+        static quint32 nextId = 7000;
+        shape->setId(GeoObjectID(++nextId));
+        shapes.push_back(std::move(shape));
+        objects.push_back(std::make_unique<SceneGLObject>(shapes.back().get()));
+        objects.back()->addAppearance(look);
+        objects.back()->initializeGL(&context, &surface);
+        EXPECT_TRUE(look->isInitialized());
+        return objects.back().get();
+    }
+    // A square of the frame, in canvas units ([-1, 1] both ways), in one colour.
+    BlankAppearance* addSquare(float x0, float y0, float x1, float y1, const QColor& colour)
+    {
+        auto mesh = std::make_unique<TestMesh>();
+        mesh->setTessellation({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {0, 1, 2, 0, 2, 3});
+        auto* look = new BlankAppearance();
+        look->setColor(colour);
+        addObject(std::move(mesh), look);
+        return look;
+    }
+    QImage drawAlone(GLAppearance* look)
+    {
+        context.makeCurrent(&surface);
+        fbo->bind();
+        f->glViewport(0, 0, kSize, kSize);
+        f->glClearColor(0, 0, 0, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        look->draw(f);
+        f->glFinish();
+        return fbo->toImage(); // top row first
+    }
+
+    // What a draw of the backend reads: the vertex array, its index
+    // buffer and the buffer of attribute 0.
+    struct Bound
+    {
+        GLint vertexArray = 0, indexBuffer = 0, vertexBuffer = 0;
+    };
+    Bound bound(GLAppearanceBackend* backend)
+    {
+        context.makeCurrent(&surface);
+        backend->bindVertexArray(f);
+        Bound b;
+        f->glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &b.vertexArray);
+        f->glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &b.indexBuffer);
+        f->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &b.vertexBuffer);
+        f->glBindVertexArray(0);
+        return b;
+    }
+
+    std::vector<std::unique_ptr<GeoObject>> shapes;
+    std::vector<std::unique_ptr<SceneGLObject>> objects;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+};
+
+// Pixel (column, row) of the read-back, top row first, at the centre of the
+// canvas square [x0, x1] x [y0, y1].
+QColor centreOf(const QImage& image, float x0, float y0, float x1, float y1)
+{
+    const float x = 0.5f * (x0 + x1), y = 0.5f * (y0 + y1);
+    return image.pixelColor(int((x + 1.0f) * 0.5f * float(image.width())),
+                            int((1.0f - y) * 0.5f * float(image.height())));
+}
+
+} // namespace
+
+// The looks of many shapes draw through one vertex array of their context,
+// each pointed at its own buffers and attribute layout: every look, drawn
+// in any order after looks of other layouts, draws its own vertices as it
+// did first.
+TEST_F(SharedVertexArray, TheLooksOfManyShapesDrawThroughOneVertexArrayEachItsOwnVertices)
+{
+    struct Square
+    {
+        float x0, y0, x1, y1;
+        QColor colour;
+    };
+    const Square squares[] = {{-1.0f, 0.0f, 0.0f, 1.0f, Qt::red},
+                              {0.0f, 0.0f, 1.0f, 1.0f, Qt::green},
+                              {-1.0f, -1.0f, 0.0f, 0.0f, Qt::blue},
+                              {0.0f, -1.0f, 1.0f, 0.0f, Qt::white}};
+    std::vector<GLAppearance*> looks;
+    for (const Square& q : squares)
+        looks.push_back(addSquare(q.x0, q.y0, q.x1, q.y1, q.colour));
+    // A border on a curve: another vertex format (four attributes) among
+    // the plain looks' one.
+    auto* border = new BorderAppearance();
+    addObject(std::make_unique<Curve>(std::vector<Coordinates>{{-0.6f, -0.6f}, {0.6f, -0.6f}, {0.6f, 0.6f},
+                                                                {-0.6f, 0.6f}}),
+              border);
+    border->clients().setValue("borderColor", AnyValue(glm::vec4(1, 1, 0, 1)));
+    border->clients().setValue("borderThickness", AnyValue(0.125f));
+    border->program()->bind();
+    border->program()->setUniformValue("time", 0.0f);
+    looks.insert(looks.begin() + 2, border);
+
+    std::vector<QImage> first;
+    for (GLAppearance* look : looks)
+        first.push_back(drawAlone(look));
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Square& q = squares[k];
+        const QImage& image = first[k < 2 ? k : k + 1];
+        EXPECT_EQ(centreOf(image, q.x0, q.y0, q.x1, q.y1), q.colour) << "square " << k;
+        for (std::size_t other = 0; other < 4; ++other)
+            if (other != k)
+                EXPECT_EQ(centreOf(image, squares[other].x0, squares[other].y0, squares[other].x1, squares[other].y1)
+                              .alpha(),
+                          0)
+                    << "square " << k << " drawn over square " << other;
+    }
+    EXPECT_GT(std::count_if(first[2].constBits(), first[2].constBits() + first[2].sizeInBytes(),
+                            [](uchar b) { return b != 0; }),
+              0)
+        << "the border draws";
+
+    const std::size_t orders[][5] = {{4, 3, 2, 1, 0}, {2, 0, 2, 4, 2}, {1, 1, 3, 2, 0}};
+    for (const auto& order : orders)
+        for (std::size_t k : order)
+            EXPECT_EQ(drawAlone(looks[k]), first[k]) << "look " << k << " after the others";
+
+    const Bound one = bound(looks[0]->backend());
+    for (GLAppearance* look : looks) {
+        const Bound b = bound(look->backend());
+        EXPECT_EQ(b.vertexArray, one.vertexArray) << "one vertex array for every backend of the context";
+        EXPECT_EQ(GLuint(b.vertexBuffer), look->backend()->vertexBuffer());
+        EXPECT_NE(b.indexBuffer, 0);
     }
 }
