@@ -109,13 +109,27 @@ RessourceClient::RessourceClient(int type, SharedDescriptor descriptor, Setter s
 
 RessourceClient::~RessourceClient()
 {
-    {
+    if (const std::shared_ptr<Handle::Life> life = std::atomic_load(&m_life)) {
         // A posted task that holds the handle finishes first; later ones
         // find the client gone.
-        std::lock_guard<std::mutex> guard(m_handle.m_life->mutex);
-        m_handle.m_life->client = nullptr;
+        std::lock_guard<std::mutex> guard(life->mutex);
+        life->client = nullptr;
     }
     detachFromAll();
+}
+
+RessourceClient::Handle RessourceClient::handle() const
+{
+    std::shared_ptr<Handle::Life> life = std::atomic_load(&m_life);
+    if (!life) {
+        auto made = std::make_shared<Handle::Life>();
+        made->client = const_cast<RessourceClient*>(this);
+        // Another thread's call may have made one first: then that one is
+        // kept and returned.
+        if (std::atomic_compare_exchange_strong(&m_life, &life, made))
+            life = std::move(made);
+    }
+    return Handle(std::move(life));
 }
 
 void RessourceClient::setValue(const AnyValue& value)

@@ -65,7 +65,9 @@ public:
     // What a task posted to another thread keeps instead of the client's
     // address: the client is reached only through withClient, under the
     // handle's lock, which the destructor takes to mark the client gone. The
-    // lock is taken before any ressource's lock and never inside one.
+    // lock is taken before any ressource's lock and never inside one. A
+    // client makes its handle's state when first asked for it: most clients
+    // (the uniforms of a thousand shapes' looks) are never posted with.
     class Handle
     {
     public:
@@ -86,18 +88,18 @@ public:
 
     private:
         friend class RessourceClient;
-        explicit Handle(RessourceClient* client) : m_life(std::make_shared<Life>())
-        {
-            m_life->client = client;
-        }
         struct Life
         {
             std::mutex mutex;
             RessourceClient* client = nullptr;
         };
+        explicit Handle(std::shared_ptr<Life> life) : m_life(std::move(life)) {}
         std::shared_ptr<Life> m_life;
     };
-    Handle handle() const { return m_handle; }
+    // The client's handle, made at the first call; every call gives one
+    // that reaches this client. Thread-safe against another call, not
+    // against the destructor (a caller holds a living client).
+    Handle handle() const;
 
     // Calls the setter, keeps the value, marks the client dirty. A setter that
     // refuses the value (wrong type) throws and leaves the client unchanged.
@@ -135,7 +137,8 @@ private:
     std::vector<Ressource*> m_ressources;
     bool m_dirty = true;
     AnyValue m_value;
-    Handle m_handle{this};
+    // Null until handle() is first called; read and set atomically.
+    mutable std::shared_ptr<Handle::Life> m_life;
 };
 
 } // namespace OV2

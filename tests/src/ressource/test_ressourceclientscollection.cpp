@@ -731,10 +731,9 @@ TEST(RessourceClientsCollectionGL, EntriesHoldNoNamesOfTheirOwnAndStaySmall)
     // Four uniforms with names and labels of about a hundred characters
     // against four of two: the texts are held once, not per collection.
     EXPECT_LT(bytes[1] - bytes[0], 64.0) << "short names: " << bytes[0] << " B, long names: " << bytes[1] << " B";
-    // What one more uniform costs a collection: its entry, its client and
-    // the client's handle.
+    // What one more uniform costs a collection: its entry and its client.
     const double perUniform = (bytes[2] - bytes[0]) / 4.0;
-    EXPECT_LT(perUniform, 400.0) << "four uniforms: " << bytes[0] << " B, eight: " << bytes[2] << " B";
+    EXPECT_LT(perUniform, 300.0) << "four uniforms: " << bytes[0] << " B, eight: " << bytes[2] << " B";
 }
 
 TEST(RessourceClient, PlainReceiversOfATypeShareOneDescriptor)
@@ -749,4 +748,42 @@ TEST(RessourceClient, PlainReceiversOfATypeShareOneDescriptor)
     EXPECT_EQ(OV2::anyCast<glm::vec4>(a.descriptor().maximum), glm::vec4(1.0f));
     EXPECT_FLOAT_EQ(OV2::anyCast<float>(other.descriptor().defaultValue), 1.0f);
     EXPECT_FALSE(a.value().has_value()) << "a plain receiver's setter is not called at construction";
+}
+
+// A client's handle reaches it while it lives and finds it gone after; the
+// handle's state is made when a handle is first asked for, not with every
+// client, and every handle of a client shares it.
+TEST(RessourceClient, AHandleIsMadeWhenFirstAskedAndFindsTheClientGoneAfter)
+{
+    constexpr int many = 256;
+    std::vector<std::unique_ptr<RessourceClient>> clients;
+    clients.reserve(many);
+    for (int k = 0; k < many; ++k)
+        clients.push_back(std::make_unique<RessourceClient>(RessourceClient::Float, [](const AnyValue&) {}));
+    std::vector<RessourceClient::Handle> first;
+    first.reserve(many);
+    const std::size_t before = heapInUse();
+    for (const auto& client : clients)
+        first.push_back(client->handle());
+    const std::size_t after = heapInUse();
+    EXPECT_GE(double(after > before ? after - before : 0) / many, 40.0)
+        << "each client's handle state was made with the client, before any handle was asked for";
+
+    std::vector<RessourceClient::Handle> second;
+    for (const auto& client : clients)
+        second.push_back(client->handle());
+    for (int k = 0; k < many; ++k) {
+        const RessourceClient* reached = nullptr;
+        EXPECT_TRUE(second[std::size_t(k)].withClient([&](RessourceClient& c) { reached = &c; }));
+        EXPECT_EQ(reached, clients[std::size_t(k)].get());
+    }
+    clients[0].reset();
+    EXPECT_FALSE(first[0].withClient([](RessourceClient&) { ADD_FAILURE() << "reached a client that is gone"; }));
+    EXPECT_FALSE(second[0].withClient([](RessourceClient&) { ADD_FAILURE() << "reached a client that is gone"; }));
+    EXPECT_TRUE(first[1].withClient([](RessourceClient&) {}));
+    EXPECT_FALSE(RessourceClient::Handle().withClient([](RessourceClient&) {}));
+
+    // A client dropped without ever being asked for a handle.
+    auto plain = std::make_unique<RessourceClient>(RessourceClient::Vec4, [](const AnyValue&) {});
+    plain.reset();
 }
