@@ -257,14 +257,15 @@ struct Bench
             look->clients().bindTextures(f);
             const GLint instance = f->glGetUniformLocation(program, "instanceID");
             look->backend()->bindVertexArray(f);
+            const void* indices = reinterpret_cast<const void*>(std::uintptr_t(look->backend()->indexOffset()));
             if (instance < 0) {
-                f->glDrawElementsInstanced(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, nullptr,
+                f->glDrawElementsInstanced(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, indices,
                                            look->instancesNumber());
                 continue;
             }
             for (int i = 0; i < look->instancesNumber(); ++i) {
                 f->glUniform1i(instance, i);
-                f->glDrawElements(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, nullptr);
+                f->glDrawElements(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, indices);
             }
         }
         f->glBindVertexArray(0);

@@ -66,15 +66,15 @@ ContextVertexArray& vertexArrayOf(QOpenGLContext* context)
     return *array;
 }
 
-// A backend's buffers are going: the context's vertex array must not be
-// taken for pointed at them when their names are given out again.
-void forgetBuffers(QOpenGLContext* context, GLuint vertexBuffer, GLuint indexBuffer)
+// A backend's buffer is going: the context's vertex array must not be
+// taken for pointed at it when its name is given out again.
+void forgetBuffer(QOpenGLContext* context, GLuint buffer)
 {
     std::lock_guard<std::mutex> guard(vertexArraysLock());
     const auto it = vertexArrays().find(context);
     if (it == vertexArrays().end())
         return;
-    if (it->second.vertexBuffer == vertexBuffer || it->second.indexBuffer == indexBuffer) {
+    if (it->second.vertexBuffer == buffer || it->second.indexBuffer == buffer) {
         it->second.vertexBuffer = 0;
         it->second.indexBuffer = 0;
     }
@@ -98,9 +98,8 @@ GLAppearanceBackend::~GLAppearanceBackend()
     if (!guard.ok())
         return;
     QOpenGLFunctions_3_3_Core* f = guard.functions();
-    forgetBuffers(m_context, m_vertexBufferName, m_indexBufferName);
+    forgetBuffer(m_context, m_vertexBufferName);
     f->glDeleteBuffers(1, &m_vertexBufferName);
-    f->glDeleteBuffers(1, &m_indexBufferName);
 }
 
 GeoObjectID GLAppearanceBackend::geoObjectID() const
@@ -239,15 +238,17 @@ void GLAppearanceBackend::uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std:
     m_storedIndexCount = static_cast<int>(triangles.size());
     if (m_vertexBufferName == 0)
         f->glGenBuffers(1, &m_vertexBufferName);
-    if (m_indexBufferName == 0)
-        f->glGenBuffers(1, &m_indexBufferName);
+    const std::uint64_t vertexBytes = m_vertexData.size();
+    const std::uint64_t indexBytes = triangles.size() * sizeof(std::uint32_t);
+    m_indexOffset = (vertexBytes + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t) * sizeof(std::uint32_t);
     // Written through a target no vertex array holds, so that whatever
-    // vertex array is bound keeps its index buffer.
-    f->glBindBuffer(GL_COPY_WRITE_BUFFER, m_indexBufferName);
-    f->glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(triangles.size() * sizeof(std::uint32_t)), triangles.data(),
-                    GL_DYNAMIC_DRAW);
+    // vertex array is bound keeps its buffers.
     f->glBindBuffer(GL_COPY_WRITE_BUFFER, m_vertexBufferName);
-    f->glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_vertexData.size()), m_vertexData.data(), GL_DYNAMIC_DRAW);
+    f->glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_indexOffset + indexBytes), nullptr, GL_DYNAMIC_DRAW);
+    if (vertexBytes > 0)
+        f->glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(vertexBytes), m_vertexData.data());
+    if (indexBytes > 0)
+        f->glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(m_indexOffset), GLsizeiptr(indexBytes), triangles.data());
     f->glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
@@ -274,9 +275,9 @@ void GLAppearanceBackend::bindVertexArray(QOpenGLFunctions_3_3_Core* f) const
     if (array.name == 0)
         f->glGenVertexArrays(1, &array.name);
     f->glBindVertexArray(array.name);
-    if (array.indexBuffer != m_indexBufferName) {
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferName);
-        array.indexBuffer = m_indexBufferName;
+    if (array.indexBuffer != m_vertexBufferName) {
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_vertexBufferName);
+        array.indexBuffer = m_vertexBufferName;
     }
     if (array.vertexBuffer == m_vertexBufferName && array.sizes == m_attributeSizes
         && array.stride == m_attributeStride)

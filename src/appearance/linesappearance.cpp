@@ -167,9 +167,9 @@ void LinesAppearanceBackend::updateVertexRange(int first, int last)
     // The corners may have turned sharp or smooth.
     buildRings();
     writeVertexBuffer("src/appearance/linesappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
-        f->glBindBuffer(GL_COPY_WRITE_BUFFER, m_indexBufferName);
-        f->glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(m_indexCopy.size() * sizeof(std::uint32_t)),
-                           m_indexCopy.data());
+        f->glBindBuffer(GL_COPY_WRITE_BUFFER, m_vertexBufferName);
+        f->glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(m_indexOffset),
+                           GLsizeiptr(m_indexCopy.size() * sizeof(std::uint32_t)), m_indexCopy.data());
         f->glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         const int S = m_outlineSize;
         const int span = std::min(b - a, P);

@@ -360,6 +360,53 @@ TEST_F(SharedVertexArray, TheLooksOfManyShapesDrawThroughOneVertexArrayEachItsOw
         const Bound b = bound(look->backend());
         EXPECT_EQ(b.vertexArray, one.vertexArray) << "one vertex array for every backend of the context";
         EXPECT_EQ(GLuint(b.vertexBuffer), look->backend()->vertexBuffer());
-        EXPECT_NE(b.indexBuffer, 0);
+        EXPECT_EQ(GLuint(b.indexBuffer), look->backend()->vertexBuffer()) << "the indices follow the vertices";
     }
+}
+
+// A backend's vertices and indices lie in one GL buffer, the indices after
+// the vertex data; an edit of the shape rewrites the vertices and leaves
+// the indices whole, and the look draws the shape as it is now.
+TEST_F(SharedVertexArray, VerticesAndIndicesShareOneBufferThroughAnEdit)
+{
+    auto mesh = std::make_unique<TestMesh>();
+    TestMesh* square = mesh.get();
+    const std::vector<GeoObject::Triangles::value_type> triangles = {0, 1, 2, 0, 2, 3};
+    square->setTessellation({{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 1.0f}}, triangles);
+    auto* look = new BlankAppearance();
+    look->setColor(Qt::red);
+    addObject(std::move(mesh), look);
+    GLAppearanceBackend* backend = look->backend();
+    ASSERT_NE(backend, nullptr);
+
+    auto bufferHoldsTheBackend = [&](const char* when) {
+        SCOPED_TRACE(when);
+        context.makeCurrent(&surface);
+        const std::vector<unsigned char>& vertices = backend->vertexData();
+        ASSERT_FALSE(vertices.empty());
+        EXPECT_GE(backend->indexOffset(), vertices.size());
+        EXPECT_EQ(backend->indexOffset() % sizeof(std::uint32_t), 0u);
+        GLint size = 0;
+        f->glBindBuffer(GL_COPY_READ_BUFFER, backend->vertexBuffer());
+        f->glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+        ASSERT_EQ(std::size_t(size), backend->indexOffset() + triangles.size() * sizeof(std::uint32_t));
+        std::vector<unsigned char> gpuVertices(vertices.size());
+        std::vector<std::uint32_t> gpuIndices(triangles.size());
+        f->glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(gpuVertices.size()), gpuVertices.data());
+        f->glGetBufferSubData(GL_COPY_READ_BUFFER, GLintptr(backend->indexOffset()),
+                              GLsizeiptr(gpuIndices.size() * sizeof(std::uint32_t)), gpuIndices.data());
+        f->glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        EXPECT_EQ(gpuVertices, vertices);
+        EXPECT_EQ(gpuIndices, triangles);
+    };
+    bufferHoldsTheBackend("built");
+    EXPECT_EQ(centreOf(drawAlone(look), -1.0f, 0.0f, 0.0f, 1.0f), QColor(Qt::red));
+
+    // The square moves to the lower right quarter: same vertex count.
+    square->setTessellation({{0.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}}, triangles);
+    backend->updateVertexRange(0, 4);
+    bufferHoldsTheBackend("after the edit");
+    const QImage moved = drawAlone(look);
+    EXPECT_EQ(centreOf(moved, 0.0f, -1.0f, 1.0f, 0.0f), QColor(Qt::red));
+    EXPECT_EQ(centreOf(moved, -1.0f, 0.0f, 0.0f, 1.0f).alpha(), 0);
 }
