@@ -76,9 +76,9 @@ RessourceClientDescriptor RessourceClient::completed(int type, RessourceClientDe
 
 RessourceClient::RessourceClient(int type, Setter setter, bool dirty, SharedDescriptor names)
     : m_type(type),
+      m_dirty(dirty),
       m_setter(std::move(setter)),
-      m_descriptor(names ? std::move(names) : plainDescriptor(type)),
-      m_dirty(dirty)
+      m_descriptor(names ? std::move(names) : plainDescriptor(type))
 {
 }
 
@@ -86,7 +86,7 @@ RessourceClient::RessourceClient(int type, RessourceClientDescriptor descriptor,
                                  ChangeCallback changeCallback, bool skipInitialApply)
     : m_type(type),
       m_setter(std::move(setter)),
-      m_changeCallback(std::move(changeCallback)),
+      m_changeCallback(changeCallback ? std::make_unique<ChangeCallback>(std::move(changeCallback)) : nullptr),
       m_descriptor(std::make_shared<const RessourceClientDescriptor>(completed(type, std::move(descriptor))))
 {
     m_dirty = true;
@@ -97,7 +97,7 @@ RessourceClient::RessourceClient(int type, RessourceClientDescriptor descriptor,
 RessourceClient::RessourceClient(int type, SharedDescriptor descriptor, Setter setter, ChangeCallback changeCallback)
     : m_type(type),
       m_setter(std::move(setter)),
-      m_changeCallback(std::move(changeCallback)),
+      m_changeCallback(changeCallback ? std::make_unique<ChangeCallback>(std::move(changeCallback)) : nullptr),
       m_descriptor(descriptor && complete(*descriptor)
                        ? std::move(descriptor)
                        : std::make_shared<const RessourceClientDescriptor>(
@@ -116,6 +116,11 @@ RessourceClient::~RessourceClient()
         life->client = nullptr;
     }
     detachFromAll();
+}
+
+void RessourceClient::setChangeCallback(ChangeCallback callback)
+{
+    m_changeCallback = callback ? std::make_unique<ChangeCallback>(std::move(callback)) : nullptr;
 }
 
 RessourceClient::Handle RessourceClient::handle() const
@@ -142,8 +147,8 @@ void RessourceClient::setValue(const AnyValue& value)
 
 void RessourceClient::runChangeCallback()
 {
-    if (m_changeCallback)
-        m_changeCallback();
+    if (m_changeCallback && *m_changeCallback)
+        (*m_changeCallback)();
 }
 
 void RessourceClient::attachRessource(Ressource* ressource)

@@ -106,7 +106,7 @@ public:
     void setValue(const AnyValue& value);
     void setSetter(Setter setter) { m_setter = std::move(setter); }
     const Setter& setter() const { return m_setter; }
-    void setChangeCallback(ChangeCallback callback) { m_changeCallback = std::move(callback); }
+    void setChangeCallback(ChangeCallback callback);
     void runChangeCallback();
 
     int type() const { return m_type; }
@@ -131,11 +131,13 @@ public:
 
 private:
     int m_type = Float;
+    bool m_dirty = true;
     Setter m_setter;
-    ChangeCallback m_changeCallback;
+    // Held apart, null without one: few clients have one, and a uniform of
+    // a thousand shapes' looks is made of these members.
+    std::unique_ptr<ChangeCallback> m_changeCallback;
     SharedDescriptor m_descriptor;
     std::vector<Ressource*> m_ressources;
-    bool m_dirty = true;
     AnyValue m_value;
     // Null until handle() is first called; read and set atomically.
     mutable std::shared_ptr<Handle::Life> m_life;

@@ -733,7 +733,7 @@ TEST(RessourceClientsCollectionGL, EntriesHoldNoNamesOfTheirOwnAndStaySmall)
     EXPECT_LT(bytes[1] - bytes[0], 64.0) << "short names: " << bytes[0] << " B, long names: " << bytes[1] << " B";
     // What one more uniform costs a collection: its entry and its client.
     const double perUniform = (bytes[2] - bytes[0]) / 4.0;
-    EXPECT_LT(perUniform, 300.0) << "four uniforms: " << bytes[0] << " B, eight: " << bytes[2] << " B";
+    EXPECT_LT(perUniform, 248.0) << "four uniforms: " << bytes[0] << " B, eight: " << bytes[2] << " B";
 }
 
 TEST(RessourceClient, PlainReceiversOfATypeShareOneDescriptor)
