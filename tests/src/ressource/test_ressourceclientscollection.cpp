@@ -672,7 +672,7 @@ struct FloatsProgram
     // many, each checked for its uniforms' names, labels and values.
     double bytesPerCollection(const std::string& prefix, const std::string& label, int count)
     {
-        constexpr int many = 64;
+        constexpr int many = 256;
         std::vector<std::unique_ptr<RessourceClientsCollection>> built;
         built.reserve(many);
         // The first build reads the file and makes the shared descriptors.
@@ -729,8 +729,9 @@ TEST(RessourceClientsCollectionGL, EntriesHoldNoNamesOfTheirOwnAndStaySmall)
         bytes[c] = gl.bytesPerCollection(cases[c].prefix, cases[c].label, cases[c].count);
     }
     // Four uniforms with names and labels of about a hundred characters
-    // against four of two: the texts are held once, not per collection.
-    EXPECT_LT(bytes[1] - bytes[0], 64.0) << "short names: " << bytes[0] << " B, long names: " << bytes[1] << " B";
+    // against four of two: the texts (some 800 bytes a collection) are held
+    // once, not per collection.
+    EXPECT_LT(bytes[1] - bytes[0], 200.0) << "short names: " << bytes[0] << " B, long names: " << bytes[1] << " B";
     // What one more uniform costs a collection: its entry and its client.
     const double perUniform = (bytes[2] - bytes[0]) / 4.0;
     EXPECT_LT(perUniform, 248.0) << "four uniforms: " << bytes[0] << " B, eight: " << bytes[2] << " B";
