@@ -6,6 +6,7 @@
 // radial glow at 50 strokes x 50 waves on one shape. Each frame ends with
 // glFinish so the median is the GPU-side cost too.
 #include "src/appearance/blankappearance.h"
+#include "src/appearance/glappearancebackend.h"
 #include "src/appearance/borderappearance.h"
 #include "src/appearance/cornersappearance.h"
 #include "src/appearance/elasticappearance.h"
@@ -255,15 +256,16 @@ struct Bench
             f->glUniform1f(f->glGetUniformLocation(program, "time"), time);
             look->clients().bindTextures(f);
             const GLint instance = f->glGetUniformLocation(program, "instanceID");
-            f->glBindVertexArray(look->vertexArray());
+            look->backend()->bindVertexArray(f);
+            const void* indices = reinterpret_cast<const void*>(std::uintptr_t(look->backend()->indexOffset()));
             if (instance < 0) {
-                f->glDrawElementsInstanced(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, nullptr,
+                f->glDrawElementsInstanced(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, indices,
                                            look->instancesNumber());
                 continue;
             }
             for (int i = 0; i < look->instancesNumber(); ++i) {
                 f->glUniform1i(instance, i);
-                f->glDrawElements(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, nullptr);
+                f->glDrawElements(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, indices);
             }
         }
         f->glBindVertexArray(0);

@@ -87,7 +87,7 @@ void BorderAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     for (int i = 0; i < S; ++i)
         appendRingBandQuad(triangles, S, i);
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 1, 2, 1});
+    setFloatAttributes(kStride, {2, 1, 2, 1});
 }
 
 void BorderAppearanceBackend::updateVertexRange(int first, int last)

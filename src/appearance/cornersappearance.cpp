@@ -91,7 +91,7 @@ void CornersAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     if (C > 0)
         fillRange(0, C, true);
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1});
+    setFloatAttributes(kStride, {2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1});
 }
 
 void CornersAppearanceBackend::updateVertexRange(int first, int last)

@@ -145,7 +145,7 @@ void ElasticAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
         }
     }
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 2, 2, 2, 1, 1});
+    setFloatAttributes(kStride, {2, 2, 2, 2, 1, 1});
     updateRotateRadius();
 }
 

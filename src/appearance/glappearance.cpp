@@ -363,9 +363,9 @@ QMatrix4x4 GLAppearance::toQMatrix(const glm::mat4& m)
     return QMatrix4x4(glm::value_ptr(m)).transposed();
 }
 
-unsigned GLAppearance::vertexArray() const
+unsigned GLAppearance::vertexBuffer() const
 {
-    return m_backend ? m_backend->vertexArray() : 0;
+    return m_backend ? m_backend->vertexBuffer() : 0;
 }
 
 int GLAppearance::indexCount() const
@@ -391,10 +391,11 @@ void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
     if (m_backend->indexCount() == 0)
         return;
     QOpenGLShaderProgram* const p = useProgram(f);
-    f->glBindVertexArray(m_backend->vertexArray());
+    m_backend->bindVertexArray(f);
+    const void* const indices = reinterpret_cast<const void*>(std::uintptr_t(m_backend->indexOffset()));
     if (drawsInstanced()) {
         if (m_instancesNumber > 0)
-            f->glDrawElementsInstanced(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr,
+            f->glDrawElementsInstanced(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, indices,
                                        m_instancesNumber);
         f->glBindVertexArray(0);
         p->release();
@@ -404,7 +405,7 @@ void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
     for (int i = 0; i < m_instancesNumber; ++i) {
         if (m_instanceIDLocation >= 0)
             f->glUniform1i(m_instanceIDLocation, i);
-        f->glDrawElements(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr);
+        f->glDrawElements(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, indices);
     }
     f->glBindVertexArray(0);
     p->release();

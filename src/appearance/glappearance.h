@@ -116,7 +116,8 @@ public:
     GLAppearanceBackend* backend() const { return m_backend; }
     // The registry key the backend was acquired under.
     GeoObjectID backendKey() const { return m_backendKey; }
-    unsigned vertexArray() const;
+    // The backend's vertex buffer, 0 while it has none.
+    unsigned vertexBuffer() const;
     int indexCount() const;
     unsigned primitiveType() const;
 

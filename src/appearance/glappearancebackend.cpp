@@ -11,12 +11,74 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace OV2 {
 
 namespace {
 
 constexpr const char* unit = "src/appearance/glappearancebackend";
+
+// The vertex array the backends of one context draw through, and what it
+// is pointed at now, so that consecutive draws of one backend set nothing
+// again. A vertex array is not shared between contexts.
+struct ContextVertexArray
+{
+    GLuint name = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    std::uint64_t sizes = 0;
+    int stride = 0;
+    int enabled = 0;
+};
+
+// By context, each entry dropped as its context goes (a later context at
+// the same address starts again). The lock is a leaf: nothing is called
+// while it is held.
+std::mutex& vertexArraysLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<const QOpenGLContext*, ContextVertexArray>& vertexArrays()
+{
+    static std::unordered_map<const QOpenGLContext*, ContextVertexArray> arrays;
+    return arrays;
+}
+
+ContextVertexArray& vertexArrayOf(QOpenGLContext* context)
+{
+    bool added = false;
+    ContextVertexArray* array = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(vertexArraysLock());
+        auto [it, inserted] = vertexArrays().try_emplace(context);
+        added = inserted;
+        array = &it->second;
+    }
+    if (added)
+        QObject::connect(context, &QObject::destroyed, [context] {
+            std::lock_guard<std::mutex> guard(vertexArraysLock());
+            vertexArrays().erase(context);
+        });
+    return *array;
+}
+
+// A backend's buffer is going: the context's vertex array must not be
+// taken for pointed at it when its name is given out again.
+void forgetBuffer(QOpenGLContext* context, GLuint buffer)
+{
+    std::lock_guard<std::mutex> guard(vertexArraysLock());
+    const auto it = vertexArrays().find(context);
+    if (it == vertexArrays().end())
+        return;
+    if (it->second.vertexBuffer == buffer || it->second.indexBuffer == buffer) {
+        it->second.vertexBuffer = 0;
+        it->second.indexBuffer = 0;
+    }
+}
 
 Coordinates* at(std::vector<unsigned char>& data, std::uint64_t offset, std::uint64_t stride, std::uint64_t i)
 {
@@ -36,9 +98,8 @@ GLAppearanceBackend::~GLAppearanceBackend()
     if (!guard.ok())
         return;
     QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glDeleteVertexArrays(1, &m_vertexArrayName);
+    forgetBuffer(m_context, m_vertexBufferName);
     f->glDeleteBuffers(1, &m_vertexBufferName);
-    f->glDeleteBuffers(1, &m_indexBufferName);
 }
 
 GeoObjectID GLAppearanceBackend::geoObjectID() const
@@ -175,32 +236,70 @@ const std::vector<std::uint32_t>& GLAppearanceBackend::meshTriangles() const
 void GLAppearanceBackend::uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std::vector<std::uint32_t>& triangles)
 {
     m_storedIndexCount = static_cast<int>(triangles.size());
-    if (m_vertexArrayName == 0)
-        f->glGenVertexArrays(1, &m_vertexArrayName);
     if (m_vertexBufferName == 0)
         f->glGenBuffers(1, &m_vertexBufferName);
-    if (m_indexBufferName == 0)
-        f->glGenBuffers(1, &m_indexBufferName);
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferName);
-    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(std::uint32_t)), triangles.data(),
-                    GL_DYNAMIC_DRAW);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexData.size()), m_vertexData.data(), GL_DYNAMIC_DRAW);
+    const std::uint64_t vertexBytes = m_vertexData.size();
+    const std::uint64_t indexBytes = triangles.size() * sizeof(std::uint32_t);
+    m_indexOffset = (vertexBytes + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t) * sizeof(std::uint32_t);
+    // Written through a target no vertex array holds, so that whatever
+    // vertex array is bound keeps its buffers.
+    f->glBindBuffer(GL_COPY_WRITE_BUFFER, m_vertexBufferName);
+    f->glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_indexOffset + indexBytes), nullptr, GL_DYNAMIC_DRAW);
+    if (vertexBytes > 0)
+        f->glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(vertexBytes), m_vertexData.data());
+    if (indexBytes > 0)
+        f->glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(m_indexOffset), GLsizeiptr(indexBytes), triangles.data());
+    f->glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
-void GLAppearanceBackend::setFloatAttributes(QOpenGLFunctions_3_3_Core* f, int stride, std::initializer_list<int> sizes)
+void GLAppearanceBackend::setFloatAttributes(int stride, std::initializer_list<int> sizes)
 {
-    GLuint index = 0;
-    std::size_t offset = 0;
+    std::uint64_t packed = 0;
+    int count = 0;
     for (int size : sizes) {
-        f->glEnableVertexAttribArray(index);
-        f->glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-        offset += std::size_t(size) * sizeof(float);
-        ++index;
+        if (!ov_verify(count < 15 && size >= 1 && size <= 4,
+                       QStringLiteral("GLAppearanceBackend::setFloatAttributes Bad layout")))
+            break;
+        packed |= std::uint64_t(size) << (4 * (count + 1));
+        ++count;
     }
+    m_attributeSizes = packed | std::uint64_t(count);
+    m_attributeStride = stride;
+}
+
+void GLAppearanceBackend::bindVertexArray(QOpenGLFunctions_3_3_Core* f) const
+{
+    if (!m_buffersBuilt || m_vertexBufferName == 0 || !m_context)
+        return;
+    ContextVertexArray& array = vertexArrayOf(m_context);
+    if (array.name == 0)
+        f->glGenVertexArrays(1, &array.name);
+    f->glBindVertexArray(array.name);
+    if (array.indexBuffer != m_vertexBufferName) {
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_vertexBufferName);
+        array.indexBuffer = m_vertexBufferName;
+    }
+    if (array.vertexBuffer == m_vertexBufferName && array.sizes == m_attributeSizes
+        && array.stride == m_attributeStride)
+        return;
+    const int count = int(m_attributeSizes & 0xF);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
+    std::size_t offset = 0;
+    for (int index = 0; index < count; ++index) {
+        const int size = int((m_attributeSizes >> (4 * (index + 1))) & 0xF);
+        if (index >= array.enabled)
+            f->glEnableVertexAttribArray(GLuint(index));
+        f->glVertexAttribPointer(GLuint(index), size, GL_FLOAT, GL_FALSE, m_attributeStride,
+                                 reinterpret_cast<void*>(offset));
+        offset += std::size_t(size) * sizeof(float);
+    }
+    for (int index = count; index < array.enabled; ++index)
+        f->glDisableVertexAttribArray(GLuint(index));
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    array.enabled = count;
+    array.vertexBuffer = m_vertexBufferName;
+    array.sizes = m_attributeSizes;
+    array.stride = m_attributeStride;
 }
 
 void GLAppearanceBackend::appendRingBandQuad(std::vector<std::uint32_t>& triangles, int n, int j)
@@ -229,10 +328,7 @@ void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     }
 
     uploadBuffers(f, triangles);
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Coordinates), nullptr);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    setFloatAttributes(int(sizeof(Coordinates)), {2});
 }
 
 VertexLayout GLAppearanceBackend::vertexLayout() const
@@ -302,11 +398,9 @@ void GLAppearanceBackend::writeVertexBuffer(const char* unit, int line,
 {
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, line);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
-    f->glBindVertexArray(m_vertexArrayName);
     f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
     write(f, data);
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
 }
 
 template<class Apply>

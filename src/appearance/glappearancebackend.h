@@ -1,8 +1,11 @@
 #pragma once
 
-// Vertex data of one look on one shape: a CPU copy of the vertex buffer and
-// the GL vertex array, vertex buffer and index buffer built from the shape's
-// mesh. Created by its look's appearance, owned and shared by the backend
+// Vertex data of one look on one shape: a CPU copy of the vertex data, one
+// GL buffer holding the vertices and after them the indices, built from the
+// shape's mesh, and the layout of its float attributes (a driver's buffer
+// object costs about a kilobyte besides its data). The backends of a context draw through one
+// vertex array of that context, which a draw points at the backend's buffers
+// (a vertex array per look per shape costs the driver kilobytes each). Created by its look's appearance, owned and shared by the backend
 // registry, which keeps it in step with the shape: range updates, full
 // rebuilds, and translate / rotate / scale applied to the CPU copy. Every GL
 // operation runs with the context given at initialisation made current.
@@ -89,7 +92,16 @@ public:
 
     virtual int indexCount() const { return m_storedIndexCount; }
     virtual VertexLayout vertexLayout() const;
-    unsigned vertexArray() const { return m_vertexArrayName; }
+    // Binds the context's vertex array with this backend's buffers and
+    // attribute layout, for a draw (the stored context is current). Nothing
+    // bound while the buffers are still to be built.
+    void bindVertexArray(QOpenGLFunctions_3_3_Core* f) const;
+    // The GL buffer of the vertices and the indices, 0 until it is built.
+    unsigned vertexBuffer() const { return m_vertexBufferName; }
+    // Where the indices start in that buffer, in bytes (the vertex data
+    // rounded up to whole indices): the offset a draw of the bound vertex
+    // array passes.
+    std::uint64_t indexOffset() const { return m_indexOffset; }
     virtual unsigned primitiveType() const { return 0x0004; } // GL_TRIANGLES
     // Whether the renderer limits the look to the shape's even-odd inside
     // through the stencil. A look's own vertex data (fans and bands toward
@@ -134,15 +146,14 @@ protected:
     // buffers (names generated when 0, reused otherwise). The context is
     // current and the shape's lock is held.
     virtual void initializeBuffers(QOpenGLFunctions_3_3_Core* f);
-    // Makes the vertex array and its two buffers when missing and fills them
-    // with the triangles and the vertex data, whose count becomes the drawn
-    // index count; leaves the vertex array and the vertex buffer bound for
-    // the attribute layout.
+    // Makes the buffer when missing and fills it with the vertex data and
+    // then the triangles, whose count becomes the drawn index count. Leaves
+    // nothing bound.
     void uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std::vector<std::uint32_t>& triangles);
     // The attribute layout of interleaved floats: attribute i has sizes[i]
-    // floats, packed one after the other in a vertex of stride bytes. Leaves
-    // nothing bound.
-    static void setFloatAttributes(QOpenGLFunctions_3_3_Core* f, int stride, std::initializer_list<int> sizes);
+    // floats (1 to 4), packed one after the other in a vertex of stride
+    // bytes; at most 15 attributes.
+    void setFloatAttributes(int stride, std::initializer_list<int> sizes);
     // The two triangles of band quad j of a ring of n vertices whose outer
     // copy starts at vertex n.
     static void appendRingBandQuad(std::vector<std::uint32_t>& triangles, int n, int j);
@@ -166,8 +177,9 @@ protected:
     // uploads the ring once. Never writes outside the ring.
     void uploadRingSpan(QOpenGLFunctions_3_3_Core* f, std::uint32_t ringStart, int ringSize, int first, int last);
     // Makes the context current (a failure is fatal, reported as unit and
-    // line), binds the vertex array and the vertex buffer, runs write(f) to
-    // upload into GL_ARRAY_BUFFER, then unbinds both.
+    // line), binds the vertex buffer, runs write(f) to upload into
+    // GL_ARRAY_BUFFER, then unbinds it. No vertex array is bound: the
+    // indices are written through GL_COPY_WRITE_BUFFER at indexOffset.
     template<class Write>
     void writeVertexBuffer(const char* unit, int line, Write&& write)
     {
@@ -184,9 +196,8 @@ protected:
     bool m_initialized = false;
     bool m_buffersBuilt = false;
     GeoObject* m_geometry = nullptr;
-    unsigned m_vertexArrayName = 0;
     unsigned m_vertexBufferName = 0;
-    unsigned m_indexBufferName = 0;
+    std::uint64_t m_indexOffset = 0;
     std::vector<unsigned char> m_vertexData;
     std::uint32_t m_vertexCount = 0;
     int m_storedIndexCount = 0;
@@ -209,6 +220,10 @@ private:
 
     int m_typeId = Blank;
     bool m_reportedNotACurve = false;
+    // The float attributes: their count in the lowest four bits, then four
+    // bits per attribute with its size; the vertex stride in bytes.
+    std::uint64_t m_attributeSizes = 0;
+    int m_attributeStride = 0;
 };
 
 // Vertex loops run in parallel from this many vertices written on (a loop

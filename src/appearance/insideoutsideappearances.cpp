@@ -47,7 +47,7 @@ void EdgeListBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     if (M > 0)
         fillRange(0, M);
     uploadBuffers(f, tris);
-    setFloatAttributes(f, kStride, {2, 2});
+    setFloatAttributes(kStride, {2, 2});
 }
 
 void EdgeListBackend::updateVertexRange(int first, int last)

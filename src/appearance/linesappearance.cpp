@@ -134,7 +134,7 @@ void LinesAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     fillVertexRange(0, P);
     buildRings();
     uploadBuffers(f, m_indexCopy);
-    setFloatAttributes(f, kStride, {2, 2, 2, 2, 2, 2, 1, 1, 1, 1});
+    setFloatAttributes(kStride, {2, 2, 2, 2, 2, 2, 1, 1, 1, 1});
     emit outlineSizeChanged();
 }
 
@@ -167,10 +167,10 @@ void LinesAppearanceBackend::updateVertexRange(int first, int last)
     // The corners may have turned sharp or smooth.
     buildRings();
     writeVertexBuffer("src/appearance/linesappearance", __LINE__, [&](QOpenGLFunctions_3_3_Core* f) {
-        // The index buffer is the bound vertex array's.
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferName);
-        f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(m_indexCopy.size() * sizeof(std::uint32_t)),
-                           m_indexCopy.data());
+        f->glBindBuffer(GL_COPY_WRITE_BUFFER, m_vertexBufferName);
+        f->glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(m_indexOffset),
+                           GLsizeiptr(m_indexCopy.size() * sizeof(std::uint32_t)), m_indexCopy.data());
+        f->glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         const int S = m_outlineSize;
         const int span = std::min(b - a, P);
         uploadRingSpan(f, 0, S, 5 * a, 5 * (a + span));

@@ -77,7 +77,7 @@ void MosaicAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     }
     m_samples = curve ? outlineVertices() : std::vector<Coordinates>();
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 1, 1});
+    setFloatAttributes(kStride, {2, 1, 1});
 }
 
 void MosaicAppearanceBackend::updateVertexRange(int first, int last)

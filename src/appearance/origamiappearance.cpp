@@ -146,7 +146,7 @@ void OrigamiAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
         triangles.insert(triangles.end(),
                          {2 * i, 2 * i + 1, (2 * i + 2) % m, (2 * i + 2) % m, (2 * i + 3) % m, 2 * i + 1});
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 1, 2, 1, 2, 2});
+    setFloatAttributes(kStride, {2, 1, 2, 1, 2, 2});
 }
 
 void OrigamiAppearanceBackend::updateVertexRange(int first, int last)

@@ -93,7 +93,7 @@ void SlidingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
         appendRingBandQuad(triangles, N, j);
     }
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 1, 2, 2, 2, 1, 1});
+    setFloatAttributes(kStride, {2, 1, 2, 2, 2, 1, 1});
     vertCountUpdated();
 }
 

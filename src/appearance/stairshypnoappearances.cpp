@@ -70,7 +70,7 @@ void HypnoAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
         triangles.insert(triangles.end(), {std::uint32_t(u), next, std::uint32_t(kBands * P)});
     }
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 1});
+    setFloatAttributes(kStride, {2, 1});
 }
 
 void HypnoAppearanceBackend::updateVertexRange(int first, int last)

@@ -73,7 +73,7 @@ void RingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     for (int j = 0; j < N; ++j)
         appendRingBandQuad(triangles, N, j);
     uploadBuffers(f, triangles);
-    setFloatAttributes(f, kStride, {2, 1, 2, 1});
+    setFloatAttributes(kStride, {2, 1, 2, 1});
     vertCountUpdated();
 }
 

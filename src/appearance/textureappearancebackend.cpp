@@ -107,13 +107,8 @@ void TextureAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     m_drawn = drawnTriangles(*m_geometry);
     buildVertices();
     uploadBuffers(f, m_triangles);
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
-    f->glEnableVertexAttribArray(1);
-    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, GLsizei(stride),
-                             reinterpret_cast<const void*>(sizeof(Coordinates)));
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    // Position, then texture coordinate.
+    setFloatAttributes(int(stride), {2, 2});
 }
 
 void TextureAppearanceBackend::updateVertexRange(int, int)

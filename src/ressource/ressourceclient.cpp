@@ -74,8 +74,11 @@ RessourceClientDescriptor RessourceClient::completed(int type, RessourceClientDe
     return descriptor;
 }
 
-RessourceClient::RessourceClient(int type, Setter setter, bool dirty)
-    : m_type(type), m_setter(std::move(setter)), m_descriptor(plainDescriptor(type)), m_dirty(dirty)
+RessourceClient::RessourceClient(int type, Setter setter, bool dirty, SharedDescriptor names)
+    : m_type(type),
+      m_dirty(dirty),
+      m_setter(std::move(setter)),
+      m_descriptor(names ? std::move(names) : plainDescriptor(type))
 {
 }
 
@@ -83,7 +86,7 @@ RessourceClient::RessourceClient(int type, RessourceClientDescriptor descriptor,
                                  ChangeCallback changeCallback, bool skipInitialApply)
     : m_type(type),
       m_setter(std::move(setter)),
-      m_changeCallback(std::move(changeCallback)),
+      m_changeCallback(changeCallback ? std::make_unique<ChangeCallback>(std::move(changeCallback)) : nullptr),
       m_descriptor(std::make_shared<const RessourceClientDescriptor>(completed(type, std::move(descriptor))))
 {
     m_dirty = true;
@@ -94,7 +97,7 @@ RessourceClient::RessourceClient(int type, RessourceClientDescriptor descriptor,
 RessourceClient::RessourceClient(int type, SharedDescriptor descriptor, Setter setter, ChangeCallback changeCallback)
     : m_type(type),
       m_setter(std::move(setter)),
-      m_changeCallback(std::move(changeCallback)),
+      m_changeCallback(changeCallback ? std::make_unique<ChangeCallback>(std::move(changeCallback)) : nullptr),
       m_descriptor(descriptor && complete(*descriptor)
                        ? std::move(descriptor)
                        : std::make_shared<const RessourceClientDescriptor>(
@@ -106,13 +109,32 @@ RessourceClient::RessourceClient(int type, SharedDescriptor descriptor, Setter s
 
 RessourceClient::~RessourceClient()
 {
-    {
+    if (const std::shared_ptr<Handle::Life> life = std::atomic_load(&m_life)) {
         // A posted task that holds the handle finishes first; later ones
         // find the client gone.
-        std::lock_guard<std::mutex> guard(m_handle.m_life->mutex);
-        m_handle.m_life->client = nullptr;
+        std::lock_guard<std::mutex> guard(life->mutex);
+        life->client = nullptr;
     }
     detachFromAll();
+}
+
+void RessourceClient::setChangeCallback(ChangeCallback callback)
+{
+    m_changeCallback = callback ? std::make_unique<ChangeCallback>(std::move(callback)) : nullptr;
+}
+
+RessourceClient::Handle RessourceClient::handle() const
+{
+    std::shared_ptr<Handle::Life> life = std::atomic_load(&m_life);
+    if (!life) {
+        auto made = std::make_shared<Handle::Life>();
+        made->client = const_cast<RessourceClient*>(this);
+        // Another thread's call may have made one first: then that one is
+        // kept and returned.
+        if (std::atomic_compare_exchange_strong(&m_life, &life, made))
+            life = std::move(made);
+    }
+    return Handle(std::move(life));
 }
 
 void RessourceClient::setValue(const AnyValue& value)
@@ -125,8 +147,8 @@ void RessourceClient::setValue(const AnyValue& value)
 
 void RessourceClient::runChangeCallback()
 {
-    if (m_changeCallback)
-        m_changeCallback();
+    if (m_changeCallback && *m_changeCallback)
+        (*m_changeCallback)();
 }
 
 void RessourceClient::attachRessource(Ressource* ressource)

@@ -39,8 +39,9 @@ public:
     // A plain receiver: name and label SimpleClientName, defaults from the
     // type (one descriptor per type, shared by every plain receiver), no
     // change callback. The setter is not called here; `dirty` is the
-    // initial dirty flag.
-    RessourceClient(int type, Setter setter, bool dirty = true);
+    // initial dirty flag. A descriptor given names the receiver instead;
+    // its values are not applied either.
+    RessourceClient(int type, Setter setter, bool dirty = true, SharedDescriptor names = {});
     // Empty default, minimum and maximum of the descriptor are filled from
     // the type. Unless skipInitialApply, the setter runs once with the
     // default value, which becomes the last value. Throws
@@ -64,7 +65,9 @@ public:
     // What a task posted to another thread keeps instead of the client's
     // address: the client is reached only through withClient, under the
     // handle's lock, which the destructor takes to mark the client gone. The
-    // lock is taken before any ressource's lock and never inside one.
+    // lock is taken before any ressource's lock and never inside one. A
+    // client makes its handle's state when first asked for it: most clients
+    // (the uniforms of a thousand shapes' looks) are never posted with.
     class Handle
     {
     public:
@@ -85,25 +88,25 @@ public:
 
     private:
         friend class RessourceClient;
-        explicit Handle(RessourceClient* client) : m_life(std::make_shared<Life>())
-        {
-            m_life->client = client;
-        }
         struct Life
         {
             std::mutex mutex;
             RessourceClient* client = nullptr;
         };
+        explicit Handle(std::shared_ptr<Life> life) : m_life(std::move(life)) {}
         std::shared_ptr<Life> m_life;
     };
-    Handle handle() const { return m_handle; }
+    // The client's handle, made at the first call; every call gives one
+    // that reaches this client. Thread-safe against another call, not
+    // against the destructor (a caller holds a living client).
+    Handle handle() const;
 
     // Calls the setter, keeps the value, marks the client dirty. A setter that
     // refuses the value (wrong type) throws and leaves the client unchanged.
     void setValue(const AnyValue& value);
     void setSetter(Setter setter) { m_setter = std::move(setter); }
     const Setter& setter() const { return m_setter; }
-    void setChangeCallback(ChangeCallback callback) { m_changeCallback = std::move(callback); }
+    void setChangeCallback(ChangeCallback callback);
     void runChangeCallback();
 
     int type() const { return m_type; }
@@ -128,13 +131,16 @@ public:
 
 private:
     int m_type = Float;
+    bool m_dirty = true;
     Setter m_setter;
-    ChangeCallback m_changeCallback;
+    // Held apart, null without one: few clients have one, and a uniform of
+    // a thousand shapes' looks is made of these members.
+    std::unique_ptr<ChangeCallback> m_changeCallback;
     SharedDescriptor m_descriptor;
     std::vector<Ressource*> m_ressources;
-    bool m_dirty = true;
     AnyValue m_value;
-    Handle m_handle{this};
+    // Null until handle() is first called; read and set atomically.
+    mutable std::shared_ptr<Handle::Life> m_life;
 };
 
 } // namespace OV2

@@ -273,10 +273,15 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const 
 {
     if (type < 0 || type >= RessourceClient::TypeCount || hasClient(name) || !descriptor)
         return nullptr;
+    // The entry is named by its descriptor: one of another name is copied
+    // under this one.
+    if (descriptor->name != name) {
+        RessourceClientDescriptor renamed = *descriptor;
+        renamed.name = name;
+        descriptor = std::make_shared<const RessourceClientDescriptor>(std::move(renamed));
+    }
     auto e = std::make_unique<Entry>();
     Entry* raw = e.get();
-    raw->name = name;
-    raw->label = descriptor->label.empty() ? name : descriptor->label;
     raw->type = type;
     raw->location = location;
     if (type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect)
@@ -304,13 +309,16 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const 
         return nullptr;
     auto e = std::make_unique<Entry>();
     Entry* raw = e.get();
-    raw->name = name;
-    raw->label = label;
     raw->type = type;
     raw->location = location;
     if (type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect)
         raw->unit = m_nextUnit++;
-    raw->client = std::make_unique<RessourceClient>(type, [raw](const AnyValue& v) { store(*raw, v); });
+    RessourceClientDescriptor names;
+    names.name = name;
+    names.label = label;
+    raw->client = std::make_unique<RessourceClient>(type, [raw](const AnyValue& v) { store(*raw, v); }, true,
+                                                    std::make_shared<const RessourceClientDescriptor>(
+                                                        RessourceClient::completed(type, std::move(names))));
     m_lists[static_cast<size_t>(type)].push_back(raw);
     m_entries.push_back(std::move(e));
     return raw;
@@ -681,7 +689,7 @@ void RessourceClientsCollection::clear()
 const RessourceClientsCollection::Entry* RessourceClientsCollection::entry(const std::string& name) const
 {
     for (const auto& e : m_entries)
-        if (e->name == name)
+        if (e->name() == name)
             return e.get();
     return nullptr;
 }
@@ -689,7 +697,7 @@ const RessourceClientsCollection::Entry* RessourceClientsCollection::entry(const
 const RessourceClientsCollection::Entry* RessourceClientsCollection::samplerEntry(const std::string& name) const
 {
     for (const Entry* e : m_lists[RessourceClient::Sampler2D])
-        if (e->name == name)
+        if (e->name() == name)
             return e;
     ov_verify(false, OV_CHECK_MSG("src/ressource/ressourceclientscollection",
                                   QStringLiteral("Did not find seeked client: ") + QString::fromStdString(name)));
@@ -712,7 +720,7 @@ RessourceClient* RessourceClientsCollection::clientByNameOrLabel(const std::stri
     if (RessourceClient* c = client(name))
         return c;
     for (const auto& e : m_entries)
-        if (e->label == name)
+        if (e->label() == name)
             return e->client.get();
     qWarning().noquote() << "Collection does not contain client with such name or label: "
                                 + QString::fromStdString(name);

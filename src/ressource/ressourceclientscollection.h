@@ -54,19 +54,31 @@ using UniformParameterSetters = std::vector<UniformParameterSetter>;
 class RessourceClientsCollection
 {
 public:
+    // One uniform. Its name and label are those of the client's
+    // descriptor, which the looks of many shapes share, so an entry holds
+    // no text of its own.
     struct Entry
     {
-        std::string name;
-        std::string label;
         int type = RessourceClient::Float;
         int location = -1;
         int unit = -1; // samplers only
         std::unique_ptr<RessourceClient> client;
-        // The value as GL takes it: floats for vectors and matrices, ints for
-        // int, bool, bvec4 and events, the texture name for samplers.
-        float f[16] = {};
-        int i[4] = {};
-        unsigned texture = 0;
+        // The value as GL takes it, in the member of the entry's type:
+        // floats for vectors and matrices, ints for int, bool, bvec4 and
+        // events, the texture name for samplers.
+        union {
+            float f[16] = {};
+            int i[4];
+            unsigned texture;
+        };
+
+        const std::string& name() const { return client->descriptor().name; }
+        // The descriptor's label, the name when it has none.
+        const std::string& label() const
+        {
+            const RessourceClientDescriptor& d = client->descriptor();
+            return d.label.empty() ? d.name : d.label;
+        }
     };
 
     RessourceClientsCollection() = default;

@@ -76,7 +76,7 @@ protected:
     std::vector<Coordinates> gpuVertices(GLAppearanceBackend* backend)
     {
         context.makeCurrent(&surface);
-        f->glBindVertexArray(backend->vertexArray());
+        backend->bindVertexArray(f);
         GLint buffer = 0;
         f->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
         f->glBindVertexArray(0);
@@ -459,7 +459,7 @@ TEST_F(Registry, AWarpGridsDefaultLookBuildsItsBuffersAtItsFirstDraw)
         EXPECT_TRUE(lazy->isInitialized());
         EXPECT_FALSE(lazy->hasBuffers());
         EXPECT_TRUE(lazy->vertexData().empty());
-        EXPECT_EQ(lazy->vertexArray(), 0u);
+        EXPECT_EQ(lazy->vertexBuffer(), 0u);
         EXPECT_TRUE(added.backend()->hasBuffers()) << "a look added to the grid waits for its draw";
 
         int rebuilt = 0;

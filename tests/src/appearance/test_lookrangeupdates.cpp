@@ -101,7 +101,7 @@ protected:
     std::vector<unsigned char> gpuBytes(GLAppearanceBackend* backend)
     {
         context.makeCurrent(&surface);
-        f->glBindVertexArray(backend->vertexArray());
+        backend->bindVertexArray(f);
         GLint buffer = 0;
         f->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
         f->glBindVertexArray(0);
@@ -272,7 +272,7 @@ TEST_F(LookRanges, RangesWrapRoundTheRings)
             // Zero the GPU copy, then refresh the range: every vertex of the
             // samples it names must be back, and nothing written elsewhere.
             context.makeCurrent(&surface);
-            f->glBindVertexArray(backend->vertexArray());
+            backend->bindVertexArray(f);
             GLint buffer = 0;
             f->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
             f->glBindVertexArray(0);

@@ -122,7 +122,7 @@ TEST_F(PlainDraw, ColourChangeAndFreeGL)
 
     object.freeGL();
     EXPECT_FALSE(look->isInitialized());
-    EXPECT_EQ(look->vertexArray(), 0u);
+    EXPECT_EQ(look->vertexBuffer(), 0u);
     EXPECT_EQ(drawFrame(object).pixelColor(4, 4).alpha(), 0) << "a freed look draws nothing";
     object.initializeGL(&context, &surface);
     EXPECT_EQ(drawFrame(object).pixelColor(4, 4), QColor(0, 0, 255)) << "the colour survives re-initialisation";

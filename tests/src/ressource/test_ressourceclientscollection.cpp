@@ -552,18 +552,18 @@ TEST(RessourceClientsCollectionGL, ADescriptorGivesRangesAndHooksInTheProgramsOr
 
     std::vector<std::string> listed;
     for (const auto* e : clients.list(RessourceClient::Sampler2D))
-        listed.push_back(e->name);
+        listed.push_back(e->name());
     EXPECT_EQ(listed, samplers);
     listed.clear();
     for (const auto* e : clients.list(RessourceClient::Float))
-        listed.push_back(e->name);
+        listed.push_back(e->name());
     EXPECT_EQ(listed, floats);
     for (size_t k = 0; k < samplers.size(); ++k)
         EXPECT_EQ(clients.entry(samplers[k])->unit, int(k)) << "units follow the program's order";
 
     const RessourceClient* gain = clients.client("gain");
     ASSERT_NE(gain, nullptr);
-    EXPECT_EQ(clients.entry("gain")->label, "Gain");
+    EXPECT_EQ(clients.entry("gain")->label(), "Gain");
     EXPECT_EQ(gain->descriptor().description, "How loud");
     EXPECT_FLOAT_EQ(OV2::anyCast<float>(gain->descriptor().minimum), -2.0f);
     EXPECT_FLOAT_EQ(OV2::anyCast<float>(gain->descriptor().maximum), 4.0f);
@@ -624,7 +624,7 @@ TEST(RessourceClientsCollectionGL, CollectionsOfOneDescriptorTextShareItsDescrip
         ASSERT_NE(clients->client("amount"), nullptr);
         EXPECT_EQ(&clients->client("amount")->descriptor(), &amount->descriptor());
         EXPECT_FLOAT_EQ(clients->entry("amount")->f[0], 0.25f);
-        EXPECT_EQ(clients->entry("amount")->label, "Amount");
+        EXPECT_EQ(clients->entry("amount")->label(), "Amount");
     }
     const double perCollection = double(after > before ? after - before : 0) / many;
     EXPECT_LT(perCollection, longDescription.size() / 4.0) << "no collection holds a description of its own";
@@ -640,6 +640,103 @@ TEST(RessourceClientsCollectionGL, CollectionsOfOneDescriptorTextShareItsDescrip
     EXPECT_FLOAT_EQ(first->entry("amount")->f[0], 0.25f);
 }
 
+namespace {
+
+// A program whose vertex shader reads `count` float uniforms named
+// prefix0, prefix1, ..., and a descriptor file labelling each `label`N.
+struct FloatsProgram
+{
+    FloatsProgram(const QTemporaryDir& dir, const std::string& prefix, const std::string& label, int count)
+    {
+        std::string declared, sum = "0.0";
+        QString text = QStringLiteral("<SHADER name=\"t\">");
+        for (int k = 0; k < count; ++k) {
+            const std::string name = prefix + std::to_string(k);
+            declared += "uniform float " + name + ";\n";
+            sum += " + " + name;
+            text += QStringLiteral("<UNIFORM name=\"%1\"><LABEL>%2</LABEL><DEFAULT_VAL>.5f</DEFAULT_VAL></UNIFORM>")
+                        .arg(QString::fromStdString(name), QString::fromStdString(label + std::to_string(k)));
+        }
+        text += QStringLiteral("</SHADER>");
+        path = dir.filePath(QString::fromStdString(prefix) + QString::number(count) + QStringLiteral(".xml"));
+        OV2::test::writeAll(path, text.toUtf8());
+        ok = OV2::test::makeOffscreenContext(context, surface)
+             && OV2::test::linkProgram(program,
+                                       ("#version 330 core\n" + declared + "void main() { gl_Position = vec4(" + sum
+                                        + "); }\n").c_str(),
+                                       "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n");
+    }
+    ~FloatsProgram() { context.doneCurrent(); }
+
+    // Heap bytes a collection built from the file holds, on the mean of
+    // many, each checked for its uniforms' names, labels and values.
+    double bytesPerCollection(const std::string& prefix, const std::string& label, int count)
+    {
+        constexpr int many = 256;
+        std::vector<std::unique_ptr<RessourceClientsCollection>> built;
+        built.reserve(many);
+        // The first build reads the file and makes the shared descriptors.
+        auto first = std::make_unique<RessourceClientsCollection>();
+        EXPECT_TRUE(first->initFromXml(&context, &surface, &program, path.toStdString()));
+        const std::size_t before = heapInUse();
+        for (int k = 0; k < many; ++k) {
+            built.push_back(std::make_unique<RessourceClientsCollection>());
+            EXPECT_TRUE(built.back()->initFromXml(&context, &surface, &program, path.toStdString()));
+        }
+        const std::size_t after = heapInUse();
+        for (const auto& clients : built) {
+            EXPECT_EQ(clients->size(), std::size_t(count));
+            for (int k = 0; k < count; ++k) {
+                const RessourceClientsCollection::Entry* e = clients->entry(prefix + std::to_string(k));
+                if (!e) {
+                    ADD_FAILURE() << "no entry " << prefix << k;
+                    continue;
+                }
+                EXPECT_EQ(e->label(), label + std::to_string(k));
+                EXPECT_FLOAT_EQ(e->f[0], 0.5f);
+                EXPECT_EQ(clients->clientByNameOrLabel(label + std::to_string(k)), e->client.get());
+            }
+        }
+        return double(after > before ? after - before : 0) / many;
+    }
+
+    QString path;
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLShaderProgram program;
+    bool ok = false;
+};
+
+} // namespace
+
+// A look's uniforms on a thousand shapes: each entry reads its name and
+// label from the descriptor the collections share, so long names cost a
+// collection nothing, and an entry with its client stays small.
+TEST(RessourceClientsCollectionGL, EntriesHoldNoNamesOfTheirOwnAndStaySmall)
+{
+    QTemporaryDir dir;
+    const std::string longName(96, 'n'), longLabel(96, 'L');
+    struct Case
+    {
+        std::string prefix, label;
+        int count;
+    };
+    const Case cases[] = {{"s", "S", 4}, {longName, longLabel, 4}, {"s", "S", 8}};
+    double bytes[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        FloatsProgram gl(dir, cases[c].prefix, cases[c].label, cases[c].count);
+        ASSERT_TRUE(gl.ok);
+        bytes[c] = gl.bytesPerCollection(cases[c].prefix, cases[c].label, cases[c].count);
+    }
+    // Four uniforms with names and labels of about a hundred characters
+    // against four of two: the texts (some 800 bytes a collection) are held
+    // once, not per collection.
+    EXPECT_LT(bytes[1] - bytes[0], 200.0) << "short names: " << bytes[0] << " B, long names: " << bytes[1] << " B";
+    // What one more uniform costs a collection: its entry and its client.
+    const double perUniform = (bytes[2] - bytes[0]) / 4.0;
+    EXPECT_LT(perUniform, 248.0) << "four uniforms: " << bytes[0] << " B, eight: " << bytes[2] << " B";
+}
+
 TEST(RessourceClient, PlainReceiversOfATypeShareOneDescriptor)
 {
     RessourceClient a(RessourceClient::Vec4, [](const AnyValue&) {});
@@ -652,4 +749,42 @@ TEST(RessourceClient, PlainReceiversOfATypeShareOneDescriptor)
     EXPECT_EQ(OV2::anyCast<glm::vec4>(a.descriptor().maximum), glm::vec4(1.0f));
     EXPECT_FLOAT_EQ(OV2::anyCast<float>(other.descriptor().defaultValue), 1.0f);
     EXPECT_FALSE(a.value().has_value()) << "a plain receiver's setter is not called at construction";
+}
+
+// A client's handle reaches it while it lives and finds it gone after; the
+// handle's state is made when a handle is first asked for, not with every
+// client, and every handle of a client shares it.
+TEST(RessourceClient, AHandleIsMadeWhenFirstAskedAndFindsTheClientGoneAfter)
+{
+    constexpr int many = 256;
+    std::vector<std::unique_ptr<RessourceClient>> clients;
+    clients.reserve(many);
+    for (int k = 0; k < many; ++k)
+        clients.push_back(std::make_unique<RessourceClient>(RessourceClient::Float, [](const AnyValue&) {}));
+    std::vector<RessourceClient::Handle> first;
+    first.reserve(many);
+    const std::size_t before = heapInUse();
+    for (const auto& client : clients)
+        first.push_back(client->handle());
+    const std::size_t after = heapInUse();
+    EXPECT_GE(double(after > before ? after - before : 0) / many, 40.0)
+        << "each client's handle state was made with the client, before any handle was asked for";
+
+    std::vector<RessourceClient::Handle> second;
+    for (const auto& client : clients)
+        second.push_back(client->handle());
+    for (int k = 0; k < many; ++k) {
+        const RessourceClient* reached = nullptr;
+        EXPECT_TRUE(second[std::size_t(k)].withClient([&](RessourceClient& c) { reached = &c; }));
+        EXPECT_EQ(reached, clients[std::size_t(k)].get());
+    }
+    clients[0].reset();
+    EXPECT_FALSE(first[0].withClient([](RessourceClient&) { ADD_FAILURE() << "reached a client that is gone"; }));
+    EXPECT_FALSE(second[0].withClient([](RessourceClient&) { ADD_FAILURE() << "reached a client that is gone"; }));
+    EXPECT_TRUE(first[1].withClient([](RessourceClient&) {}));
+    EXPECT_FALSE(RessourceClient::Handle().withClient([](RessourceClient&) {}));
+
+    // A client dropped without ever being asked for a handle.
+    auto plain = std::make_unique<RessourceClient>(RessourceClient::Vec4, [](const AnyValue&) {});
+    plain.reset();
 }
