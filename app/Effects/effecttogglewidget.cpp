@@ -44,8 +44,12 @@ const CategoryRow* categoryRow(EffectType type)
     return t >= 0 && t < int(std::size(categoryRows)) ? &categoryRows[t] : nullptr;
 }
 
+// A widget not polished yet is polished with its current sheet and
+// properties when it is first shown.
 void repolish(QWidget* widget)
 {
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
@@ -152,7 +156,8 @@ EffectToggleWidget::EffectToggleWidget(QWidget* parent) : QWidget(parent)
         QStringLiteral("QPushButton { background: transparent; border: none;"
                        " image: url(:/icones/effects/lightning_20x28.png); }"
                        "QPushButton:hover { image: url(:/icones/effects/lightning_20x28_hovered.png); }"));
-    restyle();
+    // The icon's sheet waits for the category (or the first polish), so
+    // that it is set once.
     setToggled(false);
 }
 
@@ -195,8 +200,18 @@ void EffectToggleWidget::setEffectType(EffectType type)
     restyle();
 }
 
+bool EffectToggleWidget::event(QEvent* event)
+{
+    // The row is polished before its children: the icon is polished once,
+    // with its sheet.
+    if (event->type() == QEvent::Polish && !m_iconStyled)
+        restyle();
+    return QWidget::event(event);
+}
+
 void EffectToggleWidget::restyle()
 {
+    m_iconStyled = true;
     const QString lower = categoryName(m_effectType).toLower();
     const bool known = categoryRow(m_effectType) != nullptr;
     const QString icon = known ? lower : QStringLiteral("border");

@@ -60,17 +60,19 @@ private slots:
     void onRandomClicked();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // The category's icon.
+    // The category's icon sheet.
     void restyle();
 
     OV2::EffectType m_effectType = OV2::EffectType::Border;
     bool m_hasEffectFocus = false;
     bool m_randomizing = false;
+    bool m_iconStyled = false;
     QWidget* m_frame = nullptr;
     OV2::LearnablePushButton* m_toggle = nullptr;
     QPushButton* m_icon = nullptr;

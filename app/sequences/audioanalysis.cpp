@@ -48,18 +48,25 @@ constexpr float DefaultLimits[3][2] = {{20.0f, 300.0f}, {400.0f, 3000.0f}, {4000
 }
 
 AudioAnalysisPrivate::AudioAnalysisPrivate(GLManager* manager, AudioBackend* backend, QObject* parent)
-    : QObject(parent), m_backend(backend)
+    : AudioAnalysisPrivate(manager, backend ? BackendSource([backend] { return backend; }) : BackendSource(), parent)
+{
+}
+
+AudioAnalysisPrivate::AudioAnalysisPrivate(GLManager* manager, BackendSource backend, QObject* parent)
+    : QObject(parent)
 {
     for (int i = 0; i < 3; ++i)
         m_bands[std::size_t(i)] = std::make_unique<AudioAnalysisBand>(DefaultLimits[i][0], DefaultLimits[i][1],
                                                                       m_scratch.data(), &m_globalGain, manager);
-    if (!m_backend) {
+    if (!backend) {
         applyDeviceNames({});
         setCurrentInputDevice(m_devices.front());
         return;
     }
-    m_listing = std::async(std::launch::async, [this, backend] {
-        QStringList names = backend->captureDeviceNames();
+    // The owner thread reads m_backend only once it took the listing.
+    m_listing = std::async(std::launch::async, [this, backend = std::move(backend)] {
+        m_backend = backend();
+        QStringList names = m_backend ? m_backend->captureDeviceNames() : QStringList();
         // Dropped with this object when it goes first: its destructor
         // waits for this thread, so the call is posted while it lives.
         QMetaObject::invokeMethod(this, [this] { takeListing(); }, Qt::QueuedConnection);
@@ -318,9 +325,15 @@ void AudioAnalysisPrivate::resetBandLimits()
 
 AudioAnalysis::AudioAnalysis(GLManager* manager, AudioBackend* backend)
 {
-    if (!backend && AudioEngine::exists())
-        backend = AudioEngine::instance()->backend();
-    m_private = std::make_unique<AudioAnalysisPrivate>(manager, backend);
+    if (!backend && AudioEngine::exists()) {
+        // The engine makes its backend on its device's thread; this analysis
+        // goes before the engine does.
+        AudioEngine* engine = AudioEngine::instance();
+        m_private = std::make_unique<AudioAnalysisPrivate>(
+            manager, AudioAnalysisPrivate::BackendSource([engine] { return engine->backend(); }));
+    } else {
+        m_private = std::make_unique<AudioAnalysisPrivate>(manager, backend);
+    }
     m_inputType.store(m_private->currentInputType());
     AudioAnalysisPrivate* p = m_private.get();
     connect(p, &AudioAnalysisPrivate::activatedChanged, this, &AudioAnalysis::activatedChanged);

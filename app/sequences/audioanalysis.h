@@ -70,6 +70,10 @@ public:
 
     // backend: where capture devices are listed and opened (null: none).
     AudioAnalysisPrivate(GLManager* manager, AudioBackend* backend, QObject* parent = nullptr);
+    // The backend is asked for on the listing's thread, so that a backend
+    // still being made (the engine's) does not hold the owner thread.
+    using BackendSource = std::function<AudioBackend*()>;
+    AudioAnalysisPrivate(GLManager* manager, BackendSource backend, QObject* parent = nullptr);
     ~AudioAnalysisPrivate() override;
 
     AudioAnalysisBand* low() const { return m_bands[0].get(); }

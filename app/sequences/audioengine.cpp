@@ -207,9 +207,17 @@ void AudioSound::mixInto(float* out, int frames)
 
 // ---- AudioEngine
 
-AudioEngine::AudioEngine() : AudioEngine(AudioBackend::createDefault()) {}
+AudioEngine::AudioEngine() : AudioEngine(BackendMaker(&AudioBackend::createDefault)) {}
 
-AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : m_backend(std::move(backend))
+AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend)
+    : AudioEngine(BackendMaker([held = std::make_shared<std::unique_ptr<AudioBackend>>(std::move(backend))] {
+          return std::move(*held);
+      }))
+{
+}
+
+AudioEngine::AudioEngine(BackendMaker makeBackend)
+    : m_makeBackend(std::move(makeBackend)), m_backendReady(m_backendMade.get_future().share())
 {
     m_sounds.reserve(256);
     m_inputs.reserve(64);
@@ -226,6 +234,12 @@ void AudioEngine::waitForStart() const
 bool AudioEngine::isStarted() const
 {
     return !m_starting.valid() || m_starting.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+AudioBackend* AudioEngine::backend() const
+{
+    m_backendReady.wait();
+    return m_backend.get();
 }
 
 bool AudioEngine::hasMixer() const
@@ -248,6 +262,9 @@ int AudioEngine::sampleRate() const
 
 void AudioEngine::start()
 {
+    m_backend = m_makeBackend();
+    m_makeBackend = nullptr;
+    m_backendMade.set_value();
     if (!m_backend) {
         qWarning().noquote() << "Failed to init audio context";
         showInitFailure();

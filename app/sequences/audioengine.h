@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -117,15 +118,21 @@ public:
     static constexpr int Period = 512;
     static constexpr int AnalysisBufferSize = 2048;
 
+    using BackendMaker = std::function<std::unique_ptr<AudioBackend>()>;
+
     // The default backend: RtAudio, the null device where RtAudio has no
     // playback device.
     AudioEngine();
     explicit AudioEngine(std::unique_ptr<AudioBackend> backend);
+    // The backend is made on the device's thread: making RtAudio probes
+    // the sound servers (a JACK client opening sleeps), which the making
+    // thread does not wait for.
+    explicit AudioEngine(BackendMaker makeBackend);
     ~AudioEngine() override;
 
     // Device enumeration and capture for the analysis; null when the
-    // backend failed to start.
-    AudioBackend* backend() const { return m_backend.get(); }
+    // backend failed to start. Waits for the backend to be made.
+    AudioBackend* backend() const;
     // The playback device opens on a thread of its own, started by the
     // constructor (the sound servers answer in tens of milliseconds); these
     // wait for its end.
@@ -171,7 +178,10 @@ private:
     void start();
     void waitForStart() const;
 
+    BackendMaker m_makeBackend;
     std::unique_ptr<AudioBackend> m_backend;
+    std::promise<void> m_backendMade;
+    std::shared_future<void> m_backendReady;
     std::future<void> m_starting;
     std::unique_ptr<AudioStream> m_device;
     bool m_mixerReady = false;

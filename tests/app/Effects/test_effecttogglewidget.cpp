@@ -47,6 +47,40 @@ TEST(EffectToggleWidgetTest, RowsAreNamedAfterTheirCategory)
     EXPECT_EQ(EffectToggleWidget::categoryName(EffectType(9)), QStringLiteral("undefined"));
 }
 
+// The category's icon sheet is set once per row (each setting reads the
+// pictures and restyles the button anew): not when the row is made, but
+// when its category is set, or, for a row given none, the Border icon when
+// it is first polished.
+TEST(EffectToggleWidgetTest, TheIconSheetIsSetOncePerRow)
+{
+    const struct
+    {
+        bool typed;
+        EffectType type;
+        const char* picture;
+    } cases[] = {
+        {true, EffectType::Border, "border_32x32_off.png"},
+        {true, EffectType::Snake, "snake_32x32_off.png"},
+        {true, EffectType::Structure, "structure_32x32_off.png"},
+        {false, EffectType::Border, "border_32x32_off.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        EffectToggleWidget row;
+        EXPECT_TRUE(row.iconButton()->styleSheet().isEmpty());
+        if (c.typed) {
+            row.setEffectType(c.type);
+            EXPECT_TRUE(row.iconButton()->styleSheet().contains(QLatin1String(c.picture)));
+        }
+        const QString set = row.iconButton()->styleSheet();
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        EXPECT_TRUE(row.iconButton()->styleSheet().contains(QLatin1String(c.picture)));
+        if (c.typed)
+            EXPECT_EQ(row.iconButton()->styleSheet(), set);
+    }
+}
+
 TEST(EffectToggleWidgetTest, TheCheckboxFocusesThenReportsTheStateAndTheEdit)
 {
     EffectToggleWidget row;

@@ -358,6 +358,48 @@ TEST(AudioEngineStart, ThePlaybackDeviceOpensOffTheMakingThreadAndTheMixerWaitsF
     }
 }
 
+// Making the backend probes the sound servers (a JACK client opening
+// sleeps): it is made on the device's thread. The engine and an analysis
+// that lists the engine's capture devices are both made while the making
+// is held; what asks for the backend waits for it, and the analysis lists
+// the devices of the backend made.
+TEST(AudioEngineStart, TheBackendIsMadeOffTheMakingThreadAndTheAnalysisDoesNotWaitForIt)
+{
+    struct Listing : ManualBackend
+    {
+        QStringList captureDeviceNames() override { return {QStringLiteral("Line In")}; }
+    };
+    std::promise<void> gate;
+    std::shared_future<void> release = gate.get_future().share();
+    std::atomic<std::thread::id> madeOn{};
+    std::atomic<bool> letGo{false};
+    AudioBackend* made = nullptr;
+    AudioEngine engine(AudioEngine::BackendMaker([&]() -> std::unique_ptr<AudioBackend> {
+        madeOn = std::this_thread::get_id();
+        letGo = release.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        auto backend = std::make_unique<Listing>();
+        made = backend.get();
+        return backend;
+    }));
+    EXPECT_TRUE(engine.isInitialized());
+    EXPECT_FALSE(engine.isStarted());
+    auto analysis = std::make_unique<AudioAnalysis>();
+    QSignalSpy listed(analysis.get(), &AudioAnalysis::availableInputDevicesChanged);
+    // Both were made while the backend was still held.
+    EXPECT_FALSE(letGo.load());
+    EXPECT_FALSE(analysis->privateObject()->isListingTaken());
+    gate.set_value();
+    ASSERT_TRUE(listed.wait(5000));
+    EXPECT_TRUE(letGo.load());
+    EXPECT_NE(madeOn.load(), std::this_thread::get_id());
+    EXPECT_EQ(engine.backend(), made);
+    EXPECT_EQ(analysis->currentInputDevice(),
+              (AudioInputDevice{QStringLiteral("Line In"), AudioInputDevice::CaptureDevice}));
+    EXPECT_TRUE(engine.hasMixer());
+    EXPECT_FALSE(engine.usesNullDevice());
+    analysis.reset();
+}
+
 // A JACK server runs at its own rate (the dummy driver's 48 kHz) and refuses
 // a client that asks for another. The engine opens the server's device at
 // that rate and plays a 44.1 kHz file resampled to it: its length holds, and
