@@ -1,6 +1,7 @@
 #pragma once
 
-// A UDP port of the OSC range (7000 to 10000) that nothing holds.
+// A UDP port of the OSC range (7000 to 10000) that nothing holds, and a
+// port of it that another program holds, beside a free one.
 
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -29,5 +30,22 @@ inline quint16 freeOscPort()
     }
     return 0;
 }
+
+// A port held as another program would hold it (a socket that shares
+// nothing, on every address) and a free one; ok tells both were found.
+struct HeldOscPort
+{
+    HeldOscPort()
+        : held(freeOscPort())
+        , free(freeOscPort())
+        , ok(held != 0 && free != 0 &&
+             otherProgram.bind(QHostAddress(QHostAddress::AnyIPv4), held, QAbstractSocket::DontShareAddress))
+    {
+    }
+    QUdpSocket otherProgram;
+    const quint16 held;
+    const quint16 free;
+    const bool ok;
+};
 
 } // namespace OV2::test

@@ -21,12 +21,10 @@ namespace {
 TEST_F(MainWindowTest, AStoredIncomingPortAnotherProgramHoldsIsReportedOnceAtStartUp)
 {
     store().setValue("askConfirmationBeforeQuitting", false);
-    const quint16 held = freeOscPort();
-    const quint16 free = freeOscPort();
-    ASSERT_NE(held, 0);
-    ASSERT_NE(free, 0);
-    QUdpSocket otherProgram;
-    ASSERT_TRUE(otherProgram.bind(QHostAddress(QHostAddress::AnyIPv4), held, QAbstractSocket::DontShareAddress));
+    const HeldOscPort port;
+    ASSERT_TRUE(port.ok);
+    const quint16 held = port.held;
+    const quint16 free = port.free;
 
     struct Case
     {

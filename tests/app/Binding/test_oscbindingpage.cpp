@@ -331,12 +331,10 @@ TEST_P(OscBindingPageTest, AnIncomingPortAnotherProgramHoldsIsReportedInABox)
         return test::spinUntil([&] { return back; });
     };
     OscInterface& osc = dialog->oscInterface();
-    const quint16 held = test::freeOscPort();
-    const quint16 free = test::freeOscPort();
-    ASSERT_NE(held, 0);
-    ASSERT_NE(free, 0);
-    QUdpSocket otherProgram;
-    ASSERT_TRUE(otherProgram.bind(QHostAddress(QHostAddress::AnyIPv4), held, QAbstractSocket::DontShareAddress));
+    const test::HeldOscPort port;
+    ASSERT_TRUE(port.ok);
+    const quint16 held = port.held;
+    const quint16 free = port.free;
 
     struct Case
     {
