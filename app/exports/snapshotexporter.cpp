@@ -84,11 +84,20 @@ void SnapshotExporter::takeSnapshot(SceneID scene)
         return;
     }
     m_texture = 0;
-    onTextureReceived(s->mainRenderTexture()->mainTexture());
-    // The scene is drawn now, whether or not it is on the outputs.
+    // The scene is drawn now, whether or not it is on the outputs. Every
+    // scene draws into the same render texture, whose images take turns
+    // as the picture: the image this frame ended in is named once it is
+    // drawn, never before (that would be the one another scene's frame
+    // ended in, which this frame may leave as it was).
     std::vector<GLShaderEffect*> masterEffects;
     scenes->collectMasterShaderEffects(masterEffects);
     renderer->renderScene(s, masterEffects, false);
+    if (!renderer->lastPicture()) {
+        // A sequence without groups draws no picture.
+        finish(false, QString(), tr("The sequence has no image."));
+        return;
+    }
+    onTextureReceived(renderer->lastPicture());
     onTextureContentChanged();
 }
 

@@ -295,6 +295,13 @@ void GLRenderer::setMasterOpacity(float opacity)
     m_finalPass->set(FinalMasterOpacity, opacity);
 }
 
+void GLRenderer::publishPicture(GLName picture, bool toOutputs)
+{
+    m_lastPicture = picture;
+    if (toOutputs)
+        sendToOutputs(picture);
+}
+
 void GLRenderer::sendToOutputs(GLName texture)
 {
     m_lastOutputTexture = texture;

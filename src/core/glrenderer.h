@@ -374,6 +374,12 @@ public:
     // The texture the last frame handed to the output senders, and how many
     // frames were handed on since construction.
     GLName lastOutputTexture() const { return m_lastOutputTexture; }
+    // The image the last renderScene ended in, whether or not it went to
+    // the outputs: every scene draws into the same render texture, whose
+    // images take turns as the picture, and a scene shown through its one
+    // full-frame texture ends in that texture. 0 after a call that drew no
+    // picture (a scene without groups).
+    GLName lastPicture() const { return m_lastPicture; }
     std::uint64_t outputFrames() const { return m_outputFrames; }
     // Whether a frame drawn since the last call draws a look that moves with
     // time or runs a transition or an effect that reads the clock, so that
@@ -591,6 +597,8 @@ private:
     // nothing can be gathered.
     bool planGathering(int width, int height);
     void sendToOutputs(GLName texture);
+    // The frame's picture: kept as lastPicture, handed to the outputs when asked.
+    void publishPicture(GLName picture, bool toOutputs);
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
     // The frame's layer as a compose with `blendMode` (and the edge
     // correction) reads it: its samples where the sample compose applies,
@@ -753,6 +761,7 @@ private:
     };
     std::array<OutputSenderSlot, OutputSenderCount> m_outputSenders;
     GLName m_lastOutputTexture = 0;
+    GLName m_lastPicture = 0;
     std::uint64_t m_outputFrames = 0;
     std::uint64_t m_composedLayerPixels = 0;
     std::uint64_t m_clearedDepthStencilPixels = 0;

@@ -29,6 +29,7 @@ using namespace glrendererpass;
 
 void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects, bool toOutputs)
 {
+    m_lastPicture = 0;
     if (!scene || !m_initialised)
         return;
     GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
@@ -124,8 +125,7 @@ void GLRenderer::presentNothing(Scene* scene, GLRenderFramebuffer* framebuffer, 
     // Published again, as every frame does: a reader that came after the
     // picture was made learns its name.
     target->setMainTexture(picture);
-    if (toOutputs)
-        sendToOutputs(picture);
+    publishPicture(picture, toOutputs);
     target->markWritten(f);
     scene->unlockRenderTexture(f, false);
 }
@@ -228,16 +228,14 @@ bool GLRenderer::presentDirectScene(Scene* scene, Functions* f, bool toOutputs)
     if (output == direct) {
         target->pushTexture(direct);
         f->glFlush();
-        if (toOutputs)
-            sendToOutputs(direct);
+        publishPicture(direct, toOutputs);
         scene->unlockRenderTexture(f, false);
         return true;
     }
     target->setMainTexture(output);
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     f->glFlush();
-    if (toOutputs)
-        sendToOutputs(output);
+    publishPicture(output, toOutputs);
     target->markWritten(f);
     scene->unlockRenderTexture(f, false);
     return true;
@@ -359,8 +357,7 @@ void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glStencilMask(0);
     f->glActiveTexture(GL_TEXTURE0);
     f->glFlush();
-    if (toOutputs)
-        sendToOutputs(target->mainTexture());
+    publishPicture(target->mainTexture(), toOutputs);
     // A frame whose every write stayed in its rectangles knows where its
     // image can hold colour.
     const ClearOutside* drawn = m_writesInRects ? clearOutsideOf(target->mainTexture()) : nullptr;

@@ -1,5 +1,5 @@
 // Snapshots: a JPEG of the edited sequence at the canvas size with the
-// scene's colour, numbered names within one second, one file for requests
+// scene's colour (whichever scene was drawn before it), numbered names within one second, one file for requests
 // that come while one is made, a request made while group effects are being
 // applied taken once they are, and a save that fails told as a failure.
 #include "app/exports/snapshotexportcontroller.h"
@@ -111,6 +111,26 @@ TEST_F(SnapshotExportTest, TheEditedSequenceIsSavedAsAJpegAtTheCanvasSize)
     EXPECT_TRUE(item("messageLabel")->property("text").toString().startsWith(QStringLiteral("Done !")));
     QMetaObject::invokeMethod(item("okButton"), "clicked");
     EXPECT_FALSE(controller->dialog()->isVisible());
+}
+
+TEST_F(SnapshotExportTest, EachFileHoldsItsOwnScenesPictureWhicheverSceneWasDrawnBefore)
+{
+    // Every scene draws into one render texture whose images take turns as
+    // the picture: a second effect, painting the blue scene green, ends its
+    // frame in another image than the orange scene's one effect does, and
+    // leaves the blue in the image it read.
+    const QColor green(30, 200, 60);
+    paintScene(scene, QStringLiteral("green over orange"),
+               QStringLiteral("vec4(%1, %2, %3, 1.0)").arg(green.redF()).arg(green.greenF()).arg(green.blueF()));
+    for (const auto& [shown, colour] : {std::pair {scene, green}, {other, QColor(Qt::blue)}, {scene, green}}) {
+        edited = shown;
+        const QStringList paths = snapshots(1);
+        ASSERT_EQ(paths.size(), 1);
+        const QColor c = QImage(paths.front(), "JPG").pixelColor(160, 90);
+        EXPECT_NEAR(c.red(), colour.red(), 12) << "scene " << shown.value();
+        EXPECT_NEAR(c.green(), colour.green(), 12) << "scene " << shown.value();
+        EXPECT_NEAR(c.blue(), colour.blue(), 12) << "scene " << shown.value();
+    }
 }
 
 TEST_F(SnapshotExportTest, SnapshotsOfOneSecondAreNumberedAndAWaitingOneIsNotRepeated)

@@ -1154,6 +1154,10 @@ TEST_F(RenderScene, DirectTextureShortcutKeepsMasterFadeAndFxaa)
     render();
     EXPECT_EQ(renderer.lastOutputTexture(), media);
     EXPECT_EQ(scene->mainRenderTexture()->mainTexture(), before);
+    // Drawn off the outputs (a snapshot), the picture is the media texture
+    // too, not the render texture's image another scene's frame left.
+    renderer.renderScene(scene, {}, false);
+    EXPECT_EQ(renderer.lastPicture(), media);
 
     struct Case { float opacity; bool fxaa; QColor expected; const char* what; };
     const Case cases[] = {
@@ -1168,6 +1172,7 @@ TEST_F(RenderScene, DirectTextureShortcutKeepsMasterFadeAndFxaa)
         const QImage image = render();
         expectNear(image.pixelColor(kRight), c.expected, 3);
         EXPECT_EQ(renderer.lastOutputTexture(), scene->mainRenderTexture()->mainTexture());
+        EXPECT_EQ(renderer.lastPicture(), renderer.lastOutputTexture());
         EXPECT_NE(renderer.lastOutputTexture(), media);
     }
     renderer.setMasterOpacity(1.0f);
