@@ -28,6 +28,30 @@ bool readBool(const QSettings& store, const QString& key)
     return value.canConvert<bool>() && value.toBool();
 }
 
+// Whether the store holds value under name already. The file keeps whole
+// numbers, flags and texts as their text, which is what a value read back
+// from it is: such a value is the same when its text is.
+bool holdsAlready(const QSettings& store, const QString& name, const QVariant& value)
+{
+    if (!store.contains(name))
+        return false;
+    const QVariant stored = store.value(name);
+    if (stored.userType() == value.userType())
+        return stored == value;
+    const auto keptAsText = [](const QVariant& v) {
+        switch (v.userType()) {
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool: return true;
+        default: return false;
+        }
+    };
+    return keptAsText(stored) && keptAsText(value) && stored.toString() == value.toString();
+}
+
 QString swatchKey(const char* name, int index)
 {
     return QString::fromLatin1(name) + QLatin1Char('/') + QString::number(index);
@@ -69,7 +93,11 @@ QVariant Settings::value(const ControllerKey& key) const
 
 void Settings::setValue(const ControllerKey& key, const QVariant& value)
 {
-    m_store->setValue(key.keyName(), value);
+    // Every value written rewrites the whole store on disk soon after, on
+    // this (the GUI) thread: a value the store already holds writes nothing.
+    const QString name = key.keyName();
+    if (!holdsAlready(*m_store, name, value))
+        m_store->setValue(name, value);
 }
 
 bool Settings::contains(const ControllerKey& key) const

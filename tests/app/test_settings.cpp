@@ -441,6 +441,48 @@ TEST_F(SettingsTest, ControllerKeysKeepTheirStoredNamesDefaultsAndRanges)
     EXPECT_TRUE(settings->contains(OscSettings::inputPortKey));
 }
 
+// A controller's value written again as the store already holds it (as the
+// OSC page does with the feedback address at every start) leaves the file
+// alone: each write of the store rewrites and syncs the whole file.
+TEST_F(SettingsTest, AControllerValueTheStoreHoldsAlreadyWritesNothing)
+{
+    const struct
+    {
+        const char* what;
+        QVariantMap stored;
+        const Settings::ControllerKey& key;
+        QVariant written;
+        bool rewritten;
+    } cases[] = {
+        {"the address it holds", {{"osc/outputIp", "10.0.0.2"}}, OscSettings::outputIpKey, QStringLiteral("10.0.0.2"),
+         false},
+        {"an empty address it holds", {{"osc/outputIp", ""}}, OscSettings::outputIpKey, QString(), false},
+        {"a number read back as text", {{"osc/inputPort", 7100}}, OscSettings::inputPortKey, 7100, false},
+        {"the same number unsigned", {{"osc/outputPort", 7101}}, OscSettings::outputPortKey, 7101u, false},
+        {"a flag read back as text", {{"osc/enabled", true}}, OscSettings::enabledKey, true, false},
+        {"another address", {{"osc/outputIp", "10.0.0.2"}}, OscSettings::outputIpKey, QStringLiteral("10.0.0.3"),
+         true},
+        {"another number", {{"osc/inputPort", 7100}}, OscSettings::inputPortKey, 7102, true},
+        {"another flag", {{"osc/enabled", true}}, OscSettings::enabledKey, false, true},
+        {"nothing stored, the default written", {}, OscSettings::outputPortKey, 7001, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings().clear();
+        auto settings = open(c.stored);
+        auto fileIdentity = [&] {
+            settings->store().sync();
+            struct stat info {};
+            EXPECT_EQ(::stat(QFile::encodeName(settings->store().fileName()).constData(), &info), 0);
+            return info.st_ino;
+        };
+        const ino_t before = fileIdentity();
+        settings->setValue(c.key, c.written);
+        EXPECT_EQ(fileIdentity() != before, c.rewritten);
+        EXPECT_EQ(QSettings().value(c.key.keyName()).toString(), c.written.toString());
+    }
+}
+
 TEST_F(SettingsTest, AControllerKeyReadsAsAFlagOrAWholeNumberInItsRange)
 {
     const Settings::ControllerKey on{"test/on", true};

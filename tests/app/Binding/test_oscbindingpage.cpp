@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QUdpSocket>
 
+#include <sys/stat.h>
+
 
 using namespace OV2;
 
@@ -227,6 +229,26 @@ TEST_P(OscBindingPageTest, TheOscSettingsShowWhatIsStoredAndTheManagerListensAsS
         EXPECT_EQ(store().value(QStringLiteral("osc/outputPort")).toInt(), c.shownOut);
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// A page made again over the settings its first making stored (every start
+// of the program after the first) writes nothing: each write of the store
+// rewrites and syncs the whole file on the GUI thread during the start.
+TEST_P(OscBindingPageTest, ThePageMadeOverWhatItStoredLeavesTheSettingsFileAlone)
+{
+    ASSERT_TRUE(store().contains(QStringLiteral("osc/outputIp")));
+    store().setValue(QStringLiteral("osc/outputIp"), QStringLiteral("10.1.2.3"));
+    const auto fileIdentity = [] {
+        store().sync();
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(store().fileName()).constData(), &info), 0);
+        return info.st_ino;
+    };
+    const ino_t before = fileIdentity();
+    remakeDialog();
+    EXPECT_EQ(dialog->oscInterface().outputAddressEdit()->text(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(oscState().outputIp, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(fileIdentity(), before);
 }
 
 // Ports typed or stepped onto the other field's value are refused with the
