@@ -7,6 +7,7 @@
 #include "app/Canevas/canvascontextwarmup.h"
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/partialpresent.h"
+#include "src/core/heaprelease.h"
 
 #include <QApplication>
 #include <QBasicTimer>
@@ -44,9 +45,18 @@
 // copied to the drawable, the widgets over the canvas drawn over it, and
 // shown. Its context is the one the warm-up made on its thread when there
 // is one, else it is made here at the first paint.
+//
+// The depth-stencil buffer serves the painter alone (its fills of curved or
+// crossing paths and its clips), which prepares what it uses of it at each
+// paint; the frame's native drawing tests neither. Nothing reads it between
+// paints, so it goes once the canvas has painted nothing for
+// depthStencilRestMs, and the next painter to draw on the frame makes it
+// again.
 class CanvasSurfaceWindow : public QWindow
 {
 public:
+    static constexpr int depthStencilRestMs = 2000;
+
     CanvasSurfaceWindow(OV_CanvasDrawWidget* canvas, std::unique_ptr<OV2::CanvasContextWarmUp> warmUp)
         : m_canvas(canvas), m_warmUp(std::move(warmUp))
     {
@@ -80,6 +90,23 @@ public:
         else if (m_context)
             m_context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
     }
+    // The kept frame bound for the painter, with its depth-stencil buffer
+    // made again if it went at a rest.
+    void bindFrameForPainter()
+    {
+        if (m_frame && m_frame->attachment() != QOpenGLFramebufferObject::CombinedDepthStencil) {
+            m_frame->setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            m_canvas->updateViewAccount();
+        }
+        m_depthStencilRest.start(depthStencilRestMs, this);
+        bindFrame();
+    }
+    bool keptFrameHoldsDepthStencil() const
+    {
+        return m_frame && m_frame->attachment() != QOpenGLFramebufferObject::NoAttachment;
+    }
+    // The kept frame is made and let its depth-stencil buffer go at a rest.
+    bool keptFrameRests() const { return m_frame && !keptFrameHoldsDepthStencil(); }
     // The window's own paint, whole, at its next update request.
     void update()
     {
@@ -219,6 +246,11 @@ protected:
     // canvas's window is active unless it always shows tips.
     void timerEvent(QTimerEvent* e) override
     {
+        if (e->timerId() == m_depthStencilRest.timerId()) {
+            m_depthStencilRest.stop();
+            releaseDepthStencil();
+            return;
+        }
         if (e->timerId() != m_toolTipWakeUp.timerId() || !m_canvas) {
             QWindow::timerEvent(e);
             return;
@@ -240,7 +272,7 @@ private:
     {
     public:
         explicit FramePaintDevice(CanvasSurfaceWindow* window) : m_window(window) {}
-        void ensureActiveTarget() override { m_window->bindFrame(); }
+        void ensureActiveTarget() override { m_window->bindFrameForPainter(); }
 
     private:
         CanvasSurfaceWindow* m_window;
@@ -304,6 +336,7 @@ private:
             format.setSamples(std::max(0, requestedFormat().samples()));
             m_frame.reset();
             m_frame = std::make_unique<QOpenGLFramebufferObject>(pixels, format);
+            m_depthStencilRest.start(depthStencilRestMs, this);
         }
         m_device->setSize(pixels);
         m_device->setDevicePixelRatio(dpr);
@@ -345,6 +378,31 @@ private:
         m_contextWarmedUp = false;
     }
 
+    // The canvas rests: the kept frame keeps its colour alone. The context
+    // current before comes back, so that a view drawing on the same thread
+    // finds its own.
+    void releaseDepthStencil()
+    {
+        if (!m_canvas || !keptFrameHoldsDepthStencil() || !handle() || !m_context)
+            return;
+        QOpenGLContext* previous = QOpenGLContext::currentContext();
+        QSurface* previousSurface = previous ? previous->surface() : nullptr;
+        if (!m_context->makeCurrent(this))
+            return;
+        m_frame->setAttachment(QOpenGLFramebufferObject::NoAttachment);
+        m_context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+        // The rasteriser's records of the last paints hold the buffer until
+        // the context records others; then its pages go back.
+        if (auto* f = m_context->versionFunctions<QOpenGLFunctions_3_3_Core>(); f && f->initializeOpenGLFunctions())
+            OV2::releaseRecordedFrames(f);
+        OV2::releaseFreePages();
+        if (previous && previous != m_context.get() && previousSurface)
+            previous->makeCurrent(previousSurface);
+        else if (!previous)
+            m_context->doneCurrent();
+        m_canvas->updateViewAccount();
+    }
+
     void wakeToolTip(QEvent* e)
     {
         if (e->type() == QEvent::ToolTip)
@@ -368,6 +426,7 @@ private:
     bool m_dirty = false;
     bool m_forwarding = false;
     QBasicTimer m_toolTipWakeUp;
+    QBasicTimer m_depthStencilRest;
     QPoint m_toolTipPos;
 };
 
@@ -1118,11 +1177,15 @@ void OV_CanvasDrawWidget::updateViewAccount()
     const int widthPx = int(std::lround(width() * devicePixelRatioF()));
     const int heightPx = int(std::lround(height() * devicePixelRatioF()));
     const int samples = format().samples();
+    // The kept frame's depth-stencil buffer is held from a paint to the
+    // canvas's next rest.
+    const bool depthStencil = !m_surface || !m_surface->keptFrameRests();
     const std::int64_t plain = OV2::imageBytes(widthPx, heightPx);
-    const std::int64_t kept = 2 * OV2::imageBytes(widthPx, heightPx, samples);
+    const std::int64_t kept = (depthStencil ? 2 : 1) * OV2::imageBytes(widthPx, heightPx, samples);
     std::int64_t bytes = kept + plain;
-    QString holds = samples > 1 ? QStringLiteral("a %1-sample colour and depth-stencil buffer and a colour buffer").arg(samples)
-                                : QStringLiteral("a colour and depth-stencil buffer and a colour buffer");
+    const QString keptHolds = depthStencil ? QStringLiteral("colour and depth-stencil buffer") : QStringLiteral("colour buffer");
+    QString holds = samples > 1 ? QStringLiteral("a %1-sample %2 and a colour buffer").arg(samples).arg(keptHolds)
+                                : QStringLiteral("a %1 and a colour buffer").arg(keptHolds);
     if (holdsOwnFrameBuffer()) {
         bytes += samples > 1 ? kept + plain : 2 * plain;
         holds += QStringLiteral(", and the widget's own frame buffer for grabs");

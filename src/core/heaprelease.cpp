@@ -85,10 +85,7 @@ private:
         if (atRest)
             releaseRecordedFrames(*m_manager);
         m_releasedAt = frames;
-        // Off the render thread: the trim walks every arena (20-60 ms with
-        // 64 players on one video), which would hold back a frame of a show
-        // that is still playing. It locks one arena at a time.
-        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+        releaseFreePages();
     }
 
     QPointer<GLManager> m_manager;
@@ -113,6 +110,20 @@ bool releaseRecordedFrames(GLManager& manager)
     QOpenGLFunctions_3_3_Core* const f = guard.ok() ? guard.functions() : nullptr;
     if (!f)
         return false;
+    releaseRecordedFrames(f);
+    return true;
+}
+
+void releaseFreePages()
+{
+    // Off the calling thread: the trim walks every arena (20-60 ms with 64
+    // players on one video), which would hold back a frame of a show that
+    // is still playing. It locks one arena at a time.
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+}
+
+void releaseRecordedFrames(QOpenGLFunctions_3_3_Core* f)
+{
     GLint drawFramebuffer = 0, readFramebuffer = 0, renderbuffer = 0;
     f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
@@ -141,7 +152,6 @@ bool releaseRecordedFrames(GLManager& manager)
         f->glEnable(GL_SCISSOR_TEST);
     f->glDeleteFramebuffers(1, &framebuffer);
     f->glDeleteRenderbuffers(1, &pixel);
-    return true;
 }
 
 void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs)

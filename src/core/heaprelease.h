@@ -6,6 +6,8 @@
 // thread; the allocator keeps what lies between blocks still in use
 // resident for good, since it trims only the top of each arena on its own.
 
+class QOpenGLFunctions_3_3_Core;
+
 namespace OV2 {
 
 class GLManager;
@@ -44,6 +46,12 @@ void releaseFreedHeapAtRest(GLManager& manager, int restMs = heaprelease::RestMs
 // record this does not reach. Any thread; makes the manager's context
 // current for the time of the call. False when it could not.
 bool releaseRecordedFrames(GLManager& manager);
+// The same on the context current on this thread, whose functions f are
+// (the canvas's, once it lets an image of its own go).
+void releaseRecordedFrames(QOpenGLFunctions_3_3_Core* f);
+// Every arena's free pages go back to the system, on a thread of the
+// global pool.
+void releaseFreePages();
 namespace heaprelease {
 // More than the frames llvmpipe keeps per context (two seen in its use
 // here, and a few more when a frame draws into many framebuffers).

@@ -10,6 +10,7 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/partialpresent.h"
 #include "src/core/base/glutils.h"
+#include "src/core/base/memoryaccount.h"
 #include "src/core/passthroughshader.h"
 
 #include <QFile>
@@ -402,6 +403,76 @@ TEST_F(CanvasSurface, TheWindowsDrawableHasNoDepthOrStencilBufferAndTheKeptFrame
     EXPECT_NE(keptType, GL_NONE) << "the kept frame lost its depth-stencil buffer";
     EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
     own.doneCurrent();
+}
+
+// The kept frame's depth-stencil buffer serves the painter while it draws.
+// Once the canvas rests it goes, and the memory account says so. The next
+// paint makes it again before it draws, and draws the same picture.
+TEST_F(CanvasSurface, TheKeptFrameLetsItsDepthStencilBufferGoAtRestAndTheNextPaintMakesItAgain)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->overlayPicture().isNull(); }, 30000));
+    settle();
+    const auto keptDepthStencil = [&] {
+        canvas->makeCurrent();
+        auto* f = canvas->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        GLint type = -1;
+        if (f && f->initializeOpenGLFunctions()) {
+            f->glBindFramebuffer(GL_FRAMEBUFFER, canvas->defaultFramebufferObject());
+            f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+            EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
+        }
+        canvas->doneCurrent();
+        return type;
+    };
+    const auto viewAccount = [] {
+        std::optional<MemoryAccount::Entry> found;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QLatin1String("canvas view") && e.bytes > 0)
+                found = e;
+        return found;
+    };
+    // A hovered point, whose mark the painter draws over the faces.
+    OV2::CanvasHoveredPoint hovered;
+    hovered.position = Coordinates(0.3f, 0.1f);
+    const int paints = canvas->paints();
+    canvas->setHoveredPoint(hovered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > paints; }, 30000));
+    const QImage painted = canvas->grabFramebuffer();
+    ASSERT_FALSE(painted.isNull());
+    EXPECT_NE(keptDepthStencil(), GL_NONE) << "a paint left the kept frame without its depth-stencil buffer";
+    const std::optional<MemoryAccount::Entry> held = viewAccount();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->holds.contains(QLatin1String("depth-stencil"))) << held->holds.toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptDepthStencil() == GL_NONE; }, 30000))
+        << "the kept frame held its depth-stencil buffer through the rest";
+    const std::optional<MemoryAccount::Entry> resting = viewAccount();
+    ASSERT_TRUE(resting);
+    EXPECT_FALSE(resting->holds.contains(QLatin1String("depth-stencil"))) << resting->holds.toStdString();
+    EXPECT_EQ(held->bytes - resting->bytes,
+              imageBytes(resting->width, resting->height, canvas->format().samples()));
+
+    // A grab alone shows the kept frame as it is: the canvas is asked to
+    // paint it all again.
+    const int restPaints = canvas->paints();
+    canvas->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > restPaints; }, 30000));
+    EXPECT_NE(keptDepthStencil(), GL_NONE) << "the paint after the rest drew without a depth-stencil buffer";
+    const QImage again = canvas->grabFramebuffer();
+    const std::optional<MemoryAccount::Entry> back = viewAccount();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->bytes, held->bytes);
+    ASSERT_EQ(again.size(), painted.size());
+    int unlike = 0;
+    QPoint first;
+    for (int y = 0; y < again.height(); ++y)
+        for (int x = 0; x < again.width(); ++x)
+            if (again.pixel(x, y) != painted.pixel(x, y) && unlike++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(unlike, 0) << "first at (" << first.x() << ", " << first.y() << "): "
+                         << again.pixelColor(first).name().toStdString() << " against "
+                         << painted.pixelColor(first).name().toStdString();
 }
 
 // The programs of the canvas's context, by the sources of their stages.
