@@ -2,7 +2,6 @@
 #include "src/media/hardwaredecoders.h"
 
 #include "src/core/base/glcontextguard.h"
-#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glworker.h"
@@ -450,11 +449,8 @@ void PlayerWrapper::requestPreview(const Media::PreviewCallback& callback,
         if (image.isNull() && m_uploads > 0 && m_uploader && m_media.isGLInitialized()) {
             GLContextGuard guard(m_media.glContext(), m_media.glSurface(), GLContextGuard::OnFailure::Fatal,
                                  "src/media/playerwrapper", __LINE__);
-            if (QOpenGLFunctions_3_3_Core* f = guard.functions()) {
-                const QImage shown = GLRenderer::textureToImage(m_uploader->texture(), f);
-                if (!shown.isNull())
-                    image = smoothlyScaled(shown, size, Qt::IgnoreAspectRatio);
-            }
+            if (QOpenGLFunctions_3_3_Core* f = guard.functions())
+                image = GLRenderer::textureToReducedImage(m_uploader->texture(), size, f);
         }
     }
     if (image.isNull())
