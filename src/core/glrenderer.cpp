@@ -6,6 +6,7 @@
 
 #include "src/core/glrendererpass.h"
 #include "src/core/base/glcontextguard.h"
+#include "src/core/base/imagescaling.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/nditexturesender.h"
 #include "src/core/passthroughshader.h"
@@ -19,7 +20,10 @@
 #include <QSurface>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace OV2 {
 
@@ -335,6 +339,78 @@ QImage GLRenderer::textureToImage(GLName texture, Functions* f)
     f->glBindTexture(GL_TEXTURE_2D, 0);
     // GL rows start at the bottom.
     return image.mirrored(false, true);
+}
+
+QImage GLRenderer::textureToReducedImage(GLName texture, QSize size, Functions* f)
+{
+    GLint width = 0;
+    GLint height = 0;
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    const int w = size.width();
+    const int h = size.height();
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0)
+        return {};
+    // A picture smaller than the size is small: it is read whole and
+    // enlarged.
+    if (w > width || h > height)
+        return smoothlyScaled(textureToImage(texture, f), size, Qt::IgnoreAspectRatio);
+    GLint previousRead = 0;
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    GLuint framebuffer = 0;
+    f->glGenFramebuffers(1, &framebuffer);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    QImage image;
+    if (f->glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        image = QImage(w, h, QImage::Format_RGBA8888);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // Bands of at most about 64 KiB: a picture-sized block allocated and
+        // freed would also move the allocator's threshold for handing large
+        // blocks back to the system, and later large blocks would stay.
+        const int bandRows = std::max(1, int((64 * 1024) / (std::size_t(width) * 4)));
+        std::vector<std::uint8_t> band(std::size_t(width) * 4 * std::size_t(bandRows));
+        std::vector<std::uint32_t> sums(std::size_t(w) * 4);
+        std::vector<int> columnOf(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x)
+            columnOf[std::size_t(x)] = int(std::int64_t(x) * w / width);
+        std::vector<std::uint32_t> columnTexels(std::size_t(w), 0);
+        for (int x = 0; x < width; ++x)
+            ++columnTexels[std::size_t(columnOf[std::size_t(x)])];
+        for (int row = 0; row < h; ++row) {
+            // Image rows [top, bottom) of this output row; GL rows count
+            // from the bottom.
+            const int top = int(std::int64_t(row) * height / h);
+            const int bottom = std::max(top + 1, int(std::int64_t(row + 1) * height / h));
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int y = top; y < bottom; y += bandRows) {
+                const int rows = std::min(bandRows, bottom - y);
+                f->glReadPixels(0, height - y - rows, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+                for (int r = 0; r < rows; ++r) {
+                    const std::uint8_t* texel = band.data() + std::size_t(r) * std::size_t(width) * 4;
+                    for (int x = 0; x < width; ++x, texel += 4) {
+                        std::uint32_t* sum = sums.data() + std::size_t(columnOf[std::size_t(x)]) * 4;
+                        sum[0] += texel[0];
+                        sum[1] += texel[1];
+                        sum[2] += texel[2];
+                        sum[3] += texel[3];
+                    }
+                }
+            }
+            std::uint8_t* out = image.scanLine(row);
+            const std::uint32_t rowsRead = std::uint32_t(bottom - top);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t count = columnTexels[std::size_t(x)] * rowsRead;
+                for (int c = 0; c < 4; ++c)
+                    out[x * 4 + c] = std::uint8_t((sums[std::size_t(x) * 4 + c] + count / 2) / count);
+            }
+        }
+    }
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+    f->glDeleteFramebuffers(1, &framebuffer);
+    return image;
 }
 
 QPixmap GLRenderer::textureToPixmap(GLName texture, Functions* f)

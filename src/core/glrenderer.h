@@ -313,6 +313,12 @@ public:
     // thread with a current context; the pixmap form only on the GUI thread.
     static QImage textureToImage(GLName texture, Functions* f);
     static QPixmap textureToPixmap(GLName texture, Functions* f);
+    // Level 0 of a 2D RGBA texture at size, top row first. Reduced, each
+    // pixel is the mean of the texels it covers, read in bands of a few rows
+    // so that no copy of the full picture is made; a smaller texture is read
+    // whole and enlarged. A null image when the texture is empty or cannot
+    // be read.
+    static QImage textureToReducedImage(GLName texture, QSize size, Functions* f);
 
     // Render clock. The clock counts from its first tick (or the last reset),
     // in double precision, so long sessions keep millisecond steps.

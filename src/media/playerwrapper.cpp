@@ -3,6 +3,7 @@
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/glrenderer.h"
 #include "src/core/glworker.h"
 #include "src/core/textureuploader.h"
 #include "src/media/guardedplayercall.h"
@@ -39,9 +40,17 @@ PlayerWrapper::PlayerWrapper(Media& media, const QString& kind, bool reportsEnd)
       m_reportsEnd(reportsEnd),
       m_player(std::make_unique<FFmpegPlayer>())
 {
+    configureNewPlayer(*m_player);
+}
+
+void PlayerWrapper::configureNewPlayer(FFmpegPlayer& player)
+{
     // The uploader turns decoded pictures over (initDisplay); RGBA ones
     // come already turned, which saves it a copy of every frame.
-    m_player->setBottomRowFirst(true);
+    player.setBottomRowFirst(true);
+    // Once uploaded, a picture lives on in the texture every player of the
+    // source draws: its pixels go back to the decoder (upload).
+    player.setReturnsShownPixels(true);
 }
 
 PlayerWrapper::~PlayerWrapper()
@@ -76,7 +85,7 @@ void PlayerWrapper::reopen(bool hardware, const std::function<void(FFmpegPlayer&
     const bool backward = m_player->backward();
     const PlayerState state = m_player->state();
     auto next = std::make_unique<FFmpegPlayer>();
-    next->setBottomRowFirst(true);
+    configureNewPlayer(*next);
     if (configure)
         configure(*next);
     next->setBackward(backward);
@@ -337,6 +346,10 @@ void PlayerWrapper::upload(bool exact)
     if (!m_uploader || !m_player->hasFrame())
         return;
     const DecodedFrame& frame = m_player->frame();
+    // A picture already uploaded and handed back holds no pixels: its
+    // texture shows it still.
+    if (frame.pixels.size() < frame.byteSize())
+        return;
     FrameData data;
     data.width = frame.width;
     data.height = frame.height;
@@ -366,6 +379,11 @@ void PlayerWrapper::upload(bool exact)
     if (m_media.publishedTexture() != m_uploader->texture() && !m_media.isStoppedAtEnd())
         m_media.publishTexture(m_uploader->texture());
     m_media.notifyTextureUpdated();
+    // The thumbnail, when none was made before the load, is the last use of
+    // the pixels on this side.
+    if (m_previewHook)
+        m_previewHook(frame);
+    m_player->releaseShownPixels();
 }
 
 void PlayerWrapper::stepOffline()
@@ -424,8 +442,17 @@ void PlayerWrapper::requestPreview(const Media::PreviewCallback& callback,
         return;
     const QSize size = previewSize(m_media.size());
     QImage image;
-    if (m_player->hasFrame() && !size.isEmpty())
+    if (m_player->hasFrame() && !size.isEmpty()) {
         image = m_player->frame().scaledImage(size);
+        // The shown picture's pixels went back to the decoder: it is read
+        // from its texture (this runs on the render thread, as uploads do).
+        if (image.isNull() && m_uploads > 0 && m_uploader && m_media.isGLInitialized()) {
+            GLContextGuard guard(m_media.glContext(), m_media.glSurface(), GLContextGuard::OnFailure::Fatal,
+                                 "src/media/playerwrapper", __LINE__);
+            if (QOpenGLFunctions_3_3_Core* f = guard.functions())
+                image = GLRenderer::textureToReducedImage(m_uploader->texture(), size, f);
+        }
+    }
     if (image.isNull())
         image = placeholder ? placeholder(size) : transparentPreview(size);
     callback(std::move(image));

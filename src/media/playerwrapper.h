@@ -104,6 +104,8 @@ private:
     void syncOffline();
     void stepOffline();
     void upload(bool exact);
+    // What every player of this wrapper is set to before its file opens.
+    static void configureNewPlayer(FFmpegPlayer& player);
 
     Media& m_media;
     QString m_kind;

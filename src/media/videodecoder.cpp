@@ -502,8 +502,11 @@ int VideoDecoder::decodeThreads(int width, int height)
     // and a context of its own; FFmpeg's own choice (a thread per core and
     // one more) held about 70 MiB more for a 1080p clip on a machine of
     // thirteen cores and decoded it no faster (270 pictures a second either
-    // way), and two threads where four were held 14 MiB less and still
-    // decode a 1080p H.264 clip at about 300 pictures a second.
+    // way), two threads where four were held 14 MiB less, and one thread
+    // where two were holds about 9 MiB less again (a picture in flight and
+    // the thread's own pools of picture tables), spends the same processor
+    // time and still decodes a 1080p H.264 clip at about 250 pictures a
+    // second, eight times its rate.
     const int cores = usableCores();
     const int open = std::max(1, g_openDecoders.load());
     if (open > 1)

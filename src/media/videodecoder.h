@@ -145,7 +145,7 @@ public:
     // size gets: alone, FrameThreadsPerHdPicture for each 1080p picture's
     // worth of pixels (an unknown size counts as one), at most the cores;
     // many open files share the cores.
-    static constexpr int FrameThreadsPerHdPicture = 2;
+    static constexpr int FrameThreadsPerHdPicture = 1;
     static int decodeThreads(int width = 0, int height = 0);
     static int openDecoders();
     // The cores the calling thread may run on (its affinity, as taskset or a

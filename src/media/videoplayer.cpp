@@ -136,6 +136,26 @@ void FFmpegPlayer::setNativePlanes(bool on)
     setLocked(m_nativePlanes, on);
 }
 
+void FFmpegPlayer::setReturnsShownPixels(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_returnsShownPixels = on;
+    m_wake.notify_all();
+}
+
+void FFmpegPlayer::releaseShownPixels()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_hasCurrent || m_current.pixels.empty())
+        return;
+    DecodedFrame spare;
+    spare.pixels = std::move(m_current.pixels);
+    m_current.pixels.clear();
+    recycle(std::move(spare));
+    updateAccount();
+    m_wake.notify_all();
+}
+
 void FFmpegPlayer::setBottomRowFirst(bool on)
 {
     setLocked(m_bottomRowFirst, on);
@@ -332,8 +352,9 @@ void FFmpegPlayer::recycle(DecodedFrame&& frame)
 {
     // Pixel buffers go round instead of being allocated per frame; the
     // spares refill the queue after a seek emptied it, and one more takes
-    // the place of the shown picture. Any more would only sit in memory.
-    if (m_pool.size() < queueDepth() + 1)
+    // the place of the shown picture. Any more would only sit in memory, and
+    // a shown frame whose pixels went back holds none to keep.
+    if (frame.pixels.capacity() > 0 && m_pool.size() < queueDepth() + 1)
         m_pool.push_back(std::move(frame));
 }
 
@@ -353,18 +374,30 @@ std::size_t FFmpegPlayer::queueDepth() const
     return queueDepthFor(bytes);
 }
 
+std::size_t FFmpegPlayer::picturesInUse() const
+{
+    std::size_t used = m_hasCurrent && !m_current.pixels.empty() ? 1 : 0;
+    for (const Queued& q : m_queue)
+        used += q.end ? 0 : 1;
+    return used;
+}
+
+bool FFmpegPlayer::pictureToDecodeInto() const
+{
+    // A shown picture whose pixels come back takes the place of the spare
+    // the worker would otherwise make beside it.
+    return !m_returnsShownPixels || !m_pool.empty() || picturesInUse() < queueDepth();
+}
+
 std::size_t FFmpegPlayer::heldFrames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::size_t held = m_pool.size() + (m_hasCurrent ? 1 : 0);
-    for (const Queued& q : m_queue)
-        held += q.end ? 0 : 1;
-    return held;
+    return m_pool.size() + picturesInUse();
 }
 
 void FFmpegPlayer::updateAccount()
 {
-    std::size_t frames = m_pool.size() + (m_hasCurrent ? 1 : 0);
+    std::size_t frames = m_pool.size() + (m_hasCurrent && !m_current.pixels.empty() ? 1 : 0);
     std::size_t bytes = m_hasCurrent ? m_current.pixels.capacity() : 0;
     for (const DecodedFrame& f : m_pool)
         bytes += f.pixels.capacity();
@@ -443,7 +476,8 @@ void FFmpegPlayer::run()
             stepOffline(lock);
             continue;
         }
-        if (!m_offline && (m_seekPending || (!m_workerEnded && m_queue.size() < queueDepth()))) {
+        if (!m_offline
+            && (m_seekPending || (!m_workerEnded && m_queue.size() < queueDepth() && pictureToDecodeInto()))) {
             decodeAhead(lock);
             // A reader waiting for the queue (waitForQueued) looks again.
             m_done.notify_all();

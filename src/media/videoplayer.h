@@ -140,6 +140,14 @@ public:
     void setNativePlanes(bool on);
     // VideoDecoder::setBottomRowFirst; before setMedia.
     void setBottomRowFirst(bool on);
+    // The render side copies each shown picture into its texture and hands
+    // its pixels back (releaseShownPixels): the worker then decodes the next
+    // picture into them instead of into one more of its own, so the queue's
+    // depth is all the pictures the player holds.
+    void setReturnsShownPixels(bool on);
+    // Render thread: the shown picture is in its texture. frame() keeps its
+    // size, layout and times but no longer its pixels.
+    void releaseShownPixels();
 
     std::size_t queuedFrames() const;
     // The pictures the player keeps between frames: the queued ones, the
@@ -196,6 +204,11 @@ private:
     void recycle(DecodedFrame&& frame);
     // Under the lock: the frames decoded ahead for this file's pictures.
     std::size_t queueDepth() const;
+    // Under the lock: whether the worker has a picture to decode into, one
+    // waiting in the pool or one it may add.
+    bool pictureToDecodeInto() const;
+    // Under the lock: the pictures queued and shown that still hold pixels.
+    std::size_t picturesInUse() const;
     // Under the lock: the memory account follows the pictures held.
     void updateAccount();
     void clearQueue();
@@ -223,6 +236,7 @@ private:
     bool m_preferPackedYuv = false;
     bool m_nativePlanes = false;
     bool m_bottomRowFirst = false;
+    bool m_returnsShownPixels = false;
     bool m_openRequested = false;
     bool m_opened = false;
     bool m_failed = false;

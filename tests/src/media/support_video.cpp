@@ -37,7 +37,7 @@ int frameIndexOf(const QColor& colour)
 
 int frameIndexOf(const DecodedFrame& frame)
 {
-    if (frame.width <= 0 || frame.height <= 0)
+    if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < frame.byteSize())
         return -1;
     const auto c = frame.rgbaAt(frame.width / 2, frame.height / 2);
     return frameIndexOf(c[0], c[2]);

@@ -306,7 +306,7 @@ int processThreads()
 }
 } // namespace
 
-// A file alone gets a few frame threads for each 1080p picture's worth of
+// A file alone gets one frame thread for each 1080p picture's worth of
 // pixels, never more than the cores: each one holds a picture in flight.
 TEST(VideoDecoderThreads, AFileAloneGetsTheThreadsItsPicturesNeed)
 {
@@ -327,7 +327,10 @@ TEST(VideoDecoderThreads, AFileAloneGetsTheThreadsItsPicturesNeed)
         DecodedFrame frame;
         EXPECT_EQ(alone.decodeNext(frame), VideoDecoder::Status::Frame);
     }
+    // A 1080p picture gets one: a second thread holds one more picture in
+    // flight and pools of its own, and spends no less processor time.
     // Bigger pictures get more, up to the cores.
+    EXPECT_EQ(VideoDecoder::decodeThreads(1920, 1080), 1);
     EXPECT_EQ(VideoDecoder::decodeThreads(1920, 1080), std::min(cores, perHd));
     EXPECT_EQ(VideoDecoder::decodeThreads(3840, 2160), std::min(cores, 4 * perHd));
     EXPECT_LE(VideoDecoder::decodeThreads(7680, 4320), cores);

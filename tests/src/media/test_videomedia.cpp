@@ -4,6 +4,7 @@
 // motion), ends, previews and damaged files.
 #include "src/appearance/textureappearance.h"
 #include "src/core/base/glcontextguard.h"
+#include "src/core/base/memoryaccount.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glworker.h"
@@ -89,6 +90,10 @@ protected:
         return uploaded ? video : nullptr;
     }
     int shownIndex(Media* media) { return frameIndexOf(readTexture(media->textureId()).pixelColor(32, 24)); }
+    // The index of the frame the player shows, from its time: its pixels go
+    // back to the decoder once uploaded. The clips run at 25 pictures a
+    // second.
+    static int decodedIndex(const PlayerMedia* video) { return int(std::lround(video->player().position() / 40.0)); }
 
     QString clip;
 };
@@ -116,8 +121,59 @@ TEST_F(VideoMediaTest, LoadsOnALaterFrameAndShowsTheDueFrames)
     // or two behind the decoded one, never ahead).
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_GT(shown.back(), shown.front());
-    EXPECT_LE(shown.back(), frameIndexOf(video->player().frame()));
+    EXPECT_LE(shown.back(), decodedIndex(video));
     EXPECT_EQ(probe.last(), static_cast<long long>(video->textureId()));
+}
+
+// Once a picture is in its texture, which every player of the source draws,
+// its pixels go back to the decoder: a playing 1080p source holds one decoded
+// picture, the one the decoder fills next, not that one and the shown one
+// beside it. The texture still follows the clip, the preview still shows the
+// shown frame (read from the texture), and the thumbnail is the first frame.
+TEST_F(VideoMediaTest, AnUploadedPictureGoesBackToTheDecoderAndTheSourceHoldsOnlyTheNext)
+{
+    constexpr int Width = 1920, Height = 1080, Frames = 12;
+    const QString hd = OV2::test::colourClip(dir.path(), Width, Height, Frames, QStringLiteral("hd.mp4"));
+    ASSERT_FALSE(hd.isEmpty());
+    PlayerMedia* video = showUploaded(hd);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(FFmpegPlayer::queueDepthFor(std::size_t(Width) * Height * 4), 1u);
+    const auto accountedBytes = [&]() -> std::int64_t {
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.kind == QStringLiteral("frame pool") && e.holds.endsWith(hd))
+                return e.bytes;
+        return -1;
+    };
+    const std::int64_t picture = std::int64_t(Width) * Height * 4;
+    std::vector<int> shown;
+    std::size_t mostHeld = 0;
+    std::int64_t mostAccounted = 0;
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        const int uploads = video->uploadCount();
+        bin->updateFrame();
+        mostHeld = std::max(mostHeld, video->player().heldFrames());
+        mostAccounted = std::max(mostAccounted, accountedBytes());
+        if (video->uploadCount() != uploads) {
+            EXPECT_TRUE(video->player().frame().pixels.empty()) << "upload " << video->uploadCount();
+            shown.push_back(shownIndex(video));
+        }
+        return shown.size() >= 5;
+    }, 60000));
+    EXPECT_EQ(mostHeld, 1u);
+    EXPECT_EQ(mostAccounted, picture);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.back(), shown.front());
+    EXPECT_LE(shown.back(), decodedIndex(video));
+
+    const int onShow = shownIndex(video);
+    QImage preview;
+    bin->requestMediaPreview(video->mediaId(), [&](QImage image) { preview = std::move(image); });
+    ASSERT_EQ(preview.size(), QSize(128, 72));
+    EXPECT_EQ(frameIndexOf(preview.pixelColor(64, 36)), onShow);
+    EXPECT_EQ(shownIndex(video), onShow);
+    const QImage thumbnail = dynamic_cast<VideoMedia*>(video)->preview();
+    ASSERT_EQ(thumbnail.size(), QSize(128, 72));
+    EXPECT_EQ(frameIndexOf(thumbnail.pixelColor(64, 36)), 0);
 }
 
 // A picture whose top half is red and bottom half blue: the texture holds it
@@ -175,7 +231,7 @@ TEST_F(VideoMediaTest, PlanesOnHardwareGLAndRgbaOnASoftwareRasteriser)
         EXPECT_NEAR(shown.green(), 128, 6) << shown.name().toStdString();
         EXPECT_LE(offLattice(shown.red()), 6) << shown.name().toStdString();
         EXPECT_LE(offLattice(shown.blue()), 6) << shown.name().toStdString();
-        EXPECT_LE(frameIndexOf(shown), frameIndexOf(video->player().frame()));
+        EXPECT_LE(frameIndexOf(shown), decodedIndex(video));
         bin->removeMedia(video->mediaId());
     }
 }
