@@ -13,6 +13,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/renderdevice.h"
+#include "support/testcrashdumps.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -170,5 +171,6 @@ int main(int argc, char** argv)
     OV_Orvane app(argc, argv);
     app.connectInternalSignals();
     ::testing::InitGoogleTest(&argc, argv);
+    OV2::test::installTestCrashDumps();
     return RUN_ALL_TESTS();
 }

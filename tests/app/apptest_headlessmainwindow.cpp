@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "app/support_mainwindowfixture.h"
 #include "src/core/base/gldriverpin.h"
+#include "support/testcrashdumps.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     OV_Orvane app(argc, argv);
     app.connectInternalSignals();
     ::testing::InitGoogleTest(&argc, argv);
+    OV2::test::installTestCrashDumps();
     const int result = RUN_ALL_TESTS();
     OV2::currentSettings().store().remove(QStringLiteral("headless"));
     return result;

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "src/core/base/gldriverpin.h"
+#include "support/testcrashdumps.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,7 @@ int main(int argc, char** argv)
     g_fontWarning = construction->contains(QStringLiteral("Could not load the application font"));
     construction.reset();
     ::testing::InitGoogleTest(&argc, argv);
+    OV2::test::installTestCrashDumps();
     if (!singleThreaded) {
         std::string filter = GTEST_FLAG_GET(filter);
         filter += filter.find('-') == std::string::npos ? "-SingleThreadedMode.*" : ":SingleThreadedMode.*";

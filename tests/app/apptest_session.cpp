@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/usermessages.h"
 #include "src/core/base/gldriverpin.h"
+#include "support/testcrashdumps.h"
 
 #include <gtest/gtest.h>
 
@@ -134,5 +135,6 @@ int main(int argc, char** argv)
     OV_Orvane app(argc, argv);
     app.connectInternalSignals();
     ::testing::InitGoogleTest(&argc, argv);
+    OV2::test::installTestCrashDumps();
     return RUN_ALL_TESTS();
 }

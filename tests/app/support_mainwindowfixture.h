@@ -29,6 +29,7 @@
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappinggeoobjectblueprint.h"
 #include "support/maprenderside.h"
+#include "support/testcrashdumps.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,7 @@ inline int runWithApplication(int argc, char** argv)
     OV_Orvane app(argc, argv);
     app.connectInternalSignals();
     ::testing::InitGoogleTest(&argc, argv);
+    installTestCrashDumps();
     return RUN_ALL_TESTS();
 }
 

@@ -18,6 +18,9 @@ import unittest
 
 HARNESS = sys.argv.pop(1)
 WRAPPER = sys.argv.pop(1)
+# The failures this test provokes through the wrapper are expected: they
+# stay out of the test command's digest of failed tests.
+os.environ.pop("ORVANE_FAILURE_DIR", None)
 
 
 class ReplayMain(unittest.TestCase):

@@ -107,18 +107,37 @@ if [ ${#options[@]} -gt 0 ]; then
     # shellcheck disable=SC2016
     run=(unshare --map-root-user "${options[@]}" sh -c "$setup"'exec "$@"' sh "$@")
 fi
-"${run[@]}" >"$root/output" 2>&1
-rc=$?
-cat "$root/output"
-# A failing run leaves its output where the test command gathers a digest
-# of every failure at the end of the run.
-if [ "$rc" -ne 0 ] && [ -n "${ORVANE_FAILURE_DIR:-}" ]; then
-    mkdir -p "$ORVANE_FAILURE_DIR"
-    cat "$root/output" >"$(mktemp "$ORVANE_FAILURE_DIR/failed.XXXXXX")"
-fi
-if [ "$rc" -ne 0 ] && grep -q "could not connect to display" "$root/output"; then
-    echo "run-isolated.sh: the X server refused the connection; starting the test once more" >&2
-    "${run[@]}"
+# Started in the background for its process id, which names its crash dumps
+# (unshare and sh hand the process on with exec): the standard input stays
+# the program's. A wrapper the program starts in its turn reports its
+# failures to the program, not to the test command: the program may expect
+# them.
+run_program() {
+    env -u ORVANE_FAILURE_DIR "${run[@]}" 0<&0 >"$root/output" 2>&1 &
+    pid=$!
+    wait "$pid"
     rc=$?
+}
+run_program
+if [ "$rc" -ne 0 ] && grep -q "could not connect to display" "$root/output"; then
+    cat "$root/output"
+    echo "run-isolated.sh: the X server refused the connection; starting the test once more" >&2
+    run_program
+fi
+cat "$root/output"
+# A program that failed: the crash dumps it left (testcrashdumps.h), their
+# frames named. Its output and those dumps stay where the test command
+# gathers a digest of every failure at the end of the run.
+if [ "$rc" -ne 0 ]; then
+    : >"$root/crashes"
+    if [ -d "$root/crash-dumps" ] && command -v python3 >/dev/null 2>&1; then
+        python3 "$here/crash-frames.py" "$root/crash-dumps" "$pid" >"$root/crashes" 2>&1
+        cat "$root/crashes"
+    fi
+    if [ -n "${ORVANE_FAILURE_DIR:-}" ]; then
+        mkdir -p "$ORVANE_FAILURE_DIR"
+        { echo "run-isolated.sh ran: ${ORVANE_TEST_FILE:+--file $ORVANE_TEST_FILE }$*"
+          cat "$root/output" "$root/crashes"; } >"$(mktemp "$ORVANE_FAILURE_DIR/failed.XXXXXX")"
+    fi
 fi
 exit "$rc"

@@ -5,9 +5,12 @@
 // A program holds every test file of its folder. ORVANE_TEST_FILE=<name>
 // (set by run-isolated.sh --file) narrows a listing or a run without its own
 // filter to the tests defined in that file, so CTest names each test by file.
+// A crash leaves a dump with its frames for run-isolated.sh to print
+// (testcrashdumps.h).
 #include "src/appearance/blankappearance.h"
 #include "src/core/base/gldriverpin.h"
 #include "src/core/base/lockorder.h"
+#include "support/testcrashdumps.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +134,7 @@ int main(int argc, char** argv)
 {
     OV2::pinGlDriverForLeakCheck();
     ::testing::InitGoogleTest(&argc, argv);
+    OV2::test::installTestCrashDumps();
     const std::string file = qEnvironmentVariable("ORVANE_TEST_FILE").toStdString();
     if (!file.empty() && GTEST_FLAG_GET(filter) == "*")
         GTEST_FLAG_SET(filter, filterForFile(file));

@@ -20,6 +20,9 @@ SCRIPT = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else
 CMAKE = sys.argv.pop(1) if len(sys.argv) > 1 else "cmake"
 CTEST = sys.argv.pop(1) if len(sys.argv) > 1 else "ctest"
 WRAPPER = os.path.join(os.path.dirname(SCRIPT), "run-isolated.sh")
+# The failures this test provokes through the wrapper are expected: they
+# stay out of the test command's digest of failed tests.
+os.environ.pop("ORVANE_FAILURE_DIR", None)
 
 # What the fake program lists for each file, as GoogleTest prints it. Alpha
 # has a suite instantiated twice under one name (its tests come twice) and

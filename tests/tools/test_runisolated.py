@@ -3,7 +3,10 @@
 none of the machine's files there, and what it leaves there goes with it;
 with --own-network it also has a network of its own (the loopback only).
 The program's exit status comes back unchanged, a death by signal too.
-Where the system makes no user namespace the tests are skipped."""
+Where the system makes no user namespace those tests are skipped. A
+program that crashes has its crash dump printed with each frame's
+function, file and line, in its output and in the log the test command's
+digest of failures reads."""
 
 import os
 import shutil
@@ -15,6 +18,12 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 WRAPPER = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else
                           os.path.join(HERE, "..", "support", "run-isolated.sh"))
+# A program that crashes two calls deep (crashingprogram.cpp), and the digest.
+CRASHING = sys.argv.pop(1) if len(sys.argv) > 1 else None
+DIGEST = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "tools", "failure-digest.sh")
+# The failures this test provokes through the wrapper are expected: they
+# stay out of the test command's digest of failed tests.
+os.environ.pop("ORVANE_FAILURE_DIR", None)
 
 
 def namespaces_made():
@@ -72,6 +81,47 @@ class RunIsolated(unittest.TestCase):
         for name, script, status in cases:
             with self.subTest(name):
                 self.assertEqual(self.run_wrapped("sh", "-c", script).returncode, status)
+
+
+@unittest.skipUnless(CRASHING, "no crashing program given")
+class CrashReports(unittest.TestCase):
+    def test_a_crash_prints_its_frames_by_function_file_and_line(self):
+        source = os.path.join(HERE, "crashingprogram.cpp")
+        with open(source, encoding="utf-8") as f:
+            crash_line = next(n for n, line in enumerate(f, 1) if "// the crash" in line)
+        with tempfile.TemporaryDirectory() as failures:
+            env = dict(os.environ, ORVANE_FAILURE_DIR=failures)
+            run = subprocess.run([WRAPPER, CRASHING], env=env, capture_output=True, text=True, timeout=120)
+            self.assertEqual(run.returncode, 128 + 11, run.stdout + run.stderr)
+            logs = [os.path.join(failures, name) for name in os.listdir(failures)]
+            self.assertEqual(len(logs), 1, logs)
+            with open(logs[0], encoding="utf-8") as f:
+                logged = f.read()
+            digest = subprocess.run([DIGEST, failures], capture_output=True, text=True, timeout=60)
+        frames = [
+            ("the crashing function at its line", rf"#\d+ .*writeThroughNull\(int\) at \S*crashingprogram\.cpp:{crash_line}\b"),
+            ("its caller", r"#\d+ .*crashTwoCallsDeep\(int\) at \S*crashingprogram\.cpp:\d+"),
+            ("the program's main", r"#\d+ main at \S*crashingprogram\.cpp:\d+"),
+        ]
+        for where, text in [("output", run.stdout), ("failure log", logged), ("digest", digest.stdout)]:
+            for name, frame in frames:
+                with self.subTest(where=where, frame=name):
+                    self.assertRegex(text, frame)
+            with self.subTest(where=where, line="signal"):
+                self.assertIn("signal: SIGSEGV (11)", text)
+        # The digest names what ran.
+        self.assertIn(f"==== {CRASHING}", digest.stdout.splitlines()[0])
+
+    def test_the_dump_of_another_process_or_of_a_passing_run_is_not_printed(self):
+        cases = [
+            ("a passing run whose child crashed", f'"{CRASHING}"; exit 0', 0),
+            ("a failing run whose child crashed", f'"{CRASHING}"; exit 3', 3),
+        ]
+        for name, script, status in cases:
+            with self.subTest(name):
+                run = subprocess.run([WRAPPER, "sh", "-c", script], capture_output=True, text=True, timeout=120)
+                self.assertEqual(run.returncode, status, run.stdout)
+                self.assertNotIn("crash dump", run.stdout)
 
 
 if __name__ == "__main__":

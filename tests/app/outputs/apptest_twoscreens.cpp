@@ -4,6 +4,7 @@
 // on a free display number and skips when Xvfb cannot start.
 
 #include "src/core/base/gldriverpin.h"
+#include "support/testcrashdumps.h"
 #include "support_fakeprojections.h"
 
 #include "app/Help/ov_orvane.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
         OV_Orvane app(argc, argv);
         app.connectInternalSignals();
         ::testing::InitGoogleTest(&argc, argv);
+        OV2::test::installTestCrashDumps();
         rc = RUN_ALL_TESTS();
     }
     if (xvfb.state() != QProcess::NotRunning) {

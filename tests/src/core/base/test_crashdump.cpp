@@ -52,6 +52,9 @@ __attribute__((noinline)) int recurse(int depth)
 class CrashDumpTest : public testing::Test
 {
 protected:
+    // Each test starts without the layer, which the test main may have
+    // installed for the whole program.
+    void SetUp() override { OV2::crashdump::uninstall(); }
     void TearDown() override
     {
         OV2::crashdump::uninstall();
