@@ -1302,6 +1302,9 @@ void Curve::tessellate(bool curveMode)
 
     scheduleRecenter();
     if (curveMode) {
+        // A shape being edited keeps its index through the tessellations of
+        // its edits; one tessellated at rest, as when it is read, drops it.
+        const bool indexHeld = m_outlineIndex != nullptr;
         rebuildOutlineIndex();
         // Segment by segment, an anchor's sample is probed twice (as the end
         // of one segment and the start of the next); doing both probes in
@@ -1318,7 +1321,8 @@ void Curve::tessellate(bool curveMode)
         refreshCentroid();
         m_vertices.back() = m_centroid;
         smoothPointNormals();
-        dropOutlineIndex();
+        if (!indexHeld)
+            dropOutlineIndex();
     }
     rebuildTriangles(curveMode);
 }

@@ -858,11 +858,20 @@ TEST(CurveOutlineIndex, IsMadeAtTheFirstHitTestWithinTheOutlineAndAnswersAsAScan
             ASSERT_EQ(dragged->contains(q), fresh->contains(q)) << q.x << ", " << q.y;
         EXPECT_NEAR(dragged->centroid().x, fresh->centroid().x, 1e-5f);
         EXPECT_NEAR(dragged->centroid().y, fresh->centroid().y, 1e-5f);
-        // A full tessellation drops it again.
+        // A full tessellation of a shape being edited makes its index
+        // afresh and keeps it; one of a shape that holds none leaves none.
+        dragged->resetWork();
+        dragged->rebuildTessellation();
+        EXPECT_EQ(dragged->work().outlinesIndexed, 1u);
+        expectHitTestsOfTheSamples(*dragged, "tessellated while edited");
+        EXPECT_EQ(dragged->work().outlinesIndexed, 1u);
+        dragged->rotate(dragged->centroid(), 0.3f);
         dragged->rebuildTessellation();
         dragged->resetWork();
         EXPECT_FALSE(dragged->contains({-1000.0f, 0.0f}));
         EXPECT_EQ(dragged->work().outlinesIndexed, 0u);
+        expectHitTestsOfTheSamples(*dragged, "tessellated at rest");
+        EXPECT_EQ(dragged->work().outlinesIndexed, 1u);
     }
 }
 
