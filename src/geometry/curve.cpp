@@ -245,6 +245,9 @@ void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const 
     tessellate(true);
     tessellate(false);
     updateSegmentMiddles();
+    // A shape just read waits for its first hit test or edit: most of a
+    // show's shapes are never hit-tested.
+    dropOutlineIndex();
 
     if (isFiniteCurvePoint(m_centroid)) {
         moveCustomCenter(m_centroid);
@@ -1302,9 +1305,6 @@ void Curve::tessellate(bool curveMode)
 
     scheduleRecenter();
     if (curveMode) {
-        // A shape being edited keeps its index through the tessellations of
-        // its edits; one tessellated at rest, as when it is read, drops it.
-        const bool indexHeld = m_outlineIndex != nullptr;
         rebuildOutlineIndex();
         // Segment by segment, an anchor's sample is probed twice (as the end
         // of one segment and the start of the next); doing both probes in
@@ -1321,8 +1321,6 @@ void Curve::tessellate(bool curveMode)
         refreshCentroid();
         m_vertices.back() = m_centroid;
         smoothPointNormals();
-        if (!indexHeld)
-            dropOutlineIndex();
     }
     rebuildTriangles(curveMode);
 }

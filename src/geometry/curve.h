@@ -283,8 +283,7 @@ private:
     int m_activeAnchorCount = 0;
     // The outline index answers the hit tests and the normals' probes. It
     // is made when one of them or a local resampling first needs it, and
-    // dropped after a whole-shape transform and after a full tessellation of
-    // a shape that held none (a shape being read): the
+    // dropped once the curve is built and after a whole-shape transform: the
     // samples hold every point it would copy, so one made again from them is
     // the index a rebuild would have kept, and a shape at rest holds none.
     // Meanwhile a hit test outside the samples' box answers without one.
