@@ -245,6 +245,9 @@ void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const 
     tessellate(true);
     tessellate(false);
     updateSegmentMiddles();
+    // A shape just read waits for its first hit test or edit: most of a
+    // show's shapes are never hit-tested.
+    dropOutlineIndex();
 
     if (isFiniteCurvePoint(m_centroid)) {
         moveCustomCenter(m_centroid);
@@ -423,7 +426,74 @@ void Curve::forEachCubicBezierPoint(
 
 bool Curve::contains(const Coordinates& point) const
 {
-    return m_outlineIndex.contains(point);
+    ThreadAwareLocker geometry(const_cast<Curve*>(this)->geometryMutex());
+    if (!m_outlineIndex && sampleBoxExcludes(point))
+        return false;
+    if (OutlineIndex* index = outlineIndexInStep())
+        return index->contains(point);
+    if (!m_outlineIndex)
+        return const_cast<Curve*>(this)->rebuildOutlineIndex().contains(point);
+    return m_outlineIndex->contains(point);
+}
+
+OutlineIndex* Curve::outlineIndexInStep() const
+{
+    if (m_outlineIndex)
+        return m_outlineIndex->size() == m_samples.size() ? m_outlineIndex.get() : nullptr;
+    if (m_droppedIndexSize != m_samples.size())
+        return nullptr;
+    return &const_cast<Curve*>(this)->rebuildOutlineIndex();
+}
+
+OutlineIndex& Curve::rebuildOutlineIndex()
+{
+    if (!m_outlineIndex)
+        m_outlineIndex = std::make_unique<OutlineIndex>();
+    m_outlineIndex->rebuild(m_samples);
+    ++workCounters().outlinesIndexed;
+    return *m_outlineIndex;
+}
+
+void Curve::dropOutlineIndex()
+{
+    m_outlineIndex.reset();
+    m_droppedIndexSize = m_samples.size();
+    SampleBox box;
+    box.usable = !m_samples.empty();
+    if (box.usable)
+        box.min = box.max = m_samples.front();
+    for (const Coordinates& p : m_samples) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            box.usable = false;
+            break;
+        }
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
+    }
+    if (box.usable) {
+        // An edge crossing's abscissa is a few roundings of the edge's end
+        // abscissas away from the exact one: far less than this.
+        const float extent = std::max(std::fabs(box.min.x), std::fabs(box.max.x));
+        box.margin = Coordinates(1e-5f * extent + 1e-30f, 0.0f);
+    }
+    m_sampleBox = box;
+}
+
+bool Curve::sampleBoxExcludes(const Coordinates& point) const
+{
+    // A NaN height crosses no edge; a held index answers the same.
+    if (std::isnan(point.y))
+        return true;
+    const SampleBox& box = m_sampleBox;
+    if (!box.usable)
+        return false;
+    // No edge spans a height at or above every sample's or below them all.
+    if (point.y < box.min.y || point.y >= box.max.y)
+        return true;
+    // Past every sample on the right no edge lies ahead of the ray; past
+    // them on the left every edge spanning the height does, an even number
+    // on a closed outline.
+    return point.x > box.max.x + box.margin.x || point.x < box.min.x - box.margin.x;
 }
 
 // --- orientation and polygon state -------------------------------------------------
@@ -529,9 +599,11 @@ void Curve::moveControlPoint(CubicBezierPoint& point, const Coordinates& positio
 
 Coordinates Curve::outlineCentroid() const
 {
-    if (m_outlineIndex.size() != m_samples.size())
+    if (m_outlineIndex)
+        return m_outlineIndex->size() == m_samples.size() ? m_outlineIndex->centroid() : GeoObject::outlineCentroid();
+    if (m_droppedIndexSize != m_samples.size())
         return GeoObject::outlineCentroid();
-    return m_outlineIndex.centroid();
+    return OutlineIndex::centroidOf(m_samples);
 }
 
 void Curve::scheduleRecenter()
@@ -975,10 +1047,14 @@ void Curve::translateShape(const Coordinates& delta)
     sendCustomCenter();
     // The winding terms follow the anchors; the hit-test bands move along.
     computeIsClockwise();
-    if (m_outlineIndex.size() == m_samples.size())
-        m_outlineIndex.translate(delta);
+    // A dropped index stays so: made again from the moved samples, it is
+    // the one a translation of the held one would give.
+    if (!m_outlineIndex)
+        dropOutlineIndex();
+    else if (m_outlineIndex->size() == m_samples.size())
+        m_outlineIndex->translate(delta);
     else
-        m_outlineIndex.rebuild(m_samples);
+        m_outlineIndex->rebuild(m_samples);
 }
 
 void Curve::rotateShape(const Coordinates& centre, float angle)
@@ -1004,7 +1080,7 @@ void Curve::rotateShape(const Coordinates& centre, float angle)
     turn(m_sampleNormals, Coordinates(0.0f, 0.0f));
     turn(m_polygonNormals, Coordinates(0.0f, 0.0f));
     computeIsClockwise();
-    m_outlineIndex.rebuild(m_samples);
+    dropOutlineIndex();
     scheduleRecenter();
 }
 
@@ -1025,7 +1101,7 @@ void Curve::scaleShape(const Coordinates& centre, float sx, float sy, float angl
     // A mirroring scale turns the outline over: the orientation follows, and
     // the normals are re-oriented like after a drag that turned it.
     const bool clockwise = computeIsClockwise();
-    m_outlineIndex.rebuild(m_samples);
+    dropOutlineIndex();
     if (clockwise != m_isClockwise) {
         m_isClockwise = clockwise;
         scheduleOrientationRefresh();
@@ -1048,12 +1124,15 @@ void Curve::resizeSampleSets()
 
 void Curve::sampleSegment(int segment, bool curveMode)
 {
+    const bool known = segment >= 0 && segment < anchorCount();
+    // A dropped index is made from the samples before they change.
+    OutlineIndex* index = curveMode && known ? outlineIndexInStep() : nullptr;
     sampleSegmentPoints(segment, curveMode);
-    if (segment >= 0 && segment < anchorCount())
+    if (known)
         workCounters().samplesWritten += curveMode ? samplesPerSegment : polygonSamplesPerSegment;
     // Keep the hit tests and probes in step with the new samples.
-    if (curveMode && segment >= 0 && segment < anchorCount() && m_outlineIndex.size() == m_samples.size())
-        m_outlineIndex.update(m_samples, segment * samplesPerSegment, samplesPerSegment);
+    if (index)
+        index->update(m_samples, segment * samplesPerSegment, samplesPerSegment);
 }
 
 void Curve::sampleSegmentPoints(int segment, bool curveMode)
@@ -1098,7 +1177,7 @@ void Curve::sampleSegmentPoints(int segment, bool curveMode)
 bool Curve::probeOutside(int sample, std::uint64_t& edgesTested) const
 {
     const Coordinates probe = m_samples[std::size_t(sample)] + 1e-6f * m_sampleNormals[std::size_t(sample)];
-    return !m_outlineIndex.contains(probe, edgesTested);
+    return !m_outlineIndex->contains(probe, edgesTested);
 }
 
 void Curve::orientSample(int sample, std::uint64_t& edgesTested)
@@ -1109,7 +1188,7 @@ void Curve::orientSample(int sample, std::uint64_t& edgesTested)
 
 void Curve::refreshCentroid()
 {
-    m_centroid = m_outlineIndex.centroid();
+    m_centroid = m_outlineIndex ? m_outlineIndex->centroid() : OutlineIndex::centroidOf(m_samples);
     notifySceneObjects();
 }
 
@@ -1123,8 +1202,8 @@ void Curve::orientSegmentNormals(int segment, bool reinitialiseBackends, bool cu
         const int last = std::min(samplesPerSegment * n - 1, samplesPerSegment * segment + samplesPerSegment);
         if (!ov_assert(first >= 0 && last < int(m_samples.size()), message(__LINE__, QStringLiteral("Out of bounds !"))))
             return;
-        if (m_outlineIndex.size() != m_samples.size())
-            m_outlineIndex.rebuild(m_samples);
+        if (!outlineIndexInStep())
+            rebuildOutlineIndex();
         std::uint64_t tested = 0;
         for (int j = first; j <= last; ++j)
             orientSample(j, tested);
@@ -1226,7 +1305,7 @@ void Curve::tessellate(bool curveMode)
 
     scheduleRecenter();
     if (curveMode) {
-        m_outlineIndex.rebuild(m_samples);
+        rebuildOutlineIndex();
         // Segment by segment, an anchor's sample is probed twice (as the end
         // of one segment and the start of the next); doing both probes in
         // one iteration gives the same normals in any thread order.
@@ -1294,10 +1373,13 @@ void Curve::retessellateAroundHandle(const HandleID& handle)
             const int anchorIndex = role == 0 ? found.index : role == 1 ? found.index - 1 : (found.index + 1) % size;
             const int q = anchorIndex / 3;
             const int p = (q - 1 + n) % n;
+            // A dropped index is made from the samples before they change.
+            OutlineIndex* index = outlineIndexInStep();
             sampleSegmentPoints(p, true);
             sampleSegmentPoints(q, true);
             workCounters().samplesWritten += (p == q ? 1 : 2) * samplesPerSegment;
-            m_outlineIndex.update(m_samples, p * samplesPerSegment, std::min(n, 2) * samplesPerSegment);
+            if (index)
+                index->update(m_samples, p * samplesPerSegment, std::min(n, 2) * samplesPerSegment);
             orientSegmentNormals(p, false, true);
             orientSegmentNormals(q, false, true);
             smoothAnchorNormal(p);

@@ -229,6 +229,18 @@ private:
     // (the callers refresh it once for all the segments they resample).
     void sampleSegmentPoints(int segment, bool curveMode);
     bool probeOutside(int sample, std::uint64_t& edgesTested) const;
+    // The index in step with the samples: the one held, or, when it was
+    // dropped at the present sample count, one made now from them; null
+    // when the samples were resized since it was made or dropped.
+    OutlineIndex* outlineIndexInStep() const;
+    // A new index from the samples, held from now on.
+    OutlineIndex& rebuildOutlineIndex();
+    // Frees the index and keeps the samples' box in its place.
+    void dropOutlineIndex();
+    // Whether even-odd, the samples' outline certainly leaves point out:
+    // its height is beyond every sample's, or it lies past every sample
+    // sideways by more than the rounding of an edge crossing.
+    bool sampleBoxExcludes(const Coordinates& point) const;
     // The fan over vertexCount (at least 2) vertices, one list for every
     // curve of this thread with that many.
     static std::shared_ptr<const Triangles> fanTriangles(std::size_t vertexCount);
@@ -269,7 +281,26 @@ private:
     // Per anchor: whether a tangent lies more than 1e-4 from it.
     std::vector<char> m_activeAnchors;
     int m_activeAnchorCount = 0;
-    OutlineIndex m_outlineIndex;
+    // The outline index answers the hit tests and the normals' probes. It
+    // is made when one of them or a local resampling first needs it, and
+    // dropped once the curve is built and after a whole-shape transform: the
+    // samples hold every point it would copy, so one made again from them is
+    // the index a rebuild would have kept, and a shape at rest holds none.
+    // Meanwhile a hit test outside the samples' box answers without one.
+    mutable std::unique_ptr<OutlineIndex> m_outlineIndex;
+    // While it is dropped: the sample count it was dropped at (samples
+    // resized since are out of step, as they would be with a held index) and
+    // the box of the samples.
+    std::size_t m_droppedIndexSize = 0;
+    struct SampleBox
+    {
+        Coordinates min{0.0f, 0.0f};
+        Coordinates max{0.0f, 0.0f};
+        Coordinates margin{0.0f, 0.0f};
+        // False when a sample is not finite: then the box answers nothing.
+        bool usable = false;
+    };
+    SampleBox m_sampleBox;
     std::size_t m_fanVertexCount = 0;
     bool m_centerFollowsCentroid = true;
     bool m_recenterPending = false;

@@ -49,6 +49,7 @@ struct GeometryWork
     std::uint64_t outlinePointsVisited = 0; // outline points summed for a centroid
     std::uint64_t edgesTested = 0;          // outline edges tested by point-in-outline probes
     std::uint64_t samplesWritten = 0;       // outline samples recomputed
+    std::uint64_t outlinesIndexed = 0;      // outline indexes made (a copy of the outline and its bands)
 };
 
 class GeoObject : public QObject, public SceneGeometry

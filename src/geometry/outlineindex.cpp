@@ -58,16 +58,33 @@ void OutlineIndex::rebuild(const std::vector<Coordinates>& outline)
     }
     m_pool.assign(std::size_t(start), 0);
     for (int j = 0; j < n; ++j) {
-        m_sumX += m_points[std::size_t(j)].x;
-        m_sumY += m_points[std::size_t(j)].y;
         const std::pair<int, int> range = m_edgeBands[std::size_t(j)];
         if (range.first >= 0)
             for (int band = range.first; band <= range.second; ++band) {
                 BandRun& run = m_bands[std::size_t(band)];
                 m_pool[std::size_t(run.start + run.size++)] = j;
             }
-        addEdgeSums(j, 1.0);
     }
+    sumAll(m_points);
+}
+
+void OutlineIndex::sumAll(const std::vector<Coordinates>& outline)
+{
+    m_area2 = m_cx = m_cy = m_absArea2 = m_sumX = m_sumY = 0.0;
+    const std::size_t n = outline.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        m_sumX += outline[j].x;
+        m_sumY += outline[j].y;
+        addEdgeSums(outline[j == 0 ? n - 1 : j - 1], outline[j], 1.0);
+    }
+}
+
+Coordinates OutlineIndex::centroidOf(const std::vector<Coordinates>& outline)
+{
+    // Only the sums are made: nothing is copied or filed.
+    OutlineIndex sums;
+    sums.sumAll(outline);
+    return sums.centroidOver(outline.size());
 }
 
 void OutlineIndex::update(const std::vector<Coordinates>& outline, int first, int count)
@@ -133,13 +150,7 @@ void OutlineIndex::translate(Coordinates delta)
         rebuild(moved);
         return;
     }
-    // The sums in the order a rebuild adds them.
-    m_area2 = m_cx = m_cy = m_absArea2 = m_sumX = m_sumY = 0.0;
-    for (std::size_t j = 0; j < n; ++j) {
-        m_sumX += m_points[j].x;
-        m_sumY += m_points[j].y;
-        addEdgeSums(m_points[j == 0 ? n - 1 : j - 1], m_points[j], 1.0);
-    }
+    sumAll(m_points);
 }
 
 int OutlineIndex::bandOf(float y) const
@@ -266,7 +277,11 @@ bool OutlineIndex::contains(const Coordinates& point, std::uint64_t& edgesTested
 
 Coordinates OutlineIndex::centroid() const
 {
-    const std::size_t n = m_points.size();
+    return centroidOver(m_points.size());
+}
+
+Coordinates OutlineIndex::centroidOver(std::size_t n) const
+{
     if (n == 0)
         return Coordinates(0.0f, 0.0f);
     if (m_area2 != 0.0 && std::fabs(m_area2) > 1e-9 * m_absArea2) {

@@ -55,6 +55,9 @@ public:
     Coordinates centroid() const;
     // Signed area (positive counter-clockwise, y up).
     double signedArea() const { return m_area2 * 0.5; }
+    // The centroid an index rebuilt from outline gives, to the last bit,
+    // with nothing filed and nothing allocated.
+    static Coordinates centroidOf(const std::vector<Coordinates>& outline);
 
 private:
     // Edge j runs from point j - 1 to point j.
@@ -73,6 +76,11 @@ private:
         m_cx += sign * (double(a.x) + double(b.x)) * k;
         m_cy += sign * (double(a.y) + double(b.y)) * k;
     }
+    // The running sums of every edge and point, in the order a rebuild
+    // adds them.
+    void sumAll(const std::vector<Coordinates>& outline);
+    // The centroid from the sums of an outline of n points.
+    Coordinates centroidOver(std::size_t n) const;
     int bandOf(float y) const;
     // Whether bandOf(y) would give that band: the limits ascend, the first
     // band takes every height below the second limit and the last every

@@ -551,6 +551,11 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
     assignUnits(f, program, m_lists[RessourceClient::Sampler2DRect]);
     for (auto& e : m_entries)
         e->client->setDirty(true);
+    // Every look of every shape holds a collection, and its uniforms are
+    // all in now: the room the lists grew into goes.
+    m_entries.shrink_to_fit();
+    for (std::vector<Entry*>& list : m_lists)
+        list.shrink_to_fit();
     return true;
 }
 

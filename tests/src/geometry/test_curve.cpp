@@ -765,6 +765,109 @@ TEST(CurveCentre, TranslateAndScaleKeepSamplesAndHitTestsInStep)
     }
 }
 
+// Points around and inside an outline, on its samples' heights and just
+// beyond its box on every side.
+std::vector<Coordinates> hitQueries(const Curve& curve)
+{
+    std::vector<Coordinates> queries;
+    const std::vector<Coordinates>& samples = curve.samples();
+    Coordinates low = samples.front(), high = samples.front();
+    for (const Coordinates& p : samples) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    const Coordinates size = high - low;
+    for (int i = -2; i <= 22; ++i)
+        for (int j = -2; j <= 22; ++j)
+            queries.push_back(low + Coordinates(size.x * float(i) / 20.0f, size.y * float(j) / 20.0f));
+    for (std::size_t j = 0; j < samples.size(); j += 7) {
+        queries.push_back(samples[j]);
+        queries.emplace_back(0.5f * (low.x + high.x), samples[j].y);
+    }
+    queries.emplace_back(low.x, high.y);
+    queries.emplace_back(high.x, low.y);
+    queries.emplace_back(std::nextafter(low.x, -1e9f), 0.5f * (low.y + high.y));
+    queries.emplace_back(std::nextafter(high.x, 1e9f), 0.5f * (low.y + high.y));
+    return queries;
+}
+
+void expectHitTestsOfTheSamples(const Curve& curve, const char* step)
+{
+    for (const Coordinates& q : hitQueries(curve)) {
+        ASSERT_EQ(curve.contains(q), OV2::polygonContains(curve.samples(), q)) << step << ": " << q.x << ", " << q.y;
+    }
+}
+
+// A shape at rest holds no outline index: one is made when a hit test
+// falls within the samples' box, or when an edit resamples part of the
+// outline, and the answers stay those of a scan of the whole outline.
+TEST(CurveOutlineIndex, IsMadeAtTheFirstHitTestWithinTheOutlineAndAnswersAsAScan)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Coordinates> raw;
+    };
+    const std::vector<Case> cases = {
+        {"square", {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 0}, {1, 0}, {1, 0}}},
+        {"round clockwise", roundRaw(5, 0.5f, 0.4f, true)},
+        {"round anticlockwise", roundRaw(7, 2.0f, 0.3f, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Curve> curve = make(c.raw);
+        curve->resetWork();
+        const Coordinates centroid = curve->centroid();
+        // Beyond the box on each side and at a NaN height: no index.
+        for (const Coordinates& outside : {Coordinates(-10.0f, centroid.y), Coordinates(10.0f, centroid.y),
+                                           Coordinates(centroid.x, -10.0f), Coordinates(centroid.x, 10.0f),
+                                           Coordinates(centroid.x, std::numeric_limits<float>::quiet_NaN())})
+            EXPECT_FALSE(curve->contains(outside));
+        EXPECT_EQ(curve->work().outlinesIndexed, 0u);
+        // The first hit test within the box makes it, the next ones use it.
+        EXPECT_TRUE(curve->contains(centroid));
+        EXPECT_EQ(curve->work().outlinesIndexed, 1u);
+        expectHitTestsOfTheSamples(*curve, "at rest");
+        EXPECT_EQ(curve->work().outlinesIndexed, 1u);
+
+        // Whole-shape transforms leave no index behind; a translation of a
+        // held one moves it.
+        curve->translate({0.25f, -0.5f});
+        EXPECT_EQ(curve->work().outlinesIndexed, 1u);
+        expectHitTestsOfTheSamples(*curve, "translated with its index");
+        curve->rotate(curve->centroid(), 0.7f);
+        curve->translate({-3.0f, 2.0f});
+        curve->scale(curve->centroid(), 1.5f, 0.75f, 0.2f);
+        curve->resetWork();
+        EXPECT_FALSE(curve->contains({1000.0f, 1000.0f}));
+        EXPECT_EQ(curve->work().outlinesIndexed, 0u);
+        expectHitTestsOfTheSamples(*curve, "transformed at rest");
+        EXPECT_EQ(curve->work().outlinesIndexed, 1u);
+
+        // A handle drag resamples two segments: the index is made before
+        // they change, once, and follows them.
+        std::unique_ptr<Curve> dragged = make(c.raw);
+        dragged->resetWork();
+        const HandleID anchor = idAt(*dragged, 3);
+        for (int step = 1; step <= 3; ++step)
+            dragged->setHandleCoordinates(anchor, dragged->handleCoordinates(anchor) + Coordinates(0.05f, -0.03f));
+        EXPECT_EQ(dragged->work().outlinesIndexed, 1u);
+        expectHitTestsOfTheSamples(*dragged, "dragged");
+        std::unique_ptr<Curve> fresh = make(listPositions(*dragged));
+        for (const Coordinates& q : hitQueries(*dragged))
+            ASSERT_EQ(dragged->contains(q), fresh->contains(q)) << q.x << ", " << q.y;
+        EXPECT_NEAR(dragged->centroid().x, fresh->centroid().x, 1e-5f);
+        EXPECT_NEAR(dragged->centroid().y, fresh->centroid().y, 1e-5f);
+        // A full tessellation of a shape being edited makes its index
+        // afresh and keeps it, in step with the new samples.
+        dragged->resetWork();
+        dragged->rebuildTessellation();
+        EXPECT_EQ(dragged->work().outlinesIndexed, 1u);
+        expectHitTestsOfTheSamples(*dragged, "tessellated while edited");
+        EXPECT_EQ(dragged->work().outlinesIndexed, 1u);
+    }
+}
+
 TEST(CurveCentre, BoxCoversTheTravelOfAnAnimatedCentrePoint)
 {
     Curve curve({{0, 0}, {0, 0.2f}, {0.2f, 0.2f}});

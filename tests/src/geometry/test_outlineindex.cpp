@@ -147,6 +147,40 @@ TEST(OutlineIndex, TranslationsAnswerLikeARebuildOfTheMovedOutline)
     }
 }
 
+// A shape that dropped its index still answers its centroid: the one its
+// index would give, to the last bit, with no allocation.
+TEST(OutlineIndex, TheCentroidOfAnOutlineWithoutAnIndexIsTheIndexsOwn)
+{
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::vector<Coordinates>> outlines = {
+        {},
+        {{0.5f, -0.25f}},
+        {{0, 0}, {1, 1}, {2, 2}, {3, 3}},
+        {{0, 0}, {1, 1e-7f}, {1, 2e-7f}, {0, 3e-7f}, {0.5f, 4e-7f}},
+        {{0, 0}, {1, 0}, {1, inf}, {0.5f, nan}, {0, 1}},
+    };
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Coordinates> outline;
+        for (int i = 0; i < 3 + 41 * round; ++i)
+            outline.push_back(randomPoint(u, random) + Coordinates(100.0f * float(round), 0.0f));
+        outlines.push_back(outline);
+    }
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (std::size_t o = 0; o < outlines.size(); ++o) {
+        SCOPED_TRACE(o);
+        OutlineIndex index;
+        index.rebuild(outlines[o]);
+        OV2::test::HeapCount count;
+        const Coordinates alone = OutlineIndex::centroidOf(outlines[o]);
+        EXPECT_EQ(count.stop(), 0);
+        EXPECT_TRUE(same(alone.x, index.centroid().x)) << alone.x << " " << index.centroid().x;
+        EXPECT_TRUE(same(alone.y, index.centroid().y)) << alone.y << " " << index.centroid().y;
+    }
+}
+
 // A map holds one index per shape: building one takes a fixed number of
 // heap blocks whatever the length of the outline, not one per band.
 TEST(OutlineIndex, ABuildTakesAFixedNumberOfHeapBlocks)

@@ -743,6 +743,27 @@ TEST(RessourceClientsCollectionGL, EntriesHoldNoNamesOfTheirOwnAndStaySmall)
     EXPECT_LT(perUniform, 248.0) << "four uniforms: " << bytes[0] << " B, eight: " << bytes[2] << " B";
 }
 
+// Built from a file, a collection keeps no room to spare: every look of
+// every shape holds one, and its lists would keep the room they grew into
+// (32 slots for 17 uniforms).
+TEST(RessourceClientsCollectionGL, ACollectionReadFromAFileKeepsNoSpareRoom)
+{
+    QTemporaryDir dir;
+    for (int count : {1, 5, 17, 33}) {
+        SCOPED_TRACE(count);
+        FloatsProgram gl(dir, "s", "S", count);
+        ASSERT_TRUE(gl.ok);
+        RessourceClientsCollection clients;
+        ASSERT_TRUE(clients.initFromXml(&gl.context, &gl.surface, &gl.program, gl.path.toStdString()));
+        const std::vector<RessourceClientsCollection::Entry*>& floats = clients.list(RessourceClient::Float);
+        EXPECT_EQ(clients.size(), std::size_t(count));
+        EXPECT_EQ(floats.size(), std::size_t(count));
+        EXPECT_EQ(floats.capacity(), floats.size());
+        for (int k = 0; k < count; ++k)
+            EXPECT_FLOAT_EQ(clients.entry("s" + std::to_string(k))->f[0], 0.5f);
+    }
+}
+
 TEST(RessourceClient, PlainReceiversOfATypeShareOneDescriptor)
 {
     RessourceClient a(RessourceClient::Vec4, [](const AnyValue&) {});
