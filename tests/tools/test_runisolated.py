@@ -98,11 +98,21 @@ class CrashReports(unittest.TestCase):
             with open(logs[0], encoding="utf-8") as f:
                 logged = f.read()
             digest = subprocess.run([DIGEST, failures], capture_output=True, text=True, timeout=60)
-        frames = [
-            ("the crashing function at its line", rf"#\d+ .*writeThroughNull\(int\) at \S*crashingprogram\.cpp:{crash_line}\b"),
-            ("its caller", r"#\d+ .*crashTwoCallsDeep\(int\) at \S*crashingprogram\.cpp:\d+"),
-            ("the program's main", r"#\d+ main at \S*crashingprogram\.cpp:\d+"),
-        ]
+        # A build without line tables (the CI's) names the functions only.
+        sections = subprocess.run(["readelf", "-S", CRASHING], capture_output=True, text=True, timeout=60).stdout
+        if ".debug_line" in sections:
+            frames = [
+                ("the crashing function at its line",
+                 rf"#\d+ .*writeThroughNull\(int\) at \S*crashingprogram\.cpp:{crash_line}\b"),
+                ("its caller", r"#\d+ .*crashTwoCallsDeep\(int\) at \S*crashingprogram\.cpp:\d+"),
+                ("the program's main", r"#\d+ main at \S*crashingprogram\.cpp:\d+"),
+            ]
+        else:
+            frames = [
+                ("the crashing function", r"#\d+ .*writeThroughNull\(int\) at "),
+                ("its caller", r"#\d+ .*crashTwoCallsDeep\(int\) at "),
+                ("the program's main", r"#\d+ main at "),
+            ]
         for where, text in [("output", run.stdout), ("failure log", logged), ("digest", digest.stdout)]:
             for name, frame in frames:
                 with self.subTest(where=where, frame=name):
