@@ -322,13 +322,27 @@ void GLRenderer::sendToOutputs(GLName texture)
     }
 }
 
-QImage GLRenderer::textureToImage(GLName texture, Functions* f)
+namespace {
+
+// The size of the texture's first level, read with the texture bound; it
+// stays bound.
+QSize boundTextureSize(GLRenderer::GLName texture, GLRenderer::Functions* f)
 {
     GLint width = 0;
     GLint height = 0;
     f->glBindTexture(GL_TEXTURE_2D, texture);
     f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    return {width, height};
+}
+
+} // namespace
+
+QImage GLRenderer::textureToImage(GLName texture, Functions* f)
+{
+    const QSize bound = boundTextureSize(texture, f);
+    const int width = bound.width();
+    const int height = bound.height();
     if (width <= 0 || height <= 0) {
         f->glBindTexture(GL_TEXTURE_2D, 0);
         return {};
@@ -343,11 +357,9 @@ QImage GLRenderer::textureToImage(GLName texture, Functions* f)
 
 QImage GLRenderer::textureToReducedImage(GLName texture, QSize size, Functions* f)
 {
-    GLint width = 0;
-    GLint height = 0;
-    f->glBindTexture(GL_TEXTURE_2D, texture);
-    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    const QSize bound = boundTextureSize(texture, f);
+    const int width = bound.width();
+    const int height = bound.height();
     f->glBindTexture(GL_TEXTURE_2D, 0);
     const int w = size.width();
     const int h = size.height();
