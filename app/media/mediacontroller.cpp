@@ -21,6 +21,8 @@
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
+#include "src/media/gifmedia.h"
+#include "src/media/imagemedia.h"
 #include "src/media/media.h"
 #include "src/media/playermedia.h"
 #include "src/media/shadermedia.h"
@@ -29,6 +31,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -266,6 +270,46 @@ void MediaController::showMediaErrorDialog(const QString& title, const QString& 
     showDialogChoice(DialogChoiceParameters(title, text));
 }
 
+QString MediaController::unreadableMediaTitle() { return QStringLiteral("Unsupported media"); }
+
+QString MediaController::unreadableMediaText(const QString& displayName)
+{
+    return QStringLiteral("File cannot be read: ") + displayName
+           + QStringLiteral("\nThis may be because the file type is unsupported, the file extension is incorrect or "
+                            "the file is corrupted.");
+}
+
+void MediaController::dropBrokenSource(MediaID mediaId, const QString& title, const QString& text)
+{
+    if (m_services.showMediaError)
+        m_services.showMediaError(title, text);
+    else
+        qWarning().noquote() << title << ":" << text;
+    deleteSources({mediaId});
+}
+
+void MediaController::checkPictureReadable(MediaID mediaId, const QString& path)
+{
+    // The picture's header read when it loaded; its body is read on a
+    // worker, and a file that cannot be read whole is reported and its
+    // source removed, as a video the player cannot open is. The answer
+    // comes back to the GUI thread, where the controller is asked for.
+    QPointer<MediaController> self(this);
+    const QString name = QFileInfo(path).fileName();
+    ImageMedia::checkFileReadable(path, [self, mediaId, name](QString error) {
+        if (error.isEmpty())
+            return;
+        qWarning().noquote() << error;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, mediaId, name] {
+                if (self && self->findSource(mediaId))
+                    self->dropBrokenSource(mediaId, unreadableMediaTitle(), unreadableMediaText(name));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const QString& path, SourceCallback callback,
                                       MediaID playlistId)
 {
@@ -315,10 +359,15 @@ void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const Q
                     });
                 } else if (auto* player = dynamic_cast<PlayerMedia*>(media); player && kind == SourceKind::Video
                                                                       && player->hasError()) {
+                    // The player could not open the file at all: no codec
+                    // is to blame, the file is.
                     broken = true;
-                    title = QStringLiteral("Unsupported media");
-                    text = QStringLiteral("This video codec is not supported\n") + media->displayName() + " ("
-                           + player->errorMessage() + ")";
+                    title = unreadableMediaTitle();
+                    text = unreadableMediaText(media->displayName());
+                } else if (auto* gif = dynamic_cast<GifMedia*>(media); gif && gif->hasError()) {
+                    broken = true;
+                    title = unreadableMediaTitle();
+                    text = unreadableMediaText(media->displayName());
                 } else if (auto* shader = dynamic_cast<ShaderMedia*>(media); shader && !shader->isShaderValid()) {
                     broken = true;
                     title = QStringLiteral("Shader error");
@@ -327,13 +376,9 @@ void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const Q
             }
         }
         if (broken)
-            QTimer::singleShot(0, this, [this, mediaId, title, text] {
-                if (m_services.showMediaError)
-                    m_services.showMediaError(title, text);
-                else
-                    qWarning().noquote() << title << ":" << text;
-                deleteSources({mediaId});
-            });
+            QTimer::singleShot(0, this, [this, mediaId, title, text] { dropBrokenSource(mediaId, title, text); });
+        else if (kind == SourceKind::Image || kind == SourceKind::Gif)
+            checkPictureReadable(mediaId, path);
     }
     if (callback)
         callback(mediaId);

@@ -249,6 +249,14 @@ private slots:
     void onNetSyncToggled(bool checked);
 
 private:
+    // The message of a media file that cannot be read, named by its file name.
+    static QString unreadableMediaTitle();
+    static QString unreadableMediaText(const QString& displayName);
+    // Tells the operator why the source cannot be shown, then removes it.
+    void dropBrokenSource(MediaID mediaId, const QString& title, const QString& text);
+    // Reads the picture file of an image or GIF source on a worker; a file
+    // that cannot be read is dropped as a broken source.
+    void checkPictureReadable(MediaID mediaId, const QString& path);
     // The additions made by the operator, as one undo step.
     void recordAddition(const std::list<MediaID>& ids, bool standsAlone = true) const;
     SourceCallback recordedAddition();

@@ -2,7 +2,6 @@
 #include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
-#include "src/core/base/ovcheck.h"
 #include "src/core/base/picturedecoding.h"
 #include "src/core/glworker.h"
 #include "src/core/picturebounds.h"
@@ -89,8 +88,9 @@ void ImageMedia::load(const std::string& path)
         setWidth(shown.width());
         setHeight(shown.height());
     } else {
-        // Still loaded, with nothing to show.
-        ov_verify(false, OV_CHECK_MSG("src/media/imagemedia", header.error));
+        // Still loaded, with nothing to show: a file the operator chose that
+        // is no picture is no fault of the program's.
+        qWarning().noquote() << header.error;
         setWidth(0);
         setHeight(0);
     }
@@ -121,7 +121,8 @@ void ImageMedia::initDisplay()
     dropDecode();
     const DecodedPicture decoded = decodePicture(QString::fromStdString(m_path), size());
     if (decoded.image.isNull()) {
-        ov_verify(decoded.cancelled, OV_CHECK_MSG("src/media/imagemedia", decoded.error));
+        if (!decoded.cancelled)
+            qWarning().noquote() << decoded.error;
         return;
     }
     upload(texturePicture(decoded.image));
@@ -150,8 +151,10 @@ void ImageMedia::onDecoded(const DecodedPicture& decoded)
     // The task ends; the result stays with the call that delivers it.
     m_decode.reset();
     if (decoded.image.isNull()) {
-        // A decode stopped because the run ends has nothing to report.
-        ov_verify(decoded.cancelled, OV_CHECK_MSG("src/media/imagemedia", decoded.error));
+        // A decode stopped because the run ends has nothing to report; a
+        // file cut short or damaged is the file's fault, not the program's.
+        if (!decoded.cancelled)
+            qWarning().noquote() << decoded.error;
         return;
     }
     if (!isGLInitialized() || m_texture != 0)
@@ -201,6 +204,23 @@ void ImageMedia::readFilePreview(const QString& path, QSize size, PreviewCallbac
         if (image.isNull())
             image = PlayerWrapper::transparentPreview(size);
         callback(std::move(image));
+    });
+}
+
+void ImageMedia::checkFileReadable(const QString& path, std::function<void(QString)> done)
+{
+    if (!done)
+        return;
+    previewPool().start([path, done] {
+        lowerThisThreadsPriority();
+        // The first picture read to its end, at a few pixels: a file whose
+        // header reads but whose body is cut short or damaged fails here.
+        DecodedPicture header = readPictureSize(path);
+        if (header.error.isEmpty()) {
+            const QSize target = header.fileSize.scaled(QSize(64, 64), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            header.error = decodePicture(path, target).error;
+        }
+        done(header.error);
     });
 }
 

@@ -16,6 +16,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ public:
     // preview worker threads; the callback is called there (a transparent
     // picture when the file cannot be read).
     static void readFilePreview(const QString& path, QSize size, PreviewCallback callback);
+    // Whether the first picture of the file at path can be read whole, on
+    // the preview worker threads: done gets, there, an empty text or why it
+    // cannot (the text names the file).
+    static void checkFileReadable(const QString& path, std::function<void(QString)> done);
 
     const std::string& path() const { return m_path; }
     // How many times the file's pixels went to the GPU.

@@ -3,8 +3,8 @@
 // source shows on its players again, a player shows one source at a time and
 // the source it lets go stops playing, attaching is one undo step that keeps
 // the player, a file dropped on a player takes the media's shape and shows on
-// it in one undo step, and the players of one video share its one decode and
-// its one upload a frame.
+// it in one undo step, the players of one video share its one decode and
+// its one upload a frame, and a file that cannot be read is told and dropped.
 
 #include "app/media/sourcespanelconnection.h"
 #include "app/media/support_sourcespanelscene.h"
@@ -43,6 +43,7 @@
 
 #include <QSlider>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -527,6 +528,95 @@ TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
                 return false;
         return true;
     })) << "the refused source is removed";
+}
+
+// Broken files of each picture kind and a video the player cannot open: each
+// is told to the operator with its file's name, its source goes and no
+// programmer's check fires; a good picture and a good GIF stay, untold.
+TEST_F(SourcePlayers, AFileThatCannotBeReadIsToldAndItsSourceGoes)
+{
+    QStringList told;
+    controller.reset();
+    MediaController::Services s;
+    s.editedSequence = [this] { return sceneId; };
+    s.showMediaError = [&](const QString& title, const QString& text) { told << title + QLatin1Char('|') + text; };
+    controller = std::make_unique<MediaController>(gl.get(), s);
+    connectSourcesPanel(*panel, *controller);
+
+    auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    };
+    // A picture whose compressed rows span far more than its header.
+    QImage picture(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
+    const QString goodPng = dir.filePath(QStringLiteral("good.png"));
+    ASSERT_TRUE(picture.save(goodPng));
+    const QString goodGif =
+        makeClip(dir.path(), QStringLiteral("good.gif"), {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=10:d=0.4"});
+    ASSERT_FALSE(goodGif.isEmpty());
+    QByteArray garbage(20000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    // The GIF's header and colour table whole, its body (the pictures'
+    // blocks) overwritten.
+    QByteArray gif = bytesOf(goodGif);
+    const int flags = quint8(gif.at(10));
+    const int body = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+    ASSERT_LT(body, gif.size());
+    gif.replace(body, gif.size() - body, garbage.left(gif.size() - body));
+
+    struct Case
+    {
+        QString name;
+        QByteArray bytes; // written under name unless good
+        bool good;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("cut.png"), bytesOf(goodPng).left(bytesOf(goodPng).size() / 2), false},
+        {QStringLiteral("bad.gif"), gif, false},
+        {QStringLiteral("empty.jpg"), QByteArray(), false},
+        {QStringLiteral("garbage.mp4"), garbage, false},
+        {QStringLiteral("good.png"), QByteArray(), true},
+        {QStringLiteral("good.gif"), QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        told.clear();
+        const QString path = dir.filePath(c.name);
+        if (!c.good) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        MessageCapture capture;
+        QSignalSpy loaded(controller.get(), &MediaController::mediaLoaded);
+        controller->addFileSources({path}, MediaID());
+        ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+        const MediaID id = loaded.at(0).at(0).value<MediaID>();
+        if (c.good) {
+            // Its picture read whole for the tile, the source is still there.
+            QPixmap preview;
+            gl->requestMediaPreview(id, [&](QPixmap&& p) { preview = std::move(p); });
+            ASSERT_TRUE(spinUntil([&] { return !preview.isNull(); }));
+            gl->waitForPendingTasks();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(controller->hasSource(id, {}));
+            continue;
+        }
+        ASSERT_TRUE(spinUntil([&] { return !told.isEmpty() && !controller->hasSource(id, {}); }))
+            << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(told, QStringList{QStringLiteral("Unsupported media|File cannot be read: ") + c.name
+                                    + QStringLiteral("\nThis may be because the file type is unsupported, the file "
+                                                     "extension is incorrect or the file is corrupted.")});
+        EXPECT_FALSE(capture.contains(QStringLiteral("ov_verify")))
+            << capture.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(capture.contains(c.name)) << "the log names the file";
+    }
 }
 
 } // namespace

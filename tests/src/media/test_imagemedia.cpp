@@ -1,7 +1,8 @@
 // Image media on a GL 3.3 context: the file's size once loaded, its picture
 // as the preview before it is shown, its pixels in the texture the right way
 // up, decoded on a worker while the display goes on (at once in an export),
-// one upload per display period, files that cannot be read, and a huge
+// one upload per display period, files that cannot be read (whole or past
+// their header) and the check that tells them, and a huge
 // picture shown at the canvas's size in bounded memory.
 #include "src/core/glcoordinates.h"
 #include "src/media/imagemedia.h"
@@ -10,6 +11,7 @@
 #include "support_media.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -204,6 +206,66 @@ TEST_F(ImageMediaTest, AFileThatCannotBeReadLoadsEmptyAndIsReported)
         EXPECT_TRUE(media->isDisplaying());
         EXPECT_EQ(media->textureId(), 0u);
     }
+}
+
+// Whether a file's first picture reads whole, answered on a worker: a good
+// picture gives no text; a picture whose header reads but whose body is cut
+// short, an empty file, one that is no picture and a missing one give the
+// reason, naming the file. Shown, the cut picture keeps texture 0 and is
+// logged as a warning, not as a failed check of the program's.
+TEST_F(ImageMediaTest, AFileWhosePictureDoesNotReadWholeIsToldByItsCheck)
+{
+    QImage picture(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x, y, (x * 31 + y * 17) & 0xff));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QString good = writeFile(QStringLiteral("good.png"), png);
+    const QString cut = writeFile(QStringLiteral("cut.png"), png.left(png.size() / 2));
+    struct Case
+    {
+        QString path;
+        QString reason; // empty: the picture reads
+    };
+    const std::vector<Case> cases{
+        {good, QString()},
+        {cut, QStringLiteral("the file ends before its picture")},
+        {writeFile(QStringLiteral("empty.jpg"), QByteArray()), QStringLiteral("Cannot read image file")},
+        {writeFile(QStringLiteral("text.png"), QByteArray("not an image at all")), QStringLiteral("Cannot read image file")},
+        {dir.filePath(QStringLiteral("missing.gif")), QStringLiteral("no such file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::atomic<bool> answered{false};
+        QString error;
+        ImageMedia::checkFileReadable(c.path, [&](QString e) {
+            error = e;
+            answered.store(true);
+        });
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return answered.load(); }));
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QFileInfo(c.path).fileName())) << error.toStdString();
+    }
+
+    MessageCapture log;
+    const MediaID id = bin->addImageMedia(cut.toStdString(), nullptr);
+    Media* media = bin->media(id);
+    ASSERT_TRUE(media->isLoaded());
+    EXPECT_EQ(media->size(), QSize(256, 256)) << "the header reads";
+    bin->startMediaDisplay(id);
+    EXPECT_TRUE(OV2::test::spinUntil([&] {
+        QCoreApplication::processEvents();
+        return log.contains(QStringLiteral("the file ends before its picture"));
+    }));
+    EXPECT_EQ(media->textureId(), 0u);
+    EXPECT_FALSE(log.contains(QStringLiteral("ov_verify"))) << log.messages().join('\n').toStdString();
 }
 
 } // namespace
