@@ -6,6 +6,8 @@
 // thread; the allocator keeps what lies between blocks still in use
 // resident for good, since it trims only the top of each arena on its own.
 
+#include <cstddef>
+
 class QOpenGLFunctions_3_3_Core;
 
 namespace OV2 {
@@ -21,12 +23,18 @@ class GLManager;
 // keep what the build freed for good (about 16 MiB with 64 players on one
 // video); what the frames use stays allocated, and only free pages go.
 // From the first call on, every later rest after frames (an edit's, an
-// animation's end) does the same, with the windows of the last call. The
-// watch adds no frame of its own. Any thread; nothing happens before the
+// animation's end) does the same, with the windows of the last call. While
+// frames keep coming after a give-back, the free pages go back again at the
+// end of every later waitMs when the arenas hold more than KeptFreeBytes
+// free: a video that loops frees what its decoding made after the first
+// give-back (about 13 MiB with 64 players on one 1080p clip), and a trim
+// costs the pool thread a few milliseconds. The watch adds no frame of its
+// own. Any thread; nothing happens before the
 // manager has its worker, and the watch ends with it.
 namespace heaprelease {
 constexpr int RestMs = 2000;
 constexpr int WaitMs = 20000;
+constexpr std::size_t KeptFreeBytes = std::size_t(8) << 20;
 } // namespace heaprelease
 
 void releaseFreedHeapAtRest(GLManager& manager, int restMs = heaprelease::RestMs,
