@@ -27,7 +27,7 @@ namespace {
 // first rest after frames lets the rasteriser's record of them go and
 // gives the free pages back; a load also arms the wait, at whose end the
 // pages go back even though frames keep coming, and so again at the end of
-// every later wait while they keep coming.
+// every repeat window while they keep coming.
 class RestWatch : public QObject
 {
 public:
@@ -41,10 +41,11 @@ public:
     }
 
     // A load or a new project: from now on, a rest or the end of the wait.
-    void arm(int restMs, int waitMs)
+    void arm(int restMs, int waitMs, int repeatMs)
     {
         m_restMs = restMs;
         m_waitMs = waitMs;
+        m_repeatMs = repeatMs;
         m_armed = true;
         // Counted on the clock, not in looks: a repeating timer may look a
         // little early, and the wait must not end before its time.
@@ -70,7 +71,7 @@ private:
         const std::uint64_t frames = m_worker->renderedFrames();
         const qint64 nowMs = m_clock.elapsed();
         if (frames != m_frames) {
-            // Frames again after a rest: the wait starts with them.
+            // Frames again after a rest: the repeat window starts with them.
             if (m_gaveBackAtMs >= 0 && nowMs - m_lastFrameAtMs >= m_restMs)
                 m_gaveBackAtMs = nowMs;
             m_frames = frames;
@@ -81,11 +82,11 @@ private:
             if (!atRest && nowMs - m_armedAtMs < m_waitMs)
                 return;
             m_armed = false;
-        } else if (!atRest && m_gaveBackAtMs >= 0 && nowMs - m_gaveBackAtMs >= m_waitMs) {
+        } else if (!atRest && m_gaveBackAtMs >= 0 && nowMs - m_gaveBackAtMs >= m_repeatMs) {
             // A show that never rests (a playing video looping, a decoder
             // changing its pictures) frees as it goes: at the end of every
-            // wait, what the arenas hold free beyond a few megabytes goes
-            // back too.
+            // repeat window, what the arenas hold free beyond a few
+            // megabytes goes back too.
             m_gaveBackAtMs = nowMs;
             if (freeHeapBytes() > heaprelease::KeptFreeBytes)
                 releaseFreePages();
@@ -115,6 +116,7 @@ private:
     QElapsedTimer m_clock;
     int m_restMs = heaprelease::RestMs;
     int m_waitMs = heaprelease::WaitMs;
+    int m_repeatMs = heaprelease::RepeatMs;
     bool m_armed = false;
     std::uint64_t m_frames = 0;
     std::uint64_t m_releasedAt = 0;
@@ -177,19 +179,19 @@ void releaseRecordedFrames(QOpenGLFunctions_3_3_Core* f)
     f->glDeleteRenderbuffers(1, &pixel);
 }
 
-void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs)
+void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs, int repeatMs)
 {
     GLWorker* const worker = manager.worker();
     if (!worker)
         return;
     QMetaObject::invokeMethod(
         worker,
-        [manager = &manager, worker, restMs, waitMs] {
+        [manager = &manager, worker, restMs, waitMs, repeatMs] {
             auto* watch = static_cast<RestWatch*>(
                 worker->findChild<QObject*>(QStringLiteral("heapReleaseRestWatch"), Qt::FindDirectChildrenOnly));
             if (!watch)
                 watch = new RestWatch(manager, worker);
-            watch->arm(restMs, waitMs);
+            watch->arm(restMs, waitMs, repeatMs);
         },
         Qt::QueuedConnection);
 }

@@ -343,13 +343,14 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtTheEndOfTheWaitWhileFrame
 }
 
 // A show that never rests frees as it goes (a looping video's decoding):
-// after the first give-back, what it frees goes back at the end of a later
-// wait, while the frames go on, and never sooner than a wait after the last.
-TEST_P(HeapRelease, WhatTheFramesFreeAfterTheFirstGiveBackGoesBackAtTheEndOfALaterWait)
+// after the first give-back, what it frees goes back at the end of the
+// repeat window, while the frames go on, and never sooner.
+TEST_P(HeapRelease, WhatTheFramesFreeAfterTheFirstGiveBackGoesBackAtTheEndOfTheRepeatWindow)
 {
     constexpr long long roundBytes = 24 * mebibyte;
     static_assert(roundBytes > static_cast<long long>(OV2::heaprelease::KeptFreeBytes) * 2);
-    constexpr int waitMs = 6 * restMs;
+    constexpr int waitMs = 4 * restMs;
+    constexpr int repeatMs = 8 * restMs;
     g_moving = true;
     manager->setRenderingEnabled(true);
     ASSERT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
@@ -357,24 +358,25 @@ TEST_P(HeapRelease, WhatTheFramesFreeAfterTheFirstGiveBackGoesBackAtTheEndOfALat
     const FreedBlocks load = allocateAndFreeOnTheRenderThread(roundBytes);
     ASSERT_GT(load.pages(), std::size_t(roundBytes / 4096 / 2));
     EXPECT_GT(load.residentShare(), 0.9) << "the allocator gave the pages back by itself";
-    OV2::releaseFreedHeapAtRest(*manager, restMs, waitMs);
+    OV2::releaseFreedHeapAtRest(*manager, restMs, waitMs, repeatMs);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return load.residentShare() < 0.1; }, 4 * waitMs))
         << "the load's pages were not given back: " << load.residentShare();
     const std::int64_t firstSeen = steadyMs();
     QThreadPool::globalInstance()->waitForDone();
 
-    // Freed after the first give-back: kept while the wait runs.
+    // Freed after the first give-back: kept while the repeat window runs.
     const int framesBefore = g_frames.load();
     const FreedBlocks later = allocateAndFreeOnTheRenderThread(roundBytes);
     const double keptShare = later.residentShare();
-    if (steadyMs() - firstSeen < waitMs / 2)
-        EXPECT_GT(keptShare, 0.9) << "given back before the end of the wait";
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return later.residentShare() < 0.1; }, 4 * waitMs))
+    if (steadyMs() - firstSeen < repeatMs / 2)
+        EXPECT_GT(keptShare, 0.9) << "given back before the end of the repeat window";
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return later.residentShare() < 0.1; }, 4 * repeatMs))
         << "still resident: " << later.residentShare() << " of " << later.pages() << " pages";
     const std::int64_t laterSeen = steadyMs();
-    // Given back while the frames went on, a wait after the first time.
+    // Given back while the frames went on, a repeat window after the first
+    // time.
     if (longestFrameGapSince(asked) < restMs) {
-        EXPECT_GE(laterSeen - asked, 2 * waitMs) << "given back before the end of the second wait";
+        EXPECT_GE(laterSeen - asked, waitMs + repeatMs) << "given back before the end of the repeat window";
         EXPECT_GT(g_frames.load(), framesBefore) << "the frames stopped";
     }
     g_moving = false;
