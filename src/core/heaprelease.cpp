@@ -26,7 +26,8 @@ namespace {
 // looks at the count of rendered frames a few times per rest window: the
 // first rest after frames lets the rasteriser's record of them go and
 // gives the free pages back; a load also arms the wait, at whose end the
-// pages go back even though frames keep coming.
+// pages go back even though frames keep coming, and so again at the end of
+// every repeat window while they keep coming.
 class RestWatch : public QObject
 {
 public:
@@ -40,10 +41,11 @@ public:
     }
 
     // A load or a new project: from now on, a rest or the end of the wait.
-    void arm(int restMs, int waitMs)
+    void arm(int restMs, int waitMs, int repeatMs)
     {
         m_restMs = restMs;
         m_waitMs = waitMs;
+        m_repeatMs = repeatMs;
         m_armed = true;
         // Counted on the clock, not in looks: a repeating timer may look a
         // little early, and the wait must not end before its time.
@@ -69,6 +71,9 @@ private:
         const std::uint64_t frames = m_worker->renderedFrames();
         const qint64 nowMs = m_clock.elapsed();
         if (frames != m_frames) {
+            // Frames again after a rest: the repeat window starts with them.
+            if (m_gaveBackAtMs >= 0 && nowMs - m_lastFrameAtMs >= m_restMs)
+                m_gaveBackAtMs = nowMs;
             m_frames = frames;
             m_lastFrameAtMs = nowMs;
         }
@@ -77,6 +82,15 @@ private:
             if (!atRest && nowMs - m_armedAtMs < m_waitMs)
                 return;
             m_armed = false;
+        } else if (!atRest && m_gaveBackAtMs >= 0 && nowMs - m_gaveBackAtMs >= m_repeatMs) {
+            // A show that never rests (a playing video looping, a decoder
+            // changing its pictures) frees as it goes: at the end of every
+            // repeat window, what the arenas hold free beyond a few
+            // megabytes goes back too.
+            m_gaveBackAtMs = nowMs;
+            if (freeHeapBytes() > heaprelease::KeptFreeBytes)
+                releaseFreePages();
+            return;
         } else if (!atRest || frames == m_releasedAt) {
             return;
         }
@@ -85,7 +99,15 @@ private:
         if (atRest)
             releaseRecordedFrames(*m_manager);
         m_releasedAt = frames;
+        m_gaveBackAtMs = nowMs;
         releaseFreePages();
+    }
+
+    // The free bytes of every arena.
+    static std::size_t freeHeapBytes()
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return info.fordblks;
     }
 
     QPointer<GLManager> m_manager;
@@ -94,11 +116,14 @@ private:
     QElapsedTimer m_clock;
     int m_restMs = heaprelease::RestMs;
     int m_waitMs = heaprelease::WaitMs;
+    int m_repeatMs = heaprelease::RepeatMs;
     bool m_armed = false;
     std::uint64_t m_frames = 0;
     std::uint64_t m_releasedAt = 0;
     qint64 m_lastFrameAtMs = 0;
     qint64 m_armedAtMs = 0;
+    // When the free pages last went back; -1 before the first time.
+    qint64 m_gaveBackAtMs = -1;
 };
 
 } // namespace
@@ -116,9 +141,9 @@ bool releaseRecordedFrames(GLManager& manager)
 
 void releaseFreePages()
 {
-    // Off the calling thread: the trim walks every arena (20-60 ms with 64
-    // players on one video), which would hold back a frame of a show that
-    // is still playing. It locks one arena at a time.
+    // Off the calling thread: the trim walks every arena (a few ms with 64
+    // players on one video, tens on a busier heap), which would hold back a
+    // frame of a show that is still playing. It locks one arena at a time.
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
@@ -154,19 +179,19 @@ void releaseRecordedFrames(QOpenGLFunctions_3_3_Core* f)
     f->glDeleteRenderbuffers(1, &pixel);
 }
 
-void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs)
+void releaseFreedHeapAtRest(GLManager& manager, int restMs, int waitMs, int repeatMs)
 {
     GLWorker* const worker = manager.worker();
     if (!worker)
         return;
     QMetaObject::invokeMethod(
         worker,
-        [manager = &manager, worker, restMs, waitMs] {
+        [manager = &manager, worker, restMs, waitMs, repeatMs] {
             auto* watch = static_cast<RestWatch*>(
                 worker->findChild<QObject*>(QStringLiteral("heapReleaseRestWatch"), Qt::FindDirectChildrenOnly));
             if (!watch)
                 watch = new RestWatch(manager, worker);
-            watch->arm(restMs, waitMs);
+            watch->arm(restMs, waitMs, repeatMs);
         },
         Qt::QueuedConnection);
 }

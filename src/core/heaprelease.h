@@ -6,6 +6,8 @@
 // thread; the allocator keeps what lies between blocks still in use
 // resident for good, since it trims only the top of each arena on its own.
 
+#include <cstddef>
+
 class QOpenGLFunctions_3_3_Core;
 
 namespace OV2 {
@@ -16,21 +18,28 @@ class GLManager;
 // of what it recorded for the last frames (releaseRecordedFrames) and every
 // arena's free pages go back (malloc_trim, on a thread of the global pool).
 // While frames keep coming (an animation, a video) the watch waits up to
-// waitMs, then gives the free pages back all the same: by then the build is
-// long over, and a show that never rests (a playing video) would otherwise
-// keep what the build freed for good (about 16 MiB with 64 players on one
-// video); what the frames use stays allocated, and only free pages go.
-// From the first call on, every later rest after frames (an edit's, an
-// animation's end) does the same, with the windows of the last call. The
-// watch adds no frame of its own. Any thread; nothing happens before the
-// manager has its worker, and the watch ends with it.
+// waitMs, then gives the free pages back all the same: by then the build's
+// first frames are over, and a show that never rests (a playing video)
+// would otherwise keep what the build freed for good (about 14 MiB with 64
+// players on one video); what the frames use stays allocated, and only free
+// pages go. From the first call on, every later rest after frames (an
+// edit's, an animation's end) does the same, with the windows of the last
+// call. While frames keep coming after a give-back, the free pages go back
+// again at the end of every repeatMs when the arenas hold more than
+// KeptFreeBytes free: what a show frees as it goes (a looping video's
+// decoding, a build whose frames took longer than the wait) does not stay
+// resident for as long as it plays, and a trim costs the pool thread a few
+// milliseconds. The watch adds no frame of its own. Any thread; nothing
+// happens before the manager has its worker, and the watch ends with it.
 namespace heaprelease {
 constexpr int RestMs = 2000;
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = 5000;
+constexpr int RepeatMs = 20000;
+constexpr std::size_t KeptFreeBytes = std::size_t(8) << 20;
 } // namespace heaprelease
 
 void releaseFreedHeapAtRest(GLManager& manager, int restMs = heaprelease::RestMs,
-                            int waitMs = heaprelease::WaitMs);
+                            int waitMs = heaprelease::WaitMs, int repeatMs = heaprelease::RepeatMs);
 
 // A software rasteriser (llvmpipe) keeps the commands it recorded for the
 // last frames of a context, every binned triangle with its setup data (some

@@ -13,12 +13,16 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSettings>
+#include <QThreadPool>
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +74,68 @@ long long heapBlocksInUse()
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
 }
+
+// Blocks freed on the render thread, by address: which share of the pages
+// they alone covered is still resident. It reads only these pages, so what
+// the rest of the process holds or gives back does not count.
+class FreedBlocks
+{
+public:
+    FreedBlocks(std::vector<void*> blocks, std::size_t blockBytes)
+    {
+        const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        std::sort(blocks.begin(), blocks.end());
+        // Blocks that follow one another (a chunk's header apart) make one
+        // freed run.
+        std::uintptr_t begin = 0, end = 0;
+        const auto close = [&] {
+            const std::uintptr_t first = (begin + page - 1) / page * page, last = end / page * page;
+            if (last > first)
+                m_runs.push_back({first, last - first});
+        };
+        for (void* block : blocks) {
+            const auto at = reinterpret_cast<std::uintptr_t>(block);
+            if (end && at > end + 64) {
+                close();
+                begin = 0;
+            }
+            if (!begin)
+                begin = at;
+            end = at + blockBytes;
+        }
+        if (begin)
+            close();
+    }
+
+    std::size_t pages() const
+    {
+        std::size_t count = 0;
+        for (const Run& run : m_runs)
+            count += run.bytes / std::size_t(sysconf(_SC_PAGESIZE));
+        return count;
+    }
+
+    // Of the pages, the share resident, from 0 to 1 (-1 when unknown).
+    double residentShare() const
+    {
+        std::size_t resident = 0;
+        for (const Run& run : m_runs) {
+            std::vector<unsigned char> in(run.bytes / std::size_t(sysconf(_SC_PAGESIZE)));
+            if (mincore(reinterpret_cast<void*>(run.begin), run.bytes, in.data()) != 0)
+                return -1.0;
+            resident += std::size_t(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+        }
+        return pages() ? double(resident) / double(pages()) : -1.0;
+    }
+
+private:
+    struct Run
+    {
+        std::uintptr_t begin;
+        std::size_t bytes;
+    };
+    std::vector<Run> m_runs;
+};
 
 // Many small triangles, each a few pixels wide, drawn into a framebuffer of
 // their own: a frame of them is what a rasteriser records in bulk.
@@ -170,28 +236,33 @@ protected:
     void TearDown() override
     {
         CountedFramesTest::TearDown();
-        std::free(m_kept);
+        // A give-back still running on the global pool would lower the
+        // next test's figures as it measures them.
+        QThreadPool::globalInstance()->waitForDone();
+        for (void* block : m_kept)
+            std::free(block);
     }
 
     // On the render thread, as a project's build does: blocks written to,
     // then freed but for the last one, which holds the free run in the
     // middle of the arena, where the allocator does not trim by itself.
-    void allocateAndFreeOnTheRenderThread()
+    FreedBlocks allocateAndFreeOnTheRenderThread(long long bytes = transientBytes)
     {
         constexpr std::size_t blockBytes = 2048;
-        std::vector<void*> blocks(std::size_t(transientBytes) / blockBytes);
+        std::vector<void*> blocks(std::size_t(bytes) / blockBytes);
         manager->post(
             [&] {
                 for (void*& block : blocks) {
                     block = std::malloc(blockBytes);
                     std::memset(block, 0x5a, blockBytes);
                 }
-                m_kept = blocks.back();
+                m_kept.push_back(blocks.back());
                 blocks.pop_back();
                 for (void* block : blocks)
                     std::free(block);
             },
             true);
+        return FreedBlocks(std::move(blocks), blockBytes);
     }
 
     // Frames coming all along, as under an animation or a playing video,
@@ -217,7 +288,7 @@ protected:
         return resident;
     }
 
-    void* m_kept = nullptr;
+    std::vector<void*> m_kept;
 };
 
 } // namespace
@@ -267,6 +338,46 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtTheEndOfTheWaitWhileFrame
     if (longestFrameGapSince(asked) < restMs) {
         EXPECT_GE(steadyMs() - asked, waitMs) << "given back before the end of the wait";
         EXPECT_GT(g_frames.load(), framesAtAsk) << "the frames stopped";
+    }
+    g_moving = false;
+}
+
+// A show that never rests frees as it goes (a looping video's decoding):
+// after the first give-back, what it frees goes back at the end of the
+// repeat window, while the frames go on, and never sooner.
+TEST_P(HeapRelease, WhatTheFramesFreeAfterTheFirstGiveBackGoesBackAtTheEndOfTheRepeatWindow)
+{
+    constexpr long long roundBytes = 24 * mebibyte;
+    static_assert(roundBytes > static_cast<long long>(OV2::heaprelease::KeptFreeBytes) * 2);
+    constexpr int waitMs = 4 * restMs;
+    constexpr int repeatMs = 8 * restMs;
+    g_moving = true;
+    manager->setRenderingEnabled(true);
+    ASSERT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
+    const std::int64_t asked = steadyMs();
+    const FreedBlocks load = allocateAndFreeOnTheRenderThread(roundBytes);
+    ASSERT_GT(load.pages(), std::size_t(roundBytes / 4096 / 2));
+    EXPECT_GT(load.residentShare(), 0.9) << "the allocator gave the pages back by itself";
+    OV2::releaseFreedHeapAtRest(*manager, restMs, waitMs, repeatMs);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return load.residentShare() < 0.1; }, 4 * waitMs))
+        << "the load's pages were not given back: " << load.residentShare();
+    const std::int64_t firstSeen = steadyMs();
+    QThreadPool::globalInstance()->waitForDone();
+
+    // Freed after the first give-back: kept while the repeat window runs.
+    const int framesBefore = g_frames.load();
+    const FreedBlocks later = allocateAndFreeOnTheRenderThread(roundBytes);
+    const double keptShare = later.residentShare();
+    if (steadyMs() - firstSeen < repeatMs / 2)
+        EXPECT_GT(keptShare, 0.9) << "given back before the end of the repeat window";
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return later.residentShare() < 0.1; }, 4 * repeatMs))
+        << "still resident: " << later.residentShare() << " of " << later.pages() << " pages";
+    const std::int64_t laterSeen = steadyMs();
+    // Given back while the frames went on, a repeat window after the first
+    // time.
+    if (longestFrameGapSince(asked) < restMs) {
+        EXPECT_GE(laterSeen - asked, waitMs + repeatMs) << "given back before the end of the repeat window";
+        EXPECT_GT(g_frames.load(), framesBefore) << "the frames stopped";
     }
     g_moving = false;
 }
@@ -325,9 +436,12 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtEveryLaterRestToo)
         g_moving = true;
         manager->worker()->requestFrame();
         ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > drawn + 2; }));
-        void* const keptBefore = m_kept;
+        // The block the last round kept goes once this round's is kept.
+        std::vector<void*> keptBefore;
+        keptBefore.swap(m_kept);
         const Resident heap = freeHeapWhileFramesCome();
-        std::free(keptBefore);
+        for (void* block : keptBefore)
+            std::free(block);
         if (HasFailure())
             return;
         g_moving = false;
