@@ -723,16 +723,18 @@ TEST(RessourceClientsCollectionGL, EntriesHoldNoNamesOfTheirOwnAndStaySmall)
         int count;
     };
     const Case cases[] = {{"s", "S", 4}, {longName, longLabel, 4}, {"s", "S", 8}};
-    // The heap is the process's: another thread's blocks made while the
-    // collections are built count too (never fewer), so each figure is the
-    // least of three builds.
+    // The heap is the process's: another thread's blocks made or freed
+    // while the collections are built move the figure either way, so each
+    // figure is the median of five builds.
     double bytes[3] = {};
     for (int c = 0; c < 3; ++c) {
         FloatsProgram gl(dir, cases[c].prefix, cases[c].label, cases[c].count);
         ASSERT_TRUE(gl.ok);
-        bytes[c] = gl.bytesPerCollection(cases[c].prefix, cases[c].label, cases[c].count);
-        for (int again = 0; again < 2; ++again)
-            bytes[c] = std::min(bytes[c], gl.bytesPerCollection(cases[c].prefix, cases[c].label, cases[c].count));
+        double builds[5] = {};
+        for (double& b : builds)
+            b = gl.bytesPerCollection(cases[c].prefix, cases[c].label, cases[c].count);
+        std::nth_element(std::begin(builds), builds + 2, std::end(builds));
+        bytes[c] = builds[2];
     }
     // Four uniforms with names and labels of about a hundred characters
     // against four of two: the texts (some 800 bytes a collection) are held
