@@ -1362,7 +1362,7 @@ void MainWindow::logScreens() const
 
 bool MainWindow::isHomePageVisible() const
 {
-    return m_dialogs && m_dialogs->homePage()->isVisible();
+    return m_dialogs && m_dialogs->isHomePageVisible();
 }
 
 bool MainWindow::isQuitConfirmationShown() const

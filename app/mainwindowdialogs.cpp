@@ -30,7 +30,6 @@ MainWindowDialogs::MainWindowDialogs(QMainWindow& window, GLManager* gl, Project
                                      std::function<void()> closeWindow)
     : QObject(&window), m_window(window), m_projects(projects), m_closeWindow(std::move(closeWindow))
 {
-    m_homePage = new OV_HomePage(&window, projects);
     m_preferences = new OV_Preferences(&window, gl, AutoReloader::instance());
     m_exit = new OV_Exit(&window);
     // The answer's dialog goes first, then the window closes or saves.
@@ -53,12 +52,23 @@ OV_About* MainWindowDialogs::aboutDialog() const { return m_about.data(); }
 
 void MainWindowDialogs::openHomePage()
 {
+    // Its pages and their style sheet are made at its first opening: the
+    // main window's first show neither builds nor polishes a dialog that may
+    // never be opened.
+    if (!m_homePage)
+        m_homePage = new OV_HomePage(&m_window, m_projects);
     m_homePage->move(centredOn(m_window, *m_homePage));
     m_homePage->refreshAndShow();
     m_homePage->raise();
 }
 
-void MainWindowDialogs::closeHomePage() { m_homePage->close(); }
+void MainWindowDialogs::closeHomePage()
+{
+    if (m_homePage)
+        m_homePage->close();
+}
+
+bool MainWindowDialogs::isHomePageVisible() const { return m_homePage && m_homePage->isVisible(); }
 
 void MainWindowDialogs::openPreferences() { m_preferences->show(); }
 

@@ -38,7 +38,9 @@ public:
                       std::function<void()> closeWindow);
     ~MainWindowDialogs() override;
 
+    // Built at its first opening: none before.
     OV_HomePage* homePage() const { return m_homePage; }
+    bool isHomePageVisible() const;
     OV_Preferences* preferences() const { return m_preferences; }
     OV_Exit* exitDialog() const { return m_exit; }
     // Built at its first opening: none before.

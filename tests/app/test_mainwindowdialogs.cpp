@@ -80,10 +80,20 @@ TEST_F(MainWindowTest, MenuEntriesReachTheDialogs)
     EXPECT_TRUE(shortcuts->isVisible());
     shortcuts->hideWindow();
 
+    EXPECT_EQ(dialogs->homePage(), nullptr) << "built at its first opening";
+    EXPECT_FALSE(window->isHomePageVisible());
+    window->closeHomePage();
     action(*window, "actionWelcomeWindow")->trigger();
+    ASSERT_NE(dialogs->homePage(), nullptr);
     EXPECT_TRUE(window->isHomePageVisible());
     const QPoint centre = dialogs->homePage()->geometry().center();
     EXPECT_LE(std::abs(centre.x() - window->geometry().center().x()), 2);
+    OV_HomePage* const homePage = dialogs->homePage();
+    window->closeHomePage();
+    EXPECT_FALSE(window->isHomePageVisible());
+    action(*window, "actionWelcomeWindow")->trigger();
+    EXPECT_EQ(dialogs->homePage(), homePage) << "the same page opens again";
+    EXPECT_TRUE(window->isHomePageVisible());
     dialogs->homePage()->close();
 
     action(*window, "actionAbout")->trigger();
