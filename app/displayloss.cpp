@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace OV2 {
@@ -90,6 +91,13 @@ void onConnectionBroken()
         ::pause();
 }
 
+// A write to the server's socket once it is gone (a frame shown, a
+// request of the GUI thread) raises SIGPIPE, whose default action would end
+// the process before the broken connection is told: the write fails
+// instead, and the connection reports itself broken. A handler, not
+// SIG_IGN, so that the programs this one starts get the default back.
+void onBrokenPipe(int) {}
+
 void watchMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (g_previous)
@@ -106,6 +114,11 @@ void watchForDisplayLoss(KeepWorkAction keep)
         return;
     g_keep = new KeepWorkAction(std::move(keep));
     g_previous = qInstallMessageHandler(&watchMessage);
+    struct sigaction action = {};
+    action.sa_handler = &onBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 bool isDisplayGone()

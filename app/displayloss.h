@@ -40,7 +40,8 @@ constexpr int displayLossBoundMs = 10000;
 constexpr int displayLossExitCode = 1;
 
 // Watches Qt's messages for the broken connection from now on, on the xcb
-// platform; keep runs on the GUI thread when it breaks.
+// platform; keep runs on the GUI thread when it breaks. A write to the gone
+// server's socket no longer ends the process by SIGPIPE.
 void watchForDisplayLoss(KeepWorkAction keep);
 
 // Whether the X server of the program's display no longer takes a

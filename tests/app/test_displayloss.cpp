@@ -2,7 +2,8 @@
 // warning of the broken connection, told on the GUI thread or on another
 // one, has the GUI thread keep the work and the process end with the lost
 // display's code, the other thread never coming back into Qt's exit; when
-// keeping the work never ends, the process still ends within the bound.
+// keeping the work never ends, the process still ends within the bound; a
+// write to the gone server's socket does not end it by SIGPIPE first.
 // The server itself stays: the warning is sent as Qt sends it.
 
 #include "app/displayloss.h"
@@ -16,6 +17,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -38,6 +41,18 @@ void touch(const QString& path)
         QCoreApplication::sendPostedEvents();
         ::usleep(1000);
     }
+}
+
+// A write into a pipe whose reading end is closed.
+bool writeToAGoneReaderFails()
+{
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0)
+        return false;
+    ::close(ends[0]);
+    const bool failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+    ::close(ends[1]);
+    return failed;
 }
 
 } // namespace
@@ -93,6 +108,21 @@ TEST(DisplayLoss, TheBrokenConnectionKeepsTheWorkOnTheGuiThreadAndEndsTheProcess
         EXPECT_TRUE(QFile::exists(kept)) << "the work was kept on the GUI thread";
         EXPECT_FALSE(QFile::exists(returned)) << "the thread told of the loss went on";
     }
+}
+
+// A write to a socket whose reader went (the server's, once gone) fails
+// instead of ending the process by SIGPIPE, before the loss is told.
+TEST(DisplayLoss, AWriteToTheGoneServersSocketFailsInsteadOfEndingTheProcess)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+    constexpr int failedWrite = 7;
+    EXPECT_EXIT(
+        {
+            OV2::watchForDisplayLoss([] { return false; });
+            std::_Exit(writeToAGoneReaderFails() ? failedWrite : 0);
+        },
+        testing::ExitedWithCode(failedWrite), "");
 }
 
 TEST(DisplayLoss, ADisplayThatTakesConnectionsIsNotGone)
