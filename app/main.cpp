@@ -11,6 +11,7 @@
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/crashreporter.h"
+#include "app/displayloss.h"
 #include "app/firstpicturewarmup.h"
 #include "app/graphicscheck.h"
 #include "app/logfile.h"
@@ -194,6 +195,10 @@ int runApplication(int argc, char** argv)
     OV2::QuitSignalHandler quitHandler;
     QObject::connect(&quitHandler, &OV2::QuitSignalHandler::quitRequestedBySignal, &app, [](int signalNumber) {
         qInfo().noquote() << QStringLiteral("Signal %1 received: closing").arg(signalNumber);
+        // Without the X server the windows cannot close: the work is kept
+        // and the run ends at once.
+        if (OV2::isDisplayGone())
+            OV2::endAfterDisplayLoss(QStringLiteral("The display is gone"));
         if (MainWindow* window = MainWindow::existing()) {
             if (OV2::ProjectManager* projects = window->projectManager())
                 projects->keepUnsavedChanges();
@@ -215,6 +220,17 @@ int runApplication(int argc, char** argv)
     const QString lastSession = OV2::checkLastSession();
 
     OV2::installLogFile();
+    // The X server going away: the unsaved work goes to the recovery copy
+    // and the session counts as ended, as for a quit signal.
+    OV2::watchForDisplayLoss([] {
+        bool kept = false;
+        if (MainWindow* window = MainWindow::existing()) {
+            if (OV2::ProjectManager* projects = window->projectManager())
+                kept = projects->keepUnsavedChanges();
+        }
+        OV2::setLastSessionEndedProperly();
+        return kept;
+    });
     qInfo().noquote() << OV2::productName() << "version" << OV2::versionString();
     qDebug().noquote() << lastSession;
     OV2::setLastSessionRunning();

@@ -1,5 +1,6 @@
 #include "app/outputs/outputsetupblueprint.h"
 
+#include "app/projectloadnotes.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
@@ -8,6 +9,36 @@
 #include <algorithm>
 
 namespace OV2 {
+
+namespace {
+
+// A screen grid read from a file is brought into the range the Output Setup
+// dialog offers: every display of a grid is made at once while the project
+// opens, and a file asking for thousands would keep the load busy for
+// minutes and fill the memory. 0 x 0, a set-up never opened, stays as it is.
+void clampScreenGrid(OutputSetupBlueprint& b)
+{
+    const int rows = b.screenRows, columns = b.screenColumns;
+    if (rows == 0 && columns == 0)
+        return;
+    constexpr int most = OutputSetupBlueprint::maxGridSide;
+    b.screenRows = std::clamp(rows, 1, most);
+    b.screenColumns = std::clamp(columns, 1, most);
+    if (b.screenRows == rows && b.screenColumns == columns)
+        return;
+    const QString what = QStringLiteral("The output set-up asks for a screen grid of %1 x %2 displays; it was opened "
+                                        "as %3 x %4 (from 1 to %5 rows and columns)")
+                             .arg(rows)
+                             .arg(columns)
+                             .arg(b.screenRows)
+                             .arg(b.screenColumns)
+                             .arg(most);
+    qWarning().noquote() << "Project loading error:" << what;
+    if (ProjectLoadNotes* notes = ProjectLoadNotes::installed())
+        notes->addLeftOut(what);
+}
+
+} // namespace
 
 OutputSetupBlueprint OutputSetupBlueprint::readXml(QXmlGet& reader)
 {
@@ -34,6 +65,7 @@ OutputSetupBlueprint OutputSetupBlueprint::readXml(QXmlGet& reader)
     b.screenRows = reader.getInt(0);
     reader.findNextOrThrow(QStringLiteral("screenColumns"));
     b.screenColumns = reader.getInt(0);
+    clampScreenGrid(b);
     while (reader.findNext(QStringLiteral("outputDisplayBackend"))) {
         // Descend into the found element and come back to it afterwards.
         const XmlElement* element = reader.current();

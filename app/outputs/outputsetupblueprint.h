@@ -15,6 +15,11 @@ namespace OV2 {
 
 struct OutputSetupBlueprint
 {
+    // The most rows, and the most columns, of a screen grid: the range of
+    // the Output Setup dialog's "Rows" and "Columns" boxes, and all that a
+    // project file may ask for.
+    static constexpr int maxGridSide = 16;
+
     bool showTestCard = false;
     int canvasWidth = 1920;
     int canvasHeight = 1080;
@@ -26,7 +31,9 @@ struct OutputSetupBlueprint
     // Reads "outputSetupBackend" among the children of the cursor's current
     // parent ("settings"); the defaults when there is none. A missing child
     // throws "failed to find"; a canvas size that is not a positive number is
-    // refused with a warning and reads as 1920 x 1080.
+    // refused with a warning and reads as 1920 x 1080. A screen grid outside
+    // 1 .. maxGridSide on either side (other than 0 x 0, never opened) reads
+    // clamped into it, and the project's load notes tell the operator.
     static OutputSetupBlueprint readXml(QXmlGet& reader);
     void writeXml(QXmlStreamWriter& writer) const;
 };

@@ -1,11 +1,14 @@
 // The "settings" block over the real services that own its parts: what is
 // written reads back to the same state, the older tempo and timeline forms
-// are converted, and damaged values take their defaults.
+// are converted, damaged values take their defaults, and a screen grid
+// beyond the set-up dialog's range opens clamped into it, and is told.
 #include "app/SaveLoad/settingselements.h"
 
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/outputs/outputsetupblueprint.h"
 #include "app/outputs/support_outputsetupfixture.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
@@ -24,10 +27,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <stdexcept>
 
 using namespace OV2;
@@ -248,6 +253,70 @@ TEST(SettingsElements, TheOutputSetUpReadsBackAsItWasSavedOpenedOrNot)
     third.read(neverOpened);
     EXPECT_EQ(third.setup->screenRows(), 1);
     EXPECT_EQ(third.setup->screenColumns(), 1);
+}
+
+// A screen grid beyond what the Output Setup dialog makes (a file edited by
+// hand: 1000 x 1000 asked for 100,000 displays and the load ran for
+// minutes) opens at once, clamped into the dialog's range, and the load's
+// notes tell the operator; a grid within the range opens as written, with
+// nothing said.
+TEST(SettingsElements, AScreenGridOpensWithinTheSetUpDialogsRangeAndAClampIsTold)
+{
+    struct Case
+    {
+        const char* name;
+        int rows, columns;
+        int expectedRows, expectedColumns;
+        bool told;
+    };
+    constexpr int most = OutputSetupBlueprint::maxGridSide;
+    const Case cases[] = {
+        {"in range", 2, 3, 2, 3, false},
+        {"at the dialog's maximum", most, most, most, most, false},
+        {"a thousand by a thousand", 1000, 1000, most, most, true},
+        {"one side beyond", most + 1, 2, most, 2, true},
+        {"negative", -1000, -1000, 1, 1, true},
+        {"negative rows", -4, 3, 1, 3, true},
+        {"never opened", 0, 0, 0, 0, false},
+        {"zero rows", 0, 5, 1, 5, true},
+        {"the integer limits", std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), most, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        projectLoadingRegistry().clear();
+        Services services;
+        const QString grid = QStringLiteral("<outputSetupBackend><showTestCard>false</showTestCard>"
+                                            "<canvasWidth>1920</canvasWidth><canvasHeight>1080</canvasHeight>"
+                                            "<canvasKeepRatio>false</canvasKeepRatio><screenRows>%1</screenRows>"
+                                            "<screenColumns>%2</screenColumns></outputSetupBackend>")
+                                 .arg(c.rows)
+                                 .arg(c.columns);
+        QElapsedTimer clock;
+        clock.start();
+        services.read(withSettings(QStringLiteral("<tempo>120</tempo><audioAnalysis><enabled>no</enabled><lows/>"
+                                                  "<mids/><highs/></audioAnalysis>")
+                                   + grid));
+        ASSERT_FALSE(HasFatalFailure()) << "the block did not end within the wait";
+        // The dialog's largest grid is 256 displays over fake projections.
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(services.setup->screenRows(), c.expectedRows);
+        EXPECT_EQ(services.setup->screenColumns(), c.expectedColumns);
+        EXPECT_EQ(services.setup->displays().size(), c.expectedRows * c.expectedColumns);
+        const QStringList told = projectLoadingRegistry().leftOut();
+        if (!c.told) {
+            EXPECT_EQ(told, QStringList());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_EQ(told.first(), QStringLiteral("The output set-up asks for a screen grid of %1 x %2 displays; it was "
+                                               "opened as %3 x %4 (from 1 to %5 rows and columns)")
+                                    .arg(c.rows)
+                                    .arg(c.columns)
+                                    .arg(c.expectedRows)
+                                    .arg(c.expectedColumns)
+                                    .arg(most));
+    }
+    projectLoadingRegistry().clear();
 }
 
 TEST(SettingsElements, MissingOrDamagedValuesTakeTheirDefaults)

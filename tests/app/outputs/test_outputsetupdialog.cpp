@@ -2,10 +2,12 @@
 // test card; Cancel and Escape close at once when nothing changed, ask once
 // when something did and then close putting the main backup back; the title
 // bar's close goes through the same question; the Undo and Redo keys undo
-// and redo the last step of the history, the set-up's changes among them.
+// and redo the last step of the history, the set-up's changes among them;
+// the grid's boxes offer the range a project file is read into.
 
 #include "support_outputsetupfixture.h"
 
+#include "app/outputs/outputsetupblueprint.h"
 #include "app/outputs/outputsetupdialog.h"
 #include "app/qmlregistration.h"
 #include "support/darkcontrols.h"
@@ -201,6 +203,20 @@ TEST_F(SetupDialogTest, TheUndoAndRedoKeysReplayTheHistoryOnce)
 
 // The set-up's controls and its two questions take the window's dark look,
 // not Qt Quick's light default.
+// The grid's boxes offer what a project file may ask for: a file is read
+// clamped to the same range.
+TEST_F(SetupDialogTest, TheGridsBoxesOfferTheRangeAProjectMayAskFor)
+{
+    ASSERT_TRUE(showDialog());
+    for (const char* name : {"screenRows", "screenColumns"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* box = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (box = findItem(root(), QLatin1String(name))) != nullptr; }));
+        EXPECT_EQ(box->property("from").toInt(), 1);
+        EXPECT_EQ(box->property("to").toInt(), OutputSetupBlueprint::maxGridSide);
+    }
+}
+
 TEST_F(SetupDialogTest, TheSetUpAndItsQuestionsShowNoLightControl)
 {
     ASSERT_TRUE(showDialog());
