@@ -73,8 +73,8 @@ private:
     QTimer m_applicationWait;
     // Render thread.
     GLuint m_texture = 0;
-    // The scene's size when the frame handed out the one-pixel stand-in of a
-    // picture nothing drew yet (invalid otherwise).
+    // The scene's size when its frame drew nothing and handed out the
+    // one-pixel stand-in of its picture (invalid otherwise).
     QSize m_emptyPicture;
     // Exporter's thread.
     bool m_succeeded = false;

@@ -30,7 +30,8 @@ GLsync placeFence(QOpenGLFunctions_3_3_Core* f)
 } // namespace
 
 GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank, Creation creation)
-    : m_wanted(creation == Creation::AtInitialize), m_onFirstUse(creation == Creation::OnFirstUse), m_framebuffer(framebuffer), m_mutex(rank)
+    : m_wanted(creation == Creation::AtInitialize), m_onFirstUse(creation == Creation::OnFirstUse),
+      m_framebuffer(framebuffer), m_mutex(rank)
 {
     m_readFences.reserve(8);
     if (m_framebuffer)
@@ -149,8 +150,8 @@ void GLRenderTexture::accountPicture(int width, int height)
     if (!m_account)
         m_account.emplace(QStringLiteral("frame buffer"), QStringLiteral("scene render texture"));
     m_account->set(width, height, imageBytes(width, height),
-                   m_emptyPicture ? QStringLiteral("a scene's picture before any frame drew it: 1 transparent colour "
-                                                   "texture of 1 x 1")
+                   m_emptyPicture ? QStringLiteral("a scene's picture while its frames draw nothing: 1 transparent "
+                                                   "colour texture of 1 x 1")
                                   : QStringLiteral("a scene's picture: 1 colour texture (its frame buffer's scratch "
                                                    "images are the render target's)"));
 }

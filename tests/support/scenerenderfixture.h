@@ -82,7 +82,7 @@ protected:
         EXPECT_TRUE(context.makeCurrent(&surface));
         f->glFinish();
         const QImage image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
-        // Before any frame drew the scene, its picture is a one-pixel
+        // While the scene's frames draw nothing, its picture is a one-pixel
         // stand-in, which readers sample as that pixel everywhere.
         if (scene->mainRenderTexture()->holdsEmptyPicture() && image.size() == QSize(1, 1))
             return image.scaled(m_width, m_height);
