@@ -1414,6 +1414,14 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect&
     }
     // The renderer's picture has GL's rows, bottom first.
     m_painter->drawTexture(f, texture, false);
+    // The driver keeps what a context sampled last until one of its draws
+    // samples something else. A draw that writes no pixel and samples no
+    // image lets the picture go, so that between paints the canvas keeps
+    // no storage the renderer gives up (a scene that no longer draws
+    // anything shrinks its picture).
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(0, 0, 0, 0);
+    m_painter->drawTexture(f, 0, false);
     f->glDisable(GL_SCISSOR_TEST);
 }
 

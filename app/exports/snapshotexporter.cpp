@@ -97,6 +97,8 @@ void SnapshotExporter::takeSnapshot(SceneID scene)
         finish(false, QString(), tr("The sequence has no image."));
         return;
     }
+    const GLRenderTexture* picture = s->mainRenderTexture();
+    m_emptyPicture = picture->holdsEmptyPicture() ? QSize(picture->width(), picture->height()) : QSize();
     onTextureReceived(renderer->lastPicture());
     onTextureContentChanged();
 }
@@ -115,7 +117,12 @@ void SnapshotExporter::onTextureContentChanged()
     QOpenGLFunctions_3_3_Core* f = context ? context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;
-    if (!f || !m_texture || !readTextureNow(context, f, m_texture, width, height, pixels)) {
+    if (!m_emptyPicture.isEmpty()) {
+        // Transparent at the scene's size, as a picture drawn of nothing.
+        width = m_emptyPicture.width();
+        height = m_emptyPicture.height();
+        pixels.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    } else if (!f || !m_texture || !readTextureNow(context, f, m_texture, width, height, pixels)) {
         finish(false, QString(), tr("The image could not be read back."));
         return;
     }

@@ -14,6 +14,7 @@
 #include "src/core/base/ids.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <qopengl.h>
@@ -72,6 +73,9 @@ private:
     QTimer m_applicationWait;
     // Render thread.
     GLuint m_texture = 0;
+    // The scene's size when its frame drew nothing and handed out the
+    // one-pixel stand-in of its picture (invalid otherwise).
+    QSize m_emptyPicture;
     // Exporter's thread.
     bool m_succeeded = false;
     QString m_path;

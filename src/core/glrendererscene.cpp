@@ -81,6 +81,8 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         forgetClearOutside();
         return;
     }
+    // Every pass below draws into, or swaps with, the full-size picture.
+    target->prepareTexture(f);
     resetDrawState(f, framebuffer->framebuffer(), framebuffer->width(), framebuffer->height());
     const bool transitionDrawn = transitionRunning && drawTransition(scene, framebuffer, f);
     if (!transitionDrawn) {
@@ -101,22 +103,32 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
 void GLRenderer::presentNothing(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toOutputs)
 {
     GLRenderTexture* target = scene->mainRenderTexture();
+    // A picture made on first use becomes the one-pixel stand-in, already
+    // transparent: no full-size image is kept to be cleared.
+    const bool shrunk = target->holdEmptyPicture(f);
+    const bool standIn = target->holdsEmptyPicture();
     const GLName picture = target->mainTexture();
     setColorWrites(f, true);
     f->glDisable(GL_SCISSOR_TEST);
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->framebuffer());
-    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
-    f->glViewport(0, 0, framebuffer->width(), framebuffer->height());
-    f->glClearColor(0, 0, 0, 0);
-    f->glClear(GL_COLOR_BUFFER_BIT);
-    if (framebuffer->textureA() != 0 || framebuffer->textureB() != 0 || framebuffer->depthStencilBuffer() != 0 ||
-        framebuffer->multisampleFramebuffer() != 0)
+    if (!standIn) {
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
+        f->glViewport(0, 0, framebuffer->width(), framebuffer->height());
+        f->glClearColor(0, 0, 0, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // Once the driver's records of the last draws are gone, so is the
+    // picture's full-size storage, when the stand-in took its place.
+    if (shrunk || framebuffer->textureA() != 0 || framebuffer->textureB() != 0 ||
+        framebuffer->depthStencilBuffer() != 0 || framebuffer->multisampleFramebuffer() != 0)
         releaseTargetImages(framebuffer, f);
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     f->glFlush();
-    // Known clear: the picture alone, transparent everywhere.
+    // Known clear: the picture alone, transparent everywhere. The stand-in
+    // is not recorded: once given its full size, its pixels are unknown.
     forgetClearOutside();
-    m_clearOutside[0] = ClearOutside{picture, PixelRect{}};
+    if (!standIn)
+        m_clearOutside[0] = ClearOutside{picture, PixelRect{}};
     m_clearOutsideWidth = framebuffer->width();
     m_clearOutsideHeight = framebuffer->height();
     const PixelRect none;
@@ -232,6 +244,9 @@ bool GLRenderer::presentDirectScene(Scene* scene, Functions* f, bool toOutputs)
         scene->unlockRenderTexture(f, false);
         return true;
     }
+    // The image swapped out for the final pass's becomes a scratch image:
+    // it is the full-size picture.
+    target->prepareTexture(f);
     target->setMainTexture(output);
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     f->glFlush();

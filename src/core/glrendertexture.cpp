@@ -30,7 +30,8 @@ GLsync placeFence(QOpenGLFunctions_3_3_Core* f)
 } // namespace
 
 GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank, Creation creation)
-    : m_wanted(creation == Creation::AtInitialize), m_framebuffer(framebuffer), m_mutex(rank)
+    : m_wanted(creation == Creation::AtInitialize), m_onFirstUse(creation == Creation::OnFirstUse),
+      m_framebuffer(framebuffer), m_mutex(rank)
 {
     m_readFences.reserve(8);
     if (m_framebuffer)
@@ -84,9 +85,50 @@ void GLRenderTexture::initializeGL(QOpenGLContext* context, QSurface* surface)
 void GLRenderTexture::prepareTexture(QOpenGLFunctions_3_3_Core* f)
 {
     m_wanted = true;
-    if (m_hasTexture || !m_context)
+    if (!m_context || (m_hasTexture && !m_emptyPicture))
         return;
-    createMainTexture(f);
+    if (!m_emptyPicture) {
+        createMainTexture(f);
+        return;
+    }
+    // The stand-in keeps its name, which readers already hold, and takes the
+    // target's size; its pixels are unknown until the frame draws them.
+    defineMainTexture(f, width(), height(), nullptr);
+    m_emptyPicture = false;
+    accountPicture(width(), height());
+}
+
+bool GLRenderTexture::holdEmptyPicture(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_onFirstUse || !m_context || m_emptyPicture)
+        return false;
+    const std::uint32_t transparent = 0;
+    const bool shrunk = m_hasTexture;
+    if (shrunk) {
+        defineMainTexture(f, 1, 1, &transparent);
+    } else {
+        TextureDescription d;
+        d.width = 1;
+        d.height = 1;
+        d.data = &transparent;
+        GLuint name = 0;
+        createTexture(name, d, f);
+        m_mainTexture = name;
+        setMainTexture(name);
+        m_hasTexture = true;
+    }
+    m_emptyPicture = true;
+    accountPicture(1, 1);
+    return shrunk;
+}
+
+void GLRenderTexture::defineMainTexture(QOpenGLFunctions_3_3_Core* f, int width, int height, const void* pixels)
+{
+    GLint previous = 0;
+    f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    f->glBindTexture(GL_TEXTURE_2D, m_mainTexture);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    f->glBindTexture(GL_TEXTURE_2D, GLuint(previous));
 }
 
 void GLRenderTexture::createMainTexture(QOpenGLFunctions_3_3_Core* f)
@@ -99,11 +141,19 @@ void GLRenderTexture::createMainTexture(QOpenGLFunctions_3_3_Core* f)
     m_mainTexture = name;
     setMainTexture(name);
     m_hasTexture = true;
+    m_emptyPicture = false;
+    accountPicture(d.width, d.height);
+}
+
+void GLRenderTexture::accountPicture(int width, int height)
+{
     if (!m_account)
         m_account.emplace(QStringLiteral("frame buffer"), QStringLiteral("scene render texture"));
-    m_account->set(d.width, d.height, imageBytes(d.width, d.height),
-                  QStringLiteral("a scene's picture: 1 colour texture (its frame buffer's scratch images are the "
-                                 "render target's)"));
+    m_account->set(width, height, imageBytes(width, height),
+                   m_emptyPicture ? QStringLiteral("a scene's picture while its frames draw nothing: 1 transparent "
+                                                   "colour texture of 1 x 1")
+                                  : QStringLiteral("a scene's picture: 1 colour texture (its frame buffer's scratch "
+                                                   "images are the render target's)"));
 }
 
 void GLRenderTexture::releaseGL()
@@ -117,6 +167,7 @@ void GLRenderTexture::releaseGL()
         f->glDeleteTextures(1, &name);
     m_mainTexture = 0;
     m_hasTexture = false;
+    m_emptyPicture = false;
     if (m_account)
         m_account->clear();
 }

@@ -59,6 +59,15 @@ public:
     // was given) if it is not made yet; a texture made on first use is kept,
     // and made again at the target's new size when it is resized.
     void prepareTexture(QOpenGLFunctions_3_3_Core* f);
+    // A picture made on first use, in a frame that draws nothing: a
+    // transparent texture of one pixel stands for it (sampled anywhere, with
+    // its transparent border, it reads as the cleared picture), so that
+    // readers always have a texture while no full-size image is held. Made,
+    // or the full-size texture given that size, under the same name; the
+    // next prepareTexture gives it the target's size again. True when a
+    // full-size texture took the stand-in's size now.
+    bool holdEmptyPicture(QOpenGLFunctions_3_3_Core* f);
+    bool holdsEmptyPicture() const { return m_emptyPicture; }
 
     void setMainTexture(GLuint texture);
     void pushTexture(GLuint texture);
@@ -115,16 +124,22 @@ private:
     };
 
     void createMainTexture(QOpenGLFunctions_3_3_Core* f);
+    void accountPicture(int width, int height);
+    // New storage for the main texture, under its name and parameters.
+    void defineMainTexture(QOpenGLFunctions_3_3_Core* f, int width, int height, const void* pixels);
     void checkInvariant() const;
     // The GPU waits of a lock just taken by guard, which then stays held.
     void holdLock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders, ThreadAwareLocker&& guard);
 
     bool m_hasTexture = false;
+    // The texture is the one-pixel stand-in of prepareEmptyPicture.
+    bool m_emptyPicture = false;
     bool m_contentBoundsKnown = false;
     GLuint m_contentBoundsTexture = 0;
     int m_contentBounds[4] = {0, 0, 0, 0};
     // False until the first prepareTexture, for a texture made on first use.
     bool m_wanted = true;
+    const bool m_onFirstUse;
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     std::atomic<GLuint> m_mainTexture{0};

@@ -13,7 +13,11 @@ SceneManager::SceneManager()
     // The first scratch texture is made by the first frame that draws
     // something, or the first clear of the outputs.
     : m_outputTarget(std::make_unique<GLRenderFramebuffer>(1920, 1080, GLRenderFramebuffer::Creation::OnFirstUse)),
-      m_renderTexture1(std::make_unique<GLRenderTexture>(m_outputTarget.get())),
+      // The picture is made by the first frame that draws something; until
+      // then frames that draw nothing hand out a transparent one-pixel
+      // stand-in.
+      m_renderTexture1(std::make_unique<GLRenderTexture>(m_outputTarget.get(), LockRank::RenderTexture,
+                                                         GLRenderTexture::Creation::OnFirstUse)),
       // The second picture is the image a transition leaves, drawn only
       // while one runs.
       m_renderTexture2(std::make_unique<GLRenderTexture>(m_outputTarget.get(), LockRank::SecondRenderTexture,

@@ -81,7 +81,12 @@ protected:
         renderer.renderScene(scene, master);
         EXPECT_TRUE(context.makeCurrent(&surface));
         f->glFinish();
-        return GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
+        const QImage image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
+        // While the scene's frames draw nothing, its picture is a one-pixel
+        // stand-in, which readers sample as that pixel everywhere.
+        if (scene->mainRenderTexture()->holdsEmptyPicture() && image.size() == QSize(1, 1))
+            return image.scaled(m_width, m_height);
+        return image;
     }
 
     // A group drawn over the ones added before it.

@@ -42,7 +42,11 @@ TEST_P(PreviewFences, EveryReadSeesAWholeFrame)
     int h = 0;
     inspect([&](SceneManager& scenes) {
         scene = scenes.scene(id);
-        if (scene && scene->mainRenderTexture()) {
+        // The renderer makes the picture at the first frame that draws; the
+        // writer below draws as that frame does.
+        if (scene && scene->mainRenderTexture() && manager->makeCurrent()) {
+            scene->mainRenderTexture()->prepareTexture(
+                manager->context()->versionFunctions<QOpenGLFunctions_3_3_Core>());
             image = scene->mainRenderTexture()->mainTexture();
             w = scene->mainRenderTexture()->width();
             h = scene->mainRenderTexture()->height();

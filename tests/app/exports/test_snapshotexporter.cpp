@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace OV2;
 using namespace OV2::test;
 
@@ -130,6 +132,28 @@ TEST_F(SnapshotExportTest, EachFileHoldsItsOwnScenesPictureWhicheverSceneWasDraw
         EXPECT_NEAR(c.red(), colour.red(), 12) << "scene " << shown.value();
         EXPECT_NEAR(c.green(), colour.green(), 12) << "scene " << shown.value();
         EXPECT_NEAR(c.blue(), colour.blue(), 12) << "scene " << shown.value();
+    }
+}
+
+// A sequence that draws nothing is saved as what it shows, black at the
+// canvas size, however little its picture holds.
+TEST_F(SnapshotExportTest, ASequenceThatDrawsNothingIsSavedBlackAtTheCanvasSize)
+{
+    std::atomic<quint32> id{0};
+    gl->addScene([&](SceneID s) { id = s.value(); });
+    ASSERT_TRUE(spinUntil([&] { return id.load() != 0; }));
+    std::atomic<quint32> group{0};
+    gl->addRenderGroup([&](RenderGroupID g) { group = g.value(); }, SceneID(id.load()));
+    ASSERT_TRUE(spinUntil([&] { return group.load() != 0; }));
+    edited = SceneID(id.load());
+    const QStringList paths = snapshots(1);
+    ASSERT_EQ(paths.size(), 1);
+    const QImage image(paths.front(), "JPG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(320, 180));
+    for (QPoint p : {QPoint(160, 90), QPoint(3, 3), QPoint(316, 176)}) {
+        const QColor c = image.pixelColor(p);
+        EXPECT_LE(std::max({c.red(), c.green(), c.blue()}), 8) << p.x() << "," << p.y();
     }
 }
 

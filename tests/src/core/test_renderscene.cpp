@@ -661,6 +661,73 @@ TEST_F(RenderScene, AFrameThatDrawsNothingLetsTheTargetsImagesGo)
     }
 }
 
+// Until a frame draws something, the scene's picture is a transparent
+// texture of one pixel, and it becomes one again whenever a frame draws
+// nothing: no full-size image is held for a picture of nothing. The name
+// stays the same throughout, the frames that draw give it the target's size
+// and their picture, and the memory report says which it holds.
+TEST_F(RenderScene, APictureOfNothingIsAOnePixelTextureUnderTheSameName)
+{
+    const auto sceneTextureBytes = [] {
+        std::int64_t bytes = 0;
+        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+            if (e.name == QStringLiteral("scene render texture"))
+                bytes += e.bytes;
+        return bytes;
+    };
+    const auto storedSize = [this](GLuint texture) {
+        GLint width = 0, height = 0;
+        f->glBindTexture(GL_TEXTURE_2D, texture);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        return QSize(width, height);
+    };
+    renderer.setMultisampling(false);
+    GLRenderTexture* picture = scene->mainRenderTexture();
+    EXPECT_EQ(picture->mainTexture(), 0u) << "no picture before the first frame";
+    EXPECT_EQ(sceneTextureBytes(), 0);
+    const RenderGroupID group = addGroup(0);
+    const SceneObjectID object = addObject(group, &left, QColor(0, 255, 0));
+
+    struct Step
+    {
+        const char* name;
+        bool hidden;
+    };
+    const Step steps[] = {
+        {"a first frame of nothing", true}, {"a second one", true}, {"a frame that draws", false},
+        {"nothing again", true},           {"drawn again", false},
+    };
+    GLuint name = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        scene->setSceneObjectHidden(group, object, step.hidden);
+        const std::uint64_t written = picture->writtenCount();
+        const QImage image = render();
+        EXPECT_GT(picture->writtenCount(), written) << "every frame hands out a picture";
+        ASSERT_NE(picture->mainTexture(), 0u);
+        if (name == 0)
+            name = picture->mainTexture();
+        EXPECT_EQ(picture->mainTexture(), name) << "readers keep the name they hold";
+        EXPECT_EQ(renderer.lastOutputTexture(), name);
+        EXPECT_EQ(picture->holdsEmptyPicture(), step.hidden);
+        if (step.hidden) {
+            EXPECT_EQ(storedSize(name), QSize(1, 1));
+            EXPECT_EQ(sceneTextureBytes(), imageBytes(1, 1));
+            const QImage stored = GLRenderer::textureToImage(name, f);
+            ASSERT_EQ(stored.size(), QSize(1, 1));
+            EXPECT_EQ(stored.pixelColor(0, 0).alpha(), 0) << "transparent";
+        } else {
+            EXPECT_EQ(storedSize(name), QSize(kWidth, kHeight));
+            EXPECT_EQ(sceneTextureBytes(), imageBytes(kWidth, kHeight));
+            expectNear(image.pixelColor(kLeft), QColor(0, 255, 0));
+            EXPECT_EQ(image.pixelColor(kRight).alpha(), 0) << "the full-size image drawn whole, cleared outside";
+        }
+        EXPECT_EQ(f->glGetError(), 0u);
+    }
+}
+
 // The programs that compose the groups' layers are built by the first look
 // made, neither by the renderer's start nor by a frame, and draw what they
 // draw built at the start or by the frame that first needs them.
