@@ -21,6 +21,7 @@
 #include "src/core/glmanager.h"
 #include "src/ressource/oscmanager.h"
 #include "support/quickitems.h"
+#include "support/realclick.h"
 #include "support_audiosignals.h"
 
 #include <QApplication>
@@ -316,10 +317,9 @@ TEST_F(SequencerViewTest, CellsAddEditShowDuplicateAndDeleteSequences)
 // A change of a cell reaches its item as a change of the item's
 // properties: the model tells which cell changed, no reset, so the view keeps
 // every cell's item and a hovered or pressed cell stays so. A grid that grows
-// (a sequence in its spare last column or row) has the view lay its cells out
-// again: it hands its items to other cells and makes those a new column
-// needs, but destroys none. At no turn of the event loop does a cell lack
-// its item.
+// (a sequence in its spare last column or row) has the view build its cells
+// again, and no item goes to another cell. At no turn of the event loop does
+// a cell lack its item.
 TEST_F(SequencerViewTest, TheCellsKeepTheirItemsThroughEachChange)
 {
     const SequencesGridID grid = manager().editedSequencesGrid()->id();
@@ -334,7 +334,7 @@ TEST_F(SequencerViewTest, TheCellsKeepTheirItemsThroughEachChange)
         const char* change;
         std::function<void()> make;
         std::function<bool()> shown;
-        bool keepsItems;
+        bool keepsItems; // else the grid grows
     } steps[] = {
         {"add", [&] { manager().addSequenceAt(grid, QPoint(1, 0), false); },
          [&] {
@@ -381,13 +381,54 @@ TEST_F(SequencerViewTest, TheCellsKeepTheirItemsThroughEachChange)
         QSignalSpy drawn(view->quickWindow(), &QQuickWindow::afterRendering);
         view->quickWindow()->update();
         ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0; }));
-        EXPECT_EQ(watch.destroyed(), "");
         EXPECT_EQ(watch.missing(), "");
+        EXPECT_EQ(watch.handedOn(), "");
         if (step.keepsItems) {
+            EXPECT_EQ(watch.destroyed(), "");
             EXPECT_EQ(watch.made(), "");
-            EXPECT_EQ(watch.handedOn(), "");
         }
     }
+}
+
+// A "+" in the spare column, clicked by a person: the grid grows under the
+// pointer, and only what stands under the pointer shows it. A button of
+// another cell lit as hovered is an item the view handed on with its hover.
+TEST_F(SequencerViewTest, AGridGrownUnderThePointerLightsOnlyWhatIsUnderIt)
+{
+    const int spare = manager().editedSequencesGrid()->columnCount() - 1;
+    QPoint at;
+    {
+        QQuickItem* plus = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            plus = inCell(spare, 0, "addButton");
+            return visible(plus) == true && plus->width() > 0;
+        }));
+        // Where the view has drawn it.
+        QSignalSpy drawn(view->quickWindow(), &QQuickWindow::afterRendering);
+        view->quickWindow()->update();
+        ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0; }));
+        plus = inCell(spare, 0, "addButton");
+        ASSERT_NE(plus, nullptr) << "no addButton in the spare column";
+        at = centre(*plus);
+    }
+    ASSERT_TRUE(clickAt(view->mapToGlobal(at))) << "xdotool";
+    ASSERT_TRUE(spinUntil([&] {
+        return idle() && !sequenceAt(spare, 0).isNull() && manager().editedSequencesGrid()->columnCount() == spare + 2;
+    }));
+    QSignalSpy drawn(view->quickWindow(), &QQuickWindow::afterRendering);
+    view->quickWindow()->update();
+    ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0 && cellFlag(spare, 0, "filled") == true; }));
+
+    QStringList lit;
+    std::function<void(QQuickItem*, const QString&)> visit = [&](QQuickItem* found, const QString& cellName) {
+        if (found->property("containsMouse").toBool() && !found->contains(found->mapFromScene(at)))
+            lit << cellName;
+        for (QQuickItem* child : found->childItems())
+            visit(child, cellName);
+    };
+    for (QQuickItem* c : cellItems())
+        visit(c, c->objectName());
+    EXPECT_EQ(lit.join(QStringLiteral(", ")).toStdString(), "");
 }
 
 TEST_F(SequencerViewTest, TheMenuCopiesPastesAndRenamesInPlace)
@@ -536,7 +577,7 @@ protected:
         return centre(*flag);
     }
     // A left click at the point, a failure naming what is missing without it.
-    void clickAt(const std::optional<QPoint>& at, const char* what) const
+    void clickOn(const std::optional<QPoint>& at, const char* what) const
     {
         ASSERT_TRUE(at.has_value()) << "no " << what << " to click";
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, *at);
@@ -602,7 +643,7 @@ protected:
     TimelineCueID addCueAt(double ms)
     {
         const std::vector<TimelineCueID> before = timeline->cueIds();
-        clickAt(stripPoint(ms), "timelineStrip");
+        clickOn(stripPoint(ms), "timelineStrip");
         EXPECT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - ms) < 200 && panelCaughtUp(); }));
         click([&] { return item(QStringLiteral("addCueButton")); });
         EXPECT_TRUE(spinUntil([&] { return idle() && timeline->cueIds().size() == before.size() + 1; }));
@@ -654,11 +695,11 @@ TEST_F(TimelinePanelTest, TheStripMovesThePlayheadWithoutTouchingPlaybackAndACue
     const qint64 at = timeline->cue(id)->timestamp();
 
     // The header's next and previous go to the cue from either side.
-    clickAt(stripPoint(45000), "timelineStrip");
+    clickOn(stripPoint(45000), "timelineStrip");
     ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 45000) < 200 && panelCaughtUp(); }));
     click([&] { return item(QStringLiteral("previousCueButton")); });
     ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
-    clickAt(stripPoint(5000), "timelineStrip");
+    clickOn(stripPoint(5000), "timelineStrip");
     ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 5000) < 200 && panelCaughtUp(); }));
     click([&] { return item(QStringLiteral("nextCueButton")); });
     ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
@@ -666,9 +707,9 @@ TEST_F(TimelinePanelTest, TheStripMovesThePlayheadWithoutTouchingPlaybackAndACue
     EXPECT_EQ(timeline->playState(), TimelineBackend::Stopped);
 
     // Stopped: a click on the cue only moves the playhead.
-    clickAt(stripPoint(5000), "timelineStrip");
+    clickOn(stripPoint(5000), "timelineStrip");
     ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 5000) < 200; }));
-    clickAt(flagPoint(id), "cue flag");
+    clickOn(flagPoint(id), "cue flag");
     ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
     settle();
     EXPECT_EQ(timeline->playState(), TimelineBackend::Stopped);
@@ -690,7 +731,7 @@ TEST_F(TimelinePanelTest, TheStripMovesThePlayheadWithoutTouchingPlaybackAndACue
     EXPECT_GT(timeline->playheadTimestamp(), 30000) << "the drag moved it on";
     EXPECT_TRUE(spinUntil([&] { return playheadAt(timeline->playheadTimestamp()); }));
     // A click on the cue resumes playing from it.
-    clickAt(flagPoint(id), "cue flag");
+    clickOn(flagPoint(id), "cue flag");
     ASSERT_TRUE(spinUntil([&] { return timeline->playState() == TimelineBackend::Playing; }));
     EXPECT_GE(timeline->playheadTimestamp(), at);
     EXPECT_LT(timeline->playheadTimestamp(), at + 5000);
@@ -719,7 +760,7 @@ TEST_F(TimelinePanelTest, ADraggedCueMovesAndADeletedOneGoesEachInOneStep)
     EXPECT_TRUE(spinUntil([&] { return cueViewAt(id, from); }));
 
     // Selected by a click, removed by Delete.
-    clickAt(flagPoint(id), "cue flag");
+    clickOn(flagPoint(id), "cue flag");
     ASSERT_TRUE(spinUntil([&] { return timeline->cue(id) && timeline->cue(id)->isSelected(); }));
     done = undo().doneCount();
     QTest::keyClick(view, Qt::Key_Delete);
