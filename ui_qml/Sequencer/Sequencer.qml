@@ -157,6 +157,10 @@ Rectangle {
         visible: !sequencer.minimized && !sequencer.showTimeline
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // A grid that grows has the view lay its cells out again; items
+        // taken back from the pool would go to other cells and keep their
+        // hover (a "+" lit far from the pointer) until the pointer passes.
+        reuseItems: false
         model: sequencer.grid
         delegate: SequenceCellView {
             onMenuRequested: cellMenu.openFor(cell, x, y)

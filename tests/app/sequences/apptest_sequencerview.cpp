@@ -2,14 +2,16 @@
 // clicks: a "+" adds a sequence in its cell, a click edits a sequence, the
 // play button and a double click show one (its flag and the output follow),
 // the cell menu duplicates, copies, pastes, renames and deletes through the
-// manager's undoable operations; the header folds the dock to its least
-// height and taps the tempo. Its Timeline tab: "+ Cue" adds at the
-// playhead, a click on the strip moves the playhead without touching
-// playback while a click on a cue plays from it, next and previous go to
-// the cues, a cue dragged or deleted
-// is one undo step, the settings edit the selected cue, the sound file is
-// chosen (one undo step) and placed, the view follows the playhead, and OSC moves what the
-// panel shows.
+// manager's undoable operations, each cell keeping its item through them;
+// the header folds the dock to its least height and taps the tempo. Its
+// Timeline tab: "+ Cue" adds at the playhead, a click on the strip moves the
+// playhead without touching playback while a click on a cue plays from it,
+// next and previous go to the cues, a cue dragged or deleted is one undo
+// step, the settings edit the selected cue, the sound file is chosen (one
+// undo step) and placed, the view follows the playhead, and OSC moves what
+// the panel shows. Items are looked up at each use and read through
+// helpers that take a missing one as "not yet" or a failure, never as a
+// pointer to follow.
 
 #include "app/layers/support_layersfixture.h"
 #include "app/sequences/playbackengine.h"
@@ -19,11 +21,13 @@
 #include "src/core/glmanager.h"
 #include "src/ressource/oscmanager.h"
 #include "support/quickitems.h"
+#include "support/realclick.h"
 #include "support_audiosignals.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QQuickItem>
@@ -31,10 +35,15 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <set>
+#include <string>
 
 namespace OV2::test {
 namespace {
@@ -68,6 +77,21 @@ protected:
     QQuickItem* inCell(int column, int row, const char* name) const
     {
         return findItem(cell(column, row), QString::fromLatin1(name));
+    }
+    // A property of an item found by name, none while the item is missing:
+    // a wait reads that as "not yet", an expectation fails and shows the
+    // look-up. Nothing is read through a null item.
+    template<class T>
+    static std::optional<T> read(const QQuickItem* found, const char* property)
+    {
+        if (!found)
+            return std::nullopt;
+        return found->property(property).value<T>();
+    }
+    static std::optional<bool> visible(const QQuickItem* found) { return read<bool>(found, "visible"); }
+    std::optional<bool> cellFlag(int column, int row, const char* property) const
+    {
+        return read<bool>(cell(column, row), property);
     }
     QPoint centre(const QQuickItem& target) const
     {
@@ -125,6 +149,76 @@ protected:
         return {all.begin(), all.end()};
     }
 
+    // The items the view made for the grid's cells, shown or pooled: a
+    // TableView's items are children of its content item.
+    std::vector<QQuickItem*> cellItems() const
+    {
+        std::vector<QQuickItem*> out;
+        QQuickItem* table = item(QStringLiteral("sequencerCells"));
+        auto* content = table ? table->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (content)
+            for (QQuickItem* child : content->childItems())
+                if (child->objectName().startsWith(QLatin1String("cell_")))
+                    out.push_back(child);
+        return out;
+    }
+
+    // What became of the cells' items while it is held: items destroyed
+    // (the view built its cells again) or made, items handed to another cell
+    // (the view laid its cells out again and took its items back from its
+    // pool in another order), and the cells that had no item at some turn of
+    // the event loop (what a look-up in a wait would have met).
+    class CellItemsWatch
+    {
+    public:
+        CellItemsWatch(const SequencerViewTest& test, std::vector<QPoint> watched)
+            : m_test(test), m_watched(std::move(watched))
+        {
+            for (QQuickItem* cell : test.cellItems()) {
+                const QString name = cell->objectName();
+                m_items.emplace_back(cell, name);
+                QObject::connect(cell, &QObject::destroyed, &m_context, [this, name] { m_destroyed << name; });
+                QObject::connect(cell, &QObject::objectNameChanged, &m_context,
+                                 [this, name](const QString& now) { m_handedOn << name + " became " + now; });
+            }
+            QObject::connect(&m_turns, &QTimer::timeout, &m_context, [this] {
+                for (QPoint p : m_watched)
+                    if (!m_test.cell(p.x(), p.y()))
+                        m_missing << QStringLiteral("cell_%1_%2").arg(p.x()).arg(p.y());
+            });
+            m_turns.start(0);
+        }
+        std::size_t size() const { return m_items.size(); }
+        // Each as readable text, empty when nothing of the kind happened.
+        std::string destroyed() const { return m_destroyed.join(QStringLiteral(", ")).toStdString(); }
+        std::string made() const
+        {
+            QStringList names;
+            for (QQuickItem* cell : m_test.cellItems())
+                if (std::none_of(m_items.begin(), m_items.end(), [cell](const auto& held) { return held.first == cell; }))
+                    names << cell->objectName();
+            return names.join(QStringLiteral(", ")).toStdString();
+        }
+        std::string handedOn() const { return m_handedOn.join(QStringLiteral(", ")).toStdString(); }
+        std::string missing() const
+        {
+            QStringList names = m_missing;
+            names.removeDuplicates();
+            return names.join(QStringLiteral(", ")).toStdString();
+        }
+
+    private:
+        const SequencerViewTest& m_test;
+        std::vector<QPoint> m_watched;
+        std::vector<std::pair<QPointer<QQuickItem>, QString>> m_items;
+        QStringList m_destroyed;
+        QStringList m_handedOn;
+        QStringList m_missing;
+        QTimer m_turns;
+        // Declared last, so its connections go first.
+        QObject m_context;
+    };
+
     QQuickWidget* view = nullptr;
 };
 
@@ -139,12 +233,12 @@ TEST_F(SequencerViewTest, TheDockFoldsToTheHeadersHeightAndOpensAgain)
 
     click([&] { return item(QStringLiteral("minimizeButton")); });
     EXPECT_TRUE(spinUntil([&] { return view->height() == least && view->maximumHeight() == least; }));
-    EXPECT_FALSE(item(QStringLiteral("sequencerCells"))->isVisible());
+    EXPECT_EQ(visible(item(QStringLiteral("sequencerCells"))), false);
 
     click([&] { return item(QStringLiteral("minimizeButton")); });
     EXPECT_TRUE(spinUntil([&] { return view->maximumHeight() == QWIDGETSIZE_MAX && view->height() == open; }));
     EXPECT_EQ(view->minimumHeight(), least);
-    EXPECT_TRUE(item(QStringLiteral("sequencerCells"))->isVisible());
+    EXPECT_EQ(visible(item(QStringLiteral("sequencerCells"))), true);
 }
 
 TEST_F(SequencerViewTest, CellsAddEditShowDuplicateAndDeleteSequences)
@@ -159,30 +253,33 @@ TEST_F(SequencerViewTest, CellsAddEditShowDuplicateAndDeleteSequences)
     ASSERT_TRUE(spinUntil([&] { return idle() && manager().sequenceIds().size() == 2 && !sequenceAt(1, 0).isNull(); }));
     const SceneID added = sequenceAt(1, 0);
     EXPECT_NE(added, first);
-    EXPECT_TRUE(spinUntil([&] { return edited().id() == added && cell(1, 0)->property("edited").toBool(); }));
+    EXPECT_TRUE(spinUntil([&] { return edited().id() == added && cellFlag(1, 0, "edited") == true; }));
     EXPECT_EQ(undo().doneCount(), done + 1);
-    EXPECT_TRUE(spinUntil([&] { return inCell(1, 0, "nameLabel") && inCell(1, 0, "nameLabel")->isVisible(); }));
-    EXPECT_EQ(inCell(1, 0, "nameLabel")->property("text").toString(), manager().sequence(added)->name());
+    EXPECT_TRUE(spinUntil([&] { return visible(inCell(1, 0, "nameLabel")) == true; }));
+    ASSERT_NE(manager().sequence(added), nullptr);
+    EXPECT_EQ(read<QString>(inCell(1, 0, "nameLabel"), "text"), manager().sequence(added)->name());
 
     // A click edits, and leaves the output alone.
     click([&] { return inCell(0, 0, "nameLabel"); });
-    EXPECT_TRUE(spinUntil([&] { return edited().id() == first && cell(0, 0)->property("edited").toBool(); }));
-    EXPECT_FALSE(cell(1, 0)->property("edited").toBool());
+    EXPECT_TRUE(spinUntil([&] { return edited().id() == first && cellFlag(0, 0, "edited") == true; }));
+    EXPECT_EQ(cellFlag(1, 0, "edited"), false);
     EXPECT_EQ(displayed(), first);
 
     // The play button shows the other one: its flag, its lit button and the
     // output follow; the edited sequence stays.
     click([&] { return inCell(1, 0, "playButton"); });
     EXPECT_TRUE(spinUntil([&] {
-        return displayed() == added && outputShows(added) && cell(1, 0)->property("displayed").toBool() &&
-               inCell(1, 0, "playButton")->property("lit").toBool();
+        return displayed() == added && outputShows(added) && cellFlag(1, 0, "displayed") == true &&
+               read<bool>(inCell(1, 0, "playButton"), "lit") == true;
     }));
-    EXPECT_FALSE(cell(0, 0)->property("displayed").toBool());
+    EXPECT_EQ(cellFlag(0, 0, "displayed"), false);
     EXPECT_EQ(edited().id(), first);
 
     // A double click edits and shows: press, release, the second press as
     // a double click, release, as a widget receives them.
-    const QPoint name = centre(*inCell(0, 0, "nameLabel"));
+    const QQuickItem* label = inCell(0, 0, "nameLabel");
+    ASSERT_NE(label, nullptr) << "no nameLabel in cell_0_0";
+    const QPoint name = centre(*label);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, name);
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, name);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, name);
@@ -200,14 +297,14 @@ TEST_F(SequencerViewTest, CellsAddEditShowDuplicateAndDeleteSequences)
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(at->grid, manager().editedSequencesGrid()->id());
     EXPECT_EQ(at->coordinates, QPoint(2, 0));
-    EXPECT_TRUE(spinUntil([&] { return inCell(2, 0, "nameLabel") && inCell(2, 0, "nameLabel")->isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return visible(inCell(2, 0, "nameLabel")) == true; }));
 
     // Delete it from its own cell's menu, then undo: back in its cell.
     done = undo().doneCount();
     choose(at->coordinates.x(), at->coordinates.y(), "deleteItem");
     ASSERT_TRUE(spinUntil([&] { return idle() && manager().sequenceIds().size() == 2 && !manager().hasSequence(copy); }));
     EXPECT_EQ(undo().doneCount(), done + 1);
-    EXPECT_TRUE(spinUntil([&] { return !inCell(at->coordinates.x(), at->coordinates.y(), "nameLabel")->isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return visible(inCell(at->coordinates.x(), at->coordinates.y(), "nameLabel")) == false; }));
     undo().undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return idle() && manager().hasSequence(copy); }));
     EXPECT_EQ(sequenceAt(at->coordinates.x(), at->coordinates.y()), copy);
@@ -215,6 +312,123 @@ TEST_F(SequencerViewTest, CellsAddEditShowDuplicateAndDeleteSequences)
     // Undoing the duplicate takes it away again.
     undo().undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return idle() && !manager().hasSequence(copy); }));
+}
+
+// A change of a cell reaches its item as a change of the item's
+// properties: the model tells which cell changed, no reset, so the view keeps
+// every cell's item and a hovered or pressed cell stays so. A grid that grows
+// (a sequence in its spare last column or row) has the view build its cells
+// again, and no item goes to another cell. At no turn of the event loop does
+// a cell lack its item.
+TEST_F(SequencerViewTest, TheCellsKeepTheirItemsThroughEachChange)
+{
+    const SequencesGridID grid = manager().editedSequencesGrid()->id();
+    SceneID added;
+    SceneID copy;
+    const auto apply = [](SceneID id, void (SequenceBackend::*f)()) {
+        if (SequenceBackend* s = manager().sequence(id))
+            (s->*f)();
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        std::function<bool()> shown;
+        bool keepsItems; // else the grid grows
+    } steps[] = {
+        {"add", [&] { manager().addSequenceAt(grid, QPoint(1, 0), false); },
+         [&] {
+             added = sequenceAt(1, 0);
+             return idle() && !added.isNull() && cellFlag(1, 0, "filled") == true;
+         },
+         true},
+        {"edit", [&] { apply(added, &SequenceBackend::setAsEdited); }, [&] { return cellFlag(1, 0, "edited") == true; }, true},
+        {"show", [&] { apply(added, &SequenceBackend::setAsDisplayed); },
+         [&] { return cellFlag(1, 0, "displayed") == true; }, true},
+        {"rename",
+         [&] {
+             if (SequenceBackend* s = manager().sequence(added))
+                 s->setName(QStringLiteral("verse"));
+         },
+         [&] { return read<QString>(inCell(1, 0, "nameLabel"), "text") == QStringLiteral("verse"); }, true},
+        {"duplicate", [&] { manager().duplicateSequence(added); },
+         [&] {
+             copy = sequenceAt(2, 0);
+             return idle() && !copy.isNull() && cellFlag(2, 0, "filled") == true;
+         },
+         true},
+        {"delete", [&] { manager().removeSequence(copy); }, [&] { return idle() && cellFlag(2, 0, "filled") == false; },
+         true},
+        {"undo the delete", [&] { undo().undoLastDoneAction(); },
+         [&] { return idle() && cellFlag(2, 0, "filled") == true; }, true},
+        {"undo the duplicate", [&] { undo().undoLastDoneAction(); },
+         [&] { return idle() && cellFlag(2, 0, "filled") == false; }, true},
+        {"add in the spare column", [&] { manager().addSequenceAt(grid, QPoint(9, 0), false); },
+         [&] { return idle() && !sequenceAt(9, 0).isNull() && manager().editedSequencesGrid()->columnCount() == 11; },
+         false},
+        {"add in the spare row", [&] { manager().addSequenceAt(grid, QPoint(0, 9), false); },
+         [&] { return idle() && !sequenceAt(0, 9).isNull() && manager().editedSequencesGrid()->rowCount() == 11; },
+         false},
+    };
+    ASSERT_TRUE(spinUntil([&] { return cell(0, 0) && cell(1, 0) && cell(2, 0); }));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        const CellItemsWatch watch(*this, {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0)});
+        ASSERT_GE(watch.size(), 3u);
+        step.make();
+        ASSERT_TRUE(spinUntil(step.shown));
+        // Drawn: the view has laid its items out for the change.
+        QSignalSpy drawn(view->quickWindow(), &QQuickWindow::afterRendering);
+        view->quickWindow()->update();
+        ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0; }));
+        EXPECT_EQ(watch.missing(), "");
+        EXPECT_EQ(watch.handedOn(), "");
+        if (step.keepsItems) {
+            EXPECT_EQ(watch.destroyed(), "");
+            EXPECT_EQ(watch.made(), "");
+        }
+    }
+}
+
+// A "+" in the spare column, clicked by a person: the grid grows under the
+// pointer, and only what stands under the pointer shows it. A button of
+// another cell lit as hovered is an item the view handed on with its hover.
+TEST_F(SequencerViewTest, AGridGrownUnderThePointerLightsOnlyWhatIsUnderIt)
+{
+    const int spare = manager().editedSequencesGrid()->columnCount() - 1;
+    QPoint at;
+    {
+        QQuickItem* plus = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            plus = inCell(spare, 0, "addButton");
+            return visible(plus) == true && plus->width() > 0;
+        }));
+        // Where the view has drawn it.
+        QSignalSpy drawn(view->quickWindow(), &QQuickWindow::afterRendering);
+        view->quickWindow()->update();
+        ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0; }));
+        plus = inCell(spare, 0, "addButton");
+        ASSERT_NE(plus, nullptr) << "no addButton in the spare column";
+        at = centre(*plus);
+    }
+    ASSERT_TRUE(clickAt(view->mapToGlobal(at))) << "xdotool";
+    ASSERT_TRUE(spinUntil([&] {
+        return idle() && !sequenceAt(spare, 0).isNull() && manager().editedSequencesGrid()->columnCount() == spare + 2;
+    }));
+    QSignalSpy drawn(view->quickWindow(), &QQuickWindow::afterRendering);
+    view->quickWindow()->update();
+    ASSERT_TRUE(spinUntil([&] { return drawn.count() > 0 && cellFlag(spare, 0, "filled") == true; }));
+
+    QStringList lit;
+    std::function<void(QQuickItem*, const QString&)> visit = [&](QQuickItem* found, const QString& cellName) {
+        if (found->property("containsMouse").toBool() && !found->contains(found->mapFromScene(at)))
+            lit << cellName;
+        for (QQuickItem* child : found->childItems())
+            visit(child, cellName);
+    };
+    for (QQuickItem* c : cellItems())
+        visit(c, c->objectName());
+    EXPECT_EQ(lit.join(QStringLiteral(", ")).toStdString(), "");
 }
 
 TEST_F(SequencerViewTest, TheMenuCopiesPastesAndRenamesInPlace)
@@ -228,25 +442,31 @@ TEST_F(SequencerViewTest, TheMenuCopiesPastesAndRenamesInPlace)
     EXPECT_NE(sequenceAt(2, 0), first);
 
     choose(2, 0, "renameItem");
-    QQuickItem* field = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        field = inCell(2, 0, "renameField");
+    // Looked up at each use: nothing is read through an item the view let go.
+    const auto editing = [&] {
+        const QQuickItem* field = inCell(2, 0, "renameField");
         return field && field->isVisible() && field->hasActiveFocus();
-    }));
+    };
+    ASSERT_TRUE(spinUntil(editing));
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(view, QStringLiteral("chorus"));
     QTest::keyClick(view, Qt::Key_Return);
     const SceneID pasted = sequenceAt(2, 0);
-    EXPECT_TRUE(spinUntil([&] { return manager().sequence(pasted)->name() == QStringLiteral("chorus"); }));
     EXPECT_TRUE(spinUntil([&] {
-        return !field->isVisible() && inCell(2, 0, "nameLabel")->property("text").toString() == QStringLiteral("chorus");
+        const SequenceBackend* s = manager().sequence(pasted);
+        return s && s->name() == QStringLiteral("chorus");
+    }));
+    EXPECT_TRUE(spinUntil([&] {
+        return visible(inCell(2, 0, "renameField")) == false &&
+               read<QString>(inCell(2, 0, "nameLabel"), "text") == QStringLiteral("chorus");
     }));
     // Escape leaves the name as it was.
     choose(2, 0, "renameItem");
-    ASSERT_TRUE(spinUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
+    ASSERT_TRUE(spinUntil(editing));
     QTest::keyClicks(view, QStringLiteral("verse"));
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_TRUE(spinUntil([&] { return !field->isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return visible(inCell(2, 0, "renameField")) == false; }));
+    ASSERT_NE(manager().sequence(pasted), nullptr);
     EXPECT_EQ(manager().sequence(pasted)->name(), QStringLiteral("chorus"));
 }
 
@@ -259,9 +479,9 @@ TEST_F(SequencerViewTest, TheHeaderShowsAndTapsTheTempo)
 
     displayer.setBPM(140);
     EXPECT_TRUE(spinUntil([&] {
-        return item(QStringLiteral("tempoLabel"))->property("text").toString() == QStringLiteral("140 BPM");
+        return read<QString>(item(QStringLiteral("tempoLabel")), "text") == QStringLiteral("140 BPM");
     }));
-    EXPECT_EQ(item(QStringLiteral("gridName"))->property("text").toString(), manager().editedSequencesGrid()->name());
+    EXPECT_EQ(read<QString>(item(QStringLiteral("gridName")), "text"), manager().editedSequencesGrid()->name());
 }
 
 // The rest of the tempo in the header: the Link button joins and leaves the
@@ -275,9 +495,10 @@ TEST_F(SequencerViewTest, TheHeaderSwitchesAbletonLinkAndResyncs)
         SCOPED_TRACE(joined ? "joined" : "left");
         click(link);
         EXPECT_TRUE(spinUntil([&] { return displayer.isAbletonLinkEnabled() == joined; }));
-        EXPECT_TRUE(spinUntil([&] { return link()->property("lit").toBool() == joined; }));
-        EXPECT_EQ(link()->property("text").toString().startsWith(QStringLiteral("Link ")), joined)
-            << link()->property("text").toString().toStdString();
+        EXPECT_TRUE(spinUntil([&] { return read<bool>(link(), "lit") == joined; }));
+        const std::optional<QString> text = read<QString>(link(), "text");
+        ASSERT_TRUE(text.has_value()) << "no abletonLinkButton";
+        EXPECT_EQ(text->startsWith(QStringLiteral("Link ")), joined) << text->toStdString();
     }
 
     QSignalSpy reset(&displayer, &SequenceDisplayer::barReseted);
@@ -288,10 +509,10 @@ TEST_F(SequencerViewTest, TheHeaderSwitchesAbletonLinkAndResyncs)
 TEST_F(SequencerViewTest, TheArrowsSwitchGridsAndTheCellsFollow)
 {
     const SequencesGridID first = manager().editedSequencesGrid()->id();
-    EXPECT_FALSE(item(QStringLiteral("nextGridButton"))->isEnabled());
+    EXPECT_EQ(read<bool>(item(QStringLiteral("nextGridButton")), "enabled"), false);
     // A new grid comes edited, its cells empty.
     const SequencesGridID second = manager().addNewSequencesGrid();
-    ASSERT_TRUE(spinUntil([&] { return item(QStringLiteral("nextGridButton"))->isEnabled(); }));
+    ASSERT_TRUE(spinUntil([&] { return read<bool>(item(QStringLiteral("nextGridButton")), "enabled") == true; }));
 
     struct Step { const char* button; SequencesGridID shown; };
     for (const Step& step : {Step{nullptr, second}, Step{"previousGridButton", first}, Step{"nextGridButton", second}}) {
@@ -301,9 +522,8 @@ TEST_F(SequencerViewTest, TheArrowsSwitchGridsAndTheCellsFollow)
             << (step.button ? step.button : "the new grid");
         const bool holdsFirst = step.shown == first;
         EXPECT_TRUE(spinUntil([&] {
-            return item(QStringLiteral("gridName"))->property("text").toString() == manager().editedSequencesGrid()->name() &&
-                   inCell(0, 0, "nameLabel") && inCell(0, 0, "nameLabel")->isVisible() == holdsFirst &&
-                   inCell(0, 0, "addButton")->isVisible() == !holdsFirst;
+            return read<QString>(item(QStringLiteral("gridName")), "text") == manager().editedSequencesGrid()->name() &&
+                   visible(inCell(0, 0, "nameLabel")) == holdsFirst && visible(inCell(0, 0, "addButton")) == !holdsFirst;
         })) << (step.button ? step.button : "the new grid");
     }
 }
@@ -321,28 +541,64 @@ protected:
         timeline->setTimelineDuration(60000);
         click([&] { return item(QStringLiteral("timelineTab")); });
         ASSERT_TRUE(spinUntil([&] {
-            QQuickItem* p = panel();
-            return p && p->isVisible() && strip()->width() > 500 && p->property("duration").toInt() == 60000;
+            const QQuickItem* p = panel();
+            const QQuickItem* s = strip();
+            return p && p->isVisible() && s && s->width() > 500 && p->property("duration").toInt() == 60000;
         }));
-        EXPECT_FALSE(item(QStringLiteral("sequencerCells"))->isVisible());
+        EXPECT_EQ(visible(item(QStringLiteral("sequencerCells"))), false);
     }
 
     QQuickItem* panel() const { return item(QStringLiteral("timelinePanel")); }
     QQuickItem* strip() const { return item(QStringLiteral("timelineStrip")); }
     QQuickItem* cueView(TimelineCueID id) const { return findItem(strip(), QStringLiteral("cue_%1").arg(id.value())); }
-    // The strip's x of a time, as the panel places it.
+    // The strip's x of a time, as the panel places it; not a number without
+    // the panel, which no comparison accepts.
     double xOf(double ms) const
     {
         QVariant x;
-        QMetaObject::invokeMethod(panel(), "xOf", Q_RETURN_ARG(QVariant, x), Q_ARG(QVariant, ms));
+        if (!QMetaObject::invokeMethod(panel(), "xOf", Q_RETURN_ARG(QVariant, x), Q_ARG(QVariant, ms)))
+            return std::numeric_limits<double>::quiet_NaN();
         return x.toDouble();
     }
-    // The view's point at a time, below the ruler under the cues' flags.
-    QPoint stripPoint(double ms) const { return strip()->mapToScene(QPointF(xOf(ms), strip()->height() - 12)).toPoint(); }
-    QPoint flagPoint(TimelineCueID id) const
+    // The view's point at a time on the strip, y from the strip's top, or
+    // below the ruler under the cues' flags; none without the strip.
+    std::optional<QPoint> stripPoint(double ms, std::optional<double> y = std::nullopt) const
     {
-        QQuickItem* flag = findItem(cueView(id), QStringLiteral("cueFlag"));
-        return flag ? centre(*flag) : QPoint();
+        const QQuickItem* s = strip();
+        if (!s)
+            return std::nullopt;
+        return s->mapToScene(QPointF(xOf(ms), y.value_or(s->height() - 12))).toPoint();
+    }
+    std::optional<QPoint> flagPoint(TimelineCueID id) const
+    {
+        const QQuickItem* flag = findItem(cueView(id), QStringLiteral("cueFlag"));
+        if (!flag)
+            return std::nullopt;
+        return centre(*flag);
+    }
+    // A left click at the point, a failure naming what is missing without it.
+    void clickOn(const std::optional<QPoint>& at, const char* what) const
+    {
+        ASSERT_TRUE(at.has_value()) << "no " << what << " to click";
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, *at);
+    }
+    // The cue's item stands at the time's x (its flag's line).
+    bool cueViewAt(TimelineCueID id, double ms) const
+    {
+        const QQuickItem* shown = cueView(id);
+        return shown && std::abs(shown->x() - xOf(ms)) <= 1.0;
+    }
+    bool playheadAt(double ms) const
+    {
+        const QQuickItem* playhead = item(QStringLiteral("playhead"));
+        return playhead && std::abs(playhead->x() - xOf(ms)) <= 1.0;
+    }
+    // The cue is there and passes the test: a cue missing for a moment (an
+    // undo makes it again) is "not yet" to a wait.
+    bool cueHolds(TimelineCueID id, const std::function<bool(const TimelineCue&)>& test) const
+    {
+        const TimelineCue* cue = timeline->cue(id);
+        return cue && test(*cue);
     }
     // What is queued on the timeline's thread has run and its signals are in.
     void settle() const
@@ -356,15 +612,18 @@ protected:
     // queued).
     bool panelCaughtUp() const
     {
-        return panel()->property("playhead").toLongLong() == timeline->playheadTimestamp()
-            && panel()->property("playing").toBool() == (timeline->playState() == TimelineBackend::Playing);
+        const QQuickItem* p = panel();
+        return p && p->property("playhead").toLongLong() == timeline->playheadTimestamp()
+            && p->property("playing").toBool() == (timeline->playState() == TimelineBackend::Playing);
     }
-    // A press at from, moves to to, a release: real pointer input on the X
-    // display the window is on.
-    void dragOnDisplay(QPoint from, QPoint to) const
+    // A press at from, moves by the offset, a release: real pointer input
+    // on the X display the window is on; a failure naming what is missing
+    // without a point to start from.
+    void dragOnDisplay(const std::optional<QPoint>& from, QPoint by, const char* what) const
     {
-        const QPoint a = view->mapToGlobal(from);
-        const QPoint b = view->mapToGlobal(to);
+        ASSERT_TRUE(from.has_value()) << "no " << what << " to drag";
+        const QPoint a = view->mapToGlobal(*from);
+        const QPoint b = view->mapToGlobal(*from + by);
         QStringList steps{QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y()),
                           QStringLiteral("mousedown"), QStringLiteral("1")};
         for (int i = 1; i <= 10; ++i) {
@@ -384,13 +643,13 @@ protected:
     TimelineCueID addCueAt(double ms)
     {
         const std::vector<TimelineCueID> before = timeline->cueIds();
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, stripPoint(ms));
+        clickOn(stripPoint(ms), "timelineStrip");
         EXPECT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - ms) < 200 && panelCaughtUp(); }));
         click([&] { return item(QStringLiteral("addCueButton")); });
         EXPECT_TRUE(spinUntil([&] { return idle() && timeline->cueIds().size() == before.size() + 1; }));
         for (TimelineCueID id : timeline->cueIds())
             if (std::find(before.begin(), before.end(), id) == before.end()) {
-                EXPECT_TRUE(spinUntil([&] { return cueView(id) && flagPoint(id) != QPoint(); }));
+                EXPECT_TRUE(spinUntil([&] { return flagPoint(id).has_value(); }));
                 return id;
             }
         return TimelineCueID();
@@ -414,10 +673,12 @@ TEST_F(TimelinePanelTest, PlusCueAddsAPlayCueOfTheEditedSequenceAtThePlayheadInO
     EXPECT_EQ(cue->name(), QStringLiteral("Play ") + edited().name());
     EXPECT_EQ(cue->color(), edited().color());
     // It shows at its time, and its settings beside the strip.
-    EXPECT_NEAR(cueView(id)->x(), xOf(cue->timestamp()), 1.0);
+    const QQuickItem* shown = cueView(id);
+    ASSERT_NE(shown, nullptr) << "no item for the cue";
+    EXPECT_NEAR(shown->x(), xOf(cue->timestamp()), 1.0);
     EXPECT_TRUE(spinUntil([&] {
-        return item(QStringLiteral("cueNameField"))->isVisible()
-            && item(QStringLiteral("cueNameField"))->property("text").toString() == cue->name();
+        const QQuickItem* field = item(QStringLiteral("cueNameField"));
+        return visible(field) == true && read<QString>(field, "text") == cue->name();
     }));
 
     undo().undoLastDoneAction();
@@ -430,14 +691,15 @@ TEST_F(TimelinePanelTest, TheStripMovesThePlayheadWithoutTouchingPlaybackAndACue
 {
     const TimelineCueID id = addCueAt(20000);
     ASSERT_FALSE(id.isNull());
+    ASSERT_NE(timeline->cue(id), nullptr);
     const qint64 at = timeline->cue(id)->timestamp();
 
     // The header's next and previous go to the cue from either side.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, stripPoint(45000));
+    clickOn(stripPoint(45000), "timelineStrip");
     ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 45000) < 200 && panelCaughtUp(); }));
     click([&] { return item(QStringLiteral("previousCueButton")); });
     ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, stripPoint(5000));
+    clickOn(stripPoint(5000), "timelineStrip");
     ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 5000) < 200 && panelCaughtUp(); }));
     click([&] { return item(QStringLiteral("nextCueButton")); });
     ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
@@ -445,33 +707,31 @@ TEST_F(TimelinePanelTest, TheStripMovesThePlayheadWithoutTouchingPlaybackAndACue
     EXPECT_EQ(timeline->playState(), TimelineBackend::Stopped);
 
     // Stopped: a click on the cue only moves the playhead.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, stripPoint(5000));
+    clickOn(stripPoint(5000), "timelineStrip");
     ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 5000) < 200; }));
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, flagPoint(id));
+    clickOn(flagPoint(id), "cue flag");
     ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == at; }));
     settle();
     EXPECT_EQ(timeline->playState(), TimelineBackend::Stopped);
-    EXPECT_TRUE(timeline->cue(id)->isSelected());
+    EXPECT_TRUE(cueHolds(id, [](const TimelineCue& c) { return c.isSelected(); }));
 
     // Playing, then paused by the play button.
     click([&] { return item(QStringLiteral("playPauseButton")); });
     ASSERT_TRUE(spinUntil([&] { return timeline->playState() == TimelineBackend::Playing && panelCaughtUp(); }));
-    EXPECT_TRUE(item(QStringLiteral("playPauseButton"))->property("lit").toBool());
+    EXPECT_EQ(read<bool>(item(QStringLiteral("playPauseButton")), "lit"), true);
     click([&] { return item(QStringLiteral("playPauseButton")); });
     ASSERT_TRUE(spinUntil([&] { return timeline->playState() == TimelineBackend::Paused && panelCaughtUp(); }));
 
     // Paused: a press and a drag on the strip, the ruler included, move the
     // playhead and leave it paused.
-    const QPoint ruler = strip()->mapToScene(QPointF(xOf(30000), 8)).toPoint();
-    dragOnDisplay(ruler, ruler + QPoint(40, 0));
+    dragOnDisplay(stripPoint(30000, 8), QPoint(40, 0), "timelineStrip's ruler");
     ASSERT_TRUE(spinUntil([&] { return std::abs(timeline->playheadTimestamp() - 30000) < 3000 && panelCaughtUp(); }));
     settle();
     EXPECT_EQ(timeline->playState(), TimelineBackend::Paused);
     EXPECT_GT(timeline->playheadTimestamp(), 30000) << "the drag moved it on";
-    QQuickItem* playhead = item(QStringLiteral("playhead"));
-    EXPECT_TRUE(spinUntil([&] { return std::abs(playhead->x() - xOf(timeline->playheadTimestamp())) <= 1.0; }));
+    EXPECT_TRUE(spinUntil([&] { return playheadAt(timeline->playheadTimestamp()); }));
     // A click on the cue resumes playing from it.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, flagPoint(id));
+    clickOn(flagPoint(id), "cue flag");
     ASSERT_TRUE(spinUntil([&] { return timeline->playState() == TimelineBackend::Playing; }));
     EXPECT_GE(timeline->playheadTimestamp(), at);
     EXPECT_LT(timeline->playheadTimestamp(), at + 5000);
@@ -483,29 +743,30 @@ TEST_F(TimelinePanelTest, ADraggedCueMovesAndADeletedOneGoesEachInOneStep)
 {
     const TimelineCueID id = addCueAt(10000);
     ASSERT_FALSE(id.isNull());
+    ASSERT_NE(timeline->cue(id), nullptr);
     const qint64 from = timeline->cue(id)->timestamp();
+    ASSERT_TRUE(panel() && strip()) << "no timelinePanel or timelineStrip";
     const double msPerPixel = panel()->property("viewDuration").toDouble() / strip()->width();
 
     std::size_t done = undo().doneCount();
-    const QPoint grab = flagPoint(id);
-    dragOnDisplay(grab, grab + QPoint(200, 0));
-    ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cue(id)->timestamp() != from; }));
+    dragOnDisplay(flagPoint(id), QPoint(200, 0), "cue flag");
+    ASSERT_TRUE(spinUntil([&] { return idle() && cueHolds(id, [&](const TimelineCue& c) { return c.timestamp() != from; }); }));
     EXPECT_NEAR(double(timeline->cue(id)->timestamp() - from), 200 * msPerPixel, msPerPixel + 1);
     EXPECT_EQ(undo().doneCount(), done + 1);
     EXPECT_EQ(timeline->playheadTimestamp(), from) << "a drag is no click: the playhead stays";
-    EXPECT_TRUE(spinUntil([&] { return std::abs(cueView(id)->x() - xOf(timeline->cue(id)->timestamp())) <= 1.0; }));
+    EXPECT_TRUE(spinUntil([&] { return cueHolds(id, [&](const TimelineCue& c) { return cueViewAt(id, c.timestamp()); }); }));
     undo().undoLastDoneAction();
-    ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cue(id)->timestamp() == from; }));
-    EXPECT_TRUE(spinUntil([&] { return std::abs(cueView(id)->x() - xOf(from)) <= 1.0; }));
+    ASSERT_TRUE(spinUntil([&] { return idle() && cueHolds(id, [&](const TimelineCue& c) { return c.timestamp() == from; }); }));
+    EXPECT_TRUE(spinUntil([&] { return cueViewAt(id, from); }));
 
     // Selected by a click, removed by Delete.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, flagPoint(id));
+    clickOn(flagPoint(id), "cue flag");
     ASSERT_TRUE(spinUntil([&] { return timeline->cue(id) && timeline->cue(id)->isSelected(); }));
     done = undo().doneCount();
     QTest::keyClick(view, Qt::Key_Delete);
     ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cueIds().empty() && !cueView(id); }));
     EXPECT_EQ(undo().doneCount(), done + 1);
-    EXPECT_TRUE(spinUntil([&] { return item(QStringLiteral("noCueText"))->isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return visible(item(QStringLiteral("noCueText"))) == true; }));
     undo().undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return idle() && onlyCue() == id && cueView(id); }));
 
@@ -521,22 +782,26 @@ TEST_F(TimelinePanelTest, TheSettingsEditTheSelectedCue)
     const TimelineCueID other = addCueAt(40000);
     const TimelineCueID id = addCueAt(15000);
     ASSERT_FALSE(id.isNull());
-    QQuickItem* name = item(QStringLiteral("cueNameField"));
-    ASSERT_TRUE(spinUntil([&] { return name->isVisible(); }));
+    const auto nameField = [&] { return item(QStringLiteral("cueNameField")); };
+    ASSERT_TRUE(spinUntil([&] { return visible(nameField()) == true; }));
 
     // The name, typed into its field.
     std::size_t done = undo().doneCount();
     // The field takes the keyboard as a click gives it; a click sent while
     // a loaded machine still lays the panel out can land beside it.
+    QQuickItem* name = nameField();
+    ASSERT_NE(name, nullptr) << "no cueNameField";
     name->forceActiveFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(spinUntil([&] { return name->hasActiveFocus(); }));
+    ASSERT_TRUE(spinUntil([&] { return read<bool>(nameField(), "activeFocus") == true; }));
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(view, QStringLiteral("Drop"));
     QTest::keyClick(view, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cue(id)->name() == QStringLiteral("Drop"); }));
+    ASSERT_TRUE(spinUntil([&] { return idle() && cueHolds(id, [](const TimelineCue& c) { return c.name() == QStringLiteral("Drop"); }); }));
     EXPECT_EQ(undo().doneCount(), done + 1);
     EXPECT_TRUE(spinUntil([&] {
-        return findItem(cueView(id), QStringLiteral("cueName"))->property("text").toString().endsWith(QStringLiteral("Drop"));
+        return read<QString>(findItem(cueView(id), QStringLiteral("cueName")), "text")
+            .value_or(QString())
+            .endsWith(QStringLiteral("Drop"));
     }));
 
     // What it does, as the list's choice reports it: a pause, then a jump.
@@ -555,34 +820,38 @@ TEST_F(TimelinePanelTest, TheSettingsEditTheSelectedCue)
         ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, c.index)));
         ASSERT_TRUE(spinUntil([&] { return idle() && undo().doneCount() == done + 1; })) << c.box << c.index;
         settle();
+        ASSERT_NE(timeline->cue(id), nullptr);
         EXPECT_EQ(timeline->cue(id)->actionType(), c.type);
-        EXPECT_EQ(box->property("currentIndex").toInt(), c.index) << c.box;
+        EXPECT_EQ(read<int>(item(QString::fromLatin1(c.box)), "currentIndex"), c.index) << c.box;
     }
     EXPECT_EQ(timeline->cue(id)->triggerType(), TimelineCue::Manual);
-    EXPECT_FALSE(item(QStringLiteral("cueSequenceBox"))->isVisible());
+    EXPECT_EQ(visible(item(QStringLiteral("cueSequenceBox"))), false);
     // The jump goes to the start or to another cue.
-    QQuickItem* jump = item(QStringLiteral("cueJumpBox"));
-    EXPECT_TRUE(jump->isVisible());
-    ASSERT_TRUE(spinUntil([&] { return jump->property("count").toInt() == 2; }));
+    const auto jump = [&] { return item(QStringLiteral("cueJumpBox")); };
+    EXPECT_EQ(visible(jump()), true);
+    ASSERT_TRUE(spinUntil([&] { return read<int>(jump(), "count") == 2; }));
     done = undo().doneCount();
-    ASSERT_TRUE(QMetaObject::invokeMethod(jump, "activated", Q_ARG(int, 1)));
-    ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cue(id)->jumpedCueId() == other; }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(jump(), "activated", Q_ARG(int, 1)));
+    ASSERT_TRUE(spinUntil([&] { return idle() && cueHolds(id, [&](const TimelineCue& c) { return c.jumpedCueId() == other; }); }));
     EXPECT_EQ(undo().doneCount(), done + 1);
-    EXPECT_EQ(jump->property("currentText").toString(), timeline->cue(other)->name());
+    ASSERT_NE(timeline->cue(other), nullptr);
+    EXPECT_EQ(read<QString>(jump(), "currentText"), timeline->cue(other)->name());
 
     // Back to playing the sequence, its choice shown again.
     done = undo().doneCount();
     ASSERT_TRUE(QMetaObject::invokeMethod(item(QStringLiteral("cueActionBox")), "activated",
                                           Q_ARG(int, int(TimelineCue::PlaySequence))));
-    ASSERT_TRUE(spinUntil([&] { return idle() && item(QStringLiteral("cueSequenceBox"))->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] { return idle() && visible(item(QStringLiteral("cueSequenceBox"))) == true; }));
     ASSERT_TRUE(QMetaObject::invokeMethod(item(QStringLiteral("cueSequenceBox")), "activated", Q_ARG(int, 1)));
-    ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cue(id)->playedSequenceId() == edited().id(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return idle() && cueHolds(id, [](const TimelineCue& c) { return c.playedSequenceId() == edited().id(); });
+    }));
     EXPECT_EQ(undo().doneCount(), done + 2);
-    EXPECT_EQ(item(QStringLiteral("cueSequenceBox"))->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(read<int>(item(QStringLiteral("cueSequenceBox")), "currentIndex"), 1);
     // Each undo takes one choice back.
     undo().undoLastDoneAction();
-    ASSERT_TRUE(spinUntil([&] { return idle() && timeline->cue(id)->playedSequenceId().isNull(); }));
-    EXPECT_TRUE(spinUntil([&] { return item(QStringLiteral("cueSequenceBox"))->property("currentIndex").toInt() == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return idle() && cueHolds(id, [](const TimelineCue& c) { return c.playedSequenceId().isNull(); }); }));
+    EXPECT_TRUE(spinUntil([&] { return read<int>(item(QStringLiteral("cueSequenceBox")), "currentIndex") == 0; }));
 }
 
 TEST_F(TimelinePanelTest, TheSoundIsChosenPlacedAndRemovedFromTheHeader)
@@ -610,17 +879,19 @@ TEST_F(TimelinePanelTest, TheSoundIsChosenPlacedAndRemovedFromTheHeader)
     ASSERT_TRUE(spinUntil([&] { return timeline->audioFilePath().isEmpty(); }));
     undo().redoLastUndoneAction();
     ASSERT_TRUE(spinUntil([&] { return timeline->audioFilePath() == wav; }));
-    QQuickItem* start = item(QStringLiteral("soundStartBox"));
+    const auto startBox = [&] { return item(QStringLiteral("soundStartBox")); };
     EXPECT_TRUE(spinUntil([&] {
-        return item(QStringLiteral("soundButton"))->property("text").toString().contains(QStringLiteral("beat.wav"))
-            && start->isVisible();
+        return read<QString>(item(QStringLiteral("soundButton")), "text").value_or(QString()).contains(QStringLiteral("beat.wav"))
+            && visible(startBox()) == true;
     }));
+    QQuickItem* start = startBox();
+    ASSERT_NE(start, nullptr) << "no soundStartBox";
     start->setProperty("value", 1500);
     ASSERT_TRUE(QMetaObject::invokeMethod(start, "valueModified"));
     ASSERT_TRUE(spinUntil([&] { return timeline->audioStartTimestamp() == 1500; }));
     click([&] { return item(QStringLiteral("removeSoundButton")); });
     ASSERT_TRUE(spinUntil([&] { return timeline->audioFilePath().isEmpty(); }));
-    EXPECT_TRUE(spinUntil([&] { return !start->isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return visible(startBox()) == false; }));
 }
 
 TEST_F(TimelinePanelTest, WhilePlayingTheViewFollowsThePlayheadUnlessToldNot)
@@ -628,18 +899,21 @@ TEST_F(TimelinePanelTest, WhilePlayingTheViewFollowsThePlayheadUnlessToldNot)
     // A view of two seconds; the playhead near its end.
     for (int i = 0; i < 5; ++i)
         click([&] { return item(QStringLiteral("zoomInButton")); });
-    ASSERT_TRUE(spinUntil([&] { return panel()->property("viewDuration").toDouble() <= 2000; }));
+    ASSERT_TRUE(spinUntil([&] { return read<double>(panel(), "viewDuration").value_or(2001) <= 2000; }));
     timeline->toggleScrollFollowsPlayhead(true);
-    QQuickItem* follow = item(QStringLiteral("followPlayheadBox"));
-    ASSERT_TRUE(spinUntil([&] { return follow->property("checked").toBool(); }));
+    const auto follow = [&] { return item(QStringLiteral("followPlayheadBox")); };
+    ASSERT_TRUE(spinUntil([&] { return read<bool>(follow(), "checked") == true; }));
     const struct
     {
         bool follows;
     } cases[] = {{true}, {false}};
     for (const auto& c : cases) {
-        if (follow->property("checked").toBool() != c.follows)
-            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(*follow));
+        const QQuickItem* box = follow();
+        ASSERT_NE(box, nullptr) << "no followPlayheadBox";
+        if (box->property("checked").toBool() != c.follows)
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre(*box));
         ASSERT_TRUE(spinUntil([&] { return timeline->scrollFollowsPlayhead() == c.follows; }));
+        ASSERT_NE(panel(), nullptr) << "no timelinePanel";
         const double start = panel()->property("viewStart").toDouble();
         const double end = start + panel()->property("viewDuration").toDouble();
         timeline->setPlayheadTimestamp(int(end - 300), false);
@@ -647,6 +921,7 @@ TEST_F(TimelinePanelTest, WhilePlayingTheViewFollowsThePlayheadUnlessToldNot)
         ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() > end + 200; }));
         settle();
         QCoreApplication::processEvents();
+        ASSERT_NE(panel(), nullptr) << "no timelinePanel";
         const double now = panel()->property("viewStart").toDouble();
         if (c.follows)
             EXPECT_GT(now, start) << "the view turned a page with the playhead";
@@ -675,13 +950,12 @@ TEST_F(TimelinePanelTest, OscMovesThePlayheadAndTheCuesThePanelShows)
                                                              QLatin1String(address), QStringLiteral("f"),
                                                              QLatin1String(value)});
     };
-    QQuickItem* playhead = item(QStringLiteral("playhead"));
     ASSERT_EQ(send("/timeline/playhead/position", "0.5"), 0);
     ASSERT_TRUE(spinUntil([&] { return timeline->playheadTimestamp() == 30000; }));
-    EXPECT_TRUE(spinUntil([&] { return std::abs(playhead->x() - xOf(30000)) <= 1.0; }));
+    EXPECT_TRUE(spinUntil([&] { return playheadAt(30000); }));
     ASSERT_EQ(send("/timeline/cues/1/timestamp", "0.75"), 0);
-    ASSERT_TRUE(spinUntil([&] { return timeline->cue(id)->timestamp() == 45000; }));
-    EXPECT_TRUE(spinUntil([&] { return cueView(id) && std::abs(cueView(id)->x() - xOf(45000)) <= 1.0; }));
+    ASSERT_TRUE(spinUntil([&] { return cueHolds(id, [](const TimelineCue& c) { return c.timestamp() == 45000; }); }));
+    EXPECT_TRUE(spinUntil([&] { return cueViewAt(id, 45000); }));
     gl->setOSCEnabled(false);
 }
 
