@@ -4,6 +4,7 @@
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/mapexposure.h"
 #include "src/core/base/picturedecoding.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,8 @@ void installMainWindow(MainWindow* window)
 {
     mainWindowInstance.reset();
     mainWindowInstance.reset(window);
+    if (window)
+        composeOnceWhenMapped(*window);
 }
 
 void deleteMainWindow()

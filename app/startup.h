@@ -28,7 +28,8 @@ constexpr int refusedStartExitCode = 3;
 // Creates a fabric and installs it in the process-wide slot (deleting the one
 // held before). The slot releases what it holds when the process ends.
 ControllersFabric* installControllersFabric();
-// Installs the main window in its slot (deleting the one held before).
+// Installs the main window in its slot (deleting the one held before); its
+// mappings compose it once (composeOnceWhenMapped).
 void installMainWindow(MainWindow* window);
 // Empties the main-window slot and deletes the window.
 void deleteMainWindow();

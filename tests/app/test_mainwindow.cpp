@@ -966,6 +966,78 @@ TEST_F(MainWindowTest, PostRoutineDeletesTheWindowBeforeTheControllers)
     controllersFabricInstance.reset();
 }
 
+// The installed window's first show composes it once for its exposure,
+// with the first frames of the QML views shown at start in that picture.
+// The server answers the mapping with a MapNotify and Expose events at once:
+// each exposure delivered to a shown window composes it again, unchanged.
+// Each composition ends with the window's OpenGL widgets' frameSwapped (the
+// canvas's counts them). Counted once the server has answered everything
+// the show asked of it and every event that brought is delivered.
+TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
+{
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_NE(window, nullptr);
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_NE(canvas, nullptr);
+    struct View
+    {
+        const char* objectName;
+        bool drawn = false;
+        bool inFirstPicture = false;
+    };
+    std::vector<View> views{{"leftPanel"}, {"sequencerWidget"}};
+    for (View& view : views) {
+        auto* widget = window->findChild<QQuickWidget*>(QLatin1String(view.objectName));
+        ASSERT_NE(widget, nullptr) << view.objectName;
+        QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, canvas, [&view] { view.drawn = true; },
+                         Qt::DirectConnection);
+    }
+    int compositions = 0;
+    int exposures = 0;
+    int exposureCompositions = 0;
+    bool exposing = false;
+    QObject::connect(canvas, &QOpenGLWidget::frameSwapped, canvas, [&] {
+        if (++compositions == 1) {
+            for (View& view : views)
+                view.inFirstPicture = view.drawn;
+        }
+        if (exposing)
+            ++exposureCompositions;
+        exposing = false;
+    });
+    window->createWinId();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    struct Exposures : QObject
+    {
+        std::function<void()> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+                seen();
+            return false;
+        }
+    } exposed;
+    exposed.seen = [&] {
+        ++exposures;
+        exposing = true;
+    };
+    handle->installEventFilter(&exposed);
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(OV2::test::spinUntil([&compositions] { return compositions > 0; }));
+    ASSERT_TRUE(OV2::test::spinUntil([canvas] { return canvas->windowPaints() > 0; })) << "the canvas never drew";
+    QGuiApplication::sync();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exposures, 1) << "the first show exposed the window " << exposures << " times";
+    EXPECT_EQ(exposureCompositions, 1) << "its exposures composed the window " << exposureCompositions << " times";
+    for (const View& view : views)
+        EXPECT_TRUE(view.inFirstPicture) << view.objectName << " missing from the first picture";
+    window->setForceClose(true);
+    OV2::deleteMainWindow();
+}
+
 TEST(SplashScreen, FrameLabelsAndPicture)
 {
     OV_SplashScreen splash;
