@@ -107,15 +107,7 @@ bool GLRenderTexture::holdEmptyPicture(QOpenGLFunctions_3_3_Core* f)
     if (shrunk) {
         defineMainTexture(f, 1, 1, &transparent);
     } else {
-        TextureDescription d;
-        d.width = 1;
-        d.height = 1;
-        d.data = &transparent;
-        GLuint name = 0;
-        createTexture(name, d, f);
-        m_mainTexture = name;
-        setMainTexture(name);
-        m_hasTexture = true;
+        createMainTexture(f, 1, 1, &transparent);
     }
     m_emptyPicture = true;
     accountPicture(1, 1);
@@ -133,16 +125,24 @@ void GLRenderTexture::defineMainTexture(QOpenGLFunctions_3_3_Core* f, int width,
 
 void GLRenderTexture::createMainTexture(QOpenGLFunctions_3_3_Core* f)
 {
+    const int width = m_framebuffer ? m_framebuffer->width() : 0;
+    const int height = m_framebuffer ? m_framebuffer->height() : 0;
+    createMainTexture(f, width, height, nullptr);
+    m_emptyPicture = false;
+    accountPicture(width, height);
+}
+
+void GLRenderTexture::createMainTexture(QOpenGLFunctions_3_3_Core* f, int width, int height, const void* pixels)
+{
     TextureDescription d;
-    d.width = m_framebuffer ? m_framebuffer->width() : 0;
-    d.height = m_framebuffer ? m_framebuffer->height() : 0;
+    d.width = width;
+    d.height = height;
+    d.data = pixels;
     GLuint name = 0;
     createTexture(name, d, f);
     m_mainTexture = name;
     setMainTexture(name);
     m_hasTexture = true;
-    m_emptyPicture = false;
-    accountPicture(d.width, d.height);
 }
 
 void GLRenderTexture::accountPicture(int width, int height)

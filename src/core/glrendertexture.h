@@ -124,6 +124,7 @@ private:
     };
 
     void createMainTexture(QOpenGLFunctions_3_3_Core* f);
+    void createMainTexture(QOpenGLFunctions_3_3_Core* f, int width, int height, const void* pixels);
     void accountPicture(int width, int height);
     // New storage for the main texture, under its name and parameters.
     void defineMainTexture(QOpenGLFunctions_3_3_Core* f, int width, int height, const void* pixels);
