@@ -95,6 +95,18 @@ protected:
         return spinUntil([&] { return window.isInitialized(); });
     }
 
+    // Closes the window (whether the close was taken), deletes it, then its
+    // controllers with the fabric, as the program ends.
+    static bool closeWindow(std::unique_ptr<MainWindow>& window)
+    {
+        const bool closed = window && window->close();
+        window.reset();
+        if (controllersFabricInstance)
+            controllersFabricInstance->destroyControllers();
+        controllersFabricInstance.reset();
+        return closed;
+    }
+
 private:
     std::unique_ptr<CommandLine> m_line;
     bool m_ownFabric = false;
@@ -119,12 +131,7 @@ protected:
     }
     void TearDown() override
     {
-        if (window)
-            window->close();
-        window.reset();
-        if (controllersFabricInstance)
-            controllersFabricInstance->destroyControllers();
-        controllersFabricInstance.reset();
+        closeWindow(window);
         MainWindowTest::TearDown();
     }
 

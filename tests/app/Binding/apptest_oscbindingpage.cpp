@@ -64,11 +64,7 @@ TEST_F(MainWindowTest, AStoredIncomingPortAnotherProgramHoldsIsReportedOnceAtSta
                 << oscErrors[0].text.toStdString();
         }
         setDialogChoiceInterceptor({});
-        EXPECT_TRUE(window->close());
-        window.reset();
-        if (controllersFabricInstance)
-            controllersFabricInstance->destroyControllers();
-        controllersFabricInstance.reset();
+        EXPECT_TRUE(closeWindow(window));
     }
 }
 

@@ -118,11 +118,7 @@ TEST_F(MainWindowTest, DraggingTheMasterOpacityFeedsBackTheValuesOnTheWay)
 
     dump.kill();
     dump.waitForFinished();
-    EXPECT_TRUE(window->close());
-    window.reset();
-    if (controllersFabricInstance)
-        controllersFabricInstance->destroyControllers();
-    controllersFabricInstance.reset();
+    EXPECT_TRUE(closeWindow(window));
 }
 
 } // namespace
