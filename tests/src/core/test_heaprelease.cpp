@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSettings>
@@ -34,18 +33,6 @@ using OV2::GLWorker;
 using namespace OV2::test;
 
 namespace {
-
-// The process's resident anonymous memory, in bytes.
-long long residentAnonymous()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 constexpr long long mebibyte = 1024 * 1024;
 constexpr long long transientBytes = 48 * mebibyte;
@@ -266,26 +253,19 @@ protected:
     }
 
     // Frames coming all along, as under an animation or a playing video,
-    // and then the heap of a build freed on the render thread: the anonymous
-    // resident bytes before the build and once it is freed.
-    struct Resident
-    {
-        long long before = 0;
-        long long freed = 0;
-    };
-    Resident freeHeapWhileFramesCome()
+    // and then the heap of a build freed on the render thread: its pages,
+    // which the allocator keeps resident. Only these pages are read, so
+    // what the rest of the process makes or gives back meanwhile does not
+    // count.
+    FreedBlocks freeHeapWhileFramesCome()
     {
         g_moving = true;
         manager->setRenderingEnabled(true);
         EXPECT_TRUE(OV2::test::spinUntil([] { return g_frames.load() > 0; }));
-        Resident resident;
-        resident.before = residentAnonymous();
-        EXPECT_GT(resident.before, 0);
-        allocateAndFreeOnTheRenderThread();
-        // Freed, yet still resident: the allocator keeps it.
-        resident.freed = residentAnonymous();
-        EXPECT_GT(resident.freed, resident.before + transientBytes * 3 / 4);
-        return resident;
+        FreedBlocks freed = allocateAndFreeOnTheRenderThread();
+        EXPECT_GT(freed.pages(), std::size_t(transientBytes / 4096 / 2));
+        EXPECT_GT(freed.residentShare(), 0.9) << "the allocator gave the pages back by itself";
+        return freed;
     }
 
     std::vector<void*> m_kept;
@@ -295,27 +275,26 @@ protected:
 
 TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackOnceItsFramesStop)
 {
-    const Resident heap = freeHeapWhileFramesCome();
+    const FreedBlocks heap = freeHeapWhileFramesCome();
     if (HasFailure())
         return;
-    const long long before = heap.before, freed = heap.freed;
 
     // While the frames come, the pages serve them and stay.
     const std::int64_t asked = steadyMs();
     OV2::releaseFreedHeapAtRest(*manager, restMs);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return steadyMs() - asked > 3 * restMs; }));
-    const long long resident = residentAnonymous();
+    const double resident = heap.residentShare();
     // A machine that held the render thread back longer than the window
     // made a rest of it: then there is nothing to tell.
     if (longestFrameGapSince(asked) < restMs)
-        EXPECT_GT(resident, freed - transientBytes / 4) << "given back while frames were rendered";
+        EXPECT_GT(resident, 0.75) << "given back while frames were rendered";
 
     // The frames stop: the pages go back, and the watch draws no frame.
     g_moving = false;
     manager->waitForPendingTasks();
     const int stopped = g_frames.load();
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return residentAnonymous() < freed - transientBytes * 3 / 4; }))
-        << "still resident: " << (residentAnonymous() - before) / mebibyte << " MiB above the start";
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return heap.residentShare() < 0.25; }))
+        << "still resident: " << heap.residentShare() << " of " << heap.pages() << " pages";
     EXPECT_LE(g_frames.load(), stopped + 2) << "frames were drawn for the watch";
 }
 
@@ -323,17 +302,16 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackOnceItsFramesStop)
 // wait the freed pages go back all the same, while the frames go on.
 TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtTheEndOfTheWaitWhileFramesGoOn)
 {
-    const Resident heap = freeHeapWhileFramesCome();
+    const FreedBlocks heap = freeHeapWhileFramesCome();
     if (HasFailure())
         return;
-    const long long before = heap.before, freed = heap.freed;
 
     constexpr int waitMs = 6 * restMs;
     const std::int64_t asked = steadyMs();
     const int framesAtAsk = g_frames.load();
     OV2::releaseFreedHeapAtRest(*manager, restMs, waitMs);
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return residentAnonymous() < freed - transientBytes * 3 / 4; }))
-        << "still resident: " << (residentAnonymous() - before) / mebibyte << " MiB above the start";
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return heap.residentShare() < 0.25; }))
+        << "still resident: " << heap.residentShare() << " of " << heap.pages() << " pages";
     // Given back while the frames went on, not at a rest.
     if (longestFrameGapSince(asked) < restMs) {
         EXPECT_GE(steadyMs() - asked, waitMs) << "given back before the end of the wait";
@@ -439,14 +417,14 @@ TEST_P(HeapRelease, TheRenderThreadsFreedHeapGoesBackAtEveryLaterRestToo)
         // The block the last round kept goes once this round's is kept.
         std::vector<void*> keptBefore;
         keptBefore.swap(m_kept);
-        const Resident heap = freeHeapWhileFramesCome();
+        const FreedBlocks heap = freeHeapWhileFramesCome();
         for (void* block : keptBefore)
             std::free(block);
         if (HasFailure())
             return;
         g_moving = false;
-        EXPECT_TRUE(OV2::test::spinUntil([&] { return residentAnonymous() < heap.freed - transientBytes * 3 / 4; }))
-            << "still resident: " << (residentAnonymous() - heap.before) / mebibyte << " MiB above the start";
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return heap.residentShare() < 0.25; }))
+            << "still resident: " << heap.residentShare() << " of " << heap.pages() << " pages";
     }
 }
 
