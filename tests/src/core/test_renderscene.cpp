@@ -44,6 +44,16 @@ using namespace OV2;
 
 namespace {
 
+// The bytes the memory report counts under a name, of one width or of any.
+std::int64_t accountedBytes(const QString& name, int width = -1)
+{
+    std::int64_t bytes = 0;
+    for (const MemoryAccount::Entry& e : MemoryAccount::entries())
+        if (e.name == name && (width < 0 || e.width == width))
+            bytes += e.bytes;
+    return bytes;
+}
+
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 
@@ -554,13 +564,7 @@ TEST_F(RenderScene, TransitionMixesTheTwoScenesAndEnds)
 // the new size. The memory report counts it only once it is made.
 TEST_F(RenderScene, TheTransitionsBeginPictureIsMadeByTheFirstTransition)
 {
-    const auto sceneTextureBytes = [] {
-        std::int64_t bytes = 0;
-        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
-            if (e.name == QStringLiteral("scene render texture"))
-                bytes += e.bytes;
-        return bytes;
-    };
+    const auto sceneTextureBytes = [] { return accountedBytes(QStringLiteral("scene render texture")); };
     renderer.setMultisampling(false);
     Scene* from = scene;
     addObject(addGroup(0), &full, QColor(255, 0, 0));
@@ -668,13 +672,7 @@ TEST_F(RenderScene, AFrameThatDrawsNothingLetsTheTargetsImagesGo)
 // and their picture, and the memory report says which it holds.
 TEST_F(RenderScene, APictureOfNothingIsAOnePixelTextureUnderTheSameName)
 {
-    const auto sceneTextureBytes = [] {
-        std::int64_t bytes = 0;
-        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
-            if (e.name == QStringLiteral("scene render texture"))
-                bytes += e.bytes;
-        return bytes;
-    };
+    const auto sceneTextureBytes = [] { return accountedBytes(QStringLiteral("scene render texture")); };
     const auto storedSize = [this](GLuint texture) {
         GLint width = 0, height = 0;
         f->glBindTexture(GL_TEXTURE_2D, texture);
@@ -774,13 +772,7 @@ TEST_F(RenderScene, TheLayerProgramsAreBuiltByTheFirstLookMade)
 
 TEST_F(RenderScene, TheTargetsDepthStencilIsMadeByTheFirstFrameThatDraws)
 {
-    const auto targetBytes = [](int width) {
-        std::int64_t bytes = 0;
-        for (const MemoryAccount::Entry& e : MemoryAccount::entries())
-            if (e.name == QStringLiteral("output render target") && e.width == width)
-                bytes += e.bytes;
-        return bytes;
-    };
+    const auto targetBytes = [](int width) { return accountedBytes(QStringLiteral("output render target"), width); };
     renderer.setMultisampling(false);
     GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
     ASSERT_NE(target, nullptr);
