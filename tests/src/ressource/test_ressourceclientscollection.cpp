@@ -787,17 +787,25 @@ TEST(RessourceClient, AHandleIsMadeWhenFirstAskedAndFindsTheClientGoneAfter)
 {
     constexpr int many = 256;
     std::vector<std::unique_ptr<RessourceClient>> clients;
-    clients.reserve(many);
-    for (int k = 0; k < many; ++k)
-        clients.push_back(std::make_unique<RessourceClient>(RessourceClient::Float, [](const AnyValue&) {}));
     std::vector<RessourceClient::Handle> first;
-    first.reserve(many);
-    const std::size_t before = heapInUse();
-    for (const auto& client : clients)
-        first.push_back(client->handle());
-    const std::size_t after = heapInUse();
-    EXPECT_GE(double(after > before ? after - before : 0) / many, 40.0)
-        << "each client's handle state was made with the client, before any handle was asked for";
+    // The bytes the first handles of fresh clients take, each: the median
+    // of five sets, as another thread's blocks made or freed meanwhile move
+    // the process's heap either way.
+    double bytes[5] = {};
+    for (double& b : bytes) {
+        first.clear();
+        clients.clear();
+        for (int k = 0; k < many; ++k)
+            clients.push_back(std::make_unique<RessourceClient>(RessourceClient::Float, [](const AnyValue&) {}));
+        first.reserve(many);
+        const std::size_t before = heapInUse();
+        for (const auto& client : clients)
+            first.push_back(client->handle());
+        const std::size_t after = heapInUse();
+        b = double(after > before ? after - before : 0) / many;
+    }
+    std::nth_element(std::begin(bytes), bytes + 2, std::end(bytes));
+    EXPECT_GE(bytes[2], 40.0) << "each client's handle state was made with the client, before any handle was asked for";
 
     std::vector<RessourceClient::Handle> second;
     for (const auto& client : clients)
