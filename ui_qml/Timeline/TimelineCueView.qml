@@ -38,6 +38,14 @@ Item {
         if (cue.isPlayedSequenceDeleted)
             return "(deleted)"
         var name = timeline ? timeline.getSequenceName(cue.playedSequenceId) : ""
+        // Read from the sequence itself when it is listed, so that a rename
+        // shows at once.
+        var list = SequenceManager ? SequenceManager.sequencesList : []
+        var editor = timelinePanel ? timelinePanel.editor : null
+        var wanted = editor ? editor.idValue(cue.playedSequenceId) : 0
+        for (var i = 0; editor && i < list.length; ++i)
+            if (editor.idValue(list[i].id) === wanted)
+                name = list[i].name
         return cue.isPlayedSequenceMarkedAsDraft ? name + " (draft)" : name
     }
 

@@ -35,13 +35,17 @@ Row {
         entries.push({ text: "Marker", type: TimelineCue.None, id: 0 })
         return entries
     }
-    // The edited sequence's play cue, chosen again whenever another one is
-    // edited.
-    function editedEntry() {
+    // The edited sequence's play cue among the entries, chosen again
+    // whenever another one is edited and whenever the entries are made again
+    // (a rename remakes them, and the box would fall back to the first).
+    function editedEntry(entries) {
         var edited = SequenceManager ? SequenceManager.editedSequence : null
-        var list = SequenceManager ? SequenceManager.sequencesList : []
-        for (var i = 0; edited && i < list.length; ++i)
-            if (list[i] === edited)
+        var editor = timelinePanel ? timelinePanel.editor : null
+        if (!edited || !editor)
+            return 0
+        var wanted = editor.idValue(edited.id)
+        for (var i = 0; i < entries.length; ++i)
+            if (entries[i].type === TimelineCue.PlaySequence && editor.idValue(entries[i].id) === wanted)
                 return i
         return 0
     }
@@ -133,7 +137,7 @@ Row {
         height: 24
         model: toolbar.addEntries
         textRole: "text"
-        Binding on currentIndex { value: toolbar.editedEntry(); restoreMode: Binding.RestoreNone }
+        Binding on currentIndex { value: toolbar.editedEntry(toolbar.addEntries); restoreMode: Binding.RestoreNone }
     }
     PanelButton {
         objectName: "addCueButton"

@@ -687,6 +687,39 @@ TEST_F(TimelinePanelTest, PlusCueAddsAPlayCueOfTheEditedSequenceAtThePlayheadInO
     ASSERT_TRUE(spinUntil([&] { return idle() && onlyCue() == id && cueView(id); }));
 }
 
+// A rename reaches the strip's cues that play the sequence and the choice of
+// what "+ Cue" adds, which stays on the edited sequence (here the second of
+// the list, not the first the box would fall back to); so does its undo.
+TEST_F(TimelinePanelTest, ARenamedSequenceShowsOnItsCuesAndStaysWhatPlusCueAdds)
+{
+    SceneID sequence;
+    manager().createSequence([&](SequenceBackend* s) { sequence = s ? s->id() : SceneID(); },
+                             SequenceManager::Cell{SequencesGridID(), QPoint(1, 0)}, false, nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        return idle() && !sequence.isNull() && edited().id() == sequence && manager().sequenceIds().size() == 2;
+    }));
+    const QString before = edited().name();
+    const TimelineCueID id = addCueAt(12000);
+    ASSERT_FALSE(id.isNull());
+    const auto shows = [&](const QString& name) {
+        return idle() && read<QString>(findItem(cueView(id), QStringLiteral("cueSequence")), "text") == name &&
+               read<QString>(item(QStringLiteral("addCueKindBox")), "currentText") == QStringLiteral("Play ") + name;
+    };
+    ASSERT_TRUE(spinUntil([&] { return shows(before); }));
+
+    const std::size_t done = undo().doneCount();
+    manager().sequence(sequence)->setName(QStringLiteral("chorus"));
+    ASSERT_EQ(undo().doneCount(), done + 1);
+    EXPECT_TRUE(spinUntil([&] { return shows(QStringLiteral("chorus")); }))
+        << "the cue shows "
+        << read<QString>(findItem(cueView(id), QStringLiteral("cueSequence")), "text").value_or("(none)").toStdString()
+        << ", the box "
+        << read<QString>(item(QStringLiteral("addCueKindBox")), "currentText").value_or("(none)").toStdString();
+
+    undo().undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return shows(before); }));
+}
+
 TEST_F(TimelinePanelTest, TheStripMovesThePlayheadWithoutTouchingPlaybackAndACueClickPlaysFromIt)
 {
     const TimelineCueID id = addCueAt(20000);
