@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 
@@ -19,6 +20,32 @@ static void initSplashResources()
 
 namespace {
 const char* const pictureResource = ":/loadingScreen/splashscreen_ov.png";
+
+// A label that fits its picture to its size as it paints, on the thread
+// that paints. QLabel's own fit scales a picture this big (1600 x 960, twice
+// the frame) with Qt's smooth image scale, which splits the work over the
+// global thread pool: a thread per core is started for one picture drawn
+// once, and each idles on for half a minute with a heap arena of its own.
+// The painter's smooth scale at this 2:1 gives each pixel the mean of the
+// four it covers, as that scale does.
+class FittedPictureLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QPixmap picture = pixmap(Qt::ReturnByValue);
+        if (picture.isNull() || !hasScaledContents()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawPixmap(contentsRect(), picture);
+    }
+};
 
 QPalette whiteOnBlack()
 {
@@ -51,7 +78,7 @@ struct OV_SplashScreen::Ui
         frame->setFrameShadow(QFrame::Raised);
 
         // Created bottom to top: picture, version line, legal notice.
-        picture = new QLabel(frame);
+        picture = new FittedPictureLabel(frame);
         picture->setObjectName(QStringLiteral("label"));
         picture->setGeometry(0, 0, 800, 480);
         picture->setMinimumSize(800, 480);

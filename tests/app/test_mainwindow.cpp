@@ -86,6 +86,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <atomic>
@@ -1101,6 +1102,62 @@ TEST(SplashScreen, GrabShowsTheOrangeVersionLine)
     };
     EXPECT_GT(countOrange(QRect(73, 299, 351, 20)), 20);
     EXPECT_EQ(countOrange(QRect(73, 320, 400, 18)), 0); // the notice is white
+}
+
+namespace {
+// The threads of this process that a QThreadPool runs.
+int pooledThreads()
+{
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+// The picture, twice the frame's size, is scaled down on the GUI thread as
+// the frame paints. Qt's smooth image scale splits a picture this big over
+// the global thread pool, which starts a thread per core that then idles
+// half a minute, each with a heap arena of its own, for one picture drawn
+// once. The picture is the same: each pixel the mean of the four it covers.
+TEST(SplashScreen, GrabScalesThePictureOnItsOwnThread)
+{
+    QThreadPool::globalInstance()->waitForDone(); // its idle threads end too
+    const int before = pooledThreads();
+    QImage grabbed;
+    {
+        OV_SplashScreen splash;
+        grabbed = splash.grab(QRect(QPoint(0, 0), QSize(-1, -1))).toImage();
+    }
+    EXPECT_LE(pooledThreads(), before) << "the grab started " << pooledThreads() - before << " pooled threads";
+
+    if (!qFuzzyCompare(grabbed.devicePixelRatio(), 1.0))
+        return; // at a ratio of 2 the picture is drawn as it is
+    const QImage picture = QImage(QStringLiteral(":/loadingScreen/splashscreen_ov.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), QSize(1600, 960));
+    ASSERT_EQ(grabbed.size(), QSize(800, 480));
+    int worst = 0;
+    QPoint worstAt;
+    // Below the text lines, where the frame shows the picture alone.
+    for (int y = 350; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const QRgb shown = grabbed.pixel(x, y);
+            const QRgb a = picture.pixel(2 * x, 2 * y), b = picture.pixel(2 * x + 1, 2 * y);
+            const QRgb c = picture.pixel(2 * x, 2 * y + 1), d = picture.pixel(2 * x + 1, 2 * y + 1);
+            const int mean[3] = {(qRed(a) + qRed(b) + qRed(c) + qRed(d) + 2) / 4,
+                                 (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d) + 2) / 4,
+                                 (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d) + 2) / 4};
+            const int off = std::max({std::abs(qRed(shown) - mean[0]), std::abs(qGreen(shown) - mean[1]),
+                                      std::abs(qBlue(shown) - mean[2])});
+            if (off > worst) {
+                worst = off;
+                worstAt = QPoint(x, y);
+            }
+        }
+    EXPECT_LE(worst, 2) << "pixel " << worstAt.x() << "," << worstAt.y() << " is " << worst << " off the mean";
 }
 
 TEST(SplashScreen, LabelPointSizeByPixelRatio)
