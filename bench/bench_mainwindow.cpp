@@ -25,6 +25,7 @@
 #include "app/graphicscheck.h"
 #include "app/mainwindow.h"
 #include "app/outputs/outputsetupbackend.h"
+#include "app/qml/qmlpluginpreload.h"
 #include "app/qmlregistration.h"
 #include "app/startup.h"
 #include "bench/benchcontext.h"
@@ -63,6 +64,9 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
 {
     static const bool qmlTypes = (OV2::registerQmlTypes(), true);
     (void)qmlTypes;
+    // The program starts loading the views' QML plugins with its
+    // application object, before the graphics probe.
+    static const std::unique_ptr<OV2::QmlPluginPreload> qmlPlugins = OV2::startQmlPluginPreload();
     static const bool probed = OV2::probeOpenGL(false).isValid();
     if (!probed) {
         state.SkipWithError("the graphics probe found no OpenGL");
