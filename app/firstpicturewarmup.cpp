@@ -1,6 +1,7 @@
 #include "app/firstpicturewarmup.h"
 
 #include "app/graphicscheck.h"
+#include "app/qml/qmlpluginpreload.h"
 #include "src/core/renderdevice.h"
 
 #include <QCoreApplication>
@@ -173,6 +174,8 @@ FirstPictureWarmUp::FirstPictureWarmUp() : m_scene(std::make_unique<Scene>())
     s.surface->create();
 
     initWarmUpQmlResources();
+    // Its engine shares the plugins loaded at the start.
+    waitForQmlPluginPreload();
     s.engine = std::make_unique<QQmlEngine>();
     s.component = std::make_unique<QQmlComponent>(s.engine.get());
     s.component->setData(sceneDocument, QUrl());

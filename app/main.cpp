@@ -17,6 +17,7 @@
 #include "app/logfile.h"
 #include "app/mainwindow.h"
 #include "app/ov_splashscreen.h"
+#include "app/qml/qmlpluginpreload.h"
 #include "app/qmlregistration.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -173,6 +174,9 @@ void showStartupDialogs(MainWindow& window, OV_Orvane& app, bool withArgument)
 int runApplication(int argc, char** argv)
 {
     OV_Orvane app(argc, argv);
+    // The views' QML plugins load beside the start-up's steps up to the
+    // window, which then finds them loaded.
+    const std::unique_ptr<OV2::QmlPluginPreload> qmlPlugins = OV2::startQmlPluginPreload();
     // Dialogs asked for before the main window exists (the graphics check,
     // the last session's) and after it is gone.
     OV2::DialogChoicePresenter dialogs;

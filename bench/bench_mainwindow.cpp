@@ -25,6 +25,7 @@
 #include "app/graphicscheck.h"
 #include "app/mainwindow.h"
 #include "app/outputs/outputsetupbackend.h"
+#include "app/qml/qmlpluginpreload.h"
 #include "app/qmlregistration.h"
 #include "app/startup.h"
 #include "bench/benchcontext.h"
@@ -63,6 +64,9 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
 {
     static const bool qmlTypes = (OV2::registerQmlTypes(), true);
     (void)qmlTypes;
+    // The program starts loading the views' QML plugins with its
+    // application object, before the graphics probe.
+    static const std::unique_ptr<OV2::QmlPluginPreload> qmlPlugins = OV2::startQmlPluginPreload();
     static const bool probed = OV2::probeOpenGL(false).isValid();
     if (!probed) {
         state.SkipWithError("the graphics probe found no OpenGL");
@@ -72,6 +76,9 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     // Where the start goes: the constructor, then the first show up to the
     // output set-up (the GL context on the render thread), then the rest.
     double constructing = 0, toGraphics = 0, closeEvent = 0;
+    // The first constructor of the process, as in the program's own start:
+    // the later ones find the QML plugins and types already loaded.
+    double firstConstructor = -1;
     // The Group Effects panel's first show, once the start is over.
     double panelShow = 0;
     // The canvas's window's whole paints up to initialized(): the first
@@ -131,6 +138,8 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
         start += ms(t1 - t0);
         close += ms(t2 - closing);
         constructing += ms(built - t0);
+        if (firstConstructor < 0)
+            firstConstructor = ms(built - t0);
         toGraphics += ms(graphics - built);
         closeEvent += ms(closed - closing);
         panelShow += ms(panelShown - showing);
@@ -157,11 +166,13 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     state.counters["hidden_ms"] = closeEvent / n;
     state.counters["hidden_ratio_to_plain"] = closeEvent / plainClose;
     state.counters["panel_first_show_ms"] = panelShow / n;
+    state.counters["first_constructor_ms"] = firstConstructor;
     state.counters["canvas_window_paints"] = canvasWindowPaints / n;
     std::printf("main window: constructor %.0f ms, first show to the output set-up %.0f ms, then %.0f ms to "
                 "initialized(); close event %.0f ms, destructor and controllers %.0f ms\n",
                 constructing / n, toGraphics / n, (start - constructing - toGraphics) / n, closeEvent / n,
                 (close - closeEvent) / n);
+    std::printf("main window: the first constructor of the process %.0f ms\n", firstConstructor);
     std::printf("main window: the Group Effects panel's first show %.0f ms\n", panelShow / n);
     std::printf("main window: start %.0f ms (%.2f x a plain GL window, goal 10), close %.0f ms (%.2f x, goal 5)\n",
                 start / n, start / plainStart, close / n, close / plainClose);

@@ -1,6 +1,7 @@
 #include "app/qml/qmldialog.h"
 
 #include "app/Interface/ov_widgets/dialogframe.h"
+#include "app/qml/qmlpluginpreload.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -50,9 +51,11 @@ QQmlEngine* acquireEngine()
     SharedEngine& shared = sharedEngine();
     if (!shared.engine) {
         initQmlComponentResources();
+        // The plugins loaded at the start are shared with this engine's loads.
+        waitForQmlPluginPreload();
         shared.engine = new QQmlEngine;
-        shared.engine->addImportPath(QStringLiteral("qrc:/ui_qml"));
-        shared.engine->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+        for (const QString& path : programImportPaths())
+            shared.engine->addImportPath(path);
     }
     return shared.engine;
 }

@@ -7,7 +7,8 @@ import "../Shaders"
 // The properties of what is selected: a header with the item's name (and,
 // for a group, its properties presets button), then the sections the
 // controller lists, in the fixed order Group, Player, Shape, Vertex,
-// Center. Each binds only to the controller's viewed backend.
+// Center. Each binds only to the controller's viewed backend. The sections
+// other than the group's are built at their first showing.
 Rectangle {
     id: panel
     objectName: "propertiesPanel"
@@ -134,134 +135,142 @@ Rectangle {
                     onActivated: if (panel.group) panel.group.msaaCorrection = index === 1
                 }
             }
-            Column {
+            DeferredSection {
                 objectName: "playerSection"
-                visible: panel.showing(PropertiesPanel.Player) && panel.player !== null
+                shown: panel.showing(PropertiesPanel.Player) && panel.player !== null
                 width: sections.width - 2 * sections.padding
-                spacing: 4
-                PanelCheckBox {
-                    objectName: "playerClipped"
-                    text: "Clipped by its group"
-                    checked: panel.shape ? panel.shape.clipped : false
-                    onToggled: if (panel.shape) panel.shape.clipped = checked
-                }
-                PanelButton {
-                    objectName: "openSliceSelector"
-                    text: "Crop..."
-                    onClicked: if (panel.player) panel.player.openSliceSelector()
-                }
-                ShadersList {
-                    objectName: "playerShaders"
-                    width: parent.width
-                    namePrefix: "player"
-                    list: panel.player ? panel.player.postshaderListBackend : null
-                }
-                // The canvas warps this player's shape while checked.
-                PanelCheckBox {
-                    objectName: "warpingMode"
-                    text: "Warping mode"
-                    checked: panel.player ? panel.player.isBeingWarped : false
-                    onToggled: if (panel.player) panel.player.isBeingWarped = checked
-                }
-                Text { text: "Subdivisions"; color: "#cccccc" }
-                // One above the other: side by side they overflow the narrow
-                // panel.
-                Grid {
-                    columns: 2
-                    spacing: 6
-                    verticalItemAlignment: Grid.AlignVCenter
-                    Text { text: "Columns"; color: "#cccccc" }
-                    PanelSpinBox {
-                        objectName: "warpColumns"
-                        from: 3; to: 15
-                        value: panel.player ? panel.player.warpingColumnSubDiv : 3
-                        onValueModified: if (panel.player) panel.player.warpingColumnSubDiv = value
-                    }
-                    Text { text: "Rows"; color: "#cccccc" }
-                    PanelSpinBox {
-                        objectName: "warpRows"
-                        from: 3; to: 15
-                        value: panel.player ? panel.player.warpingRowSubDiv : 3
-                        onValueModified: if (panel.player) panel.player.warpingRowSubDiv = value
-                    }
-                }
-                PanelCheckBox {
-                    objectName: "warpShown"
-                    text: "Always show warping grid"
-                    checked: panel.player ? panel.player.isWarpingShown : false
-                    onToggled: if (panel.player) panel.player.isWarpingShown = checked
-                }
-                PanelButton {
-                    objectName: "resetWarping"
-                    text: "Reset warping"
-                    onClicked: if (panel.player) panel.player.resetWarping()
-                }
-            }
-            Column {
-                objectName: "shapeSection"
-                visible: panel.showing(PropertiesPanel.Shape) && panel.shape !== null
-                width: sections.width - 2 * sections.padding
-                spacing: 4
-                Text { text: "Rendering"; color: "#cccccc" }
-                PanelComboBox {
-                    objectName: "rendering"
-                    enabled: panel.shape ? panel.shape.isPolygon : false
-                    model: ["Fast", "Accurate"]
-                    currentIndex: panel.shape && panel.shape.accurateRendering ? 1 : 0
-                    onActivated: if (panel.shape) panel.shape.accurateRendering = index === 1
-                }
-            }
-            Column {
-                objectName: "vertexSection"
-                visible: panel.showing(PropertiesPanel.Vertex) && panel.point !== null
-                width: sections.width - 2 * sections.padding
-                spacing: 4
-                Text { text: "Handles"; color: "#cccccc" }
-                // One button per handle mode, in the backend's order; the
-                // mode shown is the one checked.
-                Grid {
-                    id: handleModes
-                    width: parent.width
-                    columns: 2
+                sourceComponent: Column {
                     spacing: 4
-                    Repeater {
-                        model: ["Straight", "Mirrored", "Colinear", "Disconnected"]
-                        PanelButton {
-                            objectName: "handleMode" + index
-                            width: (handleModes.width - handleModes.spacing) / 2
-                            text: modelData
-                            checkable: true
-                            checked: panel.point ? Number(panel.point.tangentMode) === index : false
-                            onClicked: {
-                                if (panel.point)
-                                    panel.point.tangentMode = index
-                                checked = Qt.binding(function() {
-                                    return panel.point ? Number(panel.point.tangentMode) === index : false })
+                    PanelCheckBox {
+                        objectName: "playerClipped"
+                        text: "Clipped by its group"
+                        checked: panel.shape ? panel.shape.clipped : false
+                        onToggled: if (panel.shape) panel.shape.clipped = checked
+                    }
+                    PanelButton {
+                        objectName: "openSliceSelector"
+                        text: "Crop..."
+                        onClicked: if (panel.player) panel.player.openSliceSelector()
+                    }
+                    ShadersList {
+                        objectName: "playerShaders"
+                        width: parent.width
+                        namePrefix: "player"
+                        list: panel.player ? panel.player.postshaderListBackend : null
+                    }
+                    // The canvas warps this player's shape while checked.
+                    PanelCheckBox {
+                        objectName: "warpingMode"
+                        text: "Warping mode"
+                        checked: panel.player ? panel.player.isBeingWarped : false
+                        onToggled: if (panel.player) panel.player.isBeingWarped = checked
+                    }
+                    Text { text: "Subdivisions"; color: "#cccccc" }
+                    // One above the other: side by side they overflow the narrow
+                    // panel.
+                    Grid {
+                        columns: 2
+                        spacing: 6
+                        verticalItemAlignment: Grid.AlignVCenter
+                        Text { text: "Columns"; color: "#cccccc" }
+                        PanelSpinBox {
+                            objectName: "warpColumns"
+                            from: 3; to: 15
+                            value: panel.player ? panel.player.warpingColumnSubDiv : 3
+                            onValueModified: if (panel.player) panel.player.warpingColumnSubDiv = value
+                        }
+                        Text { text: "Rows"; color: "#cccccc" }
+                        PanelSpinBox {
+                            objectName: "warpRows"
+                            from: 3; to: 15
+                            value: panel.player ? panel.player.warpingRowSubDiv : 3
+                            onValueModified: if (panel.player) panel.player.warpingRowSubDiv = value
+                        }
+                    }
+                    PanelCheckBox {
+                        objectName: "warpShown"
+                        text: "Always show warping grid"
+                        checked: panel.player ? panel.player.isWarpingShown : false
+                        onToggled: if (panel.player) panel.player.isWarpingShown = checked
+                    }
+                    PanelButton {
+                        objectName: "resetWarping"
+                        text: "Reset warping"
+                        onClicked: if (panel.player) panel.player.resetWarping()
+                    }
+                }
+            }
+            DeferredSection {
+                objectName: "shapeSection"
+                shown: panel.showing(PropertiesPanel.Shape) && panel.shape !== null
+                width: sections.width - 2 * sections.padding
+                sourceComponent: Column {
+                    spacing: 4
+                    Text { text: "Rendering"; color: "#cccccc" }
+                    PanelComboBox {
+                        objectName: "rendering"
+                        enabled: panel.shape ? panel.shape.isPolygon : false
+                        model: ["Fast", "Accurate"]
+                        currentIndex: panel.shape && panel.shape.accurateRendering ? 1 : 0
+                        onActivated: if (panel.shape) panel.shape.accurateRendering = index === 1
+                    }
+                }
+            }
+            DeferredSection {
+                objectName: "vertexSection"
+                shown: panel.showing(PropertiesPanel.Vertex) && panel.point !== null
+                width: sections.width - 2 * sections.padding
+                sourceComponent: Column {
+                    spacing: 4
+                    Text { text: "Handles"; color: "#cccccc" }
+                    // One button per handle mode, in the backend's order; the
+                    // mode shown is the one checked.
+                    Grid {
+                        id: handleModes
+                        width: parent.width
+                        columns: 2
+                        spacing: 4
+                        Repeater {
+                            model: ["Straight", "Mirrored", "Colinear", "Disconnected"]
+                            PanelButton {
+                                objectName: "handleMode" + index
+                                width: (handleModes.width - handleModes.spacing) / 2
+                                text: modelData
+                                checkable: true
+                                checked: panel.point ? Number(panel.point.tangentMode) === index : false
+                                onClicked: {
+                                    if (panel.point)
+                                        panel.point.tangentMode = index
+                                    checked = Qt.binding(function() {
+                                        return panel.point ? Number(panel.point.tangentMode) === index : false })
+                                }
                             }
                         }
                     }
                 }
             }
-            Column {
+            DeferredSection {
                 objectName: "centerSection"
-                visible: panel.showing(PropertiesPanel.Center) && panel.point !== null
+                shown: panel.showing(PropertiesPanel.Center) && panel.point !== null
                 width: sections.width - 2 * sections.padding
-                spacing: 4
-                Text { text: "Center"; color: "#cccccc" }
-                AnimableParameterEditor {
-                    objectName: "centerX"
-                    label: "X"
-                    parameter: panel.point ? panel.point.centerXPosParamBackend : null
-                }
-                AnimableParameterEditor {
-                    objectName: "centerY"
-                    label: "Y"
-                    parameter: panel.point ? panel.point.centerYPosParamBackend : null
-                }
-                PanelButton {
-                    objectName: "resetPosition"
-                    text: "Reset position"
-                    onClicked: if (panel.point) panel.point.resetCenter()
+                sourceComponent: Column {
+                    spacing: 4
+                    Text { text: "Center"; color: "#cccccc" }
+                    AnimableParameterEditor {
+                        objectName: "centerX"
+                        label: "X"
+                        parameter: panel.point ? panel.point.centerXPosParamBackend : null
+                    }
+                    AnimableParameterEditor {
+                        objectName: "centerY"
+                        label: "Y"
+                        parameter: panel.point ? panel.point.centerYPosParamBackend : null
+                    }
+                    PanelButton {
+                        objectName: "resetPosition"
+                        text: "Reset position"
+                        onClicked: if (panel.point) panel.point.resetCenter()
+                    }
                 }
             }
         }

@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <optional>
 
 namespace OV2::test {
@@ -552,6 +554,72 @@ TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
             if (std::find_if(c.shown.begin(), c.shown.end(), [&](const char* n) { return section == QLatin1String(n); })
                 == c.shown.end())
                 EXPECT_FALSE(findItem(root, section)->isVisible()) << c.selection << ": " << section.toStdString();
+    }
+}
+
+// The sections the start does not show hold no controls until their first
+// showing; shown, they come whole, and hidden again they are kept.
+TEST_F(PropertiesPanelTest, HiddenSectionsAreBuiltAtTheirFirstShowing)
+{
+    LeftPanel* view = shownView();
+    ASSERT_NE(view, nullptr);
+    QQuickItem* root = view->rootObject();
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Group}); }));
+    struct Case
+    {
+        const char* section;
+        std::vector<const char*> controls;
+    };
+    const std::vector<Case> cases{
+        {"playerSection", {"playerClipped", "openSliceSelector", "playerShaders", "warpingMode", "warpColumns", "warpRows", "warpShown", "resetWarping"}},
+        {"shapeSection", {"rendering"}},
+        {"vertexSection", {"handleMode0", "handleMode1", "handleMode2", "handleMode3"}},
+        {"centerSection", {"centerX", "centerY", "resetPosition"}},
+    };
+    for (const Case& c : cases) {
+        QQuickItem* section = findItem(root, QString::fromLatin1(c.section));
+        ASSERT_NE(section, nullptr) << c.section;
+        EXPECT_FALSE(section->isVisible()) << c.section;
+        for (const char* name : c.controls)
+            EXPECT_EQ(findItem(root, QString::fromLatin1(name)), nullptr) << c.section << ": " << name << " built at the start";
+    }
+
+    const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
+    MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
+    PlayerBackend* added = addPlayer(-0.5f);
+    MappingGeoObjectID player;
+    for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
+        if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == added)
+            player = o->shapeID();
+    ASSERT_FALSE(player.isNull());
+    const std::vector<std::pair<std::function<void()>, std::vector<const char*>>> showings{
+        {[&] { select({player}); }, {"playerSection"}},
+        {[&] { select({face}); }, {"shapeSection", "centerSection"}},
+        {[&] {
+             select({});
+             MappingManager::instance()->setMappingPointSelected(mapId(), vertex->handleId, true, nullptr, false);
+         },
+         {"vertexSection"}},
+    };
+    std::map<std::string, QQuickItem*> built;
+    for (const auto& [show, shown] : showings) {
+        show();
+        for (const char* name : shown)
+            for (const Case& c : cases)
+                if (std::string(c.section) == name)
+                    for (const char* control : c.controls) {
+                        EXPECT_TRUE(spinUntil([&] { return onScreen(findItem(root, QString::fromLatin1(control)), *view); }))
+                            << name << ": " << control;
+                        built[control] = findItem(root, QString::fromLatin1(control));
+                    }
+    }
+    // Hidden again: the same controls, kept.
+    select({});
+    ASSERT_TRUE(spinUntil([] { return panel().visibleProperties() == sections({PropertiesPanel::Group}); }));
+    for (const Case& c : cases) {
+        EXPECT_FALSE(findItem(root, QString::fromLatin1(c.section))->isVisible()) << c.section;
+        for (const char* control : c.controls)
+            EXPECT_EQ(findItem(root, QString::fromLatin1(control)), built[control]) << control;
     }
 }
 
