@@ -49,6 +49,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscmanager.h"
 
+#include "support/windowpresents.h"
 #include "support/quickitems.h"
 #include "support/realclick.h"
 #include "support/testsupport.h"
@@ -970,9 +971,10 @@ TEST_F(MainWindowTest, PostRoutineDeletesTheWindowBeforeTheControllers)
 // with the first frames of the QML views shown at start in that picture.
 // The server answers the mapping with a MapNotify and Expose events at once:
 // each exposure delivered to a shown window composes it again, unchanged.
-// Each composition ends with the window's OpenGL widgets' frameSwapped (the
-// canvas's counts them). Counted once the server has answered everything
-// the show asked of it and every event that brought is delivered.
+// Each composition ends with a swap of the window's buffers (composed with
+// OpenGL) or a flush of its raster picture. Counted once the server has
+// answered everything the show asked of it and every event that brought is
+// delivered.
 TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
 {
     OV2::installMainWindow(makeWindow().release());
@@ -980,6 +982,10 @@ TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
     ASSERT_NE(window, nullptr);
     OV_CanvasDrawWidget* canvas = window->canvas();
     ASSERT_NE(canvas, nullptr);
+    window->createWinId();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const auto compositions = [handle] { return OV2::test::presentsOf(handle); };
     struct View
     {
         const char* objectName;
@@ -990,25 +996,23 @@ TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
     for (View& view : views) {
         auto* widget = window->findChild<QQuickWidget*>(QLatin1String(view.objectName));
         ASSERT_NE(widget, nullptr) << view.objectName;
-        QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, canvas, [&view] { view.drawn = true; },
+        QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, canvas,
+                         [&view, compositions] {
+                             if (!std::exchange(view.drawn, true))
+                                 view.inFirstPicture = compositions() == 0;
+                         },
                          Qt::DirectConnection);
     }
-    int compositions = 0;
     int exposures = 0;
     int exposureCompositions = 0;
-    bool exposing = false;
-    QObject::connect(canvas, &QOpenGLWidget::frameSwapped, canvas, [&] {
-        if (++compositions == 1) {
-            for (View& view : views)
-                view.inFirstPicture = view.drawn;
-        }
-        if (exposing)
+    // The compositions when the last exposure came: the exposure composed
+    // the window if there are more by the next one.
+    std::optional<int> atExposure;
+    const auto countExposureComposition = [&] {
+        if (atExposure && compositions() > *atExposure)
             ++exposureCompositions;
-        exposing = false;
-    });
-    window->createWinId();
-    QWindow* handle = window->windowHandle();
-    ASSERT_NE(handle, nullptr);
+        atExposure.reset();
+    };
     struct Exposures : QObject
     {
         std::function<void()> seen;
@@ -1021,15 +1025,17 @@ TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
     } exposed;
     exposed.seen = [&] {
         ++exposures;
-        exposing = true;
+        countExposureComposition();
+        atExposure = compositions();
     };
     handle->installEventFilter(&exposed);
     ASSERT_TRUE(showAndInitialize(*window));
-    ASSERT_TRUE(OV2::test::spinUntil([&compositions] { return compositions > 0; }));
+    ASSERT_TRUE(OV2::test::spinUntil([&compositions] { return compositions() > 0; }));
     ASSERT_TRUE(OV2::test::spinUntil([canvas] { return canvas->windowPaints() > 0; })) << "the canvas never drew";
     QGuiApplication::sync();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    countExposureComposition();
     EXPECT_EQ(exposures, 1) << "the first show exposed the window " << exposures << " times";
     EXPECT_EQ(exposureCompositions, 1) << "its exposures composed the window " << exposureCompositions << " times";
     for (const View& view : views)
