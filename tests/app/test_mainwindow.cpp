@@ -81,6 +81,9 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QOpenGLWidget>
+#include <QSGRendererInterface>
+#include <QProcess>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmapCache>
@@ -1042,6 +1045,60 @@ TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
         EXPECT_TRUE(view.inFirstPicture) << view.objectName << " missing from the first picture";
     window->setForceClose(true);
     OV2::deleteMainWindow();
+}
+
+// With its QML views drawn by Qt Quick's software renderer, the main window
+// holds no widget Qt draws into a texture (the canvas draws through a window
+// of its own): its show and its repaints flush its raster picture, with no
+// OpenGL composition (no window-sized texture, back buffer or swap of its
+// own), while the canvas still draws. Qt picks the renderer of its QML views
+// once in a process, at its first: the test runs in a program started with
+// the software renderer asked for (below), and is skipped in any other.
+TEST_F(MainWindowTest, WithSoftwareQmlViewsTheWindowIsShownWithoutOpenGL)
+{
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software"))
+        GTEST_SKIP() << "runs in a program of its own: MainWindowComposition.WithSoftwareQmlViews";
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_NE(window, nullptr);
+    const QList<QQuickWidget*> views = window->findChildren<QQuickWidget*>();
+    ASSERT_FALSE(views.isEmpty());
+    for (const QQuickWidget* view : views)
+        ASSERT_EQ(view->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software)
+            << view->objectName().toStdString() << " draws with OpenGL";
+    for (const QOpenGLWidget* drawn : window->findChildren<QOpenGLWidget*>())
+        EXPECT_NE(drawn->window(), window) << drawn->objectName().toStdString() << " is drawn into a texture";
+    ASSERT_TRUE(showAndInitialize(*window));
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_TRUE(OV2::test::spinUntil([canvas] { return canvas->windowPaints() > 0; })) << "the canvas never drew";
+    ASSERT_TRUE(OV2::test::spinUntil([handle] { return OV2::test::rasterFlushesOf(handle) > 0; }))
+        << "the window's flushes are not counted";
+    const int flushes = OV2::test::rasterFlushesOf(handle);
+    window->repaint();
+    EXPECT_GT(OV2::test::rasterFlushesOf(handle), flushes) << "the repaint never reached the screen";
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OV2::test::glSwapsOf(handle), 0) << "the window was composed with OpenGL";
+    window->setForceClose(true);
+    OV2::deleteMainWindow();
+}
+
+TEST(MainWindowComposition, WithSoftwareQmlViews)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MainWindowTest.WithSoftwareQmlViewsTheWindowIsShownWithoutOpenGL")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
 }
 
 TEST(SplashScreen, FrameLabelsAndPicture)
