@@ -1123,7 +1123,7 @@ void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
 // date (which keeps the frame it holds unless something changed). Only a
 // grab, which renders the widget into a picture of its own, draws the
 // surface's frame into it.
-void OV_CanvasDrawWidget::paintEvent(QPaintEvent*)
+void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
 {
     if (!m_surface || !m_surface->isExposed() || !m_surface->isValid())
         return;
@@ -1142,6 +1142,15 @@ void OV_CanvasDrawWidget::paintEvent(QPaintEvent*)
             return;
         }
     }
+    // A repaint of the main window's picture under the widgets drawn over
+    // the canvas alone (one of them changed) is theirs: the canvas's frame
+    // there is as it was, and their new picture reaches the canvas's window
+    // through the overlay.
+    QRegion own = event->region();
+    for (const QWidget* w : overlayWidgets())
+        own -= drawnArea(w).translated(mapFromGlobal(w->mapToGlobal(QPoint())));
+    if (own.isEmpty())
+        return;
     // A kept frame is what the window shows (its own expose puts it back):
     // the canvas's paint runs into it as an asked one does and decides
     // whether anything changed, and only what it drew is presented. The
