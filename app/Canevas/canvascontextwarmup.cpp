@@ -15,7 +15,12 @@ namespace OV2 {
 
 namespace {
 
-const QSize warmSize(64, 48);
+// The driver compiles a program's variant for each kind of texture it
+// samples, and a side that is a power of two is another kind than one that
+// is not. The canvas samples its kept frame and the pictures laid over it
+// at the window's sizes, which hardly ever are powers of two: the warm-up's
+// frame and picture are not either, else the first paint compiles its own.
+const QSize warmSize(65, 49);
 
 // What the window's frames draw with the pass-through program: a picture
 // as it is (the preview) and one blended over the frame under a scissor
@@ -32,7 +37,7 @@ void drawPictures(QOpenGLFunctions_3_3_Core* f, QOpenGLShaderProgram& program, G
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    QImage picture(8, 8, QImage::Format_RGBA8888_Premultiplied);
+    QImage picture(warmSize, QImage::Format_RGBA8888_Premultiplied);
     picture.fill(QColor(255, 177, 27, 128));
     f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width(), picture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                     picture.constBits());
