@@ -15,7 +15,12 @@ namespace OV2 {
 
 namespace {
 
-const QSize warmSize(64, 48);
+// The driver compiles a program's variant for each kind of texture it
+// samples, and a side that is a power of two is another kind than one that
+// is not. The canvas samples its kept frame and the pictures laid over it
+// at the window's sizes, which hardly ever are powers of two: the warm-up's
+// frame and picture are not either, else the first paint compiles its own.
+const QSize warmSize(65, 49);
 
 // What the window's frames draw with the pass-through program: a picture
 // as it is (the preview) and one blended over the frame under a scissor
@@ -32,7 +37,7 @@ void drawPictures(QOpenGLFunctions_3_3_Core* f, QOpenGLShaderProgram& program, G
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    QImage picture(8, 8, QImage::Format_RGBA8888_Premultiplied);
+    QImage picture(warmSize, QImage::Format_RGBA8888_Premultiplied);
     picture.fill(QColor(255, 177, 27, 128));
     f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width(), picture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                     picture.constBits());
@@ -64,6 +69,71 @@ void drawPictures(QOpenGLFunctions_3_3_Core* f, QOpenGLShaderProgram& program, G
     f->glDeleteBuffers(1, &ebo);
     f->glDeleteBuffers(1, &vbo);
     f->glDeleteVertexArrays(1, &vao);
+}
+
+// The layouts of the inputs of the painter's (QPainter's) programs that
+// the canvas's first paint fills with: plain colours (no input) and
+// gradients (one number, the place along the gradient). Qt links the
+// painter's programs again on each thread, and the driver finds what it
+// compiled for them in its shader cache; the set-up of the triangles for
+// a layout of inputs, though, it makes for each context, at the first draw
+// with that layout. Programs of the same layouts drawn here make it in the
+// canvas's context.
+struct InputLayout
+{
+    const char* vertex;
+    const char* fragment;
+};
+
+const InputLayout painterInputLayouts[] = {
+    {"#version 330 core\n"
+     "layout(location = 0) in vec2 position;\n"
+     "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n",
+     "#version 330 core\n"
+     "uniform vec4 colour;\n"
+     "out vec4 fragColour;\n"
+     "void main() { fragColour = colour; }\n"},
+    {"#version 330 core\n"
+     "layout(location = 0) in vec2 position;\n"
+     "out float index;\n"
+     "void main() { index = position.x * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }\n",
+     "#version 330 core\n"
+     "in float index;\n"
+     "out vec4 fragColour;\n"
+     "void main() { fragColour = vec4(0.0, 0.0, 0.0, 0.3 * index); }\n"},
+};
+
+// Draws with a program of each of the painter's input layouts into the
+// frame buffer; false when one does not link.
+bool drawPainterInputLayouts(QOpenGLFunctions_3_3_Core* f, GLuint target)
+{
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    createFullscreenQuad(f, vao, vbo, ebo);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    f->glViewport(0, 0, warmSize.width(), warmSize.height());
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f->glBindVertexArray(vao);
+    bool linked = true;
+    for (const InputLayout& layout : painterInputLayouts) {
+        QOpenGLShaderProgram program;
+        if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex, layout.vertex)
+            || !program.addShaderFromSourceCode(QOpenGLShader::Fragment, layout.fragment) || !program.link()) {
+            linked = false;
+            continue;
+        }
+        program.bind();
+        f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        program.release();
+    }
+    f->glDisable(GL_BLEND);
+    f->glBindVertexArray(0);
+    f->glDeleteBuffers(1, &ebo);
+    f->glDeleteBuffers(1, &vbo);
+    f->glDeleteVertexArrays(1, &vao);
+    return linked;
 }
 
 } // namespace
@@ -157,13 +227,14 @@ void CanvasContextWarmUp::run()
         if (frame.isValid()) {
             if (program && program->isLinked())
                 drawPictures(f, *program, frame.handle());
+            const bool painterLayoutsDrawn = drawPainterInputLayouts(f, frame.handle());
             // The present: the kept frame copied to the drawable, whole.
             f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.handle());
             f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context->defaultFramebufferObject());
             f->glBlitFramebuffer(0, 0, warmSize.width(), warmSize.height(), 0, 0, warmSize.width(), warmSize.height(),
                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
             f->glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebufferObject());
-            drawn = program && program->isLinked();
+            drawn = program && program->isLinked() && painterLayoutsDrawn;
         }
         // Compiled and drawn before the GUI thread takes the context.
         f->glFinish();

@@ -10,10 +10,13 @@
 // painter's pass-through program drawing a picture as it is and blended
 // under a scissor (the preview, the widgets over the canvas), into a frame
 // buffer of the kept frame's kind and into the drawable, and the kept frame
-// copied to the drawable. Then the thread lets the context go to the GUI
-// thread with the program, and the window takes both at its first paint.
-// The painter's (QPainter's) programs are not drawn here: Qt keeps them
-// for each thread, and the GUI thread's would be others.
+// copied to the drawable; and programs whose inputs are laid out as those
+// of the painter's (QPainter's) plain and gradient fills, as the driver
+// sets triangles up for each such layout in each context. The painter's
+// own programs are not drawn here: Qt keeps them for each thread, and the
+// GUI thread's would be others. Then the thread lets the context go to the
+// GUI thread with the program, and the window takes both at its first
+// paint.
 
 #include <QSize>
 #include <QSurfaceFormat>
