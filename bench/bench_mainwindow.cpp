@@ -63,7 +63,12 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
 {
     static const bool qmlTypes = (OV2::registerQmlTypes(), true);
     (void)qmlTypes;
-    static const bool probed = OV2::probeOpenGL(false).isValid();
+    // The probe and the Qt Quick backend it decides, as the start-up has them.
+    static const bool probed = [] {
+        const OV2::OpenGLProbeResult probe = OV2::probeOpenGL(false);
+        OV2::chooseQuickBackend(probe.renderer);
+        return probe.isValid();
+    }();
     if (!probed) {
         state.SkipWithError("the graphics probe found no OpenGL");
         return;
