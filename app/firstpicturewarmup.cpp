@@ -107,6 +107,8 @@ struct FirstPictureWarmUp::Scene
     // items (or once it knows it cannot).
     QSemaphore synced;
     int canvasSamples = 0;
+    // Whether the scene graph's kinds are drawn too (QML views on OpenGL).
+    bool withQuick = true;
     Result result;
     bool finished = false;
 
@@ -160,8 +162,8 @@ void FirstPictureWarmUp::Scene::draw()
     }
     context.functions()->glFinish();
     context.doneCurrent();
-    result.drawn = quickDrawn;
-    if (!quickDrawn)
+    result.drawn = quickDrawn || !withQuick;
+    if (!result.drawn)
         result.failure = QStringLiteral("the scene could not be built");
 }
 
@@ -173,6 +175,23 @@ FirstPictureWarmUp::FirstPictureWarmUp() : m_scene(std::make_unique<Scene>())
     s.surface->setFormat(QSurfaceFormat::defaultFormat());
     s.surface->create();
 
+    // QML views drawn by the software adaptation compile nothing: only the
+    // canvas's kinds are drawn then.
+    s.withQuick = !quickDrawsInSoftware();
+    if (s.withQuick)
+        buildQuickScene(s);
+
+    s.thread.reset(QThread::create([&s] { s.draw(); }));
+    s.thread->setObjectName(QStringLiteral("First picture warm-up"));
+    if (s.control)
+        s.control->prepareThread(s.thread.get());
+    s.thread->start();
+    // The scene graph syncs with the items while their thread waits.
+    s.synced.acquire();
+}
+
+void FirstPictureWarmUp::buildQuickScene(Scene& s)
+{
     initWarmUpQmlResources();
     // Its engine shares the plugins loaded at the start.
     waitForQmlPluginPreload();
@@ -190,13 +209,6 @@ FirstPictureWarmUp::FirstPictureWarmUp() : m_scene(std::make_unique<Scene>())
         s.root->setParentItem(s.window->contentItem());
         s.control->polishItems();
     }
-
-    s.thread.reset(QThread::create([&s] { s.draw(); }));
-    s.thread->setObjectName(QStringLiteral("First picture warm-up"));
-    s.control->prepareThread(s.thread.get());
-    s.thread->start();
-    // The scene graph syncs with the items while their thread waits.
-    s.synced.acquire();
 }
 
 FirstPictureWarmUp::~FirstPictureWarmUp()

@@ -13,7 +13,9 @@
 // gradients into a frame buffer of the canvas's kind, and the scene graph's
 // plain, gradient, rounded and clipped rectangles and its text, through a
 // render control whose items live on the GUI thread and whose scene graph
-// syncs and renders on the warm-up's thread. Nothing drawn is shown.
+// syncs and renders on the warm-up's thread. Nothing drawn is shown. When
+// the QML views draw with Qt Quick's software adaptation they compile no
+// shader: the painter's kinds alone are drawn.
 
 #include <QImage>
 #include <QString>
@@ -27,7 +29,8 @@ class FirstPictureWarmUp
 public:
     struct Result
     {
-        // Both pictures drawn, on the warm-up's own thread.
+        // Both pictures drawn (the painter's alone when the QML views draw
+        // in software), on the warm-up's own thread.
         bool drawn = false;
         // Why nothing was drawn (no OpenGL context), empty when drawn.
         QString failure;
@@ -55,6 +58,8 @@ public:
 
 private:
     struct Scene;
+    // The scene graph's items, window and render control.
+    static void buildQuickScene(Scene& s);
     std::unique_ptr<Scene> m_scene;
 };
 

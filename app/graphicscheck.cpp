@@ -12,6 +12,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace OV2 {
 
@@ -168,6 +170,45 @@ int canvasSamplesFor(const QString& renderer)
     return isSoftwareRenderer(renderer) ? 0 : 4;
 }
 
+QuickBackend quickBackendFor(const QString& renderer)
+{
+    return isSoftwareRenderer(renderer) ? QuickBackend::Software : QuickBackend::OpenGL;
+}
+
+namespace {
+
+QString environmentQuickBackend()
+{
+    const QString named = qEnvironmentVariable("QT_QUICK_BACKEND");
+    return named.isEmpty() ? qEnvironmentVariable("QMLSCENE_DEVICE") : named;
+}
+
+} // namespace
+
+void chooseQuickBackend(const QString& renderer)
+{
+    const QString named = environmentQuickBackend();
+    if (!named.isEmpty()) {
+        qInfo().noquote() << "Qt Quick backend :" << named << "(QT_QUICK_BACKEND)";
+        return;
+    }
+    if (quickBackendFor(renderer) == QuickBackend::Software) {
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        qInfo() << "Qt Quick backend : software";
+    } else {
+        // An earlier choice (a probe of another renderer) is undone.
+        QQuickWindow::setSceneGraphBackend(QString());
+        qInfo() << "Qt Quick backend : OpenGL";
+    }
+}
+
+bool quickDrawsInSoftware()
+{
+    const QString named = environmentQuickBackend();
+    const QString backend = named.isEmpty() ? QQuickWindow::sceneGraphBackend() : named;
+    return backend == QLatin1String("software") || backend == QLatin1String("softwarecontext");
+}
+
 QString graphicsCheckRefusalReason()
 {
     return refusalReason();
@@ -177,6 +218,8 @@ bool checkGraphicsCard()
 {
     refusalReason().clear();
     const OpenGLProbeResult probe = probeOpenGL(false);
+    // Before the start-up makes any QML view.
+    chooseQuickBackend(probe.renderer);
 
     if (environmentFlag("ORVANE_TEST_REFUSE_GRAPHICS"))
         return refuse(QStringLiteral("ORVANE_TEST_REFUSE_GRAPHICS is set"));
@@ -314,6 +357,8 @@ int showCrashPerformanceWarning()
 void showLastSessionCrashDialog()
 {
     const OpenGLProbeResult probe = probeOpenGL(false);
+    // Before the start-up makes any QML view.
+    chooseQuickBackend(probe.renderer);
     const GraphicsCardRegistry registry;
     const bool suboptimal = registry.classify(probe.renderer, probe.version) == SuboptimalCard;
     if (currentSettings().singleThreaded() || !suboptimal)

@@ -38,6 +38,26 @@ QString probedRenderer();
 // most of its time and it stops answering input promptly.
 int canvasSamplesFor(const QString& renderer);
 
+// Qt Quick's scene graph backend for a renderer: the software (raster)
+// adaptation on a software rasteriser, where each GL scene graph of a QML
+// view would cost its own frame buffer, its own compiled shaders and the GL
+// composition of the whole main window, all drawn by the CPU anyway; the
+// OpenGL one on a GPU.
+enum class QuickBackend
+{
+    OpenGL,
+    Software,
+};
+QuickBackend quickBackendFor(const QString& renderer);
+// Sets the scene graph backend of the views made from now on to the one of
+// the renderer, unless QT_QUICK_BACKEND (or its older name QMLSCENE_DEVICE)
+// names one: the user's choice wins. Called once the probe knows the
+// renderer, before the first QQuickWindow or QQuickWidget is made.
+void chooseQuickBackend(const QString& renderer);
+// Whether the QML views draw with the software adaptation: the backend set
+// above, or the one the environment names.
+bool quickDrawsInSoftware();
+
 // True when ORVANE_FORCE_GL33=1 or the setting "forceOpenGL33" is true.
 bool forceOpenGL33Requested();
 

@@ -65,9 +65,14 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     static const bool qmlTypes = (OV2::registerQmlTypes(), true);
     (void)qmlTypes;
     // The program starts loading the views' QML plugins with its
-    // application object, before the graphics probe.
+    // application object, before the graphics probe; the probe then
+    // decides the Qt Quick backend, as the start-up has them.
     static const std::unique_ptr<OV2::QmlPluginPreload> qmlPlugins = OV2::startQmlPluginPreload();
-    static const bool probed = OV2::probeOpenGL(false).isValid();
+    static const bool probed = [] {
+        const OV2::OpenGLProbeResult probe = OV2::probeOpenGL(false);
+        OV2::chooseQuickBackend(probe.renderer);
+        return probe.isValid();
+    }();
     if (!probed) {
         state.SkipWithError("the graphics probe found no OpenGL");
         return;

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimerEvent>
@@ -251,8 +252,10 @@ void QmlWidget::showEvent(QShowEvent* event)
         documentLoadedAtShow();
     }
     // The first show's context makes a frame buffer at the view's size;
-    // later ones reuse the one made at the size the view had then.
-    if (m_resizeHeld && m_shownOnce) {
+    // later ones reuse the one made at the size the view had then. The
+    // software adaptation makes its image only on a resize: it takes the
+    // held one at every show.
+    if (m_resizeHeld && (m_shownOnce || drawsInSoftware())) {
         QResizeEvent resize(size(), size());
         QQuickWidget::resizeEvent(&resize);
     }
@@ -262,6 +265,13 @@ void QmlWidget::showEvent(QShowEvent* event)
     QQuickWidget::showEvent(event);
     m_drawingShowFrame = false;
     account();
+}
+
+bool QmlWidget::drawsInSoftware() const
+{
+    const QQuickWindow* window = quickWindow();
+    const QSGRendererInterface* graphics = window ? window->rendererInterface() : nullptr;
+    return graphics && graphics->graphicsApi() == QSGRendererInterface::Software;
 }
 
 void QmlWidget::account()

@@ -71,6 +71,8 @@ private:
     // The heap the view's document was built on and the frame buffer the
     // view draws into, at the view's size.
     void account();
+    // Whether the view draws with Qt Quick's software adaptation.
+    bool drawsInSoftware() const;
 
     QUrl m_source;
     BeforeLoad m_beforeLoad;

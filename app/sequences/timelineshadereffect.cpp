@@ -5,6 +5,8 @@
 
 #include <QQuickWindow>
 #include <QRunnable>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
 
 #include <cmath>
 
@@ -52,10 +54,7 @@ TimelineShaderEffect::TimelineShaderEffect(QQuickItem* parent)
     // A new audio file or start draws the strip again (queued from the
     // timeline's thread).
     if (TimelineBackend* timeline = installedTimeline().data())
-        connect(timeline, &TimelineBackend::absAudioTextureChanged, this, [this] {
-            if (window())
-                window()->update();
-        });
+        connect(timeline, &TimelineBackend::absAudioTextureChanged, this, [this] { requestFrame(); });
     // Made inside a window already: no change to hear of.
     if (window())
         onWindowChanged(window());
@@ -63,10 +62,32 @@ TimelineShaderEffect::TimelineShaderEffect(QQuickItem* parent)
 
 TimelineShaderEffect::~TimelineShaderEffect()
 {
-    if (m_renderer && window())
-        window()->scheduleRenderJob(new CleanupJob(std::move(m_renderer)), QQuickWindow::BeforeSynchronizingStage);
+    releaseRenderer();
     // Without a window its context is gone: only the memory is freed.
     m_renderer.reset();
+}
+
+void TimelineShaderEffect::releaseRenderer()
+{
+    if (!m_renderer)
+        return;
+    // The software adaptation draws on the GUI thread and holds no GL
+    // objects.
+    if (m_software || !window()) {
+        m_renderer.reset();
+        m_pictureTexture.reset();
+    }
+    else
+        window()->scheduleRenderJob(new CleanupJob(std::move(m_renderer)), QQuickWindow::BeforeSynchronizingStage);
+}
+
+void TimelineShaderEffect::requestFrame()
+{
+    if (!window())
+        return;
+    window()->update();
+    if (m_software)
+        update();
 }
 
 void TimelineShaderEffect::setTimeline(TimelineBackend* timeline)
@@ -80,8 +101,7 @@ void TimelineShaderEffect::setDrawnValue(float& field, float v, void (TimelineSh
         return;
     field = v;
     emit(this->*changed)(v);
-    if (window())
-        window()->update();
+    requestFrame();
 }
 
 void TimelineShaderEffect::setZoom(float v)
@@ -113,6 +133,11 @@ void TimelineShaderEffect::onWindowChanged(QQuickWindow* win)
     connect(win, &QQuickWindow::sceneGraphInvalidated, this, &TimelineShaderEffect::onSceneGraphInvalidated,
             Qt::DirectConnection);
     win->setColor(QColor(clearColor));
+    // A paint node only under the software adaptation; on OpenGL the item
+    // has no contents of the scene graph's.
+    const QSGRendererInterface* graphics = win->rendererInterface();
+    m_software = graphics && graphics->graphicsApi() == QSGRendererInterface::Software;
+    setFlag(ItemHasContents, m_software);
 }
 
 void TimelineShaderEffect::beforeSynchronizing()
@@ -123,10 +148,14 @@ void TimelineShaderEffect::beforeSynchronizing()
     if (!m_renderer) {
         m_renderer = std::make_unique<TimelineShaderEffectRenderer>(win);
         m_renderer->setItem(this);
-        connect(win, &QQuickWindow::beforeRendering, m_renderer.get(), &TimelineShaderEffectRenderer::init,
-                Qt::DirectConnection);
-        connect(win, &QQuickWindow::beforeRenderPassRecording, m_renderer.get(),
-                &TimelineShaderEffectRenderer::paint, Qt::DirectConnection);
+        if (m_software) {
+            m_renderer->drawInSoftware(this);
+        } else {
+            connect(win, &QQuickWindow::beforeRendering, m_renderer.get(), &TimelineShaderEffectRenderer::init,
+                    Qt::DirectConnection);
+            connect(win, &QQuickWindow::beforeRenderPassRecording, m_renderer.get(),
+                    &TimelineShaderEffectRenderer::paint, Qt::DirectConnection);
+        }
     }
     // The GUI thread waits meanwhile: the copies are consistent, and the
     // renderer reads this item's place in the window itself.
@@ -152,21 +181,49 @@ void TimelineShaderEffect::onSceneGraphInvalidated()
 void TimelineShaderEffect::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if ((change == ItemVisibleHasChanged || change == ItemOpacityHasChanged) && window())
-        window()->update();
+    if (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged)
+        requestFrame();
 }
 
 void TimelineShaderEffect::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
-    if (window())
-        window()->update();
+    requestFrame();
 }
 
 void TimelineShaderEffect::releaseResources()
 {
-    if (m_renderer && window())
-        window()->scheduleRenderJob(new CleanupJob(std::move(m_renderer)), QQuickWindow::BeforeSynchronizingStage);
+    if (window())
+        releaseRenderer();
+}
+
+QSGNode* TimelineShaderEffect::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    // On OpenGL the renderer draws under the items, outside the scene graph.
+    if (!m_renderer || !m_renderer->drawsInSoftware() || !window()) {
+        delete old;
+        return nullptr;
+    }
+    auto* node = static_cast<QSGImageNode*>(old);
+    const bool redrawn = m_renderer->updatePicture();
+    const QImage& picture = m_renderer->picture();
+    if (picture.isNull()) {
+        delete old;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setFiltering(QSGTexture::Nearest);
+    }
+    if (redrawn || !m_pictureTexture || node->texture() != m_pictureTexture.get()) {
+        // The node is given the new picture before the old one goes.
+        std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(picture));
+        node->setTexture(texture.get());
+        m_pictureTexture = std::move(texture);
+    }
+    node->setRect(boundingRect());
+    node->setSourceRect(QRectF(QPointF(0, 0), picture.size()));
+    return node;
 }
 
 } // namespace OV2

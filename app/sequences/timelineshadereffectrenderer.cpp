@@ -33,7 +33,8 @@ void main()
 // bars every fourth column, a soft glow between them. The audio texture
 // spans twice the item's width; textureOffset shifts it. The scale's lines
 // are the ones scaleLines gives, in the same arithmetic, and its two greys
-// the ones clearScale clears with.
+// the ones clearScale clears with. drawPicture draws the same on the
+// processor.
 const char* const waveformShader = R"(#version 330 core
 in vec2 texCoords;
 out vec4 fragColor;
@@ -99,6 +100,56 @@ float fractOf(float v)
     return v - std::floor(v);
 }
 
+float smoothStep(float edge0, float edge1, float x)
+{
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// The audio texture read at u as its sampler reads it (clamped to a zero
+// border, linear when magnified, the nearest texel of the nearest level
+// when minified) for a level of detail lambda. As Mesa's rasterisers and
+// GPUs do, any level of detail above zero minifies.
+class AudioTextureSampler
+{
+public:
+    AudioTextureSampler(const TimelineWaveformData::Texels& texels,
+                        const TimelineShaderEffectRenderer::Levels& levels, float lambda)
+    {
+        constexpr int count = TimelineWaveformData::texelCount;
+        m_magnified = !(lambda > 0.0f);
+        const int level = lambda > 0.5f ? std::min(int(std::ceil(lambda + 0.5f)) - 1,
+                                                   TimelineShaderEffectRenderer::levelCount - 1)
+                                        : 0;
+        m_data = texels.data();
+        m_size = count;
+        const std::uint8_t* next = levels.data();
+        for (int l = 1; l <= level; ++l) {
+            m_size = count >> l;
+            m_data = next;
+            next += m_size;
+        }
+    }
+
+    float operator()(float u) const
+    {
+        if (m_magnified) {
+            const float x = u * float(m_size) - 0.5f;
+            const float first = std::floor(x);
+            const float weight = x - first;
+            return (texel(int(first)) * (1.0f - weight) + texel(int(first) + 1) * weight) / 255.0f;
+        }
+        return texel(int(std::floor(u * float(m_size)))) / 255.0f;
+    }
+
+private:
+    float texel(int i) const { return i >= 0 && i < m_size ? float(m_data[i]) : 0.0f; }
+
+    const std::uint8_t* m_data = nullptr;
+    int m_size = 0;
+    bool m_magnified = true;
+};
+
 } // namespace
 
 float TimelineShaderEffectRenderer::divisionDuration(float viewedMs, float widthPixels)
@@ -136,6 +187,94 @@ TimelineShaderEffectRenderer::ScaleLines TimelineShaderEffectRenderer::scaleLine
         lines.rows[std::size_t(j)] = std::abs(v * height - (height - 23.0f)) < 1.01f;
     }
     return lines;
+}
+
+void TimelineShaderEffectRenderer::drawPicture(QImage& image, QSizeF size, float startMs, float endMs,
+                                               float textureOffset, const TimelineWaveformData::Texels* texels,
+                                               const Levels* levels)
+{
+    const int w = image.width();
+    const int h = image.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const ScaleLines lines = scaleLines(image.size(), size, startMs, endMs);
+    // The waveform program's arithmetic, at the centre of each pixel, its
+    // rows counted from the bottom.
+    const float width = float(size.width());
+    const float height = float(size.height());
+    const float span = std::floor(2.0f * width + 0.5f);
+    const float offset = std::floor(textureOffset * 2.0f * width + 0.5f);
+    // The audio texture's texels under one pixel of the image.
+    const float texelsPerPixel = float(TimelineWaveformData::texelCount) / std::max(span, 1.0f) * width / float(w);
+    std::optional<AudioTextureSampler> sample;
+    if (texels && levels)
+        sample.emplace(*texels, *levels, std::log2(texelsPerPixel));
+    for (int j = 0; j < h; ++j) {
+        const float v = (float(j) + 0.5f) / float(h);
+        const float wy = v * height / (height - 23.0f - 2.0f);
+        const float y = std::abs(2.0f * wy - 1.0f);
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(h - 1 - j));
+        for (int i = 0; i < w; ++i) {
+            const bool line = lines.columns[std::size_t(i)] || lines.rows[std::size_t(j)];
+            float strength = 0.0f;
+            if (sample) {
+                const float u = (float(i) + 0.5f) / float(w);
+                const float column = std::floor(u * width + offset);
+                const float s = (*sample)(column / span);
+                if (s > 0.0f) {
+                    const float soft = 1.0f - smoothStep(s / 4.0f, s, y);
+                    if (column - 4.0f * std::floor(column / 4.0f) < 1.0f)
+                        strength = y < s ? 1.0f - 0.7f * soft : 0.0f;
+                    else
+                        strength = 0.9f * soft;
+                }
+            }
+            const float background = line ? lineGrey : backgroundGrey;
+            const float grey = background + (0.85f - background) * strength;
+            const int g = std::clamp(int(grey * 255.0f + 0.5f), 0, 255);
+            row[i] = qRgb(g, g, g);
+        }
+    }
+}
+
+void TimelineShaderEffectRenderer::drawInSoftware(QQuickItem* item)
+{
+    m_software = true;
+    // New texels need a new paint node of the item, not only a frame.
+    QPointer<QQuickItem> target(item);
+    m_data.setTexelsChanged([this, target] {
+        if (target && m_shown.load())
+            QMetaObject::invokeMethod(target.data(), "update", Qt::QueuedConnection);
+    });
+}
+
+bool TimelineShaderEffectRenderer::updatePicture()
+{
+    if (!m_software)
+        return false;
+    TimelineWaveformData::Texels texels;
+    if (m_data.takeTexels(texels) && texels != m_texels) {
+        m_texels = texels;
+        makeLevels(m_texels, m_levels);
+        markImageTextureAsDirty();
+    }
+    updateTextureOffsetUniform();
+    const QSize size = m_viewport.size();
+    if (size.isEmpty())
+        return false;
+    if (m_picture.size() != size) {
+        m_picture = QImage(size, QImage::Format_RGB32);
+        m_picture.setDevicePixelRatio(m_state.devicePixelRatio);
+        markImageTextureAsDirty();
+    }
+    if (!m_imageDirty)
+        return false;
+    const bool withSound = !m_state.audioFilePath.isEmpty();
+    drawPicture(m_picture, QSizeF(m_state.rect.size()), m_state.startTimestamp, m_state.endTimestamp,
+                textureOffset(), withSound ? &m_texels : nullptr, withSound ? &m_levels : nullptr);
+    markImageTextureAsClean();
+    ++m_imageRedraws;
+    return true;
 }
 
 TimelineShaderEffectRenderer::TimelineShaderEffectRenderer(QQuickWindow* window)
@@ -198,6 +337,7 @@ void TimelineShaderEffectRenderer::synchronize(State s)
     if (newFile) {
         m_dataStarted = true;
         m_data.setAudioFile(m_state.audioFilePath);
+        markImageTextureAsDirty();
     }
     updateAudioDataImpl();
     // A first sound: its program is made now, before this frame draws, so
@@ -281,7 +421,7 @@ void TimelineShaderEffectRenderer::updateTextureOffsetUniform()
     // The view moves the offset at most frames; the image is drawn again
     // only when it changed.
     const float offset = m_data.textureOffset();
-    if (!m_waveform || (m_textureOffset && *m_textureOffset == offset))
+    if ((!m_waveform && !m_software) || (m_textureOffset && *m_textureOffset == offset))
         return;
     m_textureOffset = offset;
     setWaveformUniform("textureOffset", offset);

@@ -18,9 +18,15 @@
 // here on the processor from each new set of texels and uploaded with it:
 // the rasteriser's own mipmap generation compiles a program of its own at
 // its first use in a context, tens of milliseconds at every start.
+//
+// Under Qt Quick's software adaptation there is no OpenGL: the same picture
+// is drawn by the processor into an image (drawPicture, the waveform
+// program's arithmetic pixel for pixel) that the item shows through an
+// image node of the scene graph.
 
 #include "app/sequences/timelinewaveformdata.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -106,6 +112,30 @@ public:
     };
     static ScaleLines scaleLines(QSize imageSize, QSizeF size, float startMs, float endMs);
 
+    // The strip's picture into `image` (its pixels, top row first) for a
+    // strip of `size` device-independent pixels viewing startMs..endMs, as
+    // the waveform program draws it: the scale, and with texels (their
+    // smaller levels beside them) the waveform read at textureOffset as the
+    // audio texture's sampler reads it. Without texels the scale alone, as
+    // the clears draw it.
+    static void drawPicture(QImage& image, QSizeF size, float startMs, float endMs, float textureOffset,
+                            const TimelineWaveformData::Texels* texels, const Levels* levels);
+
+    // The picture is drawn by the processor for Qt Quick's software
+    // adaptation: no OpenGL is used, and new texels ask `item` for a new
+    // paint node. Before the first synchronisation.
+    void drawInSoftware(QQuickItem* item);
+    bool drawsInSoftware() const { return m_software; }
+    // Takes new texels and draws the picture again when something it shows
+    // changed; true when it was drawn anew. Render thread, the GUI thread
+    // blocked (the item's paint node update).
+    bool updatePicture();
+    const QImage& picture() const { return m_picture; }
+    // The texels the picture or the audio texture holds.
+    const TimelineWaveformData::Texels& texels() const { return m_texels; }
+    // The offset of the texels in the picture (or the waveform program's).
+    float textureOffset() const { return m_textureOffset.value_or(0.0f); }
+
 public slots:
     // The item drawn for; read only while the GUI thread is blocked.
     void setItem(OV2::TimelineShaderEffect* item);
@@ -173,6 +203,9 @@ private:
     // The offset the waveform program has; none before it has one.
     std::optional<float> m_textureOffset;
     bool m_imageDirty = true;
+    // Drawn by the processor into m_picture (drawInSoftware).
+    bool m_software = false;
+    QImage m_picture;
     bool m_dataStarted = false;
     // Read by the tests from the GUI thread.
     std::atomic<int> m_imageRedraws {0};

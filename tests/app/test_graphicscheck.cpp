@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -151,13 +152,12 @@ TEST_F(GraphicsCheck, RealProbeReportsRendererAndVersion)
     EXPECT_EQ(probedRenderer(), probe.renderer);
 }
 
-TEST_F(GraphicsCheck, TheCanvasDrawsWithoutMultisamplingOnlyOnSoftwareRenderers)
+struct RendererCase
 {
-    const struct
-    {
-        const char* renderer;
-        bool software;
-    } cases[] = {
+    const char* renderer;
+    bool software;
+};
+const RendererCase rendererCases[] = {
         {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
         {"softpipe", true},
         {"Mesa X11 swrast", true},
@@ -168,11 +168,67 @@ TEST_F(GraphicsCheck, TheCanvasDrawsWithoutMultisamplingOnlyOnSoftwareRenderers)
         {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6, DRM 3.49)", false},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
         {"", false},
-    };
-    for (const auto& c : cases) {
+};
+
+TEST_F(GraphicsCheck, TheCanvasDrawsWithoutMultisamplingOnlyOnSoftwareRenderers)
+{
+    for (const RendererCase& c : rendererCases) {
         const QString renderer = QString::fromLatin1(c.renderer);
         EXPECT_EQ(isSoftwareRenderer(renderer), c.software) << c.renderer;
         EXPECT_EQ(canvasSamplesFor(renderer), c.software ? 0 : 4) << c.renderer;
+    }
+}
+
+// The QML views draw with the software adaptation exactly on a software
+// rasteriser; a backend the environment names is left to Qt. The choice
+// and the environment are put back afterwards.
+TEST_F(GraphicsCheck, TheQmlViewsDrawInSoftwareOnASoftwareRendererUnlessTheEnvironmentSaysOtherwise)
+{
+    const QByteArray environment = qgetenv("QT_QUICK_BACKEND");
+    const bool hadEnvironment = qEnvironmentVariableIsSet("QT_QUICK_BACKEND");
+    qunsetenv("QT_QUICK_BACKEND");
+    struct Restore
+    {
+        QByteArray value;
+        bool set;
+        ~Restore()
+        {
+            QQuickWindow::setSceneGraphBackend(QString());
+            if (set)
+                qputenv("QT_QUICK_BACKEND", value);
+            else
+                qunsetenv("QT_QUICK_BACKEND");
+        }
+    } restore {environment, hadEnvironment};
+
+    for (const RendererCase& c : rendererCases) {
+        const QString renderer = QString::fromLatin1(c.renderer);
+        EXPECT_EQ(quickBackendFor(renderer), c.software ? QuickBackend::Software : QuickBackend::OpenGL)
+            << c.renderer;
+        chooseQuickBackend(renderer);
+        EXPECT_EQ(QQuickWindow::sceneGraphBackend(), c.software ? QStringLiteral("software") : QString())
+            << c.renderer;
+        EXPECT_EQ(quickDrawsInSoftware(), c.software) << c.renderer;
+    }
+
+    // The environment wins both ways.
+    const struct
+    {
+        const char* renderer;
+        const char* environment;
+        bool software;
+    } named[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "rhi", false},
+        {"NVIDIA GeForce RTX 3070/PCIe/SSE2", "software", true},
+    };
+    for (const auto& c : named) {
+        QQuickWindow::setSceneGraphBackend(QString());
+        qputenv("QT_QUICK_BACKEND", c.environment);
+        test::MessageCapture capture;
+        chooseQuickBackend(QString::fromLatin1(c.renderer));
+        EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QString()) << c.renderer << " " << c.environment;
+        EXPECT_EQ(quickDrawsInSoftware(), c.software) << c.renderer << " " << c.environment;
+        EXPECT_TRUE(capture.contains(QStringLiteral("QT_QUICK_BACKEND"))) << c.environment;
     }
 }
 

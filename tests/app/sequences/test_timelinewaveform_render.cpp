@@ -437,3 +437,77 @@ TEST_F(WaveformView, AFirstSoundBuildsTheProgramBeforeTheFrameThatDrawsItsWavefo
 }
 
 } // namespace
+
+namespace {
+
+// The picture the processor draws for the software adaptation against the
+// waveform program's, for the same texels, offset and view: pixel for pixel
+// within a grey level or two (the rasteriser's own rounding), the bars, the
+// glow and the scale where the program puts them.
+TEST_F(WaveformView, TheProcessorsPictureIsTheWaveformProgramsPicture)
+{
+    timeline->setAudioFilePath(QUrl::fromLocalFile(wav));
+    ASSERT_TRUE(test::spinUntil([&] { return !timeline->audioFilePath().isEmpty(); }));
+    struct Case
+    {
+        float width, start, end;
+    };
+    // The texture spans twice the strip: its 4096 texels over 2 x width.
+    const std::vector<Case> cases = {
+        {2200, 0, 10000}, // magnified
+        {1800, 500, 9500}, // minified, from the first level
+        {1000, 0, 10000}, // the second level
+        {777, 1234.5f, 8765.25f},
+        {250, 0, 10000}, // the smaller levels
+        {120, 2000, 9000},
+    };
+    const int centre = 200 - 125 / 2;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("%1 pixels, %2..%3 ms").arg(c.width).arg(c.start).arg(c.end);
+        open(c.width, c.start, c.end);
+        TimelineShaderEffectRenderer* renderer = nullptr;
+        QImage shown;
+        // Settled: the workers idle, their last texels in the texture, and
+        // two frames in a row alike.
+        ASSERT_TRUE(test::spinUntil([&] {
+            renderer = strip->renderer();
+            if (!renderer || renderer->data().isBusy() || !renderer->data().window().isValid())
+                return false;
+            window->update();
+            const QImage first = shot();
+            const QImage second = shot();
+            shown = second;
+            return first == second && !renderer->data().isBusy() && bright(second, centre) > int(c.width) / 5;
+        })) << qPrintable(name);
+        const QImage strip = shown.copy(0, 50, int(c.width), 150).convertToFormat(QImage::Format_RGB32);
+        TimelineShaderEffectRenderer::Levels levels;
+        TimelineShaderEffectRenderer::makeLevels(renderer->texels(), levels);
+        QImage drawn(strip.size(), QImage::Format_RGB32);
+        TimelineShaderEffectRenderer::drawPicture(drawn, QSizeF(c.width, 150), c.start, c.end,
+                                                  renderer->textureOffset(), &renderer->texels(), &levels);
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                if (std::abs(grey(strip, x, y) - grey(drawn, x, y)) > 2) {
+                    if (!differing)
+                        first = QPoint(x, y);
+                    ++differing;
+                }
+        // A pixel on the edge of a bar may round the other way.
+        EXPECT_LE(differing, strip.width() * strip.height() / 1000)
+            << qPrintable(name) << ": " << differing << " differ, first at " << first.x() << "," << first.y() << ": "
+            << grey(strip, std::max(first.x(), 0), std::max(first.y(), 0)) << " drawn "
+            << grey(drawn, std::max(first.x(), 0), std::max(first.y(), 0));
+        EXPECT_GT(bright(drawn, centre - 50), int(c.width) / 5) << qPrintable(name);
+        const QByteArray keep = qgetenv("ORVANE_TEST_SCREENSHOTS");
+        if (differing && !keep.isEmpty()) {
+            const QString stem = QString::fromLocal8Bit(keep) + QStringLiteral("/timeline-picture-%1").arg(c.width);
+            strip.save(stem + QStringLiteral("-program.png"));
+            drawn.save(stem + QStringLiteral("-processor.png"));
+        }
+        window.reset();
+    }
+}
+
+} // namespace
