@@ -1,9 +1,9 @@
 #include "src/ressource/qxmlputget.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -1081,11 +1081,131 @@ QVector<double> QXmlGet::stringToDoubles(const QString& text, bool* ok)
 
 // ---------------------------------------------------------------- QXmlPut
 
+namespace {
+
+// Room for the longest text of a number below: a sign, 17 digits, a point
+// and an exponent of up to four characters, or an int.
+constexpr int numberRoom = 32;
+
+// The text QString::number(value, 'g', 15) gives, written into `out`
+// without a QString and without the slow path of Qt's digit generation:
+// the 17 significant digits std::to_chars gives, rounded to 15, laid out as
+// Qt lays them out (trailing zeros dropped, the exponent form below 1e-4 and
+// from 1e15, an exponent of at least two digits, zero without its sign).
+// Returns the length, or 0 when the two digits after the fifteenth are
+// "50": the exact value may then lie on the half, where the rules of
+// rounding differ, and Qt's own conversion decides. Also 0 for a value that
+// is not finite.
+int g15(double value, char* out)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value == 0.0) {
+        out[0] = '0';
+        return 1;
+    }
+    char scientific[numberRoom];
+    const std::to_chars_result r =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, 16);
+    if (r.ec != std::errc())
+        return 0;
+    const char* p = scientific;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    // d.dddddddddddddddde[+-]x...
+    char digits[17];
+    digits[0] = *p;
+    std::memcpy(digits + 1, p + 2, 16);
+    p += 18;
+    int exponent = 0;
+    std::from_chars(p + 2, r.ptr, exponent);
+    if (p[1] == '-')
+        exponent = -exponent;
+    const int tail = (digits[15] - '0') * 10 + (digits[16] - '0');
+    if (tail == 50)
+        return 0;
+    int count = 15;
+    if (tail > 50) {
+        int k = 14;
+        while (k >= 0 && digits[k] == '9')
+            digits[k--] = '0';
+        if (k >= 0)
+            ++digits[k];
+        else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    if (exponent < -4 || exponent >= 15) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, std::size_t(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10)
+            *o++ = '0';
+        o = std::to_chars(o, out + numberRoom, magnitude).ptr;
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int k = exponent + 1; k < 0; ++k)
+            *o++ = '0';
+        std::memcpy(o, digits, std::size_t(count));
+        o += count;
+    } else {
+        for (int k = 0; k <= exponent; ++k)
+            *o++ = k < count ? digits[k] : '0';
+        if (count > exponent + 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + exponent + 1, std::size_t(count - exponent - 1));
+            o += count - exponent - 1;
+        }
+    }
+    return int(o - out);
+}
+
+// The number's text appended to `out`.
+void appendNumber(QString& out, double value, char format, int precision)
+{
+    char text[numberRoom];
+    if (format == 'g' && precision == 15)
+        if (const int length = g15(value, text)) {
+            out += QLatin1String(text, length);
+            return;
+        }
+    out += QString::number(value, format, precision);
+}
+
+void appendNumber(QString& out, int value)
+{
+    char text[numberRoom];
+    out += QLatin1String(text, int(std::to_chars(text, text + numberRoom, value).ptr - text));
+}
+
+QString intText(int value)
+{
+    QString out;
+    appendNumber(out, value);
+    return out;
+}
+
+} // namespace
+
+
 QXmlPut::QXmlPut(const QString& rootTag, const QString& xmlVersion, const QString& encoding, bool standalone,
                  const QString& docType, const QString& publicId, const QString& systemId, int indent)
-    : m_bytes(std::make_unique<QByteArray>())
-    , m_buffer(std::make_unique<QBuffer>(m_bytes.get()))
-    , m_ownWriter(std::make_unique<QXmlStreamWriter>(m_buffer.get()))
+    : m_text(std::make_unique<QString>())
+    , m_ownWriter(std::make_unique<QXmlStreamWriter>(m_text.get()))
     , m_writer(m_ownWriter.get())
 {
     if (rootTag.isEmpty())
@@ -1094,15 +1214,22 @@ QXmlPut::QXmlPut(const QString& rootTag, const QString& xmlVersion, const QStrin
         qDebug() << "QXmlPut::QXmlPut: xmlVersion can't be empty";
     if (encoding.isEmpty())
         qDebug() << "QXmlPut::QXmlPut: encoding can't be empty";
-    m_buffer->open(QIODevice::WriteOnly);
     if (!encoding.isEmpty())
-        m_writer->setCodec(encoding.toLatin1().constData());
+        m_codec = QTextCodec::codecForName(encoding.toLatin1());
+    if (!m_codec)
+        m_codec = QTextCodec::codecForName("UTF-8");
+    // The document is gathered as text and encoded once at the end: a
+    // writer over a device encodes and writes every piece on its own. A
+    // writer over text leaves the encoding out of the declaration, which is
+    // therefore written here, as a writer over a device words it.
+    m_text->reserve(4096);
+    *m_text += QStringLiteral("<?xml version=\"") + xmlVersion + QStringLiteral("\" encoding=\"")
+               + QString::fromLatin1(m_codec->name()) + QLatin1Char('"');
+    if (standalone)
+        *m_text += QStringLiteral(" standalone=\"yes\"");
+    *m_text += QStringLiteral("?>");
     m_writer->setAutoFormatting(indent >= 0);
     m_writer->setAutoFormattingIndent(indent >= 0 ? indent : 0);
-    if (standalone)
-        m_writer->writeStartDocument(xmlVersion, true);
-    else
-        m_writer->writeStartDocument(xmlVersion);
     if (!docType.isEmpty()) {
         QString dtd = QStringLiteral("<!DOCTYPE ") + docType;
         if (!publicId.isEmpty())
@@ -1167,7 +1294,7 @@ void QXmlPut::putString(const QString& tag, const QString& text, bool asCdata)
 
 void QXmlPut::putInt(const QString& tag, int value)
 {
-    putString(tag, QString::number(value));
+    putString(tag, intText(value));
 }
 
 void QXmlPut::putDouble(const QString& tag, double value, char format, int precision)
@@ -1199,8 +1326,15 @@ QByteArray QXmlPut::toByteArray()
             rise();
         m_writer->writeEndDocument();
         m_finished = true;
+        // A lone surrogate has no encoding: it becomes the codec's
+        // replacement character and the rest of the document stays whole.
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        m_bytes = m_codec->fromUnicode(m_text->constData(), m_text->size(), &state);
+        // The writer keeps its pointer to the text: later writes through
+        // writer() land in an empty one.
+        *m_text = QString();
     }
-    return *m_bytes;
+    return m_bytes;
 }
 
 bool QXmlPut::save(const QString& path, QString* error)
@@ -1225,7 +1359,9 @@ bool QXmlPut::save(const QString& path, QString* error)
 
 QString QXmlPut::numberText(double value, char format, int precision)
 {
-    return QString::number(value, format, precision);
+    QString out;
+    appendNumber(out, value, format, precision);
+    return out;
 }
 
 QString QXmlPut::boolToStr(bool value, QXmlPutGet::BoolFormat format)
@@ -1242,10 +1378,11 @@ QString QXmlPut::boolToStr(bool value, QXmlPutGet::BoolFormat format)
 QString QXmlPut::intsToString(const QVector<int>& values)
 {
     QString out;
+    out.reserve(values.size() * 8);
     for (int k = 0; k < values.size(); ++k) {
         if (k)
             out += QLatin1Char(';');
-        out += QString::number(values[k]);
+        appendNumber(out, values[k]);
     }
     return out;
 }
@@ -1253,10 +1390,11 @@ QString QXmlPut::intsToString(const QVector<int>& values)
 QString QXmlPut::doublesToString(const QVector<double>& values, char format, int precision)
 {
     QString out;
+    out.reserve(values.size() * 20);
     for (int k = 0; k < values.size(); ++k) {
         if (k)
             out += QLatin1Char(';');
-        out += numberText(values[k], format, precision);
+        appendNumber(out, values[k], format, precision);
     }
     return out;
 }
@@ -1278,7 +1416,7 @@ void QXmlPut::putDoubleVector(QXmlStreamWriter& writer, const QString& tag, cons
 
 void QXmlPut::putInt(QXmlStreamWriter& writer, const QString& tag, int value)
 {
-    writer.writeTextElement(tag, QString::number(value));
+    writer.writeTextElement(tag, intText(value));
 }
 
 void QXmlPut::putBool(QXmlStreamWriter& writer, const QString& tag, bool value)

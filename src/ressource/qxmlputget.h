@@ -17,8 +17,9 @@
 // loading of a whole record; the owner's loader reports it.
 //
 // QXmlPut writes from the top down through a QXmlStreamWriter: its own, for
-// a document it starts with its root element, or the one a caller hands it
-// positioned inside an element.
+// a document it starts with its root element (over the document's text,
+// encoded once when finished), or the one a caller hands it positioned
+// inside an element.
 //
 // Every document goes through the same limits before anything is built
 // from it (XmlLimits): a file from a preset folder or a project is
@@ -36,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-class QBuffer;
+class QTextCodec;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -275,8 +276,10 @@ public:
     static void putBool(QXmlStreamWriter& writer, const QString& tag, bool value);
 
 private:
-    std::unique_ptr<QByteArray> m_bytes;
-    std::unique_ptr<QBuffer> m_buffer;
+    // The document's text while it is written, its bytes once finished.
+    std::unique_ptr<QString> m_text;
+    QByteArray m_bytes;
+    QTextCodec* m_codec = nullptr;
     std::unique_ptr<QXmlStreamWriter> m_ownWriter;
     QXmlStreamWriter* m_writer;
     // Elements opened with descend and not yet closed.
