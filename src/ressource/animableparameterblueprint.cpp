@@ -31,7 +31,7 @@ float finiteFloat(double value, const QXmlGet& reader)
 float readFiniteFloat(const QXmlGet& reader)
 {
     bool ok = false;
-    const double value = reader.getString().trimmed().toDouble(&ok);
+    const double value = QXmlGet::textToDouble(reader.getString().trimmed(), &ok);
     return ok ? finiteFloat(value, reader) : 0.0f;
 }
 

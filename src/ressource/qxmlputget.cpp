@@ -698,16 +698,30 @@ bool QXmlGet::load(const QString& path, QString* errorMessage, int* errorLine, i
     return fromBytes(document, errorMessage, errorLine, errorColumn);
 }
 
-const XmlElement* QXmlGet::childAfter(int from, const QString& tag, int* index) const
+namespace {
+
+// Names compare by length first: most children differ there.
+bool sameName(const QString& name, const QString& tag)
+{
+    return name.size() == tag.size()
+           && std::memcmp(name.constData(), tag.constData(), std::size_t(tag.size()) * sizeof(QChar)) == 0;
+}
+
+bool sameName(const QString& name, QLatin1String tag)
+{
+    return name.size() == tag.size() && name == tag;
+}
+
+} // namespace
+
+template<class Tag>
+const XmlElement* QXmlGet::childAfter(int from, const Tag& tag, int* index) const
 {
     const XmlElement* parent = m_levels.back().parent;
     const int count = int(parent->children.size());
     for (int k = from; k < count; ++k) {
         const XmlElement& child = parent->children[std::size_t(k)];
-        // Names compare by length first: most children differ there.
-        if (tag.isEmpty()
-            || (child.name.size() == tag.size()
-                && std::memcmp(child.name.constData(), tag.constData(), std::size_t(tag.size()) * sizeof(QChar)) == 0)) {
+        if (tag.isEmpty() || sameName(child.name, tag)) {
             *index = k;
             return &child;
         }
@@ -726,7 +740,8 @@ bool QXmlGet::find(const QString& tag)
     return true;
 }
 
-bool QXmlGet::findNext(const QString& tag)
+template<class Tag>
+bool QXmlGet::nextChild(const Tag& tag)
 {
     if (m_levels.empty())
         return false;
@@ -738,6 +753,28 @@ bool QXmlGet::findNext(const QString& tag)
     }
     l.current = index;
     return true;
+}
+
+bool QXmlGet::findNext(const QString& tag)
+{
+    return nextChild(tag);
+}
+
+bool QXmlGet::findNext(QLatin1String tag)
+{
+    return nextChild(tag);
+}
+
+void QXmlGet::findNextOrThrow(QLatin1String tag)
+{
+    if (!nextChild(tag))
+        throwFailedToFind();
+}
+
+void QXmlGet::findNextAndDescendOrThrow(QLatin1String tag)
+{
+    if (!nextChild(tag) || !descend())
+        throwFailedToFind();
 }
 
 bool QXmlGet::findAndDescend(const QString& tag)
@@ -842,6 +879,54 @@ int QXmlGet::getAttributeInt(const QString& name, int fallback) const
     return ok ? v : fallback;
 }
 
+namespace {
+
+// The number of a list item in the plain form the writer gives it (ASCII
+// digits, sign, point and exponent, nothing around them), without the
+// conversion of a whole QString; false for any other form, which Qt's own
+// conversion then reads.
+template <typename T>
+bool plainNumber(const QChar* from, const QChar* to, T& value)
+{
+    constexpr std::ptrdiff_t longest = 40;
+    if (to - from < 1 || to - from > longest)
+        return false;
+    char buffer[longest];
+    char* out = buffer;
+    for (const QChar* c = from; c < to; ++c) {
+        const ushort u = c->unicode();
+        if (!((u >= '0' && u <= '9') || u == '-' || u == '.' || u == 'e' || u == 'E' || (u == '+' && c != from)))
+            return false;
+        *out++ = char(u);
+    }
+    const std::from_chars_result r = std::from_chars(buffer, out, value);
+    return r.ec == std::errc() && r.ptr == out;
+}
+
+} // namespace
+
+double QXmlGet::textToDouble(const QString& text, bool* ok)
+{
+    double value = 0.0;
+    if (plainNumber(text.constData(), text.constData() + text.size(), value)) {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+    return text.toDouble(ok);
+}
+
+int QXmlGet::textToInt(const QString& text, bool* ok)
+{
+    int value = 0;
+    if (plainNumber(text.constData(), text.constData() + text.size(), value)) {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+    return text.toInt(ok, 10);
+}
+
 QString QXmlGet::getString(const QString& fallback) const
 {
     const XmlElement* e = current();
@@ -854,7 +939,7 @@ int QXmlGet::getInt(int fallback) const
     if (!e || e->text.isEmpty())
         return fallback;
     bool ok = false;
-    const int v = e->text.toInt(&ok, 10);
+    const int v = textToInt(e->text, &ok);
     return ok ? v : fallback;
 }
 
@@ -864,7 +949,7 @@ double QXmlGet::getDouble(double fallback) const
     if (!e || e->text.isEmpty())
         return fallback;
     bool ok = false;
-    const double v = e->text.toDouble(&ok);
+    const double v = textToDouble(e->text, &ok);
     return ok && std::isfinite(v) ? v : fallback;
 }
 
@@ -1008,28 +1093,6 @@ QColor QXmlGet::colorFromString(const QString& text, bool* ok)
 }
 
 namespace {
-
-// The number of a list item in the plain form the writer gives it (ASCII
-// digits, sign, point and exponent, nothing around them), without the
-// conversion of a whole QString; false for any other form, which Qt's own
-// conversion then reads.
-template <typename T>
-bool plainNumber(const QChar* from, const QChar* to, T& value)
-{
-    constexpr std::ptrdiff_t longest = 40;
-    if (to - from < 1 || to - from > longest)
-        return false;
-    char buffer[longest];
-    char* out = buffer;
-    for (const QChar* c = from; c < to; ++c) {
-        const ushort u = c->unicode();
-        if (!((u >= '0' && u <= '9') || u == '-' || u == '.' || u == 'e' || u == 'E' || (u == '+' && c != from)))
-            return false;
-        *out++ = char(u);
-    }
-    const std::from_chars_result r = std::from_chars(buffer, out, value);
-    return r.ec == std::errc() && r.ptr == out;
-}
 
 // The ";"-separated items of text, each read by plainNumber or else by
 // `convert` (Qt's conversion of the item); empty with ok false when one is

@@ -150,6 +150,10 @@ public:
     void findNextOrThrow(const QString& tag);
     void findAndDescendOrThrow(const QString& tag);
     void findNextAndDescendOrThrow(const QString& tag);
+    // The same for a name in Latin-1, compared without a QString made of it.
+    bool findNext(QLatin1String tag);
+    void findNextOrThrow(QLatin1String tag);
+    void findNextAndDescendOrThrow(QLatin1String tag);
     [[noreturn]] static void throwFailedToFind();
     // The current element becomes the parent. False, with nothing moved,
     // when the current element already is the parent.
@@ -197,6 +201,10 @@ public:
     // The conversions alone; `ok` (may be null) tells success. Failures give
     // an invalid colour or an empty list.
     static QColor colorFromString(const QString& text, bool* ok = nullptr);
+    // A number as the getters read it, Qt's conversion of the text: the
+    // plain forms the writer gives are read without it.
+    static double textToDouble(const QString& text, bool* ok = nullptr);
+    static int textToInt(const QString& text, bool* ok = nullptr);
     static QVector<int> stringToInts(const QString& text, bool* ok = nullptr);
     static QVector<double> stringToDoubles(const QString& text, bool* ok = nullptr);
 
@@ -208,7 +216,10 @@ private:
         // the current element is the parent itself.
         int current;
     };
-    const OV2::XmlElement* childAfter(int from, const QString& tag, int* index) const;
+    template<class Tag>
+    const OV2::XmlElement* childAfter(int from, const Tag& tag, int* index) const;
+    template<class Tag>
+    bool nextChild(const Tag& tag);
 
     std::shared_ptr<const OV2::XmlElement> m_document;
     std::vector<Level> m_levels;
