@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTextCodec>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -453,6 +454,15 @@ private:
             if (m_p == m_end)
                 return false;
             if (*m_p != '<') {
+                // Most runs between markup are the indentation: blank, and
+                // dropped as characters() would drop them.
+                const char* after = m_p;
+                while (after < m_end && isSpace(*after))
+                    ++after;
+                if (after < m_end && *after == '<') {
+                    m_p = after;
+                    continue;
+                }
                 QString piece;
                 bool blank = false;
                 if (!characters('<', piece, blank))
@@ -1094,22 +1104,37 @@ QColor QXmlGet::colorFromString(const QString& text, bool* ok)
 
 namespace {
 
-// The ";"-separated items of text, each read by plainNumber or else by
-// `convert` (Qt's conversion of the item); empty with ok false when one is
-// not a number.
+// The ";"-separated items of text, each read as plainNumber reads it (the
+// whole text narrowed to bytes once, each item converted where it stands)
+// or else by `convert` (Qt's conversion of the item); empty with ok false
+// when one is not a number.
 template <typename T, typename Convert>
 QVector<T> splitNumbers(const QString& text, bool* ok, Convert convert)
 {
+    constexpr std::ptrdiff_t longest = 40;
     QVector<T> out;
     const QChar* const begin = text.constData();
-    const QChar* const end = begin + text.size();
-    out.reserve(int(std::count(begin, end, QLatin1Char(';'))) + 1);
-    for (const QChar* from = begin;;) {
-        const QChar* to = std::find(from, end, QLatin1Char(';'));
+    const int size = text.size();
+    // Characters past ASCII become one no number holds, so that an item
+    // holding one goes to `convert`.
+    QVarLengthArray<char, 1024> narrow(size);
+    int separators = 0;
+    for (int k = 0; k < size; ++k) {
+        const ushort u = begin[k].unicode();
+        narrow[k] = u < 0x80 ? char(u) : '\x01';
+        separators += u == ';';
+    }
+    out.reserve(separators + 1);
+    const char* const bytes = narrow.constData();
+    const char* const end = bytes + size;
+    for (const char* from = bytes;;) {
         T value{};
-        bool good = plainNumber(from, to, value) && (!std::is_floating_point_v<T> || std::isfinite(double(value)));
+        const std::from_chars_result r = std::from_chars(from, end, value);
+        bool good = r.ec == std::errc() && (r.ptr == end || *r.ptr == ';') && r.ptr - from <= longest
+                    && (!std::is_floating_point_v<T> || std::isfinite(double(value)));
+        const char* to = good ? r.ptr : std::find(from, end, ';');
         if (!good)
-            value = convert(text.midRef(int(from - begin), int(to - from)), &good);
+            value = convert(text.midRef(int(from - bytes), int(to - from)), &good);
         if (!good) {
             if (ok)
                 *ok = false;
