@@ -299,6 +299,19 @@ private:
         return true;
     }
 
+    // Printable ASCII but the markup characters and the quotes: a
+    // character of text or of a value that needs no check of its own.
+    static bool ordinary(char c)
+    {
+        static constexpr auto table = [] {
+            std::array<bool, 256> t{};
+            for (int k = 0x21; k < 0x7f; ++k)
+                t[std::size_t(k)] = k != '<' && k != '>' && k != '&' && k != '"' && k != '\'';
+            return t;
+        }();
+        return table[static_cast<unsigned char>(c)];
+    }
+
     // Text up to a '<' (or, in an attribute value, the quote): the
     // predefined entities replaced. `blank` tells whether it is whitespace
     // only. False on anything else after '&', on "]]>" in text, on line
@@ -312,6 +325,16 @@ private:
         bool ascii = true;
         blank = true;
         for (; scan < m_end; ++scan) {
+            // Runs of characters that need no check (digits, letters,
+            // most punctuation) are passed over at once.
+            if (ordinary(*scan)) {
+                blank = false;
+                ++scan;
+                while (scan < m_end && ordinary(*scan))
+                    ++scan;
+                if (scan == m_end)
+                    break;
+            }
             const char c = *scan;
             if (c == stop || c == '<')
                 break;
@@ -719,7 +742,14 @@ bool sameName(const QString& name, const QString& tag)
 
 bool sameName(const QString& name, QLatin1String tag)
 {
-    return name.size() == tag.size() && name == tag;
+    if (name.size() != tag.size())
+        return false;
+    const QChar* a = name.constData();
+    const char* b = tag.data();
+    for (int k = 0; k < tag.size(); ++k)
+        if (a[k].unicode() != static_cast<unsigned char>(b[k]))
+            return false;
+    return true;
 }
 
 } // namespace
