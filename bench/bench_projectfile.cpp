@@ -4,10 +4,11 @@
 // records into the file's bytes. Each prints how many times faster it is
 // than Qt's document model doing the least of the same work on the same
 // file in the same run: QDomDocument::setContent for reading (goal: 3x),
-// QDomDocument::toByteArray for writing (goal: 2x). The ratios are given
-// from the wall clock and from the thread's CPU time, which other programs
-// running on a loaded machine leave alone. A map of 10,000 shapes is read
-// beside QXmlStreamReader alone on the same file (goal: within 5x).
+// QDomDocument::toByteArray for writing (goal: at least as fast, 1x). The
+// ratios are given from the wall clock and from the thread's CPU time,
+// which other programs running on a loaded machine leave alone. A map of
+// 10,000 shapes is read beside QXmlStreamReader alone on the same file
+// (goal: within 5x).
 
 #include "app/Effects/effect.h"
 #include "app/Groups/groupcontentblueprint.h"

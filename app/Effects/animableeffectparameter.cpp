@@ -192,21 +192,23 @@ void AnimableEffectParameter::readXml(QXmlGet& xml)
     xml.findNextOrThrow(QStringLiteral("absoluteMax"));
     AnyValue absoluteMax = AnimableParameterBlueprint::readTypedValue(xml, valueType());
 
-    const QString name = QString::fromStdString(m_uniform);
+    const auto name = [this] { return QString::fromStdString(m_uniform); };
     if (recordCheck(!uniform.empty(),
-                    QStringLiteral("AnimableEffectParameter::readXml Empty client name for %1").arg(name)))
+                    [&] { return QStringLiteral("AnimableEffectParameter::readXml Empty client name for %1").arg(name()); }))
         m_uniform = uniform;
-    if (recordCheck(effect >= 0 && effect < effectCount(),
-                    QStringLiteral("AnimableEffectParameter::readXml Unknown effect %1 for %2").arg(effect).arg(name)))
+    if (recordCheck(effect >= 0 && effect < effectCount(), [&] {
+            return QStringLiteral("AnimableEffectParameter::readXml Unknown effect %1 for %2").arg(effect).arg(name());
+        }))
         m_effect = toEffect(effect);
     // A broken range from a file would fail every later spread: keep the
     // built-in one.
     if (valueType() == 0) {
         const float low = anyCast<float>(absoluteMin);
         const float high = anyCast<float>(absoluteMax);
-        if (recordCheck(std::isfinite(low) && std::isfinite(high) && low < high,
-                      QStringLiteral("AnimableEffectParameter::readXml min >= max for %1, kept the default range")
-                            .arg(name))) {
+        if (recordCheck(std::isfinite(low) && std::isfinite(high) && low < high, [&] {
+                return QStringLiteral("AnimableEffectParameter::readXml min >= max for %1, kept the default range")
+                    .arg(name());
+            })) {
             m_absoluteMin = absoluteMin;
             m_absoluteMax = absoluteMax;
         }
@@ -214,13 +216,15 @@ void AnimableEffectParameter::readXml(QXmlGet& xml)
         m_absoluteMin = absoluteMin;
         m_absoluteMax = absoluteMax;
     }
-    if (!recordCheck(std::isfinite(b.interSetPhaseFactor),
-                     QStringLiteral("AnimableEffectParameter::readXml Phase fraction is not a number for %1").arg(name)))
+    if (!recordCheck(std::isfinite(b.interSetPhaseFactor), [&] {
+            return QStringLiteral("AnimableEffectParameter::readXml Phase fraction is not a number for %1").arg(name());
+        }))
         b.interSetPhaseFactor = 0.0f;
-    if (!recordCheck(b.animType >= 0 && b.animType < AnimationTypeCount,
-                     QStringLiteral("AnimableEffectParameter::readXml Unknown animation type %1 for %2")
-                         .arg(b.animType)
-                         .arg(name)))
+    if (!recordCheck(b.animType >= 0 && b.animType < AnimationTypeCount, [&] {
+            return QStringLiteral("AnimableEffectParameter::readXml Unknown animation type %1 for %2")
+                .arg(b.animType)
+                .arg(name());
+        }))
         b.animType = 0;
 
     m_value = b.value;

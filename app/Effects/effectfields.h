@@ -177,11 +177,13 @@ quint32 readCount(QXmlGet& xml, const EffectField<Set>& f)
     const int n = effectxml::getInt(xml, f.element);
     const auto [low, high] = f.countRange;
     const qint64 clamped = std::clamp<qint64>(n, low, high);
-    recordCheck(clamped == n, QStringLiteral("fromXml %1 %2 kept in %3..%4")
-                                  .arg(QLatin1String(f.element))
-                                  .arg(n)
-                                  .arg(low)
-                                  .arg(high));
+    recordCheck(clamped == n, [&] {
+        return QStringLiteral("fromXml %1 %2 kept in %3..%4")
+            .arg(QLatin1String(f.element))
+            .arg(n)
+            .arg(f.countRange.first)
+            .arg(f.countRange.second);
+    });
     return quint32(clamped);
 }
 

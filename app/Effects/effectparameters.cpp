@@ -17,7 +17,9 @@
 
 #include <QXmlStreamWriter>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 namespace OV2 {
@@ -199,81 +201,104 @@ std::unique_ptr<EffectParameters> EffectParameters::fromXml(int id, QXmlGet& xml
 
 namespace effectxml {
 
+namespace {
+
+// The element name of a table's tag as the writer takes it. Writing the
+// sets names the same few tags over and over: a table of those met last,
+// checked by their text, saves making a string for every value.
+const QString& tagText(const char* tag)
+{
+    struct Slot
+    {
+        const char* key = nullptr;
+        QString name;
+    };
+    thread_local std::array<Slot, 512> recent;
+    Slot& slot = recent[(reinterpret_cast<std::uintptr_t>(tag) >> 2) % recent.size()];
+    if (slot.key != tag || slot.name != QLatin1String(tag)) {
+        slot.key = tag;
+        slot.name = QString::fromLatin1(tag);
+    }
+    return slot.name;
+}
+
+} // namespace
+
 void putFloat(QXmlStreamWriter& xml, const char* tag, float value)
 {
-    QXmlPut::putDouble(xml, QString::fromLatin1(tag), double(value));
+    QXmlPut::putDouble(xml, tagText(tag), double(value));
 }
 
 void putInt(QXmlStreamWriter& xml, const char* tag, int value)
 {
-    QXmlPut::putInt(xml, QString::fromLatin1(tag), value);
+    QXmlPut::putInt(xml, tagText(tag), value);
 }
 
 void putBool(QXmlStreamWriter& xml, const char* tag, bool value)
 {
-    QXmlPut::putBool(xml, QString::fromLatin1(tag), value);
+    QXmlPut::putBool(xml, tagText(tag), value);
 }
 
 void putColor(QXmlStreamWriter& xml, const char* tag, const glm::vec4& c)
 {
-    QXmlPut::putDoubleVector(xml, QString::fromLatin1(tag), {double(c.r), double(c.g), double(c.b), double(c.a)});
+    QXmlPut::putDoubleVector(xml, tagText(tag), {double(c.r), double(c.g), double(c.b), double(c.a)});
 }
 
 void putParameter(QXmlStreamWriter& xml, const char* tag, const AnimableEffectParameter& parameter)
 {
-    xml.writeStartElement(QString::fromLatin1(tag));
+    xml.writeStartElement(tagText(tag));
     parameter.writeXml(xml);
     xml.writeEndElement();
 }
 
 float getFloat(QXmlGet& xml, const char* tag)
 {
-    xml.findNextOrThrow(QString::fromLatin1(tag));
+    xml.findNextOrThrow(QLatin1String(tag));
     return float(xml.getDouble(0.0));
 }
 
 int getInt(QXmlGet& xml, const char* tag)
 {
-    xml.findNextOrThrow(QString::fromLatin1(tag));
+    xml.findNextOrThrow(QLatin1String(tag));
     return xml.getInt(0);
 }
 
 bool getBool(QXmlGet& xml, const char* tag)
 {
-    xml.findNextOrThrow(QString::fromLatin1(tag));
+    xml.findNextOrThrow(QLatin1String(tag));
     return xml.getBool(false, 7);
 }
 
 glm::vec4 getColor(QXmlGet& xml, const char* tag)
 {
-    xml.findNextOrThrow(QString::fromLatin1(tag));
+    xml.findNextOrThrow(QLatin1String(tag));
     return anyCast<glm::vec4>(AnimableParameterBlueprint::readTypedValue(xml, 1));
 }
 
 void getParameter(QXmlGet& xml, const char* tag, AnimableEffectParameter& parameter)
 {
-    xml.findNextAndDescendOrThrow(QString::fromLatin1(tag));
+    xml.findNextAndDescendOrThrow(QLatin1String(tag));
     parameter.readXml(xml);
     xml.rise();
 }
 
 bool getOptionalBool(QXmlGet& xml, const char* tag, bool fallback)
 {
-    if (!xml.findNext(QString::fromLatin1(tag)))
+    if (!xml.findNext(QLatin1String(tag)))
         return fallback;
     return xml.getBool(false, 7);
 }
 
 int getOptionalInt(QXmlGet& xml, const char* tag, int fallback)
 {
-    if (!xml.findNext(QString::fromLatin1(tag)))
+    if (!xml.findNext(QLatin1String(tag)))
         return fallback;
     return xml.getInt(fallback);
 }
 
 float getOptionalFloat(QXmlGet& xml, const char* tag, float fallback)
 {
-    if (!xml.findNext(QString::fromLatin1(tag)))
+    if (!xml.findNext(QLatin1String(tag)))
         return fallback;
     return float(xml.getDouble(double(fallback)));
 }

@@ -31,7 +31,11 @@ float finiteFloat(double value, const QXmlGet& reader)
 float readFiniteFloat(const QXmlGet& reader)
 {
     bool ok = false;
-    const double value = reader.getString().trimmed().toDouble(&ok);
+    // The plain form the writer gives needs no trimming.
+    const QString text = reader.getString();
+    double value = QXmlGet::textToDouble(text, &ok);
+    if (!ok)
+        value = QXmlGet::textToDouble(text.trimmed(), &ok);
     return ok ? finiteFloat(value, reader) : 0.0f;
 }
 

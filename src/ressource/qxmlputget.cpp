@@ -1,9 +1,10 @@
 #include "src/ressource/qxmlputget.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextCodec>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -298,6 +299,19 @@ private:
         return true;
     }
 
+    // Printable ASCII but the markup characters and the quotes: a
+    // character of text or of a value that needs no check of its own.
+    static bool ordinary(char c)
+    {
+        static constexpr auto table = [] {
+            std::array<bool, 256> t{};
+            for (int k = 0x21; k < 0x7f; ++k)
+                t[std::size_t(k)] = k != '<' && k != '>' && k != '&' && k != '"' && k != '\'';
+            return t;
+        }();
+        return table[static_cast<unsigned char>(c)];
+    }
+
     // Text up to a '<' (or, in an attribute value, the quote): the
     // predefined entities replaced. `blank` tells whether it is whitespace
     // only. False on anything else after '&', on "]]>" in text, on line
@@ -311,6 +325,16 @@ private:
         bool ascii = true;
         blank = true;
         for (; scan < m_end; ++scan) {
+            // Runs of characters that need no check (digits, letters,
+            // most punctuation) are passed over at once.
+            if (ordinary(*scan)) {
+                blank = false;
+                ++scan;
+                while (scan < m_end && ordinary(*scan))
+                    ++scan;
+                if (scan == m_end)
+                    break;
+            }
             const char c = *scan;
             if (c == stop || c == '<')
                 break;
@@ -453,6 +477,15 @@ private:
             if (m_p == m_end)
                 return false;
             if (*m_p != '<') {
+                // Most runs between markup are the indentation: blank, and
+                // dropped as characters() would drop them.
+                const char* after = m_p;
+                while (after < m_end && isSpace(*after))
+                    ++after;
+                if (after < m_end && *after == '<') {
+                    m_p = after;
+                    continue;
+                }
                 QString piece;
                 bool blank = false;
                 if (!characters('<', piece, blank))
@@ -698,16 +731,37 @@ bool QXmlGet::load(const QString& path, QString* errorMessage, int* errorLine, i
     return fromBytes(document, errorMessage, errorLine, errorColumn);
 }
 
-const XmlElement* QXmlGet::childAfter(int from, const QString& tag, int* index) const
+namespace {
+
+// Names compare by length first: most children differ there.
+bool sameName(const QString& name, const QString& tag)
+{
+    return name.size() == tag.size()
+           && std::memcmp(name.constData(), tag.constData(), std::size_t(tag.size()) * sizeof(QChar)) == 0;
+}
+
+bool sameName(const QString& name, QLatin1String tag)
+{
+    if (name.size() != tag.size())
+        return false;
+    const QChar* a = name.constData();
+    const char* b = tag.data();
+    for (int k = 0; k < tag.size(); ++k)
+        if (a[k].unicode() != static_cast<unsigned char>(b[k]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+template<class Tag>
+const XmlElement* QXmlGet::childAfter(int from, const Tag& tag, int* index) const
 {
     const XmlElement* parent = m_levels.back().parent;
     const int count = int(parent->children.size());
     for (int k = from; k < count; ++k) {
         const XmlElement& child = parent->children[std::size_t(k)];
-        // Names compare by length first: most children differ there.
-        if (tag.isEmpty()
-            || (child.name.size() == tag.size()
-                && std::memcmp(child.name.constData(), tag.constData(), std::size_t(tag.size()) * sizeof(QChar)) == 0)) {
+        if (tag.isEmpty() || sameName(child.name, tag)) {
             *index = k;
             return &child;
         }
@@ -726,7 +780,8 @@ bool QXmlGet::find(const QString& tag)
     return true;
 }
 
-bool QXmlGet::findNext(const QString& tag)
+template<class Tag>
+bool QXmlGet::nextChild(const Tag& tag)
 {
     if (m_levels.empty())
         return false;
@@ -738,6 +793,28 @@ bool QXmlGet::findNext(const QString& tag)
     }
     l.current = index;
     return true;
+}
+
+bool QXmlGet::findNext(const QString& tag)
+{
+    return nextChild(tag);
+}
+
+bool QXmlGet::findNext(QLatin1String tag)
+{
+    return nextChild(tag);
+}
+
+void QXmlGet::findNextOrThrow(QLatin1String tag)
+{
+    if (!nextChild(tag))
+        throwFailedToFind();
+}
+
+void QXmlGet::findNextAndDescendOrThrow(QLatin1String tag)
+{
+    if (!nextChild(tag) || !descend())
+        throwFailedToFind();
 }
 
 bool QXmlGet::findAndDescend(const QString& tag)
@@ -842,6 +919,54 @@ int QXmlGet::getAttributeInt(const QString& name, int fallback) const
     return ok ? v : fallback;
 }
 
+namespace {
+
+// The number of a list item in the plain form the writer gives it (ASCII
+// digits, sign, point and exponent, nothing around them), without the
+// conversion of a whole QString; false for any other form, which Qt's own
+// conversion then reads.
+template <typename T>
+bool plainNumber(const QChar* from, const QChar* to, T& value)
+{
+    constexpr std::ptrdiff_t longest = 40;
+    if (to - from < 1 || to - from > longest)
+        return false;
+    char buffer[longest];
+    char* out = buffer;
+    for (const QChar* c = from; c < to; ++c) {
+        const ushort u = c->unicode();
+        if (!((u >= '0' && u <= '9') || u == '-' || u == '.' || u == 'e' || u == 'E' || (u == '+' && c != from)))
+            return false;
+        *out++ = char(u);
+    }
+    const std::from_chars_result r = std::from_chars(buffer, out, value);
+    return r.ec == std::errc() && r.ptr == out;
+}
+
+} // namespace
+
+double QXmlGet::textToDouble(const QString& text, bool* ok)
+{
+    double value = 0.0;
+    if (plainNumber(text.constData(), text.constData() + text.size(), value)) {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+    return text.toDouble(ok);
+}
+
+int QXmlGet::textToInt(const QString& text, bool* ok)
+{
+    int value = 0;
+    if (plainNumber(text.constData(), text.constData() + text.size(), value)) {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+    return text.toInt(ok, 10);
+}
+
 QString QXmlGet::getString(const QString& fallback) const
 {
     const XmlElement* e = current();
@@ -854,7 +979,7 @@ int QXmlGet::getInt(int fallback) const
     if (!e || e->text.isEmpty())
         return fallback;
     bool ok = false;
-    const int v = e->text.toInt(&ok, 10);
+    const int v = textToInt(e->text, &ok);
     return ok ? v : fallback;
 }
 
@@ -864,7 +989,7 @@ double QXmlGet::getDouble(double fallback) const
     if (!e || e->text.isEmpty())
         return fallback;
     bool ok = false;
-    const double v = e->text.toDouble(&ok);
+    const double v = textToDouble(e->text, &ok);
     return ok && std::isfinite(v) ? v : fallback;
 }
 
@@ -1009,44 +1134,37 @@ QColor QXmlGet::colorFromString(const QString& text, bool* ok)
 
 namespace {
 
-// The number of a list item in the plain form the writer gives it (ASCII
-// digits, sign, point and exponent, nothing around them), without the
-// conversion of a whole QString; false for any other form, which Qt's own
-// conversion then reads.
-template <typename T>
-bool plainNumber(const QChar* from, const QChar* to, T& value)
-{
-    constexpr std::ptrdiff_t longest = 40;
-    if (to - from < 1 || to - from > longest)
-        return false;
-    char buffer[longest];
-    char* out = buffer;
-    for (const QChar* c = from; c < to; ++c) {
-        const ushort u = c->unicode();
-        if (!((u >= '0' && u <= '9') || u == '-' || u == '.' || u == 'e' || u == 'E' || (u == '+' && c != from)))
-            return false;
-        *out++ = char(u);
-    }
-    const std::from_chars_result r = std::from_chars(buffer, out, value);
-    return r.ec == std::errc() && r.ptr == out;
-}
-
-// The ";"-separated items of text, each read by plainNumber or else by
-// `convert` (Qt's conversion of the item); empty with ok false when one is
-// not a number.
+// The ";"-separated items of text, each read as plainNumber reads it (the
+// whole text narrowed to bytes once, each item converted where it stands)
+// or else by `convert` (Qt's conversion of the item); empty with ok false
+// when one is not a number.
 template <typename T, typename Convert>
 QVector<T> splitNumbers(const QString& text, bool* ok, Convert convert)
 {
+    constexpr std::ptrdiff_t longest = 40;
     QVector<T> out;
     const QChar* const begin = text.constData();
-    const QChar* const end = begin + text.size();
-    out.reserve(int(std::count(begin, end, QLatin1Char(';'))) + 1);
-    for (const QChar* from = begin;;) {
-        const QChar* to = std::find(from, end, QLatin1Char(';'));
+    const int size = text.size();
+    // Characters past ASCII become one no number holds, so that an item
+    // holding one goes to `convert`.
+    QVarLengthArray<char, 1024> narrow(size);
+    int separators = 0;
+    for (int k = 0; k < size; ++k) {
+        const ushort u = begin[k].unicode();
+        narrow[k] = u < 0x80 ? char(u) : '\x01';
+        separators += u == ';';
+    }
+    out.reserve(separators + 1);
+    const char* const bytes = narrow.constData();
+    const char* const end = bytes + size;
+    for (const char* from = bytes;;) {
         T value{};
-        bool good = plainNumber(from, to, value) && (!std::is_floating_point_v<T> || std::isfinite(double(value)));
+        const std::from_chars_result r = std::from_chars(from, end, value);
+        bool good = r.ec == std::errc() && (r.ptr == end || *r.ptr == ';') && r.ptr - from <= longest
+                    && (!std::is_floating_point_v<T> || std::isfinite(double(value)));
+        const char* to = good ? r.ptr : std::find(from, end, ';');
         if (!good)
-            value = convert(text.midRef(int(from - begin), int(to - from)), &good);
+            value = convert(text.midRef(int(from - bytes), int(to - from)), &good);
         if (!good) {
             if (ok)
                 *ok = false;
@@ -1081,11 +1199,131 @@ QVector<double> QXmlGet::stringToDoubles(const QString& text, bool* ok)
 
 // ---------------------------------------------------------------- QXmlPut
 
+namespace {
+
+// Room for the longest text of a number below: a sign, 17 digits, a point
+// and an exponent of up to four characters, or an int.
+constexpr int numberRoom = 32;
+
+// The text QString::number(value, 'g', 15) gives, written into `out`
+// without a QString and without the slow path of Qt's digit generation:
+// the 17 significant digits std::to_chars gives, rounded to 15, laid out as
+// Qt lays them out (trailing zeros dropped, the exponent form below 1e-4 and
+// from 1e15, an exponent of at least two digits, zero without its sign).
+// Returns the length, or 0 when the two digits after the fifteenth are
+// "50": the exact value may then lie on the half, where the rules of
+// rounding differ, and Qt's own conversion decides. Also 0 for a value that
+// is not finite.
+int g15(double value, char* out)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value == 0.0) {
+        out[0] = '0';
+        return 1;
+    }
+    char scientific[numberRoom];
+    const std::to_chars_result r =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, 16);
+    if (r.ec != std::errc())
+        return 0;
+    const char* p = scientific;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    // d.dddddddddddddddde[+-]x...
+    char digits[17];
+    digits[0] = *p;
+    std::memcpy(digits + 1, p + 2, 16);
+    p += 18;
+    int exponent = 0;
+    std::from_chars(p + 2, r.ptr, exponent);
+    if (p[1] == '-')
+        exponent = -exponent;
+    const int tail = (digits[15] - '0') * 10 + (digits[16] - '0');
+    if (tail == 50)
+        return 0;
+    int count = 15;
+    if (tail > 50) {
+        int k = 14;
+        while (k >= 0 && digits[k] == '9')
+            digits[k--] = '0';
+        if (k >= 0)
+            ++digits[k];
+        else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    if (exponent < -4 || exponent >= 15) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, std::size_t(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10)
+            *o++ = '0';
+        o = std::to_chars(o, out + numberRoom, magnitude).ptr;
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int k = exponent + 1; k < 0; ++k)
+            *o++ = '0';
+        std::memcpy(o, digits, std::size_t(count));
+        o += count;
+    } else {
+        for (int k = 0; k <= exponent; ++k)
+            *o++ = k < count ? digits[k] : '0';
+        if (count > exponent + 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + exponent + 1, std::size_t(count - exponent - 1));
+            o += count - exponent - 1;
+        }
+    }
+    return int(o - out);
+}
+
+// The number's text appended to `out`.
+void appendNumber(QString& out, double value, char format, int precision)
+{
+    char text[numberRoom];
+    if (format == 'g' && precision == 15)
+        if (const int length = g15(value, text)) {
+            out += QLatin1String(text, length);
+            return;
+        }
+    out += QString::number(value, format, precision);
+}
+
+void appendNumber(QString& out, int value)
+{
+    char text[numberRoom];
+    out += QLatin1String(text, int(std::to_chars(text, text + numberRoom, value).ptr - text));
+}
+
+QString intText(int value)
+{
+    QString out;
+    appendNumber(out, value);
+    return out;
+}
+
+} // namespace
+
+
 QXmlPut::QXmlPut(const QString& rootTag, const QString& xmlVersion, const QString& encoding, bool standalone,
                  const QString& docType, const QString& publicId, const QString& systemId, int indent)
-    : m_bytes(std::make_unique<QByteArray>())
-    , m_buffer(std::make_unique<QBuffer>(m_bytes.get()))
-    , m_ownWriter(std::make_unique<QXmlStreamWriter>(m_buffer.get()))
+    : m_text(std::make_unique<QString>())
+    , m_ownWriter(std::make_unique<QXmlStreamWriter>(m_text.get()))
     , m_writer(m_ownWriter.get())
 {
     if (rootTag.isEmpty())
@@ -1094,15 +1332,22 @@ QXmlPut::QXmlPut(const QString& rootTag, const QString& xmlVersion, const QStrin
         qDebug() << "QXmlPut::QXmlPut: xmlVersion can't be empty";
     if (encoding.isEmpty())
         qDebug() << "QXmlPut::QXmlPut: encoding can't be empty";
-    m_buffer->open(QIODevice::WriteOnly);
     if (!encoding.isEmpty())
-        m_writer->setCodec(encoding.toLatin1().constData());
+        m_codec = QTextCodec::codecForName(encoding.toLatin1());
+    if (!m_codec)
+        m_codec = QTextCodec::codecForName("UTF-8");
+    // The document is gathered as text and encoded once at the end: a
+    // writer over a device encodes and writes every piece on its own. A
+    // writer over text leaves the encoding out of the declaration, which is
+    // therefore written here, as a writer over a device words it.
+    m_text->reserve(4096);
+    *m_text += QStringLiteral("<?xml version=\"") + xmlVersion + QStringLiteral("\" encoding=\"")
+               + QString::fromLatin1(m_codec->name()) + QLatin1Char('"');
+    if (standalone)
+        *m_text += QStringLiteral(" standalone=\"yes\"");
+    *m_text += QStringLiteral("?>");
     m_writer->setAutoFormatting(indent >= 0);
     m_writer->setAutoFormattingIndent(indent >= 0 ? indent : 0);
-    if (standalone)
-        m_writer->writeStartDocument(xmlVersion, true);
-    else
-        m_writer->writeStartDocument(xmlVersion);
     if (!docType.isEmpty()) {
         QString dtd = QStringLiteral("<!DOCTYPE ") + docType;
         if (!publicId.isEmpty())
@@ -1167,7 +1412,7 @@ void QXmlPut::putString(const QString& tag, const QString& text, bool asCdata)
 
 void QXmlPut::putInt(const QString& tag, int value)
 {
-    putString(tag, QString::number(value));
+    putString(tag, intText(value));
 }
 
 void QXmlPut::putDouble(const QString& tag, double value, char format, int precision)
@@ -1199,8 +1444,15 @@ QByteArray QXmlPut::toByteArray()
             rise();
         m_writer->writeEndDocument();
         m_finished = true;
+        // A lone surrogate has no encoding: it becomes the codec's
+        // replacement character and the rest of the document stays whole.
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        m_bytes = m_codec->fromUnicode(m_text->constData(), m_text->size(), &state);
+        // The writer keeps its pointer to the text: later writes through
+        // writer() land in an empty one.
+        *m_text = QString();
     }
-    return *m_bytes;
+    return m_bytes;
 }
 
 bool QXmlPut::save(const QString& path, QString* error)
@@ -1225,7 +1477,9 @@ bool QXmlPut::save(const QString& path, QString* error)
 
 QString QXmlPut::numberText(double value, char format, int precision)
 {
-    return QString::number(value, format, precision);
+    QString out;
+    appendNumber(out, value, format, precision);
+    return out;
 }
 
 QString QXmlPut::boolToStr(bool value, QXmlPutGet::BoolFormat format)
@@ -1242,10 +1496,11 @@ QString QXmlPut::boolToStr(bool value, QXmlPutGet::BoolFormat format)
 QString QXmlPut::intsToString(const QVector<int>& values)
 {
     QString out;
+    out.reserve(values.size() * 8);
     for (int k = 0; k < values.size(); ++k) {
         if (k)
             out += QLatin1Char(';');
-        out += QString::number(values[k]);
+        appendNumber(out, values[k]);
     }
     return out;
 }
@@ -1253,10 +1508,11 @@ QString QXmlPut::intsToString(const QVector<int>& values)
 QString QXmlPut::doublesToString(const QVector<double>& values, char format, int precision)
 {
     QString out;
+    out.reserve(values.size() * 20);
     for (int k = 0; k < values.size(); ++k) {
         if (k)
             out += QLatin1Char(';');
-        out += numberText(values[k], format, precision);
+        appendNumber(out, values[k], format, precision);
     }
     return out;
 }
@@ -1278,7 +1534,7 @@ void QXmlPut::putDoubleVector(QXmlStreamWriter& writer, const QString& tag, cons
 
 void QXmlPut::putInt(QXmlStreamWriter& writer, const QString& tag, int value)
 {
-    writer.writeTextElement(tag, QString::number(value));
+    writer.writeTextElement(tag, intText(value));
 }
 
 void QXmlPut::putBool(QXmlStreamWriter& writer, const QString& tag, bool value)

@@ -17,8 +17,9 @@
 // loading of a whole record; the owner's loader reports it.
 //
 // QXmlPut writes from the top down through a QXmlStreamWriter: its own, for
-// a document it starts with its root element, or the one a caller hands it
-// positioned inside an element.
+// a document it starts with its root element (over the document's text,
+// encoded once when finished), or the one a caller hands it positioned
+// inside an element.
 //
 // Every document goes through the same limits before anything is built
 // from it (XmlLimits): a file from a preset folder or a project is
@@ -36,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-class QBuffer;
+class QTextCodec;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -149,6 +150,10 @@ public:
     void findNextOrThrow(const QString& tag);
     void findAndDescendOrThrow(const QString& tag);
     void findNextAndDescendOrThrow(const QString& tag);
+    // The same for a name in Latin-1, compared without a QString made of it.
+    bool findNext(QLatin1String tag);
+    void findNextOrThrow(QLatin1String tag);
+    void findNextAndDescendOrThrow(QLatin1String tag);
     [[noreturn]] static void throwFailedToFind();
     // The current element becomes the parent. False, with nothing moved,
     // when the current element already is the parent.
@@ -196,6 +201,10 @@ public:
     // The conversions alone; `ok` (may be null) tells success. Failures give
     // an invalid colour or an empty list.
     static QColor colorFromString(const QString& text, bool* ok = nullptr);
+    // A number as the getters read it, Qt's conversion of the text: the
+    // plain forms the writer gives are read without it.
+    static double textToDouble(const QString& text, bool* ok = nullptr);
+    static int textToInt(const QString& text, bool* ok = nullptr);
     static QVector<int> stringToInts(const QString& text, bool* ok = nullptr);
     static QVector<double> stringToDoubles(const QString& text, bool* ok = nullptr);
 
@@ -207,7 +216,10 @@ private:
         // the current element is the parent itself.
         int current;
     };
-    const OV2::XmlElement* childAfter(int from, const QString& tag, int* index) const;
+    template<class Tag>
+    const OV2::XmlElement* childAfter(int from, const Tag& tag, int* index) const;
+    template<class Tag>
+    bool nextChild(const Tag& tag);
 
     std::shared_ptr<const OV2::XmlElement> m_document;
     std::vector<Level> m_levels;
@@ -275,8 +287,10 @@ public:
     static void putBool(QXmlStreamWriter& writer, const QString& tag, bool value);
 
 private:
-    std::unique_ptr<QByteArray> m_bytes;
-    std::unique_ptr<QBuffer> m_buffer;
+    // The document's text while it is written, its bytes once finished.
+    std::unique_ptr<QString> m_text;
+    QByteArray m_bytes;
+    QTextCodec* m_codec = nullptr;
     std::unique_ptr<QXmlStreamWriter> m_ownWriter;
     QXmlStreamWriter* m_writer;
     // Elements opened with descend and not yet closed.

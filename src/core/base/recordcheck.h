@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace OV2 {
 
@@ -22,6 +23,13 @@ public:
 // condition, after logging message when it is false (or throwing, inside a
 // StrictRecordReading).
 bool recordCheck(bool condition, const QString& message);
+// The same with the message made only when the check fails: a reader checks
+// every value of a file, and nearly all pass.
+template<class MakeMessage, std::enable_if_t<std::is_invocable_r_v<QString, MakeMessage>, int> = 0>
+bool recordCheck(bool condition, MakeMessage&& makeMessage)
+{
+    return condition || recordCheck(false, makeMessage());
+}
 
 class StrictRecordReading
 {

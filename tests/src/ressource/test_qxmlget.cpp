@@ -396,8 +396,26 @@ TEST(QXmlGet, NumberListsReadEveryFormAsQtsConversionDoes)
     const char* const items[] = {"0",     "-0",   "12",      "00012", "+3",    " 4",    "5 ",     "1.",   ".5",
                                  "-.5",   "1e5",  "1E+05",   "2e-3",  "1e",    "e1",    "1e999",  "-1e999", "4.9e-324",
                                  "0x10",  "inf",  "nan",     "1.5.2", "--1",   "1-2",   "0.1",    "0.30000000000000004",
-                                 "2147483647", "2147483648", "-2147483648", "-2147483649", "", "9.99999999999999999999"};
+                                 "2147483647", "2147483648", "-2147483648", "-2147483649", "", "9.99999999999999999999",
+                                 "infinity", "NAN", "1e5e", "1\xe9", "\t1", "0.1000000000000000000000000000000000000001",
+                                 "0.100000000000000000000000000000000000001"};
     for (const char* a : items) {
+        // One number, as getDouble and getInt read it.
+        {
+            bool qtOk = false;
+            bool ok = false;
+            const double qtValue = QString::fromLatin1(a).toDouble(&qtOk);
+            const double value = QXmlGet::textToDouble(QString::fromLatin1(a), &ok);
+            EXPECT_EQ(ok, qtOk) << a;
+            if (ok && qtOk && !std::isnan(qtValue)) {
+                EXPECT_EQ(value, qtValue) << a;
+                EXPECT_EQ(std::signbit(value), std::signbit(qtValue)) << a;
+            }
+            const int qtInt = QString::fromLatin1(a).toInt(&qtOk, 10);
+            EXPECT_EQ(QXmlGet::textToInt(QString::fromLatin1(a), &ok), qtOk ? qtInt : QXmlGet::textToInt(QString::fromLatin1(a)))
+                << a;
+            EXPECT_EQ(ok, qtOk) << a;
+        }
         for (const char* b : {"7", "0.25"}) {
             const QString text = QString::fromLatin1(a) + QLatin1Char(';') + QLatin1String(b);
             bool ok = false;
