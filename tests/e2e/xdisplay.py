@@ -262,6 +262,19 @@ class XDisplay:
                                  raw, len(raw))
         _x11.XSync(self._d, 0)
 
+    def close_window(self, window):
+        """Asks a window to close as a window manager's close button does:
+        WM_DELETE_WINDOW of WM_PROTOCOLS, sent to the window itself."""
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = self.atom("WM_PROTOCOLS")
+        event.client.format = 32
+        event.client.l[0] = self.atom("WM_DELETE_WINDOW")
+        event.client.l[1] = _CURRENT_TIME
+        _x11.XSendEvent(self._d, window, 0, 0, ctypes.byref(event))
+        _x11.XFlush(self._d)
+
     # Input (XTEST: the server makes the events, as a device would)
 
     def move(self, x, y, screen=-1):
