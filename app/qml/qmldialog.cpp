@@ -281,12 +281,15 @@ void QmlWidget::account()
     const qreal ratio = devicePixelRatioF();
     // A view never shown has no frame buffer yet.
     const int w = m_shownOnce ? qRound(width() * ratio) : 0, h = m_shownOnce ? qRound(height() * ratio) : 0;
-    // Colour and depth-stencil images of the view's frame buffer.
-    m_account->set(w, h, m_documentBytes + 2 * imageBytes(w, h),
-                  QStringLiteral("its document (%1 KiB built) and a %2x%3 frame buffer")
+    // Drawn with OpenGL, the view holds the colour and depth-stencil images
+    // of its frame buffer; drawn in software, the one image it paints into.
+    const bool software = drawsInSoftware();
+    m_account->set(w, h, m_documentBytes + (software ? 1 : 2) * imageBytes(w, h),
+                  QStringLiteral("its document (%1 KiB built) and a %2x%3 %4")
                       .arg(m_documentBytes / 1024)
                       .arg(w)
-                      .arg(h));
+                      .arg(h)
+                      .arg(software ? QStringLiteral("software image") : QStringLiteral("frame buffer")));
 }
 
 void detail::setBackendProperty(QmlWidget& widget, const QString& name, const QVariant& backend)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -254,6 +255,7 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
     const double resident = json.value("metadata").toObject().value("resident_bytes").toDouble();
     EXPECT_GT(resident, 0);
 
+    const bool softwareQuick = home.log().contains(QStringLiteral("Qt Quick backend : software"));
     QMap<QString, int> counts;
     QMap<QString, double> kindBytes;
     QStringList frameBuffers;
@@ -287,8 +289,17 @@ TEST(StartupEndToEnd, ABenchmarkRunReportsWhatItsBuffersAndQmlEnginesHold)
                 ++renderTargets;
         } else if (kind == "QML engine") {
             engines << name;
-            // At least the view's colour and depth-stencil images.
-            EXPECT_GE(bytes, 2 * 4 * pixels) << name.toStdString();
+            // At least the view's images: the colour and depth-stencil
+            // images of its frame buffer when it draws with OpenGL, the one
+            // image it paints into when Qt Quick draws in software (the run
+            // says which in its log).
+            const int images = softwareQuick ? 1 : 2;
+            EXPECT_GE(bytes, images * 4 * pixels) << name.toStdString();
+            // No more than those images beside the document it names.
+            const QRegularExpressionMatch built =
+                QRegularExpression(QStringLiteral("\\((\\d+) KiB built\\)")).match(item.value("holds").toString());
+            ASSERT_TRUE(built.hasMatch()) << item.value("holds").toString().toStdString();
+            EXPECT_LT(bytes - images * 4 * pixels, (built.captured(1).toDouble() + 1) * 1024) << name.toStdString();
             EXPECT_GT(bytes, 0) << name.toStdString();
         } else {
             EXPECT_EQ(kind, "texture pool");
