@@ -9,6 +9,8 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -32,16 +34,28 @@ bool isOpenGLWindow(QWindow* window)
     return window && window->surfaceType() == QSurface::OpenGLSurface;
 }
 
+// A QML view drawn with OpenGL; one drawn by Qt Quick's software renderer
+// paints into its window's picture as any widget does.
+bool isGLQuickView(const QObject* object)
+{
+    const auto* view = qobject_cast<const QQuickWidget*>(object);
+    if (!view)
+        return false;
+    const QSGRendererInterface* renderer = view->quickWindow()->rendererInterface();
+    return !renderer || renderer->graphicsApi() != QSGRendererInterface::Software;
+}
+
 // Qt composes a top-level widget with OpenGL once it holds a GL view (an
-// OpenGL widget or a QML view); it draws the others without the rasteriser
-// (every widget window is made able to hold one, whether it does or not).
+// OpenGL widget or a QML view drawn with OpenGL); it draws the others without
+// the rasteriser (every widget window is made able to hold one, whether it
+// does or not).
 bool holdsGLView(const QObject* parent)
 {
     for (const QObject* child : parent->children()) {
         // A window of its own (a dialog) is composed apart.
         if (!child->isWidgetType() || static_cast<const QWidget*>(child)->isWindow())
             continue;
-        if (qobject_cast<const QOpenGLWidget*>(child) || qobject_cast<const QQuickWidget*>(child) || holdsGLView(child))
+        if (qobject_cast<const QOpenGLWidget*>(child) || isGLQuickView(child) || holdsGLView(child))
             return true;
     }
     return false;
@@ -58,7 +72,7 @@ Drawing drawingOf(QObject* receiver, QEvent* event)
         return isOpenGLWindow(qobject_cast<QWindow*>(receiver)) ? Drawing::Now : Drawing::None;
     case QEvent::Timer:
         // A QML view's timers: its repeating render timer comes again.
-        return qobject_cast<QQuickWidget*>(receiver) ? Drawing::CanWait : Drawing::None;
+        return isGLQuickView(receiver) ? Drawing::CanWait : Drawing::None;
     case QEvent::Expose: {
         // A GL window's exposure draws it (its first one makes its context);
         // one that hides it is delivered as it comes.

@@ -10,6 +10,7 @@
 #include "src/core/heaprelease.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBasicTimer>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -26,6 +27,7 @@
 #include <QOpenGLPaintDevice>
 #include <QOpenGLShaderProgram>
 #include <QPlatformSurfaceEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -1116,20 +1118,38 @@ void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
     m_surfaceContainer->installEventFilter(new CanvasSurfaceDragFilter(this));
 }
 
-// The widget's own frame buffer lies under the canvas's window and never
-// shows on the screen: a repaint of the window asks the surface to bring its
-// frame up to date (which keeps the frame it holds unless something changed)
-// and leaves the widget's buffer as it is. Only a grab, which renders the
-// widget without a paint event, copies the surface's frame into it: drawing
-// it at every repaint of the window would hold a copy of the frame and a
-// resolved frame buffer for a picture nobody sees.
+// The widget draws nothing on the main window's picture, which its window
+// covers: a repaint of the widget asks the surface to bring its frame up to
+// date (which keeps the frame it holds unless something changed). Only a
+// grab, which renders the widget into a picture of its own, draws the
+// surface's frame into it.
 void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
 {
-    if (!m_surface) {
-        QOpenGLWidget::paintEvent(event);
+    if (!m_surface || !m_surface->isExposed() || !m_surface->isValid())
         return;
+    {
+        // A paint on the screen draws into the window's backing store; a
+        // grab's into the picture it makes.
+        QPainter painter(this);
+        const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        QBackingStore* store = window()->backingStore();
+        if (target && (!store || target != store->paintDevice())) {
+            const QImage frame = grabFramebuffer();
+            if (!frame.isNull()) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(rect(), frame);
+            }
+            return;
+        }
     }
-    if (!m_surface->isExposed() || !m_surface->isValid())
+    // A repaint of the main window's picture under the widgets drawn over
+    // the canvas alone (one of them changed) is theirs: the canvas's frame
+    // there is as it was, and their new picture reaches the canvas's window
+    // through the overlay.
+    QRegion own = event->region();
+    for (const QWidget* w : overlayWidgets())
+        own -= drawnArea(w).translated(mapFromGlobal(w->mapToGlobal(QPoint())));
+    if (own.isEmpty())
         return;
     // A kept frame is what the window shows (its own expose puts it back):
     // the canvas's paint runs into it as an asked one does and decides
@@ -1141,39 +1161,18 @@ void OV_CanvasDrawWidget::paintEvent(QPaintEvent* event)
     refreshSurface();
 }
 
-// The widget's own frame buffer and its context are made by the first grab
-// (QOpenGLWidget's grabFramebuffer makes them), not by a show or a change of
-// window: until then a resize lays the canvas out without them.
-bool OV_CanvasDrawWidget::event(QEvent* event)
-{
-    if (m_surface && !QOpenGLWidget::isValid() &&
-        (event->type() == QEvent::Show || event->type() == QEvent::WindowChangeInternal))
-        return QWidget::event(event);
-    return QOpenGLWidget::event(event);
-}
-
 void OV_CanvasDrawWidget::resizeEvent(QResizeEvent* event)
 {
-    if (m_surface && !QOpenGLWidget::isValid()) {
-        if (!event->size().isEmpty())
-            resizeGL(width(), height());
-        return;
-    }
-    QOpenGLWidget::resizeEvent(event);
-}
-
-bool OV_CanvasDrawWidget::holdsOwnFrameBuffer() const
-{
-    return QOpenGLWidget::isValid() && QOpenGLWidget::defaultFramebufferObject() != 0;
+    QWidget::resizeEvent(event);
+    if (!event->size().isEmpty())
+        resizeGL(width(), height());
 }
 
 void OV_CanvasDrawWidget::updateViewAccount()
 {
     // At the canvas's size in device pixels: its window's kept frame (a
     // colour and a depth-stencil buffer, multisampled when the format asks
-    // for samples) and the window's own picture; once a grab made it, the
-    // widget's frame buffer (a colour texture and a depth-stencil buffer,
-    // with a resolved colour texture when multisampled).
+    // for samples) and the window's own picture.
     const int widthPx = int(std::lround(width() * devicePixelRatioF()));
     const int heightPx = int(std::lround(height() * devicePixelRatioF()));
     const int samples = format().samples();
@@ -1182,14 +1181,10 @@ void OV_CanvasDrawWidget::updateViewAccount()
     const bool depthStencil = !m_surface || !m_surface->keptFrameRests();
     const std::int64_t plain = OV2::imageBytes(widthPx, heightPx);
     const std::int64_t kept = (depthStencil ? 2 : 1) * OV2::imageBytes(widthPx, heightPx, samples);
-    std::int64_t bytes = kept + plain;
+    const std::int64_t bytes = kept + plain;
     const QString keptHolds = depthStencil ? QStringLiteral("colour and depth-stencil buffer") : QStringLiteral("colour buffer");
-    QString holds = samples > 1 ? QStringLiteral("a %1-sample %2 and a colour buffer").arg(samples).arg(keptHolds)
+    const QString holds = samples > 1 ? QStringLiteral("a %1-sample %2 and a colour buffer").arg(samples).arg(keptHolds)
                                 : QStringLiteral("a %1 and a colour buffer").arg(keptHolds);
-    if (holdsOwnFrameBuffer()) {
-        bytes += samples > 1 ? kept + plain : 2 * plain;
-        holds += QStringLiteral(", and the widget's own frame buffer for grabs");
-    }
     if (!m_viewAccount)
         m_viewAccount.emplace(QStringLiteral("frame buffer"), QStringLiteral("canvas view"));
     m_viewAccount->set(widthPx, heightPx, bytes, holds);
@@ -1205,19 +1200,28 @@ void OV_CanvasDrawWidget::refreshSurface()
     QCoreApplication::sendEvent(m_surface, &request);
 }
 
-void OV_CanvasDrawWidget::paintSurfaceFrame()
+QImage OV_CanvasDrawWidget::grabFramebuffer()
 {
-    // The widget's own frame buffer is drawn only when the widget is read
-    // (its grab, or a grab of the window around it): it shows the surface's
-    // kept frame, brought up to date first.
-    if (!m_surface->isExposed() || !m_surface->isValid())
-        return;
+    if (!m_surface || !m_surface->isExposed() || !m_surface->isValid())
+        return QImage();
     refreshSurface();
+    const QImage frame = surfaceFrame();
+    if (!frame.isNull())
+        ++m_surfaceFramesCopied;
+    return frame;
+}
+
+QImage OV_CanvasDrawWidget::surfaceFrame()
+{
     // The surface's frame buffer may be multisampled: it is resolved into
-    // a plain one of its size to be read.
+    // a plain one of its size to be read. The context current before comes
+    // back, so that a view drawing on the same thread finds its own.
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
     QImage frame;
     m_surface->makeCurrent();
-    if (auto* sf = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    if (auto* sf = ctx == m_surface->context() ? ctx->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr) {
         sf->initializeOpenGLFunctions();
         const QSize pixels = m_surface->size() * m_surface->devicePixelRatio();
         QOpenGLFramebufferObject resolved(pixels);
@@ -1231,14 +1235,11 @@ void OV_CanvasDrawWidget::paintSurfaceFrame()
         // there is not a coverage: the picture is opaque.
         if (!m_surface->format().hasAlpha())
             frame.reinterpretAsFormat(QImage::Format_RGB32);
+        frame.setDevicePixelRatio(m_surface->devicePixelRatio());
     }
-    m_surface->doneCurrent();
-    QOpenGLWidget::makeCurrent();
-    if (frame.isNull())
-        return;
-    ++m_surfaceFramesCopied;
-    updateViewAccount();
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(rect(), frame);
+    if (previous && previous != m_surface->context() && previousSurface)
+        previous->makeCurrent(previousSurface);
+    else if (!previous)
+        m_surface->doneCurrent();
+    return frame;
 }

@@ -179,13 +179,13 @@ void OV_CanvasDrawWidget::hideEditedSequenceStickerWidget() { m_stickerBar->hide
 
 void OV_CanvasDrawWidget::showEvent(QShowEvent* event)
 {
-    QOpenGLWidget::showEvent(event);
+    QWidget::showEvent(event);
     updateEditedSequencesStickerVisibility();
 }
 
 void OV_CanvasDrawWidget::hideEvent(QHideEvent* event)
 {
-    QOpenGLWidget::hideEvent(event);
+    QWidget::hideEvent(event);
     if (m_stickerBar)
         m_stickerBar->hide();
 }
@@ -196,7 +196,7 @@ void OV_CanvasDrawWidget::setFacesProvider(OV2::CanvasFacesProvider provider)
 }
 
 OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
-    : QOpenGLWidget(parent),
+    : QWidget(parent),
       m_store(std::make_shared<OV2::CanvasSceneStore>()),
       m_projectionOverlay(std::make_shared<OV2::CanvasProjectionOverlay>(m_store))
 {
@@ -231,12 +231,14 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     format.setSamples(OV2::canvasSamplesFor(renderer));
     if (OV2::isSoftwareRenderer(renderer))
         qInfo().noquote() << "Software renderer" << renderer << ": the canvas draws without multisampling";
-    setFormat(format);
+    m_format = format;
     // The canvas draws into a window of its own: its frames are shown
-    // without composing the whole main window again.
+    // without composing the whole main window again, and the main window,
+    // holding no OpenGL widget, flushes its own picture without OpenGL.
     createSurface(format);
-    // Kept between paints: a hover change repaints a small area only.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // The window covers the widget, which draws nothing of its own on the
+    // main window's picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);
@@ -1427,16 +1429,6 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f, const QRect&
 
 // ---- GL -------------------------------------------------------------------
 
-void OV_CanvasDrawWidget::initializeGL()
-{
-    if (m_surface && !m_surfacePaint) {
-        QOpenGLWidget::initializeGL();
-        return;
-    }
-    initializeSurfaceGL(nullptr);
-    QOpenGLWidget::initializeGL();
-}
-
 void OV_CanvasDrawWidget::initializeSurfaceGL(std::unique_ptr<QOpenGLShaderProgram> program)
 {
     // A new context draws into a new frame buffer: nothing is kept yet.
@@ -1471,16 +1463,11 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
     onResizedImpl(w, h);
     if (m_surfaceContainer)
         m_surfaceContainer->setGeometry(0, 0, w, h);
-    QOpenGLWidget::resizeGL(w, h);
     updateViewAccount();
 }
 
 void OV_CanvasDrawWidget::paintGL()
 {
-    if (m_surface && !m_surfacePaint) {
-        paintSurfaceFrame();
-        return;
-    }
     ++m_paints;
     m_paintWanted = false;
     if (headless())
@@ -1738,7 +1725,7 @@ bool OV_CanvasDrawWidget::eventFilter(QObject* watched, QEvent* event)
     noteOverlayEvent(watched, event);
     const QEvent::Type type = event->type();
     if (!hasFocus() || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
-        return QOpenGLWidget::eventFilter(watched, event);
+        return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     // Tab steps through the points here rather than moving the focus away.
     if (watched == this && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
@@ -1791,7 +1778,7 @@ void OV_CanvasDrawWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_glEvent->mousePressEvent(event);
-    QOpenGLWidget::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void OV_CanvasDrawWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -1799,13 +1786,13 @@ void OV_CanvasDrawWidget::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton && m_moveMode)
         setMoveMode(false, true);
     m_glEvent->mouseReleaseEvent(event);
-    QOpenGLWidget::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void OV_CanvasDrawWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_glEvent->mouseDoubleClickEvent(event);
-    QOpenGLWidget::mouseDoubleClickEvent(event);
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void OV_CanvasDrawWidget::mouseMoveEvent(QMouseEvent* event)
@@ -1820,7 +1807,7 @@ void OV_CanvasDrawWidget::mouseMoveEvent(QMouseEvent* event)
     m_previousMousePosition = m_mousePosition;
     m_glEvent->mouseMoveEvent(event);
     publishOverlay();
-    QOpenGLWidget::mouseMoveEvent(event);
+    QWidget::mouseMoveEvent(event);
 }
 
 void OV_CanvasDrawWidget::wheelEvent(QWheelEvent* event)
@@ -1842,7 +1829,7 @@ void OV_CanvasDrawWidget::wheelEvent(QWheelEvent* event)
         update();
     }
     m_painter->markFacesTextureAsDirty();
-    QOpenGLWidget::wheelEvent(event);
+    QWidget::wheelEvent(event);
 }
 
 void OV_CanvasDrawWidget::keyPressEvent(QKeyEvent* event)
@@ -1854,7 +1841,7 @@ void OV_CanvasDrawWidget::keyPressEvent(QKeyEvent* event)
     if (!(event->modifiers() & Qt::ControlModifier))
         emit emitKeyEvent(event);
     m_glEvent->keyPressEvent(event);
-    QOpenGLWidget::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
 }
 
 void OV_CanvasDrawWidget::keyReleaseEvent(QKeyEvent* event)
@@ -1862,7 +1849,7 @@ void OV_CanvasDrawWidget::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && mainWindowInitialised())
         setMoveMode(false, true);
     m_glEvent->keyReleaseEvent(event);
-    QOpenGLWidget::keyReleaseEvent(event);
+    QWidget::keyReleaseEvent(event);
 }
 
 void OV_CanvasDrawWidget::enterEvent(QEvent* event)
@@ -1876,13 +1863,13 @@ void OV_CanvasDrawWidget::enterEvent(QEvent* event)
         && !OV2::TextInputWitness::takesTyping(QGuiApplication::focusObject()))
         setFocus(Qt::MouseFocusReason);
     m_glEvent->enterEvent();
-    QOpenGLWidget::enterEvent(event);
+    QWidget::enterEvent(event);
 }
 
 void OV_CanvasDrawWidget::leaveEvent(QEvent* event)
 {
     m_glEvent->leaveEvent();
-    QOpenGLWidget::leaveEvent(event);
+    QWidget::leaveEvent(event);
 }
 
 void OV_CanvasDrawWidget::dragEnterEvent(QDragEnterEvent* event) { m_glEvent->dragEnterEvent(event); }

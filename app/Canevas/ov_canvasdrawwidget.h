@@ -1,6 +1,6 @@
 #pragma once
 
-// The editing canvas of the main window: an OpenGL widget that shows the
+// The editing canvas of the main window: a widget that shows the
 // rendering area (the output image of the edited sequence) fitted into the
 // widget, lets the operator zoom and pan it, and draws the edited map over it
 // with its canvas painter. It owns every conversion between its three
@@ -25,7 +25,9 @@
 #include "src/core/base/picturedecodetask.h"
 
 #include <QImage>
-#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+#include <QWidget>
+#include <qopengl.h>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -94,7 +96,7 @@ quint16 snapToRectangle(const QPoint& p, const QRect& r, QVector2D& s, int thres
 using CanvasFacesProvider = std::function<CanvasFacesData(bool snakeMode, bool editMode)>;
 } // namespace OV2
 
-class OV_CanvasDrawWidget : public QOpenGLWidget, public OV2::BackgroundCanvas, public OV2::SnakeDrawing
+class OV_CanvasDrawWidget : public QWidget, public OV2::BackgroundCanvas, public OV2::SnakeDrawing
 {
     Q_OBJECT
 
@@ -110,7 +112,7 @@ public:
 
     // Every repaint the canvas asks for itself is a full one; a hover change
     // repaints only around the old and the new mark.
-    using QOpenGLWidget::update;
+    using QWidget::update;
     void update();
 
     static void setFacesProvider(OV2::CanvasFacesProvider provider);
@@ -272,17 +274,19 @@ public:
     int busyPaintsSkipped() const { return m_busyPaintsSkipped; }
     // Paints that found the kept frame already showing what they would draw.
     int unaskedPaintsSkipped() const { return m_unaskedPaintsSkipped; }
-    // Calls of paintGL, each of which composes the window again.
+    // Calls of paintGL: the canvas's paints into its window's kept frame.
     int paints() const { return m_paints; }
     // The canvas's window's own paints: a frame buffer bound, the overlay
     // drawn, the whole picture presented.
     int windowPaints() const { return m_windowPaints; }
-    // Copies of the surface's frame into the widget's own frame buffer,
-    // which only a grab reads.
+    // Reads of the surface's frame, which only a grab makes (the widget
+    // holds no picture of its own: its window shows the frame).
     int surfaceFramesCopied() const { return m_surfaceFramesCopied; }
-    // Whether the widget holds a frame buffer of its own: only once a grab
-    // made it.
-    bool holdsOwnFrameBuffer() const;
+    // The kept frame, brought up to date, as the window shows it under the
+    // widgets drawn over the canvas; null before the window can draw.
+    QImage grabFramebuffer();
+    // The format the canvas's window and its context are made with.
+    QSurfaceFormat format() const { return m_format; }
     // Renders of the widgets drawn over the canvas into the picture the
     // canvas lays over its frame.
     int overlayRenders() const { return m_overlayRenders; }
@@ -400,11 +404,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    // The canvas's answer to a new size, and its paint into the kept frame
+    // of its window, which calls it with its context current.
+    void resizeGL(int w, int h);
+    void paintGL();
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -433,9 +437,12 @@ private:
     // frame with the overlay over it: copied to the window's back buffer
     // and shown, that area alone where the back buffer holds the rest.
     void presentArea(QOpenGLFunctions_3_3_Core* f, const QRect& drawn);
-    void paintSurfaceFrame();
+    // The kept frame read back, resolved, at the window's size in device
+    // pixels.
+    QImage surfaceFrame();
     void refreshSurface();
     void updateViewAccount();
+    QSurfaceFormat m_format;
     CanvasSurfaceWindow* m_surface = nullptr;
     QWidget* m_surfaceContainer = nullptr;
     bool m_surfacePaint = false;

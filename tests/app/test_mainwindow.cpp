@@ -49,6 +49,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscmanager.h"
 
+#include "support/windowpresents.h"
 #include "support/quickitems.h"
 #include "support/realclick.h"
 #include "support/testsupport.h"
@@ -80,6 +81,9 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QOpenGLWidget>
+#include <QSGRendererInterface>
+#include <QProcess>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmapCache>
@@ -970,9 +974,10 @@ TEST_F(MainWindowTest, PostRoutineDeletesTheWindowBeforeTheControllers)
 // with the first frames of the QML views shown at start in that picture.
 // The server answers the mapping with a MapNotify and Expose events at once:
 // each exposure delivered to a shown window composes it again, unchanged.
-// Each composition ends with the window's OpenGL widgets' frameSwapped (the
-// canvas's counts them). Counted once the server has answered everything
-// the show asked of it and every event that brought is delivered.
+// Each composition ends with a swap of the window's buffers (composed with
+// OpenGL) or a flush of its raster picture. Counted once the server has
+// answered everything the show asked of it and every event that brought is
+// delivered.
 TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
 {
     OV2::installMainWindow(makeWindow().release());
@@ -980,6 +985,10 @@ TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
     ASSERT_NE(window, nullptr);
     OV_CanvasDrawWidget* canvas = window->canvas();
     ASSERT_NE(canvas, nullptr);
+    window->createWinId();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const auto compositions = [handle] { return OV2::test::presentsOf(handle); };
     struct View
     {
         const char* objectName;
@@ -990,25 +999,23 @@ TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
     for (View& view : views) {
         auto* widget = window->findChild<QQuickWidget*>(QLatin1String(view.objectName));
         ASSERT_NE(widget, nullptr) << view.objectName;
-        QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, canvas, [&view] { view.drawn = true; },
+        QObject::connect(widget->quickWindow(), &QQuickWindow::afterRendering, canvas,
+                         [&view, compositions] {
+                             if (!std::exchange(view.drawn, true))
+                                 view.inFirstPicture = compositions() == 0;
+                         },
                          Qt::DirectConnection);
     }
-    int compositions = 0;
     int exposures = 0;
     int exposureCompositions = 0;
-    bool exposing = false;
-    QObject::connect(canvas, &QOpenGLWidget::frameSwapped, canvas, [&] {
-        if (++compositions == 1) {
-            for (View& view : views)
-                view.inFirstPicture = view.drawn;
-        }
-        if (exposing)
+    // The compositions when the last exposure came: the exposure composed
+    // the window if there are more by the next one.
+    std::optional<int> atExposure;
+    const auto countExposureComposition = [&] {
+        if (atExposure && compositions() > *atExposure)
             ++exposureCompositions;
-        exposing = false;
-    });
-    window->createWinId();
-    QWindow* handle = window->windowHandle();
-    ASSERT_NE(handle, nullptr);
+        atExposure.reset();
+    };
     struct Exposures : QObject
     {
         std::function<void()> seen;
@@ -1021,21 +1028,77 @@ TEST_F(MainWindowTest, TheFirstShowComposesTheWindowOnceWithItsQmlViewsDrawn)
     } exposed;
     exposed.seen = [&] {
         ++exposures;
-        exposing = true;
+        countExposureComposition();
+        atExposure = compositions();
     };
     handle->installEventFilter(&exposed);
     ASSERT_TRUE(showAndInitialize(*window));
-    ASSERT_TRUE(OV2::test::spinUntil([&compositions] { return compositions > 0; }));
+    ASSERT_TRUE(OV2::test::spinUntil([&compositions] { return compositions() > 0; }));
     ASSERT_TRUE(OV2::test::spinUntil([canvas] { return canvas->windowPaints() > 0; })) << "the canvas never drew";
     QGuiApplication::sync();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    countExposureComposition();
     EXPECT_EQ(exposures, 1) << "the first show exposed the window " << exposures << " times";
     EXPECT_EQ(exposureCompositions, 1) << "its exposures composed the window " << exposureCompositions << " times";
     for (const View& view : views)
         EXPECT_TRUE(view.inFirstPicture) << view.objectName << " missing from the first picture";
     window->setForceClose(true);
     OV2::deleteMainWindow();
+}
+
+// With its QML views drawn by Qt Quick's software renderer, the main window
+// holds no widget Qt draws into a texture (the canvas draws through a window
+// of its own): its show and its repaints flush its raster picture, with no
+// OpenGL composition (no window-sized texture, back buffer or swap of its
+// own), while the canvas still draws. Qt picks the renderer of its QML views
+// once in a process, at its first: the test runs in a program started with
+// the software renderer asked for (below), and is skipped in any other.
+TEST_F(MainWindowTest, WithSoftwareQmlViewsTheWindowIsShownWithoutOpenGL)
+{
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software"))
+        GTEST_SKIP() << "runs in a program of its own: MainWindowComposition.WithSoftwareQmlViews";
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_NE(window, nullptr);
+    const QList<QQuickWidget*> views = window->findChildren<QQuickWidget*>();
+    ASSERT_FALSE(views.isEmpty());
+    for (const QQuickWidget* view : views)
+        ASSERT_EQ(view->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software)
+            << view->objectName().toStdString() << " draws with OpenGL";
+    for (const QOpenGLWidget* drawn : window->findChildren<QOpenGLWidget*>())
+        EXPECT_NE(drawn->window(), window) << drawn->objectName().toStdString() << " is drawn into a texture";
+    ASSERT_TRUE(showAndInitialize(*window));
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_TRUE(OV2::test::spinUntil([canvas] { return canvas->windowPaints() > 0; })) << "the canvas never drew";
+    ASSERT_TRUE(OV2::test::spinUntil([handle] { return OV2::test::rasterFlushesOf(handle) > 0; }))
+        << "the window's flushes are not counted";
+    const int flushes = OV2::test::rasterFlushesOf(handle);
+    window->repaint();
+    EXPECT_GT(OV2::test::rasterFlushesOf(handle), flushes) << "the repaint never reached the screen";
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OV2::test::glSwapsOf(handle), 0) << "the window was composed with OpenGL";
+    window->setForceClose(true);
+    OV2::deleteMainWindow();
+}
+
+TEST(MainWindowComposition, WithSoftwareQmlViews)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MainWindowTest.WithSoftwareQmlViewsTheWindowIsShownWithoutOpenGL")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
 }
 
 TEST(SplashScreen, FrameLabelsAndPicture)

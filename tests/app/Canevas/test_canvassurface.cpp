@@ -7,6 +7,8 @@
 // as it is.
 #include "test_gleventfixture.h"
 
+#include "support/windowpresents.h"
+
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/partialpresent.h"
 #include "src/core/base/glutils.h"
@@ -266,14 +268,13 @@ TEST_F(CanvasSurface, AWidgetRepaintOverAKeptFrameLeavesTheWindowsWholePaintOut)
     }
 }
 
-// The widget's own frame buffer lies under the canvas's window: a show, a
-// resize or a repaint of the window neither makes it nor copies anything
-// into it; the first grab, which reads the widget, makes it, copies the
-// frame and shows it.
-TEST_F(CanvasSurface, OnlyAGrabMakesTheWidgetsOwnFrameBufferAndCopiesTheFrameIntoIt)
+// The canvas holds no picture of its own under its window: a show, a resize
+// or a repaint of the window copies nothing out of the kept frame; a grab,
+// which reads the widget, copies the frame and shows it.
+TEST_F(CanvasSurface, OnlyAGrabCopiesTheFrameOutOfTheCanvasWindow)
 {
     settle();
-    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after the show";
+    const int shownCopies = canvas->surfaceFramesCopied();
     const QSize shown = canvas->size();
     canvas->resize(shown - QSize(100, 60));
     ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->paints() > 0 && canvas->size() == shown - QSize(100, 60); }, 30000));
@@ -282,8 +283,8 @@ TEST_F(CanvasSurface, OnlyAGrabMakesTheWidgetsOwnFrameBufferAndCopiesTheFrameInt
     });
     ASSERT_NE(container, canvas->children().end());
     EXPECT_EQ(static_cast<QWidget*>(*container)->size(), canvas->size()) << "the canvas's window follows the resize";
-    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after a resize";
     settle();
+    EXPECT_EQ(canvas->surfaceFramesCopied(), shownCopies) << "a show or a resize";
     const int paints = canvas->paints();
     const int copies = canvas->surfaceFramesCopied();
     // The window system's repaint, as at an expose: the base class's update.
@@ -293,18 +294,50 @@ TEST_F(CanvasSurface, OnlyAGrabMakesTheWidgetsOwnFrameBufferAndCopiesTheFrameInt
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(canvas->surfaceFramesCopied(), copies) << "a repaint of the window";
-    EXPECT_FALSE(canvas->holdsOwnFrameBuffer()) << "after a repaint of the window";
     const QImage grabbed = canvas->grab().toImage();
     ASSERT_FALSE(grabbed.isNull());
     EXPECT_EQ(canvas->surfaceFramesCopied(), copies + 1) << "a grab";
-    EXPECT_TRUE(canvas->holdsOwnFrameBuffer()) << "after a grab";
-    // The grab shows the canvas's frame, not the widget's untouched buffer:
-    // the canvas's background colour at a corner away from the bars.
+    // The grab shows the canvas's frame, not an untouched picture: the
+    // canvas's background colour at a corner away from the bars.
     const QColor corner = grabbed.pixelColor(grabbed.width() - 3, grabbed.height() - 3);
     EXPECT_GT(corner.alpha(), 0);
     EXPECT_NE(corner, QColor(Qt::black));
 }
 
+// The window holding the canvas holds no OpenGL widget: Qt flushes its
+// picture as a raster image, with no OpenGL composition of the window (no
+// window-sized texture, back buffer or buffer swap of its own), at its show
+// and at each repaint, while the canvas's own window shows the canvas's
+// frames with its swaps.
+TEST_F(CanvasSurface, TheWindowHoldingTheCanvasIsShownWithoutOpenGL)
+{
+    settle();
+    QWindow* top = canvas->window()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    QWindow* own = canvasWindow(*canvas);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, top);
+    EXPECT_GT(glSwapsOf(own), 0) << "the canvas's window's swaps are not counted";
+    EXPECT_GT(rasterFlushesOf(top), 0) << "the window's flushes are not counted";
+    EXPECT_EQ(glSwapsOf(top), 0) << "the window's show composed it with OpenGL";
+    const int ownSwaps = glSwapsOf(own);
+    const int flushes = rasterFlushesOf(top);
+    // A repaint of the whole window and of a widget drawn over the canvas,
+    // flushed at once, and a new picture of the canvas's.
+    canvas->window()->repaint();
+    canvas->shapesZoomBar()->repaint();
+    canvas->resize(canvas->size() - QSize(40, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return glSwapsOf(own) > ownSwaps; }, 30000))
+        << "the canvas's window never showed its new size";
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    EXPECT_GT(rasterFlushesOf(top), flushes) << "the repaints never reached the screen";
+    EXPECT_EQ(glSwapsOf(top), 0) << "a repaint composed the window with OpenGL";
+    const QImage picture = canvas->window()->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QColor corner = picture.pixelColor(canvas->width() - 3, canvas->height() - 3);
+    EXPECT_NE(corner, QColor(Qt::black)) << "the grab of the window holds no picture of the canvas";
+}
 
 // The picture of the widgets over the canvas is held for their parts of it
 // only, not for the whole canvas, and shows on the screen where they are:
