@@ -50,8 +50,6 @@ void TimelineShaderEffectRenderer::setItem(TimelineShaderEffect* item)
 TimelineShaderEffect::TimelineShaderEffect(QQuickItem* parent)
     : QQuickItem(parent)
 {
-    // A paint node only under the software adaptation; none on OpenGL.
-    setFlag(ItemHasContents, true);
     connect(this, &QQuickItem::windowChanged, this, &TimelineShaderEffect::onWindowChanged);
     // A new audio file or start draws the strip again (queued from the
     // timeline's thread).
@@ -135,6 +133,11 @@ void TimelineShaderEffect::onWindowChanged(QQuickWindow* win)
     connect(win, &QQuickWindow::sceneGraphInvalidated, this, &TimelineShaderEffect::onSceneGraphInvalidated,
             Qt::DirectConnection);
     win->setColor(QColor(clearColor));
+    // A paint node only under the software adaptation; on OpenGL the item
+    // has no contents of the scene graph's.
+    const QSGRendererInterface* graphics = win->rendererInterface();
+    m_software = graphics && graphics->graphicsApi() == QSGRendererInterface::Software;
+    setFlag(ItemHasContents, m_software);
 }
 
 void TimelineShaderEffect::beforeSynchronizing()
@@ -145,8 +148,6 @@ void TimelineShaderEffect::beforeSynchronizing()
     if (!m_renderer) {
         m_renderer = std::make_unique<TimelineShaderEffectRenderer>(win);
         m_renderer->setItem(this);
-        const QSGRendererInterface* graphics = win->rendererInterface();
-        m_software = graphics && graphics->graphicsApi() == QSGRendererInterface::Software;
         if (m_software) {
             m_renderer->drawInSoftware(this);
         } else {

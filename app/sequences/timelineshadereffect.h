@@ -83,7 +83,7 @@ private:
     float m_startTimestamp = 0;
     float m_endTimestamp = 0;
     float m_timelineDuration = 0;
-    // The window draws with the software adaptation; set with the renderer.
+    // The window draws with the software adaptation; set with the window.
     std::atomic<bool> m_software {false};
     // The texture of the paint node's picture (software adaptation); the
     // node does not own it.

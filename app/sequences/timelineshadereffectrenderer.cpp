@@ -108,7 +108,8 @@ float smoothStep(float edge0, float edge1, float x)
 
 // The audio texture read at u as its sampler reads it (clamped to a zero
 // border, linear when magnified, the nearest texel of the nearest level
-// when minified) for a level of detail lambda.
+// when minified) for a level of detail lambda. As Mesa's rasterisers and
+// GPUs do, any level of detail above zero minifies.
 class AudioTextureSampler
 {
 public:
@@ -116,12 +117,10 @@ public:
                         const TimelineShaderEffectRenderer::Levels& levels, float lambda)
     {
         constexpr int count = TimelineWaveformData::texelCount;
-        // With a linear magnification and a nearest-level minification the
-        // switch between them lies at a level of detail of one half.
-        m_magnified = !(lambda > 0.5f);
-        const int level = m_magnified ? 0
-                                      : std::clamp(int(std::ceil(lambda + 0.5f)) - 1, 0,
-                                                   TimelineShaderEffectRenderer::levelCount - 1);
+        m_magnified = !(lambda > 0.0f);
+        const int level = lambda > 0.5f ? std::min(int(std::ceil(lambda + 0.5f)) - 1,
+                                                   TimelineShaderEffectRenderer::levelCount - 1)
+                                        : 0;
         m_data = texels.data();
         m_size = count;
         const std::uint8_t* next = levels.data();

@@ -7,6 +7,7 @@
 // ORVANE_OWN_DISPLAY: it counts its windows' drawing, which the windows of
 // tests running beside it on a shared display would cause by uncovering them.
 
+#include "app/guidrawingturns.h"
 #include "app/Help/ov_orvane.h"
 #include "app/qmlregistration.h"
 #include "src/core/base/gldriverpin.h"
@@ -20,6 +21,9 @@
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -28,6 +32,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -159,6 +164,39 @@ TEST_F(GuiDrawingTurns, AWindowComposedWithOpenGLDrawsAfterTheFrameAndTheNextFra
         EXPECT_GE(nextStart - frameEnded, GLWorker::GuiDrawingHoldMs - 1) // whole milliseconds either side
             << "the next frame began before the window drew, without waiting for it";
     manager->setRenderingEnabled(false);
+}
+
+// Only a window Qt composes with OpenGL draws inside a GUI drawing scope:
+// one holding an OpenGL widget, or a QML view drawn with OpenGL. A QML view
+// drawn by Qt Quick's software renderer paints into its window's raster
+// picture, its window flushed without OpenGL, as a plain window is. The
+// renderer of QML views is picked once in a process: its QML view is the
+// program's only one.
+TEST(GuiDrawingTurnOfAWindow, OnlyAWindowComposedWithOpenGLDrawsInAGuiDrawingScope)
+{
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    struct Case
+    {
+        const char* holds;
+        std::function<QWidget*(QWidget*)> make;
+        OV2::GuiDrawingTurn turn;
+    };
+    const std::vector<Case> cases{
+        {"nothing drawn with OpenGL", [](QWidget* w) { return new QWidget(w); }, OV2::GuiDrawingTurn::Deliver},
+        {"an OpenGL widget", [](QWidget* w) { return new QOpenGLWidget(w); }, OV2::GuiDrawingTurn::DeliverDrawing},
+        {"a QML view drawn in software", [](QWidget* w) { return new QQuickWidget(w); }, OV2::GuiDrawingTurn::Deliver},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* inner = new QWidget(&window);
+        QWidget* child = c.make(inner);
+        if (auto* view = qobject_cast<QQuickWidget*>(child))
+            ASSERT_EQ(view->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        QEvent update(QEvent::UpdateRequest);
+        EXPECT_EQ(int(OV2::guiDrawingTurn(&window, &update)), int(c.turn)) << "a window holding " << c.holds;
+        EXPECT_EQ(int(OV2::guiDrawingTurn(inner, &update)), int(OV2::GuiDrawingTurn::Deliver))
+            << "a child widget's update, holding " << c.holds;
+    }
 }
 
 int main(int argc, char** argv)

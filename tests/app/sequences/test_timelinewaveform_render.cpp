@@ -452,10 +452,13 @@ TEST_F(WaveformView, TheProcessorsPictureIsTheWaveformProgramsPicture)
     {
         float width, start, end;
     };
+    // The texture spans twice the strip: its 4096 texels over 2 x width.
     const std::vector<Case> cases = {
-        {1000, 0, 10000}, // the texture magnified
+        {2200, 0, 10000}, // magnified
+        {1800, 500, 9500}, // minified, from the first level
+        {1000, 0, 10000}, // the second level
         {777, 1234.5f, 8765.25f},
-        {250, 0, 10000}, // its smaller levels
+        {250, 0, 10000}, // the smaller levels
         {120, 2000, 9000},
     };
     const int centre = 200 - 125 / 2;
